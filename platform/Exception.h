@@ -1,0 +1,27 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace orv {
+
+// Base of every exception the engines and the platform raise: one message text.
+class TException : public std::runtime_error {
+ public:
+  explicit TException(const std::string& message) : std::runtime_error(message) {}
+  std::string Message() const { return what(); }
+};
+
+// Raised by integer conversion of text that is not an integer.
+class EConvertError : public TException {
+ public:
+  using TException::TException;
+};
+
+// Raised by list accesses outside the list.
+class EListError : public TException {
+ public:
+  using TException::TException;
+};
+
+}  // namespace orv

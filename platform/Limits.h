@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Every bound the engines place on hostile input lives here, so that each
+// layer uses the same numbers and each has one test that crosses it.
+namespace orv::limits {
+
+// Arrays and dictionaries nested deeper than this parse as an error object.
+inline constexpr int kMaxObjectNesting = 256;
+// Filters applied to one stream.
+inline constexpr int kMaxFiltersPerStream = 16;
+// Decoded stream data may grow to this ratio of its encoded size, but never
+// below the floor and never past the absolute cap.
+inline constexpr uint64_t kDecodeRatio = 1024;
+inline constexpr uint64_t kDecodeFloor = 64ull << 20;     // 64 MiB
+inline constexpr uint64_t kDecodeCap = 1ull << 30;        // 1 GiB
+// Lexer tokens (names, strings, numbers) longer than this are cut.
+inline constexpr size_t kMaxTokenLength = 64ull << 20;
+// Image samples: width × height × components.
+inline constexpr uint64_t kMaxImagePixels = 1ull << 28;
+inline constexpr int kMaxImageSide = 1 << 16;
+// Form XObjects and annotation appearances nested inside each other.
+inline constexpr int kMaxXObjectDepth = 32;
+// Colour-space bases, function sub-functions and similar reference walks.
+inline constexpr int kMaxReferenceDepth = 32;
+// Operators run for one page before the rest of its content is dropped.
+inline constexpr uint64_t kMaxOperatorsPerPage = 20'000'000;
+// Cross-reference sections followed through /Prev.
+inline constexpr int kMaxXRefSections = 4096;
+// Page-tree levels.
+inline constexpr int kMaxPageTreeDepth = 64;
+// Embedded font programs and CMaps.
+inline constexpr uint64_t kMaxFontProgramSize = 64ull << 20;
+// Bytes read from one outside program's output.
+inline constexpr uint64_t kMaxCommandOutput = 64ull << 20;
+
+// Budget for decoding a stream of the given encoded size.
+constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
+  uint64_t scaled = encodedSize > kDecodeCap / kDecodeRatio ? kDecodeCap : encodedSize * kDecodeRatio;
+  uint64_t budget = scaled < kDecodeFloor ? kDecodeFloor : scaled;
+  return budget > kDecodeCap ? kDecodeCap : budget;
+}
+
+}  // namespace orv::limits

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the tests and the programs need.
+# Idempotent: apt-get skips what is already there.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  zlib1g-dev libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev
+  libjbig2dec0-dev libcurl4-openssl-dev libssl-dev qt6-base-dev
+  # fonts the writer measures with (Windows names map onto these)
+  fonts-liberation fonts-dejavu-core
+  # peers and fixture makers used by the tests
+  qpdf poppler-utils ghostscript libtiff-tools libjpeg-turbo-progs
+  libreoffice-writer-nogui python3 xvfb xauth
+)
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${packages[@]}" >/dev/null

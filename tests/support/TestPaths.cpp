@@ -1,0 +1,67 @@
+#include "TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace orvtest {
+
+namespace fs = std::filesystem;
+
+fs::path SourceDir() { return ORV_SOURCE_DIR; }
+fs::path BinaryDir() { return ORV_BINARY_DIR; }
+fs::path CorpusDir() { return ORV_CORPUS_DIR; }
+
+std::vector<fs::path> CorpusFiles() {
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(CorpusDir(), ec)) {
+    if (entry.path().extension() == ".pdf") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+namespace {
+
+struct ScratchRoot {
+  fs::path path;
+  ScratchRoot() {
+    path = fs::temp_directory_path() / ("orvtest-" + std::to_string(getpid()));
+    fs::create_directories(path);
+  }
+  ~ScratchRoot() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+}  // namespace
+
+fs::path ScratchDir() {
+  static ScratchRoot root;
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "global";
+  std::replace(name.begin(), name.end(), '/', '_');
+  fs::path dir = root.path / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteFile(const fs::path& path, std::string_view data) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+}  // namespace orvtest
