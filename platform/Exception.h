@@ -25,3 +25,19 @@ class EListError : public TException {
 };
 
 }  // namespace orv
+
+namespace orv {
+
+// Raised when a stream cannot read, write or seek its medium.
+class EStreamError : public TException {
+ public:
+  using TException::TException;
+};
+
+// Raised when a file stream cannot open its file.
+class EFOpenError : public EStreamError {
+ public:
+  using EStreamError::EStreamError;
+};
+
+}  // namespace orv

@@ -16,6 +16,11 @@ inline constexpr int kMaxFiltersPerStream = 16;
 inline constexpr uint64_t kDecodeRatio = 1024;
 inline constexpr uint64_t kDecodeFloor = 64ull << 20;     // 64 MiB
 inline constexpr uint64_t kDecodeCap = 1ull << 30;        // 1 GiB
+// Predictor rows of the Flate and LZW filters: components per pixel, bits per
+// component and bytes per row.
+inline constexpr int kMaxColorComponents = 32;
+inline constexpr int kMaxBitsPerComponent = 16;
+inline constexpr int64_t kMaxPredictorRowBytes = 1 << 24;
 // Lexer tokens (names, strings, numbers) longer than this are cut.
 inline constexpr size_t kMaxTokenLength = 64ull << 20;
 // Image samples: width × height × components.
@@ -25,16 +30,26 @@ inline constexpr int kMaxImageSide = 1 << 16;
 inline constexpr int kMaxXObjectDepth = 32;
 // Colour-space bases, function sub-functions and similar reference walks.
 inline constexpr int kMaxReferenceDepth = 32;
+// Samples of one sampled function (outputs × the product of the sizes).
+inline constexpr uint64_t kMaxFunctionSamples = 1ull << 24;
 // Operators run for one page before the rest of its content is dropped.
 inline constexpr uint64_t kMaxOperatorsPerPage = 20'000'000;
 // Cross-reference sections followed through /Prev.
 inline constexpr int kMaxXRefSections = 4096;
 // Page-tree levels.
 inline constexpr int kMaxPageTreeDepth = 64;
+// Scans of one progressive JPEG (encoders write about ten); each scan may
+// walk every block of the image.
+inline constexpr int kMaxJpegScans = 64;
 // Embedded font programs and CMaps.
 inline constexpr uint64_t kMaxFontProgramSize = 64ull << 20;
 // Bytes read from one outside program's output.
 inline constexpr uint64_t kMaxCommandOutput = 64ull << 20;
+// The maker's web service: answer body size and the time one request may take
+// to connect and, in all, to finish.
+inline constexpr size_t kMaxServiceAnswer = 64ull << 10;
+inline constexpr int kServiceConnectTimeoutMs = 10'000;
+inline constexpr int kServiceRequestTimeoutMs = 30'000;
 
 // Budget for decoding a stream of the given encoded size.
 constexpr uint64_t DecodeBudget(uint64_t encodedSize) {

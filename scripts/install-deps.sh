@@ -12,7 +12,7 @@ packages=(
   # fonts the writer measures with (Windows names map onto these)
   fonts-liberation fonts-dejavu-core
   # peers and fixture makers used by the tests
-  qpdf poppler-utils ghostscript libtiff-tools libjpeg-turbo-progs
+  qpdf poppler-utils ghostscript libtiff-tools libjpeg-turbo-progs unzip
   libreoffice-writer-nogui python3 xvfb xauth
 )
 

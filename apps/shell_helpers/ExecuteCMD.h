@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Runs an outside program and returns everything it printed. Both forms
+// block the calling thread until the program (and every descendant holding
+// its output) has finished; they never throw.
+//
+// Output contract: standard output and standard error arrive merged, in the
+// order the program writes them; standard input is /dev/null; NUL bytes are
+// dropped; at most orv::limits::kMaxCommandOutput bytes are kept, and a
+// program that prints more is killed with its process group. The exit code
+// is not reported. A program that cannot be started (missing program,
+// missing working folder) gives the empty string. An empty working folder
+// means the caller's own.
+namespace orv {
+
+// The command text is read by /bin/sh -c in the working folder, so it may use
+// redirection and quoting. Never build it from a file name, a password or
+// other outside text: use RunProgram for that.
+std::string RunConsoleCommand(const std::string& commandLine, const std::string& workFolder);
+
+// Runs the program arguments[0] with the arguments as given, without a shell.
+// A name without '/' is searched on PATH; "./name" is taken from the
+// working folder.
+std::string RunProgram(const std::vector<std::string>& arguments, const std::string& workFolder);
+
+// A path as an operand of an argument list: a path that starts with '-'
+// would be read as an option, so it gets a "./" in front.
+std::string AsOperand(const std::string& path);
+
+}  // namespace orv

@@ -1,0 +1,53 @@
+#include "ovConvClasses.h"
+
+#include <string>
+
+#include "Exception.h"
+
+namespace orv {
+
+void CheckListIndex(int index, size_t count) {
+  if (index < 0 || static_cast<size_t>(index) >= count)
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+int TovExtMemStream::ReadByte() {
+  if (position_ >= data_.size()) return -1;
+  return data_[position_++];
+}
+
+void TovExtMemStream::WriteByte(uint8_t value) {
+  if (position_ < data_.size())
+    data_[position_] = value;
+  else
+    data_.push_back(value);
+  ++position_;
+}
+
+void TovExtMemStream::WriteBytes(std::span<const uint8_t> values) {
+  for (uint8_t value : values) WriteByte(value);
+}
+
+void TovExtMemStream::WriteChars(std::string_view text) {
+  for (char c : text) WriteByte(static_cast<uint8_t>(c));
+}
+
+void TovExtMemStream::WriteLongBE(int32_t value) {
+  auto bits = static_cast<uint32_t>(value);
+  for (int shift = 24; shift >= 0; shift -= 8) WriteByte(static_cast<uint8_t>(bits >> shift));
+}
+
+void TovExtMemStream::WriteLongsBE(std::initializer_list<int32_t> values) {
+  for (int32_t value : values) WriteLongBE(value);
+}
+
+void TovExtMemStream::WriteWordBE(uint16_t value) {
+  WriteByte(static_cast<uint8_t>(value >> 8));
+  WriteByte(static_cast<uint8_t>(value));
+}
+
+void TovExtMemStream::WriteWordsBE(std::initializer_list<uint16_t> values) {
+  for (uint16_t value : values) WriteWordBE(value);
+}
+
+}  // namespace orv

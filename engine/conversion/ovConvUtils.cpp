@@ -1,0 +1,164 @@
+#include "ovConvUtils.h"
+
+#include <algorithm>
+
+#include "IntConvert.h"
+#include "Screen.h"
+
+namespace orv {
+namespace {
+
+// Upper case under the rules of the ANSI code page (Windows-1252).
+char16_t UpperChar(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<char16_t>(c - 32);
+  switch (c) {
+    case 0xFF: return 0x178;
+    case 0x153: return 0x152;
+    case 0x161: return 0x160;
+    case 0x17E: return 0x17D;
+    default: return c;
+  }
+}
+
+std::u16string UpperText(std::u16string_view text) {
+  std::u16string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
+  return upper;
+}
+
+// Comma text: items end at a comma or at a character up to and including the
+// blank; a double quote starts a quoted item ("" inside stands for one quote).
+std::vector<std::string> SplitCommaText(std::string_view text) {
+  std::vector<std::string> items;
+  size_t i = 0;
+  auto skipBlanks = [&] {
+    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
+  };
+  skipBlanks();
+  while (i < text.size()) {
+    std::string item;
+    if (text[i] == '"') {
+      for (++i; i < text.size(); ++i) {
+        if (text[i] != '"') {
+          item += text[i];
+        } else if (i + 1 < text.size() && text[i + 1] == '"') {
+          item += '"';
+          ++i;
+        } else {
+          ++i;
+          break;
+        }
+      }
+    } else {
+      while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ' && text[i] != ',') item += text[i++];
+    }
+    items.push_back(std::move(item));
+    skipBlanks();
+    if (i < text.size() && text[i] == ',') {
+      ++i;
+      if (i == text.size()) items.emplace_back();
+      skipBlanks();
+    }
+  }
+  return items;
+}
+
+bool ItemAdmitsPage(const std::string& item, int pageNumber) {
+  if (item.find_first_not_of("0123456789-") != std::string::npos) return false;
+  size_t dash = item.find('-');
+  if (dash == std::string::npos) return StrToInt(item) == pageNumber;
+  int first = StrToInt(std::string_view(item).substr(0, dash));
+  int last = StrToInt(std::string_view(item).substr(dash + 1));
+  return first <= pageNumber && pageNumber <= last;
+}
+
+bool IsBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+}  // namespace
+
+double UnitFactor(TovMeasurementUnit unit) {
+  double k = PixelsPerPoint();
+  switch (unit) {
+    case TovMeasurementUnit::muInches: return 72 * k;
+    case TovMeasurementUnit::muMillimeters: return 2.83464 * k;
+    case TovMeasurementUnit::muPoints: return k;
+    case TovMeasurementUnit::muTwips: return 0.05 * k;
+    default: return 1;
+  }
+}
+
+TovRect MakeRect(double left, double top, double right, double bottom) { return {left, top, right, bottom}; }
+
+TovPoint MakePoint(double x, double y) { return {x, y}; }
+
+TTextSize TextExtent(std::string_view text, const TFont& font) { return CurrentTextMeasurer().TextExtent(text, font); }
+
+std::string LeftChars(std::string_view text, int n) {
+  return std::string(text.substr(0, static_cast<size_t>(std::max(n, 0))));
+}
+
+std::string RightChars(std::string_view text, int n) {
+  size_t count = std::min(static_cast<size_t>(std::max(n, 0)), text.size());
+  return std::string(text.substr(text.size() - count));
+}
+
+int PosFrom(std::string_view sub, std::string_view text, int start) {
+  if (sub.empty() || start < 1) return 0;
+  size_t found = text.find(sub, static_cast<size_t>(start - 1));
+  return found == std::string_view::npos ? 0 : static_cast<int>(found + 1);
+}
+
+std::u16string ReplaceTextIgnoreCase(std::u16string_view text, std::u16string_view oldText,
+                                     std::u16string_view newText) {
+  // An empty search text would match without consuming anything.
+  if (oldText.empty()) return std::u16string(text);
+  std::u16string upper = UpperText(text);
+  std::u16string upperOld = UpperText(oldText);
+  std::u16string result;
+  size_t from = 0;
+  for (size_t found; (found = upper.find(upperOld, from)) != std::u16string::npos; from = found + oldText.size()) {
+    result.append(text.substr(from, found - from));
+    result.append(newText);
+  }
+  result.append(text.substr(from));
+  return result;
+}
+
+bool ContainsTextIgnoreCase(std::u16string_view text, std::u16string_view sub) {
+  return UpperText(text).find(UpperText(sub)) != std::u16string::npos;
+}
+
+std::string BytesToHex(std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (uint8_t byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0x0F];
+  }
+  return hex;
+}
+
+std::string ReverseHexPairs(std::string_view text) {
+  std::string reversed;
+  for (size_t end = text.size(); end >= 2; end -= 2) reversed.append(text.substr(end - 2, 2));
+  return reversed;
+}
+
+bool IsInPageRange(int pageNumber, std::string_view rangeText) {
+  if (IsBlank(rangeText)) return true;
+  for (const std::string& item : SplitCommaText(rangeText))
+    if (ItemAdmitsPage(item, pageNumber)) return true;
+  return false;
+}
+
+int CountPagesInRange(std::string_view rangeText, int pageCount) {
+  int count = 0;
+  for (int page = 1; page <= pageCount; ++page)
+    if (IsInPageRange(page, rangeText)) ++count;
+  return count;
+}
+
+}  // namespace orv

@@ -1,0 +1,267 @@
+#include "ovFormatter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "IntConvert.h"
+#include "Screen.h"
+#include "ovLayoutText.h"
+
+namespace orv {
+
+struct TovFormatter::TChar {
+  const TFont& Font;
+  TovFormatterRect Box;  // screen pixels
+  double X;
+  double Y;  // from the page bottom
+  double Advance;
+  bool ContinuesOperator;
+  bool ContinuesString;
+  char16_t Char;
+  double CharSpacing;
+
+  double BoxHeightPt() const { return (Box.Bottom - Box.Top) / PixelsPerPoint(); }
+  // The wide fallback font's glyph boxes run far taller than its size.
+  double LineHeight() const {
+    double h = BoxHeightPt();
+    if (std::abs(Font.Size) + 3 < h && Font.Name == kWideFallbackFont) h = Font.Size;
+    return h;
+  }
+};
+
+bool SameFont(const TFont& a, const TFont& b) {
+  return a.Name == b.Name && a.Size == b.Size && a.Style == b.Style && a.Color == b.Color;
+}
+
+bool IsListItemLine(const TovFormatterTextLine& line) {
+  if (line.Runs.empty()) return false;
+  std::u16string_view trimmed = TrimText(line.Runs.front()->Text);
+  if (trimmed.size() == 1) {
+    char16_t c = trimmed.front();
+    bool digit = c >= u'0' && c <= u'9';
+    if (!IsAsciiLetter(static_cast<char>(c & 0xFF)) && !digit) return true;
+  }
+  std::string text = ToAnsi(trimmed);
+  if (text.empty() || IsAsciiDigitOrLetter(text.back())) return false;
+  std::string prefix = text.substr(0, text.size() - 1);
+  int32_t number = 0;
+  if (!TryStrToInt(prefix, number)) number = 0;
+  return (trimmed.size() <= 2 && number > 0) || (prefix.size() == 1 && IsAsciiLetter(prefix.front()));
+}
+
+bool StartsWithBoldNumber(const TovFormatterTextLine& line, const TFont& font) {
+  if (line.RunCount() != 1 || !font.IsBold() || !line.Runs.front()->Font.IsBold()) return false;
+  std::string text = ToAnsi(line.Runs.front()->Text);
+  std::erase(text, '.');
+  int32_t number = -1;
+  return TryStrToInt(text, number) && number != -1;
+}
+
+TovFormatter::TovFormatter(TovDocumentWriter& document)
+    : TovDocumentWriter(nullptr),
+      document_(document),
+      page_(std::make_unique<TovFormatterPage>(context_, &document_)) {
+  page_->SetLayoutMode(static_cast<uint8_t>(FormattingMode()));
+}
+
+TovFormatter::~TovFormatter() = default;
+
+void TovFormatter::SetMeasurementUnit(TovMeasurementUnit unit) {
+  unit_ = unit;
+  unitFactor_ = UnitFactor(unit);
+  pageSettings_.SetNativeFactor(unitFactor_);
+  document_.SetMeasurementUnit(unit);
+}
+
+void TovFormatter::SetPageSettings(const TovPageSettings& settings) {
+  pageSettings_.Assign(settings);
+  TovDocumentWriter::SetPageSettings(settings);
+}
+
+void TovFormatter::ResetMargins() {
+  pageSettings_.SetLeftMargin(72);
+  pageSettings_.SetTopMargin(110);
+  pageSettings_.SetRightMargin(36);
+  pageSettings_.SetBottomMargin(36);
+}
+
+void TovFormatter::MakePageWhenMissing() {
+  if (!page_) page_ = std::make_unique<TovFormatterPage>(context_, &document_);
+}
+
+void TovFormatter::BeginDoc() {
+  currentLine_ = -1;
+  if (GetOnBeginDoc()) GetOnBeginDoc()(this);
+  ResetMargins();
+  document_.SetPageSettings(pageSettings_);
+  document_.BeginDoc();
+}
+
+void TovFormatter::EndDoc() {
+  document_.EndDoc();
+  if (GetOnEndDoc()) GetOnEndDoc()(this);
+}
+
+int TovFormatter::NewPage() {
+  currentLine_ = -1;
+  ResetMargins();
+  document_.NewPage();
+  document_.SetPageSettings(pageSettings_);
+  ++pageCount_;
+  MakePageWhenMissing();
+  page_->SetLayoutMode(static_cast<uint8_t>(FormattingMode()));
+  lastRunId_ = 0;
+  return pageCount_;
+}
+
+void TovFormatter::EndPage() {
+  MakePageWhenMissing();
+  page_->SetLayoutMode(static_cast<uint8_t>(FormattingMode()));
+  pageSettings_.SetTopMargin(pageSettings_.TopMargin() - 3);
+  pageSettings_.SetBottomMargin(pageSettings_.BottomMargin() - 3);
+  document_.SetPageSettings(pageSettings_);
+  int pageNumber = pageCount_ + 1;
+  page_->SetPageSettings(&pageSettings_);
+  page_->SetPageNumber(pageNumber);
+  page_->SetFormatter(this);
+  if (GetOnFormatPage()) GetOnFormatPage()(this, pageNumber);
+  page_->Format();
+  document_.EndPage();
+  page_.reset();
+  if (GetOnEndPage()) GetOnEndPage()(this, pageNumber);
+}
+
+void TovFormatter::PlaceChar(const TFont& font, const TovRect& box, double x, double y, double advance,
+                             bool continuesOperator, bool continuesString, char16_t character, double charSpacing) {
+  // An unknown glyph arrives as U+0000, which would cut the written text short.
+  if (character == 0) return;
+  MakePageWhenMissing();
+  AddChar({font, {box.Left, box.Top, box.Right, box.Bottom}, x, y, advance, continuesOperator, continuesString,
+           character, charSpacing});
+}
+
+void TovFormatter::StretchDrawImage(const TovRect& rect, const TGraphic& graphic) {
+  MakePageWhenMissing();
+  TovFormatterImage* image = page_->Make<TovFormatterImage>(graphic);
+  image->Rect.SetRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
+  image->X = rect.Left;
+  image->Y = rect.Top;
+  page_->Images.push_back(image);
+}
+
+void TovFormatter::AddChar(const TChar& c) {
+  if (c.X < 0 || c.Y > pageSettings_.Height()) return;
+  double baseline = pageSettings_.Height() - c.Y;
+  if (JoinLastRun(c, baseline)) {
+    ShrinkMargins(c, baseline);
+    return;
+  }
+  if (JoinCurrentLine(c, baseline)) return;
+  if (c.Char == u' ') return;
+  NewTextLine(c, baseline);
+  ShrinkMargins(c, baseline);
+}
+
+// The line holding the most recently created run takes the character when
+// it stands on the same rounded baseline.
+bool TovFormatter::JoinLastRun(const TChar& c, double baseline) {
+  double rounded = static_cast<double>(RoundEven(baseline));
+  for (TovFormatterTextLine* line : page_->Lines) {
+    if (line->Y != rounded || line->Runs.empty() || line->Runs.back()->Id != lastRunId_) continue;
+    TovFormatterText& last = *line->Runs.back();
+    double wWidth = TextWidthPt("W", last.Font);
+    double gap = std::abs(c.X - line->Right());
+    bool gapBreak = gap > 2 * wWidth && std::abs((c.X - line->Right()) - wWidth) > 2;
+    line->IsListItem = IsListItemLine(*line);
+    if (8 * SpaceWidthPt(last.Font) < gap) line->IsListItem = false;
+    bool boldNumber = !c.ContinuesOperator && StartsWithBoldNumber(*line, c.Font);
+    if ((!SameFont(last.Font, c.Font) || gapBreak) && !c.ContinuesOperator) {
+      if (gapBreak && !line->IsListItem && !boldNumber) {
+        NewTextLine(c, baseline);
+        return true;
+      }
+      TovFormatterText* run = NewTextRun(c, baseline);
+      run->RunIndex = ++line->LastRunIndex;
+      line->AddRun(run);
+    } else {
+      AppendToRun(c, last);
+    }
+    GrowLine(c, *line, true);
+    return true;
+  }
+  return false;
+}
+
+// A raised character (a superscript) close to the end of the current line
+// joins its last run.
+bool TovFormatter::JoinCurrentLine(const TChar& c, double baseline) {
+  if (currentLine_ < 0 || currentLine_ >= static_cast<int32_t>(page_->Lines.size())) return false;
+  TovFormatterTextLine& line = *page_->Lines[static_cast<size_t>(currentLine_)];
+  if (line.Runs.empty()) return false;
+  TovFormatterText& last = *line.Runs.back();
+  bool insideBand = baseline != line.Y && line.Y - line.Height() <= baseline && baseline <= line.Y;
+  if (!insideBand || 2 * SpaceWidthPt(last.Font) <= std::abs(c.X - line.Right())) return false;
+  last.Text += c.Char;
+  last.Width += c.Advance;
+  GrowLine(c, line, c.Char != u' ');
+  return true;
+}
+
+void TovFormatter::AppendToRun(const TChar& c, TovFormatterText& run) {
+  double space = SpaceWidthPt(c.Font);
+  double distance = run.EndX == 0 ? 0 : c.X - run.EndX;
+  if (distance > space && !c.ContinuesString && c.Font.Name != kWideFallbackFont) {
+    run.Text += u' ';
+    run.Width += space;
+  }
+  run.Text += c.Char;
+  run.Width += c.Advance;
+  run.EndX = c.X + c.Advance;
+  run.AddCharBox(c.Box);
+}
+
+void TovFormatter::GrowLine(const TChar& c, TovFormatterTextLine& line, bool growHeight) {
+  if (c.X + c.Advance > line.Right()) line.SetRight(c.X + c.Advance);
+  if (!growHeight || c.BoxHeightPt() <= line.Height()) return;
+  line.SetHeight(c.BoxHeightPt());
+  if (std::abs(c.Font.Size) + 3 < line.Height() && c.Font.Name == kWideFallbackFont) line.SetHeight(c.Font.Size);
+}
+
+TovFormatterText* TovFormatter::NewTextRun(const TChar& c, double baseline) {
+  TovFormatterText* run = page_->Make<TovFormatterText>();
+  run->X = c.X;
+  run->Y = baseline;
+  run->Text = std::u16string(1, c.Char);
+  run->Width = c.Advance;
+  run->Font = c.Font;
+  run->AddCharBox(c.Box);
+  run->CharSpacing = c.CharSpacing;
+  run->Id = ++lastRunId_;
+  return run;
+}
+
+void TovFormatter::NewTextLine(const TChar& c, double baseline) {
+  TovFormatterTextLine* line = page_->Make<TovFormatterTextLine>();
+  line->Id = nextLineId_++;
+  line->AddRun(NewTextRun(c, baseline));
+  line->X = c.X;
+  line->Y = static_cast<double>(RoundEven(baseline));
+  double height = c.LineHeight();
+  if (height > 0) line->SetHeight(height);
+  line->SetRight(c.X + c.Advance);
+  page_->Lines.push_back(line);
+  currentLine_ = static_cast<int32_t>(page_->Lines.size()) - 1;
+}
+
+// Margins only shrink towards the content, so the page hugs its text.
+void TovFormatter::ShrinkMargins(const TChar& c, double baseline) {
+  double height = pageSettings_.Height();
+  if (pageSettings_.TopMargin() > baseline)
+    pageSettings_.SetTopMargin(baseline - std::abs(c.Box.Top - c.Box.Bottom) / PixelsPerPoint());
+  if (pageSettings_.BottomMargin() > height - baseline) pageSettings_.SetBottomMargin(height - baseline);
+  if (pageSettings_.LeftMargin() > c.X && c.X > 0) pageSettings_.SetLeftMargin(c.X);
+  double right = pageSettings_.Width() - (c.X + c.Advance);
+  if (right < pageSettings_.RightMargin() && right > 0) pageSettings_.SetRightMargin(right);
+}
+
+}  // namespace orv

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "ovFormatterElements.h"
+
+// Tables: whether a band's text columns are the columns of a table, and
+// building, laying out and writing that table.
+namespace orv {
+
+bool IsTableLike(const TovFormatterHSection& band);
+// Groups of spaces in the text; 0 for blank text.
+int CountSpaceGroups(std::string_view text);
+// The row of the list (kept in vertical order) that the box belongs to,
+// inserting a new row when none does; added tells which happened.
+int InsertRowRect(std::vector<TovFormatterRect>& rows, const TovFormatterRect& box, bool& added);
+// Turns the band's columns into its single item, a table (none when no
+// line has text).
+void BuildTable(TovFormatterHSection& band);
+
+}  // namespace orv

@@ -1,0 +1,65 @@
+#include "ovLayoutText.h"
+
+#include <algorithm>
+
+#include "CodePage1252.h"
+#include "Rounding.h"
+#include "Screen.h"
+#include "ovConvUtils.h"
+
+namespace orv {
+namespace {
+
+template <class Char>
+std::basic_string_view<Char> Trimmed(std::basic_string_view<Char> text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && static_cast<uint32_t>(text[first]) <= 0x20) ++first;
+  while (last > first && static_cast<uint32_t>(text[last - 1]) <= 0x20) --last;
+  return text.substr(first, last - first);
+}
+
+}  // namespace
+
+int64_t RoundEven(double value) { return RoundHalfEven(value); }
+
+std::string ToAnsi(std::u16string_view text) { return cp1252::Encode(text); }
+
+std::string_view TrimText(std::string_view text) { return Trimmed(text); }
+std::u16string_view TrimText(std::u16string_view text) { return Trimmed(text); }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+bool IsAsciiDigitOrLetter(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
+
+double TextWidthPt(std::string_view text, const TFont& font) { return TextExtent(text, font).Width / PixelsPerPoint(); }
+
+double TextHeightPt(std::string_view text, const TFont& font) {
+  return TextExtent(text, font).Height / PixelsPerPoint();
+}
+
+double SpaceWidthPt(const TFont& font) { return TextWidthPt(" ", font); }
+
+std::string LineText(const TovFormatterTextLine& line) {
+  std::string text;
+  for (const TovFormatterText* run : line.Runs) text += ToAnsi(run->Text);
+  return text;
+}
+
+std::string FirstWord(const TovFormatterTextLine& line) {
+  if (line.Runs.empty()) return {};
+  std::string text = ToAnsi(line.Runs.front()->Text);
+  return text.substr(0, text.find(' '));
+}
+
+double LineTextHeight(const TovFormatterTextLine& line) {
+  double height = 0;
+  for (const TovFormatterText* run : line.Runs) height = std::max(height, TextHeightPt(ToAnsi(run->Text), run->Font));
+  return height;
+}
+
+TovFormatterRect LineBox(const TovFormatterTextLine& line) {
+  return {line.X, line.Y, line.Right(), line.Y + line.Height()};
+}
+
+}  // namespace orv

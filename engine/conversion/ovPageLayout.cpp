@@ -1,0 +1,659 @@
+#include "ovPageLayout.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "CodePage1252.h"
+#include "ovFormatterTable.h"
+#include "ovLayoutText.h"
+
+namespace orv {
+namespace {
+
+using TLine = TovFormatterTextLine;
+using TLines = std::vector<TLine*>;
+
+// Stable, and safe for comparisons that are not transitive (rounded
+// differences), which the standard sorts do not promise.
+template <class T, class Less>
+void StableInsertionSort(std::vector<T>& items, Less less) {
+  for (size_t i = 1; i < items.size(); ++i) {
+    T item = items[i];
+    size_t j = i;
+    for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
+    items[j] = item;
+  }
+}
+
+// Like a position search: an empty needle is never found.
+bool Occurs(const std::u16string& haystack, const std::u16string& needle) {
+  return !needle.empty() && haystack.find(needle) != std::u16string::npos;
+}
+
+bool Between(double low, double value, double high) { return low < value && value < high; }
+
+// Some line of the group overlaps the line horizontally by more than a
+// point while standing at another height.
+bool GroupConflict(const TLines& group, const TLine& l) {
+  for (const TLine* m : group) {
+    bool horizontal = (l.X >= m->X && m->Right() - 1 > l.X) || (m->X + 1 <= l.Right() && m->Right() - 1 > l.Right()) ||
+                      (l.X <= m->X && l.Right() - 1 > m->X) || (l.X <= m->Right() && m->Right() < l.Right() - 1);
+    bool vertical = std::abs(l.Y - m->Y) >= 2 || std::abs((l.Y + l.Height()) - (m->Y + m->Height())) >= 2;
+    if (horizontal && vertical) return true;
+  }
+  return false;
+}
+
+// The lines from a that stand side by side without conflict; answers the
+// index of the last one taken. Absorbed lines extend the group unlisted.
+int CollectGroup(const TLines& lines, int a, TLines& group) {
+  int last = static_cast<int>(lines.size()) - 1;
+  if (a > last) return a;
+  group.push_back(lines[static_cast<size_t>(a)]);
+  int k = a;
+  while (k < last && IsSideBySide(lines[static_cast<size_t>(k)], lines[static_cast<size_t>(k + 1)], 2) &&
+         !GroupConflict(group, *lines[static_cast<size_t>(k + 1)])) {
+    ++k;
+    if (!lines[static_cast<size_t>(k)]->Absorbed) group.push_back(lines[static_cast<size_t>(k)]);
+  }
+  if (k == last)
+    StableInsertionSort(group, [](const TLine* x, const TLine* y) { return RoundEven(x->X - y->X) < 0; });
+  return k;
+}
+
+void MarkDuplicates(const TLines& lines, int from, int to) {
+  for (int k = from; k < to; ++k)
+    if (DuplicateLine(*lines[static_cast<size_t>(k)], *lines[static_cast<size_t>(k + 1)]))
+      lines[static_cast<size_t>(k + 1)]->Absorbed = true;
+}
+
+// Whether the next group fails to line up with the columns this group makes.
+bool BreaksColumnPattern(const TLines& g1, const TLines& g2) {
+  std::vector<TovFormatterRect> columns;
+  for (const TLine* line : g1)
+    if (!line->Absorbed) InsertByLeft(columns, LineBox(*line));
+  bool beyond = false;
+  std::vector<int> seen;
+  for (const TLine* line : g2) {
+    int k = line->Absorbed ? 0 : FindColumn(LineBox(*line), columns, beyond);
+    if (k == -1 && !beyond) return true;
+    if (std::find(seen.begin(), seen.end(), k) != seen.end()) return true;
+    seen.push_back(k);
+  }
+  return false;
+}
+
+// A lone list marker (symbol fonts) before its item text.
+bool MarkerGroup(const TLines& group) {
+  if (group.size() != 2) return false;
+  std::string text = LineText(*group[0]);
+  std::string_view trimmed = TrimText(text);
+  if (trimmed.size() > 1) return false;
+  if (trimmed.empty()) return true;
+  if (group[0]->Runs.empty() || IsAsciiDigitOrLetter(text.back())) return false;
+  static const std::array<std::string, 5> kMarkerFonts = {"Wingdings", "Wingdings 2", "Wingdings 3", "Webdings",
+                                                          kWideFallbackFont};
+  const std::string& name = group[0]->Runs.front()->Font.Name;
+  return std::find(kMarkerFonts.begin(), kMarkerFonts.end(), name) != kMarkerFonts.end();
+}
+
+bool IsMarkSymbol(const TLine& line) {
+  if (line.Runs.empty()) return false;
+  const std::u16string& text = line.Runs.front()->Text;
+  return text == u"\u00A9" || text == u"\u00AE" || text == u"TM";
+}
+
+void FollowRowFont(TovFormatterHSection& band, const TLine& row) {
+  if (!row.Runs.empty()) band.Font = row.Runs.front()->Font;
+}
+
+void FollowRow(TovFormatterHSection& band, const TLine& row) {
+  FollowRowFont(band, row);
+  UnionRect(band.Rect, row.X, row.Y, row.Right(), row.Y + row.Height());
+}
+
+void Enclose(TovFormatterRect& rect, const TovFormatterRect& other) {
+  rect.Left = std::min(rect.Left, other.Left);
+  rect.Top = std::min(rect.Top, other.Top);
+  rect.Right = std::max(rect.Right, other.Right);
+  rect.Bottom = std::max(rect.Bottom, other.Bottom);
+}
+
+// Finds text columns in the rows from a on; see DetectColumns.
+class TovColumnDetector {
+ public:
+  TovColumnDetector(TovFormatterHSection& band, const TLines& rows) : band_(band), rows_(rows) {}
+  // Answers the index of the last row placed (a when none was).
+  int Detect(int a);
+
+ private:
+  TLine* Row(int i) const { return rows_[static_cast<size_t>(i)]; }
+  int LastIndex() const { return static_cast<int>(rows_.size()) - 1; }
+  // A column for the rectangle at its place in the column list.
+  TovFormatterColumn* AddColumn(const TovFormatterRect& g, bool reuseFirst);
+  void Grow(const TLine& row);
+  bool FirstRun(int a, int& s);
+  bool PlaceGroup(int w, int f);
+
+  TovFormatterHSection& band_;
+  const TLines& rows_;
+  std::vector<TovFormatterRect> columns_;
+  double spaceHeight_ = 0;
+  double maxBottom_ = 0;
+  double bottom_ = 0;
+  double lastGap_ = 0;
+};
+
+TovFormatterColumn* TovColumnDetector::AddColumn(const TovFormatterRect& g, bool reuseFirst) {
+  int at = InsertByLeft(columns_, g);
+  TovFormatterColumn* column = nullptr;
+  if (reuseFirst && columns_.size() < 2) {
+    column = band_.Columns.front();
+  } else {
+    column = band_.Page().Make<TovFormatterColumn>();
+    band_.InsertColumn(column, at == static_cast<int>(columns_.size()) - 1 ? -1 : at);
+  }
+  column->Rect = g;
+  return column;
+}
+
+void TovColumnDetector::Grow(const TLine& row) {
+  bottom_ = std::max(bottom_, row.Y + row.Height());
+  maxBottom_ = std::max(maxBottom_, bottom_);
+}
+
+// Rows side by side from a: each opens a column unless it falls into one.
+// Answers whether it ended on a pair no longer side by side; s is the last
+// row placed (or the first not placed, when none was).
+bool TovColumnDetector::FirstRun(int a, int& s) {
+  for (s = a; s < LastIndex() && IsSideBySide(Row(s), Row(s + 1), 2); ++s) {
+    TLine& row = *Row(s);
+    if (!row.Runs.empty()) spaceHeight_ = TextHeightPt(" ", row.Runs.front()->Font);
+    TovFormatterRect g{row.X, row.Y - spaceHeight_, row.Right(), row.Y};
+    bottom_ = row.Y + row.Height();
+    maxBottom_ = std::max(maxBottom_, bottom_);
+    FollowRow(band_, row);
+    bool beyond = false;
+    int k = FindColumn(g, columns_, beyond);
+    if (k >= 0) {
+      band_.Columns[static_cast<size_t>(k)]->Rect = columns_[static_cast<size_t>(k)];
+      band_.Columns[static_cast<size_t>(k)]->AddLine(&row);
+      return false;
+    }
+    AddColumn(g, true)->AddLine(&row);
+  }
+  return true;
+}
+
+// One group of rows joins the columns when every row falls into one and
+// no column takes three rows of it; answers false when it does not.
+bool TovColumnDetector::PlaceGroup(int w, int f) {
+  double prevBottom = bottom_;
+  bool failed = false;
+  std::vector<std::pair<TovFormatterRect, int>> placed;
+  for (int r = w; r <= f; ++r) {
+    TLine& row = *Row(r);
+    TovFormatterRect g = LineBox(row);
+    bool beyond = false;
+    int k = FindColumn(g, columns_, beyond);
+    if (k == -1 && r > 0 && Row(r - 1)->Y == row.Y && !columns_.empty() && columns_.back().Right < row.X) {
+      AddColumn(g, true);
+      k = static_cast<int>(columns_.size()) - 1;
+    }
+    if (k == -1) failed = true;
+    if (std::abs(maxBottom_ - row.Y) - lastGap_ > 5 && lastGap_ > 0 && IsTableLike(band_)) failed = true;
+    placed.emplace_back(g, k);
+    Grow(row);
+    lastGap_ = std::abs(maxBottom_ - row.Y);
+  }
+  if (failed) return false;
+  for (size_t i = 0; i + 1 < placed.size(); ++i) {
+    if (placed[i].second != placed[i + 1].second) continue;
+    if (i + 2 < placed.size() && placed[i + 2].second == placed[i].second) return false;
+    if (prevBottom != bottom_ && std::abs(std::abs(prevBottom - bottom_) - std::abs(Row(w)->Y - bottom_)) > 10)
+      return false;
+  }
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const auto& [g, k] = placed[i];
+    TLine& row = *Row(w + static_cast<int>(i));
+    UnionRectWith(band_.Rect, g);
+    FollowRowFont(band_, row);
+    TovFormatterRect& column = columns_[static_cast<size_t>(k)];
+    Enclose(column, g);
+    band_.Columns[static_cast<size_t>(k)]->Rect = column;
+    band_.Columns[static_cast<size_t>(k)]->AddLine(&row);
+  }
+  return true;
+}
+
+int TovColumnDetector::Detect(int a) {
+  int s = a;
+  bool endedOnPair = FirstRun(a, s);
+  if (endedOnPair) {
+    if (s == a) return a;
+    if (IsSideBySide(Row(s - 1), Row(s), 2)) {
+      TLine& row = *Row(s);
+      TovFormatterRect g = LineBox(row);
+      Grow(row);
+      FollowRow(band_, row);
+      AddColumn(g, false)->AddLine(&row);
+    } else {
+      --s;
+    }
+  }
+  int result = s;
+  if (s >= LastIndex()) return result;
+  int w = s + 1;
+  TLines group;
+  int f = CollectGroup(rows_, w, group);
+  while (f <= LastIndex()) {
+    if (!PlaceGroup(w, f)) return result;
+    result = f;
+    w = f + 1;
+    group.clear();
+    f = CollectGroup(rows_, w, group);
+  }
+  return result;
+}
+
+// Columns side by side: each column's width and the space after it, the
+// first column widened to start at the left margin and the later ones moved
+// to follow it; a closing (0, 0) pair ends the list.
+void SetColumnGeometry(TovFormatterHSection& band) {
+  double leftMargin = band.Document != nullptr ? band.Document->GetPageSettings().LeftMargin() : 0;
+  std::vector<TovSectionColumn>& geometry = band.ColumnGeometry;
+  geometry.assign(static_cast<size_t>(band.ColumnCount) + 1, TovSectionColumn{});
+  const std::vector<TovFormatterColumn*>& columns = band.Columns;
+  double previousRight = 0;
+  double previousSpace = 0;
+  for (size_t i = 0; i + 1 < columns.size(); ++i) {
+    TovFormatterRect& c = columns[i]->Rect;
+    double space = columns[i + 1]->Rect.Left - c.Right;
+    double width = i == 0 ? c.Right - leftMargin : c.Right - c.Left;
+    c.Left = i == 0 ? leftMargin : previousRight + previousSpace;
+    c.Right = c.Left + width;
+    geometry[i] = {space, width};
+    previousRight = c.Right;
+    previousSpace = space;
+  }
+  const TovFormatterRect& last = columns.back()->Rect;
+  geometry[columns.size() - 1] = {0, last.Right - last.Left};
+}
+
+class TovPageLayout {
+ public:
+  explicit TovPageLayout(TovFormatterPage& page) : page_(page) {}
+  void Run();
+
+ private:
+  TLine* LineAt(int i) const { return page_.Lines[static_cast<size_t>(i)]; }
+  void MarkOverlaps();
+  void BuildRows();
+  int MergeGroup(int a);
+  TLine* MergeLines(const TLines& group);
+  void MergeSymbols();
+  void OfferRows();
+  TovFormatterColumn* NewBand();
+  void BuildBandsWithTabs();
+  void BuildBands();
+
+  TovFormatterPage& page_;
+  bool keptSeparate_ = false;
+  TovFormatterHSection* band_ = nullptr;
+  TovFormatterColumn* column_ = nullptr;
+};
+
+void TovPageLayout::Run() {
+  StableInsertionSort(page_.Lines, [](const TLine* a, const TLine* b) { return CompareLines(*a, *b) < 0; });
+  MarkOverlaps();
+  if (!page_.Lines.empty()) page_.Lines.front()->FirstOnPage = true;
+  BuildRows();
+  page_.Sections.clear();
+  NewBand();
+  if (page_.LayoutMode == 1)
+    BuildBandsWithTabs();
+  else
+    BuildBands();
+  for (TovFormatterHSection* band : page_.Sections) band->Format();
+}
+
+void TovPageLayout::MarkOverlaps() {
+  for (TovFormatterImage* picture : page_.Images) {
+    const TovFormatterRect& p = picture->Rect;
+    for (const TLine* line : page_.Lines) {
+      double top = line->Y - line->Height();
+      if (Between(p.Top, top, p.Bottom) || Between(p.Top, line->Y, p.Bottom)) {
+        if (Between(p.Left, line->X, p.Right) || Between(p.Left, line->Right(), p.Right)) {
+          picture->OverlapsText = true;
+          break;
+        }
+      } else if (top > p.Bottom) {
+        break;  // later lines lie lower
+      }
+    }
+  }
+}
+
+void TovPageLayout::BuildRows() {
+  page_.Rows.clear();
+  keptSeparate_ = false;
+  int count = static_cast<int>(page_.Lines.size());
+  int i = 0;
+  for (; i <= count - 2; ++i) {
+    if (IsSideBySide(LineAt(i), LineAt(i + 1), 2)) {
+      i = MergeGroup(i);
+    } else {
+      keptSeparate_ = false;
+      // A line absorbed as a repeat of an earlier one is dropped below.
+      if (!LineAt(i)->Absorbed) page_.Rows.push_back(LineAt(i));
+    }
+  }
+  if (i < count && !LineAt(i)->Absorbed) page_.Rows.push_back(LineAt(i));
+  std::erase_if(page_.Lines, [](const TLine* line) { return line->Absorbed; });
+  MergeSymbols();
+  OfferRows();
+}
+
+int TovPageLayout::MergeGroup(int a) {
+  TLines g1;
+  TLines g2;
+  int b = CollectGroup(page_.Lines, a, g1);
+  MarkDuplicates(page_.Lines, a, b);
+  int e = CollectGroup(page_.Lines, b + 1, g2);
+  MarkDuplicates(page_.Lines, b + 1, e);
+  bool breaks = BreaksColumnPattern(g1, g2);
+  bool lonely = MarkerGroup(g1);
+  if (page_.LayoutMode == 1 || (breaks && !keptSeparate_) || lonely) {
+    if (page_.LayoutMode != 1) keptSeparate_ = false;
+    if (TLine* merged = MergeLines(g1)) page_.Rows.push_back(merged);
+  } else {
+    keptSeparate_ = true;
+    for (int k = a; k <= b; ++k)
+      if (!LineAt(k)->Absorbed) page_.Rows.push_back(LineAt(k));
+  }
+  return b;
+}
+
+TLine* TovPageLayout::MergeLines(const TLines& group) {
+  TLine* merged = page_.Make<TLine>();
+  double left = 10000;
+  double right = 0;
+  int n = 0;
+  for (TLine* line : group) {
+    if (line->Absorbed) continue;
+    line->Absorbed = true;
+    if (line == group.front()) merged->Id = line->Id;
+    for (TovFormatterText* run : line->Runs) {
+      if (TrimText(std::u16string_view(run->Text)).empty()) continue;
+      left = std::min(left, line->X);
+      right = std::max(right, line->Right());
+      merged->Y = line->Y;
+      merged->SetHeight(std::max(merged->Height(), line->Height()));
+      merged->LastRunIndex = n++;
+      merged->InsertRunByX(run);
+    }
+  }
+  if (merged->Runs.empty()) return nullptr;
+  for (int k = 0; k < merged->RunCount(); ++k) merged->Runs[static_cast<size_t>(k)]->RunIndex = k;
+  merged->X = left;
+  merged->SetRight(right);
+  return merged;
+}
+
+// A copyright, registered or trade mark sign set apart from its line is
+// moved into the line it belongs to.
+void TovPageLayout::MergeSymbols() {
+  TLines& rows = page_.Rows;
+  for (size_t i = 0; i + 1 < rows.size(); ++i) {
+    TLine* row = rows[i];
+    if (!IsMarkSymbol(*row) || !IsSideBySide(row, rows[i + 1], 3)) continue;
+    for (size_t j = i + 1; j < rows.size(); ++j) {
+      TLine* other = rows[j];
+      int relation = SizeRelation(*row, *other);
+      if (relation == 1) {
+        InsertSmallLine(*other, *row);
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i));
+        break;
+      }
+      if (relation == 2) {
+        InsertSmallLine(*row, *other);
+        rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(j));
+        break;
+      }
+      if (!IsSideBySide(row, other, 3)) break;
+    }
+  }
+}
+
+// Last row first; after a deletion the walk starts again at the last row.
+void TovPageLayout::OfferRows() {
+  TLines& rows = page_.Rows;
+  for (size_t i = rows.size(); i > 0;) {
+    TLine* row = rows[i - 1];
+    RemoveDuplicateRuns(*row);
+    TovAction action = TovAction::acRetain;
+    DoElementDetected(page_, action, *row);
+    if (action == TovAction::acDelete) {
+      rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      i = rows.size();
+    } else {
+      --i;
+    }
+  }
+}
+
+TovFormatterColumn* TovPageLayout::NewBand() {
+  band_ = page_.Make<TovFormatterHSection>();
+  column_ = band_->Columns.front();
+  if (const TovPageSettings* settings = page_.PageSettings)
+    column_->Rect.SetRect(settings->LeftMargin(), settings->TopMargin(), settings->Width() - settings->RightMargin(),
+                          settings->Height() - settings->BottomMargin());
+  page_.Sections.push_back(band_);
+  return column_;
+}
+
+void TovPageLayout::BuildBandsWithTabs() {
+  for (size_t i = 0; i < page_.Rows.size(); ++i) {
+    TLine* row = page_.Rows[i];
+    column_->AddLine(row);
+    if (i + 1 < page_.Rows.size()) FollowRow(*band_, *row);
+  }
+}
+
+void TovPageLayout::BuildBands() {
+  const TLines& rows = page_.Rows;
+  int count = static_cast<int>(rows.size());
+  bool split = false;
+  int i = 0;
+  for (; i <= count - 2; ++i) {
+    TLine* row = rows[static_cast<size_t>(i)];
+    if (IsSideBySide(row, rows[static_cast<size_t>(i + 1)], 2)) {
+      TovFormatterHSection* band = page_.Make<TovFormatterHSection>();
+      int j = TovColumnDetector(*band, rows).Detect(i);
+      if (j == i) column_->AddLine(row);
+      i = j;
+      page_.Sections.push_back(band);
+      band_ = nullptr;
+      split = true;
+    } else {
+      split = false;
+      if (band_ == nullptr) NewBand();
+      FollowRow(*band_, *row);
+      column_->AddLine(row);
+    }
+  }
+  if (i < count) {
+    TLine* row = rows[static_cast<size_t>(i)];
+    if (split) {
+      NewBand();
+      UnionRect(band_->Rect, row->X, row->Y, row->Right(), row->Y + row->Height());
+    }
+    column_->AddLine(row);
+  }
+}
+
+}  // namespace
+
+int64_t CompareLines(const TovFormatterTextLine& a, const TovFormatterTextLine& b) {
+  if (a.Y != b.Y) return RoundEven(a.Y - b.Y);
+  return RoundEven(a.X - b.X);
+}
+
+bool IsSideBySide(const TovFormatterTextLine* a, const TovFormatterTextLine* b, double tolerance) {
+  if (a == nullptr || b == nullptr) return false;
+  if (a->Y == b->Y) return true;
+  double topA = a->Y - a->Height();
+  double baseA = a->Y;
+  double topB = b->Y - b->Height() + tolerance;
+  double baseB = b->Y;
+  bool bandsOverlap = Between(topA, topB, baseA) || Between(topA, baseB, baseA) || Between(topB, topA, baseB) ||
+                      Between(topB, baseA, baseB);
+  return bandsOverlap && (b->X + 5 > a->Right() || a->X + 5 > b->Right());
+}
+
+bool DuplicateLine(TovFormatterTextLine& a, TovFormatterTextLine& b) {
+  if (b.Runs.empty()) return false;
+  bool result = false;
+  for (int k = 0; k < a.RunCount(); ++k) {
+    TovFormatterText& ra = *a.Runs[static_cast<size_t>(k)];
+    TovFormatterText& rb = *b.Runs[static_cast<size_t>(std::min(k, b.RunCount() - 1))];
+    if (ra.X != rb.X) {
+      bool overlap = Between(a.X, b.X, a.Right()) || Between(a.X, b.Right(), a.Right()) ||
+                     Between(b.X, a.X, b.Right()) || Between(b.X, a.Right(), b.Right());
+      if (overlap && Occurs(ra.Text, rb.Text)) {
+        rb.Duplicate = true;
+        result = true;
+      } else if (Occurs(rb.Text, ra.Text)) {
+        ra.Duplicate = true;
+      }
+      return result;
+    }
+    if (ra.Text == rb.Text) {
+      result = true;
+    } else if (ra.Text.size() == rb.Text.size()) {
+      return false;
+    } else if (ra.Text.size() > rb.Text.size()) {
+      if (Occurs(ra.Text, rb.Text)) result = true;
+    } else if (Occurs(rb.Text, ra.Text)) {
+      ra.Duplicate = true;
+    }
+  }
+  return result;
+}
+
+void RemoveDuplicateRuns(TovFormatterTextLine& line) {
+  std::vector<TovFormatterText*>& runs = line.Runs;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    for (size_t j = i + 1; j < runs.size(); ++j) {
+      TovFormatterText& ri = *runs[i];
+      TovFormatterText& rj = *runs[j];
+      if (ri.X != rj.X || rj.Duplicate) continue;
+      if (ri.Text == rj.Text) {
+        rj.Duplicate = true;
+      } else {
+        bool iShorter = ri.Text.size() < rj.Text.size();
+        TovFormatterText& shorter = iShorter ? ri : rj;
+        TovFormatterText& longer = iShorter ? rj : ri;
+        if (Occurs(longer.Text, shorter.Text)) shorter.Duplicate = true;
+      }
+    }
+  }
+  std::erase_if(runs, [](const TovFormatterText* run) { return run->Duplicate; });
+}
+
+int SizeRelation(const TovFormatterTextLine& a, const TovFormatterTextLine& b) {
+  double topA = a.Y - a.Height();
+  double topB = b.Y - b.Height();
+  if (0.75 * a.Height() > b.Height() && topA < topB && topB < a.Y) return 2;
+  if (0.75 * b.Height() > a.Height() && topB < topA && topA < b.Y) return 1;
+  return 0;
+}
+
+void InsertSmallLine(TovFormatterTextLine& target, TovFormatterTextLine& small) {
+  if (small.Runs.empty()) return;
+  double x = small.X;
+  std::vector<TovFormatterText*> moving = std::move(small.Runs);
+  small.Runs.clear();
+  for (size_t i = 0; i < target.Runs.size(); ++i) {
+    TovFormatterText& run = *target.Runs[i];
+    if (run.X > x) {
+      target.Runs.insert(target.Runs.begin() + static_cast<std::ptrdiff_t>(i), moving.begin(), moving.end());
+      return;
+    }
+    if (x >= run.X + TextWidthPt(ToAnsi(run.Text), run.Font)) continue;
+    std::u16string inserted;
+    for (const TovFormatterText* piece : moving) inserted += piece->Text;
+    size_t at = run.Text.size();
+    double right = run.X;
+    for (size_t c = 0; c < run.Text.size(); ++c) {
+      right += TextWidthPt(std::string(1, cp1252::FromUnicode(run.Text[c])), run.Font);
+      if (right > x) {
+        at = c;
+        break;
+      }
+    }
+    run.Text.insert(at, inserted);
+    return;
+  }
+  // Beyond every run: the small text closes the line.
+  target.Runs.insert(target.Runs.end(), moving.begin(), moving.end());
+}
+
+int FindColumn(const TovFormatterRect& g, const std::vector<TovFormatterRect>& columns, bool& beyond) {
+  auto r = [](double v) { return RoundEven(v); };
+  size_t n = columns.size();
+  if (n == 0) {
+    beyond = true;
+    return -1;
+  }
+  const TovFormatterRect& c0 = columns[0];
+  if (n == 1 && r(c0.Left) <= r(g.Left) && r(g.Left) <= r(c0.Right) && r(c0.Left) <= r(g.Right) &&
+      r(g.Right) <= r(c0.Right))
+    return 0;
+  for (size_t i = 0; i + 1 < n; ++i) {
+    const TovFormatterRect& ci = columns[i];
+    const TovFormatterRect& next = columns[i + 1];
+    if (i == 0 && next.Left >= g.Right &&
+        ((r(c0.Left) <= r(g.Left) && r(g.Left) <= r(c0.Right)) || g.Left == c0.Left))
+      return 0;
+    if (ci.Left <= g.Left && g.Left < next.Left && ci.Left <= g.Right && g.Right < next.Left)
+      return static_cast<int>(i);
+    if (i == 0) {
+      bool overlapsBoth = g.Left <= c0.Right && g.Right >= c0.Left && g.Left <= next.Right && g.Right >= next.Left;
+      if (overlapsBoth) return -1;
+      if (c0.Left <= g.Left && g.Left < c0.Right && c0.Left <= g.Right && next.Left < g.Right) return -1;
+    } else {
+      const TovFormatterRect& prev = columns[i - 1];
+      if (prev.Right <= g.Left && g.Left < next.Left && prev.Right <= g.Right && g.Right < next.Left)
+        return static_cast<int>(i);
+    }
+  }
+  const TovFormatterRect& last = columns[n - 1];
+  int lastIndex = static_cast<int>(n) - 1;
+  if (last.Left <= g.Left && g.Left <= last.Right) return lastIndex;
+  if (last.Right <= g.Left) beyond = true;
+  if (n > 1 && columns[n - 2].Right <= g.Left && (last.Right >= g.Right || last.Right >= g.Left)) return lastIndex;
+  beyond = true;
+  return -1;
+}
+
+void TovFormatterPage::Format() {
+  TovPageLayout(*this).Run();
+  if (Document != nullptr) Emit(*Document);
+}
+
+void TovFormatterHSection::Format() {
+  Items.clear();
+  IsTable = ColumnCount > 1 && IsTableLike(*this);
+  if (IsTable) {
+    BuildTable(*this);
+  } else {
+    Items.assign(Columns.begin(), Columns.end());
+    if (Items.size() >= 2) SetColumnGeometry(*this);
+  }
+  for (TovFormatterElement* item : Items) item->Format();
+}
+
+}  // namespace orv

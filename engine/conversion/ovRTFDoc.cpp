@@ -1,0 +1,311 @@
+#include "ovRTFDoc.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+
+#include "Exception.h"
+#include "ovConvClasses.h"
+#include "ovRTFColumnBreak.h"
+
+namespace orv {
+namespace {
+
+// The document brackets report failures as plain exceptions with the
+// original message.
+template <class F>
+auto AsPlainError(F&& operation) {
+  try {
+    return operation();
+  } catch (const std::exception& error) {
+    throw TException(error.what());
+  }
+}
+
+constexpr double kRowFailed = 1001;
+
+}  // namespace
+
+TovRTFDoc::TovRTFDoc(TovComponent* owner, std::unique_ptr<TRandomSource> random)
+    : TovDocumentWriter(owner),
+      random_(random ? std::move(random) : std::make_unique<TSeededRandom>()),
+      header_(GetStyleManager(), *random_),
+      opener_(std::make_shared<TXdgOpener>()) {
+  MakeCurrent(docArea_.AddSection(TovRTFSectionKind::Page));
+  TovImageSettings& images = GetImageSettings();
+  images.OutputImageFormat = TovOutputImageFormat::ifPNG;
+  images.KeepAspect = false;
+  images.NativeSize = true;
+}
+
+TovRTFDoc::~TovRTFDoc() = default;
+
+void TovRTFDoc::MakeCurrent(TovRTFSection& section) {
+  currentSection_ = &section;
+  currentList_ = &section.GetBodyList();
+}
+
+void TovRTFDoc::SetMeasurementUnit(TovMeasurementUnit unit) {
+  TovDocumentWriter::SetMeasurementUnit(unit);
+  unitFactor_ = UnitFactor(unit);
+  pageSettings_.SetNativeFactor(unitFactor_);
+  GetTextFormatting().SetNativeFactor(unitFactor_);
+}
+
+TovPageSettings& TovRTFDoc::GetPageSettings() { return pageSettings_; }
+
+void TovRTFDoc::SetPageSettings(const TovPageSettings& settings) {
+  pageSettings_.Assign(settings);
+  currentSection_->SetPageSettings(pageSettings_);
+}
+
+void TovRTFDoc::CreateOutputFile(const std::string& fileName) {
+  std::error_code ignored;
+  std::filesystem::remove(fileName, ignored);
+  outputFile_ = std::ofstream(fileName, std::ios::binary | std::ios::trunc);
+  if (!outputFile_) throw TException("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+}
+
+void TovRTFDoc::WriteBody(const std::string& text) { bodyText_ += text; }
+
+void TovRTFDoc::BeginDoc() {
+  AsPlainError([this] {
+    docArea_.SetPageSettings(pageSettings_);
+    CreateOutputFile(GetFileName());
+    pageRecords_.clear();
+    documentStarted_ = true;
+    pageNumber_ = 0;
+    pageCount_ = 0;
+    inTable_ = false;
+    StartPage();
+  });
+}
+
+int TovRTFDoc::NewPage() {
+  AsPlainError([this] { StartPage(); });
+  return 0;
+}
+
+void TovRTFDoc::StartPage() {
+  if (pageNumber_ > 0) MakeCurrent(docArea_.AddSection(TovRTFSectionKind::Page));
+  currentSection_->SetPageSettings(pageSettings_);
+  pageNumber_ = ++pageCount_;
+  pageRecords_.emplace_back();
+  pageRecords_.back().PageSettings.Assign(pageSettings_);
+  // A table left open is dropped with its page.
+  inTable_ = false;
+  openTable_.reset();
+  currentTable_ = nullptr;
+  listActive_ = false;
+}
+
+void TovRTFDoc::EndDoc() {
+  AsPlainError([this] { FinishDocument(); });
+  if (GetOpenAfterCreate() && opener_) {
+    try {
+      opener_->Open(GetFileName());
+    } catch (const TException&) {
+      // The document is written; a desktop without a viewer is no failure
+      // of the conversion.
+    }
+  }
+}
+
+void TovRTFDoc::FinishDocument() {
+  if (!outputFile_.is_open()) throw TException("The document was not begun");
+  WriteBody(header_.WriteTo() + docArea_.WriteTo());
+  outputFile_.write(bodyText_.data(), static_cast<std::streamsize>(bodyText_.size()));
+  outputFile_ << '}';
+  pageRecords_.clear();
+  ClearEngineStates();
+  pageNumber_ = 0;
+  pageCount_ = 0;
+  outputFile_.close();
+  if (!outputFile_) throw TException("Cannot write file \"" + GetFileName() + "\"");
+}
+
+void TovRTFDoc::BeginSection(int columnCount, int spacing, std::span<const TovSectionColumn> columns) {
+  AsPlainError([&] {
+    std::vector<TovRTFColumn> scaled;
+    for (const TovSectionColumn& column : columns)
+      scaled.push_back({column.SpaceAfter * unitFactor_, column.Width * unitFactor_});
+    TovRTFSection& section = docArea_.AddColumnSection(columnCount, spacing, scaled);
+    section.SetPageSettings(pageSettings_);
+    MakeCurrent(section);
+  });
+}
+
+void TovRTFDoc::EndSection() { MakeCurrent(docArea_.AddSection(TovRTFSectionKind::Plain)); }
+
+void TovRTFDoc::NewColumn() { currentList_->push_back(std::make_unique<TovRTFColumnBreak>()); }
+
+void TovRTFDoc::BeginParagraph(const std::string& styleName) {
+  AsPlainError([&] {
+    int styleIndex = GetStyleManager().IndexOfStyle(styleName);
+    uint8_t flags = (inTable_ ? kParagraphInTable : 0) | (listActive_ ? kParagraphListItem : 0);
+    openParagraph_ = std::make_unique<TovRTFParagraph>(header_, flags, styleIndex);
+    if (listActive_) openParagraph_->SetListIndex(currentListIndex_);
+    openParagraph_->Item().SetTextFormatting(GetTextFormatting());
+    currentParagraph_ = openParagraph_.get();
+    paragraphOpened_ = true;
+  });
+}
+
+void TovRTFDoc::BeginCellParagraph(int cellIndex, const std::string& styleName) {
+  currentCellIndex_ = cellIndex;
+  BeginParagraph(styleName);
+}
+
+void TovRTFDoc::EndParagraph() {
+  // A second EndParagraph has nothing left to place.
+  if (!openParagraph_) return;
+  if (inTable_ && currentTable_ != nullptr) {
+    TovRTFCell& cell = LastRowCell(currentCellIndex_);
+    const TovTableSettings& table = GetTableSettings();
+    cell.SetVerticalAlignment(table.VAlignment);
+    cell.SetHorizontalAlignment(table.HAlignment);
+    cell.AddParagraph(std::move(openParagraph_));
+  } else {
+    currentList_->push_back(std::move(openParagraph_));
+  }
+}
+
+int TovRTFDoc::AddParagraphStyle(const TFont& font, int color, const std::string& name) {
+  return header_.AddParagraphStyle(font, color, name);
+}
+
+int TovRTFDoc::AddNumberedList(uint8_t numberFormat, uint8_t justification, uint8_t follow, int startNumber) {
+  SetCurrentList(header_.AddNumberedList(numberFormat, justification, follow, startNumber));
+  return currentListIndex_;
+}
+
+int TovRTFDoc::AddBulletedList(const TFont& bulletFont, char16_t bullet, uint8_t justification, uint8_t follow,
+                               int startNumber) {
+  SetCurrentList(header_.AddBulletedList(bulletFont, bullet, justification, follow, startNumber));
+  return currentListIndex_;
+}
+
+void TovRTFDoc::SetCurrentList(int listIndex) {
+  currentListIndex_ = listIndex;
+  listActive_ = true;
+}
+
+void TovRTFDoc::EndList() { listActive_ = false; }
+
+void TovRTFDoc::AddRunToParagraph(const std::u16string& text, double charSpacing, double tabPosition,
+                                  const std::u16string* bookmarkName) {
+  if (!documentStarted_ || !paragraphOpened_ || currentParagraph_ == nullptr) return;
+  const TFont& font = GetFont();
+  int fontIndex = header_.AddFont(font);
+  int colorIndex = header_.AddColor(font.Color);
+  TovParagraphItem& item = currentParagraph_->Item();
+  if (bookmarkName != nullptr)
+    item.AddBookmarkedRun(text, fontIndex, colorIndex, font.Style, font.Size, font.Charset, charSpacing, tabPosition,
+                          *bookmarkName);
+  else
+    item.AddRun(text, fontIndex, colorIndex, font.Style, font.Size, font.Charset, charSpacing, tabPosition);
+}
+
+void TovRTFDoc::WriteCellText(int cellIndex, const std::u16string& text) {
+  currentCellIndex_ = cellIndex;
+  AddRunToParagraph(text, 0, 0, nullptr);
+}
+
+double TovRTFDoc::WriteText(const std::u16string& text, double charSpacing, double tabPosition) {
+  AddRunToParagraph(text, charSpacing * unitFactor_, tabPosition * unitFactor_, nullptr);
+  return 0;
+}
+
+double TovRTFDoc::WriteBookmarkedText(const std::u16string& text, const std::u16string& bookmarkName,
+                                      double charSpacing, double tabPosition) {
+  GetBookmarkManager().AddBookmarkKind(bookmarkName, 3);
+  AddRunToParagraph(text, charSpacing * unitFactor_, tabPosition * unitFactor_, &bookmarkName);
+  return 0;
+}
+
+int TovRTFDoc::BeginTable(int columnCount, double left, double width) {
+  openTable_ = std::make_unique<TovRTFTableItem>(header_, left * unitFactor_, width * unitFactor_);
+  currentTable_ = openTable_.get();
+  tableColumnCount_ = columnCount;
+  inTable_ = true;
+  return 0;
+}
+
+double TovRTFDoc::AddTableRow(double pixelHeight) {
+  if (currentTable_ == nullptr) return kRowFailed;
+  int row = currentTable_->AddTableRow(-1) - 1;
+  for (int i = 0; i < tableColumnCount_; ++i) currentTable_->AddCell(row, -1);
+  currentTable_->SetRowHeight(row, pixelHeight);
+  return 0;
+}
+
+double TovRTFDoc::AddRow(double height) { return AddTableRow(height * unitFactor_); }
+
+double TovRTFDoc::AddAutoHeightRow() { return AddTableRow(-1); }
+
+TovRTFCell& TovRTFDoc::LastRowCell(int cellIndex) {
+  TovRTFRow& row = currentTable_->GetRow(currentTable_->RowCount() - 1);
+  CheckListIndex(cellIndex, row.size());
+  return *row[static_cast<size_t>(cellIndex)];
+}
+
+void TovRTFDoc::SetCellWidth(int cellIndex, double width) {
+  if (currentTable_ == nullptr) return;
+  TovRTFCell& cell = LastRowCell(cellIndex);
+  cell.SetWidth(width * unitFactor_);
+  cell.SetBrush(GetBrush());
+  cell.SetPen(GetPen());
+}
+
+void TovRTFDoc::SetCellRight(int cellIndex, double right) {
+  if (currentTable_ == nullptr) return;
+  TovRTFCell& cell = LastRowCell(cellIndex);
+  cell.SetRight(right * unitFactor_);
+  cell.SetBrush(GetBrush());
+  cell.SetPen(GetPen());
+}
+
+void TovRTFDoc::EndTable() {
+  if (openTable_) currentList_->push_back(std::move(openTable_));
+  inTable_ = false;
+}
+
+void TovRTFDoc::BeginHeader() { currentList_ = &currentSection_->GetHeaderList(); }
+void TovRTFDoc::EndHeader() { currentList_ = &currentSection_->GetBodyList(); }
+void TovRTFDoc::BeginFooter() { currentList_ = &currentSection_->GetFooterList(); }
+void TovRTFDoc::EndFooter() { currentList_ = &currentSection_->GetBodyList(); }
+
+int TovRTFDoc::SaveEngineState() {
+  if (!documentStarted_) return -1;
+  TovEngineState state;
+  state.Font = GetFont();
+  state.Brush = GetBrush();
+  state.Pen = GetPen();
+  state.TextFormatting.Assign(GetTextFormatting());
+  state.TextEffects = textEffects_;
+  state.PageSettings.Assign(pageSettings_);
+  engineStates_.push_back(std::move(state));
+  return static_cast<int>(engineStates_.size()) - 1;
+}
+
+void TovRTFDoc::RestoreEngineState(int index) {
+  if (!documentStarted_) return;
+  int count = static_cast<int>(engineStates_.size());
+  if (index < -1 || index >= count) throw EInvalidEngineState();
+  if (index == -1) index = count - 1;
+  CheckListIndex(index, engineStates_.size());
+  const TovEngineState& state = engineStates_[static_cast<size_t>(index)];
+  SetFont(state.Font);
+  SetPen(state.Pen);
+  SetBrush(state.Brush);
+  SetTextFormatting(state.TextFormatting);
+  pageSettings_.Assign(state.PageSettings);
+  textEffects_ = state.TextEffects;
+}
+
+void TovRTFDoc::ClearEngineStates() {
+  if (documentStarted_) engineStates_.clear();
+}
+
+}  // namespace orv

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "RandomSource.h"
+#include "ShellOpener.h"
+#include "ovDocumentWriter.h"
+#include "ovRTFDocArea.h"
+#include "ovRTFHeader.h"
+#include "ovRTFParagraph.h"
+#include "ovRTFSection.h"
+#include "ovRTFTable.h"
+#include "ovWriterClasses.h"
+
+namespace orv {
+
+// The RTF document writer. It keeps the whole document as an element tree
+// in memory; EndDoc writes header, document area and body into the file
+// named by FileName. Lengths reach it in the measurement unit and are kept
+// as screen pixels. One thread at a time.
+class TovRTFDoc : public TovDocumentWriter {
+ public:
+  // random draws the document's identifiers (list ids, template ids, style
+  // revision numbers); without one, a generator seeded once from the clock.
+  explicit TovRTFDoc(TovComponent* owner, std::unique_ptr<TRandomSource> random = nullptr);
+  ~TovRTFDoc() override;
+
+  void SetMeasurementUnit(TovMeasurementUnit unit) override;
+  TovPageSettings& GetPageSettings() override;
+  void SetPageSettings(const TovPageSettings& settings) override;
+
+  void BeginDoc() override;
+  void EndDoc() override;
+  int NewPage() override;
+  void BeginSection(int columnCount, int spacing, std::span<const TovSectionColumn> columns) override;
+  void EndSection() override;
+  void NewColumn() override;
+  void BeginParagraph(const std::string& styleName) override;
+  void BeginCellParagraph(int cellIndex, const std::string& styleName) override;
+  void EndParagraph() override;
+  int AddParagraphStyle(const TFont& font, int color, const std::string& name) override;
+  int AddNumberedList(uint8_t numberFormat, uint8_t justification, uint8_t follow, int startNumber) override;
+  int AddBulletedList(const TFont& bulletFont, char16_t bullet, uint8_t justification, uint8_t follow,
+                      int startNumber) override;
+  void SetCurrentList(int listIndex) override;
+  void EndList() override;
+  void WriteCellText(int cellIndex, const std::u16string& text) override;
+  double WriteText(const std::u16string& text, double charSpacing, double tabPosition) override;
+  double WriteBookmarkedText(const std::u16string& text, const std::u16string& bookmarkName, double charSpacing,
+                             double tabPosition) override;
+
+  int BeginTable(int columnCount, double left, double width) override;
+  // 0, or 1001 when no table is begun.
+  double AddRow(double height) override;
+  double AddAutoHeightRow() override;
+  // Both raise EListError for a cell outside the last row.
+  void SetCellWidth(int cellIndex, double width) override;
+  void SetCellRight(int cellIndex, double right) override;
+  void EndTable() override;
+  void BeginHeader() override;
+  void EndHeader() override;
+  void BeginFooter() override;
+  void EndFooter() override;
+  int SaveEngineState() override;
+  // Raises EInvalidEngineState for an index below -1 or past the saved
+  // states, EListError for -1 with none saved.
+  void RestoreEngineState(int index) override;
+  void ClearEngineStates() override;
+
+  // Replaces how the written document is opened when OpenAfterCreate is set.
+  void SetShellOpener(std::shared_ptr<TShellOpener> opener) { opener_ = std::move(opener); }
+  const std::string& DefaultExtension() const { return defaultExtension_; }
+  int PageNumber() const { return pageNumber_; }
+  int PageCount() const { return pageCount_; }
+  TovTextEffects& GetTextEffects() { return textEffects_; }
+  TovRTFHeader& GetHeader() { return header_; }
+
+ private:
+  // Deletes an existing file of that name and creates it for writing.
+  void CreateOutputFile(const std::string& fileName);
+  void WriteBody(const std::string& text);
+  void StartPage();
+  void FinishDocument();
+  void AddRunToParagraph(const std::u16string& text, double charSpacing, double tabPosition,
+                         const std::u16string* bookmarkName);
+  double AddTableRow(double pixelHeight);
+  TovRTFCell& LastRowCell(int cellIndex);
+  void MakeCurrent(TovRTFSection& section);
+
+  std::unique_ptr<TRandomSource> random_;
+  std::string defaultExtension_ = "rtf";
+  int pageNumber_ = 0;
+  int pageCount_ = 0;
+  std::vector<TovPageItem> pageRecords_;
+  TovTextEffects textEffects_;
+  double unitFactor_ = 1;
+  bool paragraphOpened_ = false;
+  TovPageSettings pageSettings_;
+  bool documentStarted_ = false;
+  std::vector<TovEngineState> engineStates_;
+  TovRTFElements* currentList_ = nullptr;
+  TovRTFDocArea docArea_;
+  TovRTFSection* currentSection_ = nullptr;
+  // A begun paragraph is owned here until EndParagraph places it; the
+  // current pointer stays on it afterwards, as runs may still follow.
+  std::unique_ptr<TovRTFParagraph> openParagraph_;
+  TovRTFParagraph* currentParagraph_ = nullptr;
+  TovRTFHeader header_;
+  std::unique_ptr<TovRTFTableItem> openTable_;
+  TovRTFTableItem* currentTable_ = nullptr;
+  bool listActive_ = false;
+  int currentListIndex_ = 0;
+  int tableColumnCount_ = 0;
+  bool inTable_ = false;
+  int currentCellIndex_ = 0;
+  std::ofstream outputFile_;
+  std::string bodyText_;
+  std::shared_ptr<TShellOpener> opener_;
+};
+
+}  // namespace orv

@@ -1,0 +1,125 @@
+#include "ovRTFPicture.h"
+
+#include <cmath>
+#include <exception>
+
+#include "Bitmap.h"
+#include "Metafile.h"
+#include "Screen.h"
+#include "ovRTFShapeConsts.h"
+#include "ovRTFUtils.h"
+
+namespace orv {
+namespace {
+
+constexpr std::string_view kEndRecord = "030000000000";
+
+int Rounded(double value) { return static_cast<int>(std::lround(value)); }
+
+}  // namespace
+
+TovRTFPicture::TovRTFPicture(const TGraphic& graphic) : graphic_(&graphic) {}
+
+void TovRTFPicture::PlaceIn(const TovRect& rect) {
+  rect_ = rect;
+  double width = graphic_->Width(), height = graphic_->Height();
+  double boxWidth = rect.Right - rect.Left, boxHeight = rect.Bottom - rect.Top;
+  if (settings_.SizeFromSourceDPI) {
+    // The graphic's own resolution decides its size on the screen.
+    double scale = settings_.SourceDPI > 0 ? double(ScreenPixelsPerInch()) / settings_.SourceDPI : 1.0;
+    displayWidth_ = width * scale;
+    displayHeight_ = height * scale;
+  } else if (settings_.KeepAspect && width > 0 && height > 0 &&
+             (settings_.NativeSize || width > boxWidth || height > boxHeight)) {
+    double ratio = width / height;
+    if (width > height) {
+      displayWidth_ = boxWidth, displayHeight_ = boxWidth / ratio;
+      if (displayHeight_ > boxHeight) displayHeight_ = boxHeight, displayWidth_ = boxHeight * ratio;
+    } else {
+      displayHeight_ = boxHeight, displayWidth_ = boxHeight * ratio;
+      if (displayWidth_ > boxWidth) displayWidth_ = boxWidth, displayHeight_ = boxWidth / ratio;
+    }
+  } else {
+    displayWidth_ = boxWidth;
+    displayHeight_ = boxHeight;
+  }
+  displayWidth_ = std::round(displayWidth_);
+  displayHeight_ = std::round(displayHeight_);
+  if (settings_.SizeFromSourceDPI) rect_ = {0, 0, displayWidth_, displayHeight_};
+}
+
+std::unique_ptr<TBitmap> TovRTFPicture::RenderBitmap() const {
+  if (graphic_->Empty()) return nullptr;
+  try {
+    bool stretched = settings_.SizeFromSourceDPI;
+    int width = stretched ? Rounded(displayWidth_) : graphic_->Width();
+    int height = stretched ? Rounded(displayHeight_) : graphic_->Height();
+    auto bitmap = std::make_unique<TBitmap>(width, height, settings_.ImagePixelFormat);
+    if (brush_.Style != TBrushStyle::bsClear) bitmap->FillRect(0, 0, width, height, brush_.Color);
+    if (settings_.Transparent) {
+      bitmap->SetCopyMode(TCopyMode::cmSrcAnd);
+      bitmap->SetTransparent(true);
+      bitmap->SetTransparentColor(brush_.Color);
+    }
+    if (stretched)
+      bitmap->StretchDraw(0, 0, width, height, *graphic_);
+    else
+      bitmap->Draw(0, 0, *graphic_);
+    return bitmap;
+  } catch (const std::exception&) {
+    return nullptr;  // an undrawable graphic becomes a picture without data
+  }
+}
+
+std::unique_ptr<TMetafile> TovRTFPicture::RenderMetafile() const {
+  int width = Rounded(displayWidth_), height = Rounded(displayHeight_);
+  auto metafile = std::make_unique<TMetafile>(width, height);
+  if (settings_.NativeSize || settings_.SizeFromSourceDPI) {
+    metafile->StretchDraw(0, 0, width, height, *graphic_);
+  } else {
+    int x = settings_.Center ? Rounded((displayWidth_ - graphic_->Width()) / 2) : 0;
+    int y = settings_.Center ? Rounded((displayHeight_ - graphic_->Height()) / 2) : 0;
+    metafile->StretchDraw(x, y, x + graphic_->Width(), y + graphic_->Height(), *graphic_);
+  }
+  return metafile;
+}
+
+std::string TovRTFPicture::PictureData() const {
+  std::string text, header;
+  std::vector<uint8_t> data;
+  if (settings_.OutputImageFormat == TovOutputImageFormat::ifMetafile) {
+    text = "\\emfblip";
+    data = RenderMetafile()->SaveToBytes();
+  } else {
+    std::unique_ptr<TBitmap> bitmap = RenderBitmap();
+    switch (settings_.OutputImageFormat) {
+      case TovOutputImageFormat::ifJPEG: text = "\\jpegblip"; break;
+      case TovOutputImageFormat::ifPNG: text = "\\pngblip"; break;
+      default: text = "\\wmetafile8"; break;
+    }
+    // Without pixels the group keeps only its format word.
+    if (!bitmap) return text;
+    switch (settings_.OutputImageFormat) {
+      case TovOutputImageFormat::ifJPEG: data = BitmapToJPEG(*bitmap, settings_.JPEGQuality); break;
+      case TovOutputImageFormat::ifPNG: data = BitmapToPNG(*bitmap, clNone); break;
+      default: header = BitmapToWMF(*bitmap, data); break;
+    }
+  }
+  return text + "\\picbmp\\picbpp4 " + header + BytesToHex(data) + std::string(kEndRecord);
+}
+
+std::string TovRTFPicture::WriteTo() {
+  std::string width = Twips(rect_.Right - rect_.Left), height = Twips(rect_.Bottom - rect_.Top);
+  const char* behind = settings_.BehindText ? "1" : "0";
+  return "{\\shp{\\*\\shpinst\\shpleft" + Twips(rect_.Left) + "\\shptop" + Twips(rect_.Top) + "\\shpright" +
+         Twips(rect_.Right) + "\\shpbottom" + Twips(rect_.Bottom) +
+         "\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt" + behind +
+         "\\shpz0" + ShapeProperty("shapeType", "75") + ShapeProperty("fFlipH", "0") + ShapeProperty("fFlipV", "0") +
+         "{\\sp{\\sn pib}{\\sv{\\pict\\picw" + width + "\\pich" + height + "\\picwgoal" + width + "\\pichgoal" +
+         height + PictureData() + "}}}" + ShapeProperty("pibFlags", "2") +
+         ShapeProperty("fRecolorFillAsPicture", "0") + ShapeProperty("fUseShapeAnchor", "0") +
+         ShapeProperty("fLine", "0") + ShapeProperty("fBehindDocument", behind) +
+         ShapeProperty("fLayoutInCell", "1") + "}}";
+}
+
+}  // namespace orv

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "GraphicsTypes.h"
+#include "ovConvUtils.h"
+#include "ovRTFElement.h"
+#include "ovWriterClasses.h"
+
+namespace orv {
+
+class TBitmap;
+class TGraphic;
+class TMetafile;
+
+// A placed picture: a floating picture-frame shape (type 75) whose "pib"
+// property holds the picture data in the format of the image settings.
+// Lengths are screen pixels.
+class TovRTFPicture : public TovRTFElement {
+ public:
+  // The graphic (owned by the writer's picture list) must outlive the
+  // picture.
+  explicit TovRTFPicture(const TGraphic& graphic);
+
+  uint8_t GetElementType() const override { return 5; }
+  void SetImageSettings(const TovImageSettings& settings) { settings_ = settings; }
+  // Takes the shape's box and derives the display size from it, the
+  // graphic's size and the image settings; set the settings first.
+  void PlaceIn(const TovRect& rect);
+  void SetBrush(const TBrush& brush) { brush_ = brush; }
+  void SetPictureIndex(int index) { pictureIndex_ = index; }
+
+  const TovRect& Rect() const { return rect_; }
+  double DisplayWidth() const { return displayWidth_; }
+  double DisplayHeight() const { return displayHeight_; }
+  int PictureIndex() const { return pictureIndex_; }
+
+  // The graphic on a bitmap filled with the brush; nullptr when the graphic
+  // is empty or cannot be drawn.
+  std::unique_ptr<TBitmap> RenderBitmap() const;
+  // The graphic in an enhanced metafile of the display size.
+  std::unique_ptr<TMetafile> RenderMetafile() const;
+  // The picture's format word, its data as hexadecimal text and the
+  // closing "030000000000".
+  std::string PictureData() const;
+
+  std::string WriteTo() override;
+
+ private:
+  TovImageSettings settings_;
+  double displayWidth_ = 0;
+  TovRect rect_;
+  TBrush brush_;
+  int pictureIndex_ = -1;
+  double displayHeight_ = 0;
+  const TGraphic* graphic_;
+};
+
+}  // namespace orv

@@ -1,0 +1,78 @@
+#include "ovRTFSection.h"
+
+namespace orv {
+namespace {
+
+std::string ElementsText(const TovRTFElements& elements) {
+  std::string text;
+  for (const auto& element : elements) text += element->WriteTo();
+  return text;
+}
+
+// A page header or footer group; nothing when the list is missing or empty.
+std::string BandText(const std::unique_ptr<TovRTFElements>& band, std::string_view word) {
+  if (!band || band->empty()) return {};
+  return "{\\" + std::string(word) + ElementsText(*band) + "}" + std::string(kCRLF);
+}
+
+}  // namespace
+
+TovRTFSection::TovRTFSection(TovRTFSectionKind kind) : kind_(kind) {}
+
+TovRTFSection::TovRTFSection(int columnCount, int /*spacing*/, std::span<const TovRTFColumn> columns)
+    : columns_(columns.begin(), columns.end()),
+      columnCount_(columnCount),
+      kind_(TovRTFSectionKind::Column) {}
+
+TovRTFElements& TovRTFSection::GetHeaderList() {
+  if (!header_) header_ = std::make_unique<TovRTFElements>();
+  return *header_;
+}
+
+TovRTFElements& TovRTFSection::GetFooterList() {
+  if (!footer_) footer_ = std::make_unique<TovRTFElements>();
+  return *footer_;
+}
+
+std::string TovRTFSection::PageProperties() const {
+  const TovPageSettings& page = pageSettings_;
+  std::string text = std::string(kCRLF) + " \\sectd{";
+  if (page.Orientation() == TPrinterOrientation::poLandscape) text += "\\lndscpsxn";
+  text += "\\dntblnsbdb\\pgwsxn" + Twips(page.Width()) + "\\pghsxn" + Twips(page.Height()) + "\\marglsxn" +
+          Twips(page.LeftMargin()) + "\\margrsxn" + Twips(page.RightMargin()) + "\\margtsxn" +
+          Twips(page.TopMargin()) + "\\margbsxn" + Twips(page.BottomMargin());
+  if (page.BinNumber() != 0) {
+    std::string bin = std::to_string(page.BinNumber());
+    text += "\\binfsxn" + bin + "\\binsxn" + bin;
+  }
+  text += "\\headery" + Twips(page.HeaderHeight()) + "\\footery" + Twips(page.FooterHeight()) + "\\sectdefaultcl";
+  return text + std::string(kCRLF);
+}
+
+std::string TovRTFSection::ColumnProperties() const {
+  std::string text = "\\sectd\\sbknone{\\cols" + std::to_string(columnCount_);
+  std::string margins =
+      "\\marglsxn" + Twips(pageSettings_.LeftMargin()) + "\\margrsxn" + Twips(pageSettings_.RightMargin());
+  for (size_t i = 0; i < columns_.size(); ++i)
+    text += "\\colno" + std::to_string(i + 1) + "\\colsr" + Twips(columns_[i].SpaceAfter) + "\\colw" +
+            Twips(columns_[i].Width) + margins;
+  return text;
+}
+
+std::string TovRTFSection::Opening() const {
+  switch (kind_) {
+    case TovRTFSectionKind::Page: return PageProperties();
+    case TovRTFSectionKind::Column: return ColumnProperties();
+    default: return "\\sectd\\sbknone\\cols1{";
+  }
+}
+
+std::string TovRTFSection::WriteTo() {
+  std::string text = Opening();
+  text += BandText(header_, "header");
+  text += ElementsText(body_);
+  text += BandText(footer_, "footer");
+  return text + "\\sect" + std::string(kCRLF) + "}";
+}
+
+}  // namespace orv

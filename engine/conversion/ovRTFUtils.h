@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "GraphicsTypes.h"
+
+namespace orv {
+
+class TBitmap;
+
+// The picture encoders of the RTF writer. All raise on failure (codec or
+// compression errors, an empty bitmap); nothing here catches.
+
+// A truecolour PNG file of the bitmap: IHDR (8 bits, colour type 2), a tRNS
+// chunk naming the transparent colour's three low bytes (so clNone makes
+// white transparent), the rows deflated at level 9 in IDAT chunks of
+// 10240 bytes (the last with the rest, possibly empty), IEND.
+std::vector<uint8_t> BitmapToPNG(const TBitmap& bitmap, TColor transparentColor);
+
+// A JFIF file of the bitmap at the quality (1 to 100); a bitmap one pixel
+// high is encoded two pixels high, the added row white.
+std::vector<uint8_t> BitmapToJPEG(const TBitmap& bitmap, int quality);
+
+// The bytes as one zlib stream (deflateInit at the level, 0 to 9).
+std::vector<uint8_t> CompressStream(std::span<const uint8_t> bytes, int level);
+
+// CRC-32 as PNG uses it: reflected polynomial 0xEDB88320, start value all
+// ones, result complemented.
+uint32_t StreamCRC32(std::span<const uint8_t> bytes);
+
+// Hexadecimal text of a Windows metafile that shows the bitmap: the
+// metafile header and the records up to the head of its stretch-DIB record.
+// dib receives the record's body, the bitmap file without its 14-byte file
+// header; the end record ("030000000000") follows it.
+std::string BitmapToWMF(const TBitmap& bitmap, std::vector<uint8_t>& dib);
+
+}  // namespace orv

@@ -1,0 +1,14 @@
+#include "DCTStream.h"
+
+#include "DCTDecode.h"
+#include "DCTEncode.h"
+
+namespace orv {
+
+TovDCTStream::TovDCTStream(std::shared_ptr<TovStream> source, int32_t colorTransform)
+    : TovFilterStream(std::move(source)) {
+  decoder_ = std::make_unique<TovDCTDecode>(source_.get(), colorTransform);
+  encoder_ = std::make_unique<TovDCTEncode>(source_.get());
+}
+
+}  // namespace orv

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "FilterStream.h"
+
+namespace orv {
+
+// The "DCTDecode" filter: JPEG data read as 8-bit samples. GetSource gives
+// the undecoded JPEG bytes to image code that passes JPEGs on unchanged.
+class TovDCTStream : public TovFilterStream {
+ public:
+  // colorTransform: the ColorTransform parameter, -1 when absent.
+  TovDCTStream(std::shared_ptr<TovStream> source, int32_t colorTransform);
+
+  int32_t Write(const uint8_t*, int32_t) override { return 0; }
+  TovStreamKind GetKind() override { return TovStreamKind::DCT; }
+};
+
+}  // namespace orv

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ovObject.h"
+
+namespace orv {
+
+class TovEncryptionSettings;
+
+// What a filter stream asks of its decoder.
+class TovDecodeBase : public TovObject {
+ public:
+  // Next decoded byte without consuming it.
+  virtual int32_t LookChar() = 0;
+  // Next decoded byte; -1 at the end of the data.
+  virtual int32_t GetChar() = 0;
+  virtual int64_t GetPos() = 0;
+  // Next byte before a predictor stage.
+  virtual int32_t GetRawChar() = 0;
+  // Restarts decoding from the beginning of the source.
+  virtual void Reset() = 0;
+};
+
+// Decoder with the defaults that filters without a feature keep. A decoder
+// borrows its source stream: the filter stream that owns the decoder keeps
+// the source alive.
+class TovDecode : public TovDecodeBase {
+ public:
+  int32_t LookChar() override { return 0; }
+  int32_t GetChar() override { return 0; }
+  int64_t GetPos() override { return -1; }
+  int32_t GetRawChar() override { return -1; }
+  void Reset() override {}
+  // True when the password opens the document; only the decrypting decoder
+  // answers anything but false.
+  virtual bool Authenticate(TovEncryptionSettings& settings, const std::string& password);
+};
+
+}  // namespace orv

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "ovTypes.h"
+
+// Failures of the object model, the file structure and the security handler.
+namespace orv::PDBaseExceptions {
+
+// The texts of this unit, kept together so that they can be translated.
+inline constexpr const char* kSFileNotFound = "File Not Found";
+inline constexpr const char* kSInvalidStream = "Invalid Stream";
+inline constexpr const char* kSFileOpenError = "File Open error";
+inline constexpr const char* kSInvalidObject = "Invalid Object";
+inline constexpr const char* kSInvalidPassword = "Invalid password";
+inline constexpr const char* kSStartXrefNotFound = "startxref not found";
+inline constexpr const char* kSBadRootObj = "Catalog not found";
+inline constexpr const char* kSNoPageTreeObj = "No Page Entry in Catalog";
+inline constexpr const char* kSInvalidPDFFile = "Invalid PDF Document";
+inline constexpr const char* kSImproperCrossRefTableOrStream = "Improper Cross reference Table or Stream";
+
+class ExFileNotFound : public EPDFProcessor {
+ public:
+  ExFileNotFound() : EPDFProcessor(kSFileNotFound) {}
+};
+
+// Not the same type as StreamExceptions::ExInvalidStream.
+class ExInvalidStream : public EPDFProcessor {
+ public:
+  ExInvalidStream() : EPDFProcessor(kSInvalidStream) {}
+};
+
+class ExFileOpenError : public EPDFProcessor {
+ public:
+  ExFileOpenError() : EPDFProcessor(kSFileOpenError) {}
+};
+
+class ExInvalidObject : public EPDFProcessor {
+ public:
+  ExInvalidObject() : EPDFProcessor(kSInvalidObject) {}
+};
+
+class ExInvalidPassword : public EPDFProcessor {
+ public:
+  ExInvalidPassword() : EPDFProcessor(kSInvalidPassword) {}
+};
+
+class ExStartXrefNotFound : public EPDFProcessor {
+ public:
+  ExStartXrefNotFound() : EPDFProcessor(kSStartXrefNotFound) {}
+};
+
+class ExBadRootObj : public EPDFProcessor {
+ public:
+  ExBadRootObj() : EPDFProcessor(kSBadRootObj) {}
+};
+
+class ExNoPageTreeObj : public EPDFProcessor {
+ public:
+  ExNoPageTreeObj() : EPDFProcessor(kSNoPageTreeObj) {}
+};
+
+class ExInvalidPDFFile : public EPDFProcessor {
+ public:
+  ExInvalidPDFFile() : EPDFProcessor(kSInvalidPDFFile) {}
+};
+
+class ExImproperCrossRefTableOrStream : public EPDFProcessor {
+ public:
+  ExImproperCrossRefTableOrStream() : EPDFProcessor(kSImproperCrossRefTableOrStream) {}
+};
+
+}  // namespace orv::PDBaseExceptions

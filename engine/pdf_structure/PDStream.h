@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "PDBaseObject.h"
+#include "PDDictionary.h"
+
+namespace orv {
+
+class TovStream;
+class TovPDDocumentIntf;
+
+// A stream object: its dictionary (owned) and its data stream (shared with
+// clones): for a stream read from a file, the outermost filter of its chain.
+class TovPDStream : public TovPDBaseObject {
+ public:
+  // Empty, for deep copies.
+  explicit TovPDStream(TovPDDocumentIntf* document);
+  TovPDStream(std::shared_ptr<TovStream> data, std::unique_ptr<TovPDDictionary> dictionary)
+      : TovPDStream(std::move(data), std::move(dictionary), -1, -1) {}
+  TovPDStream(std::shared_ptr<TovStream> data, std::unique_ptr<TovPDDictionary> dictionary, int32_t objectNumber,
+              int32_t generationNumber);
+
+  bool IsStream() const override { return true; }
+  std::unique_ptr<TovPDBaseObject> Clone() const override;
+  // Copies numbers; takes the source's undecoded bytes (its base stream) and
+  // a fresh copy of its dictionary.
+  void Assign(const TovPDBaseObject& source) override;
+
+  TovPDDictionary* GetDictionary() const { return dictionary_.get(); }
+  // Replaces the dictionary (the previous one is freed).
+  void SetDictionary(std::unique_ptr<TovPDDictionary> dictionary) { dictionary_ = std::move(dictionary); }
+  // The data stream; nullptr for an empty stream object.
+  const std::shared_ptr<TovStream>& GetStream() const { return data_; }
+  // The data stream's next byte, or -1.
+  int32_t GetChar();
+  // Restarts the data; any failure of the filter chain becomes
+  // PDBaseExceptions::ExInvalidStream.
+  void Reset();
+  TovPDDocumentIntf* GetDocument() const { return document_; }
+
+ private:
+  std::shared_ptr<TovStream> data_;
+  std::unique_ptr<TovPDDictionary> dictionary_;
+  TovPDDocumentIntf* document_;
+};
+
+}  // namespace orv

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+
+#include "ovTypes.h"
+
+// Failures of the byte streams, filters and ciphers. Texts are fixed: callers
+// and users see them verbatim.
+namespace orv::StreamExceptions {
+
+class ExInvalidBuffer : public EPDFProcessor {
+ public:
+  ExInvalidBuffer() : EPDFProcessor("Invalid Buffer") {}
+};
+
+// Not the same type as PDBaseExceptions::ExInvalidStream.
+class ExInvalidStream : public EPDFProcessor {
+ public:
+  ExInvalidStream() : EPDFProcessor("Invalid Stream") {}
+};
+
+class ExOutofMemory : public EPDFProcessor {
+ public:
+  ExOutofMemory() : EPDFProcessor("Out of Memory") {}
+};
+
+class ExCompressionError : public EPDFProcessor {
+ public:
+  // compressorMessage: the compressor's own text, appended after the blank.
+  explicit ExCompressionError(const std::string& compressorMessage)
+      : EPDFProcessor("Compression error " + compressorMessage) {}
+};
+
+class ExInvalidFileID : public EPDFProcessor {
+ public:
+  ExInvalidFileID() : EPDFProcessor("Invalid File ID in Trailer") {}
+};
+
+class ExInvalidKeyLen : public EPDFProcessor {
+ public:
+  ExInvalidKeyLen() : EPDFProcessor("RC4: Invalid key length") {}
+};
+
+}  // namespace orv::StreamExceptions

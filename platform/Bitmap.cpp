@@ -1,0 +1,330 @@
+#include "Bitmap.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "ByteOrder.h"
+#include "CheckedMath.h"
+#include "Limits.h"
+#include "Screen.h"
+
+namespace orv {
+namespace {
+
+constexpr size_t kFileHeaderSize = 14;
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kCoreHeaderSize = 12;
+constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiBitfields = 3;
+constexpr double kInchesPerMeter = 39.3701;
+
+int FormatBits(TPixelFormat format) {
+  switch (format) {
+    case TPixelFormat::pf1bit: return 1;
+    case TPixelFormat::pf4bit: return 4;
+    case TPixelFormat::pf8bit: return 8;
+    case TPixelFormat::pfDevice:
+    case TPixelFormat::pf24bit: return 24;
+    case TPixelFormat::pf32bit: return 32;
+    default: throw EInvalidGraphic("Unsupported pixel format");
+  }
+}
+
+TPixelFormat FormatOfBits(unsigned bits) {
+  switch (bits) {
+    case 1: return TPixelFormat::pf1bit;
+    case 4: return TPixelFormat::pf4bit;
+    case 8: return TPixelFormat::pf8bit;
+    case 24: return TPixelFormat::pf24bit;
+    case 32: return TPixelFormat::pf32bit;
+    default: throw EInvalidGraphic("Unsupported bitmap bit count");
+  }
+}
+
+TColor MakeColor(uint8_t red, uint8_t green, uint8_t blue) { return red | green << 8 | blue << 16; }
+uint8_t Red(TColor c) { return static_cast<uint8_t>(c); }
+uint8_t Green(TColor c) { return static_cast<uint8_t>(c >> 8); }
+uint8_t Blue(TColor c) { return static_cast<uint8_t>(c >> 16); }
+
+std::vector<TColor> DefaultPalette(int bits) {
+  if (bits == 1) return {clBlack, clWhite};
+  if (bits == 4)
+    return {clBlack, clMaroon, clGreen, clOlive, clNavy, clPurple, clTeal, clSilver,
+            clGray,  clRed,    clLime,  clYellow, clBlue, clFuchsia, clAqua, clWhite};
+  std::vector<TColor> palette;
+  for (int i = 0; i < 256; ++i)
+    palette.push_back(MakeColor(static_cast<uint8_t>((i >> 5) * 255 / 7), static_cast<uint8_t>((i >> 2 & 7) * 255 / 7),
+                                static_cast<uint8_t>((i & 3) * 255 / 3)));
+  return palette;
+}
+
+bool Fits(std::span<const uint8_t> data, uint64_t at, uint64_t size) { return at <= data.size() && size <= data.size() - at; }
+
+// The bitmap behind a graphic: itself when it is one, else its pixels.
+const TBitmap& PixelsOf(const TGraphic& graphic, std::unique_ptr<TBitmap>& holder) {
+  if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic)) return *bitmap;
+  holder = graphic.Rasterize();
+  return *holder;
+}
+
+}  // namespace
+
+TBitmap::TBitmap(int width, int height, TPixelFormat format) { Reset(width, height, format); }
+
+int TBitmap::BitsPerPixel() const { return FormatBits(format_); }
+
+void TBitmap::Reset(int width, int height, TPixelFormat format) {
+  int bits = FormatBits(format);
+  if (width < 0 || height < 0 || width > limits::kMaxImageSide || height > limits::kMaxImageSide ||
+      CheckedMul(width, height).value_or(UINT64_MAX) > limits::kMaxImagePixels)
+    throw EInvalidGraphic("Bitmap size out of range");
+  width_ = width;
+  height_ = height;
+  format_ = bits == 24 ? TPixelFormat::pf24bit : format;
+  stride_ = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  bits_.assign(stride_ * static_cast<size_t>(height), 0);
+  palette_ = bits <= 8 ? DefaultPalette(bits) : std::vector<TColor>{};
+  FillRect(0, 0, width, height, clWhite);
+}
+
+void TBitmap::SetSize(int width, int height) { Reset(width, height, format_); }
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+  if (FormatBits(format) == BitsPerPixel() && (format == format_ || format == TPixelFormat::pfDevice)) return;
+  TBitmap converted(width_, height_, format);
+  for (int y = 0; y < height_; ++y)
+    for (int x = 0; x < width_; ++x) converted.SetPixel(x, y, Pixel(x, y));
+  format_ = converted.format_;
+  stride_ = converted.stride_;
+  bits_ = std::move(converted.bits_);
+  palette_ = std::move(converted.palette_);
+}
+
+void TBitmap::SetPalette(std::vector<TColor> palette) {
+  int bits = BitsPerPixel();
+  if (bits > 8 || palette.empty() || palette.size() > (1u << bits)) throw EInvalidGraphic("Invalid palette");
+  palette_ = std::move(palette);
+}
+
+std::span<uint8_t> TBitmap::ScanLine(int y) {
+  if (y < 0 || y >= height_) throw EInvalidGraphic("Scan line index out of range");
+  return {bits_.data() + static_cast<size_t>(y) * stride_, stride_};
+}
+
+std::span<const uint8_t> TBitmap::ScanLine(int y) const { return const_cast<TBitmap*>(this)->ScanLine(y); }
+
+uint8_t TBitmap::PixelIndex(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+  const uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+  switch (BitsPerPixel()) {
+    case 1: return row[x / 8] >> (7 - x % 8) & 1;
+    case 4: return row[x / 2] >> (x % 2 == 0 ? 4 : 0) & 0xF;
+    case 8: return row[x];
+    default: return 0;
+  }
+}
+
+void TBitmap::SetPixelIndex(int x, int y, uint8_t index) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t* row = bits_.data() + static_cast<size_t>(y) * stride_;
+  switch (BitsPerPixel()) {
+    case 1: {
+      uint8_t mask = static_cast<uint8_t>(0x80 >> (x % 8));
+      row[x / 8] = static_cast<uint8_t>((row[x / 8] & ~mask) | ((index & 1) ? mask : 0));
+      break;
+    }
+    case 4: {
+      int shift = x % 2 == 0 ? 4 : 0;
+      row[x / 2] = static_cast<uint8_t>((row[x / 2] & ~(0xF << shift)) | (index & 0xF) << shift);
+      break;
+    }
+    case 8: row[x] = index; break;
+    default: break;
+  }
+}
+
+TColor TBitmap::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return clNone;
+  int bits = BitsPerPixel();
+  if (bits <= 8) {
+    uint8_t index = PixelIndex(x, y);
+    return index < palette_.size() ? palette_[index] : clBlack;
+  }
+  const uint8_t* p = bits_.data() + static_cast<size_t>(y) * stride_ + static_cast<size_t>(x) * (bits / 8);
+  return MakeColor(p[2], p[1], p[0]);
+}
+
+void TBitmap::SetPixel(int x, int y, TColor color) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  TColor rgb = ColorToRGB(color);
+  int bits = BitsPerPixel();
+  if (bits <= 8) {
+    SetPixelIndex(x, y, NearestIndex(rgb));
+    return;
+  }
+  uint8_t* p = bits_.data() + static_cast<size_t>(y) * stride_ + static_cast<size_t>(x) * (bits / 8);
+  p[0] = Blue(rgb);
+  p[1] = Green(rgb);
+  p[2] = Red(rgb);
+}
+
+uint8_t TBitmap::NearestIndex(TColor rgb) const {
+  uint8_t best = 0;
+  int bestDistance = INT32_MAX;
+  for (size_t i = 0; i < palette_.size(); ++i) {
+    TColor entry = palette_[i];
+    int dr = Red(entry) - Red(rgb), dg = Green(entry) - Green(rgb), db = Blue(entry) - Blue(rgb);
+    int distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = static_cast<uint8_t>(i);
+    }
+  }
+  return best;
+}
+
+void TBitmap::Blend(int x, int y, TColor source) {
+  if (copyMode_ == TCopyMode::cmSrcAnd) source = Pixel(x, y) & ColorToRGB(source);
+  SetPixel(x, y, source);
+}
+
+void TBitmap::FillRect(int left, int top, int right, int bottom, TColor color) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, width_);
+  bottom = std::min(bottom, height_);
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) SetPixel(x, y, color);
+}
+
+void TBitmap::Draw(int x, int y, const TGraphic& graphic) {
+  std::unique_ptr<TBitmap> holder;
+  const TBitmap& source = PixelsOf(graphic, holder);
+  StretchDraw(x, y, x + source.Width(), y + source.Height(), source);
+}
+
+void TBitmap::StretchDraw(int left, int top, int right, int bottom, const TGraphic& graphic) {
+  int64_t width = int64_t{right} - left, height = int64_t{bottom} - top;
+  if (width <= 0 || height <= 0 || graphic.Empty()) return;
+  std::unique_ptr<TBitmap> holder;
+  const TBitmap& source = PixelsOf(graphic, holder);
+  for (int y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
+    int sy = static_cast<int>((y - int64_t{top}) * source.Height() / height);
+    for (int x = std::max(left, 0); x < std::min(right, width_); ++x)
+      Blend(x, y, source.Pixel(static_cast<int>((x - int64_t{left}) * source.Width() / width), sy));
+  }
+}
+
+std::unique_ptr<TGraphic> TBitmap::Clone() const { return std::make_unique<TBitmap>(*this); }
+
+std::unique_ptr<TBitmap> TBitmap::Rasterize() const { return std::make_unique<TBitmap>(*this); }
+
+std::vector<uint8_t> TBitmap::SaveToDib() const {
+  std::vector<uint8_t> dib;
+  uint32_t pixelsPerMeter = static_cast<uint32_t>(std::lround(ScreenPixelsPerInch() * kInchesPerMeter));
+  PutLE32(dib, kInfoHeaderSize);
+  PutLE32(dib, static_cast<uint32_t>(width_));
+  PutLE32(dib, static_cast<uint32_t>(height_));  // positive: rows bottom-up
+  PutLE16(dib, 1);
+  PutLE16(dib, static_cast<uint32_t>(BitsPerPixel()));
+  PutLE32(dib, kBiRgb);
+  PutLE32(dib, static_cast<uint32_t>(bits_.size()));
+  PutLE32(dib, pixelsPerMeter);
+  PutLE32(dib, pixelsPerMeter);
+  PutLE32(dib, static_cast<uint32_t>(palette_.size()));
+  PutLE32(dib, 0);
+  for (TColor entry : palette_) {
+    dib.insert(dib.end(), {Blue(entry), Green(entry), Red(entry), 0});
+  }
+  for (int y = height_ - 1; y >= 0; --y) {
+    std::span<const uint8_t> row = ScanLine(y);
+    dib.insert(dib.end(), row.begin(), row.end());
+  }
+  return dib;
+}
+
+std::vector<uint8_t> TBitmap::SaveToBytes() const {
+  std::vector<uint8_t> dib = SaveToDib();
+  std::vector<uint8_t> file{'B', 'M'};
+  PutLE32(file, static_cast<uint32_t>(kFileHeaderSize + dib.size()));
+  PutLE32(file, 0);
+  PutLE32(file, static_cast<uint32_t>(kFileHeaderSize + kInfoHeaderSize + 4 * palette_.size()));
+  file.insert(file.end(), dib.begin(), dib.end());
+  return file;
+}
+
+void TBitmap::LoadFromBytes(std::span<const uint8_t> bytes) {
+  if (bytes.size() < kFileHeaderSize || bytes[0] != 'B' || bytes[1] != 'M') throw EInvalidGraphic("Bitmap image is not valid");
+  uint32_t bitsOffset = GetLE32(bytes, 10);
+  LoadFromDib(bytes.subspan(kFileHeaderSize), bitsOffset >= kFileHeaderSize ? bitsOffset - kFileHeaderSize : 0);
+}
+
+void TBitmap::LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset) {
+  if (!Fits(dib, 0, kCoreHeaderSize)) throw EInvalidGraphic("Bitmap image is not valid");
+  uint32_t headerSize = GetLE32(dib, 0);
+  int64_t width, height;
+  unsigned bitCount;
+  uint32_t compression = kBiRgb, colorsUsed = 0;
+  size_t entrySize = 4, tablesAt = headerSize;
+  if (headerSize == kCoreHeaderSize) {
+    width = GetLE16(dib, 4);
+    height = GetLE16(dib, 6);
+    bitCount = GetLE16(dib, 10);
+    entrySize = 3;
+  } else if (headerSize >= kInfoHeaderSize && Fits(dib, 0, headerSize)) {
+    width = static_cast<int32_t>(GetLE32(dib, 4));
+    height = static_cast<int32_t>(GetLE32(dib, 8));
+    bitCount = GetLE16(dib, 14);
+    compression = GetLE32(dib, 16);
+    colorsUsed = GetLE32(dib, 32);
+  } else {
+    throw EInvalidGraphic("Bitmap image is not valid");
+  }
+  if (compression == kBiBitfields) {
+    // Only the layout that equals plain 32-bit blue-green-red-unused.
+    size_t masksAt = kInfoHeaderSize;
+    if (headerSize == kInfoHeaderSize) tablesAt += 12;
+    if (bitCount != 32 || !Fits(dib, masksAt, 12) || GetLE32(dib, masksAt) != 0xFF0000 ||
+        GetLE32(dib, masksAt + 4) != 0xFF00 || GetLE32(dib, masksAt + 8) != 0xFF)
+      throw EInvalidGraphic("Unsupported bitmap bit fields");
+  } else if (compression != kBiRgb) {
+    throw EInvalidGraphic("Compressed bitmaps are not supported");
+  }
+  bool topDown = height < 0;
+  height = std::abs(height);
+  if (width > limits::kMaxImageSide || height > limits::kMaxImageSide || width < 0)
+    throw EInvalidGraphic("Bitmap size out of range");
+  TPixelFormat format = FormatOfBits(bitCount);
+  size_t maxEntries = bitCount <= 8 ? size_t{1} << bitCount : 0;
+  size_t entries = bitCount <= 8 && colorsUsed == 0 ? maxEntries : colorsUsed;
+  if (!Fits(dib, tablesAt, CheckedMul(entries, entrySize).value_or(UINT64_MAX)))
+    throw EInvalidGraphic("Bitmap palette truncated");
+  size_t paletteEnd = tablesAt + entries * entrySize;
+
+  TBitmap loaded(static_cast<int>(width), static_cast<int>(height), format);
+  if (bitCount <= 8) {
+    std::vector<TColor> palette;
+    for (size_t i = 0; i < std::min(entries, maxEntries); ++i) {
+      size_t at = tablesAt + i * entrySize;
+      palette.push_back(MakeColor(dib[at + 2], dib[at + 1], dib[at]));
+    }
+    if (!palette.empty()) loaded.palette_ = std::move(palette);
+  }
+  size_t needed = loaded.bits_.size();
+  size_t at = bitsOffset >= paletteEnd && Fits(dib, bitsOffset, needed) ? bitsOffset : paletteEnd;
+  if (!Fits(dib, at, needed)) throw EInvalidGraphic("Bitmap data truncated");
+  for (int row = 0; row < loaded.height_; ++row) {
+    int y = topDown ? row : loaded.height_ - 1 - row;
+    std::memcpy(loaded.ScanLine(y).data(), dib.data() + at + static_cast<size_t>(row) * loaded.stride_, loaded.stride_);
+  }
+  width_ = loaded.width_;
+  height_ = loaded.height_;
+  format_ = loaded.format_;
+  stride_ = loaded.stride_;
+  bits_ = std::move(loaded.bits_);
+  palette_ = std::move(loaded.palette_);
+}
+
+}  // namespace orv

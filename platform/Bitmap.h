@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "Graphic.h"
+#include "GraphicsTypes.h"
+
+namespace orv {
+
+// How drawing combines the source with what the bitmap holds: a plain copy,
+// or the bitwise AND of both (the GDI raster operation SRCAND).
+enum class TCopyMode : uint8_t { cmSrcCopy, cmSrcAnd };
+
+// An in-memory raster laid out like a Windows device-independent bitmap:
+// rows top-down in memory, each padded to a multiple of four bytes, pixels
+// as palette indices (1, 4, 8 bits) or blue-green-red(-unused) bytes
+// (24, 32 bits). Its file form is a BMP file.
+class TBitmap : public TGraphic {
+ public:
+  TBitmap() = default;
+  // Every pixel white. Raises EInvalidGraphic for a size beyond the image
+  // limits or a format other than 1, 4, 8, 24 or 32 bits (pfDevice: 24).
+  TBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
+
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  TPixelFormat PixelFormat() const { return format_; }
+  int BitsPerPixel() const;
+  size_t RowStride() const { return stride_; }
+
+  // Resizes; every pixel becomes white.
+  void SetSize(int width, int height);
+  // Changes the layout and keeps the picture (colours become the nearest
+  // palette entry when the new format is indexed).
+  void SetPixelFormat(TPixelFormat format);
+
+  // The colours of the indexed formats; empty for 24 and 32 bits. A new
+  // indexed bitmap gets a default palette (black and white, the 16 VGA
+  // colours, or 3-3-2 levels of red, green and blue).
+  const std::vector<TColor>& Palette() const { return palette_; }
+  // Raises EInvalidGraphic unless the format is indexed and the palette has
+  // 1 to 2^bits entries.
+  void SetPalette(std::vector<TColor> palette);
+
+  // Colour of a pixel as 0x00BBGGRR; clNone outside the bitmap.
+  TColor Pixel(int x, int y) const;
+  // Outside the bitmap nothing happens; indexed formats store the nearest
+  // palette entry.
+  void SetPixel(int x, int y, TColor color);
+  // Palette index of a pixel of an indexed bitmap (0 for other formats).
+  uint8_t PixelIndex(int x, int y) const;
+  void SetPixelIndex(int x, int y, uint8_t index);
+
+  std::span<uint8_t> ScanLine(int y);
+  std::span<const uint8_t> ScanLine(int y) const;
+
+  // Fills the pixels with left <= x < right and top <= y < bottom (clipped).
+  void FillRect(int left, int top, int right, int bottom, TColor color);
+  // Draws a graphic unscaled with its top-left corner at (x, y), through
+  // the copy mode.
+  void Draw(int x, int y, const TGraphic& graphic);
+  // Draws a graphic scaled into the rectangle (nearest pixel), through the
+  // copy mode.
+  void StretchDraw(int left, int top, int right, int bottom, const TGraphic& graphic);
+
+  TCopyMode CopyMode() const { return copyMode_; }
+  void SetCopyMode(TCopyMode mode) { copyMode_ = mode; }
+  // Kept for the code that hands the bitmap on; the pixels do not change.
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool value) { transparent_ = value; }
+  TColor TransparentColor() const { return transparentColor_; }
+  void SetTransparentColor(TColor color) { transparentColor_ = color; }
+
+  std::unique_ptr<TGraphic> Clone() const override;
+  std::unique_ptr<TBitmap> Rasterize() const override;
+
+  // The BMP file: 14-byte file header, 40-byte info header, palette, rows
+  // bottom-up.
+  std::vector<uint8_t> SaveToBytes() const override;
+  // Reads uncompressed BMP files of 1, 4, 8, 24 and 32 bits (also 32 bits
+  // with the standard bit fields), bottom-up or top-down, with an OS/2 or
+  // Windows info header.
+  void LoadFromBytes(std::span<const uint8_t> bytes) override;
+
+  // The packed device-independent form: info header, palette and rows, as
+  // a metafile record or a clipboard carries it. bitsOffset is where the
+  // rows start within dib.
+  std::vector<uint8_t> SaveToDib() const;
+  void LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset);
+
+ private:
+  void Reset(int width, int height, TPixelFormat format);
+  uint8_t NearestIndex(TColor rgb) const;
+  void Blend(int x, int y, TColor source);
+
+  int width_ = 0;
+  int height_ = 0;
+  TPixelFormat format_ = TPixelFormat::pf24bit;
+  size_t stride_ = 0;
+  std::vector<uint8_t> bits_;
+  std::vector<TColor> palette_;
+  TCopyMode copyMode_ = TCopyMode::cmSrcCopy;
+  bool transparent_ = false;
+  TColor transparentColor_ = clNone;
+};
+
+}  // namespace orv

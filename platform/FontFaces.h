@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+namespace orv {
+
+// The installed font face that fontconfig picks for a Windows family name
+// and style. The Windows core families map onto their metric-compatible
+// stand-ins (Arial -> Liberation Sans, Times New Roman -> Liberation Serif,
+// Courier New -> Liberation Mono, Arial Unicode MS -> DejaVu Sans).
+std::string InstalledFamilyFor(const std::string& windowsName);
+// Path of the font file fontconfig chooses; empty when there is none.
+std::string FindFontFile(const std::string& family, bool bold, bool italic, int* faceIndex);
+
+// Opened faces by (family, bold, italic), kept for the owner's lifetime.
+// Faces answered stay owned by this object.
+class TFontFaces {
+ public:
+  TFontFaces();
+  ~TFontFaces();
+  TFontFaces(const TFontFaces&) = delete;
+  TFontFaces& operator=(const TFontFaces&) = delete;
+
+  // nullptr when no face could be opened.
+  FT_Face Face(const std::string& windowsName, bool bold, bool italic);
+
+ private:
+  struct TLibraryDone {
+    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
+  };
+  struct TFaceDone {
+    void operator()(FT_Face face) const { FT_Done_Face(face); }
+  };
+  using TFaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDone>;
+
+  // Declared first so that it is released after the faces.
+  std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDone> library_;
+  std::map<std::tuple<std::string, bool, bool>, TFaceHandle> faces_;
+};
+
+}  // namespace orv

@@ -1,0 +1,23 @@
+#include "Graphic.h"
+
+#include "CheckedMath.h"
+#include "Streams.h"
+
+namespace orv {
+
+void TGraphic::SaveToStream(TStream& stream) const {
+  std::vector<uint8_t> bytes = SaveToBytes();
+  if (stream.Write(bytes.data(), SaturateCast<int32_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
+    throw EStreamError("Stream write error");
+}
+
+void TGraphic::LoadFromStream(TStream& stream) {
+  int64_t remaining = stream.GetSize() - stream.GetPosition();
+  if (remaining < 0) remaining = 0;
+  if (remaining > INT32_MAX) throw EInvalidGraphic("Picture data too large");
+  std::vector<uint8_t> bytes(static_cast<size_t>(remaining));
+  bytes.resize(static_cast<size_t>(stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()))));
+  LoadFromBytes(bytes);
+}
+
+}  // namespace orv

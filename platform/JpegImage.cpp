@@ -1,0 +1,210 @@
+#include "JpegImage.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+
+#include "Bitmap.h"
+#include "CheckedMath.h"
+#include "Limits.h"
+
+// libjpeg reports errors by calling error_exit, which must not return. Each
+// codec call runs in a function that only holds plain data, after a setjmp
+// that error_exit jumps back to; the caller turns the failure into an
+// exception once it is back in C++ frames, where the RAII handles free the
+// codec state.
+namespace orv {
+namespace {
+
+struct TJpegErrorTrap {
+  jpeg_error_mgr manager;  // first, so the codec's err pointer leads here
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+void TrapExit(j_common_ptr info) {
+  auto* trap = reinterpret_cast<TJpegErrorTrap*>(info->err);
+  (*info->err->format_message)(info, trap->message);
+  std::longjmp(trap->jump, 1);
+}
+
+// Warnings (such as data that ends early) are not printed; the codec goes on.
+void IgnoreMessage(j_common_ptr) {}
+
+void InstallTrap(TJpegErrorTrap& trap, jpeg_error_mgr*& err) {
+  err = jpeg_std_error(&trap.manager);
+  trap.manager.error_exit = TrapExit;
+  trap.manager.output_message = IgnoreMessage;
+  trap.message[0] = '\0';
+}
+
+struct TJpegDecompressor {
+  TJpegErrorTrap trap;
+  jpeg_decompress_struct info{};
+  TJpegDecompressor() { InstallTrap(trap, info.err); }
+  ~TJpegDecompressor() { jpeg_destroy_decompress(&info); }
+  TJpegDecompressor(const TJpegDecompressor&) = delete;
+  TJpegDecompressor& operator=(const TJpegDecompressor&) = delete;
+};
+
+// The output buffer starts at the largest size a baseline file of the image
+// can reach, so the codec never has to grow it: a grown buffer would be
+// lost if an error followed.
+struct TJpegCompressor {
+  TJpegErrorTrap trap;
+  jpeg_compress_struct info{};
+  unsigned char* initial = nullptr;
+  unsigned char* result = nullptr;
+  unsigned long resultSize = 0;
+  TJpegCompressor() { InstallTrap(trap, info.err); }
+  ~TJpegCompressor() {
+    jpeg_destroy_compress(&info);
+    if (result != initial) std::free(result);
+    std::free(initial);
+  }
+  TJpegCompressor(const TJpegCompressor&) = delete;
+  TJpegCompressor& operator=(const TJpegCompressor&) = delete;
+};
+
+[[noreturn]] void RaiseCodecError(const TJpegErrorTrap& trap) {
+  throw EJPEGError(trap.message[0] != '\0' ? trap.message : "JPEG error");
+}
+
+bool ReadHeader(TJpegDecompressor& codec, std::span<const uint8_t> data) {
+  if (setjmp(codec.trap.jump)) return false;
+  jpeg_create_decompress(&codec.info);
+  jpeg_mem_src(&codec.info, data.data(), static_cast<unsigned long>(data.size()));
+  jpeg_read_header(&codec.info, TRUE);
+  return true;
+}
+
+void CheckSize(unsigned width, unsigned height) {
+  if (width > static_cast<unsigned>(limits::kMaxImageSide) || height > static_cast<unsigned>(limits::kMaxImageSide) ||
+      CheckedMul(width, height).value_or(UINT64_MAX) > limits::kMaxImagePixels)
+    throw EJPEGError("JPEG image too large");
+}
+
+void ConvertRow(const jpeg_decompress_struct& info, const JSAMPLE* in, uint8_t* out) {
+  for (JDIMENSION x = 0; x < info.output_width; ++x, out += 3) {
+    unsigned r, g, b;
+    if (info.out_color_space == JCS_GRAYSCALE) {
+      r = g = b = in[x];
+    } else if (info.out_color_space == JCS_CMYK) {
+      // Adobe writes CMYK inverted; others store ink amounts.
+      const JSAMPLE* p = in + 4 * x;
+      unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+      if (!info.saw_Adobe_marker) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+      r = c * k / 255, g = m * k / 255, b = y * k / 255;
+    } else {
+      const JSAMPLE* p = in + 3 * x;
+      r = p[0], g = p[1], b = p[2];
+    }
+    out[0] = static_cast<uint8_t>(b);
+    out[1] = static_cast<uint8_t>(g);
+    out[2] = static_cast<uint8_t>(r);
+  }
+}
+
+bool Decompress(TJpegDecompressor& codec, TBitmap& bitmap) {
+  jpeg_decompress_struct& info = codec.info;
+  if (setjmp(codec.trap.jump)) return false;
+  if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+    info.out_color_space = JCS_CMYK;
+  else if (info.num_components == 1)
+    info.out_color_space = JCS_GRAYSCALE;
+  else
+    info.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&info);
+  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                             info.output_width * info.output_components, 1);
+  while (info.output_scanline < info.output_height) {
+    int y = static_cast<int>(info.output_scanline);
+    if (jpeg_read_scanlines(&info, row, 1) != 1) break;
+    ConvertRow(info, row[0], bitmap.ScanLine(y).data());
+  }
+  jpeg_finish_decompress(&info);
+  return true;
+}
+
+bool Compress(TJpegCompressor& codec, const TBitmap& bitmap, int quality) {
+  jpeg_compress_struct& info = codec.info;
+  if (setjmp(codec.trap.jump)) return false;
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &codec.result, &codec.resultSize);
+  info.image_width = static_cast<JDIMENSION>(bitmap.Width());
+  info.image_height = static_cast<JDIMENSION>(bitmap.Height());
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                             info.image_width * 3, 1);
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      TColor color = bitmap.Pixel(x, y);
+      row[0][3 * x] = static_cast<JSAMPLE>(color & 0xFF);
+      row[0][3 * x + 1] = static_cast<JSAMPLE>(color >> 8 & 0xFF);
+      row[0][3 * x + 2] = static_cast<JSAMPLE>(color >> 16 & 0xFF);
+    }
+    jpeg_write_scanlines(&info, row, 1);
+  }
+  jpeg_finish_compress(&info);
+  return true;
+}
+
+// Worst case of a baseline file: six bytes per pixel of the image padded to
+// whole 16 × 16 blocks, plus the markers.
+size_t OutputBound(const TBitmap& bitmap) {
+  size_t width = (static_cast<size_t>(bitmap.Width()) + 15) / 16 * 16;
+  size_t height = (static_cast<size_t>(bitmap.Height()) + 15) / 16 * 16;
+  return width * height * 6 + 2048;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality) {
+  if (bitmap.Empty()) throw EJPEGError("Cannot compress an empty image");
+  TJpegCompressor codec;
+  codec.resultSize = static_cast<unsigned long>(OutputBound(bitmap));
+  codec.initial = codec.result = static_cast<unsigned char*>(std::malloc(codec.resultSize));
+  if (codec.initial == nullptr) throw EJPEGError("Out of memory for the JPEG image");
+  if (!Compress(codec, bitmap, std::clamp(quality, 1, 100))) RaiseCodecError(codec.trap);
+  return std::vector<uint8_t>(codec.result, codec.result + codec.resultSize);
+}
+
+std::unique_ptr<TBitmap> DecodeJpeg(std::span<const uint8_t> data) {
+  TJpegDecompressor codec;
+  if (!ReadHeader(codec, data)) RaiseCodecError(codec.trap);
+  CheckSize(codec.info.image_width, codec.info.image_height);
+  auto bitmap = std::make_unique<TBitmap>(static_cast<int>(codec.info.image_width),
+                                          static_cast<int>(codec.info.image_height));
+  if (!Decompress(codec, *bitmap)) RaiseCodecError(codec.trap);
+  return bitmap;
+}
+
+void TJPEGImage::SetCompressionQuality(int quality) { quality_ = std::clamp(quality, 1, 100); }
+
+void TJPEGImage::Assign(const TBitmap& bitmap) {
+  data_ = EncodeJpeg(bitmap, quality_);
+  width_ = bitmap.Width();
+  height_ = bitmap.Height();
+}
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const { return std::make_unique<TJPEGImage>(*this); }
+
+std::unique_ptr<TBitmap> TJPEGImage::Rasterize() const { return DecodeJpeg(data_); }
+
+void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes) {
+  TJpegDecompressor codec;
+  if (!ReadHeader(codec, bytes)) RaiseCodecError(codec.trap);
+  CheckSize(codec.info.image_width, codec.info.image_height);
+  data_.assign(bytes.begin(), bytes.end());
+  width_ = static_cast<int>(codec.info.image_width);
+  height_ = static_cast<int>(codec.info.image_height);
+}
+
+}  // namespace orv

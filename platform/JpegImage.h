@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "Graphic.h"
+
+namespace orv {
+
+// Raised for JPEG data the codec rejects; the message is the codec's own.
+class EJPEGError : public EInvalidGraphic {
+ public:
+  using EInvalidGraphic::EInvalidGraphic;
+};
+
+// Encodes the bitmap's pixels as a baseline JFIF file in YCbCr colour,
+// quality 1 to 100 (clamped). Raises EJPEGError for an empty bitmap.
+std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality);
+// Decodes grey, RGB, YCbCr, CMYK and YCCK files into a 24-bit bitmap.
+std::unique_ptr<TBitmap> DecodeJpeg(std::span<const uint8_t> data);
+
+// A JPEG picture kept as its compressed file; it decodes when pixels are
+// asked for.
+class TJPEGImage : public TGraphic {
+ public:
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+
+  int CompressionQuality() const { return quality_; }
+  // Clamped to 1 .. 100; used by the next Assign.
+  void SetCompressionQuality(int quality);
+  // Compresses the bitmap at the current quality and takes the result.
+  void Assign(const TBitmap& bitmap);
+
+  const std::vector<uint8_t>& Data() const { return data_; }
+
+  std::unique_ptr<TGraphic> Clone() const override;
+  std::unique_ptr<TBitmap> Rasterize() const override;
+  std::vector<uint8_t> SaveToBytes() const override { return data_; }
+  // Reads the header for the size; raises EJPEGError for anything that is
+  // not a JPEG file of acceptable size.
+  void LoadFromBytes(std::span<const uint8_t> bytes) override;
+
+ private:
+  std::vector<uint8_t> data_;
+  int width_ = 0;
+  int height_ = 0;
+  int quality_ = 90;
+};
+
+}  // namespace orv

@@ -1,0 +1,20 @@
+#include "Rounding.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "CheckedMath.h"
+
+namespace orv {
+
+int64_t RoundHalfEven(long double value) {
+  // nearbyint rounds with the current mode; halves go to even only under
+  // FE_TONEAREST, so set it for the call and put the caller's mode back.
+  const int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  long double rounded = std::nearbyint(value);
+  std::fesetround(saved);
+  return SaturateCast<int64_t>(rounded);
+}
+
+}  // namespace orv

@@ -1,0 +1,329 @@
+#include "ovRTFDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "Exception.h"
+#include "FixedRandom.h"
+#include "RtfStructureCheck.h"
+#include "TestPaths.h"
+
+namespace orv {
+namespace {
+
+// Records what would be opened, and whether the file was complete by then.
+class RecordingOpener : public TShellOpener {
+ public:
+  void Open(const std::string& fileName) override {
+    opened.push_back(fileName);
+    contentAtOpen = orvtest::ReadFile(fileName);
+  }
+  std::vector<std::string> opened;
+  std::string contentAtOpen;
+};
+
+class RTFDocTest : public ::testing::Test {
+ protected:
+  std::filesystem::path file_ = orvtest::ScratchDir() / "out.rtf";
+  TovRTFDoc doc_{nullptr, std::make_unique<orvtest::FixedRandom>(7)};
+
+  void SetUp() override { doc_.SetFileName(file_.string()); }
+
+  // A Letter page in points with one-inch margins, as the page loop sets it.
+  void PointsPage() {
+    doc_.SetMeasurementUnit(TovMeasurementUnit::muPoints);
+    TovPageSettings& page = doc_.GetPageSettings();
+    page.SetPaperSize(TovPaperSize::Custom);
+    page.SetWidth(612);
+    page.SetHeight(792);
+    page.SetLeftMargin(72);
+    page.SetRightMargin(72);
+    page.SetTopMargin(72);
+    page.SetBottomMargin(72);
+  }
+
+  void TimesFont() {
+    TFont font;
+    font.Name = "Times New Roman";
+    font.Size = 12;
+    font.Charset = 0;
+    doc_.SetFont(font);
+  }
+
+  std::string Finish() {
+    doc_.EndDoc();
+    std::string rtf = orvtest::ReadFile(file_);
+    EXPECT_RTF_SOUND(rtf);
+    return rtf;
+  }
+};
+
+TEST_F(RTFDocTest, WorkedExampleIsWrittenExactly) {
+  PointsPage();
+  TimesFont();
+  doc_.BeginDoc();
+  TovTextFormatting& format = doc_.GetTextFormatting();
+  format.SetLineSpacing(12);
+  doc_.BeginParagraph("");
+  doc_.WriteText(u"Hello", 0, 0);
+  doc_.EndParagraph();
+  EXPECT_EQ(Finish(),
+            "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deftab0\r\n"
+            "\r\n"
+            "{\\fonttbl{\\f0\\fcharset0 Times New Roman;}}\r\n"
+            "\r\n"
+            "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
+            "\r\n"
+            "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\\headery0\\footery0\\nouicompat"
+            "\\lnbrkrule\\paperw12240\\paperh15840\r\n"
+            " \\sectd{\\dntblnsbdb\\pgwsxn12240\\pghsxn15840\\marglsxn1440\\margrsxn1440\\margtsxn1440\\margbsxn1440"
+            "\\headery0\\footery0\\sectdefaultcl\r\n"
+            "\r\n"
+            "{\\pard\\ql\\fi0\\li0\\ri0\\sb0\\sl-240\\slmult0\\f0\\cf1\\fs24\\b0\\i0 \\expndtw0 Hello\\par}\r\n"
+            "\\sect\r\n"
+            "}}");
+}
+
+TEST_F(RTFDocTest, EmptyPageStillWritesAWholeDocument) {
+  doc_.BeginDoc();
+  EXPECT_EQ(doc_.PageNumber(), 1);
+  std::string rtf = Finish();
+  EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(rtf.find(" \\sectd{"), std::string::npos);
+  EXPECT_EQ(rtf.substr(rtf.size() - 9), "\\sect\r\n}}");
+  EXPECT_EQ(doc_.PageNumber(), 0);
+}
+
+TEST_F(RTFDocTest, RunsGoToTheCurrentParagraphOnly) {
+  TimesFont();
+  doc_.BeginDoc();
+  doc_.WriteText(u"dropped", 0, 0);  // no paragraph yet
+  doc_.BeginParagraph("");
+  doc_.WriteText(u"first", 0, 0);
+  doc_.EndParagraph();
+  doc_.WriteText(u"-late", 0, 0);  // joins the paragraph just ended
+  doc_.EndParagraph();              // nothing left to place
+  doc_.BeginParagraph("");
+  doc_.WriteText(u"never ended", 0, 0);
+  doc_.BeginParagraph("");
+  doc_.WriteText(u"second", 0, 0);
+  doc_.EndParagraph();
+  std::string rtf = Finish();
+  EXPECT_EQ(rtf.find("dropped"), std::string::npos);
+  EXPECT_EQ(rtf.find("never ended"), std::string::npos);
+  EXPECT_NE(rtf.find(" first\\f0\\cf1\\fs24\\b0\\i0 \\expndtw0 -late\\par}"), std::string::npos) << rtf;
+  size_t paragraphs = 0;
+  for (size_t at = rtf.find("{\\pard"); at != std::string::npos; at = rtf.find("{\\pard", at + 1)) ++paragraphs;
+  EXPECT_EQ(paragraphs, 2u);
+}
+
+TEST_F(RTFDocTest, ContentBeforeBeginDocIsDropped) {
+  EXPECT_EQ(doc_.SaveEngineState(), -1);
+  doc_.BeginParagraph("");
+  doc_.WriteText(u"early", 0, 0);
+  doc_.BeginDoc();
+  EXPECT_EQ(Finish().find("early"), std::string::npos);
+}
+
+TEST_F(RTFDocTest, EveryLaterPageOpensAPageSection) {
+  PointsPage();
+  doc_.BeginDoc();
+  doc_.GetPageSettings().SetOrientation(TPrinterOrientation::poLandscape);
+  EXPECT_EQ(doc_.NewPage(), 0);
+  doc_.NewPage();
+  EXPECT_EQ(doc_.PageCount(), 3);
+  std::string rtf = Finish();
+  size_t sections = 0;
+  for (size_t at = rtf.find(" \\sectd{"); at != std::string::npos; at = rtf.find(" \\sectd{", at + 1)) ++sections;
+  EXPECT_EQ(sections, 3u);
+  EXPECT_NE(rtf.find("\\paperw15840\\paperh12240\r\n \\sectd{\\lndscpsxn"), std::string::npos);
+}
+
+TEST_F(RTFDocTest, ColumnSectionsAndBreaksScaleToPixels) {
+  PointsPage();
+  doc_.BeginDoc();
+  std::vector<TovSectionColumn> columns = {{18, 225}, {0, 225}};
+  doc_.BeginSection(2, 40, columns);
+  doc_.NewColumn();
+  std::string rtf = Finish();
+  EXPECT_NE(rtf.find("\\sectd\\sbknone{\\cols2\\colno1\\colsr360\\colw4500\\marglsxn1440\\margrsxn1440\\colno2"),
+            std::string::npos)
+      << rtf;
+  EXPECT_NE(rtf.find("\\column \r\n\\sect"), std::string::npos);
+}
+
+TEST_F(RTFDocTest, RunsCarryFontColourAndScaledSpacingAndTab) {
+  PointsPage();
+  doc_.BeginDoc();
+  TFont font;
+  font.Name = "Arial";
+  font.Size = 9;
+  font.Color = clRed;
+  font.Style = fsItalic;
+  doc_.SetFont(font);
+  doc_.BeginParagraph("");
+  doc_.WriteText(u"a", 1.5, 36);
+  doc_.EndParagraph();
+  std::string rtf = Finish();
+  EXPECT_NE(rtf.find("{\\f0 Arial;}"), std::string::npos);
+  EXPECT_NE(rtf.find("\\red255\\green0\\blue0;"), std::string::npos);
+  EXPECT_NE(rtf.find("\\f0\\cf1\\fs18\\b0 \\i \\expndtw30 \\tx720\\tab a"), std::string::npos) << rtf;
+}
+
+TEST_F(RTFDocTest, ListsMarkTheirParagraphsUntilEndList) {
+  doc_.BeginDoc();
+  TFont symbol;
+  symbol.Name = "Symbol";
+  symbol.Charset = kSymbolCharset;
+  EXPECT_EQ(doc_.AddBulletedList(symbol, u'\u2022', 0, 0, 1), 0);
+  doc_.BeginParagraph("");
+  doc_.WriteText(u"bullet", 0, 0);
+  doc_.EndParagraph();
+  EXPECT_EQ(doc_.AddNumberedList(0, 0, 0, 1), 1);
+  doc_.BeginParagraph("");
+  doc_.EndParagraph();
+  doc_.EndList();
+  doc_.BeginParagraph("");
+  doc_.EndParagraph();
+  doc_.SetCurrentList(0);
+  doc_.BeginParagraph("");
+  doc_.EndParagraph();
+  std::string rtf = Finish();
+  EXPECT_NE(rtf.find("{\\pard\\ls1\\ql"), std::string::npos);
+  EXPECT_NE(rtf.find("{\\pard\\ls2\\ql"), std::string::npos);
+  EXPECT_NE(rtf.find("{\\pard\\ql"), std::string::npos) << "a paragraph after EndList";
+  EXPECT_NE(rtf.rfind("{\\pard\\ls1\\ql"), rtf.find("{\\pard\\ls1\\ql"));
+}
+
+TEST_F(RTFDocTest, TablesThroughTheWriter) {
+  PointsPage();
+  doc_.BeginDoc();
+  EXPECT_EQ(doc_.AddRow(10), 1001) << "no table begun";
+  EXPECT_EQ(doc_.BeginTable(2, 72, 200), 0);
+  doc_.SetBrush(TBrush{clAqua, TBrushStyle::bsSolid});
+  EXPECT_EQ(doc_.AddRow(20), 0);
+  doc_.SetCellRight(0, 172);
+  doc_.SetCellRight(1, 272);
+  EXPECT_THROW(doc_.SetCellRight(2, 300), EListError);
+  doc_.GetTableSettings().VAlignment = TovVAlignment::vaCenter;
+  doc_.GetTableSettings().HAlignment = 2;
+  doc_.BeginCellParagraph(1, "");
+  doc_.WriteText(u"cell", 0, 0);
+  doc_.EndParagraph();
+  EXPECT_EQ(doc_.AddAutoHeightRow(), 0);
+  doc_.EndTable();
+  std::string rtf = Finish();
+  EXPECT_NE(rtf.find("\\trrh-400\\trleft1440"), std::string::npos);
+  EXPECT_NE(rtf.find("\\trrh-15\\trleft1440"), std::string::npos);
+  EXPECT_NE(rtf.find("\\clvertalc\\qc\\cellx5440"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("\\clshdng10000\\clcfpat"), std::string::npos);
+  EXPECT_NE(rtf.find("\\red0\\green255\\blue255;"), std::string::npos)
+      << "the shading colour is in the colour table";
+}
+
+TEST_F(RTFDocTest, NewPageDropsAnOpenTable) {
+  doc_.BeginDoc();
+  doc_.BeginTable(1, 0, 100);
+  doc_.AddRow(10);
+  doc_.NewPage();
+  doc_.SetCellRight(0, 50);  // no table any more: ignored
+  doc_.BeginParagraph("");
+  doc_.WriteText(u"after", 0, 0);
+  doc_.EndParagraph();
+  std::string rtf = Finish();
+  EXPECT_EQ(rtf.find("\\trowd"), std::string::npos);
+  EXPECT_NE(rtf.find("{\\pard\\ql"), std::string::npos);
+}
+
+TEST_F(RTFDocTest, HeaderAndFooterBands) {
+  doc_.BeginDoc();
+  doc_.BeginHeader();
+  doc_.BeginParagraph("");
+  doc_.EndParagraph();
+  doc_.EndHeader();
+  doc_.BeginFooter();
+  doc_.NewColumn();
+  doc_.EndFooter();
+  std::string rtf = Finish();
+  EXPECT_NE(rtf.find("{\\header\r\n{\\pard"), std::string::npos);
+  EXPECT_NE(rtf.find("{\\footer\\column \r\n}"), std::string::npos);
+}
+
+TEST_F(RTFDocTest, EngineStatesSaveAndRestore) {
+  doc_.BeginDoc();
+  doc_.GetFont().Name = "Saved";
+  doc_.GetTextEffects().TextRise = TovTextRise::trSuperscript;
+  EXPECT_EQ(doc_.SaveEngineState(), 0);
+  doc_.GetFont().Name = "Changed";
+  doc_.GetTextEffects().TextRise = TovTextRise::trNormal;
+  EXPECT_THROW(doc_.RestoreEngineState(-2), EInvalidEngineState);
+  EXPECT_THROW(doc_.RestoreEngineState(1), EInvalidEngineState);
+  EXPECT_EQ(doc_.GetFont().Name, "Changed") << "nothing restored";
+  doc_.RestoreEngineState(-1);
+  EXPECT_EQ(doc_.GetFont().Name, "Saved");
+  EXPECT_EQ(doc_.GetTextEffects().TextRise, TovTextRise::trSuperscript);
+  doc_.ClearEngineStates();
+  EXPECT_THROW(doc_.RestoreEngineState(-1), EListError);
+  Finish();
+}
+
+TEST_F(RTFDocTest, OpensTheClosedFileOnlyWhenAsked) {
+  auto opener = std::make_shared<RecordingOpener>();
+  doc_.SetShellOpener(opener);
+  doc_.BeginDoc();
+  Finish();
+  EXPECT_TRUE(opener->opened.empty());
+  TovRTFDoc second(nullptr, std::make_unique<orvtest::FixedRandom>(7));
+  second.SetShellOpener(opener);
+  second.SetFileName(file_.string());
+  second.SetOpenAfterCreate(true);
+  second.BeginDoc();
+  second.EndDoc();
+  ASSERT_EQ(opener->opened, std::vector<std::string>{file_.string()});
+  EXPECT_EQ(opener->contentAtOpen, orvtest::ReadFile(file_)) << "the file is complete when it is opened";
+}
+
+TEST_F(RTFDocTest, UnwritableFileFailsInBeginDoc) {
+  doc_.SetFileName((orvtest::ScratchDir() / "missing" / "out.rtf").string());
+  try {
+    doc_.BeginDoc();
+    FAIL() << "BeginDoc should raise";
+  } catch (const TException& error) {
+    EXPECT_NE(error.Message().find("Cannot create file"), std::string::npos);
+  }
+}
+
+TEST_F(RTFDocTest, BeginDocReplacesAnExistingFile) {
+  orvtest::WriteFile(file_, std::string(100000, 'x'));
+  doc_.BeginDoc();
+  EXPECT_EQ(std::filesystem::file_size(file_), 0u) << "empty until EndDoc";
+  EXPECT_EQ(Finish().find("xxxx"), std::string::npos);
+}
+
+TEST_F(RTFDocTest, SameSeedGivesTheSameDocument) {
+  auto write = [&](const std::filesystem::path& path) {
+    TovRTFDoc doc(nullptr, std::make_unique<TSeededRandom>(42));
+    doc.SetFileName(path.string());
+    doc.BeginDoc();
+    doc.AddNumberedList(0, 0, 0, 1);
+    doc.AddNumberedList(4, 0, 0, 1);
+    doc.EndDoc();
+    return orvtest::ReadFile(path);
+  };
+  std::string first = write(orvtest::ScratchDir() / "a.rtf");
+  EXPECT_EQ(first, write(orvtest::ScratchDir() / "b.rtf"));
+  EXPECT_RTF_SOUND(first);
+}
+
+TEST_F(RTFDocTest, WriterDefaults) {
+  EXPECT_EQ(doc_.DefaultExtension(), "rtf");
+  EXPECT_EQ(doc_.GetImageSettings().OutputImageFormat, TovOutputImageFormat::ifPNG);
+  EXPECT_TRUE(doc_.GetImageSettings().NativeSize);
+  EXPECT_FALSE(doc_.GetImageSettings().KeepAspect);
+  EXPECT_EQ(doc_.PageNumber(), 0);
+}
+
+}  // namespace
+}  // namespace orv

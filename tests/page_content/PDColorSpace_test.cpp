@@ -1,0 +1,144 @@
+#include "PDColorSpace.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "PDIndexedColorSpace.h"
+#include "PDObjectText.h"
+
+namespace orv {
+namespace {
+
+using namespace std::string_view_literals;
+
+TovPDColor Fixed(std::initializer_list<double> values) {
+  TovPDColor color{};
+  int i = 0;
+  for (double v : values) color[i++] = DoubleToFixed(v);
+  return color;
+}
+
+struct ParsedSpace {
+  std::unique_ptr<TovPDBaseObject> object;
+  std::unique_ptr<TovPDColorSpace> space;
+};
+
+ParsedSpace Parse(std::string_view text) {
+  ParsedSpace parsed;
+  parsed.object = pctest::ParseObject(text);
+  parsed.space = TovPDColorSpace::CreateColorSpace(parsed.object.get(), "CS0");
+  return parsed;
+}
+
+enum class Conversion { Gray, RGB, CMYK };
+
+struct ConversionCase {
+  std::string_view space;
+  TovPDColor input;
+  Conversion conversion;
+  std::vector<int32_t> expected;
+  const char* why;
+};
+
+TEST(PDColorSpace, ConversionsMatchTheirDefinitions) {
+  const auto separation =
+      "[/Separation /Black /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 0 0 1] /N 1 >>]"sv;
+  const ConversionCase cases[] = {
+      {"/DeviceCMYK", Fixed({0, 0, 0, 1}), Conversion::RGB, {8998, 7969, 8224}, "pure black ink blends to its corner"},
+      {"/DeviceCMYK", Fixed({0, 0, 0, 0}), Conversion::RGB, {65536, 65536, 65536}, "no ink is white"},
+      {"/DeviceCMYK", Fixed({0, 0, 0, 1}), Conversion::Gray, {0}, "0.5 rounds to the even 0"},
+      {"/DeviceCMYK", Fixed({1, 1, 1, 1}), Conversion::Gray, {-65535}, "gray of full ink is negative, not clamped"},
+      {"/DeviceRGB", Fixed({1, 0, 0}), Conversion::CMYK, {0, 65536, 65536, 0}, "red takes magenta and yellow"},
+      {"/DeviceRGB", Fixed({2, -1, 0.5}), Conversion::RGB, {65536, 0, 32768}, "components are clamped"},
+      {"/G", Fixed({0.25}), Conversion::CMYK, {0, 0, 0, 49152}, "gray to black ink"},
+      {"[/Lab << /WhitePoint [0.9505 1 1.089] >>]", Fixed({100, 0, 0}), Conversion::RGB, {65536, 65536, 65536},
+       "Lab white is white for any white point"},
+      {"[/Lab << /WhitePoint [0.9642 1 0.8249] >>]", Fixed({100, 0, 0}), Conversion::RGB, {65536, 65536, 65536},
+       "Lab white is white for any white point"},
+      {"[/Indexed /DeviceRGB 1 <FF000000FF00>]", Fixed({1.0}), Conversion::RGB, {0, 65536, 0}, "second entry"},
+      {"[/Indexed /DeviceRGB 1 <FF000000FF00>]", Fixed({1.6}), Conversion::RGB, {0, 65536, 0},
+       "index 2 limited to hival"},
+      {"[/Indexed /DeviceRGB 1 (\xff\x00\x00\x00\xff\x00)]"sv, Fixed({0}), Conversion::RGB, {65536, 0, 0},
+       "literal lookup string"},
+      {separation, Fixed({0.5}), Conversion::CMYK, {0, 0, 0, 32768}, "tint through the function"},
+      {"[/Pattern /DeviceRGB]", Fixed({0.3}), Conversion::CMYK, {0, 0, 0, 65536}, "patterns paint black"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = Parse(c.space);
+    ASSERT_TRUE(parsed.space) << c.why;
+    TovPDColor out{};
+    switch (c.conversion) {
+      case Conversion::Gray: parsed.space->GetGray(c.input, out); break;
+      case Conversion::RGB: parsed.space->GetRGB(c.input, out); break;
+      case Conversion::CMYK: parsed.space->GetCMYK(c.input, out); break;
+    }
+    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(out[i], c.expected[i]) << c.why << " [" << i << "]";
+  }
+}
+
+TEST(PDColorSpace, ICCBasedFollowsNWhenAlternateIsNotADeviceSpace) {
+  const std::pair<std::string_view, const char*> cases[] = {
+      {"[/ICCBased << /N 3 /Length 0 >>\nstream\n\nendstream]", "no alternate"},
+      {"[/ICCBased << /N 3 /Alternate /Lab /Length 0 >>\nstream\n\nendstream]", "Lab alternate ignored"},
+  };
+  for (const auto& [text, why] : cases) {
+    auto parsed = Parse(text);
+    ASSERT_TRUE(parsed.space) << why;
+    EXPECT_EQ(parsed.space->GetComponentCount(), 3) << why;
+    TovPDColor out{};
+    parsed.space->GetCMYK(Fixed({1, 0, 0}), out);
+    EXPECT_EQ(out[1], 65536) << why;
+  }
+}
+
+TEST(PDColorSpace, FactoryKnowsNamesAndArrays) {
+  const std::pair<std::string_view, bool> cases[] = {
+      {"/DeviceRGB", true}, {"/CMYK", true},       {"/Pattern", false},
+      {"/Lab", false},      {"[/CalRGB << >>]", true}, {"[/Unknown]", false},
+      {"42", false},
+  };
+  for (const auto& [text, made] : cases) EXPECT_EQ(Parse(text).space != nullptr, made) << text;
+  EXPECT_TRUE(Parse("/DeviceGray").space->IsNamed("CS0"));
+}
+
+TEST(PDColorSpace, SelfReferencingBaseStopsAtDepthLimit) {
+  struct SelfDocument : TovPDDocumentIntf {
+    std::unique_ptr<TovPDBaseObject> self;
+    TovPDBaseObject* FetchObject(int32_t n) override { return n == 1 ? self.get() : nullptr; }
+    bool IsEncrypted() override { return false; }
+    std::shared_ptr<TovStream> MakeDecryptStream(std::shared_ptr<TovStream> data, int32_t, int32_t) override {
+      return data;
+    }
+  } document;
+  document.self = pctest::ParseObject("[/Indexed 1 0 R 0 <00>]", &document);
+  auto space = TovPDColorSpace::CreateColorSpace(document.self.get(), "");
+  // The innermost level has no base; the chain ends instead of overflowing the stack.
+  ASSERT_TRUE(space);
+  TovPDColor out{};
+  out[0] = 123;
+  space->GetRGB(Fixed({0}), out);
+  EXPECT_EQ(out[0], 123);
+}
+
+TEST(PDColorSpace, DefaultColorsAndRanges) {
+  TovPDColor color{};
+  Parse("/DeviceCMYK").space->GetDefaultColor(color);
+  EXPECT_EQ(color[3], 65536);
+  Parse("[/Lab << /Range [10 20 -30 -5] >>]").space->GetDefaultColor(color);
+  EXPECT_EQ(color[1], DoubleToFixed(10));
+  EXPECT_EQ(color[2], DoubleToFixed(-5));
+  TovPDRanges minimums{}, extents{};
+  Parse("[/Indexed /DeviceGray 3 <00112233>]").space->GetDefaultRanges(minimums, extents, 15);
+  EXPECT_EQ(extents[0], 15.0);
+}
+
+TEST(PDColorSpace, FixedPointHelpersSaturate) {
+  EXPECT_EQ(DoubleToFixed(1e9), INT32_MAX);
+  EXPECT_EQ(DoubleToFixed(-0.99999 / 65536), 0);
+  EXPECT_EQ(ClampFixed(-5), 0);
+  EXPECT_EQ(ClampFixed(int64_t{1} << 40), 65536);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,128 @@
+#include "PDFunction.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "PDObjectText.h"
+
+namespace orv {
+namespace {
+
+using namespace std::string_view_literals;
+
+struct TransformCase {
+  std::string_view function;
+  double input;
+  std::vector<double> expected;
+  const char* why;
+};
+
+std::unique_ptr<TovPDFunction> Make(std::unique_ptr<TovPDBaseObject>& holder, std::string_view text) {
+  holder = pctest::ParseObject(text);
+  return TovPDFunction::CreateFunction(holder.get());
+}
+
+TEST(PDFunction, TransformsOfEachType) {
+  auto sampled =
+      "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8 /Length 2 >>\nstream\n\x00\xff\nendstream"sv;
+  auto sampled12 =
+      "<< /FunctionType 0 /Domain [0 1] /Range [0 1 0 1] /Size [2] /BitsPerSample 12 /Length 6 >>\nstream\n"
+      "\x00\x0f\xff\xff\xf0\x00\nendstream"sv;
+  auto exponential = "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 2 >>";
+  auto stitching =
+      "<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] /Functions ["
+      "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> "
+      "<< /FunctionType 2 /Domain [0 1] /C0 [10] /C1 [11] /N 1 >>] >>";
+  const TransformCase cases[] = {
+      {sampled, 0.25, {0.25}, "linear between two 8-bit samples"},
+      {sampled, 0.75, {0.75}, "linear between two 8-bit samples"},
+      {sampled, 7.0, {1.0}, "inputs beyond the domain take the last sample"},
+      {sampled12, 0.0, {0.0, 4095 / 4095.0}, "12-bit samples cross byte boundaries"},
+      {sampled12, 1.0, {4095 / 4095.0, 0.0}, "12-bit samples cross byte boundaries"},
+      {exponential, 0.5, {0.25}, "x squared"},
+      {exponential, 2.0, {1.0}, "input clipped to the domain"},
+      {stitching, 0.25, {0.5}, "first subdomain re-encoded to 0..1"},
+      {stitching, 0.5, {10.0}, "a bound belongs to the next subdomain"},
+      {"<< /FunctionType 2 /Domain [0 1] /N 1 >>"sv, 0.3, {0.3}, "C0 and C1 default to 0 and 1"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TovPDBaseObject> holder;
+    auto function = Make(holder, c.function);
+    ASSERT_TRUE(function) << c.why;
+    TovPDFunction::TValues in{}, out{};
+    in[0] = c.input;
+    function->Transform(in, out);
+    for (size_t j = 0; j < c.expected.size(); ++j) EXPECT_NEAR(out[j], c.expected[j], 1e-9) << c.why;
+  }
+}
+
+TEST(PDFunction, MalformedDefinitionsGiveNoFunction) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"<< /FunctionType 2 /Domain [0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 "
+       "0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1] /N 1 >>",
+       "33 domain pairs"},
+      {"<< /FunctionType 0 /Domain [0 1] /Size [2] /BitsPerSample 8 /Length 2 >>\nstream\nab\nendstream",
+       "sampled without Range"},
+      {"<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] >>", "exponential without N"},
+      {"<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0] /Functions ["
+       "<< /FunctionType 2 /Domain [0 1] /N 1 >> << /FunctionType 2 /Domain [0 1] /N 1 >>] >>",
+       "stitching Encode of 3 numbers for 2 functions"},
+      {"<< /FunctionType 4 /Domain [0 1] /Range [0 1] /Length 5 >>\nstream\n{ 1 }\nendstream",
+       "calculator functions are not evaluated"},
+      {"<< /FunctionType 7 /Domain [0 1] >>", "unknown type"},
+      {"<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [0] /BitsPerSample 8 /Length 1 >>\nstream\na\nendstream",
+       "a size of 0"},
+      {"<< /FunctionType 0 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1] /Size [65535 65535 65535 65535] "
+       "/BitsPerSample 8 /Length 1 >>\nstream\na\nendstream",
+       "a Size product beyond every budget"},
+      {"<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 0 /Length 1 >>\nstream\na\nendstream",
+       "zero bits per sample"},
+      {"/Other", "a name other than Identity"},
+  };
+  for (const auto& [text, why] : cases) {
+    std::unique_ptr<TovPDBaseObject> holder;
+    EXPECT_EQ(Make(holder, text), nullptr) << why;
+  }
+}
+
+TEST(PDFunction, IdentityCopiesInputs) {
+  std::unique_ptr<TovPDBaseObject> holder;
+  auto function = Make(holder, "/Identity");
+  ASSERT_TRUE(function);
+  TovPDFunction::TValues in{}, out{};
+  in[0] = 0.2;
+  in[31] = 0.7;
+  function->Transform(in, out);
+  EXPECT_EQ(out, in);
+}
+
+TEST(PDFunction, EmptyDomainDoesNotDivideByZero) {
+  std::unique_ptr<TovPDBaseObject> holder;
+  auto function = Make(holder,
+                       "<< /FunctionType 0 /Domain [0.5 0.5] /Range [0 1] /Size [2] /BitsPerSample 8 /Length 2 >>\n"
+                       "stream\n\x80\xff\nendstream"sv);
+  ASSERT_TRUE(function);
+  TovPDFunction::TValues in{}, out{};
+  in[0] = 0.5;
+  function->Transform(in, out);
+  EXPECT_NEAR(out[0], 128 / 255.0, 1e-9);
+}
+
+TEST(PDFunction, SelfContainingStitchingStopsAtDepthLimit) {
+  // Object 1 lists itself among its own sub-functions.
+  struct SelfDocument : TovPDDocumentIntf {
+    std::unique_ptr<TovPDBaseObject> self;
+    TovPDBaseObject* FetchObject(int32_t n) override { return n == 1 ? self.get() : nullptr; }
+    bool IsEncrypted() override { return false; }
+    std::shared_ptr<TovStream> MakeDecryptStream(std::shared_ptr<TovStream> data, int32_t, int32_t) override {
+      return data;
+    }
+  } document;
+  document.self = pctest::ParseObject(
+      "<< /FunctionType 3 /Domain [0 1] /Encode [0 1] /Functions [1 0 R] >>", &document);
+  EXPECT_EQ(TovPDFunction::CreateFunction(document.self.get()), nullptr);
+}
+
+}  // namespace
+}  // namespace orv

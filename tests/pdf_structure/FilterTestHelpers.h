@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv {
+class TovStream;
+}
+
+namespace filtertest {
+
+// An engine stream over a copy of bytes.
+std::shared_ptr<orv::TovStream> MemorySource(std::string_view bytes);
+
+// Resets the stream and reads it to its end (at most limit bytes).
+std::string ReadAll(orv::TovStream& stream, size_t limit = size_t{1} << 30);
+
+// Runs a Python 3 script with the arguments; answers its standard output.
+std::string RunPython(std::string_view script, const std::vector<std::string>& arguments = {});
+
+// zlib data of bytes (zlib's own compressor, for fixtures).
+std::string Deflate(std::string_view bytes);
+
+// Bytes from text of hexadecimal digit pairs ("78 9C ..."; blanks ignored).
+std::string Hex(std::string_view digits);
+
+}  // namespace filtertest

@@ -1,0 +1,105 @@
+#include "PDLexer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FileStream.h"
+#include "ObjectTestSupport.h"
+#include "PDBaseObject.h"
+
+namespace orv {
+namespace {
+
+struct LexCase {
+  std::string input;
+  std::vector<std::string> tokens;  // shown, without the final eof
+  const char* why;
+};
+
+std::vector<std::string> ShownTokens(const std::string& input) {
+  std::vector<std::string> shown;
+  for (auto& token : objtest::LexAll(input))
+    if (!token->IsEOF()) shown.push_back(objtest::Show(token.get()));
+  return shown;
+}
+
+TEST(PDLexer, TokensFollowTheSyntaxAndItsTolerances) {
+  const std::vector<LexCase> cases = {
+      {"% only a comment", {}, "a comment running to the end is the end of input"},
+      {"%c\r1%d\n2", {"1", "2"}, "comments end at CR or LF"},
+      {"1.2.3", {"1.2", "0.3"}, "a second point starts a new number"},
+      {"1.5-2", {"1.52"}, "a minus inside the fraction is ignored"},
+      {".5 -.5 -3 007", {"0.5", "-0.5", "-3", "7"}, "leading point, sign and zeros"},
+      {"4294967295 4294967296 2147483648", {"0", "0", "-2147483648"}, "integers keep their low 32 bits"},
+      {"-4294967295", {"1"}, "only the exact unsigned -1 becomes 0"},
+      {"- 5", {"0", "5"}, "a lone minus is the integer 0"},
+      {"12abc", {"12", "cmd:abc"}, "a number ends at the first non-digit"},
+      {"+5 truex true false null", {"cmd:+5", "cmd:truex", "true", "false", "null"}, "keywords match exactly"},
+      {"<48 65\n6C>", {"<48656C>"}, "hex strings drop white space, keep digits unconverted"},
+      {"<4G>", {"<4G>"}, "non-digits stay in a hex string's text"},
+      {"<< >> [ ]", {"cmd:<<", "cmd:>>", "cmd:[", "cmd:]"}, "delimiter tokens"},
+      {") 1", {"error", "1"}, "a closing parenthesis is one error byte"},
+      {"}1{", {"error", "1", "error"}, "braces are errors"},
+      {">1", {"error", "1"}, "a lone > is an error and consumes only itself"},
+      {"/A#20B /#23 /", {"/A B", "/#", "/"}, "names decode escapes; a bare slash is the empty name"},
+      {"/Bad#zzName 1", {"/Bad#zzName", "1"}, "a malformed escape stays in the name"},
+      {"/A/B", {"/A", "/B"}, "a slash ends a name"},
+      {"(a(b)c)", {"(a(b)c)"}, "balanced parentheses stay in the string"},
+      {"(\\101\\53\\0053)", {"(A+\x05" "3)"}, "octal escapes take at most three digits"},
+      {"(ab\\\ncd\\\r\nef\\\rgh)", {"(abcdefgh)"}, "a backslash before a line end joins the lines"},
+      {"(\\n\\r\\t\\b\\f\\(\\)\\\\\\q)", {"(\n\r\t\b\f()\\q)"}, "named escapes; unknown escapes drop the backslash"},
+      {"(a\r\nb)", {"(a\r\nb)"}, "unescaped line ends stay as they are"},
+      {"(\\777)", {"(\xFF)"}, "octal codes keep their low 8 bits"},
+      {"(open", {"(open)"}, "an unterminated string ends at the end of data"},
+      {"(end\\", {"(end)"}, "a backslash at the end of data ends the string"},
+  };
+  for (const LexCase& c : cases) EXPECT_EQ(ShownTokens(c.input), c.tokens) << c.why << ": " << c.input;
+}
+
+TEST(PDLexer, LongKeywordsAndNamesAreCutAt127Characters) {
+  const std::string keyword(200, 'k');
+  std::vector<std::string> tokens = ShownTokens(keyword + "x");
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(tokens[0], "cmd:" + std::string(127, 'k'));
+  // the 128th character is dropped, the 129th starts the next token
+  EXPECT_EQ(tokens[1], "cmd:" + std::string(200 - 128, 'k') + "x");
+
+  tokens = ShownTokens("/" + std::string(130, 'n'));
+  ASSERT_EQ(tokens.size(), 2u);
+  EXPECT_EQ(tokens[0], "/" + std::string(127, 'n'));
+  EXPECT_EQ(tokens[1], "cmd:nn");
+}
+
+TEST(PDLexer, NumbersBeyondSixtyFourBitsSaturate) {
+  // Saturation keeps the lexer defined; the digits are all consumed.
+  std::vector<std::string> tokens = ShownTokens(std::string(60, '9') + " 7 -" + std::string(40, '9') + ".5");
+  ASSERT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(tokens[0], "-1");  // low 32 bits of the largest 64-bit value
+  EXPECT_EQ(tokens[1], "7");
+  EXPECT_EQ(tokens[2], "0.5");  // -((int32) -1 + 0.5)
+}
+
+TEST(PDLexer, EndOfDataIsAnsweredAgainAndAgain) {
+  TovPDLexer lexer(objtest::FileWindow("x"));
+  EXPECT_TRUE(lexer.NextToken()->IsCommand());
+  EXPECT_TRUE(lexer.NextToken()->IsEOF());
+  EXPECT_TRUE(lexer.NextToken()->IsEOF());
+}
+
+TEST(PDLexer, SkipToNextLineConsumesOneLineEnd) {
+  struct Case {
+    const char* input;
+    int64_t position;
+  } cases[] = {{"stream\r\nX", 8}, {"stream\rX", 7}, {"stream\nX", 7}, {"stream\n\nX", 7}, {"stream", 6}};
+  for (const Case& c : cases) {
+    TovPDLexer lexer(objtest::FileWindow(c.input));
+    lexer.NextToken();
+    lexer.SkipToNextLine();
+    EXPECT_EQ(lexer.GetPos(), c.position) << c.input;
+  }
+}
+
+}  // namespace
+}  // namespace orv

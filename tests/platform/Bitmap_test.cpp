@@ -1,0 +1,196 @@
+#include "Bitmap.h"
+
+#include <gtest/gtest.h>
+
+#include "ByteOrder.h"
+#include "Limits.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace orv {
+namespace {
+
+// A picture with a different colour in every pixel of a small region, so a
+// row or column that lands in the wrong place shows.
+TBitmap Pattern(int width, int height, TPixelFormat format) {
+  TBitmap bitmap(width, height, format);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, (x * 37 + y * 101) * 0x010307 & 0xFFFFFF);
+  return bitmap;
+}
+
+void ExpectSamePixels(const TBitmap& expected, const TBitmap& actual) {
+  ASSERT_EQ(expected.Width(), actual.Width());
+  ASSERT_EQ(expected.Height(), actual.Height());
+  for (int y = 0; y < expected.Height(); ++y)
+    for (int x = 0; x < expected.Width(); ++x)
+      ASSERT_EQ(expected.Pixel(x, y), actual.Pixel(x, y)) << "at " << x << "," << y;
+}
+
+TEST(Bitmap, BmpRoundTripKeepsPixelsInEveryFormat) {
+  struct Case {
+    TPixelFormat format;
+    int width, height;
+    const char* why;
+  };
+  const Case cases[] = {
+      {TPixelFormat::pf1bit, 13, 3, "1 bit, row padded from 2 to 4 bytes"},
+      {TPixelFormat::pf4bit, 7, 5, "4 bits, odd width ends in half a byte"},
+      {TPixelFormat::pf8bit, 5, 4, "8 bits, palette of 256"},
+      {TPixelFormat::pf24bit, 3, 2, "24 bits, 9-byte rows padded to 12"},
+      {TPixelFormat::pf32bit, 4, 3, "32 bits, no padding"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TBitmap original = Pattern(c.width, c.height, c.format);
+    TBitmap loaded;
+    loaded.LoadFromBytes(original.SaveToBytes());
+    EXPECT_EQ(loaded.PixelFormat(), c.format);
+    EXPECT_EQ(loaded.Palette(), original.Palette());
+    ExpectSamePixels(original, loaded);
+  }
+}
+
+TEST(Bitmap, FileHeaderDescribesBottomUpRows) {
+  TBitmap bitmap(2, 2);
+  bitmap.SetPixel(0, 0, clRed);  // top-left
+  std::vector<uint8_t> file = bitmap.SaveToBytes();
+  ASSERT_EQ(file.size(), 14u + 40 + 2 * 8);
+  EXPECT_EQ(GetLE32(file, 2), file.size());
+  EXPECT_EQ(GetLE32(file, 10), 54u);
+  EXPECT_EQ(GetLE32(file, 14), 40u);
+  EXPECT_EQ(GetLE16(file, 28), 24u);
+  // The top row comes last: red as blue-green-red is 00 00 FF.
+  EXPECT_EQ(file[54 + 8], 0x00);
+  EXPECT_EQ(file[54 + 8 + 2], 0xFF);
+  EXPECT_EQ(file[54 + 2], 0xFF);  // bottom-left stays white
+}
+
+// A BMP with a core (OS/2) header and a top-down info-header file, built
+// byte by byte.
+std::vector<uint8_t> CoreHeaderBmp() {
+  std::vector<uint8_t> f{'B', 'M'};
+  PutLE32(f, 14 + 12 + 6 + 4);
+  PutLE32(f, 0);
+  PutLE32(f, 14 + 12 + 6);
+  PutLE32(f, 12);
+  PutLE16(f, 2);  // width
+  PutLE16(f, 1);  // height
+  PutLE16(f, 1);
+  PutLE16(f, 1);  // bits
+  f.insert(f.end(), {0, 0, 255, 0, 255, 0});  // red, green (BGR triples)
+  f.insert(f.end(), {0x40, 0, 0, 0});         // pixels 0 then 1
+  return f;
+}
+
+TEST(Bitmap, ReadsCoreHeaderAndTopDownFiles) {
+  TBitmap core;
+  core.LoadFromBytes(CoreHeaderBmp());
+  EXPECT_EQ(core.Pixel(0, 0), clRed);
+  EXPECT_EQ(core.Pixel(1, 0), clLime);
+
+  TBitmap source = Pattern(3, 4, TPixelFormat::pf24bit);
+  std::vector<uint8_t> file = source.SaveToBytes();
+  // Flip to top-down: negative height, rows reversed.
+  SetLE32(file, 22, static_cast<uint32_t>(-4));
+  std::vector<uint8_t> flipped(file.begin(), file.begin() + 54);
+  for (int row = 3; row >= 0; --row) flipped.insert(flipped.end(), file.begin() + 54 + row * 12, file.begin() + 54 + (row + 1) * 12);
+  TBitmap topDown;
+  topDown.LoadFromBytes(flipped);
+  ExpectSamePixels(source, topDown);
+}
+
+TEST(Bitmap, DamagedFilesRaiseAndLeaveTheBitmapAlone) {
+  std::vector<uint8_t> good = TBitmap(4, 4).SaveToBytes();
+  auto patched = [&](size_t at, uint32_t value) {
+    std::vector<uint8_t> f = good;
+    SetLE32(f, at, value);
+    return f;
+  };
+  struct Case {
+    std::vector<uint8_t> bytes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{}, "empty"},
+      {{'B', 'M', 0, 0}, "shorter than the file header"},
+      {{'P', 'K', 3, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "not a bitmap"},
+      {std::vector<uint8_t>(good.begin(), good.end() - 1), "pixel data one byte short"},
+      {patched(14, 200), "info header longer than the file"},
+      {patched(30, 1), "run-length compression"},
+      {patched(18, limits::kMaxImageSide + 1), "wider than the image limit"},
+      {patched(46, 0x10000), "palette claims more colours than the file holds"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TBitmap bitmap(1, 1);
+    EXPECT_THROW(bitmap.LoadFromBytes(c.bytes), EInvalidGraphic);
+    EXPECT_EQ(bitmap.Width(), 1);
+  }
+}
+
+TEST(Bitmap, SizeBeyondThePixelBudgetRaises) {
+  EXPECT_THROW(TBitmap(limits::kMaxImageSide + 1, 1), EInvalidGraphic);
+  EXPECT_THROW(TBitmap(1 << 15, 1 << 14), EInvalidGraphic);  // 2^29 pixels
+  EXPECT_THROW(TBitmap(-1, 5), EInvalidGraphic);
+  EXPECT_THROW(TBitmap(1, 1, TPixelFormat::pf16bit), EInvalidGraphic);
+}
+
+TEST(Bitmap, IndexedFormatsStoreTheNearestPaletteColour) {
+  TBitmap bitmap(2, 1, TPixelFormat::pf1bit);
+  bitmap.SetPixel(0, 0, 0x303030);  // dark grey -> black
+  bitmap.SetPixel(1, 0, 0xD0D0D0);  // light grey -> white
+  EXPECT_EQ(bitmap.Pixel(0, 0), clBlack);
+  EXPECT_EQ(bitmap.Pixel(1, 0), clWhite);
+
+  bitmap.SetPixelFormat(TPixelFormat::pf24bit);
+  EXPECT_EQ(bitmap.Pixel(0, 0), clBlack);
+  bitmap.SetPixelFormat(TPixelFormat::pf8bit);
+  bitmap.SetPalette({clRed, clBlue});
+  bitmap.SetPixelIndex(1, 0, 1);
+  EXPECT_EQ(bitmap.Pixel(1, 0), clBlue);
+  EXPECT_THROW(bitmap.SetPalette(std::vector<TColor>(257, clRed)), EInvalidGraphic);
+}
+
+TEST(Bitmap, DrawingClipsAndHonoursTheCopyMode) {
+  TBitmap source(2, 2);
+  source.FillRect(0, 0, 2, 2, 0x00FF00FF);  // magenta
+  TBitmap target(3, 3);
+  target.FillRect(0, 0, 3, 3, 0x0000FFFF);  // yellow
+  target.SetCopyMode(TCopyMode::cmSrcAnd);
+  target.Draw(2, 2, source);  // only one pixel inside
+  EXPECT_EQ(target.Pixel(2, 2), 0x0000FF);  // yellow AND magenta = red
+  EXPECT_EQ(target.Pixel(1, 1), 0x00FFFF);
+
+  TBitmap stretched(4, 2);
+  TBitmap two(2, 1);
+  two.SetPixel(0, 0, clBlack);
+  stretched.StretchDraw(0, 0, 4, 2, two);
+  EXPECT_EQ(stretched.Pixel(1, 1), clBlack);
+  EXPECT_EQ(stretched.Pixel(2, 0), clWhite);
+}
+
+// The JPEG tools read and write BMP files: our file must be one they accept,
+// and theirs one we read.
+TEST(Bitmap, PeerToolsReadOurFilesAndWeReadTheirs) {
+  if (!orvtest::HaveTool("cjpeg") || !orvtest::HaveTool("djpeg")) GTEST_SKIP() << "libjpeg tools missing";
+  auto dir = orvtest::ScratchDir();
+  TBitmap source(16, 8);
+  source.FillRect(0, 0, 8, 8, clBlack);
+  std::vector<uint8_t> ours = source.SaveToBytes();
+  orvtest::WriteFile(dir / "ours.bmp", std::string(ours.begin(), ours.end()));
+  auto jpeg = orvtest::Run({"cjpeg", "-quality", "100", "-outfile", (dir / "ours.jpg").string(), (dir / "ours.bmp").string()});
+  ASSERT_EQ(jpeg.exitCode, 0);
+  auto bmp = orvtest::Run({"djpeg", "-bmp", "-outfile", (dir / "theirs.bmp").string(), (dir / "ours.jpg").string()});
+  ASSERT_EQ(bmp.exitCode, 0);
+  std::string theirs = orvtest::ReadFile(dir / "theirs.bmp");
+  TBitmap loaded;
+  loaded.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(theirs.data()), theirs.size()));
+  ASSERT_EQ(loaded.Width(), 16);
+  ASSERT_EQ(loaded.Height(), 8);
+  EXPECT_LT(loaded.Pixel(2, 4) & 0xFF, 0x20);
+  EXPECT_GT(loaded.Pixel(13, 4) & 0xFF, 0xE0);
+}
+
+}  // namespace
+}  // namespace orv

@@ -1,0 +1,92 @@
+#include "PdfInfoTool.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "ExecuteCMD.h"
+#include "TestPaths.h"
+
+namespace orv {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(PdfInfoTool, CutsTheReplyIntoLines) {
+  struct Case {
+    const char* reply;
+    Lines expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a\r\nb\n\n\rc", {"a", "b", "c"}, "runs of CR and LF give no empty items"},
+      {"\r\n\r\n", {}, "only line ends"},
+      {"", {}, "empty reply"},
+      {"  x  \n", {"  x  "}, "items are not trimmed"},
+      {"Title: 'one\ntwo'\nPages: 3", {"Title: 'one\ntwo'", "Pages: 3"}, "a quoted run keeps its line end"},
+      {"say \"hi\"\r\nnext", {"say \"hi\"", "next"}, "quotes stay part of the item"},
+      {"a\"b'c\"\nd", {"a\"b'c\"", "d"}, "a quote of the other kind inside a run is plain"},
+      {"Title: Bob's file\nPages: 3\n", {"Title: Bob's file", "Pages: 3"}, "a quote with no partner is plain text"},
+      {"x\"\ny'\nz", {"x\"", "y'", "z"}, "two kinds, each without partner"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutReplyLines(c.reply), c.expected) << c.why;
+}
+
+TEST(PdfInfoTool, ReadsThePasswordErrorAndTheLastPagesLine) {
+  struct Case {
+    const char* reply;
+    bool passwordRequired;
+    std::optional<int> pageCount;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Title:          Report\nProducer:       x\nPages:          12\nEncrypted:      no\n", false, 12, "usual report"},
+      {"Pages: 2\nPages: 5\n", false, 5, "the last Pages line wins"},
+      {"   Pages:   7   \r\n", false, 7, "blanks around the line and the number"},
+      {"Command Line Error: Incorrect password\n", true, std::nullopt, "password error on the first line"},
+      {"Command Line Error: Incorrect password\nPages: 3\n", true, std::nullopt, "no count once a password is due"},
+      {"Title: x\nCommand Line Error: Incorrect password\n", false, std::nullopt, "the error only counts first"},
+      {" Command Line Error: Incorrect password\n", false, std::nullopt, "the error line must match exactly"},
+      {"pages: 3\n", false, std::nullopt, "the label's letter case is as written"},
+      {"Pages: 3x\n", false, std::nullopt, "trailing letters: not a number"},
+      {"Pages: abc\n", false, std::nullopt, "letters"},
+      {"Pages:\n", false, std::nullopt, "no value"},
+      {"Pages: -2\n", false, std::nullopt, "no negative page count"},
+      {"Pages: 99999999999\n", false, std::nullopt, "too large for a count"},
+      {"Pages: 5\nPages: many\n", false, 5, "an unreadable Pages line is passed over"},
+      {"Title: Bob's report\nPages: 4\n", false, 4, "a lone apostrophe in the title does not swallow the count"},
+      {"Title: Bob's report\nPages: 4\nAuthor: O'Neil\n", false, std::nullopt,
+       "two apostrophes still make a run over the lines between"},
+      {"sh: 1: ./pdfi.bin: not found\n", false, std::nullopt, "the shell's own message when the tool is missing"},
+      {"", false, std::nullopt, "no output"},
+  };
+  for (const auto& c : cases) {
+    TPdfInfoReply reply = ReadPdfInfoReply(c.reply);
+    EXPECT_EQ(reply.passwordRequired, c.passwordRequired) << c.why;
+    EXPECT_EQ(reply.pageCount, c.pageCount) << c.why;
+  }
+}
+
+TEST(PdfInfoTool, CommandFormsAreArgumentLists) {
+  EXPECT_EQ(PdfInfoCommand("/docs/a b.pdf", ""), (Lines{"./pdfi.bin", "/docs/a b.pdf"}));
+  EXPECT_EQ(PdfInfoCommand("/docs/a b.pdf", "pa ss&x"), (Lines{"./pdfi.bin", "-upw", "pa ss&x", "/docs/a b.pdf"}));
+  EXPECT_EQ(PdfInfoCommand("-upw.pdf", ""), (Lines{"./pdfi.bin", "./-upw.pdf"})) << "a path is never an option";
+}
+
+// A stand-in tool in a program folder that echoes its arguments, one a line,
+// beside a program "x" that must never run.
+TEST(PdfInfoTool, PasswordAndPathReachTheToolIntact) {
+  auto folder = orvtest::ScratchDir();
+  orvtest::WriteFile(folder / "pdfi.bin", "#!/bin/sh\nfor a; do printf '<%s>\\n' \"$a\"; done\n");
+  orvtest::WriteFile(folder / "x", "#!/bin/sh\ntouch ran-x\n");
+  chmod((folder / "pdfi.bin").c_str(), 0755);
+  chmod((folder / "x").c_str(), 0755);
+  const std::string path = (folder / "it's \"mine\" & yours.pdf").string();
+  const std::string password = "pa ss&x \"q\" 'r' $HOME";
+  EXPECT_EQ(RunProgram(PdfInfoCommand(path, password), folder.string()),
+            "<-upw>\n<" + password + ">\n<" + path + ">\n");
+  EXPECT_EQ(RunProgram(PdfInfoCommand(path, ""), folder.string()), "<" + path + ">\n");
+  EXPECT_FALSE(std::filesystem::exists(folder / "ran-x"));
+}
+
+}  // namespace
+}  // namespace orv
