@@ -37,8 +37,7 @@ class TFreeTypeMeasurer : public TTextMeasurer {
   static int LineHeight(FT_Face face, int emPixels) {
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0)
-      return ScaleUnits(os2->usWinAscent, emPixels, face->units_per_EM) +
-             ScaleUnits(os2->usWinDescent, emPixels, face->units_per_EM);
+      return ScaleUnits(os2->usWinAscent + os2->usWinDescent, emPixels, face->units_per_EM);
     return ScaleUnits(face->ascender - face->descender, emPixels, face->units_per_EM);
   }
 

@@ -48,9 +48,10 @@ std::optional<std::string> UpgradeText(const TEditionProfile& edition, const std
                                        const std::string& answer);
 
 // The start-up check against the maker's web service: a video request, then a
-// version request. Every failure is silent. Execute runs once, on a worker
-// thread; Terminate (any thread) ends a request under way and keeps the
-// listener from being called afterwards.
+// version request. Every failure is silent: Execute throws only what the
+// listener throws. Execute runs once, on a worker thread; Terminate (any
+// thread) ends a request under way within about a second and keeps the
+// listener from being called afterwards. It does not wait for Execute.
 class TCheckForNewVersionProcess {
  public:
   TCheckForNewVersionProcess(const TEditionProfile& edition, std::string mainHost, std::string installedVersion,

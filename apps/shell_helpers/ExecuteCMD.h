@@ -17,8 +17,10 @@
 namespace orv {
 
 // The command text is read by /bin/sh -c in the working folder, so it may use
-// redirection and quoting. Never build it from a file name, a password or
-// other outside text: use RunProgram for that.
+// redirection and quoting. As in any POSIX shell, a bare program name is
+// searched on PATH only: "./name" runs one from the working folder. Never
+// build the text from a file name, a password or other outside text: use
+// RunProgram for that.
 std::string RunConsoleCommand(const std::string& commandLine, const std::string& workFolder);
 
 // Runs the program arguments[0] with the arguments as given, without a shell.

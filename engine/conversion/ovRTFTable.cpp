@@ -67,8 +67,12 @@ void TovRTFCell::AddParagraph(std::unique_ptr<TovRTFParagraph> paragraph) {
 }
 
 std::string TovRTFCell::ShadingText() {
+  // A solid cell also names its colour as the background: LibreOffice fills
+  // cells with the \clcbpat colour and ignores a 100% \clcfpat, so a white
+  // background there would lose the fill.
+  TColor background = brush_.Style == TBrushStyle::bsSolid ? brush_.Color : clWhite;
   return std::string(BrushStyleWord(brush_.Style)) + "\\clcfpat" + std::to_string(header_->AddColor(brush_.Color)) +
-         "\\clcbpat" + std::to_string(header_->AddColor(clWhite));
+         "\\clcbpat" + std::to_string(header_->AddColor(background));
 }
 
 std::string TovRTFCell::DefinitionText() {

@@ -404,9 +404,10 @@ bool TovCCITTDecode::FinishRow() {
 }
 
 bool TovCCITTDecode::DecodeRow() {
-  // A row that would start with no data at all is not a row: without this a
-  // trailing end-of-line code would produce a row of one-pixel runs.
-  if (LookBits(1) < 0) return false;
+  // Every code word holds a 1 bit and the fill before an end-of-line has
+  // been skipped, so twelve zero bits (or none left) are the padding after
+  // the last row, not a row of one-pixel runs.
+  if (LookBits(12) <= 0) return false;
   rowError_ = false;
   if (nextLine2D_) {
     if (!DecodeTwoDimensionalRow()) return false;

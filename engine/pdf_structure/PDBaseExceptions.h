@@ -19,52 +19,62 @@ inline constexpr const char* kSImproperCrossRefTableOrStream = "Improper Cross r
 
 class ExFileNotFound : public EPDFProcessor {
  public:
+  using EPDFProcessor::EPDFProcessor;
   ExFileNotFound() : EPDFProcessor(kSFileNotFound) {}
 };
 
 // Not the same type as StreamExceptions::ExInvalidStream.
 class ExInvalidStream : public EPDFProcessor {
  public:
+  using EPDFProcessor::EPDFProcessor;
   ExInvalidStream() : EPDFProcessor(kSInvalidStream) {}
 };
 
 class ExFileOpenError : public EPDFProcessor {
  public:
+  using EPDFProcessor::EPDFProcessor;
   ExFileOpenError() : EPDFProcessor(kSFileOpenError) {}
 };
 
 class ExInvalidObject : public EPDFProcessor {
  public:
+  using EPDFProcessor::EPDFProcessor;
   ExInvalidObject() : EPDFProcessor(kSInvalidObject) {}
 };
 
 class ExInvalidPassword : public EPDFProcessor {
  public:
+  using EPDFProcessor::EPDFProcessor;
   ExInvalidPassword() : EPDFProcessor(kSInvalidPassword) {}
 };
 
 class ExStartXrefNotFound : public EPDFProcessor {
  public:
+  using EPDFProcessor::EPDFProcessor;
   ExStartXrefNotFound() : EPDFProcessor(kSStartXrefNotFound) {}
 };
 
 class ExBadRootObj : public EPDFProcessor {
  public:
+  using EPDFProcessor::EPDFProcessor;
   ExBadRootObj() : EPDFProcessor(kSBadRootObj) {}
 };
 
 class ExNoPageTreeObj : public EPDFProcessor {
  public:
+  using EPDFProcessor::EPDFProcessor;
   ExNoPageTreeObj() : EPDFProcessor(kSNoPageTreeObj) {}
 };
 
 class ExInvalidPDFFile : public EPDFProcessor {
  public:
+  using EPDFProcessor::EPDFProcessor;
   ExInvalidPDFFile() : EPDFProcessor(kSInvalidPDFFile) {}
 };
 
 class ExImproperCrossRefTableOrStream : public EPDFProcessor {
  public:
+  using EPDFProcessor::EPDFProcessor;
   ExImproperCrossRefTableOrStream() : EPDFProcessor(kSImproperCrossRefTableOrStream) {}
 };
 

@@ -3,8 +3,11 @@
 #include "ASCII85Stream.h"
 #include "ASCIIHexStream.h"
 #include "CCITTStream.h"
+#include "DCTStream.h"
 #include "EOFStream.h"
 #include "FlateStream.h"
+#include "JBIG2Stream.h"
+#include "JPXStream.h"
 #include "LZWStream.h"
 #include "Limits.h"
 #include "PDArray.h"
@@ -77,6 +80,29 @@ TFilter MakeCCITT(const TParameters& p, const TovPDDictionary*, TSource source) 
                                           p.Boolean("BlackIs1", false));
 }
 
+TFilter MakeDCT(const TParameters& p, const TovPDDictionary*, TSource source) {
+  return std::make_shared<TovDCTStream>(std::move(source), p.Integer("ColorTransform", -1));
+}
+
+TFilter MakeJPX(const TParameters&, const TovPDDictionary* dictionary, TSource source) {
+  return std::make_shared<TovJPXStream>(std::move(source), dictionary);
+}
+
+// JBIG2 reads the stream dictionary itself: /Decode and the global segments
+// of /DecodeParms (this key only).
+TFilter MakeJBIG2(const TParameters&, const TovPDDictionary* dictionary, TSource source) {
+  auto filter = std::make_shared<TovJBIG2Stream>(std::move(source));
+  if (!dictionary) return filter;
+  const TovPDBaseObject* decode = dictionary->GetValue("Decode");
+  if (decode && decode->IsArray()) filter->SetDecodeArray(static_cast<const TovPDArray&>(*decode));
+  const TovPDBaseObject* parameters = dictionary->GetValue("DecodeParms");
+  if (parameters && parameters->IsDictionary()) {
+    const TovPDBaseObject* globals = static_cast<const TovPDDictionary*>(parameters)->GetValue("JBIG2Globals");
+    if (globals && globals->IsStream()) filter->SetGlobals(static_cast<const TovPDStream*>(globals)->GetStream());
+  }
+  return filter;
+}
+
 struct TFilterEntry {
   std::string_view name;
   std::string_view shortName;  // empty: the filter has none
@@ -90,6 +116,9 @@ constexpr TFilterEntry kFilters[] = {
     {"LZWDecode", "LZW", MakeLZW},
     {"RunLengthDecode", "RL", MakeRunLength},
     {"CCITTFaxDecode", "CCF", MakeCCITT},
+    {"DCTDecode", "DCT", MakeDCT},
+    {"JPXDecode", "", MakeJPX},
+    {"JBIG2Decode", "", MakeJBIG2},
 };
 
 // An empty parameter dictionary, or a null, stands for the defaults.

@@ -24,6 +24,9 @@ class PageScript {
   explicit PageScript(orv::TovFormattingMode mode = orv::TovFormattingMode::fmFormatted);
   ~PageScript();
 
+  static orv::TFont Font(const std::string& name = "Arial", int size = 10, orv::TFontStyles style = 0,
+                         orv::TColor color = orv::clBlack);
+
   struct Options {
     bool continuesOperator = false;  // the first character continues the previous operator
     double advance = -1;             // per character; -1: half the font size
@@ -41,8 +44,6 @@ class PageScript {
   // EndPage, then EndDoc.
   void Finish();
 
-  static orv::TFont Font(const std::string& name = "Arial", int size = 10, orv::TFontStyles style = 0,
-                         orv::TColor color = orv::clBlack);
 
   RecordingWriter writer;
   orv::TovFormatter formatter{writer};

@@ -118,7 +118,6 @@ class RTFDocLibreOffice : public ::testing::Test {
     for (const char* format : {"docx", "txt:Text (encoded):UTF8"})
       orvtest::Run({"soffice", profile, "--headless", "--convert-to", format, "--outdir", dir_->string(), rtf.string()});
     fs::remove_all("/tmp/orv_h2_lo_" + std::to_string(getpid()));
-    fs::copy(*dir_, "/tmp/h2dump", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     document_ = new std::string(
         orvtest::Run({"unzip", "-p", (*dir_ / "sample.docx").string(), "word/document.xml"}).output);
     if (fs::exists(*dir_ / "sample.txt")) text_ = new std::string(orvtest::ReadFile(*dir_ / "sample.txt"));
@@ -181,11 +180,12 @@ TEST_F(RTFDocLibreOffice, ListLabelsNumberEachListOnItsOwn) {
     const char* line;
     const char* why;
   } cases[] = {
-      {"1.\tNumberOne", "first list starts at 1"},
-      {"2.\tNumberTwo", "and counts on"},
-      {"1.\tSecondListOne", "a second list restarts: its own \\listid"},
-      {"a.\tLetterOne", "lettered list"},
-      {"b.\tLetterTwo", "lettered list counts on"},
+      {"\u2022 BulletOne", "bullet label"},
+      {"1. NumberOne", "first list starts at 1"},
+      {"2. NumberTwo", "and counts on"},
+      {"1. SecondListOne", "a second list restarts: its own \\listid"},
+      {"a. LetterOne", "lettered list"},
+      {"b. LetterTwo", "lettered list counts on"},
   };
   for (const Case& c : cases) EXPECT_NE(text_->find(c.line), std::string::npos) << c.why << "\n" << *text_;
   EXPECT_NE(document_->find("w:numPr"), std::string::npos) << "bullets are real list items";
@@ -205,7 +205,7 @@ TEST_F(RTFDocLibreOffice, TwoColumnSection) {
 }
 
 TEST_F(RTFDocLibreOffice, TableRowsCellsBordersAndShading) {
-  EXPECT_EQ(Count(*document_, "<w:tr"), 2u);
+  EXPECT_EQ(Count(*document_, "<w:tr>"), 2u);
   EXPECT_EQ(CellTexts(*document_), (std::vector<std::string>{"R1C1", "R1C2", "R2C1", "R2C2"}));
   EXPECT_NE(document_->find("w:val=\"single\""), std::string::npos) << "cell borders";
   EXPECT_NE(document_->find("w:fill=\"FFFFCC\""), std::string::npos) << "shaded cells keep their colour";

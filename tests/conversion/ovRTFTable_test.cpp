@@ -83,7 +83,9 @@ TEST_F(RTFTableTest, ShadingWordsAndColoursRegisteredWhenTheCellTakesItsBrush) {
   for (const Case& c : cases) {
     TovRTFCell cell(header_);
     cell.SetBrush(TBrush{clYellow, c.style});
-    EXPECT_EQ(cell.ShadingText(), std::string(c.word) + "\\clcfpat2\\clcbpat1");
+    const char* background = c.style == TBrushStyle::bsSolid ? "2" : "1";
+    EXPECT_EQ(cell.ShadingText(), std::string(c.word) + "\\clcfpat2\\clcbpat" + background)
+        << "a solid cell's background is its own colour, a pattern's is white";
   }
   // The colours are in the table before the header is written.
   EXPECT_EQ(header_.ColorCount(), 2);

@@ -135,8 +135,9 @@ TEST(RTFUtils, WmfSizesAgreeWithTheBytesWritten) {
     for (uint8_t b : HexToBytes("030000000000")) metafile.push_back(b);
     auto le32 = [&](size_t at) { return metafile[at] | metafile[at + 1] << 8 | metafile[at + 2] << 16 | metafile[at + 3] << 24; };
     EXPECT_EQ(static_cast<size_t>(le32(6)) * 2, metafile.size()) << width << "x" << height;
-    // The stretch-DIB record starts after header (18) and five records (46).
-    EXPECT_EQ(static_cast<size_t>(le32(64)) * 2, metafile.size() - 64 - 6);
+    // The stretch-DIB record starts after the header (18 bytes) and five
+    // records (48).
+    EXPECT_EQ(static_cast<size_t>(le32(66)) * 2, metafile.size() - 66 - 6);
   }
 }
 

@@ -47,7 +47,8 @@ class TZeroStream : public TStream {
   }
   int32_t Write(const void*, int32_t) override { return 0; }
   int64_t Seek(int64_t offset, TSeekOrigin origin) override {
-    position_ = origin == TSeekOrigin::Beginning ? offset : origin == TSeekOrigin::End ? size_ + offset : position_ + offset;
+    int64_t base = origin == TSeekOrigin::Beginning ? 0 : origin == TSeekOrigin::End ? size_ : position_;
+    position_ = base + offset;
     return position_;
   }
   int64_t GetSize() override { return size_; }

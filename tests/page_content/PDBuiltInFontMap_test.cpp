@@ -105,7 +105,8 @@ TEST(TovBuiltInFont, GetGlyphWidthLooksUpByName) {
       {"Helvetica-Bold", "dbldaggerumlaut", -1, "not in the Core 14 AFM"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(CreateBuiltInFont(c.font)->GetGlyphWidth(c.glyph), c.expected) << c.font << " " << c.glyph << ": " << c.why;
+    EXPECT_EQ(CreateBuiltInFont(c.font)->GetGlyphWidth(c.glyph), c.expected)
+        << c.font << " " << c.glyph << ": " << c.why;
   }
 }
 

@@ -72,7 +72,7 @@ struct TFaxCase {
 TEST(CCITTDecodeTest, DecodesRowsAsTheFaxCodesDescribeThem) {
   const std::string white1728Row(216, '\xFF');
   const TFaxCase cases[] = {
-      {Join({kWhite3, kBlack7}), {.columns = 10, .rows = 1, .endOfBlock = false}, "\xE0\x00",
+      {Join({kWhite3, kBlack7}), {.columns = 10, .rows = 1, .endOfBlock = false}, std::string("\xE0\x00", 2),
        "ten columns give two bytes, padding bits 0"},
       {Join({kWhite3, kBlack7}), {.columns = 10, .rows = 1, .endOfBlock = false, .blackIs1 = true}, "\x1F\xFF",
        "BlackIs1 inverts the whole byte, padding included"},

@@ -14,6 +14,13 @@ std::shared_ptr<orv::TovStream> MemorySource(std::string_view bytes) {
   return std::make_shared<orv::TovMemoryStream>(platform, 0, static_cast<int32_t>(bytes.size()), true);
 }
 
+TSink MemorySink() {
+  auto platform = std::make_shared<orv::TMemoryStream>();
+  return {platform, std::make_shared<orv::TovMemoryStream>(platform, 0, 0, false)};
+}
+
+std::string TSink::Bytes() const { return platform->ToString(); }
+
 std::string ReadAll(orv::TovStream& stream, size_t limit) {
   stream.Reset();
   std::string out;

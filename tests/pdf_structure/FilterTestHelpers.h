@@ -9,6 +9,7 @@
 
 namespace orv {
 class TovStream;
+class TMemoryStream;
 }
 
 namespace filtertest {
@@ -27,5 +28,17 @@ std::string Deflate(std::string_view bytes);
 
 // Bytes from text of hexadecimal digit pairs ("78 9C ..."; blanks ignored).
 std::string Hex(std::string_view digits);
+
+}  // namespace filtertest
+
+namespace filtertest {
+
+// An engine stream that writes into a platform memory stream.
+struct TSink {
+  std::shared_ptr<orv::TMemoryStream> platform;
+  std::shared_ptr<orv::TovStream> stream;
+  std::string Bytes() const;
+};
+TSink MemorySink();
 
 }  // namespace filtertest

@@ -48,6 +48,7 @@ TEST(ExecuteCMD, StartFailuresAndSilenceGiveEmptyText) {
       {{"true"}, "", "a program that prints nothing"},
   };
   for (const auto& c : cases) EXPECT_EQ(RunProgram(c.arguments, c.folder), "") << c.why;
+  EXPECT_EQ(RunConsoleCommand("echo never", missingFolder), "") << "missing working folder, shell form";
 }
 
 TEST(ExecuteCMD, ShellReportsAnUnknownCommandInTheOutput) {

@@ -1,0 +1,26 @@
+#include "CryptStream.h"
+
+#include "Decrypt.h"
+
+namespace orv {
+
+TovCryptStream::TovCryptStream(std::shared_ptr<TovStream> source, int32_t generation, int32_t objectNumber,
+                               const TovEncryptionSettings& settings)
+    : TovFilterStream(std::move(source)), settings_(settings) {
+  decoder_ = std::make_unique<TovDecrypt>(source_.get(), generation, objectNumber, settings);
+}
+
+TovDecrypt& TovCryptStream::Decrypter() const { return static_cast<TovDecrypt&>(*decoder_); }
+
+bool TovCryptStream::Authenticate(TovEncryptionSettings& settings, const std::string& password) {
+  return Decrypter().Authenticate(settings, password);
+}
+
+std::shared_ptr<TovStream> TovCryptStream::MakeObjectStream(std::shared_ptr<TovStream> data, int32_t objectNumber,
+                                                            int32_t generation) const {
+  auto stream = std::make_shared<TovCryptStream>(std::move(data), generation, objectNumber, settings_);
+  stream->Decrypter().SetFileKey(Decrypter().GetFileKey());
+  return stream;
+}
+
+}  // namespace orv

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "FilterStream.h"
+
+namespace orv {
+
+class TovEncryptionSettings;
+class TovDecrypt;
+
+// The filter stream of the standard security handler. The document keeps one
+// over nothing to check the password; each encrypted string or stream is read
+// through one made from it with MakeObjectStream.
+class TovCryptStream : public TovFilterStream {
+ public:
+  TovCryptStream(std::shared_ptr<TovStream> source, int32_t generation, int32_t objectNumber,
+                 const TovEncryptionSettings& settings);
+
+  TovStreamKind GetKind() override { return TovStreamKind::Crypt; }
+  int32_t Write(const uint8_t*, int32_t) override { return 0; }
+  bool Authenticate(TovEncryptionSettings& settings, const std::string& password) override;
+
+  // A stream that decrypts data as object (objectNumber, generation) with
+  // the file key this stream's password check found.
+  std::shared_ptr<TovStream> MakeObjectStream(std::shared_ptr<TovStream> data, int32_t objectNumber,
+                                              int32_t generation) const;
+
+ private:
+  TovDecrypt& Decrypter() const;
+
+  const TovEncryptionSettings& settings_;
+};
+
+}  // namespace orv

@@ -1,0 +1,208 @@
+#include "ovFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "Bitmap.h"
+#include "CodePage1252.h"
+#include "PageScript.h"
+
+namespace {
+
+using namespace orv;
+using orvtest::PageScript;
+
+std::string Utf8(const std::u16string& text) { return cp1252::ToUtf8(text); }
+
+// Line texts of the collected page, runs separated by "|".
+std::vector<std::string> Lines(const TovFormatter& formatter) {
+  std::vector<std::string> lines;
+  for (const TovFormatterTextLine* line : formatter.Page()->Lines) {
+    std::string text;
+    for (const TovFormatterText* run : line->Runs) text += (text.empty() ? "" : "|") + Utf8(run->Text);
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+struct JoinCase {
+  const char* why;
+  std::string second;     // the text placed after "A" at x 100
+  double secondX;         // where it starts
+  TFont font;             // its font
+  bool continuesOperator;
+  std::vector<std::string> expected;
+};
+
+TEST(FormatterAddChar, CharactersJoinRunsLinesAsTheirGapsAndFontsSay) {
+  // "AA" at 100 ends at 110; "W" and a space measure 5 points.
+  TFont arial = PageScript::Font();
+  TFont red = PageScript::Font("Arial", 10, 0, clRed);
+  const JoinCase cases[] = {
+      {"1 point after the end, same font: same run", "B", 111, arial, false, {"AAB"}},
+      {"more than a space away from a new string: a space is inserted", "B", 117, arial, false, {"AA B"}},
+      {"within a space width: no space", "B", 114, arial, false, {"AAB"}},
+      {"the wide fallback font gets no space", "B", 117, PageScript::Font("Arial Unicode MS"), true, {"AAB"}},
+      {"colour differs: second run of the same line", "B", 111, red, false, {"AA|B"}},
+      {"colour differs but the operator continues: same run", "B", 111, red, true, {"AAB"}},
+      {"beyond two W widths: a second line on the same baseline", "B", 125, arial, false, {"AA", "B"}},
+      {"far away but continuing the operator: joins the run", "B", 300, arial, true, {"AA B"}},
+  };
+  for (const JoinCase& c : cases) {
+    PageScript script;
+    script.Text(100, 100, "AA");
+    script.Text(c.secondX, 100, c.second, c.font, {.continuesOperator = c.continuesOperator});
+    EXPECT_EQ(Lines(script.formatter), c.expected) << c.why;
+  }
+}
+
+TEST(FormatterAddChar, ARunHoldingOneCharacterGetsNoSpace) {
+  PageScript script;
+  script.Text(100, 100, "A");
+  script.Text(112, 100, "B");
+  EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"AB"});
+}
+
+TEST(FormatterAddChar, ListMarkersAndBoldNumbersKeepTheirTextOnTheLine) {
+  struct Case {
+    const char* why;
+    std::string marker;
+    TFont markerFont;
+    TFont textFont;
+    double textX;
+    std::vector<std::string> expected;
+  };
+  TFont arial = PageScript::Font();
+  TFont bold = PageScript::Font("Arial", 10, fsBold);
+  const Case cases[] = {
+      {"a bullet 20 points before its text: second run", "\xE2\x80\xA2", arial, arial, 125, {"\xE2\x80\xA2|Item"}},
+      {"a bullet beyond eight space widths: separate line", "\xE2\x80\xA2", arial, arial, 150, {"\xE2\x80\xA2", "Item"}},
+      {"a number and stop: second run", "3.", arial, arial, 130, {"3.|Item"}},
+      {"a letter and bracket: second run", "b)", arial, arial, 130, {"b)|Item"}},
+      {"a plain word is no marker", "Xy", arial, arial, 130, {"Xy", "Item"}},
+      {"a bold section number before bold text", "12.", bold, bold, 140, {"12.|Item"}},
+      {"a bold number before plain text is no heading", "12.", bold, arial, 140, {"12.", "Item"}},
+  };
+  for (const Case& c : cases) {
+    PageScript script;
+    script.Text(100, 100, c.marker, c.markerFont);
+    script.Text(c.textX, 100, "Item", c.textFont);
+    EXPECT_EQ(Lines(script.formatter), c.expected) << c.why;
+  }
+}
+
+TEST(FormatterAddChar, RunsRecordPositionsWidthsAndIdentifiers) {
+  PageScript script;
+  script.Text(100, 100, "AB");
+  script.Text(106 + 5, 100, "C", PageScript::Font("Arial", 10, 0, clRed));
+  const TovFormatterTextLine& line = *script.formatter.Page()->Lines.at(0);
+  ASSERT_EQ(line.RunCount(), 2);
+  EXPECT_EQ(line.Y, 100);
+  EXPECT_EQ(line.X, 100);
+  EXPECT_EQ(line.Right(), 116);
+  EXPECT_EQ(line.Width(), 16);
+  EXPECT_EQ(line.Height(), 10);
+  EXPECT_EQ(line.LastRunIndex, 1);
+  const TovFormatterText& first = *line.Runs[0];
+  EXPECT_EQ(first.Width, 10);
+  EXPECT_EQ(first.EndX, 110);
+  EXPECT_EQ(first.Id, 1);
+  EXPECT_EQ(first.CharBoxes.size(), 2u);
+  EXPECT_EQ(line.Runs[1]->RunIndex, 1);
+  EXPECT_EQ(line.Runs[1]->Id, 2);
+  EXPECT_EQ(line.Runs[1]->EndX, 0) << "no character appended after the first";
+}
+
+TEST(FormatterAddChar, ASuperscriptNearTheLineEndJoinsItsLastRun) {
+  PageScript script;
+  script.Text(100, 100, "x");
+  script.Text(106, 96, "2", PageScript::Font("Arial", 6));
+  ASSERT_EQ(Lines(script.formatter), std::vector<std::string>{"x2"});
+  EXPECT_EQ(script.formatter.Page()->Lines[0]->Runs[0]->CharBoxes.size(), 1u) << "the raised box is not kept";
+}
+
+TEST(FormatterAddChar, SpacesAndZeroCharactersStartNothing) {
+  PageScript script;
+  script.Text(100, 100, " ");
+  EXPECT_TRUE(script.formatter.Page()->Lines.empty()) << "a lone space is dropped";
+  script.Text(100, 100, std::string("a\0b", 3));
+  EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"ab"}) << "U+0000 would end the written text early";
+}
+
+TEST(FormatterAddChar, CharactersOffThePageAreDropped) {
+  PageScript script;
+  script.formatter.PlaceChar(PageScript::Font(), MakeRect(0, 0, 5, 10), -1, 700, 5, false, false, u'a', 0);
+  script.formatter.PlaceChar(PageScript::Font(), MakeRect(0, 0, 5, 10), 10, 801, 5, false, false, u'b', 0);
+  EXPECT_TRUE(script.formatter.Page()->Lines.empty());
+}
+
+TEST(FormatterAddChar, WideFallbackFontLinesTakeTheFontSizeAsHeight) {
+  PageScript script;
+  script.Text(100, 100, "A", PageScript::Font("Arial Unicode MS", 10), {.boxHeight = 20});
+  EXPECT_EQ(script.formatter.Page()->Lines.at(0)->Height(), 10);
+  script.Text(100, 200, "A", PageScript::Font("Arial", 10), {.boxHeight = 20});
+  EXPECT_EQ(script.formatter.Page()->Lines.at(1)->Height(), 20);
+}
+
+TEST(FormatterMargins, MarginsShrinkToTheContentLessThreePointsAtTopAndBottom) {
+  struct Case {
+    const char* why;
+    bool withText;
+    double left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {"an empty page keeps the start margins", false, 72, 107, 36, 33},
+      // "Wide" from 50 to 70 on baseline 60 (top 50); nothing reaches the bottom or right margins.
+      {"text near the corner pulls left and top in", true, 50, 47, 36, 33},
+  };
+  for (const Case& c : cases) {
+    PageScript script;
+    if (c.withText) script.Text(50, 60, "Wide");
+    script.formatter.EndPage();
+    const TovPageSettings& written = script.writer.GetPageSettings();
+    EXPECT_EQ(written.LeftMargin(), c.left) << c.why;
+    EXPECT_EQ(written.TopMargin(), c.top) << c.why;
+    EXPECT_EQ(written.RightMargin(), c.right) << c.why;
+    EXPECT_EQ(written.BottomMargin(), c.bottom) << c.why;
+  }
+}
+
+TEST(FormatterBrackets, PagesAndHooksFollowTheDocumentOrder) {
+  PageScript script;
+  std::vector<std::string> hooks;
+  script.formatter.SetOnFormatPage([&](TovDocumentWriter*, int page) { hooks.push_back("format " + std::to_string(page)); });
+  script.formatter.SetOnEndPage([&](TovDocumentWriter*, int page) { hooks.push_back("end " + std::to_string(page)); });
+  script.formatter.SetOnEndDoc([&](TovDocumentWriter*) { hooks.push_back("doc"); });
+  script.Text(100, 100, "One");
+  script.formatter.EndPage();
+  EXPECT_EQ(script.formatter.Page(), nullptr);
+  EXPECT_EQ(script.formatter.NewPage(), 1);
+  script.Text(100, 100, "Two");
+  script.Finish();
+  EXPECT_EQ(hooks, (std::vector<std::string>{"format 1", "end 1", "format 2", "end 2", "doc"}));
+  EXPECT_EQ(script.writer.CallsStartingWith("NewPage").size(), 1u);
+  EXPECT_EQ(script.writer.Paragraphs(), (std::vector<std::string>{"One", "Two"}));
+  EXPECT_EQ(script.writer.Calls().front(), "BeginDoc");
+  EXPECT_EQ(script.writer.Calls().back(), "EndDoc");
+}
+
+// The output writer fails to start a page.
+class FailingNewPageWriter : public orvtest::RecordingWriter {
+ public:
+  int NewPage() override { throw std::runtime_error("disk full"); }
+};
+
+TEST(FormatterBrackets, AFailedNewPageReportsAndLeavesAPageToFill) {
+  FailingNewPageWriter writer;
+  TovFormatter formatter(writer);
+  formatter.SetMeasurementUnit(TovMeasurementUnit::muPoints);
+  formatter.BeginDoc();
+  formatter.EndPage();
+  EXPECT_THROW(formatter.NewPage(), std::runtime_error);
+  formatter.PlaceChar(PageScript::Font(), MakeRect(0, 0, 5, 10), 100, 700, 5, false, false, u'a', 0);
+  formatter.StretchDrawImage(MakeRect(0, 0, 5, 5), TBitmap(10, 10));
+  EXPECT_NO_THROW(formatter.EndPage());
+}
+
+}  // namespace

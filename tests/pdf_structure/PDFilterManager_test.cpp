@@ -1,0 +1,150 @@
+#include "PDFilterManager.h"
+
+#include <gtest/gtest.h>
+
+#include "FilterStream.h"
+#include "FilterTestHelpers.h"
+#include "JBIG2Stream.h"
+#include "Limits.h"
+#include "ObjectTestSupport.h"
+#include "PDBaseExceptions.h"
+#include "PDDictionary.h"
+#include "PDParser.h"
+#include "PDStream.h"
+
+namespace orv {
+namespace {
+
+using filtertest::Deflate;
+using filtertest::Hex;
+using filtertest::MemorySource;
+
+std::unique_ptr<TovPDDictionary> ParseDictionary(std::string_view text) {
+  std::unique_ptr<TovPDBaseObject> object = objtest::MakeParser(text, nullptr, false)->GetObject("", -1, -1);
+  EXPECT_TRUE(object && object->IsDictionary()) << text;
+  return std::unique_ptr<TovPDDictionary>(static_cast<TovPDDictionary*>(object.release()));
+}
+
+std::string HexText(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char c : bytes) text += {kDigits[c >> 4], kDigits[c & 15]};
+  return text + ">";
+}
+
+struct TChainCase {
+  std::string dictionary;
+  std::string raw;
+  std::string expected;
+  TovStreamKind kind;
+  const char* why;
+};
+
+TEST(PDFilterManager, ChainsFollowFilterAndDecodeParms) {
+  // Rows of a tag and three bytes, PNG Up: 01 02 03 then 02 03 04.
+  const std::string rows = Deflate(Hex("02 01 02 03 02 01 01 01"));
+  const std::string predicted = Hex("01 02 03 02 03 04");
+  const std::string unpredicted = Hex("02 01 02 03 02 01 01 01");
+  const std::string up = "<< /Predictor 12 /Columns 3 >>";
+  const TChainCase cases[] = {
+      {"<< >>", "abc", "abc", TovStreamKind::File, "no filter: the raw bytes"},
+      {"<< /Filter /AHx >>", "616263>", "abc", TovStreamKind::ASCIIHex, "short name"},
+      {"<< /F /AHx >>", "616263>", "abc", TovStreamKind::ASCIIHex, "F when Filter is absent"},
+      {"<< /Filter null /F /AHx >>", "616263>", "abc", TovStreamKind::ASCIIHex, "F when Filter is null"},
+      {"<< /Filter /AHx /F /Foo >>", "616263>", "abc", TovStreamKind::ASCIIHex, "F only without Filter"},
+      {"<< /Filter [/AHx /Fl] >>", HexText(Deflate("hello")), "hello", TovStreamKind::Flate,
+       "the first filter reads the raw bytes"},
+      {"<< /Filter [/ASCIIHexDecode /RunLengthDecode] >>", "00 41 FE 42 80>", "ABBB", TovStreamKind::RunLength,
+       "long names"},
+      {"<< /Filter /FlateDecode /DecodeParms " + up + " >>", rows, predicted, TovStreamKind::Flate,
+       "a parameter dictionary beside a name"},
+      {"<< /Filter /FlateDecode /DP " + up + " >>", rows, predicted, TovStreamKind::Flate, "DP without DecodeParms"},
+      {"<< /Filter /Fl /DecodeParms null /DP " + up + " >>", rows, predicted, TovStreamKind::Flate,
+       "DP when DecodeParms is null"},
+      {"<< /Filter [/FlateDecode] /DecodeParms " + up + " >>", rows, predicted, TovStreamKind::Flate,
+       "a parameter dictionary beside a one-filter array"},
+      {"<< /Filter /FlateDecode /DecodeParms [" + up + "] >>", rows, predicted, TovStreamKind::Flate,
+       "a one-item parameter array beside a name"},
+      {"<< /Filter [/AHx /Fl] /DecodeParms [<< >> " + up + "] >>", HexText(rows), predicted,
+       TovStreamKind::Flate, "an empty first dictionary keeps the later parameters"},
+      {"<< /Filter [/AHx /Fl] /DecodeParms [null " + up + "] >>", HexText(rows), predicted, TovStreamKind::Flate,
+       "a null first item keeps the later parameters"},
+      {"<< /Filter [/AHx /Fl] /DecodeParms [null << >>] >>", HexText(rows), unpredicted, TovStreamKind::Flate,
+       "an array of defaults only is dropped"},
+      {"<< /Filter [/AHx /Fl] /DecodeParms " + up + " >>", HexText(rows), unpredicted, TovStreamKind::Flate,
+       "a lone dictionary beside two filters belongs to neither"},
+      {"<< /Filter /Fl /DecodeParms [] >>", rows, unpredicted, TovStreamKind::Flate, "an empty array"},
+      {"<< /Filter /Fl /DecodeParms << /Predictor 12.0 /Columns 3 >> >>", rows, unpredicted, TovStreamKind::Flate,
+       "a real Predictor is ignored"},
+      {"<< /Filter /Foo >>", "abc", "abc", TovStreamKind::EndOfData, "unknown name"},
+      {"<< /Filter /flatedecode >>", "abc", "abc", TovStreamKind::EndOfData, "names are case-sensitive"},
+      {"<< /Filter [/AHx 5 /Fl] >>", "616263>", "abc", TovStreamKind::EndOfData,
+       "a non-name ends the chain with an end-of-data stream"},
+      {"<< /Filter /LZW >>", "", "", TovStreamKind::LZW, "LZW"},
+      {"<< /Filter /A85 >>", "", "", TovStreamKind::ASCII85, "ASCII85"},
+      {"<< /Filter /RL >>", "", "", TovStreamKind::RunLength, "RunLength"},
+      {"<< /Filter /CCF >>", "", "", TovStreamKind::CCITTFax, "CCITT"},
+      {"<< /Filter /DCT >>", "", "", TovStreamKind::DCT, "DCT"},
+      {"<< /Filter /JPXDecode >>", "", "", TovStreamKind::JPX, "JPX"},
+      {"<< /Filter /JBIG2Decode >>", "", "", TovStreamKind::JBIG2, "JBIG2"},
+  };
+  for (const TChainCase& c : cases) {
+    std::unique_ptr<TovPDDictionary> dictionary = ParseDictionary(c.dictionary);
+    const TovPDDictionary* given = dictionary.get();
+    std::unique_ptr<TovPDStream> stream = TovPDFilterManager::CreateStream(dictionary, MemorySource(c.raw));
+    ASSERT_TRUE(stream) << c.why;
+    EXPECT_EQ(stream->GetDictionary(), given) << c.why;
+    EXPECT_EQ(stream->GetStream()->GetKind(), c.kind) << c.why;
+    if (c.kind != TovStreamKind::EndOfData && !c.raw.empty()) {
+      EXPECT_EQ(filtertest::ReadAll(*stream->GetStream()), c.expected) << c.why;
+    }
+  }
+}
+
+TEST(PDFilterManager, UnusableFilterEntriesGiveNoStreamObject) {
+  std::string tooMany = "<< /Filter [";
+  for (int i = 0; i <= limits::kMaxFiltersPerStream; ++i) tooMany += "/AHx ";
+  tooMany += "] >>";
+  for (std::string text : {std::string("<< /Filter 5 >>"), std::string("<< /DecodeParms << /Predictor 12 >> >>"),
+                           std::string("<< /Filter (FlateDecode) >>"), tooMany}) {
+    std::unique_ptr<TovPDDictionary> dictionary = ParseDictionary(text);
+    EXPECT_FALSE(TovPDFilterManager::CreateStream(dictionary, MemorySource("abc"))) << text;
+    EXPECT_TRUE(dictionary) << "the dictionary stays with the caller: " << text;
+  }
+}
+
+TEST(PDFilterManager, AsManyFiltersAsTheLimitAreApplied) {
+  std::string data = "ok";
+  std::string text = "<< /Filter [";
+  for (int i = 0; i < limits::kMaxFiltersPerStream; ++i) {
+    data = HexText(data);
+    text += "/AHx ";
+  }
+  std::unique_ptr<TovPDDictionary> dictionary = ParseDictionary(text + "] >>");
+  std::unique_ptr<TovPDStream> stream = TovPDFilterManager::CreateStream(dictionary, MemorySource(data));
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(filtertest::ReadAll(*stream->GetStream()), "ok");
+}
+
+TEST(PDFilterManager, MissingDictionaryOrRawBytesRaise) {
+  std::unique_ptr<TovPDDictionary> none;
+  EXPECT_THROW(TovPDFilterManager::CreateStream(none, MemorySource("abc")), PDBaseExceptions::ExInvalidObject);
+  std::unique_ptr<TovPDDictionary> dictionary = ParseDictionary("<< >>");
+  EXPECT_THROW(TovPDFilterManager::CreateStream(dictionary, nullptr), PDBaseExceptions::ExInvalidStream);
+}
+
+TEST(PDFilterManager, Jbig2TakesGlobalsFromTheStreamDictionary) {
+  objtest::TableDocument document;
+  document.Put(5, objtest::MakeParser("<< /Length 3 >>\nstream\nabc\nendstream", &document)->GetObject("", 5, 0));
+  std::unique_ptr<TovPDBaseObject> object =
+      objtest::MakeParser("<< /Filter /JBIG2Decode /DecodeParms << /JBIG2Globals 5 0 R >> >>", &document, false)
+          ->GetObject("", -1, -1);
+  const auto& dictionary = static_cast<const TovPDDictionary&>(*object);
+  auto filter = TovPDFilterManager::CreateFilter("JBIG2Decode", nullptr, &dictionary, MemorySource(""));
+  auto* globals = static_cast<const TovPDStream*>(document.FetchObject(5))->GetStream().get();
+  ASSERT_TRUE(globals);
+  EXPECT_EQ(static_cast<TovJBIG2Stream&>(*filter).GetGlobals(), globals);
+}
+
+}  // namespace
+}  // namespace orv
