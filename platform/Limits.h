@@ -38,6 +38,12 @@ inline constexpr uint64_t kMaxOperatorsPerPage = 20'000'000;
 inline constexpr int kMaxXRefSections = 4096;
 // Page-tree levels.
 inline constexpr int kMaxPageTreeDepth = 64;
+// Indirect objects whose fetch may wait on one another (a stream's /Length,
+// an object stream, a reference met while parsing).
+inline constexpr int kMaxFetchNesting = 64;
+// Bytes searched backwards from the end of the file for "startxref" before the
+// whole file is searched.
+inline constexpr int kStartXRefWindow = 1024;
 // Scans of one progressive JPEG (encoders write about ten); each scan may
 // walk every block of the image.
 inline constexpr int kMaxJpegScans = 64;

@@ -134,10 +134,13 @@ void AddBlankParagraphs(std::vector<TovFormatterParagraph*>& list, TovFormatterP
     paragraph->LineSpacing = lineSpacing;
     list.push_back(paragraph);
   };
-  int64_t count = RoundEven(height / 10 - 0.5);
-  for (int64_t i = 0; i < count; ++i) addBlank(10);
-  int64_t rest = RoundEven(height) % 10;
-  if (rest != 0) addBlank(static_cast<double>(rest));
+  // Whole lines and the rest of the rounded height, so that the filler adds
+  // up to it (rounding height / 10 - 0.5 halves to even would drop a line at
+  // every odd multiple of 10).
+  int64_t total = RoundEven(height);
+  if (total <= 0) return;
+  for (int64_t i = 0; i < total / 10; ++i) addBlank(10);
+  if (total % 10 != 0) addBlank(static_cast<double>(total % 10));
 }
 
 void TovFormatterPage::Emit(TovDocumentWriter& writer) {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Bitmap.h"
+#include "JpegImage.h"
 #include "Metafile.h"
 #include "Screen.h"
 #include "ovRTFShapeConsts.h"
@@ -17,6 +18,13 @@ constexpr std::string_view kEndRecord = "030000000000";
 int Rounded(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
+
+std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& graphic) {
+  if (dynamic_cast<const TBitmap*>(&graphic) || dynamic_cast<const TMetafile*>(&graphic) ||
+      dynamic_cast<const TJPEGImage*>(&graphic))
+    return graphic.Clone();
+  throw EUnsupportedGraphics();
+}
 
 TovRTFPicture::TovRTFPicture(const TGraphic& graphic) : graphic_(&graphic) {}
 

@@ -57,4 +57,8 @@ class TovRTFPicture : public TovRTFElement {
   const TGraphic* graphic_;
 };
 
+// The copy the writer keeps of a graphic handed to AddImage: bitmaps,
+// metafiles and JPEG images; any other class raises EUnsupportedGraphics.
+std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& graphic);
+
 }  // namespace orv

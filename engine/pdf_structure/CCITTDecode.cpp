@@ -197,6 +197,9 @@ int32_t TovCCITTDecode::LookBits(int32_t count) {
 
 void TovCCITTDecode::SkipBits(int32_t count) { bitCount_ = std::max(bitCount_ - count, 0); }
 
+// Drops the unread bits of the byte being read.
+void TovCCITTDecode::AlignToByte() { bitCount_ -= bitCount_ % 8; }
+
 // Skips the zero fill before an end-of-line code; answers the next 12 bits
 // (-1 when the data has ended). Fill can only run to the end of the data,
 // since the bits past it are reported missing, not as more zeros.
@@ -374,7 +377,11 @@ bool TovCCITTDecode::ResyncAfterBadRow() {
 // Everything between one row's codes and the next: alignment, end-of-line,
 // tag bit, end of block. False when the row must not be handed out.
 bool TovCCITTDecode::FinishRow() {
-  if (encodedByteAlign_) bitCount_ -= bitCount_ % 8;
+  // EncodedByteAlign: each row's codes start on a byte. T.6 rows have no
+  // end-of-line, so the fill comes right after the row. T.4 fill bits come
+  // before an end-of-line code that ends on a byte; aligning first would cut
+  // that code in two, so Group 3 aligns only when no end-of-line follows.
+  if (encodedByteAlign_ && k_ < 0) AlignToByte();
   bool gotEndOfLine = false;
   if (!endOfBlock_ && row_ + 1 == rows_) {
     eof_ = true;
@@ -387,6 +394,7 @@ bool TovCCITTDecode::FinishRow() {
       eof_ = true;
     }
   }
+  if (encodedByteAlign_ && k_ >= 0 && !gotEndOfLine) AlignToByte();
   if (!eof_ && k_ > 0) {
     nextLine2D_ = LookBits(1) == 0;
     SkipBits(1);

@@ -30,6 +30,7 @@ class TovCCITTDecode : public TovDecode {
  private:
   int32_t LookBits(int32_t count);
   void SkipBits(int32_t count);
+  void AlignToByte();
   int32_t SkipFillBits();
   int32_t ReadRun(bool black);
 

@@ -148,11 +148,14 @@ class RTFPictureLibreOffice : public ::testing::Test {
     return result;
   }
 
-  static std::string Media(const Converted& result, const std::string& extension) {
-    for (const std::string& name : result.mediaNames)
-      if (name.ends_with(extension)) return orvtest::Run({"unzip", "-p", result.docx.string(), name}).output;
-    ADD_FAILURE() << "no " << extension << " among the media files";
-    return {};
+  // The one media file of a document (LibreOffice names enhanced
+  // metafiles taken from RTF ".wmf"; the content decides).
+  static std::string Media(const Converted& result) {
+    if (result.mediaNames.size() != 1) {
+      ADD_FAILURE() << "expected one media file: " << ::testing::PrintToString(result.mediaNames);
+      return {};
+    }
+    return orvtest::Run({"unzip", "-p", result.docx.string(), result.mediaNames[0]}).output;
   }
 
   static bool HasExtent(const std::string& xml, long cx, long cy) {
@@ -173,7 +176,7 @@ TEST_F(RTFPictureLibreOffice, DocumentsAreStructurallySound) {
 
 TEST_F(RTFPictureLibreOffice, PngKeepsPixelSizeExtentAndValidChunks) {
   const Converted& result = Result("png");
-  std::string png = Media(result, ".png");
+  std::string png = Media(result);
   std::vector<orvtest::PngChunk> chunks = orvtest::ReadPngChunks(orvtest::AsBytes(png));
   ASSERT_FALSE(chunks.empty());
   EXPECT_EQ(chunks[0].type, "IHDR");
@@ -191,7 +194,7 @@ TEST_F(RTFPictureLibreOffice, PngKeepsPixelSizeExtentAndValidChunks) {
 
 TEST_F(RTFPictureLibreOffice, JpegKeepsPixelSizeAndIsShownTwiceAsLarge) {
   const Converted& result = Result("jpeg");
-  std::string jpeg = Media(result, ".jpeg").empty() ? Media(result, ".jpg") : Media(result, ".jpeg");
+  std::string jpeg = Media(result);
   TJPEGImage image;
   image.LoadFromBytes(orvtest::AsBytes(jpeg));
   EXPECT_EQ(image.Width(), 64);
@@ -201,7 +204,7 @@ TEST_F(RTFPictureLibreOffice, JpegKeepsPixelSizeAndIsShownTwiceAsLarge) {
 
 TEST_F(RTFPictureLibreOffice, EnhancedMetafileKeepsItsFrameAndExtent) {
   const Converted& result = Result("emf");
-  std::string emf = Media(result, ".emf");
+  std::string emf = Media(result);
   TMetafile metafile;
   metafile.LoadFromBytes(orvtest::AsBytes(emf));
   EXPECT_EQ(metafile.Width(), 80);
@@ -212,7 +215,11 @@ TEST_F(RTFPictureLibreOffice, EnhancedMetafileKeepsItsFrameAndExtent) {
 
 TEST_F(RTFPictureLibreOffice, WindowsMetafileArrivesWithItsExtent) {
   const Converted& result = Result("wmf");
-  EXPECT_FALSE(result.mediaNames.empty());
+  std::string wmf = Media(result);
+  ASSERT_GE(wmf.size(), 22u);
+  // Either the metafile as written or behind a placeable header (22 bytes).
+  size_t start = wmf.compare(0, 4, "\xD7\xCD\xC6\x9A") == 0 ? 22 : 0;
+  EXPECT_EQ(wmf.substr(start, 6), std::string("\x01\x00\x09\x00\x00\x03", 6));
   EXPECT_TRUE(HasExtent(result.document, 571500, 190500)) << result.document;
 }
 
@@ -221,7 +228,9 @@ TEST_F(RTFPictureLibreOffice, ShapesAndTextBoxOpenWithTheirText) {
   EXPECT_NE(result.document.find("Boxed text"), std::string::npos) << result.document;
   EXPECT_NE(result.document.find("prst=\"rect\""), std::string::npos) << "the rectangle";
   EXPECT_NE(result.document.find("prst=\"line\""), std::string::npos) << "the line";
-  EXPECT_NE(result.document.find("FFFF00"), std::string::npos) << "the rectangle's yellow fill";
+  EXPECT_NE(result.document.find("srgbClr val=\"ffff00\""), std::string::npos) << "the rectangle's yellow fill";
+  EXPECT_TRUE(HasExtent(result.document, 1905000, 952500)) << "the rectangle: 3000 × 1500 twips";
+  EXPECT_TRUE(HasExtent(result.document, 2857500, 952500)) << "the text box: 4500 × 1500 twips";
   EXPECT_NE(result.document.find("After"), std::string::npos);
 }
 

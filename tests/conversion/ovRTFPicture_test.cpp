@@ -202,5 +202,20 @@ TEST(RTFPicture, JpegGraphicIsDecodedForPng) {
   EXPECT_LT(rendered->Pixel(8, 8) & 0xFF, 0x10);
 }
 
+TEST(RTFPicture, WriterKeepsCopiesOfTheThreeGraphicClassesOnly) {
+  TBitmap bitmap(3, 2);
+  TJPEGImage jpeg;
+  jpeg.Assign(bitmap);
+  TMetafile metafile(5, 4);
+  for (const TGraphic* graphic : std::initializer_list<const TGraphic*>{&bitmap, &jpeg, &metafile}) {
+    std::unique_ptr<TGraphic> copy = CopyGraphic(*graphic);
+    EXPECT_NE(copy.get(), graphic);
+    EXPECT_EQ(typeid(*copy), typeid(*graphic));
+    EXPECT_EQ(copy->Width(), graphic->Width());
+    EXPECT_EQ(copy->SaveToBytes(), graphic->SaveToBytes());
+  }
+  EXPECT_THROW(CopyGraphic(TUndrawable()), EUnsupportedGraphics);
+}
+
 }  // namespace
 }  // namespace orv

@@ -90,6 +90,8 @@ TEST(CCITTDecodeTest, DecodesRowsAsTheFaxCodesDescribeThem) {
        "EncodedByteAlign: every row starts on a byte boundary"},
       {"1000 0000 1000 0000", {.k = -1, .columns = 8}, "\xFF",
        "without EncodedByteAlign the zero bits end the data"},
+      {"0011 1000 0011 1000", {.encodedByteAlign = true, .columns = 10}, "\xFF\xC0\xFF\xC0",
+       "K 0 without end-of-line codes: EncodedByteAlign starts each row on a byte"},
       {Join({kWhite8, kBlack7}) + "1" + Join({kEol, kWhite10}), {.endOfLine = true, .columns = 10},
        std::string("\xFF\x00\xFF\xC0", 4), "EndOfLine: after a damaged row decoding resumes at the next end-of-line"},
       {Join({kEol, "1", kWhite10, kEol, "0", kV0}), {.k = 1, .columns = 10}, "\xFF\xC0\xFF\xC0",

@@ -72,6 +72,13 @@ TEST(PdfInfoTool, CommandFormsAreArgumentLists) {
   EXPECT_EQ(PdfInfoCommand("-upw.pdf", ""), (Lines{"./pdfi.bin", "./-upw.pdf"})) << "a path is never an option";
 }
 
+// The fuzz target's seeds are real-shaped reports; they must read as meant.
+TEST(PdfInfoTool, FuzzSeedsReadAsMeant) {
+  auto seeds = orvtest::SourceDir() / "fuzz" / "seeds" / "PdfInfoTool";
+  EXPECT_EQ(ReadPdfInfoReply(orvtest::ReadFile(seeds / "report.txt")).pageCount, 12);
+  EXPECT_TRUE(ReadPdfInfoReply(orvtest::ReadFile(seeds / "password.txt")).passwordRequired);
+}
+
 // A stand-in tool in a program folder that echoes its arguments, one a line,
 // beside a program "x" that must never run.
 TEST(PdfInfoTool, PasswordAndPathReachTheToolIntact) {

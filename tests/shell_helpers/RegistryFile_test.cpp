@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestPaths.h"
+
 
 namespace orv {
 namespace {
@@ -68,6 +70,14 @@ TEST(RegistryFile, ReadsStringValuesOnlyWithLfAndCrLfLines) {
       EXPECT_EQ(registry.ReadString(c.key, c.name), c.expected) << c.why << (text == lf ? " (LF)" : " (CRLF)");
     }
   }
+}
+
+TEST(RegistryFile, FuzzSeedReadsAsMeant) {
+  auto registry = TRegistryFile::Load(orvtest::SourceDir() / "fuzz" / "seeds" / "RegistryFile" / "registry.reg");
+  EXPECT_EQ(registry.ReadString(kFreeKey, "Version"), "1.5");
+  EXPECT_EQ(registry.ReadString(kFreeKey, "Path"), "C:\\x \"y\"");
+  EXPECT_EQ(registry.ReadString(kFreeKey, "Blob"), "");
+  EXPECT_EQ(registry.ReadString(kFreeKey, ""), "d");
 }
 
 TEST(RegistryFile, MissingOrEmptyFileReadsAsEmptyRegistry) {

@@ -1,0 +1,113 @@
+#include "PDCMap.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "Exception.h"
+#include "Limits.h"
+#include "PDStream.h"
+#include "Streams.h"
+
+namespace orv {
+
+namespace {
+
+bool IsIdentity(std::string_view name) { return name == "Identity" || name == "Identity-H" || name == "Identity-V"; }
+
+// The whole of a small file, bounded like any embedded font program.
+bool ReadSmallFile(const std::filesystem::path& path, std::string& bytes) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > limits::kMaxFontProgramSize) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  bytes = out.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+std::unique_ptr<TovPDCMapParser> Parse(std::string_view program) {
+  TMemoryStream stream(program);
+  return std::make_unique<TovPDCMapParser>(stream);
+}
+
+}  // namespace
+
+bool IsPlainCMapName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
+  });
+}
+
+TovPDCMap::TovPDCMap(std::string_view program, std::string_view name, std::string_view ucs2Name)
+    : name_(name), ucs2Name_(ucs2Name), parser_(Parse(program)) {
+  vertical_ = parser_->GetWMode() == 1 ? 1 : 0;
+}
+
+TovPDCMap::TovPDCMap(const std::filesystem::path& path, std::string_view name, std::string_view ucs2Name)
+    : name_(name), ucs2Name_(ucs2Name) {
+  if (IsIdentity(name)) {
+    vertical_ = name == "Identity-V" ? 1 : 0;
+    if (path.has_parent_path() && IsPlainCMapName(ucs2Name_)) ReadCompanion(path.parent_path() / ucs2Name_);
+    return;
+  }
+  std::string program;
+  if (!ReadSmallFile(path, program)) return;
+  parser_ = Parse(program);
+  vertical_ = parser_->GetWMode() == 1 ? 1 : 0;
+  std::string companion = parser_->GetRegistry() + "-" + parser_->GetOrdering() + "-UCS2";
+  if (IsPlainCMapName(companion)) ReadCompanion(path.parent_path() / companion);
+}
+
+void TovPDCMap::ReadCompanion(const std::filesystem::path& path) {
+  std::string program;
+  if (ReadSmallFile(path, program)) unicodeParser_ = Parse(program);
+}
+
+std::unique_ptr<TovPDCMap> TovPDCMap::CreateEncodingCMapFromStream(TovPDStream& stream, std::string_view ucs2Name,
+                                                                   std::string_view name) {
+  std::string program;
+  try {
+    stream.Reset();
+    for (int32_t c = stream.GetChar(); c >= 0 && program.size() < limits::kMaxFontProgramSize; c = stream.GetChar()) {
+      program += static_cast<char>(c);
+    }
+  } catch (const TException&) {
+    return nullptr;
+  }
+  return std::make_unique<TovPDCMap>(std::string_view(program), name, ucs2Name);
+}
+
+std::unique_ptr<TovPDCMap> TovPDCMap::CreateNamedEncodingCMap(std::string_view ucs2Name, std::string_view name,
+                                                              const std::filesystem::path& folder) {
+  bool plain = IsPlainCMapName(name);
+  std::filesystem::path path = folder.empty() || !plain ? std::filesystem::path() : folder / std::string(name);
+  std::error_code ec;
+  if (!path.empty() && !IsIdentity(name) && std::filesystem::is_regular_file(path, ec)) {
+    auto cmap = std::make_unique<TovPDCMap>(path, name, ucs2Name);
+    return cmap->GetParser() ? std::move(cmap) : nullptr;
+  }
+  // Without a CMap folder an Identity CMap has no companion to look for.
+  if (IsIdentity(name)) return std::make_unique<TovPDCMap>(folder.empty() ? folder : folder / std::string(name), name, ucs2Name);
+  return nullptr;
+}
+
+int32_t TovPDCMap::Decode(std::u16string_view text, size_t pos, int32_t& advance, bool hasFontProgram) const {
+  int32_t value = 0;
+  if (parser_) {
+    advance = 1;
+    value = pos < text.size() ? parser_->LookupRange(text[pos]) : -1;
+  } else {
+    advance = 2;
+    if (pos >= text.size()) return 0;
+    value = pos + 1 >= text.size() ? text[pos] : (text[pos] & 0xFF) * 256 + (text[pos + 1] & 0xFF);
+  }
+  if (!hasFontProgram && unicodeParser_) value = unicodeParser_->Lookup(value);
+  return value;
+}
+
+}  // namespace orv

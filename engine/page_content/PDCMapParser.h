@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace orv {
+
+class TStream;
+
+// A small PostScript tokenizer for CMap programs: strings, hex strings,
+// brackets and runs of regular bytes come out as single tokens of at most
+// 128 bytes. The stream is borrowed and read from its current position.
+class TovPSTokenizer {
+ public:
+  static constexpr size_t kMaxToken = 128;
+
+  explicit TovPSTokenizer(TStream& stream);
+  // The next token; false at the end of the data.
+  bool NextToken(std::string& token);
+  int32_t GetChar();
+  int32_t PeekChar();
+
+ private:
+  void Fill();
+  bool SkipToToken(int32_t& first);
+  void ReadString(std::string& token);
+  void ReadHex(std::string& token);
+  void ReadRegular(std::string& token);
+  void Append(std::string& token, int32_t c) const;
+
+  TStream& stream_;
+  std::array<uint8_t, 1024> buffer_{};
+  size_t count_ = 0;
+  size_t index_ = 0;
+};
+
+// Codes Low..High map to Value, Value + 1, ...
+struct TovCIDRange {
+  int32_t High;
+  int32_t Low;
+  int32_t Value;
+};
+
+// Code maps to Value.
+struct TovCIDCode {
+  int32_t Value;
+  int32_t Code;
+};
+
+// The mapping sections of a CMap (ISO 32000-1, 9.7.5 and 9.10.3): cid and
+// bf ranges and single codes. Malformed entries are skipped.
+class TovPDCMapParser {
+ public:
+  // Parses the whole program from the stream's current position.
+  explicit TovPDCMapParser(TStream& stream);
+
+  // Single codes first (the last entry for a code wins), then the ranges;
+  // -1 when unmapped.
+  int32_t Lookup(int32_t code) const;
+  // Through the ranges only (the last range holding the code wins); -1 when none.
+  int32_t LookupRange(int32_t code) const;
+
+  const std::string& GetRegistry() const { return registry_; }
+  const std::string& GetOrdering() const { return ordering_; }
+  const std::string& GetSupplement() const { return supplement_; }
+  int32_t GetWMode() const { return wMode_; }
+  const std::vector<TovCIDRange>& GetRanges() const { return ranges_; }
+  const std::vector<TovCIDCode>& GetCodes() const { return codes_; }
+
+ private:
+  void ReadCodes(TovPSTokenizer& tokenizer);
+  void ReadRanges(TovPSTokenizer& tokenizer);
+  void AddCode(int32_t code, int32_t value);
+
+  std::string ordering_;
+  std::string registry_;
+  std::string supplement_;
+  int32_t wMode_ = 0;
+  std::vector<TovCIDRange> ranges_;
+  std::vector<TovCIDCode> codes_;
+  std::unordered_map<int32_t, int32_t> codeIndex_;
+};
+
+}  // namespace orv

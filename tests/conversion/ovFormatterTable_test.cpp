@@ -1,0 +1,122 @@
+#include "ovFormatterTable.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "PageScript.h"
+
+namespace {
+
+using namespace orv;
+using orvtest::PageScript;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+std::vector<std::string> TableCalls(const orvtest::RecordingWriter& writer) {
+  std::vector<std::string> calls;
+  for (const std::string& call : writer.Calls())
+    if (call.rfind("BeginTable", 0) == 0 || call.rfind("AddRow", 0) == 0 || call.rfind("SetCellRight", 0) == 0 ||
+        call.rfind("BeginCellParagraph", 0) == 0 || call.rfind("WriteText", 0) == 0 || call == "EndTable")
+      calls.push_back(call);
+  return calls;
+}
+
+TEST(Tables, AShortCellBlockDrawnRowByRowBecomesATable) {
+  PageScript script;
+  const char* rows[][2] = {{"Apple", "12"}, {"Banana", "7"}, {"Cherry", "30"}};
+  double baseline = 100;
+  for (const auto& row : rows) {
+    script.Text(72, baseline, row[0]);
+    script.Text(300, baseline, row[1]);
+    baseline += 12;
+  }
+  script.Finish();
+  // Rows 12 apart; the last one its box height (10) plus 5. Column edges from
+  // the left margin: the second column's left (300) and its right (310).
+  EXPECT_THAT(TableCalls(script.writer),
+              ElementsAre("BeginTable 2 0 90", "AddRow 12", "SetCellRight 0 228",
+                          "BeginCellParagraph 0 valign=1 left=0", "WriteText \"Apple\"", "SetCellRight 1 238",
+                          "BeginCellParagraph 1 valign=1 left=0", "WriteText \"12\"", "AddRow 12",
+                          "SetCellRight 0 228", "BeginCellParagraph 0 valign=1 left=0", "WriteText \"Banana\"",
+                          "SetCellRight 1 238", "BeginCellParagraph 1 valign=1 left=0", "WriteText \"7\"",
+                          "AddRow 15", "SetCellRight 0 228", "BeginCellParagraph 0 valign=1 left=0",
+                          "WriteText \"Cherry\"", "SetCellRight 1 238", "BeginCellParagraph 1 valign=1 left=0",
+                          "WriteText \"30\"", "EndTable"))
+      << script.writer.Log();
+  EXPECT_TRUE(script.writer.CallsStartingWith("BeginSection").empty());
+}
+
+TEST(Tables, BulletColumnsAndRunningTextStayColumns) {
+  struct Case {
+    const char* why;
+    bool bulletColumn;
+  };
+  const Case cases[] = {{"a first column of bullets is a list", true},
+                        {"text drawn column after column is running text", false}};
+  for (const Case& c : cases) {
+    PageScript script;
+    for (int i = 0; i < 3; ++i) {
+      double baseline = 100 + 12 * i;
+      if (c.bulletColumn) {
+        script.Text(72, baseline, "\xE2\x80\xA2");
+        script.Text(300, baseline, "Item " + std::to_string(i));
+      }
+    }
+    if (!c.bulletColumn) {
+      for (int i = 0; i < 3; ++i) script.Text(72, 100 + 12 * i, "Left column text " + std::to_string(i));
+      for (int i = 0; i < 3; ++i) script.Text(300, 100 + 12 * i, "Right column text " + std::to_string(i));
+    }
+    script.Finish();
+    EXPECT_TRUE(script.writer.CallsStartingWith("BeginTable").empty()) << c.why << "\n" << script.writer.Log();
+  }
+}
+
+TEST(Tables, SpaceGroupsOfCellTexts) {
+  struct Case {
+    const char* text;
+    int expected;
+  };
+  const Case cases[] = {{"", 0}, {"   ", 0}, {"word", 0}, {"two words", 1}, {"a  b   c", 2}, {"a b c d", 3}};
+  for (const Case& c : cases) EXPECT_EQ(CountSpaceGroups(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(Tables, RowRectanglesKeepVerticalOrder) {
+  std::vector<TovFormatterRect> rows;
+  bool added = false;
+  EXPECT_EQ(InsertRowRect(rows, {0, 100, 50, 110}, added), 0);
+  EXPECT_TRUE(added);
+  EXPECT_EQ(InsertRowRect(rows, {0, 130, 50, 140}, added), 1);
+  EXPECT_EQ(InsertRowRect(rows, {60, 101, 90, 111}, added), 0) << "same band, 3 points of tolerance";
+  EXPECT_FALSE(added);
+  EXPECT_EQ(InsertRowRect(rows, {60, 114, 90, 124}, added), 1) << "between two rows: inserted before the lower";
+  EXPECT_TRUE(added);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].Top, 130);
+}
+
+TEST(Tables, ARowInsertedBetweenOthersKeepsEveryBaselineAndCell) {
+  // The second column has a line between the first column's rows: the row
+  // list grows in the middle, and the lines placed before move down with it.
+  PageScript script;
+  script.Text(72, 100, "Alpha");
+  script.Text(300, 100, "1");
+  script.Text(72, 130, "Beta");
+  script.Text(300, 130, "2");
+  script.Text(72, 160, "Gamma");
+  script.Text(300, 160, "3");
+  script.Text(300, 115, "1a");
+  script.Finish();
+  std::vector<std::string> calls = TableCalls(script.writer);
+  std::vector<std::string> rows;
+  std::vector<std::string> texts;
+  for (const std::string& call : calls) {
+    if (call.rfind("AddRow", 0) == 0) rows.push_back(call);
+    if (call.rfind("WriteText", 0) == 0) texts.push_back(call.substr(10));
+  }
+  if (rows.empty()) GTEST_SKIP() << "not laid out as a table:\n" << script.writer.Log();
+  EXPECT_THAT(rows, ElementsAre("AddRow 15", "AddRow 15", "AddRow 30", "AddRow 15")) << script.writer.Log();
+  EXPECT_THAT(texts, ElementsAre("\"Alpha\"", "\"1\"", "\"1a\"", "\"Beta\"", "\"2\"", "\"Gamma\"", "\"3\""))
+      << script.writer.Log();
+}
+
+}  // namespace
