@@ -1,13 +1,15 @@
 // links: orv_pdf_structure
 // Builds a filter chain from a stream dictionary given on the input's first
 // line over the bytes that follow, then reads the decoded data twice, as the
-// object parser's callers do, looking ahead and restarting.
+// object parser's callers do, looking ahead and restarting. Failures the
+// engine reports by exception are outcomes, not faults.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "MemoryStream.h"
+#include "ovTypes.h"
 #include "PDDictionary.h"
 #include "PDFilterManager.h"
 #include "PDLexer.h"
@@ -49,7 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unique_ptr<orv::TovPDStream> stream =
       orv::TovPDFilterManager::CreateStream(dictionary, MemoryWindow(bytes.substr(lineEnd + 1)));
   if (!stream) return 0;
-  ReadDecoded(*stream->GetStream(), kMaxDecoded);
-  ReadDecoded(*stream->GetStream(), 4096);
+  // Filters that cannot start (JBIG2 without its decoder) report it the
+  // engine's way.
+  try {
+    ReadDecoded(*stream->GetStream(), kMaxDecoded);
+    ReadDecoded(*stream->GetStream(), 4096);
+  } catch (const orv::EPDFProcessor&) {
+  }
   return 0;
 }

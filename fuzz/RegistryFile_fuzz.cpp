@@ -9,8 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1u << 20)) return 0;
-  orv::TRegistryFile registry =
-      orv::TRegistryFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  orv::TRegistryFile registry = orv::TRegistryFile::Parse(std::string_view(reinterpret_cast<const char*>(data), size));
   for (const char* name : {"Version", "Website", "InstallPath", ""}) {
     registry.ReadString("HKEY_LOCAL_MACHINE\\Software\\Velmora\\Free Orvandel", name);
     registry.ReadString("\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora\\Quenzor Orvandel Pro\\", name);

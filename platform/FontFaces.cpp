@@ -3,8 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include <fontconfig/fontconfig.h>
-
 namespace orv {
 namespace {
 
@@ -27,25 +25,18 @@ constexpr std::array<TFamilyAlias, 4> kAliases{{
 
 const FcChar8* FcText(const std::string& text) { return reinterpret_cast<const FcChar8*>(text.c_str()); }
 
-}  // namespace
-
-std::string InstalledFamilyFor(const std::string& windowsName) {
-  for (const TFamilyAlias& alias : kAliases)
-    if (alias.windowsName == windowsName) return std::string(alias.installed);
-  return windowsName;
-}
-
-std::string FindFontFile(const std::string& family, bool bold, bool italic, int* faceIndex) {
+// Path of the font file fontconfig chooses; empty when there is none.
+std::string FindFontFile(FcConfig* config, const std::string& family, bool bold, bool italic, int* faceIndex) {
   TPattern pattern(FcPatternCreate());
   if (!pattern) return {};
   FcPatternAddString(pattern.get(), FC_FAMILY, FcText(family));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern.get(), FC_OUTLINE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
-  TPattern match(FcFontMatch(nullptr, pattern.get(), &result));
+  TPattern match(FcFontMatch(config, pattern.get(), &result));
   FcChar8* file = nullptr;
   if (!match || FcPatternGetString(match.get(), FC_FILE, 0, &file) != FcResultMatch) return {};
   int index = 0;
@@ -54,7 +45,17 @@ std::string FindFontFile(const std::string& family, bool bold, bool italic, int*
   return reinterpret_cast<const char*>(file);
 }
 
-TFontFaces::TFontFaces() {
+}  // namespace
+
+std::string InstalledFamilyFor(const std::string& windowsName) {
+  for (const TFamilyAlias& alias : kAliases)
+    if (alias.windowsName == windowsName) return std::string(alias.installed);
+  return windowsName;
+}
+
+void TFontFaces::TConfigDone::operator()(FcConfig* config) const { FcConfigDestroy(config); }
+
+TFontFaces::TFontFaces() : config_(FcInitLoadConfigAndFonts()) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) == 0) library_.reset(library);
 }
@@ -67,7 +68,7 @@ FT_Face TFontFaces::Face(const std::string& windowsName, bool bold, bool italic)
   if (found != faces_.end()) return found->second.get();
   TFaceHandle handle;
   int index = 0;
-  std::string file = FindFontFile(InstalledFamilyFor(windowsName), bold, italic, &index);
+  std::string file = config_ == nullptr ? std::string() : FindFontFile(config_.get(), InstalledFamilyFor(windowsName), bold, italic, &index);
   FT_Face face = nullptr;
   if (library_ && !file.empty() && FT_New_Face(library_.get(), file.c_str(), index, &face) == 0) handle.reset(face);
   return faces_.emplace(key, std::move(handle)).first->second.get();

@@ -8,6 +8,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
 
 namespace orv {
 
@@ -16,8 +17,6 @@ namespace orv {
 // stand-ins (Arial -> Liberation Sans, Times New Roman -> Liberation Serif,
 // Courier New -> Liberation Mono, Arial Unicode MS -> DejaVu Sans).
 std::string InstalledFamilyFor(const std::string& windowsName);
-// Path of the font file fontconfig chooses; empty when there is none.
-std::string FindFontFile(const std::string& family, bool bold, bool italic, int* faceIndex);
 
 // Opened faces by (family, bold, italic), kept for the owner's lifetime.
 // Faces answered stay owned by this object.
@@ -38,9 +37,15 @@ class TFontFaces {
   struct TFaceDone {
     void operator()(FT_Face face) const { FT_Done_Face(face); }
   };
+  struct TConfigDone {
+    void operator()(FcConfig* config) const;
+  };
   using TFaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDone>;
 
-  // Declared first so that it is released after the faces.
+  // An own fontconfig configuration: the library's implicit global one is
+  // never released.
+  std::unique_ptr<FcConfig, TConfigDone> config_;
+  // Declared before the faces so that it is released after them.
   std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDone> library_;
   std::map<std::tuple<std::string, bool, bool>, TFaceHandle> faces_;
 };

@@ -50,8 +50,10 @@ std::optional<std::string> UpgradeText(const TEditionProfile& edition, const std
 // The start-up check against the maker's web service: a video request, then a
 // version request. Every failure is silent: Execute throws only what the
 // listener throws. Execute runs once, on a worker thread; Terminate (any
-// thread) ends a request under way within about a second and keeps the
-// listener from being called afterwards. It does not wait for Execute.
+// thread) ends a request under way within about a second, and Execute then
+// makes no further listener call. It does not wait: a call Execute was
+// already making still runs, so a closing window must answer it without
+// blocking.
 class TCheckForNewVersionProcess {
  public:
   TCheckForNewVersionProcess(const TEditionProfile& edition, std::string mainHost, std::string installedVersion,

@@ -114,9 +114,10 @@ std::string RunProgram(const std::vector<std::string>& arguments, const std::str
   TFileDescriptor writeEnd(ends[1]);
 
   TSpawnFileActions actions;
-  posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The pipe first: in a process started without input, it may itself be fd 0.
   posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDERR_FILENO);
+  posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(actions.Get(), workFolder.c_str());
   TSpawnAttributes attributes;
   PrepareChildAttributes(attributes);
@@ -131,6 +132,9 @@ std::string RunProgram(const std::vector<std::string>& arguments, const std::str
   writeEnd.Close();
   if (started != 0) return {};
   std::string output = ReadOutput(readEnd.Get(), child);
+  // Closed before the wait, so a child still writing gets EPIPE instead of
+  // waiting for a reader forever.
+  readEnd.Close();
   WaitForExit(child);
   return output;
 }

@@ -10,6 +10,7 @@ namespace orv {
 namespace {
 
 constexpr char kPdfInfoProgram[] = "./pdfi.bin";
+constexpr char kPasswordError[] = "Command Line Error: Incorrect password";
 constexpr std::string_view kPagesLabel = "Pages:";
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -57,7 +58,7 @@ std::vector<std::string> CutReplyLines(std::string_view reply) {
 TPdfInfoReply ReadPdfInfoReply(std::string_view reply) {
   TPdfInfoReply result;
   std::vector<std::string> lines = CutReplyLines(reply);
-  if (!lines.empty() && lines.front() == kPdfInfoPasswordError) {
+  if (!lines.empty() && lines.front() == kPasswordError) {
     result.passwordRequired = true;
     return result;
   }

@@ -11,8 +11,6 @@
 // "Pages:" line in its report.
 namespace orv {
 
-inline constexpr char kPdfInfoPasswordError[] = "Command Line Error: Incorrect password";
-
 // pdfi.bin "<path>", or pdfi.bin -upw <password> "<path>" when a password is
 // given, as an argument list for RunProgram: the password and the path reach
 // the tool intact, whatever blanks, quotes or shell characters they hold.
@@ -24,8 +22,8 @@ std::vector<std::string> PdfInfoCommand(const std::string& pdfPath, const std::s
 std::vector<std::string> CutReplyLines(std::string_view reply);
 
 struct TPdfInfoReply {
-  bool passwordRequired = false;      // the first line is the password error
-  std::optional<int> pageCount;       // from the last usable "Pages:" line
+  bool passwordRequired = false;  // the first line is the password error
+  std::optional<int> pageCount;   // from the last usable "Pages:" line
 };
 
 // Reads the tool's whole report. A "Pages:" line whose value is not a

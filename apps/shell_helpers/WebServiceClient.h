@@ -19,7 +19,8 @@ struct TServiceTimeouts {
 using TFormFields = std::vector<std::pair<std::string, std::string>>;
 
 // HTTP client for the maker's web service: posts a URL-encoded form and
-// returns the answer body. One request at a time per instance; any thread.
+// returns the answer body. Each call has a connection of its own, so calls
+// may run on any thread.
 class TWebServiceClient {
  public:
   // abortFlag, owned by the caller, may be set from any thread to end a

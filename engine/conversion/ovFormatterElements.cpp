@@ -23,7 +23,9 @@ void UnionRectWith(TovFormatterRect& rect, const TovFormatterRect& other) {
 
 int InsertByLeft(std::vector<TovFormatterRect>& list, const TovFormatterRect& rect) {
   auto at = std::find_if(list.begin(), list.end(), [&](const TovFormatterRect& r) { return r.Left > rect.Left; });
-  return static_cast<int>(list.insert(at, rect) - list.begin());
+  auto index = at - list.begin();
+  list.insert(at, rect);
+  return static_cast<int>(index);
 }
 
 std::optional<int> TovFontSizeCache::Find(const TFont& font) const {
@@ -75,7 +77,9 @@ TovFormatterText* TovFormatterTextLine::GetRun(int index) const {
 
 int TovFormatterTextLine::InsertRunByX(TovFormatterText* run) {
   auto at = std::find_if(Runs.begin(), Runs.end(), [&](const TovFormatterText* r) { return r->X > run->X; });
-  return static_cast<int>(Runs.insert(at, run) - Runs.begin());
+  auto index = at - Runs.begin();
+  Runs.insert(at, run);
+  return static_cast<int>(index);
 }
 
 void TovFormatterTextLine::SetAllRunSizes(const TFont& font) {

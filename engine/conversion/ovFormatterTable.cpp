@@ -229,7 +229,10 @@ void TovFormatterTable::Emit(TovDocumentWriter& writer) {
         formatting.SetLeftIndent(indent < -2 ? 0 : indent);
         formatting.SetRightIndent(0);
         if (!continued) {
-          writer.GetTableSettings().VAlignment = CellAlignments[j * static_cast<size_t>(ColumnCount) + k];
+          size_t cell = j * static_cast<size_t>(ColumnCount) + k;
+          // Alignments exist once the table is laid out; top until then.
+          writer.GetTableSettings().VAlignment =
+              cell < CellAlignments.size() ? CellAlignments[cell] : TovVAlignment::vaTop;
           writer.BeginCellParagraph(static_cast<int>(k), "");
         }
         if (const TovFormatterText* first = line->GetRun(0)) FitLineFont(*this, *line, *first);

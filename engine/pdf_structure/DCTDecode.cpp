@@ -39,35 +39,32 @@ int32_t Bounded(int64_t value) {
 uint8_t Clip(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255)); }
 
 // One 8-point pass of the Loeffler-Ligtenberg-Moschytz inverse DCT over
-// p[0], p[stride], ... The row pass keeps 4 more fraction bits than the
-// column pass.
-void Idct8(int64_t* p, int32_t stride, bool rowPass) {
+// p[0], p[stride], ... Each pass scales by 4 sqrt(2) x 16 / 8: rows and
+// columns together by 32, which TransformBlock divides out once.
+void Idct8(int64_t* p, int32_t stride) {
   auto at = [p, stride](int i) -> int64_t& { return p[i * stride]; };
   bool acZero = true;
   for (int i = 1; i < 8; ++i) acZero = acZero && at(i) == 0;
   if (acZero) {
-    const int64_t dc = rowPass ? (kSqrt2 * at(0) + 512) >> 10 : (kSqrt2 * at(0) + 8192) >> 14;
+    const int64_t dc = (kSqrt2 * at(0) + 512) >> 10;
     for (int i = 0; i < 8; ++i) at(i) = dc;
     return;
   }
-  const int shift4 = rowPass ? 8 : 12;
-  const int64_t round4 = int64_t{1} << (shift4 - 1);
-  const int acShift = rowPass ? 4 : 0;
   // stage 4
-  int64_t v0 = (kSqrt2 * at(0) + round4) >> shift4;
-  int64_t v1 = (kSqrt2 * at(4) + round4) >> shift4;
+  int64_t v0 = (kSqrt2 * at(0) + 128) >> 8;
+  int64_t v1 = (kSqrt2 * at(4) + 128) >> 8;
   int64_t v2 = at(2);
   int64_t v3 = at(6);
-  int64_t v4 = (kSqrt1d2 * (at(1) - at(7)) + round4) >> shift4;
-  int64_t v7 = (kSqrt1d2 * (at(1) + at(7)) + round4) >> shift4;
-  int64_t v5 = at(3) * (int64_t{1} << acShift);
-  int64_t v6 = at(5) * (int64_t{1} << acShift);
+  int64_t v4 = (kSqrt1d2 * (at(1) - at(7)) + 128) >> 8;
+  int64_t v7 = (kSqrt1d2 * (at(1) + at(7)) + 128) >> 8;
+  int64_t v5 = at(3) * 16;
+  int64_t v6 = at(5) * 16;
   // stage 3
   int64_t t = (v0 - v1 + 1) >> 1;
   v0 = (v0 + v1 + 1) >> 1;
   v1 = t;
-  t = (v2 * kSin6 + v3 * kCos6 + round4) >> shift4;
-  v2 = (v2 * kCos6 - v3 * kSin6 + round4) >> shift4;
+  t = (v2 * kSin6 + v3 * kCos6 + 128) >> 8;
+  v2 = (v2 * kCos6 - v3 * kSin6 + 128) >> 8;
   v3 = t;
   t = (v4 - v6 + 1) >> 1;
   v4 = (v4 + v6 + 1) >> 1;
@@ -99,14 +96,20 @@ void Idct8(int64_t* p, int32_t stride, bool rowPass) {
   at(4) = v3 - v4;
 }
 
+// Extra fraction bits carried through both passes. With the 4 bits of the
+// row pass alone, the rounding of each stage leaves samples off by one
+// often enough that YCbCr pixels stray by 3 from an exact transform.
+constexpr int kFractionBits = 6;
+
 // Dequantises a block of row-major coefficients and transforms it into samples.
 std::array<uint8_t, 64> TransformBlock(const int32_t* coefficients, const std::array<uint16_t, 64>& quant) {
   std::array<int64_t, 64> work;
-  for (int i = 0; i < 64; ++i) work[i] = Bounded(int64_t{coefficients[i]} * quant[i]);
-  for (int row = 0; row < 8; ++row) Idct8(&work[row * 8], 1, true);
-  for (int column = 0; column < 8; ++column) Idct8(&work[column], 8, false);
+  for (int i = 0; i < 64; ++i) work[i] = int64_t{Bounded(int64_t{coefficients[i]} * quant[i])} << kFractionBits;
+  for (int row = 0; row < 8; ++row) Idct8(&work[row * 8], 1);
+  for (int column = 0; column < 8; ++column) Idct8(&work[column], 8);
+  constexpr int kShift = 8 + kFractionBits;
   std::array<uint8_t, 64> samples;
-  for (int i = 0; i < 64; ++i) samples[i] = Clip(((work[i] + 8) >> 4) + 128);
+  for (int i = 0; i < 64; ++i) samples[i] = Clip(((work[i] + (int64_t{1} << (kShift - 1))) >> kShift) + 128);
   return samples;
 }
 

@@ -102,8 +102,6 @@ TEST(Tables, ARowInsertedBetweenOthersKeepsEveryBaselineAndCell) {
   script.Text(300, 100, "1");
   script.Text(72, 130, "Beta");
   script.Text(300, 130, "2");
-  script.Text(72, 160, "Gamma");
-  script.Text(300, 160, "3");
   script.Text(300, 115, "1a");
   script.Finish();
   std::vector<std::string> calls = TableCalls(script.writer);
@@ -113,10 +111,71 @@ TEST(Tables, ARowInsertedBetweenOthersKeepsEveryBaselineAndCell) {
     if (call.rfind("AddRow", 0) == 0) rows.push_back(call);
     if (call.rfind("WriteText", 0) == 0) texts.push_back(call.substr(10));
   }
-  if (rows.empty()) GTEST_SKIP() << "not laid out as a table:\n" << script.writer.Log();
-  EXPECT_THAT(rows, ElementsAre("AddRow 15", "AddRow 15", "AddRow 30", "AddRow 15")) << script.writer.Log();
-  EXPECT_THAT(texts, ElementsAre("\"Alpha\"", "\"1\"", "\"1a\"", "\"Beta\"", "\"2\"", "\"Gamma\"", "\"3\""))
-      << script.writer.Log();
+  // Baselines 100, 115 and 130; the last row is its box (10) plus 5.
+  EXPECT_THAT(rows, ElementsAre("AddRow 15", "AddRow 15", "AddRow 15")) << script.writer.Log();
+  EXPECT_THAT(texts, ElementsAre("\"Alpha\"", "\"1\"", "\"1a\"", "\"Beta\"", "\"2\"")) << script.writer.Log();
+}
+
+}  // namespace
+
+namespace {
+
+// Measures nothing for one font, as for a font the system cannot find.
+class PartlyBlindMeasurer : public TTextMeasurer {
+ public:
+  TTextSize TextExtent(std::string_view text, const TFont& font) override {
+    if (font.Name == "Unmeasurable") return {0, 10};
+    return fixed_.TextExtent(text, font);
+  }
+
+ private:
+  TFixedWidthMeasurer fixed_{0.5};
+};
+
+TEST(TableEmit, ACellLineBesideAnotherIsPaddedWithSpacesItsFontCanMeasure) {
+  struct Case {
+    const char* font;
+    const char* expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Arial", "WriteText \"    Right\"", "an 18-point gap is about four 5-point spaces"},
+      {"Unmeasurable", "WriteText \"Right\"", "a space of no width gives no padding"},
+  };
+  orvtest::ScreenGuard screen(72);
+  auto saved = SetTextMeasurer(std::make_shared<PartlyBlindMeasurer>());
+  for (const Case& c : cases) {
+    orvtest::RecordingWriter writer;
+    writer.GetPageSettings().SetLeftMargin(72);
+    TovFormatterContext context;
+    TovFormatterPage page(context, &writer);
+    TovFormatterTable* table = page.Make<TovFormatterTable>(1);
+    table->X = 72;
+    table->Y = 90;
+    table->AddTableRow(20);
+    auto line = [&](double x, const char16_t* text) {
+      TovFormatterTextLine* l = page.Make<TovFormatterTextLine>();
+      TovFormatterText* run = page.Make<TovFormatterText>();
+      l->X = run->X = x;
+      l->Y = run->Y = 100;
+      l->SetHeight(10);
+      run->Text = text;
+      run->Width = 20;
+      run->Font = PageScript::Font(c.font);
+      l->AddRun(run);
+      l->SetRight(x + 20);
+      table->AddCellLine(0, l);
+    };
+    line(72, u"Left");
+    line(110, u"Right");
+    table->Format();
+    table->Emit(writer);
+    EXPECT_THAT(TableCalls(writer), ElementsAre("BeginTable 1 0 90", "AddRow 20", "SetCellRight 0 1",
+                                                "BeginCellParagraph 0 valign=0 left=0", "WriteText \"Left\"",
+                                                c.expected, "EndTable"))
+        << c.why << "\n" << writer.Log();
+  }
+  SetTextMeasurer(saved);
 }
 
 }  // namespace

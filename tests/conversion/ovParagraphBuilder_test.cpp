@@ -35,12 +35,19 @@ TEST(ParagraphMarkers, ListMarkerKindsOfFirstWords) {
   for (const Case& c : cases) EXPECT_EQ(ListMarkerKind(c.word, PageScript::Font(c.font)), c.expected) << c.why;
 }
 
+struct Line {
+  double x;
+  double baseline;
+  const char* text;
+  const char* font;
+};
+
+void Draw(PageScript& script, const std::vector<Line>& lines) {
+  for (const Line& line : lines) script.Text(line.x, line.baseline, line.text, PageScript::Font(line.font));
+  script.Finish();
+}
+
 TEST(ParagraphBreaks, WhereParagraphsStart) {
-  struct Line {
-    double baseline;
-    const char* text;
-    const char* font;
-  };
   struct Case {
     const char* why;
     std::vector<Line> lines;
@@ -48,36 +55,31 @@ TEST(ParagraphBreaks, WhereParagraphsStart) {
   };
   const Case cases[] = {
       {"a numbered line after plain text starts a list item",
-       {{100, "Plain text line", "Arial"}, {114, "1. Numbered item", "Arial"}},
+       {{72, 100, "Plain text line", "Arial"}, {72, 114, "1. Numbered item", "Arial"}},
        {"Plain text line", " Numbered item"}},
       {"a dot leader line stands alone",
-       {{100, "Introduction", "Arial"}, {114, "Contents.........5", "Arial"}},
+       {{72, 100, "Introduction", "Arial"}, {72, 114, "Contents.........5", "Arial"}},
        {"Introduction", "Contents.........5"}},
       {"baseline gaps of 12 then 30: the first line is split off",
-       {{100, "Line one of text", "Arial"}, {112, "Line two of text", "Arial"}, {142, "Line three of tx", "Arial"}},
+       {{72, 100, "Line one of text", "Arial"},
+        {72, 112, "Line two of text", "Arial"},
+        {72, 142, "Line three of tx", "Arial"}},
        {"Line one of text", " ", "Line two of text Line three of tx"}},
       {"a second line 60 points below: its own paragraph, blank lines between",
-       {{100, "Line one of text", "Arial"}, {160, "Line two of text", "Arial"}},
+       {{72, 100, "Line one of text", "Arial"}, {72, 160, "Line two of text", "Arial"}},
        {"Line one of text", " ", " ", " ", " ", " ", "Line two of text"}},
       {"a change of font starts a paragraph",
-       {{100, "Line one of text", "Arial"}, {114, "Line two of text", "Times New Roman"}},
+       {{72, 100, "Line one of text", "Arial"}, {72, 114, "Line two of text", "Times New Roman"}},
        {"Line one of text", "Line two of text"}},
   };
   for (const Case& c : cases) {
     PageScript script;
-    for (const Line& line : c.lines) script.Text(72, line.baseline, line.text, PageScript::Font(line.font));
-    script.Finish();
+    Draw(script, c.lines);
     EXPECT_EQ(script.writer.Paragraphs(), c.paragraphs) << c.why << "\n" << script.writer.Log();
   }
 }
 
 TEST(ParagraphFormatting, SpacingAlignmentAndIndents) {
-  struct Line {
-    double x;
-    double baseline;
-    const char* text;
-    const char* font;
-  };
   struct Case {
     const char* why;
     std::vector<Line> lines;
@@ -97,8 +99,7 @@ TEST(ParagraphFormatting, SpacingAlignmentAndIndents) {
   };
   for (const Case& c : cases) {
     PageScript script;
-    for (const Line& line : c.lines) script.Text(line.x, line.baseline, line.text, PageScript::Font(line.font));
-    script.Finish();
+    Draw(script, c.lines);
     EXPECT_EQ(script.writer.CallsStartingWith("BeginParagraph"), c.begins) << c.why << "\n" << script.writer.Log();
   }
 }

@@ -317,6 +317,18 @@ TEST_F(RTFDocTest, SameSeedGivesTheSameDocument) {
   EXPECT_RTF_SOUND(first);
 }
 
+TEST_F(RTFDocTest, BookmarkedRunsRegisterTheirNameAndKeepItWhole) {
+  doc_.BeginDoc();
+  doc_.BeginParagraph("");
+  EXPECT_EQ(doc_.WriteBookmarkedText(u"target", u"sect\u0101on", 0, 0), 0);
+  doc_.EndParagraph();
+  EXPECT_GE(doc_.GetBookmarkManager().Count(), 1);
+  std::string rtf = Finish();
+  EXPECT_NE(rtf.find("{\\bkmkstart sect\\u257?on}target{\\bkmkend sect\\u257?on}"), std::string::npos) << rtf;
+}
+
+TEST_F(RTFDocTest, EndDocWithoutBeginDocRaises) { EXPECT_THROW(doc_.EndDoc(), TException); }
+
 TEST_F(RTFDocTest, WriterDefaults) {
   EXPECT_EQ(doc_.DefaultExtension(), "rtf");
   EXPECT_EQ(doc_.GetImageSettings().OutputImageFormat, TovOutputImageFormat::ifPNG);

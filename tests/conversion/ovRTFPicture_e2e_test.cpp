@@ -7,7 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
+#include <map>
+#include <sstream>
 
 #include "Bitmap.h"
 #include "FixedRandom.h"
@@ -132,9 +133,9 @@ class RTFPictureLibreOffice : public ::testing::Test {
       if (!fs::exists(result.docx)) continue;
       result.document = orvtest::Run({"unzip", "-p", result.docx.string(), "word/document.xml"}).output;
       std::string listing = orvtest::Run({"unzip", "-Z1", result.docx.string()}).output;
-      std::regex media("word/media/[^\n]+");
-      for (auto m = std::sregex_iterator(listing.begin(), listing.end(), media); m != std::sregex_iterator(); ++m)
-        result.mediaNames.push_back(m->str());
+      std::istringstream lines(listing);
+      for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("word/media/")) result.mediaNames.push_back(line);
     }
   }
 

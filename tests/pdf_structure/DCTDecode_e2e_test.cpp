@@ -72,9 +72,15 @@ class DCTDecodeE2eTest : public ::testing::Test {
     return result.output;
   }
 
-  TPixmap Djpeg(const std::string& jpeg) {
+  // djpeg without smoothing, which upsamples chroma by replication as the
+  // decoder does, and with its floating-point transform: djpeg's integer
+  // transform itself strays by 3 from that one on a few YCbCr pixels.
+  // grayscale gives a YCbCr image's Y plane.
+  TPixmap Djpeg(const std::string& jpeg, bool grayscale = false) {
     orvtest::WriteFile(dir_ / "peer.jpg", jpeg);
-    return ReadPnm(orvtest::Run({"djpeg", "-nosmooth", "-pnm", (dir_ / "peer.jpg").string()}).output);
+    std::vector<std::string> argv = {"djpeg", "-nosmooth", "-dct", "float", "-pnm", (dir_ / "peer.jpg").string()};
+    if (grayscale) argv.insert(argv.begin() + 1, "-grayscale");
+    return ReadPnm(orvtest::Run(argv).output);
   }
 
   static std::string Decode(const std::string& jpeg, int32_t colorTransform = -1) {
@@ -145,17 +151,13 @@ TEST_F(DCTDecodeE2eTest, ColourTransformFollowsMarkersAndParameter) {
 
   // ColorTransform 0 on a JFIF image: the samples stay Y, Cb, Cr.
   const std::string jfif = Cjpeg({});
-  const std::string rgbSamples = Djpeg(jfif).samples;
   const std::string ycc = Decode(jfif, 0);
-  ASSERT_EQ(ycc.size(), rgbSamples.size());
-  int worst = 0;
-  for (size_t i = 0; i < ycc.size(); i += 3) {
-    const double luma = 0.299 * static_cast<uint8_t>(rgbSamples[i]) + 0.587 * static_cast<uint8_t>(rgbSamples[i + 1]) +
-                        0.114 * static_cast<uint8_t>(rgbSamples[i + 2]);
-    worst = std::max(worst, static_cast<int>(std::lround(std::abs(luma - static_cast<uint8_t>(ycc[i])))));
-  }
-  EXPECT_LE(worst, 3);
-  EXPECT_GT(MaxDifference(ycc, rgbSamples), 20);
+  const std::string luma = Djpeg(jfif, true).samples;
+  ASSERT_EQ(ycc.size(), luma.size() * 3);
+  std::string y;
+  for (size_t i = 0; i < ycc.size(); i += 3) y.push_back(ycc[i]);
+  EXPECT_LE(MaxDifference(y, luma), 2);
+  EXPECT_GT(MaxDifference(ycc, Djpeg(jfif).samples), 20) << "the RGB image is a different one";
 }
 
 TEST_F(DCTDecodeE2eTest, TruncatedFilesKeepWhatWasDecoded) {

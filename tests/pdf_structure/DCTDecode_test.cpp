@@ -4,6 +4,8 @@
 
 #include "DCTStream.h"
 #include "FilterTestHelpers.h"
+#include "TestPaths.h"
+#include "../../fuzz/DCTDecodeFuzzInput.h"
 #include "StreamExceptions.h"
 
 namespace orv {
@@ -146,6 +148,24 @@ TEST(DCTDecodeTest, LookCharDoesNotAdvanceAndTheStreamKeepsItsSource) {
 TEST(DCTDecodeTest, MissingSourceIsAnInvalidStream) {
   TovDCTDecode decoder(nullptr, -1);
   EXPECT_THROW(decoder.Reset(), StreamExceptions::ExInvalidStream);
+}
+
+// The fuzz target's seeds (valid images) and every input it found fault
+// with decode through the same driver, under the sanitizers in their build.
+TEST(DCTDecodeTest, FuzzSeedsAndRegressionsDecodeSafely) {
+  const auto fuzz = orvtest::SourceDir() / "fuzz";
+  for (const char* folder : {"seeds", "regressions"}) {
+    const auto dir = fuzz / folder / "DCTDecode";
+    if (!std::filesystem::is_directory(dir)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string input = orvtest::ReadFile(entry.path());
+      const size_t decoded =
+          orvfuzz::DecodeJpegFuzzInput(reinterpret_cast<const uint8_t*>(input.data()), input.size(), 1 << 22);
+      if (std::string_view(folder) == "seeds") {
+        EXPECT_GT(decoded, 0u) << entry.path();
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "FilterStream.h"
 #include "FilterTestHelpers.h"
 #include "JBIG2Stream.h"
@@ -11,6 +13,7 @@
 #include "PDDictionary.h"
 #include "PDParser.h"
 #include "PDStream.h"
+#include "TestPaths.h"
 
 namespace orv {
 namespace {
@@ -144,6 +147,32 @@ TEST(PDFilterManager, Jbig2TakesGlobalsFromTheStreamDictionary) {
   auto* globals = static_cast<const TovPDStream*>(document.FetchObject(5))->GetStream().get();
   ASSERT_TRUE(globals);
   EXPECT_EQ(static_cast<TovJBIG2Stream&>(*filter).GetGlobals(), globals);
+}
+
+}  // namespace
+}  // namespace orv
+
+// The fuzz target, its entry point renamed, replays its seeds and the inputs
+// it once failed on.
+#define LLVMFuzzerTestOneInput FilterManagerFuzzOne
+#include "../../fuzz/PDFilterManager_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace orv {
+namespace {
+
+TEST(PDFilterManager, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  int replayed = 0;
+  for (const char* folder : {"fuzz/seeds/PDFilterManager", "fuzz/regressions/PDFilterManager"}) {
+    const std::filesystem::path dir = orvtest::SourceDir() / folder;
+    if (!std::filesystem::exists(dir)) continue;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      const std::string bytes = orvtest::ReadFile(entry.path());
+      EXPECT_EQ(FilterManagerFuzzOne(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), 0);
+      ++replayed;
+    }
+  }
+  EXPECT_GE(replayed, 9);
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 // once as qpdf rewrites it with uncompressed, one-object-per-header content.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -28,11 +28,33 @@ struct ObjectHeader {
   int64_t offset;
 };
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+
+// Every "N G obj" in the bytes: digits, white space, digits, white space,
+// "obj" not followed by a letter.
 std::vector<ObjectHeader> FindObjectHeaders(const std::string& bytes) {
-  static const std::regex header(R"((\d{1,9})[ \r\n\t]+(\d{1,5})[ \r\n\t]+obj\b)");
   std::vector<ObjectHeader> headers;
-  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), header); it != std::sregex_iterator(); ++it)
-    headers.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), it->position()});
+  for (size_t at = bytes.find("obj"); at != std::string::npos; at = bytes.find("obj", at + 1)) {
+    if (at + 3 < bytes.size() && std::isalpha(static_cast<unsigned char>(bytes[at + 3]))) continue;
+    size_t i = at;
+    auto skip = [&](bool (*match)(char)) {
+      size_t end = i;
+      while (i > 0 && match(bytes[i - 1])) --i;
+      return end - i;
+    };
+    if (!skip(IsSpace)) continue;
+    const size_t generationEnd = i;
+    if (!skip(IsDigit)) continue;
+    const size_t generationStart = i;
+    if (!skip(IsSpace)) continue;
+    const size_t numberEnd = i;
+    const size_t digits = skip(IsDigit);
+    if (digits == 0 || digits > 9 || generationEnd - generationStart > 5) continue;
+    headers.push_back({std::stoi(bytes.substr(i, numberEnd - i)),
+                       std::stoi(bytes.substr(generationStart, generationEnd - generationStart)),
+                       static_cast<int64_t>(i)});
+  }
   return headers;
 }
 

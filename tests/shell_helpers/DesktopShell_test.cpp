@@ -48,8 +48,8 @@ TEST(DesktopShell, TargetsReachTheOpenerAsOneOperand) {
   shell.OpenInShell("/docs/pa ss&x.doc");
   shell.OpenInShell("http://www.orvandel.example/?social=fb");
   shell.OpenInShell("-help.pdf");
-  EXPECT_EQ(opened, (std::vector<std::string>{"/docs/pa ss&x.doc", "http://www.orvandel.example/?social=fb",
-                                              "./-help.pdf"}));
+  EXPECT_EQ(opened,
+            (std::vector<std::string>{"/docs/pa ss&x.doc", "http://www.orvandel.example/?social=fb", "./-help.pdf"}));
 }
 
 TEST(DesktopShell, AFailingOpenerDoesNothingVisible) {

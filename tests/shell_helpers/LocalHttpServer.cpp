@@ -122,8 +122,9 @@ void TLocalHttpServer::ServeOne(int connection, const THttpReply& reply) {
     requests_.push_back(request);
   }
   if (StopRequested(reply.delay)) return;
-  std::string answer = StatusLine(reply.status) + "Content-Type: text/html\r\nContent-Length: " +
-                       std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n" + reply.body;
+  std::string answer = StatusLine(reply.status) +
+                       "Content-Type: text/html\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                       "\r\nConnection: close\r\n\r\n" + reply.body;
   (void)!send(connection, answer.data(), answer.size(), MSG_NOSIGNAL);
 }
 

@@ -39,7 +39,8 @@ TEST(PdfInfoTool, ReadsThePasswordErrorAndTheLastPagesLine) {
     const char* why;
   };
   const Case cases[] = {
-      {"Title:          Report\nProducer:       x\nPages:          12\nEncrypted:      no\n", false, 12, "usual report"},
+      {"Title:          Report\nProducer:       x\nPages:          12\nEncrypted:      no\n", false, 12,
+       "usual report"},
       {"Pages: 2\nPages: 5\n", false, 5, "the last Pages line wins"},
       {"   Pages:   7   \r\n", false, 7, "blanks around the line and the number"},
       {"Command Line Error: Incorrect password\n", true, std::nullopt, "password error on the first line"},

@@ -4,7 +4,6 @@
 
 #include "TestPaths.h"
 
-
 namespace orv {
 namespace {
 

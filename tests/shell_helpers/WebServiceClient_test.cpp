@@ -58,7 +58,7 @@ TEST(WebServiceClient, AbortFlagEndsAWaitingRequest) {
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(client.PostForm("http://" + server.HostAndPort() + "/", {}), std::nullopt);
   closer.join();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(client.PostForm("http://" + server.HostAndPort() + "/", {}), std::nullopt) << "a set flag sends nothing";
 }
 

@@ -1,0 +1,45 @@
+#include "PDInheritedProperty.h"
+
+#include "PDArray.h"
+#include "PDDictionary.h"
+#include "PDInteger.h"
+#include "PDResource.h"
+
+namespace orv {
+
+namespace {
+
+TovPDBaseObject* Entry(TovPDBaseObject* node, const char* key) {
+  return node && node->IsDictionary() ? static_cast<TovPDDictionary*>(node)->GetValue(key) : nullptr;
+}
+
+}  // namespace
+
+TovPDInheritedProperty::TovPDInheritedProperty(TovPDDocument* document, TovPDBaseObject* node,
+                                               std::shared_ptr<TovPDInheritedProperty> parent)
+    : TovPDElement(node, document, parent.get()), parent_(std::move(parent)) {
+  mediaBox_ = OwnOrInheritedBox("MediaBox", parent_ ? parent_->GetMediaBox() : nullptr);
+  cropBox_ = OwnOrInheritedBox("CropBox", parent_ ? parent_->GetCropBox() : nullptr);
+  TovPDBaseObject* rotate = Entry(node, "Rotate");
+  if (rotate && rotate->IsInteger()) rotate_ = static_cast<TovPDInteger*>(rotate)->GetValue();
+  else if (parent_) rotate_ = parent_->GetRotate();
+  TovPDBaseObject* resources = Entry(node, "Resources");
+  if (resources && resources->IsDictionary()) {
+    ownResources_ = std::make_unique<TovPDResource>(document, resources, this);
+    resources_ = ownResources_.get();
+  } else if (parent_) {
+    resources_ = parent_->GetResources();
+  }
+}
+
+TovPDInheritedProperty::~TovPDInheritedProperty() = default;
+
+std::optional<TovPDRect> TovPDInheritedProperty::OwnOrInheritedBox(const char* key,
+                                                                   const TovPDRect* inherited) const {
+  TovPDBaseObject* own = Entry(object_, key);
+  if (own && own->IsArray()) return TovPDRect(static_cast<TovPDArray*>(own));
+  if (inherited) return inherited->Unbound();
+  return std::nullopt;
+}
+
+}  // namespace orv

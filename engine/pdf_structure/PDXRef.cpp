@@ -1,0 +1,447 @@
+#include "PDXRef.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <limits>
+
+#include "FileStream.h"
+#include "Limits.h"
+#include "PDArray.h"
+#include "PDBaseExceptions.h"
+#include "PDDictionary.h"
+#include "PDDocumentIntf.h"
+#include "PDError.h"
+#include "PDInteger.h"
+#include "PDLexer.h"
+#include "PDParser.h"
+#include "PDStream.h"
+#include "Streams.h"
+
+namespace orv {
+
+namespace {
+
+constexpr std::string_view kStartXRef = "startxref";
+constexpr int32_t kInitialEntries = 1024;
+constexpr int32_t kMaxFieldWidth = 4;  // a wider field cannot hold an int32 offset
+
+bool AsInteger(const TovPDBaseObject* object, int32_t& value) {
+  if (!object || !object->IsInteger()) return false;
+  value = static_cast<const TovPDInteger*>(object)->GetValue();
+  return true;
+}
+
+bool IsAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+// Start of the last "startxref" of text that stands as a whole word (any
+// letter case); npos when there is none. The last one counts: an incremental
+// update or a linearized file's first-page section puts earlier ones before it.
+size_t FindLastStartXRef(std::string_view text) {
+  for (size_t at = text.size(); at >= kStartXRef.size();) {
+    --at;
+    size_t start = at + 1 - kStartXRef.size();
+    bool match = std::equal(kStartXRef.begin(), kStartXRef.end(), text.begin() + static_cast<ptrdiff_t>(start),
+                            [](char a, char b) { return std::tolower(static_cast<unsigned char>(b)) == a; });
+    if (!match) continue;
+    bool before = start > 0 && IsAlnum(text[start - 1]);
+    bool after = at + 1 < text.size() && IsAlnum(text[at + 1]);
+    if (!before && !after) return start;
+  }
+  return std::string_view::npos;
+}
+
+bool IsLineBreakOrNul(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The decimal number after the keyword: blanks and line ends skipped, up to
+// the next line end, trimmed; 0 when it is not a number.
+int32_t NumberAfter(std::string_view text) {
+  size_t begin = 0;
+  while (begin < text.size() && (IsLineBreakOrNul(text[begin]) || text[begin] == ' ')) ++begin;
+  size_t end = begin;
+  while (end < text.size() && !IsLineBreakOrNul(text[end])) ++end;
+  while (end > begin && text[end - 1] == ' ') --end;
+  int32_t value = 0;
+  auto [last, error] = std::from_chars(text.data() + begin, text.data() + end, value);
+  return error == std::errc() && last == text.data() + end ? value : 0;
+}
+
+std::string ReadPlatformBytes(TStream& stream, int64_t start, int64_t count) {
+  std::string bytes(static_cast<size_t>(count), '\0');
+  stream.SetPosition(start);
+  int32_t read = stream.Read(bytes.data(), static_cast<int32_t>(count));
+  bytes.resize(static_cast<size_t>(std::max(read, 0)));
+  return bytes;
+}
+
+// The decoded data of a stream object.
+std::string ReadAll(TovPDStream& stream) {
+  std::string data;
+  stream.Reset();
+  for (int32_t c = stream.GetChar(); c >= 0; c = stream.GetChar()) data.push_back(static_cast<char>(c));
+  return data;
+}
+
+std::unique_ptr<TovPDParser> MakeParser(std::shared_ptr<TovStream> window, TovPDDocumentIntf* document,
+                                        bool allowStreams) {
+  return std::make_unique<TovPDParser>(document, std::make_unique<TovPDLexer>(std::move(window)), allowStreams);
+}
+
+std::unique_ptr<TovPDBaseObject> Next(TovPDParser& parser) { return parser.GetObject("", 0, 0); }
+
+// Big-endian number of width bytes at position, which advances.
+uint32_t ReadField(std::span<const uint8_t> data, size_t& position, int32_t width) {
+  uint32_t value = 0;
+  for (int32_t i = 0; i < width; ++i) value = (value << 8) | data[position++];
+  return value;
+}
+
+// Marks one object as being fetched for the lifetime of the mark.
+class TFetchMark {
+ public:
+  TFetchMark(std::set<int32_t>& fetching, int32_t number) : fetching_(fetching), number_(number) {
+    fetching_.insert(number);
+  }
+  ~TFetchMark() { fetching_.erase(number_); }
+  TFetchMark(const TFetchMark&) = delete;
+  TFetchMark& operator=(const TFetchMark&) = delete;
+
+ private:
+  std::set<int32_t>& fetching_;
+  int32_t number_;
+};
+
+}  // namespace
+
+// ---- TovObjectStream
+
+TovObjectStream::TovObjectStream(TovPDXRef& xref, int32_t streamNumber) : number_(streamNumber) {
+  std::unique_ptr<TovPDBaseObject> object = xref.Fetch(streamNumber);
+  if (!object->IsStream()) return;
+  auto& stream = static_cast<TovPDStream&>(*object);
+  const TovPDDictionary* dictionary = stream.GetDictionary();
+  int32_t count = 0;
+  int32_t first = 0;
+  if (!dictionary || !AsInteger(dictionary->GetValue("N"), count) || count <= 0 ||
+      !AsInteger(dictionary->GetValue("First"), first) || first < 0) {
+    return;
+  }
+  Parse(ReadAll(stream), count, first, xref.GetDocument());
+}
+
+TovObjectStream::~TovObjectStream() = default;
+
+void TovObjectStream::Parse(const std::string& data, int32_t count, int32_t first, TovPDDocumentIntf* document) {
+  const auto size = static_cast<int32_t>(data.size());
+  auto memory = std::make_shared<TMemoryStream>(data);
+  auto window = [&](int64_t start, int64_t end) {
+    start = std::clamp<int64_t>(start, 0, size);
+    end = std::clamp<int64_t>(end, start, size);
+    return std::make_shared<TovFileStream>(memory, static_cast<int32_t>(start),
+                                           static_cast<int32_t>(end - start), true);
+  };
+  // Header: N pairs of object number and offset; the count read from the file
+  // only bounds the loop, which ends at the first pair that is not there.
+  std::unique_ptr<TovPDParser> header = MakeParser(window(0, first), nullptr, false);
+  std::vector<int32_t> numbers;
+  std::vector<int32_t> offsets;
+  for (int32_t j = 0; j < count; ++j) {
+    int32_t number = 0;
+    int32_t offset = 0;
+    if (!AsInteger(Next(*header).get(), number) || !AsInteger(Next(*header).get(), offset) || number < 0 ||
+        offset < 0 || (!offsets.empty() && offset < offsets.back())) {
+      return;
+    }
+    numbers.push_back(number);
+    offsets.push_back(offset);
+  }
+  for (size_t j = 0; j < offsets.size(); ++j) {
+    int64_t start = int64_t{first} + offsets[j];
+    int64_t end = j + 1 < offsets.size() ? int64_t{first} + offsets[j + 1] : size;
+    std::unique_ptr<TovPDBaseObject> object = Next(*MakeParser(window(start, end), document, false));
+    if (object->IsEOF()) object = std::make_unique<TovPDError>();
+    objects_.push_back(std::move(object));
+  }
+  objectNumbers_ = std::move(numbers);
+}
+
+std::unique_ptr<TovPDBaseObject> TovObjectStream::GetObject(int32_t index, int32_t objectNumber) const {
+  if (index < 0 || index >= GetCount() || objectNumbers_[static_cast<size_t>(index)] != objectNumber) {
+    return std::make_unique<TovPDError>();
+  }
+  return objects_[static_cast<size_t>(index)]->Clone();
+}
+
+// ---- TovPDXRef
+
+TovPDXRef::TovPDXRef(TovPDDocumentIntf* document, std::shared_ptr<TovFileStream> stream)
+    : stream_(std::move(stream)), document_(document) {}
+
+TovPDXRef::~TovPDXRef() = default;
+
+int64_t TovPDXRef::FileSize() const { return stream_ ? stream_->GetStream()->GetSize() : 0; }
+
+bool TovPDXRef::Read() {
+  int32_t offset = FindStartXRef();
+  // Each section once: a /Prev chain that leads back to a section already
+  // read would otherwise be followed for ever.
+  std::set<int32_t> visited;
+  while (visited.insert(offset).second && static_cast<int>(visited.size()) <= limits::kMaxXRefSections &&
+         ReadSection(offset)) {
+  }
+  return ok_;
+}
+
+int32_t TovPDXRef::FindStartXRef() {
+  if (startXRef_ != 0) return startXRef_;
+  const int64_t size = FileSize();
+  if (size <= 0) throw PDBaseExceptions::ExInvalidPDFFile();
+  TStream& file = *stream_->GetStream();
+  const int64_t window = std::min<int64_t>(size, limits::kStartXRefWindow);
+  std::string text = ReadPlatformBytes(file, size - window, window);
+  size_t at = FindLastStartXRef(text);
+  if (at == std::string::npos && window < size) {
+    text = ReadPlatformBytes(file, 0, size);
+    at = FindLastStartXRef(text);
+  }
+  int32_t offset = at == std::string::npos ? 0 : NumberAfter(std::string_view(text).substr(at + kStartXRef.size()));
+  if (offset <= 0 || offset >= size) throw PDBaseExceptions::ExStartXrefNotFound();
+  startXRef_ = offset;
+  return offset;
+}
+
+bool TovPDXRef::ReadSection(int32_t& offset) {
+  bool result = false;
+  if (offset >= 0 && offset < FileSize()) {
+    // Sections are parsed without the document: cross-reference streams are
+    // never encrypted and their dictionaries hold only direct values.
+    std::unique_ptr<TovPDParser> parser = MakeParser(stream_->MakeSubStream(offset, 0, false), nullptr, true);
+    std::unique_ptr<TovPDBaseObject> first = Next(*parser);
+    if (first->IsCommand()) {
+      result = ReadTable(*parser, offset);
+    } else if (first->IsInteger()) {
+      std::unique_ptr<TovPDBaseObject> generation = Next(*parser);
+      std::unique_ptr<TovPDBaseObject> keyword = Next(*parser);
+      std::unique_ptr<TovPDBaseObject> body = generation->IsInteger() && keyword->CommandEquals("obj")
+                                                  ? Next(*parser)
+                                                  : std::make_unique<TovPDError>();
+      if (body->IsStream()) result = ReadXRefStream(static_cast<TovPDStream&>(*body), offset);
+      else ok_ = false;
+    }
+  }
+  if (!trailer_) throw PDBaseExceptions::ExImproperCrossRefTableOrStream();
+  trailer_->SetDocument(document_);
+  return result;
+}
+
+bool TovPDXRef::ReadTable(TovPDParser& parser, int32_t& offset) {
+  tableFree_.clear();
+  for (std::unique_ptr<TovPDBaseObject> object = Next(parser); !object->CommandEquals("trailer");
+       object = Next(parser)) {
+    int32_t first = 0;
+    int32_t count = 0;
+    if (!AsInteger(object.get(), first) || !AsInteger(Next(parser).get(), count) || first < 0 || count < 0 ||
+        !ReadTableSubsection(parser, first, count)) {
+      ok_ = false;
+      tableFree_.clear();
+      return false;
+    }
+  }
+  bool result = ReadTrailer(parser, offset);
+  tableFree_.clear();
+  return result;
+}
+
+bool TovPDXRef::ReadTableSubsection(TovPDParser& parser, int32_t first, int32_t count) {
+  if (!Grow(first, count)) return false;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t offset = 0;
+    int32_t generation = 0;
+    if (!AsInteger(Next(parser).get(), offset) || !AsInteger(Next(parser).get(), generation)) return false;
+    std::unique_ptr<TovPDBaseObject> kind = Next(parser);
+    const bool inUse = kind->CommandEquals("n");
+    if (!inUse && !kind->CommandEquals("f")) return false;
+    const int32_t number = first + i;
+    if (entries_[static_cast<size_t>(number)].IsSet()) continue;
+    SetEntry(number, offset, generation, inUse ? TovPDXRefEntry::kInUse : TovPDXRefEntry::kFree);
+    if (!inUse) tableFree_.insert(number);
+  }
+  return true;
+}
+
+bool TovPDXRef::ReadTrailer(TovPDParser& parser, int32_t& offset) {
+  std::unique_ptr<TovPDBaseObject> object = Next(parser);
+  if (!object->IsDictionary()) {
+    ok_ = false;
+    return false;
+  }
+  const auto& trailer = static_cast<const TovPDDictionary&>(*object);
+  TakeTrailer(trailer);
+  int32_t streamOffset = 0;
+  if (AsInteger(trailer.GetValue("XRefStm"), streamOffset) && streamOffset >= 0 && streamOffset < FileSize()) {
+    // A hybrid file: the stream's entries complete the table; the stream's
+    // own /Prev is not followed, the table's is.
+    std::unique_ptr<TovPDParser> streamParser =
+        MakeParser(stream_->MakeSubStream(streamOffset, 0, false), nullptr, true);
+    std::unique_ptr<TovPDBaseObject> number = Next(*streamParser);
+    std::unique_ptr<TovPDBaseObject> generation = Next(*streamParser);
+    std::unique_ptr<TovPDBaseObject> keyword = Next(*streamParser);
+    std::unique_ptr<TovPDBaseObject> body = Next(*streamParser);
+    int32_t ignoredPrev = 0;
+    if (!number->IsInteger() || !generation->IsInteger() || !keyword->CommandEquals("obj") || !body->IsStream() ||
+        !ReadXRefStream(static_cast<TovPDStream&>(*body), ignoredPrev)) {
+      ok_ = false;
+    }
+  }
+  return AsInteger(trailer.GetValue("Prev"), offset);
+}
+
+bool TovPDXRef::ReadXRefStream(TovPDStream& stream, int32_t& offset) {
+  const TovPDDictionary* dictionary = stream.GetDictionary();
+  int32_t size = 0;
+  const TovPDBaseObject* w = dictionary ? dictionary->GetValue("W") : nullptr;
+  int32_t widths[3] = {0, 0, 0};
+  bool valid = dictionary && AsInteger(dictionary->GetValue("Size"), size) && size >= 0 && Grow(0, size) &&
+               w && w->IsArray() && static_cast<const TovPDArray*>(w)->GetCount() >= 3;
+  for (int32_t i = 0; valid && i < 3; ++i) {
+    valid = AsInteger(static_cast<const TovPDArray*>(w)->GetItem(i), widths[i]) && widths[i] >= 0 &&
+            widths[i] <= kMaxFieldWidth;
+  }
+  if (!valid) {
+    ok_ = false;
+    return false;
+  }
+  const std::string data = ReadAll(stream);
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  size_t position = 0;
+  const TovPDBaseObject* index = dictionary->GetValue("Index");
+  if (index && index->IsArray()) {
+    const auto* pairs = static_cast<const TovPDArray*>(index);
+    for (int32_t i = 0; valid && i + 1 < pairs->GetCount(); i += 2) {
+      int32_t first = 0;
+      int32_t count = 0;
+      valid = AsInteger(pairs->GetItem(i), first) && AsInteger(pairs->GetItem(i + 1), count) && first >= 0 &&
+              count >= 0 && ReadStreamSubsection(bytes, position, widths, first, count);
+    }
+  } else {
+    valid = ReadStreamSubsection(bytes, position, widths, 0, size);
+  }
+  if (!valid) {
+    ok_ = false;
+    return false;
+  }
+  TakeTrailer(*dictionary);
+  return AsInteger(dictionary->GetValue("Prev"), offset);
+}
+
+bool TovPDXRef::ReadStreamSubsection(std::span<const uint8_t> data, size_t& position, const int32_t (&widths)[3],
+                                     int32_t first, int32_t count) {
+  if (!Grow(first, count)) return false;
+  const size_t entryWidth = static_cast<size_t>(widths[0] + widths[1] + widths[2]);
+  for (int32_t i = 0; i < count; ++i) {
+    // Data that ends before the entries it announces ends the subsection.
+    if (position + entryWidth > data.size()) return false;
+    uint32_t type = widths[0] == 0 ? 1 : ReadField(data, position, widths[0]);
+    uint32_t second = ReadField(data, position, widths[1]);
+    uint32_t third = ReadField(data, position, widths[2]);
+    if (type > TovPDXRefEntry::kCompressed || second > std::numeric_limits<int32_t>::max() ||
+        third > std::numeric_limits<int32_t>::max()) {
+      return false;
+    }
+    StoreIfUnset(first + i, static_cast<int32_t>(second), static_cast<int32_t>(third), static_cast<uint8_t>(type));
+  }
+  return true;
+}
+
+void TovPDXRef::StoreIfUnset(int32_t index, int32_t offset, int32_t generation, uint8_t type) {
+  // Word's hybrid files list objects of object streams as free in the table
+  // and as compressed in the /XRefStm (ISO 32000-1, 7.5.8.4).
+  if (entries_[static_cast<size_t>(index)].IsSet() && !tableFree_.contains(index)) return;
+  tableFree_.erase(index);
+  SetEntry(index, offset, generation, type);
+}
+
+bool TovPDXRef::Grow(int64_t first, int64_t count) {
+  const int64_t needed = first + count;
+  // Every object takes some bytes of the file: a count beyond the file size
+  // is damage, and must not allocate a table of 2^31 entries.
+  if (needed > std::max<int64_t>(FileSize(), kInitialEntries)) return false;
+  lastObjectNumber_ = std::max<int64_t>(lastObjectNumber_, needed - 1);
+  int64_t size = GetSize();
+  if (size >= needed) return true;
+  size = size == 0 ? kInitialEntries : size * 2;
+  while (size < needed) size *= 2;
+  if (size > std::numeric_limits<int32_t>::max()) return false;
+  entries_.resize(static_cast<size_t>(size));
+  return true;
+}
+
+void TovPDXRef::EnsureSize(int32_t size) {
+  if (GetSize() < size) entries_.resize(static_cast<size_t>(size));
+}
+
+void TovPDXRef::SetEntry(int32_t index, int32_t offset, int32_t generation, uint8_t type) {
+  if (index < 0) return;
+  if (index >= GetSize()) EnsureSize(index + kInitialEntries);
+  entries_[static_cast<size_t>(index)] = TovPDXRefEntry(offset, generation, type);
+  entriesStored_ = true;
+}
+
+void TovPDXRef::TakeTrailer(const TovPDDictionary& dictionary) {
+  if (trailer_) return;
+  std::unique_ptr<TovPDBaseObject> copy = dictionary.Clone();
+  trailer_.reset(static_cast<TovPDDictionary*>(copy.release()));
+}
+
+std::unique_ptr<TovPDBaseObject> TovPDXRef::Fetch(int32_t objectNumber) {
+  if (!stream_) throw PDBaseExceptions::ExInvalidStream();
+  if (objectNumber < 0 || objectNumber >= GetSize() || fetching_.contains(objectNumber) ||
+      static_cast<int>(fetching_.size()) >= limits::kMaxFetchNesting) {
+    return std::make_unique<TovPDError>();
+  }
+  TFetchMark mark(fetching_, objectNumber);
+  const TovPDXRefEntry entry = entries_[static_cast<size_t>(objectNumber)];
+  std::unique_ptr<TovPDBaseObject> result;
+  if (entry.GetType() == TovPDXRefEntry::kInUse) result = FetchUncompressed(objectNumber, entry);
+  else if (entry.GetType() == TovPDXRefEntry::kCompressed) result = FetchCompressed(objectNumber, entry);
+  else result = std::make_unique<TovPDError>();
+  if (result->IsError()) return result;
+  result->SetObjectNumber(objectNumber);
+  result->SetGenerationNumber(entry.GetGeneration());
+  result->SetModified(false);
+  if (result->IsStream()) {
+    TovPDDictionary* dictionary = static_cast<TovPDStream&>(*result).GetDictionary();
+    if (dictionary) dictionary->SetModified(false);
+  }
+  return result;
+}
+
+std::unique_ptr<TovPDBaseObject> TovPDXRef::FetchUncompressed(int32_t objectNumber, const TovPDXRefEntry& entry) {
+  if (entry.GetOffset() < 0 || entry.GetOffset() >= FileSize()) return std::make_unique<TovPDError>();
+  std::unique_ptr<TovPDParser> parser = MakeParser(stream_->MakeSubStream(entry.GetOffset(), 0, false), document_, true);
+  int32_t number = 0;
+  int32_t generation = 0;
+  if (!AsInteger(Next(*parser).get(), number) || number != objectNumber ||
+      !AsInteger(Next(*parser).get(), generation) || generation != entry.GetGeneration() ||
+      !Next(*parser)->CommandEquals("obj")) {
+    return std::make_unique<TovPDError>();
+  }
+  const bool encrypted = document_ && document_->IsEncrypted();
+  std::unique_ptr<TovPDBaseObject> object =
+      parser->GetObject(encrypted ? TovPDParser::kDecryptMarker : "", objectNumber, entry.GetGeneration());
+  if (object->IsEOF()) return std::make_unique<TovPDError>();
+  return object;
+}
+
+std::unique_ptr<TovPDBaseObject> TovPDXRef::FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry) {
+  if (!objectStream_ || objectStream_->GetNumber() != entry.GetOffset()) {
+    objectStream_.reset();
+    // Built before it is stored: fetches made while it is parsed may use the
+    // cache for other streams.
+    auto objectStream = std::make_unique<TovObjectStream>(*this, entry.GetOffset());
+    objectStream_ = std::move(objectStream);
+  }
+  return objectStream_->GetObject(entry.GetGeneration(), objectNumber);
+}
+
+}  // namespace orv

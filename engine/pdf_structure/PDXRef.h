@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "PDXRefEntry.h"
+#include "PDXRefIntf.h"
+#include "ovObject.h"
+
+namespace orv {
+
+class TovFileStream;
+class TovPDBaseObject;
+class TovPDDictionary;
+class TovPDDocumentIntf;
+class TovPDParser;
+class TovPDStream;
+class TovPDXRef;
+
+// The objects of one object stream (ISO 32000-1, 7.5.7), parsed at once.
+// A stream that cannot be read stays empty.
+class TovObjectStream : public TovObject {
+ public:
+  TovObjectStream(TovPDXRef& xref, int32_t streamNumber);
+  ~TovObjectStream() override;
+
+  // A copy of the object at index (the caller owns it), or a new TovPDError
+  // when index is outside the stream or holds another object number.
+  std::unique_ptr<TovPDBaseObject> GetObject(int32_t index, int32_t objectNumber) const;
+  int32_t GetNumber() const { return number_; }
+  int32_t GetCount() const { return static_cast<int32_t>(objects_.size()); }
+
+ private:
+  void Parse(const std::string& data, int32_t count, int32_t first, TovPDDocumentIntf* document);
+
+  int32_t number_;
+  std::vector<std::unique_ptr<TovPDBaseObject>> objects_;
+  std::vector<int32_t> objectNumbers_;
+};
+
+// The cross-reference reader: finds the newest section through "startxref",
+// follows /Prev back through older sections (tables, streams, hybrids) into
+// one entry table, keeps the newest trailer and fetches objects by number.
+class TovPDXRef : public TovObject, public TovPDXRefIntf {
+ public:
+  // document resolves references of fetched objects and tells whether they
+  // are encrypted; both are borrowed.
+  TovPDXRef(TovPDDocumentIntf* document, std::shared_ptr<TovFileStream> stream);
+  ~TovPDXRef() override;
+
+  // Reads the section chain; false when a section was malformed (the entries
+  // read so far stay usable). Raises PDBaseExceptions::ExInvalidPDFFile,
+  // ExStartXrefNotFound or ExImproperCrossRefTableOrStream.
+  bool Read();
+  // Offset named by the last "startxref" of the file.
+  int32_t FindStartXRef();
+  // Reads the section at offset; true when it names an older one (offset
+  // then holds it).
+  bool ReadSection(int32_t& offset);
+  // A new object the caller owns; a TovPDError when it cannot be had.
+  std::unique_ptr<TovPDBaseObject> Fetch(int32_t objectNumber);
+
+  const TovPDXRefEntry& GetEntry(int32_t index) const { return entries_.at(static_cast<size_t>(index)); }
+  int32_t GetSize() const { return static_cast<int32_t>(entries_.size()); }
+  TovPDDictionary* GetTrailer() const { return trailer_.get(); }
+  bool GetOk() const { return ok_; }
+  void EnsureSize(int32_t size);
+  int32_t GetLastObjectNumber() override { return lastObjectNumber_; }
+  void SetLastObjectNumber(int32_t number) override { lastObjectNumber_ = number; }
+  void SetEntry(int32_t index, int32_t offset, int32_t generation, uint8_t type) override;
+  TovPDDocumentIntf* GetDocument() const { return document_; }
+
+ private:
+  bool ReadTable(TovPDParser& parser, int32_t& offset);
+  bool ReadTableSubsection(TovPDParser& parser, int32_t first, int32_t count);
+  bool ReadTrailer(TovPDParser& parser, int32_t& offset);
+  bool ReadXRefStream(TovPDStream& stream, int32_t& offset);
+  bool ReadStreamSubsection(std::span<const uint8_t> data, size_t& position, const int32_t (&widths)[3],
+                            int32_t first, int32_t count);
+  // Grows the table for first + count entries by doubling from 1024; false
+  // on overflow or when the file is too small to hold that many objects.
+  bool Grow(int64_t first, int64_t count);
+  // Stores an entry the section chain has not set yet (newest wins). An
+  // entry the current hybrid table marked free may be replaced from its
+  // /XRefStm.
+  void StoreIfUnset(int32_t index, int32_t offset, int32_t generation, uint8_t type);
+  void TakeTrailer(const TovPDDictionary& dictionary);
+  std::unique_ptr<TovPDBaseObject> FetchUncompressed(int32_t objectNumber, const TovPDXRefEntry& entry);
+  std::unique_ptr<TovPDBaseObject> FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry);
+  int64_t FileSize() const;
+
+  std::vector<TovPDXRefEntry> entries_;
+  int32_t startXRef_ = 0;
+  std::shared_ptr<TovFileStream> stream_;
+  std::unique_ptr<TovPDDictionary> trailer_;
+  bool ok_ = true;
+  std::unique_ptr<TovObjectStream> objectStream_;
+  bool entriesStored_ = false;
+  TovPDDocumentIntf* document_;
+  int32_t lastObjectNumber_ = 0;
+  // Entries the hybrid table being read marked free.
+  std::set<int32_t> tableFree_;
+  // Objects whose fetch is under way: a fetch that needs itself (a /Length
+  // naming its own object, an object stream listing itself) answers an error.
+  std::set<int32_t> fetching_;
+};
+
+}  // namespace orv

@@ -1,0 +1,118 @@
+#include "JBIG2Decode.h"
+
+#include <gtest/gtest.h>
+
+#include "FaxFixture.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace orv {
+namespace {
+
+void Put32(std::string& out, uint32_t v) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
+}
+
+// A JBIG2 segment (T.88 7.2) with no referred-to segments.
+std::string Segment(uint32_t number, uint8_t type, uint8_t page, const std::string& data) {
+  std::string out;
+  Put32(out, number);
+  out.push_back(static_cast<char>(type));
+  out.push_back('\0');
+  out.push_back(static_cast<char>(page));
+  Put32(out, static_cast<uint32_t>(data.size()));
+  return out + data;
+}
+
+// An embedded page stream: page information, one immediate lossless generic
+// region coded with MMR (the T.6 strip), end of page.
+std::string MmrPage(const faxtest::TBilevelImage& image, const std::string& t6) {
+  std::string info;
+  Put32(info, static_cast<uint32_t>(image.width));
+  Put32(info, static_cast<uint32_t>(image.height));
+  Put32(info, 0);
+  Put32(info, 0);
+  info += std::string("\0\0\0", 3);  // flags, no striping
+  std::string region;
+  Put32(region, static_cast<uint32_t>(image.width));
+  Put32(region, static_cast<uint32_t>(image.height));
+  Put32(region, 0);
+  Put32(region, 0);
+  region.push_back('\0');  // combination operator OR
+  region.push_back('\1');  // MMR
+  return Segment(0, 48, 1, info) + Segment(1, 39, 1, region + t6) + Segment(2, 49, 1, "");
+}
+
+// Global segments: one comment extension (T.88 7.4.15), page 0.
+std::string CommentGlobals() {
+  std::string data;
+  Put32(data, 0x20000000);
+  data += std::string("Title\0test page\0\0", 17);
+  return Segment(0, 62, 0, data);
+}
+
+std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+std::string Bits(const TovMonoBitmap& bitmap) { return std::string(bitmap.bits.begin(), bitmap.bits.end()); }
+
+class JBIG2DecodeE2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!orvtest::HaveTool("tiffcp")) GTEST_SKIP() << "tiffcp not installed";
+  }
+};
+
+TEST_F(JBIG2DecodeE2eTest, MmrPagesDecodeToTheirSource) {
+  for (faxtest::TPattern pattern : {faxtest::TPattern::Text, faxtest::TPattern::Random}) {
+    for (int32_t width : {1, 203, 2561}) {
+      const faxtest::TBilevelImage image = faxtest::MakeImage(pattern, width, 29);
+      const std::string expected(image.bits.begin(), image.bits.end());
+      const std::string page = MmrPage(image, faxtest::EncodeWithTiffcp(image, "g4").data);
+      const std::string why = std::string(faxtest::PatternName(pattern)) + " width " + std::to_string(width);
+
+      TovJBIG2Decode decoder;
+      const std::optional<TovMonoBitmap> plain = decoder.Decode(Bytes(page), true);
+      ASSERT_TRUE(plain.has_value()) << why;
+      EXPECT_EQ(decoder.GetWidth(), width);
+      EXPECT_EQ(decoder.GetHeight(), image.height);
+      EXPECT_TRUE(Bits(*plain) == expected) << why;
+
+      const std::optional<TovMonoBitmap> global = decoder.DecodeWithGlobals(Bytes(page), Bytes(CommentGlobals()), true);
+      ASSERT_TRUE(global.has_value()) << why << " with globals";
+      EXPECT_TRUE(Bits(*global) == expected) << why << " with globals";
+    }
+  }
+}
+
+TEST_F(JBIG2DecodeE2eTest, AgreesWithTheJbig2decProgram) {
+  if (!orvtest::HaveTool("jbig2dec")) GTEST_SKIP() << "jbig2dec not installed";
+  const faxtest::TBilevelImage image = faxtest::MakeImage(faxtest::TPattern::Text, 203, 40);
+  const std::string page = MmrPage(image, faxtest::EncodeWithTiffcp(image, "g4").data);
+  const auto dir = orvtest::ScratchDir();
+  orvtest::WriteFile(dir / "globals.jb2", CommentGlobals());
+  orvtest::WriteFile(dir / "page.jb2", page);
+  const orvtest::RunResult peer = orvtest::Run({"jbig2dec", "-q", "-e", "-t", "pbm", "-o", "-",
+                                                (dir / "globals.jb2").string(), (dir / "page.jb2").string()});
+  ASSERT_EQ(peer.exitCode, 0);
+  const std::string header = "P4\n203 40\n";
+  ASSERT_EQ(peer.output.compare(0, header.size(), header), 0);
+  TovJBIG2Decode decoder;
+  const auto bitmap = decoder.DecodeWithGlobals(Bytes(page), Bytes(CommentGlobals()), true);
+  ASSERT_TRUE(bitmap.has_value());
+  EXPECT_TRUE(Bits(*bitmap) == peer.output.substr(header.size()));
+}
+
+TEST_F(JBIG2DecodeE2eTest, PolarityChoosesThePalette) {
+  const faxtest::TBilevelImage image = faxtest::MakeImage(faxtest::TPattern::Checkerboard, 16, 4);
+  const std::string page = MmrPage(image, faxtest::EncodeWithTiffcp(image, "g4").data);
+  TovJBIG2Decode decoder;
+  const auto normal = decoder.Decode(Bytes(page), true);
+  const auto inverted = decoder.Decode(Bytes(page), false);
+  ASSERT_TRUE(normal && inverted);
+  EXPECT_EQ(normal->palette, (std::array<uint8_t, 2>{255, 0})) << "a 1 bit is black";
+  EXPECT_EQ(inverted->palette, (std::array<uint8_t, 2>{0, 255})) << "Decode [1 0]: a 1 bit is white";
+  EXPECT_EQ(normal->bits, inverted->bits);
+}
+
+}  // namespace
+}  // namespace orv

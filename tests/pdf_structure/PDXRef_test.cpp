@@ -1,0 +1,234 @@
+#include "PDXRef.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DocumentFixture.h"
+#include "ObjectTestSupport.h"
+#include "PDBaseDoc.h"
+#include "PDBaseExceptions.h"
+#include "PDDictionary.h"
+#include "PDReader.h"
+#include "PdfFixture.h"
+#include "Streams.h"
+
+using namespace orv;
+using docfix::TEntry;
+using docfix::TPdfWriter;
+
+namespace {
+
+const char* const kCatalog = "<< /Type /Catalog /Pages 2 0 R >>";
+const char* const kPages = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+const char* const kPage = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>";
+
+std::unique_ptr<TovPDBaseDoc> LoadBase(const std::string& bytes) {
+  auto base = std::make_unique<TovPDBaseDoc>();
+  base->Load(std::make_shared<TMemoryStream>(bytes), "");
+  return base;
+}
+
+std::string ShowObject(TovPDBaseDoc& base, int32_t number) { return objtest::Show(base.FetchObject(number)); }
+
+// Catalog, pages and page as objects 1..3.
+void WriteBasics(TPdfWriter& pdf) {
+  pdf.Object(1, kCatalog);
+  pdf.Object(2, kPages);
+  pdf.Object(3, kPage);
+}
+
+std::vector<TEntry> BasicEntries(const TPdfWriter& pdf) {
+  return {{0, 0, 0, 65535}, pdf.InUse(1), pdf.InUse(2), pdf.InUse(3)};
+}
+
+// Every reader failure a test expects is one of these texts.
+std::string LoadError(const std::string& bytes) {
+  try {
+    LoadBase(bytes);
+  } catch (const EPDFProcessor& e) {
+    return e.what();
+  }
+  return "loaded";
+}
+
+}  // namespace
+
+TEST(PDXRef, StartXRefSearch) {
+  const std::string simple = orvtest::MakeSimplePdf("q Q");
+  TPdfWriter early;
+  WriteBasics(early);
+  early.Raw("startxref\n0\n%%EOF\n");  // a small linearized file's first-page section ends so
+  early.StartXRef(early.Table(BasicEntries(early), "/Size 4 /Root 1 0 R"));
+  const size_t at = simple.rfind("startxref");
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"plain file", simple, "loaded"},
+      {"the last of two keywords counts", early.Text(), "loaded"},
+      {"keyword in capitals", simple.substr(0, at) + "STARTXREF" + simple.substr(at + 9), "loaded"},
+      {"keyword glued to a word is no keyword", simple.substr(0, at) + "xstartxref" + simple.substr(at + 9),
+       "startxref not found"},
+      {"keyword far before the end: whole file searched", simple + "%" + std::string(3000, 'x') + "\n", "loaded"},
+      {"no keyword", simple.substr(0, at), "startxref not found"},
+      {"offset not a number", simple.substr(0, at) + "startxref\nabc\n%%EOF\n", "startxref not found"},
+      {"offset beyond the file", simple.substr(0, at) + "startxref\n999999\n%%EOF\n", "startxref not found"},
+      {"empty file", "", "Invalid PDF Document"},
+      {"offset at garbage", simple.substr(0, at) + "startxref\n3\n%%EOF\n", "Improper Cross reference Table or Stream"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoadError(c.bytes), c.expected) << c.name;
+}
+
+TEST(PDXRef, IncrementalUpdateNewestEntryWinsOlderStillFound) {
+  TPdfWriter pdf;
+  WriteBasics(pdf);
+  pdf.Object(4, "(old four)");
+  pdf.Object(5, "(only in the first revision)");
+  std::vector<TEntry> first = BasicEntries(pdf);
+  first.push_back(pdf.InUse(4));
+  first.push_back(pdf.InUse(5));
+  const size_t firstTable = pdf.Table(first, "/Size 6 /Root 1 0 R");
+  pdf.StartXRef(firstTable);
+  pdf.Object(4, "(new four)");
+  pdf.StartXRef(pdf.Table({pdf.InUse(4)}, "/Size 6 /Root 1 0 R /Prev " + std::to_string(firstTable)));
+
+  auto base = LoadBase(pdf.Text());
+  EXPECT_EQ(ShowObject(*base, 4), "(new four)");
+  EXPECT_EQ(ShowObject(*base, 5), "(only in the first revision)");
+  EXPECT_EQ(base->FetchObject(4), base->FetchObject(4)) << "one object per number";
+}
+
+TEST(PDXRef, XRefStreamWithoutIndexCoversZeroToSize) {
+  TPdfWriter pdf;
+  WriteBasics(pdf);
+  pdf.Object(4, "42");
+  std::vector<TEntry> entries = BasicEntries(pdf);
+  entries.push_back(pdf.InUse(4));
+  entries.push_back({5, 1, 0, 0});  // the stream itself, patched below
+  const size_t offset = pdf.Text().size();
+  entries.back().second = static_cast<long>(offset);
+  pdf.StartXRef(pdf.XRefStream(5, entries, "/Size 6 /Root 1 0 R", {1, 2, 1}, false));
+
+  auto base = LoadBase(pdf.Text());
+  EXPECT_EQ(ShowObject(*base, 4), "42");
+  EXPECT_EQ(ShowObject(*base, 3).substr(0, 2), "<<");
+  EXPECT_EQ(base->GetReader()->GetXRef()->GetEntry(5).GetOffset(), static_cast<int32_t>(offset));
+}
+
+TEST(PDXRef, ObjectStreamsAndHybridFiles) {
+  // Objects 4 and 6 live in object stream 5; the table of the hybrid file
+  // lists 4 as free (as Word writes them) and 6 as in use at a real offset.
+  TPdfWriter pdf;
+  WriteBasics(pdf);
+  pdf.Object(5, docfix::ObjectStreamBody({{4, "(packed four)"}, {6, "(packed six)"}}));
+  pdf.Object(6, "(plain six)");
+  const size_t stream = pdf.XRefStream(7, {{4, 2, 5, 0}, {5, 1, static_cast<long>(pdf.Offset(5)), 0}, {6, 2, 5, 1}},
+                                       "/Size 8");
+  std::vector<TEntry> table = BasicEntries(pdf);
+  table.push_back({4, 0, 0, 0});
+  table.push_back(pdf.InUse(5));
+  table.push_back(pdf.InUse(6));
+  pdf.StartXRef(pdf.Table(table, "/Size 8 /Root 1 0 R /XRefStm " + std::to_string(stream)));
+
+  auto base = LoadBase(pdf.Text());
+  EXPECT_EQ(ShowObject(*base, 4), "(packed four)") << "a free table entry is completed by the stream";
+  EXPECT_EQ(ShowObject(*base, 6), "(plain six)") << "an in-use table entry wins over the stream";
+  EXPECT_EQ(base->FetchObject(4)->GetGenerationNumber(), 0) << "index inside the object stream";
+}
+
+TEST(PDXRef, MalformedSectionsClearTheOkFlag) {
+  TPdfWriter pdf;
+  WriteBasics(pdf);
+  pdf.Object(4, "(four)");
+  const size_t bad = pdf.XRefStream(5, {{4, 3, 0, 0}}, "/Size 6");
+  std::vector<TEntry> table = BasicEntries(pdf);
+  pdf.StartXRef(pdf.Table(table, "/Size 6 /Root 1 0 R /Prev " + std::to_string(bad)));
+
+  TovPDXRef xref(nullptr, objtest::FileWindow(pdf.Text()));
+  EXPECT_FALSE(xref.Read()) << "type 3 in a stream";
+  EXPECT_TRUE(xref.Fetch(3)->IsDictionary()) << "entries read before the bad section serve";
+  EXPECT_TRUE(xref.Fetch(4)->IsError());
+}
+
+TEST(PDXRef, HostileStructuresEndWithoutLoopsOrHugeTables) {
+  struct Case {
+    std::string name;
+    std::string bytes;
+    int32_t probe;       // object fetched after loading
+    std::string shown;   // what it shows
+  };
+  std::vector<Case> cases;
+  {
+    TPdfWriter pdf;  // two sections naming each other through /Prev
+    WriteBasics(pdf);
+    const size_t older = pdf.Table({pdf.InUse(3)}, "/Size 4 /Root 1 0 R /Prev 0000000000");
+    const size_t newer = pdf.Table(BasicEntries(pdf), "/Size 4 /Root 1 0 R /Prev " + std::to_string(older));
+    pdf.StartXRef(newer);
+    std::string text = pdf.Text();
+    const std::string padded = std::string(10 - std::to_string(newer).size(), '0') + std::to_string(newer);
+    text.replace(text.find("0000000000 >>"), 10, padded);
+    cases.push_back({"/Prev loop", text, 3, std::string("<</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]>>")});
+  }
+  {
+    TPdfWriter pdf;
+    WriteBasics(pdf);
+    pdf.Object(4, "<< /Length 4 0 R >>\nstream\nabc\nendstream");
+    std::vector<TEntry> entries = BasicEntries(pdf);
+    entries.push_back(pdf.InUse(4));
+    pdf.StartXRef(pdf.Table(entries, "/Size 5 /Root 1 0 R"));
+    cases.push_back({"/Length naming its own object", pdf.Text(), 4, "nullptr"});
+  }
+  {
+    TPdfWriter pdf;
+    WriteBasics(pdf);
+    pdf.Object(5, docfix::ObjectStreamBody({{5, "(me)"}}));
+    pdf.StartXRef(pdf.XRefStream(6, {{0, 0, 0, 65535}, pdf.InUse(1), pdf.InUse(2), pdf.InUse(3), {5, 2, 5, 0}},
+                                 "/Size 7 /Root 1 0 R"));
+    cases.push_back({"object stream listing itself", pdf.Text(), 5, "nullptr"});
+  }
+  {
+    TPdfWriter pdf;
+    WriteBasics(pdf);
+    pdf.Object(5, "<< /Type /ObjStm /N 2147483647 /First 4 /Length 9 >>\nstream\n4 0 (x)\nendstream");
+    pdf.StartXRef(pdf.XRefStream(6, {{0, 0, 0, 65535}, pdf.InUse(1), pdf.InUse(2), pdf.InUse(3),
+                                     {4, 2, 5, 0}, pdf.InUse(5)},
+                                 "/Size 7 /Root 1 0 R"));
+    cases.push_back({"object stream /N of 2^31-1", pdf.Text(), 4, "nullptr"});
+  }
+  {
+    TPdfWriter pdf;
+    WriteBasics(pdf);
+    pdf.StartXRef(pdf.XRefStream(6, {{0, 0, 0, 65535}, pdf.InUse(1), pdf.InUse(2), pdf.InUse(3)},
+                                 "/Size 2147483647 /Root 1 0 R"));
+    cases.push_back({"cross-reference stream /Size of 2^31-1", pdf.Text(), 1, "throws"});
+  }
+  {
+    std::string text = orvtest::MakeSimplePdf("q Q");
+    text.replace(text.find("xref\n0 5"), 8, "xref\n0 2147483647");
+    cases.push_back({"table count of 2^31-1", text, 1, "throws"});
+  }
+  {
+    std::string text = orvtest::MakeSimplePdf("q Q");
+    text.replace(text.find("3 0 obj"), 7, "9 0 obj");
+    cases.push_back({"object header naming another number", text, 3, "nullptr"});
+  }
+  for (const Case& c : cases) {
+    std::string shown;
+    try {
+      shown = ShowObject(*LoadBase(c.bytes), c.probe);
+    } catch (const EPDFProcessor&) {
+      shown = "throws";
+    }
+    EXPECT_EQ(shown, c.shown) << c.name;
+  }
+}
+
+TEST(PDXRef, ReferencesThatCannotBeReadAreNil) {
+  auto base = LoadBase(orvtest::MakeSimplePdf("q Q"));
+  EXPECT_EQ(base->FetchObject(0), nullptr) << "object 0 is the free list head";
+  EXPECT_EQ(base->FetchObject(-1), nullptr);
+  EXPECT_EQ(base->FetchObject(5000), nullptr) << "beyond the table";
+  EXPECT_NE(base->FetchObject(4), nullptr);
+}
