@@ -302,6 +302,10 @@ void TBitmap::LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset) {
   if (!Fits(dib, tablesAt, CheckedMul(entries, entrySize).value_or(UINT64_MAX)))
     throw EInvalidGraphic("Bitmap palette truncated");
   size_t paletteEnd = tablesAt + entries * entrySize;
+  // The rows must be there before anything is allocated for them.
+  uint64_t needed = CheckedMul((static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4, height).value_or(UINT64_MAX);
+  size_t at = bitsOffset >= paletteEnd && Fits(dib, bitsOffset, needed) ? bitsOffset : paletteEnd;
+  if (!Fits(dib, at, needed)) throw EInvalidGraphic("Bitmap data truncated");
 
   TBitmap loaded(static_cast<int>(width), static_cast<int>(height), format);
   if (bitCount <= 8) {
@@ -312,9 +316,6 @@ void TBitmap::LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset) {
     }
     if (!palette.empty()) loaded.palette_ = std::move(palette);
   }
-  size_t needed = loaded.bits_.size();
-  size_t at = bitsOffset >= paletteEnd && Fits(dib, bitsOffset, needed) ? bitsOffset : paletteEnd;
-  if (!Fits(dib, at, needed)) throw EInvalidGraphic("Bitmap data truncated");
   for (int row = 0; row < loaded.height_; ++row) {
     int y = topDown ? row : loaded.height_ - 1 - row;
     std::memcpy(loaded.ScanLine(y).data(), dib.data() + at + static_cast<size_t>(row) * loaded.stride_, loaded.stride_);

@@ -77,7 +77,6 @@ class TovRTFDoc : public TovDocumentWriter {
   int PageNumber() const { return pageNumber_; }
   int PageCount() const { return pageCount_; }
   TovTextEffects& GetTextEffects() { return textEffects_; }
-  TovRTFHeader& GetHeader() { return header_; }
 
  private:
   // Deletes an existing file of that name and creates it for writing.

@@ -26,12 +26,10 @@ class TovRTFList : public TovRTFElement {
   void SetFollow(uint8_t value) { follow_ = value; }
   // RTF \levelnfc; 23 is a bullet.
   void SetNumberFormat(uint8_t value) { numberFormat_ = value; }
-  uint8_t NumberFormat() const { return numberFormat_; }
   // Index 0 to 4 into the justification digits "02100".
   void SetJustification(uint8_t value) { justification_ = value; }
   void SetBulletChar(char16_t value) { bulletChar_ = value; }
   void SetBulletFontIndex(int value) { bulletFontIndex_ = value; }
-  int BulletFontIndex() const { return bulletFontIndex_; }
   // \listid: unique within the document so readers keep lists apart.
   void SetListId(int value) { listId_ = value; }
   int ListId() const { return listId_; }

@@ -33,7 +33,6 @@ class TovRTFSection : public TovRTFElement {
   TovRTFElements& GetFooterList();
   TovPageSettings& GetPageSettings() { return pageSettings_; }
   void SetPageSettings(const TovPageSettings& settings) { pageSettings_.Assign(settings); }
-  TovRTFSectionKind Kind() const { return kind_; }
   int ColumnCount() const { return columnCount_; }
 
   std::string WriteTo() override;

@@ -24,7 +24,6 @@ class TovRTFCell : public TovRTFElement {
   explicit TovRTFCell(TovRTFHeader& header);
 
   void SetWidth(double width) { width_ = width; }
-  double Width() const { return width_; }
   void SetRight(double right) { right_ = right; }
   // Takes the shading and registers its colours, so that the colour table
   // written before the body holds them.

@@ -1,5 +1,6 @@
 #include "ASCII85Decode.h"
 
+#include "PDUtils.h"
 #include "Stream.h"
 #include "StreamExceptions.h"
 
@@ -8,8 +9,6 @@ namespace orv {
 namespace {
 
 constexpr int32_t kEndMarker = '~';
-
-bool IsWhiteSpace(int32_t c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
 }  // namespace
 
@@ -37,7 +36,7 @@ int32_t TovASCII85Decode::GetChar() {
 
 int32_t TovASCII85Decode::NextCharacter() {
   int32_t c = source_->GetChar();
-  while (IsWhiteSpace(c)) c = source_->GetChar();
+  while (IsWhiteSpaceChar(c)) c = source_->GetChar();
   if (c >= 0) budget_.Consume();
   return c;
 }

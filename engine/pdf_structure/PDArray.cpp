@@ -1,5 +1,6 @@
 #include "PDArray.h"
 
+#include "PDContainerWriter.h"
 #include "PDDictionary.h"
 #include "PDDocumentIntf.h"
 #include "PDNull.h"
@@ -28,6 +29,12 @@ void TovPDArray::Assign(const TovPDBaseObject& source) {
   if (!source.IsArray()) return;
   const auto& array = static_cast<const TovPDArray&>(source);
   for (int32_t i = 0; i < array.GetCount(); ++i) Add(AssignedCopy(*array.GetRawItem(i), GetDocument()));
+}
+
+int32_t TovPDArray::WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) {
+  std::vector<TovPDContainerWriter::Entry> entries;
+  for (int32_t i = 0; i < GetCount(); ++i) entries.emplace_back("", GetRawItem(i));
+  return TovPDContainerWriter(*this, GetDocument(), std::move(entries)).Write(output, onlyModified, xref, "[ ", "]");
 }
 
 void TovPDArray::Add(std::unique_ptr<TovPDBaseObject> item) {

@@ -40,6 +40,8 @@ class TovPDArray : public TovPDBaseObject {
   std::unique_ptr<TovPDBaseObject> Clone() const override;
   // Copies numbers, then appends a fresh copy of each of the source's items.
   void Assign(const TovPDBaseObject& source) override;
+  // "[ item ... ]"; strings are written as they are held (not encrypted).
+  int32_t WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) override;
 
   void Add(std::unique_ptr<TovPDBaseObject> item);
   TovPDBaseObject* GetItem(int32_t index) const { return store_->GetItem(index); }

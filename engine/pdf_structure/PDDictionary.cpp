@@ -1,6 +1,7 @@
 #include "PDDictionary.h"
 
 #include "PDArray.h"
+#include "PDContainerWriter.h"
 #include "PDBoolean.h"
 #include "PDDocumentIntf.h"
 #include "PDIndirectRef.h"
@@ -104,6 +105,13 @@ void TovPDDictionary::Assign(const TovPDBaseObject& source) {
   const auto& dictionary = static_cast<const TovPDDictionary&>(source);
   for (int32_t i = 0; i < dictionary.GetCount(); ++i)
     AddValue(dictionary.GetKey(i), AssignedCopy(*dictionary.GetRawValueAt(i), GetDocument()));
+}
+
+int32_t TovPDDictionary::WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) {
+  std::vector<TovPDContainerWriter::Entry> entries;
+  for (int32_t i = 0; i < GetCount(); ++i)
+    entries.emplace_back("/" + EncodeNameEscapes(GetKey(i)) + " ", GetRawValueAt(i));
+  return TovPDContainerWriter(*this, GetDocument(), std::move(entries)).Write(output, onlyModified, xref, "<<", ">>");
 }
 
 void TovPDDictionary::AddValue(std::string_view key, std::unique_ptr<TovPDBaseObject> value) {

@@ -51,6 +51,36 @@ size_t FindLastStartXRef(std::string_view text) {
   return std::string_view::npos;
 }
 
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\0'; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads "N G" backwards from the "obj" at position at: white space, digits,
+// white space, digits, with nothing but white space or a delimiter before.
+bool ObjectHeaderBefore(std::string_view text, size_t at, int32_t& number, int32_t& generation, size_t& start) {
+  if (at + 3 < text.size() && IsAlnum(text[at + 3])) return false;  // "object", "objstm"
+  size_t p = at;
+  auto skip = [&](bool (*accept)(char)) {
+    const size_t end = p;
+    while (p > 0 && accept(text[p - 1])) --p;
+    return end - p;
+  };
+  if (skip(IsSpace) == 0) return false;
+  const size_t generationEnd = p;
+  if (skip(IsDigit) == 0) return false;
+  const size_t generationStart = p;
+  if (skip(IsSpace) == 0) return false;
+  const size_t numberEnd = p;
+  if (skip(IsDigit) == 0) return false;
+  if (p > 0 && !IsSpace(text[p - 1]) && text[p - 1] != '>' && text[p - 1] != ']' && text[p - 1] != ')') return false;
+  auto parse = [&](size_t begin, size_t end, int32_t& value) {
+    auto [last, error] = std::from_chars(text.data() + begin, text.data() + end, value);
+    return error == std::errc() && last == text.data() + end;
+  };
+  start = p;
+  return parse(p, numberEnd, number) && parse(generationStart, generationEnd, generation);
+}
+
 bool IsLineBreakOrNul(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\r'; }
 
 // The decimal number after the keyword: blanks and line ends skipped, up to
@@ -189,6 +219,9 @@ bool TovPDXRef::Read() {
   while (visited.insert(offset).second && static_cast<int>(visited.size()) <= limits::kMaxXRefSections &&
          ReadSection(offset)) {
   }
+  // A chain that broke off (a /Prev missing its section) leaves objects
+  // unlisted; other readers find them by scanning the file, and so do we.
+  if (!ok_) ScanObjects();
   return ok_;
 }
 
@@ -227,7 +260,11 @@ bool TovPDXRef::ReadSection(int32_t& offset) {
                                                   : std::make_unique<TovPDError>();
       if (body->IsStream()) result = ReadXRefStream(static_cast<TovPDStream&>(*body), offset);
       else ok_ = false;
+    } else {
+      ok_ = false;  // an offset that misses every kind of section
     }
+  } else {
+    ok_ = false;
   }
   if (!trailer_) throw PDBaseExceptions::ExImproperCrossRefTableOrStream();
   trailer_->SetDocument(document_);
@@ -417,20 +454,49 @@ std::unique_ptr<TovPDBaseObject> TovPDXRef::Fetch(int32_t objectNumber) {
 }
 
 std::unique_ptr<TovPDBaseObject> TovPDXRef::FetchUncompressed(int32_t objectNumber, const TovPDXRefEntry& entry) {
-  if (entry.GetOffset() < 0 || entry.GetOffset() >= FileSize()) return std::make_unique<TovPDError>();
-  std::unique_ptr<TovPDParser> parser = MakeParser(stream_->MakeSubStream(entry.GetOffset(), 0, false), document_, true);
+  std::unique_ptr<TovPDBaseObject> object = ParseAt(entry.GetOffset(), objectNumber, entry.GetGeneration());
+  if (!object->IsError()) return object;
+  // An offset that misses its object: the object may still be in the file.
+  ScanObjects();
+  auto found = scanned_.find(objectNumber);
+  if (found == scanned_.end() || found->second.GetOffset() == entry.GetOffset()) return object;
+  return ParseAt(found->second.GetOffset(), objectNumber, found->second.GetGeneration());
+}
+
+std::unique_ptr<TovPDBaseObject> TovPDXRef::ParseAt(int32_t offset, int32_t objectNumber, int32_t generation) {
+  if (offset < 0 || offset >= FileSize()) return std::make_unique<TovPDError>();
+  std::unique_ptr<TovPDParser> parser = MakeParser(stream_->MakeSubStream(offset, 0, false), document_, true);
   int32_t number = 0;
-  int32_t generation = 0;
+  int32_t foundGeneration = 0;
   if (!AsInteger(Next(*parser).get(), number) || number != objectNumber ||
-      !AsInteger(Next(*parser).get(), generation) || generation != entry.GetGeneration() ||
+      !AsInteger(Next(*parser).get(), foundGeneration) || foundGeneration != generation ||
       !Next(*parser)->CommandEquals("obj")) {
     return std::make_unique<TovPDError>();
   }
   const bool encrypted = document_ && document_->IsEncrypted();
   std::unique_ptr<TovPDBaseObject> object =
-      parser->GetObject(encrypted ? TovPDParser::kDecryptMarker : "", objectNumber, entry.GetGeneration());
+      parser->GetObject(encrypted ? TovPDParser::kDecryptMarker : "", objectNumber, generation);
   if (object->IsEOF()) return std::make_unique<TovPDError>();
   return object;
+}
+
+void TovPDXRef::ScanObjects() {
+  if (scanDone_ || !stream_) return;
+  scanDone_ = true;
+  const std::string text = ReadPlatformBytes(*stream_->GetStream(), 0, FileSize());
+  for (size_t at = text.find("obj"); at != std::string::npos; at = text.find("obj", at + 3)) {
+    int32_t number = 0;
+    int32_t generation = 0;
+    size_t start = 0;
+    if (ObjectHeaderBefore(text, at, number, generation, start)) {
+      scanned_[number] = TovPDXRefEntry(static_cast<int32_t>(start), generation, TovPDXRefEntry::kInUse);
+    }
+  }
+  for (const auto& [number, entry] : scanned_) {
+    if (Grow(number, 1) && !entries_[static_cast<size_t>(number)].IsSet()) {
+      SetEntry(number, entry.GetOffset(), entry.GetGeneration(), entry.GetType());
+    }
+  }
 }
 
 std::unique_ptr<TovPDBaseObject> TovPDXRef::FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry) {

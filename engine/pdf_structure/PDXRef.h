@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -90,6 +91,11 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   void StoreIfUnset(int32_t index, int32_t offset, int32_t generation, uint8_t type);
   void TakeTrailer(const TovPDDictionary& dictionary);
   std::unique_ptr<TovPDBaseObject> FetchUncompressed(int32_t objectNumber, const TovPDXRefEntry& entry);
+  // The object whose "N G obj" header stands at offset, or a TovPDError.
+  std::unique_ptr<TovPDBaseObject> ParseAt(int32_t offset, int32_t objectNumber, int32_t generation);
+  // Looks for "N G obj" headers in the whole file (once) and lists the last
+  // of each number; entries the sections left unset take them.
+  void ScanObjects();
   std::unique_ptr<TovPDBaseObject> FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry);
   int64_t FileSize() const;
 
@@ -102,6 +108,9 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   bool entriesStored_ = false;
   TovPDDocumentIntf* document_;
   int32_t lastObjectNumber_ = 0;
+  // Objects found by ScanObjects, by number (offset and generation).
+  std::map<int32_t, TovPDXRefEntry> scanned_;
+  bool scanDone_ = false;
   // Entries the hybrid table being read marked free.
   std::set<int32_t> tableFree_;
   // Objects whose fetch is under way: a fetch that needs itself (a /Length

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <regex>
 
 #include "CodePage1252.h"
 #include "RtfStructureCheck.h"
@@ -138,13 +137,14 @@ class RTFDocLibreOffice : public ::testing::Test {
   // The text of the runs of each table cell, in document order.
   static std::vector<std::string> CellTexts(const std::string& xml) {
     std::vector<std::string> cells;
-    std::regex cell("<w:tc>.*?</w:tc>");
-    std::regex run("<w:t[^>]*>([^<]*)</w:t>");
-    std::string flat = std::regex_replace(xml, std::regex("\n"), " ");
-    for (auto c = std::sregex_iterator(flat.begin(), flat.end(), cell); c != std::sregex_iterator(); ++c) {
-      std::string body = c->str(), text;
-      for (auto r = std::sregex_iterator(body.begin(), body.end(), run); r != std::sregex_iterator(); ++r)
-        text += (*r)[1].str();
+    for (size_t cell = xml.find("<w:tc>"); cell != std::string::npos; cell = xml.find("<w:tc>", cell + 1)) {
+      size_t end = xml.find("</w:tc>", cell);
+      std::string text;
+      for (size_t run = xml.find("<w:t", cell); run < end; run = xml.find("<w:t", run + 1)) {
+        size_t open = xml.find('>', run);
+        bool isText = xml.compare(run, 5, "<w:t>") == 0 || xml.compare(run, 5, "<w:t ") == 0;
+        if (isText) text += xml.substr(open + 1, xml.find('<', open) - open - 1);
+      }
       cells.push_back(text);
     }
     return cells;

@@ -1,8 +1,8 @@
 // Every stream object of every sample PDF, and of qpdf's rewrites of them,
-// decodes through the filter chain to exactly the bytes qpdf decodes at its
-// "generalized" level. qpdf's JSON dump gives each stream's dictionary, its
-// raw bytes and its decoded bytes; image codecs (DCT, CCITT, JBIG2, JPX) are
-// left out.
+// decodes through the filter chain to exactly the bytes qpdf decodes. qpdf's
+// JSON dump gives each stream's dictionary, its raw bytes and its decoded
+// bytes at the "specialized" level (the "generalized" filters plus
+// RunLength); image codecs (DCT, CCITT, JBIG2, JPX) are left out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,7 +68,7 @@ for path in files:
             source = os.path.join(out, "%s-v%d.pdf" % (base, n))
             if qpdf(*args, path, source) is None:
                 continue
-        raw, want = dump(source, "none"), dump(source, "generalized")
+        raw, want = dump(source, "none"), dump(source, "specialized")
         if raw is None or want is None:
             continue
         checked = 0
@@ -87,7 +87,7 @@ for path in files:
             open(name + ".want", "wb").write(wanted)
             if checked < 2 and "/Filter" in d:
                 number = key.split()[0][4:]
-                shown = qpdf("--show-object=" + number, "--filtered-stream-data", "--decode-level=generalized", source)
+                shown = qpdf("--show-object=" + number, "--filtered-stream-data", "--decode-level=specialized", source)
                 if shown != wanted:
                     open(os.path.join(out, "crosscheck-failed"), "a").write(name + "\n")
                 checked += 1

@@ -2,6 +2,7 @@
 
 #include "FileStream.h"
 #include "FilterStream.h"
+#include "MemoryStream.h"
 #include "PDArray.h"
 #include "PDBoolean.h"
 #include "PDCommand.h"
@@ -15,6 +16,8 @@
 #include "PDStream.h"
 #include "PDString.h"
 #include "PDUtils.h"
+
+#include <gtest/gtest.h>
 
 namespace objtest {
 
@@ -98,6 +101,16 @@ TovPDBaseObject* TableDocument::FetchObject(int32_t objectNumber) {
 std::shared_ptr<TovStream> TableDocument::MakeDecryptStream(std::shared_ptr<TovStream> data, int32_t objectNumber,
                                                             int32_t) {
   return std::make_shared<XorStream>(std::move(data), static_cast<uint8_t>(objectNumber));
+}
+
+std::string Serialise(TovPDBaseObject& object, bool onlyModified, RecordingXRef& xref) {
+  auto platform = std::make_shared<TMemoryStream>();
+  TovMemoryStream output(platform, 0, 0, false);
+  output.WriteString("%%");
+  const int32_t written = object.WriteTo(&output, onlyModified, xref);
+  std::string text = platform->ToString().substr(2);
+  EXPECT_EQ(written, static_cast<int32_t>(text.size()));
+  return text;
 }
 
 std::unique_ptr<TovPDParser> MakeParser(std::string_view text, TovPDDocumentIntf* document, bool allowStreams) {

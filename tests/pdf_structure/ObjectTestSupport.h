@@ -8,6 +8,7 @@
 
 #include "PDBaseObject.h"
 #include "PDDocumentIntf.h"
+#include "PDXRefIntf.h"
 
 namespace orv {
 class TovFileStream;
@@ -45,6 +46,20 @@ class TableDocument : public orv::TovPDDocumentIntf {
   std::map<int32_t, std::unique_ptr<orv::TovPDBaseObject>> objects_;
   bool encrypted_ = false;
 };
+
+// A cross-reference table that records the entries serialisers make.
+class RecordingXRef : public orv::TovPDXRefIntf {
+ public:
+  int32_t GetLastObjectNumber() override { return last; }
+  void SetLastObjectNumber(int32_t number) override { last = number; }
+  void SetEntry(int32_t index, int32_t offset, int32_t, uint8_t) override { offsets[index] = offset; }
+  int32_t last = 10;
+  std::map<int32_t, int32_t> offsets;
+};
+
+// What object.WriteTo writes into a memory stream that already holds "%%";
+// checks that the answered count matches.
+std::string Serialise(orv::TovPDBaseObject& object, bool onlyModified, RecordingXRef& xref);
 
 // A parser over text, reading streams when allowStreams is set.
 std::unique_ptr<orv::TovPDParser> MakeParser(std::string_view text, orv::TovPDDocumentIntf* document = nullptr,

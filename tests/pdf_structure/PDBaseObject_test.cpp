@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "MemoryStream.h"
+#include "ObjectTestSupport.h"
 #include "PDArray.h"
 #include "PDBaseExceptions.h"
 #include "PDBoolean.h"
@@ -22,7 +21,6 @@
 #include "PDReal.h"
 #include "PDStream.h"
 #include "PDString.h"
-#include "PDXRefIntf.h"
 
 namespace orv {
 namespace {
@@ -89,24 +87,8 @@ TEST(PDBoolean, AssignCopiesTheValueButNotTheNumbers) {
   EXPECT_EQ(target.GetObjectNumber(), 4);
 }
 
-class RecordingXRef : public TovPDXRefIntf {
- public:
-  int32_t GetLastObjectNumber() override { return last; }
-  void SetLastObjectNumber(int32_t number) override { last = number; }
-  void SetEntry(int32_t index, int32_t offset, int32_t, uint8_t) override { offsets[index] = offset; }
-  int32_t last = 10;
-  std::map<int32_t, int32_t> offsets;
-};
-
-std::string Serialise(TovPDBaseObject& object, bool onlyModified, RecordingXRef& xref) {
-  auto platform = std::make_shared<TMemoryStream>();
-  TovMemoryStream output(platform, 0, 0, false);
-  output.WriteString("%%");
-  const int32_t written = object.WriteTo(&output, onlyModified, xref);
-  std::string text = platform->ToString().substr(2);
-  EXPECT_EQ(written, static_cast<int32_t>(text.size()));
-  return text;
-}
+using objtest::RecordingXRef;
+using objtest::Serialise;
 
 TEST(PDBaseObject, ScalarsSerialiseAsPDFSyntax) {
   struct Case {

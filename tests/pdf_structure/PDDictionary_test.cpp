@@ -147,3 +147,61 @@ TEST(PDArray, AssignCopiesItemsOfEveryKind) {
 
 }  // namespace
 }  // namespace orv
+
+namespace orv {
+namespace {
+
+using objtest::RecordingXRef;
+using objtest::Serialise;
+
+TEST(PDDictionary, DirectContainersSerialiseInline) {
+  auto dictionary = std::make_unique<TovPDDictionary>(nullptr);
+  dictionary->AddValue("Type", std::make_unique<TovPDName>("Page"));
+  auto array = std::make_unique<TovPDArray>(nullptr);
+  array->Add(std::make_unique<TovPDInteger>(0));
+  array->Add(std::make_unique<TovPDString>("a b", false));
+  dictionary->AddValue("Box", std::move(array));
+  dictionary->AddValue("A B", std::make_unique<TovPDIndirectRef>(7, 2));
+  RecordingXRef xref;
+  EXPECT_EQ(Serialise(*dictionary, false, xref), "<</Type /Page /Box [ 0 (a b) ] /A#20B 7 0 R >>");
+  EXPECT_EQ(xref.last, 10) << "direct containers take no number";
+}
+
+TEST(PDDictionary, ReferencedObjectsAreWrittenFirstAndCyclesEnd) {
+  objtest::TableDocument document;
+  auto kids = std::make_unique<TovPDArray>(&document);
+  kids->Add(std::make_unique<TovPDIndirectRef>(2, 0));
+  auto parent = std::make_unique<TovPDDictionary>(1, 0, &document);
+  parent->AddValue("Kids", std::move(kids));
+  auto child = std::make_unique<TovPDDictionary>(2, 0, &document);
+  child->AddValue("Parent", std::make_unique<TovPDIndirectRef>(1, 0));
+  TovPDDictionary* root = parent.get();
+  document.Put(1, std::move(parent));
+  document.Put(2, std::move(child));
+
+  RecordingXRef xref;
+  EXPECT_EQ(Serialise(*root, false, xref),
+            "12 0 obj\r\n<</Parent 11 0 R >>\r\nendobj\r\n"
+            "11 0 obj\r\n<</Kids [ 12 0 R ] >>\r\nendobj\r\n");
+  EXPECT_EQ(xref.last, 12);
+  EXPECT_EQ(xref.offsets[12], 2);
+  EXPECT_EQ(xref.offsets[11], 2 + 38);
+}
+
+TEST(PDDictionary, OnlyModifiedSkipsAnUnchangedContainerAndGivesItsNumberBack) {
+  TovPDDictionary dictionary(5, 0, nullptr);
+  dictionary.AddValue("N", std::make_unique<TovPDInteger>(1));
+  dictionary.SetModified(false);
+  RecordingXRef xref;
+  EXPECT_EQ(Serialise(dictionary, true, xref), "");
+  EXPECT_EQ(dictionary.GetObjectNumber(), 5);
+  EXPECT_EQ(xref.last, 10);
+  EXPECT_FALSE(dictionary.GetWritten());
+
+  dictionary.SetModified(true);
+  EXPECT_EQ(Serialise(dictionary, true, xref), "11 0 obj\r\n<</N 1 >>\r\nendobj\r\n")
+      << "a modified container writes its values even when they are unchanged";
+}
+
+}  // namespace
+}  // namespace orv

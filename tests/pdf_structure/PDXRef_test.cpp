@@ -138,7 +138,7 @@ TEST(PDXRef, ObjectStreamsAndHybridFiles) {
   EXPECT_EQ(base->FetchObject(4)->GetGenerationNumber(), 0) << "index inside the object stream";
 }
 
-TEST(PDXRef, MalformedSectionsClearTheOkFlag) {
+TEST(PDXRef, BrokenChainClearsOkAndTheFileIsScannedForUnlistedObjects) {
   TPdfWriter pdf;
   WriteBasics(pdf);
   pdf.Object(4, "(four)");
@@ -149,7 +149,8 @@ TEST(PDXRef, MalformedSectionsClearTheOkFlag) {
   TovPDXRef xref(nullptr, objtest::FileWindow(pdf.Text()));
   EXPECT_FALSE(xref.Read()) << "type 3 in a stream";
   EXPECT_TRUE(xref.Fetch(3)->IsDictionary()) << "entries read before the bad section serve";
-  EXPECT_TRUE(xref.Fetch(4)->IsError());
+  EXPECT_EQ(objtest::Show(xref.Fetch(4).get()), "(four)") << "found by scanning for its header";
+  EXPECT_TRUE(xref.Fetch(9)->IsError());
 }
 
 TEST(PDXRef, HostileStructuresEndWithoutLoopsOrHugeTables) {
@@ -213,6 +214,12 @@ TEST(PDXRef, HostileStructuresEndWithoutLoopsOrHugeTables) {
     std::string text = orvtest::MakeSimplePdf("q Q");
     text.replace(text.find("3 0 obj"), 7, "9 0 obj");
     cases.push_back({"object header naming another number", text, 3, "nullptr"});
+  }
+  {
+    std::string text = orvtest::MakeSimplePdf("q Q");
+    text.insert(text.find("3 0 obj"), "% shifted\n");
+    cases.push_back({"offset that misses its object: found by a scan", text, 3,
+                     "<</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources <<>> /Contents 4 0 R>>"});
   }
   for (const Case& c : cases) {
     std::string shown;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FuzzReplay.h"
 #include "ByteOrder.h"
 #include "Limits.h"
 #include "Subprocess.h"
@@ -190,6 +191,22 @@ TEST(Bitmap, PeerToolsReadOurFilesAndWeReadTheirs) {
   ASSERT_EQ(loaded.Height(), 8);
   EXPECT_LT(loaded.Pixel(2, 4) & 0xFF, 0x20);
   EXPECT_GT(loaded.Pixel(13, 4) & 0xFF, 0xE0);
+}
+
+}  // namespace
+}  // namespace orv
+
+// The fuzz target, its entry point renamed, replays its seeds and the inputs
+// it once failed on.
+#define LLVMFuzzerTestOneInput BitmapFuzzOne
+#include "../../fuzz/Bitmap_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace orv {
+namespace {
+
+TEST(Bitmap, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("Bitmap", BitmapFuzzOne), 6);
 }
 
 }  // namespace

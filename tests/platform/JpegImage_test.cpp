@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "FuzzReplay.h"
 #include "Bitmap.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -127,6 +128,22 @@ TEST(JpegImage, PeerToolsAgree) {
   TColor c = greyPixels->Pixel(5, 5);
   EXPECT_EQ(c & 0xFF, c >> 8 & 0xFF);
   EXPECT_EQ(c & 0xFF, c >> 16 & 0xFF);
+}
+
+}  // namespace
+}  // namespace orv
+
+// The fuzz target, its entry point renamed, replays its seeds and the inputs
+// it once failed on.
+#define LLVMFuzzerTestOneInput JpegImageFuzzOne
+#include "../../fuzz/JpegImage_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace orv {
+namespace {
+
+TEST(JpegImage, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("JpegImage", JpegImageFuzzOne), 3);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FuzzReplay.h"
 #include "Bitmap.h"
 #include "ByteOrder.h"
 
@@ -72,6 +73,22 @@ TEST(Metafile, RecordPointingOutsideItselfRaisesOnPlayback) {
   TMetafile loaded;
   loaded.LoadFromBytes(file);
   EXPECT_THROW(loaded.Rasterize(), EInvalidGraphic);
+}
+
+}  // namespace
+}  // namespace orv
+
+// The fuzz target, its entry point renamed, replays its seeds and the inputs
+// it once failed on.
+#define LLVMFuzzerTestOneInput MetafileFuzzOne
+#include "../../fuzz/Metafile_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace orv {
+namespace {
+
+TEST(Metafile, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("Metafile", MetafileFuzzOne), 2);
 }
 
 }  // namespace

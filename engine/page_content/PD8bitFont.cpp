@@ -1,0 +1,213 @@
+#include "PD8bitFont.h"
+
+#include <algorithm>
+
+#include "PDAdobeGlyphList.h"
+#include "PDArray.h"
+#include "PDBuiltInFontMap.h"
+#include "PDDictionary.h"
+#include "PDName.h"
+#include "PDStdFontMap.h"
+#include "PDValues.h"
+
+namespace orv {
+
+namespace {
+
+std::string Trimmed(std::string_view text) {
+  size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
+}
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+void EraseFirst(std::string& text, std::string_view part) {
+  size_t at = text.find(part);
+  if (at != std::string::npos) text.erase(at, part.size());
+}
+
+// Standard fonts that stand in for a font without widths, by style:
+// (fixed pitch 0, sans 4, serif 8) + bold 2 + italic 1.
+constexpr const char* kStyleFonts[12] = {
+    "Courier",   "Courier-Oblique",   "Courier-Bold",   "Courier-BoldOblique",
+    "Helvetica", "Helvetica-Oblique", "Helvetica-Bold", "Helvetica-BoldOblique",
+    "Times-Roman", "Times-Italic",    "Times-Bold",     "Times-BoldItalic"};
+
+}  // namespace
+
+TovPD8bitFont::TovPD8bitFont(TovPDDocument* document, TovPDResource* resources, TovPDDictionary* dictionary,
+                             std::string_view resourceName, std::string_view baseFont, TovPDFontKind kind)
+    : TovPDFont(document, resources, dictionary, resourceName, baseFont) {
+  kind_ = kind;
+  std::string name = Trimmed(baseFont_);
+  ApplyAlias(name);
+  std::unique_ptr<TovBuiltInFont> metrics = name.empty() ? nullptr : CreateBuiltInFont(name);
+  if (metrics) ApplyMetrics(*metrics);
+  ReadDescriptor(*dictionary);
+  CleanFontName();
+  if (metrics && fontFileRef_) ApplyMetrics(*metrics);
+  if (!metrics || kind_ == TovPDFontKind::Type3) fontMatrix_ = TovPDMatrix::CreateFromArray(dictionary->GetValue("FontMatrix"));
+  ReadEncoding(metrics.get());
+  ReadWidths(metrics.get());
+  ReadToUnicode(*dictionary);
+}
+
+TovPD8bitFont::~TovPD8bitFont() = default;
+
+void TovPD8bitFont::ApplyAlias(std::string& name) {
+  if (const TovStdFontMapEntry* entry = FindStdFontMapEntry(name)) {
+    name = entry->StandardName;
+    baseFont_ = entry->Alias;
+  }
+}
+
+void TovPD8bitFont::ApplyMetrics(const TovBuiltInFont& metrics) {
+  ascent_ = metrics.Ascent() * 0.001;
+  descent_ = metrics.Descent() * 0.001;
+  auto box = metrics.FontBBox();
+  fontBBox_ = TovPDRect(box[0] * 0.001, box[1] * 0.001, box[2] * 0.001, box[3] * 0.001);
+}
+
+void TovPD8bitFont::CleanFontName() {
+  if (fontName_.empty() || fontFileRef_ || (kind_ != TovPDFontKind::TrueType && embedState_ != 0)) return;
+  std::string cleaned = fontName_;
+  cleaned.erase(std::remove_if(cleaned.begin(), cleaned.end(), [](char c) { return c == ',' || c == '+' || c == '-'; }),
+                cleaned.end());
+  EraseFirst(cleaned, "PS");
+  EraseFirst(cleaned, "MT");
+  boldByName_ = Contains(cleaned, "Bold");
+  italicByName_ = Contains(cleaned, "Italic");
+  static constexpr std::pair<const char*, const char*> kSystemNames[] = {
+      {"Courier", "CourierNew"}, {"Helvetica", "Arial"}, {"Symbol", "Symbol"}, {"ZapfDingbats", "ArialUnicodeMS"}};
+  for (const auto& [standard, system] : kSystemNames) {
+    if (cleaned == standard) fontName_ = system;
+  }
+}
+
+bool TovPD8bitFont::ChooseNamedEncoding(const TovPDBaseObject* name) {
+  static constexpr std::pair<const char*, TovEncodingId> kNamed[] = {{"MacRomanEncoding", TovEncodingId::MacRoman},
+                                                                     {"MacExpertEncoding", TovEncodingId::MacExpert},
+                                                                     {"WinAnsiEncoding", TovEncodingId::WinAnsi}};
+  if (!name || !name->IsName()) return false;
+  for (const auto& [text, id] : kNamed) {
+    if (name->NameEquals(text)) {
+      encoding_ = GetEncoding(id);
+      encodingName_ = text;
+      hasEncoding_ = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TovPD8bitFont::ReadEncoding(const TovBuiltInFont* metrics) {
+  bool chosen = false;
+  if (Contains(baseFont_, "ZapfDingbats")) {
+    encoding_ = GetEncoding(TovEncodingId::ZapfDingbats);
+    encodingName_ = "WinAnsiEncoding";
+    hasEncoding_ = chosen = true;
+  }
+  const TovPDBaseObject* encoding = Dictionary().GetValue("Encoding");
+  const TovPDDictionary* encodingDictionary =
+      encoding && encoding->IsDictionary() ? static_cast<const TovPDDictionary*>(encoding) : nullptr;
+  if (ChooseNamedEncoding(encodingDictionary ? encodingDictionary->GetValue("BaseEncoding") : encoding)) chosen = true;
+  if (!chosen) {
+    if (metrics && !fontFileRef_) {
+      encoding_ = metrics->Encoding();
+      encodingName_ = metrics->EncodingName();
+      hasEncoding_ = true;
+    } else if (kind_ == TovPDFontKind::TrueType) {
+      encoding_ = GetEncoding(TovEncodingId::WinAnsi);
+      encodingName_ = "WinAnsiEncoding";
+    } else if (!IsSymbolic()) {
+      encoding_ = GetEncoding(TovEncodingId::Standard);
+      encodingName_ = "StandardEncoding";
+    } else {
+      encoding_ = TovEncodingArray{};
+      encodingName_ = metrics ? std::string(metrics->EncodingName()) : std::string();
+    }
+  }
+  if (encodingDictionary) ReadDifferences(encodingDictionary->GetValue("Differences"));
+}
+
+void TovPD8bitFont::ReadDifferences(const TovPDBaseObject* value) {
+  if (!value || !value->IsArray()) return;
+  hasEncoding_ = hasDifferences_ = true;
+  encodingName_ = "CustomEncoding";
+  const auto* differences = static_cast<const TovPDArray*>(value);
+  int64_t code = 0;
+  for (int32_t i = 0; i < differences->GetCount(); ++i) {
+    const TovPDBaseObject* item = differences->GetItem(i);
+    if (auto number = IntegerOf(item)) {
+      code = *number;
+    } else if (item && item->IsName()) {
+      // The names point into the dictionary, which outlives the font.
+      if (code >= 0 && code <= 255) encoding_[static_cast<size_t>(code)] = static_cast<const TovPDName*>(item)->GetValue();
+      ++code;
+    }
+  }
+}
+
+void TovPD8bitFont::WidthsFromMetrics(const TovBuiltInFont& metrics) {
+  for (size_t code = 0; code < 256; ++code) widths_[code] = metrics.GetGlyphWidth(encoding_[code]) * 0.001;
+}
+
+void TovPD8bitFont::ReadWidths(const TovBuiltInFont* metrics) {
+  widths_.fill(missingWidth_ * 0.001);
+  const TovPDDictionary& dictionary = Dictionary();
+  auto first = IntegerOf(dictionary.GetValue("FirstChar"));
+  int32_t firstChar = first && *first >= 0 && *first <= 255 ? *first : 0;
+  auto last = IntegerOf(dictionary.GetValue("LastChar"));
+  int32_t lastChar = !last ? 0 : (*last >= 0 && *last <= 255 ? *last : 255);
+  double scale = kind_ == TovPDFontKind::Type3 ? fontMatrix_.a : 0.001;
+  const TovPDBaseObject* value = dictionary.GetValue("Widths");
+  if (value && value->IsArray()) {
+    const auto* widths = static_cast<const TovPDArray*>(value);
+    flags_ |= 1u;
+    if (widths->GetCount() < lastChar - firstChar + 1) lastChar = firstChar + widths->GetCount() - 1;
+    for (int32_t code = firstChar; code <= lastChar; ++code) {
+      auto width = NumberOf(widths->GetItem(code - firstChar));
+      if (!width) continue;
+      widths_[static_cast<size_t>(code)] = *width * scale;
+      if (widths_[static_cast<size_t>(code)] != widths_[static_cast<size_t>(firstChar)]) flags_ &= ~1u;
+    }
+    return;
+  }
+  if (metrics) {
+    WidthsFromMetrics(*metrics);
+    return;
+  }
+  int index = (IsFixedPitch() ? 0 : IsSerif() ? 8 : 4) + (IsBold() ? 2 : 0) + (IsItalic() ? 1 : 0);
+  if (auto standIn = CreateBuiltInFont(kStyleFonts[index])) WidthsFromMetrics(*standIn);
+}
+
+uint16_t TovPD8bitFont::UnicodeOf(uint8_t code, std::string& glyphName) const {
+  bool zapf = Contains(baseFont_, "ZapfDingbats");
+  bool symbolName = Contains(baseFont_, "Symbol");
+  std::string_view name = encoding_[code];
+  if (kind_ == TovPDFontKind::Type1 || kind_ == TovPDFontKind::Type1C || kind_ == TovPDFontKind::Type1COT) {
+    if (IsSymbolic() && name.empty()) return code;
+    glyphName = name;
+    if (symbolName && !hasDifferences_) return code;
+    auto unicode = static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
+    if (symbolName && !fontFileRef_) unicode = SymbolCodeOfUnicode(unicode);
+    return unicode;
+  }
+  if (!hasEncoding_ || IsSymbolic() || symbolName || embedState_ != 0) return code;
+  return static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
+}
+
+bool TovPD8bitFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const {
+  info = TovPDCharInfo{};
+  if (pos >= text.size()) return true;
+  // The interpreter widens each byte of the string to one character.
+  auto code = static_cast<uint8_t>(text[pos] & 0xFF);
+  info.code = code;
+  info.unicode = MappedUnicode(code, UnicodeOf(code, info.glyphName));
+  info.width = widths_[code];
+  return true;
+}
+
+}  // namespace orv

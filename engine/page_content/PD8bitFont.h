@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "PDEncoding.h"
+#include "PDFont.h"
+
+namespace orv {
+
+class TovBuiltInFont;
+
+// A simple font (Type 1, Type1C, Type 3, TrueType and unknown subtypes): one
+// byte per character, a 256-entry encoding and 256 widths settled once.
+class TovPD8bitFont : public TovPDFont {
+ public:
+  TovPD8bitFont(TovPDDocument* document, TovPDResource* resources, TovPDDictionary* dictionary,
+                std::string_view resourceName, std::string_view baseFont, TovPDFontKind kind);
+  ~TovPD8bitFont() override;
+
+  bool GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const override;
+  // Codes past 255 have no width.
+  double GetWidth(uint16_t code) const override { return code < 256 ? widths_[code] : 0.0; }
+  std::string_view GetGlyphName(uint8_t code) const { return encoding_[code]; }
+  bool GetHasEncoding() const { return hasEncoding_; }
+  bool GetHasDifferences() const { return hasDifferences_; }
+
+ private:
+  void ApplyAlias(std::string& name);
+  void ApplyMetrics(const TovBuiltInFont& metrics);
+  void CleanFontName();
+  void ReadEncoding(const TovBuiltInFont* metrics);
+  bool ChooseNamedEncoding(const TovPDBaseObject* name);
+  void ReadDifferences(const TovPDBaseObject* differences);
+  void ReadWidths(const TovBuiltInFont* metrics);
+  void WidthsFromMetrics(const TovBuiltInFont& metrics);
+  uint16_t UnicodeOf(uint8_t code, std::string& glyphName) const;
+
+  TovEncodingArray encoding_{};
+  bool hasEncoding_ = false;
+  bool hasDifferences_ = false;
+  std::array<double, 256> widths_{};
+};
+
+}  // namespace orv

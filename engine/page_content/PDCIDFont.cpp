@@ -1,0 +1,144 @@
+#include "PDCIDFont.h"
+
+#include "CodePage1252.h"
+#include "PDArray.h"
+#include "PDCMap.h"
+#include "PDDictionary.h"
+#include "PDDocument.h"
+#include "PDName.h"
+#include "PDStream.h"
+#include "PDString.h"
+#include "PDUtils.h"
+#include "PDValues.h"
+
+namespace orv {
+
+namespace {
+
+std::string StringText(const TovPDBaseObject* value) {
+  const auto* string = static_cast<const TovPDString*>(value);
+  if (!string->IsHex()) return string->GetValue();
+  return cp1252::Encode(HexTextToWideString(string->GetValue()));
+}
+
+}  // namespace
+
+TovPDCIDFont::TovPDCIDFont(TovPDDocument* document, TovPDResource* resources, TovPDDictionary* dictionary,
+                           std::string_view resourceName, std::string_view baseFont)
+    : TovPDFont(document, resources, dictionary, resourceName, baseFont) {
+  Read();
+}
+
+TovPDCIDFont::~TovPDCIDFont() = default;
+
+void TovPDCIDFont::Read() {
+  const TovPDBaseObject* descendants = Dictionary().GetValue("DescendantFonts");
+  if (!descendants || !descendants->IsArray()) return;
+  TovPDBaseObject* first = static_cast<const TovPDArray*>(descendants)->GetItem(0);
+  if (!first || !first->IsDictionary()) return;
+  auto& descendant = *static_cast<TovPDDictionary*>(first);
+  const TovPDBaseObject* subtype = descendant.GetValue("Subtype");
+  if (subtype && subtype->NameEquals("CIDFontType0")) {
+    kind_ = TovPDFontKind::CIDFontType0;
+  } else if (subtype && subtype->NameEquals("CIDFontType2")) {
+    kind_ = TovPDFontKind::CIDFontType2;
+  } else {
+    return;
+  }
+  ReadDescriptor(descendant);
+  const TovPDBaseObject* info = descendant.GetValue("CIDSystemInfo");
+  if (!info || !info->IsDictionary()) return;
+  const auto& system = *static_cast<const TovPDDictionary*>(info);
+  const TovPDBaseObject* registry = system.GetValue("Registry");
+  const TovPDBaseObject* ordering = system.GetValue("Ordering");
+  if (!registry || !registry->IsString() || !ordering || !ordering->IsString() ||
+      !IntegerOf(system.GetValue("Supplement"))) {
+    return;
+  }
+  if (!ReadEncoding(StringText(registry) + "-" + StringText(ordering) + "-UCS2")) return;
+  if (auto dw = IntegerOf(descendant.GetValue("DW"))) defaultWidth_ = *dw * 0.001;
+  ReadWidths(descendant);
+  if (kind_ == TovPDFontKind::CIDFontType2) ReadGIDMap(descendant);
+  ReadToUnicode(Dictionary());
+}
+
+bool TovPDCIDFont::ReadEncoding(const std::string& ucs2Name) {
+  TovPDBaseObject* encoding = Dictionary().GetValue("Encoding");
+  if (encoding && encoding->IsStream()) {
+    encodingName_ = "Custom";
+    cmap_ = TovPDCMap::CreateEncodingCMapFromStream(*static_cast<TovPDStream*>(encoding), ucs2Name, "Custom");
+  } else if (encoding && encoding->IsName()) {
+    encodingName_ = static_cast<const TovPDName*>(encoding)->GetValue();
+    std::string folder = document_ ? document_->GetCMapFolder() : std::string();
+    cmap_ = TovPDCMap::CreateNamedEncodingCMap(ucs2Name, encodingName_, folder);
+  }
+  return cmap_ != nullptr;
+}
+
+void TovPDCIDFont::ReadWidths(const TovPDDictionary& descendant) {
+  const TovPDBaseObject* value = descendant.GetValue("W");
+  if (!value || !value->IsArray()) return;
+  const auto* w = static_cast<const TovPDArray*>(value);
+  int32_t count = w->GetCount();
+  for (int32_t i = 0; i + 1 < count;) {
+    auto first = IntegerOf(w->GetItem(i));
+    auto second = w->GetItem(i + 1);
+    if (first && IntegerOf(second) && i + 2 < count) {
+      if (auto width = NumberOf(w->GetItem(i + 2))) {
+        widths_.push_back({static_cast<uint16_t>(*first), static_cast<uint16_t>(*IntegerOf(second)), *width * 0.001});
+      }
+      i += 3;
+    } else if (first && second && second->IsArray()) {
+      const auto* list = static_cast<const TovPDArray*>(second);
+      int32_t cid = *first;
+      for (int32_t j = 0; j < list->GetCount(); ++j) {
+        if (auto width = NumberOf(list->GetItem(j))) {
+          widths_.push_back({static_cast<uint16_t>(cid), static_cast<uint16_t>(cid), *width * 0.001});
+          ++cid;
+        }
+      }
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+}
+
+void TovPDCIDFont::ReadGIDMap(const TovPDDictionary& descendant) {
+  TovPDBaseObject* value = descendant.GetValue("CIDToGIDMap");
+  if (!value || !value->IsStream()) return;
+  std::string bytes = ReadStreamBytes(value);
+  hasGIDMap_ = true;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    gidMap_.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) * 256 + static_cast<uint8_t>(bytes[i + 1])));
+  }
+}
+
+double TovPDCIDFont::GetWidth(uint16_t code) const {
+  if (!cmap_ || cmap_->GetVertical()) return 0.0;
+  for (const auto& range : widths_) {
+    if (range.first <= code && code <= range.last) return range.width;
+  }
+  return defaultWidth_;
+}
+
+int32_t TovPDCIDFont::RawCode(std::u16string_view text, size_t pos) const {
+  if (cmap_->GetParser() || pos + 1 >= text.size()) return text[pos];
+  return (text[pos] & 0xFF) * 256 + (text[pos + 1] & 0xFF);
+}
+
+bool TovPDCIDFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const {
+  info = TovPDCharInfo{};
+  if (!cmap_) return false;
+  if (pos >= text.size()) return true;
+  bool hasProgram = fontFileRef_.has_value();
+  int32_t value = cmap_->Decode(text, pos, info.advance, hasProgram);
+  info.width = GetWidth(static_cast<uint16_t>(value));
+  info.code = RawCode(text, pos);
+  // The glyph index a CIDToGIDMap gives names a glyph, not a character: the
+  // text keeps the code, through the ToUnicode map when there is one.
+  info.unicode = MappedUnicode(info.code, value);
+  return true;
+}
+
+}  // namespace orv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "PDFont.h"
+
+namespace orv {
+
+class TovPDCMap;
+
+// Widths of the codes first..last, in text space per unit font size.
+struct TCIDWidths {
+  uint16_t first;
+  uint16_t last;
+  double width;
+};
+
+// A composite (Type0) font: codes decoded through its encoding CMap, widths
+// from the descendant's /W and /DW.
+class TovPDCIDFont : public TovPDFont {
+ public:
+  TovPDCIDFont(TovPDDocument* document, TovPDResource* resources, TovPDDictionary* dictionary,
+               std::string_view resourceName, std::string_view baseFont);
+  ~TovPDCIDFont() override;
+
+  bool IsCIDFont() const override { return true; }
+  bool GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const override;
+  double GetWidth(uint16_t code) const override;
+  const TovPDCMap* GetEncodingCMap() const { return cmap_.get(); }
+
+ private:
+  void Read();
+  bool ReadEncoding(const std::string& ucs2Name);
+  void ReadWidths(const TovPDDictionary& descendant);
+  void ReadGIDMap(const TovPDDictionary& descendant);
+  // The code as the show string holds it: one character, or two bytes for
+  // an Identity-like CMap.
+  int32_t RawCode(std::u16string_view text, size_t pos) const;
+
+  std::unique_ptr<TovPDCMap> cmap_;
+  double defaultWidth_ = 1.0;
+  std::vector<TCIDWidths> widths_;
+  std::vector<uint16_t> gidMap_;
+  bool hasGIDMap_ = false;
+};
+
+}  // namespace orv

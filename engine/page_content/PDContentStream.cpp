@@ -1,0 +1,733 @@
+#include "PDContentStream.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Exception.h"
+#include "Limits.h"
+#include "PDArray.h"
+#include "PDCommand.h"
+#include "PDBaseDoc.h"
+#include "PDContents.h"
+#include "PDDeviceCMYKColorSpace.h"
+#include "PDDeviceGrayColorSpace.h"
+#include "PDDeviceRGBColorSpace.h"
+#include "PDDictionary.h"
+#include "PDDocument.h"
+#include "EmbededStream.h"
+#include "PDExportDevice.h"
+#include "PDFilterManager.h"
+#include "PDFont.h"
+#include "PDForm.h"
+#include "PDGState.h"
+#include "PDImage.h"
+#include "PDInteger.h"
+#include "PDLexer.h"
+#include "PDName.h"
+#include "PDPage.h"
+#include "PDParser.h"
+#include "PDPatternColorSpace.h"
+#include "PDRect.h"
+#include "PDResource.h"
+#include "PDStream.h"
+#include "PDString.h"
+#include "PDValues.h"
+#include "Stream.h"
+
+namespace orv {
+
+namespace {
+
+using T = TovPDContentStream::TOperandType;
+using C = TovPDContentStream;
+
+constexpr std::array<T, 6> kNone{T::None};
+constexpr std::array<T, 6> kNumbers{T::Number, T::Number, T::Number, T::Number, T::Number, T::Number};
+constexpr std::array<T, 6> kName{T::Name};
+constexpr std::array<T, 6> kString{T::String};
+constexpr std::array<T, 6> kInteger{T::Integer};
+
+// Sorted by byte value, which the lookup relies on.
+constexpr TovPDContentStream::TovOperator kOperators[] = {
+    {"\"", 3, {T::Number, T::Number, T::String}, &C::SpacingNextLineShowString},
+    {"'", 1, kString, &C::NextLineShowString},
+    {"B", 0, kNone, &C::PaintB},
+    {"B*", 0, kNone, &C::PaintBStar},
+    {"BDC", 2, {T::Name, T::DictionaryOrName}, &C::NoOperation},
+    {"BI", 0, kNone, &C::BeginImage},
+    {"BMC", 1, kName, &C::NoOperation},
+    {"BT", 0, kNone, &C::BeginText},
+    {"BX", 0, kNone, &C::NoOperation},
+    {"CS", 1, kName, &C::StrokeColorSpace},
+    {"DP", 2, {T::Name, T::DictionaryOrName}, &C::NoOperation},
+    {"Do", 1, kName, &C::DrawXObject},
+    {"EI", 0, kNone, &C::NoOperation},
+    {"EMC", 0, kNone, &C::NoOperation},
+    {"ET", 0, kNone, &C::EndText},
+    {"EX", 0, kNone, &C::NoOperation},
+    {"F", 0, kNone, &C::Paintf},
+    {"G", 1, kNumbers, &C::StrokeGray},
+    {"ID", 0, kNone, &C::NoOperation},
+    {"J", 1, kInteger, &C::SetLineCap},
+    {"K", 4, kNumbers, &C::StrokeCMYK},
+    {"M", 1, kNumbers, &C::SetMiterLimit},
+    {"MP", 1, kName, &C::NoOperation},
+    {"Q", 0, kNone, &C::RestoreState},
+    {"RG", 3, kNumbers, &C::StrokeRGB},
+    {"S", 0, kNone, &C::PaintS},
+    {"SC", -4, kNumbers, &C::StrokeColor},
+    {"SCN", -33, {T::NumberOrName}, &C::StrokeColorN},
+    {"T*", 0, kNone, &C::NextLine},
+    {"TD", 2, kNumbers, &C::MoveTextSetLeading},
+    {"TJ", 1, {T::Array}, &C::ShowStrings},
+    {"TL", 1, kNumbers, &C::SetLeading},
+    {"Tc", 1, kNumbers, &C::SetCharSpacing},
+    {"Td", 2, kNumbers, &C::MoveText},
+    {"Tf", 2, {T::Name, T::Number}, &C::SetFont},
+    {"Tj", 1, kString, &C::ShowString},
+    {"Tm", 6, kNumbers, &C::SetTextMatrix},
+    {"Tr", 1, kInteger, &C::SetRenderMode},
+    {"Ts", 1, kNumbers, &C::SetRise},
+    {"Tw", 1, kNumbers, &C::SetWordSpacing},
+    {"Tz", 1, kNumbers, &C::SetHorizontalScaling},
+    {"W", 0, kNone, &C::ClipNonZero},
+    {"W*", 0, kNone, &C::ClipEvenOdd},
+    {"b", 0, kNone, &C::Paintb},
+    {"b*", 0, kNone, &C::PaintbStar},
+    {"c", 6, kNumbers, &C::CurveTo},
+    {"cm", 6, kNumbers, &C::ConcatMatrix},
+    {"cs", 1, kName, &C::FillColorSpace},
+    {"d", 2, {T::Array, T::Number}, &C::SetDash},
+    {"d0", 2, kNumbers, &C::NoOperation},
+    {"d1", 6, kNumbers, &C::NoOperation},
+    {"f", 0, kNone, &C::Paintf},
+    {"f*", 0, kNone, &C::PaintfStar},
+    {"g", 1, kNumbers, &C::FillGray},
+    {"gs", 1, kName, &C::SetGState},
+    {"h", 0, kNone, &C::ClosePath},
+    {"i", 1, kNumbers, &C::SetFlatness},
+    {"j", 1, kInteger, &C::SetLineJoin},
+    {"k", 4, kNumbers, &C::FillCMYK},
+    {"l", 2, kNumbers, &C::LineTo},
+    {"m", 2, kNumbers, &C::MoveTo},
+    {"n", 0, kNone, &C::EndPath},
+    {"q", 0, kNone, &C::SaveState},
+    {"re", 4, kNumbers, &C::Rectangle},
+    {"rg", 3, kNumbers, &C::FillRGB},
+    {"ri", 1, kName, &C::NoOperation},
+    {"s", 0, kNone, &C::Paints},
+    {"sc", -4, kNumbers, &C::FillColor},
+    {"scn", -33, {T::NumberOrName}, &C::FillColorN},
+    {"sh", 1, kName, &C::NoOperation},
+    {"v", 4, kNumbers, &C::CurveToV},
+    {"w", 1, kNumbers, &C::SetLineWidth},
+    {"y", 4, kNumbers, &C::CurveToY},
+};
+
+double Number(const TovPDBaseObject* operand) { return NumberOf(operand).value_or(0.0); }
+
+const std::string& NameOf(const TovPDBaseObject* operand) { return static_cast<const TovPDName*>(operand)->GetValue(); }
+
+// 16.16 components: integers exactly, reals rounded half to even.
+void ComponentsOf(TovPDContentStream::TOperands operands, TovPDColor& components) {
+  components.fill(0);
+  for (size_t i = 0; i < operands.size() && i < components.size(); ++i)
+    components[i] = RoundFixed(Number(operands[i]) * kFixedOne);
+}
+
+int HexValue(char digit) {
+  if (digit >= '0' && digit <= '9') return digit - '0';
+  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
+  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  throw EConvertError("'" + std::string(1, digit) + "' is not a valid integer value");
+}
+
+}  // namespace
+
+TovPDContentStream::TovPDContentStream(TovPDDocument* document, TovPDBaseObject* stream, TovPDElement* owner)
+    : TovPDElement(stream, document, owner) {}
+
+TovPDContentStream::~TovPDContentStream() = default;
+
+std::span<const TovPDContentStream::TovOperator> TovPDContentStream::GetOperatorTable() { return kOperators; }
+
+const TovPDContentStream::TovOperator* TovPDContentStream::FindOperator(std::string_view name) {
+  const auto* end = std::end(kOperators);
+  const auto* found = std::lower_bound(std::begin(kOperators), end, name,
+                                       [](const TovOperator& entry, std::string_view wanted) { return entry.name < wanted; });
+  return found != end && found->name == name ? found : nullptr;
+}
+
+void TovPDContentStream::SetState(std::unique_ptr<TovPDState> state) {
+  state_ = std::move(state);
+  operands_.clear();
+  pendingFontUpdate_ = false;
+  operatorsRun_ = 0;
+}
+
+void TovPDContentStream::ContinueFrom(TovPDContentStream& previous) {
+  state_ = std::move(previous.state_);
+  if (state_) state_->LastGlyphWidth = 0;
+  operands_ = std::move(previous.operands_);
+  previous.operands_.clear();
+  pendingFontUpdate_ = previous.pendingFontUpdate_;
+  previous.pendingFontUpdate_ = false;
+  operatorsRun_ = previous.operatorsRun_;
+}
+
+TovPDResource* TovPDContentStream::PageResources(int32_t pageNumber) const {
+  TovPDPage* page = document_ ? document_->GetPage(pageNumber) : nullptr;
+  return page ? page->GetResources() : nullptr;
+}
+
+void TovPDContentStream::Run(TovPDExportDevice* device, int32_t pageNumber, const TovPDRect* pageRect,
+                             const TovPDRect*, int32_t rotation, double resolutionX, double resolutionY) {
+  device_ = device;
+  if (document_) resources_ = PageResources(pageNumber);
+  if (!state_) {
+    std::optional<TovPDPageRect> rect;
+    if (pageRect)
+      rect = TovPDPageRect{pageRect->GetLeft(), pageRect->GetBottom(), pageRect->GetRight(), pageRect->GetTop()};
+    state_ = std::make_unique<TovPDState>(rotation, resolutionX, resolutionY, rect);
+  }
+  state_->PageNumber = pageNumber;
+  try {
+    device_->SetDefaultMatrix(state_->CTM);
+    device_->UpdateAll(*state_);
+    auto* stream = object_ && object_->IsStream() ? static_cast<TovPDStream*>(object_) : nullptr;
+    source_ = stream ? stream->GetStream() : nullptr;
+    if (source_) {
+      TovPDDocumentIntf* lookup = document_ ? document_->GetBaseDoc() : nullptr;
+      parser_ = std::make_unique<TovPDParser>(lookup, std::make_unique<TovPDLexer>(source_), false);
+      ExecuteLoop();
+    }
+  } catch (const std::exception&) {
+    // Damaged content ends this stream only; the state stays as it was.
+  }
+  parser_.reset();
+  source_.reset();
+}
+
+void TovPDContentStream::ExecuteLoop() {
+  for (;;) {
+    std::unique_ptr<TovPDBaseObject> object = parser_->GetObject("", 0, 0);
+    if (object->IsEOF()) return;
+    if (object->IsCommand()) {
+      // A page that never ends (or a content bomb) stops at the shared budget.
+      if (++operatorsRun_ > limits::kMaxOperatorsPerPage) return;
+      // The operands go whatever the operator does with them.
+      struct Clear {
+        TovPDContentStream* self;
+        ~Clear() { self->ClearOperands(); }
+      } clear{this};
+      Execute(static_cast<TovPDCommand*>(object.get())->GetValue());
+    } else if (operands_.size() < kMaxOperands) {
+      operands_.push_back(std::move(object));
+    }
+  }
+}
+
+void TovPDContentStream::ClearOperands() { operands_.clear(); }
+
+bool TovPDContentStream::Accepts(TOperandType type, const TovPDBaseObject& operand) {
+  switch (type) {
+    case T::Boolean: return operand.IsBoolean();
+    case T::Integer: return operand.IsInteger();
+    case T::Number: return operand.IsNumber();
+    case T::String: return operand.IsString();
+    case T::Name: return operand.IsName();
+    case T::Array: return operand.IsArray();
+    case T::DictionaryOrName: return operand.IsDictionary() || operand.IsName();
+    case T::NumberOrName: return operand.IsNumber() || operand.IsName();
+    case T::None: return false;
+  }
+  return false;
+}
+
+void TovPDContentStream::Execute(const std::string& name) {
+  const TovOperator* entry = FindOperator(name);
+  if (!entry) return;
+  size_t count = operands_.size();
+  if (entry->count >= 0) {
+    if (count < static_cast<size_t>(entry->count)) return;
+    count = static_cast<size_t>(entry->count);  // the oldest operands are the ones used
+  } else if (count > static_cast<size_t>(-entry->count)) {
+    return;
+  }
+  std::vector<TovPDBaseObject*> passed(count);
+  for (size_t i = 0; i < count; ++i) {
+    const TOperandType type = entry->count < 0 ? entry->types[0] : entry->types[i];
+    if (!Accepts(type, *operands_[i])) return;
+    passed[i] = operands_[i].get();
+  }
+  (this->*entry->handler)(passed);
+}
+
+void TovPDContentStream::ApplyPendingClip() {
+  if (state_->HasPath() && pendingClip_ == 1) device_->Clip(*state_);
+  if (state_->HasPath() && pendingClip_ == 2) device_->EOClip(*state_);
+  pendingClip_ = 0;
+  state_->NewPath();
+}
+
+// --- General graphics state ---
+
+void TovPDContentStream::NoOperation(TOperands) {}
+
+void TovPDContentStream::SaveState(TOperands) {
+  device_->SaveState(*state_);
+  state_ = TovPDState::Save(std::move(state_));
+}
+
+void TovPDContentStream::RestoreState(TOperands) {
+  state_ = TovPDState::Restore(std::move(state_));
+  device_->RestoreState(*state_);
+}
+
+void TovPDContentStream::ConcatMatrix(TOperands o) {
+  const TovPDMatrix matrix(Number(o[0]), Number(o[1]), Number(o[2]), Number(o[3]), Number(o[4]), Number(o[5]));
+  state_->ConcatMatrix(matrix);
+  device_->UpdateCTM(*state_, matrix);
+  pendingFontUpdate_ = true;
+}
+
+void TovPDContentStream::SetLineWidth(TOperands o) {
+  state_->LineWidth = Number(o[0]);
+  device_->UpdateLineWidth(*state_);
+}
+
+void TovPDContentStream::SetLineCap(TOperands o) {
+  state_->LineCap = IntegerOf(o[0]).value_or(0);
+  device_->UpdateLineCap(*state_);
+}
+
+void TovPDContentStream::SetLineJoin(TOperands o) {
+  state_->LineJoin = IntegerOf(o[0]).value_or(0);
+  device_->UpdateLineJoin(*state_);
+}
+
+void TovPDContentStream::SetMiterLimit(TOperands o) {
+  state_->MiterLimit = Number(o[0]);
+  device_->UpdateMiterLimit(*state_);
+}
+
+void TovPDContentStream::SetFlatness(TOperands o) {
+  state_->Flatness = Number(o[0]);
+  device_->UpdateFlatness(*state_);
+}
+
+void TovPDContentStream::SetDash(TOperands o) {
+  const auto* array = static_cast<const TovPDArray*>(o[0]);
+  TovDashArray dashes(static_cast<size_t>(array->GetCount()));
+  // An item that is not a number counts as 0.
+  for (int32_t i = 0; i < array->GetCount(); ++i) dashes[i] = static_cast<float>(Number(array->GetItem(i)));
+  state_->SetDash(dashes, array->GetCount(), Number(o[1]));
+  device_->UpdateLineDash(*state_);
+}
+
+void TovPDContentStream::SetGState(TOperands o) {
+  TovPDGState* parameters = resources_ ? resources_->GetExtGState(NameOf(o[0])) : nullptr;
+  if (!parameters) return;
+  const double stroke = parameters->GetStrokeAlpha();
+  if (stroke != -1) state_->StrokeAlpha = stroke;
+  device_->UpdateStrokeOpacity(*state_);
+  const double fill = parameters->GetFillAlpha();
+  if (fill != -1) state_->FillAlpha = fill;
+  device_->UpdateFillOpacity(*state_);
+}
+
+// --- Path construction ---
+
+void TovPDContentStream::MoveTo(TOperands o) { state_->MoveTo(Number(o[0]), Number(o[1])); }
+
+void TovPDContentStream::LineTo(TOperands o) { state_->LineTo(Number(o[0]), Number(o[1])); }
+
+void TovPDContentStream::CurveTo(TOperands o) {
+  state_->CurveTo(Number(o[0]), Number(o[1]), Number(o[2]), Number(o[3]), Number(o[4]), Number(o[5]));
+}
+
+void TovPDContentStream::CurveToV(TOperands o) {
+  state_->CurveTo(state_->CurrentX, state_->CurrentY, Number(o[0]), Number(o[1]), Number(o[2]), Number(o[3]));
+}
+
+void TovPDContentStream::CurveToY(TOperands o) {
+  state_->CurveTo(Number(o[0]), Number(o[1]), Number(o[2]), Number(o[3]), Number(o[2]), Number(o[3]));
+}
+
+void TovPDContentStream::ClosePath(TOperands) {
+  if (state_->HasPath()) state_->ClosePath();
+}
+
+void TovPDContentStream::Rectangle(TOperands o) {
+  const double x = Number(o[0]), y = Number(o[1]), w = Number(o[2]), h = Number(o[3]);
+  state_->MoveTo(x, y);
+  state_->LineTo(x + w, y);
+  state_->LineTo(x + w, y + h);
+  state_->LineTo(x, y + h);
+  state_->ClosePath();
+}
+
+// --- Path painting and clipping ---
+
+void TovPDContentStream::Paint(bool close, int fill, bool stroke) {
+  if (!state_->HasPath()) return;
+  if (state_->HasSubPaths()) {
+    if (close) state_->ClosePath();
+    auto isPattern = [](const TovPDColorSpace* space) {
+      return space && space->GetKind() == TovPDColorSpaceKind::Pattern;
+    };
+    if (fill != 0 && !isPattern(state_->GetFillColorSpace())) {
+      if (fill == 1) device_->Fill(*state_);
+      else device_->EOFill(*state_);
+    }
+    if (stroke && !isPattern(state_->GetStrokeColorSpace())) device_->Stroke(*state_);
+  }
+  ApplyPendingClip();
+}
+
+void TovPDContentStream::PaintS(TOperands) { Paint(false, 0, true); }
+void TovPDContentStream::Paints(TOperands) { Paint(true, 0, true); }
+void TovPDContentStream::Paintf(TOperands) { Paint(false, 1, false); }
+void TovPDContentStream::PaintfStar(TOperands) { Paint(false, 2, false); }
+void TovPDContentStream::PaintB(TOperands) { Paint(false, 1, true); }
+void TovPDContentStream::PaintBStar(TOperands) { Paint(false, 2, true); }
+void TovPDContentStream::Paintb(TOperands) { Paint(true, 1, true); }
+void TovPDContentStream::PaintbStar(TOperands) { Paint(true, 2, true); }
+void TovPDContentStream::EndPath(TOperands) { ApplyPendingClip(); }
+void TovPDContentStream::ClipNonZero(TOperands) { pendingClip_ = 1; }
+void TovPDContentStream::ClipEvenOdd(TOperands) { pendingClip_ = 2; }
+
+// --- Colour ---
+
+void TovPDContentStream::UpdateColorSpace(bool fill) {
+  if (fill) device_->UpdateFillColorSpace(*state_);
+  else device_->UpdateStrokeColorSpace(*state_);
+}
+
+void TovPDContentStream::StoreColor(bool fill, TOperands operands) {
+  TovPDColor components;
+  ComponentsOf(operands, components);
+  if (fill) {
+    state_->SetFillColor(components);
+    device_->UpdateFillColor(*state_);
+  } else {
+    state_->SetStrokeColor(components);
+    device_->UpdateStrokeColor(*state_);
+  }
+}
+
+void TovPDContentStream::SetDeviceColor(bool fill, std::unique_ptr<TovPDColorSpace> space, TOperands operands) {
+  if (fill) state_->SetFillColorSpace(std::move(space));
+  else state_->SetStrokeColorSpace(std::move(space));
+  UpdateColorSpace(fill);
+  StoreColor(fill, operands);
+}
+
+void TovPDContentStream::FillGray(TOperands o) {
+  SetDeviceColor(true, std::make_unique<TovPDDeviceGrayColorSpace>(), o);
+}
+void TovPDContentStream::StrokeGray(TOperands o) {
+  SetDeviceColor(false, std::make_unique<TovPDDeviceGrayColorSpace>(), o);
+}
+void TovPDContentStream::FillRGB(TOperands o) { SetDeviceColor(true, std::make_unique<TovPDDeviceRGBColorSpace>(), o); }
+void TovPDContentStream::StrokeRGB(TOperands o) {
+  SetDeviceColor(false, std::make_unique<TovPDDeviceRGBColorSpace>(), o);
+}
+void TovPDContentStream::FillCMYK(TOperands o) {
+  SetDeviceColor(true, std::make_unique<TovPDDeviceCMYKColorSpace>(), o);
+}
+void TovPDContentStream::StrokeCMYK(TOperands o) {
+  SetDeviceColor(false, std::make_unique<TovPDDeviceCMYKColorSpace>(), o);
+}
+
+void TovPDContentStream::SetColorSpace(bool fill, TOperands o) {
+  const std::string& name = NameOf(o[0]);
+  TovPDColorSpace* space = resources_ ? resources_->GetColorSpace(name) : nullptr;
+  std::unique_ptr<TovPDColorSpace> made;
+  if (!space) {
+    if (name == "DeviceRGB") made = std::make_unique<TovPDDeviceRGBColorSpace>();
+    else if (name == "DeviceGray") made = std::make_unique<TovPDDeviceGrayColorSpace>();
+    else if (name == "DeviceCMYK") made = std::make_unique<TovPDDeviceCMYKColorSpace>();
+    else if (name == "Pattern") made = std::make_unique<TovPDPatternColorSpace>();
+    else return;
+    space = made.get();
+  }
+  TovPDColor components{};
+  space->GetDefaultColor(components);
+  if (made) {
+    if (fill) state_->SetFillColorSpace(std::move(made));
+    else state_->SetStrokeColorSpace(std::move(made));
+  } else {
+    if (fill) state_->SetFillColorSpace(space);
+    else state_->SetStrokeColorSpace(space);
+  }
+  UpdateColorSpace(fill);
+  if (fill) {
+    state_->SetFillColor(components);
+    device_->UpdateFillColor(*state_);
+  } else {
+    state_->SetStrokeColor(components);
+    device_->UpdateStrokeColor(*state_);
+  }
+}
+
+void TovPDContentStream::FillColorSpace(TOperands o) { SetColorSpace(true, o); }
+void TovPDContentStream::StrokeColorSpace(TOperands o) { SetColorSpace(false, o); }
+void TovPDContentStream::FillColor(TOperands o) { StoreColor(true, o); }
+void TovPDContentStream::StrokeColor(TOperands o) { StoreColor(false, o); }
+
+void TovPDContentStream::SetColorN(bool fill, TOperands o) {
+  const TovPDColorSpace* space = fill ? state_->GetFillColorSpace() : state_->GetStrokeColorSpace();
+  if (!space) return;
+  if (space->GetKind() == TovPDColorSpaceKind::Pattern) {
+    // The last operand names the pattern, which is not resolved.
+    if (o.size() <= 1) return;
+    const TovPDColorSpace* base = static_cast<const TovPDPatternColorSpace*>(space)->GetBase();
+    if (!base || base->GetComponentCount() != static_cast<int32_t>(o.size()) - 1) return;
+    o = o.first(o.size() - 1);
+  } else if (space->GetComponentCount() != static_cast<int32_t>(o.size())) {
+    return;
+  }
+  // A name among the components counts as 0.
+  StoreColor(fill, o);
+}
+
+void TovPDContentStream::FillColorN(TOperands o) { SetColorN(true, o); }
+void TovPDContentStream::StrokeColorN(TOperands o) { SetColorN(false, o); }
+
+// --- Text objects and text state ---
+
+void TovPDContentStream::BeginText(TOperands) {
+  state_->TextMatrix = TovPDMatrix();
+  state_->SetTextPosition(0, 0);
+  device_->UpdateTextMatrix(*state_);
+  device_->UpdateTextPosition(*state_);
+  pendingFontUpdate_ = true;
+}
+
+void TovPDContentStream::EndText(TOperands) { device_->EndTextObject(*state_); }
+
+void TovPDContentStream::SetCharSpacing(TOperands o) {
+  state_->CharSpacing = Number(o[0]);
+  device_->UpdateCharSpacing(*state_);
+}
+
+void TovPDContentStream::SetWordSpacing(TOperands o) {
+  state_->WordSpacing = Number(o[0]);
+  device_->UpdateWordSpacing(*state_);
+}
+
+void TovPDContentStream::SetRenderMode(TOperands o) {
+  state_->RenderMode = IntegerOf(o[0]).value_or(0);
+  device_->UpdateRenderMode(*state_);
+}
+
+void TovPDContentStream::SetRise(TOperands o) {
+  state_->Rise = Number(o[0]);
+  device_->UpdateRise(*state_);
+}
+
+void TovPDContentStream::SetHorizontalScaling(TOperands o) {
+  state_->HorizontalScaling = Number(o[0]) / 100.0;
+  device_->UpdateHorizontalScaling(*state_);
+  pendingFontUpdate_ = true;
+}
+
+void TovPDContentStream::SetLeading(TOperands o) { state_->Leading = Number(o[0]); }
+
+void TovPDContentStream::SetFont(TOperands o) {
+  TovPDFont* font = resources_ ? resources_->GetFont(NameOf(o[0])) : nullptr;
+  if (!font) return;
+  state_->Font = font;
+  state_->FontSize = Number(o[1]);
+  pendingFontUpdate_ = true;
+}
+
+void TovPDContentStream::MoveText(TOperands o) {
+  state_->SetTextPosition(state_->LineX + Number(o[0]), state_->LineY + Number(o[1]));
+  device_->UpdateTextPosition(*state_);
+}
+
+void TovPDContentStream::MoveTextSetLeading(TOperands o) {
+  state_->Leading = -Number(o[1]);
+  MoveText(o);
+}
+
+void TovPDContentStream::SetTextMatrix(TOperands o) {
+  state_->TextMatrix.SetValues(Number(o[0]), Number(o[1]), Number(o[2]), Number(o[3]), Number(o[4]), Number(o[5]));
+  state_->SetTextPosition(0, 0);
+  device_->UpdateTextMatrix(*state_);
+  device_->UpdateTextPosition(*state_);
+  pendingFontUpdate_ = true;
+}
+
+void TovPDContentStream::NextLine(TOperands) {
+  state_->SetTextPosition(state_->LineX, state_->LineY - state_->Leading);
+  device_->UpdateTextPosition(*state_);
+}
+
+// --- Text showing ---
+
+bool TovPDContentStream::BeginShow() {
+  if (!state_->Font) return false;
+  if (pendingFontUpdate_) {
+    device_->UpdateFont(*state_);
+    pendingFontUpdate_ = false;
+  }
+  return true;
+}
+
+void TovPDContentStream::ShowString(TOperands o) {
+  if (!BeginShow()) return;
+  device_->BeginString(*state_);
+  ShowPiece(*o[0]);
+  device_->EndString(*state_);
+}
+
+void TovPDContentStream::NextLineShowString(TOperands o) {
+  if (!BeginShow()) return;
+  NextLine({});
+  device_->BeginString(*state_);
+  ShowPiece(*o[0]);
+  device_->EndString(*state_);
+}
+
+void TovPDContentStream::SpacingNextLineShowString(TOperands o) {
+  if (!BeginShow()) return;
+  state_->WordSpacing = Number(o[0]);
+  state_->CharSpacing = Number(o[1]);
+  state_->SetTextPosition(state_->LineX, state_->LineY - state_->Leading);
+  device_->UpdateWordSpacing(*state_);
+  device_->UpdateCharSpacing(*state_);
+  device_->UpdateTextPosition(*state_);
+  device_->BeginString(*state_);
+  ShowPiece(*o[2]);
+  device_->EndString(*state_);
+}
+
+void TovPDContentStream::ShowStrings(TOperands o) {
+  if (!BeginShow()) return;
+  const auto* array = static_cast<const TovPDArray*>(o[0]);
+  device_->BeginString(*state_);
+  for (int32_t i = 0; i < array->GetCount(); ++i) {
+    const TovPDBaseObject* item = array->GetItem(i);
+    if (!item) continue;
+    if (item->IsNumber()) {
+      const double amount = Number(item);
+      state_->AdjustTextPosition(-amount / 1000.0 * std::fabs(state_->FontSize), 0);
+      device_->TextAdjust(*state_, amount);
+    } else if (item->IsString()) {
+      ShowPiece(*item);
+    }
+  }
+  device_->EndString(*state_);
+}
+
+void TovPDContentStream::ShowPiece(const TovPDBaseObject& string) {
+  const auto& text = static_cast<const TovPDString&>(string);
+  if (text.IsHex()) {
+    ShowHexText(text.GetValue());
+    return;
+  }
+  // Each byte is one character of the show string, as the file gives it.
+  const std::string& bytes = text.GetValue();
+  std::u16string wide(bytes.size(), u'\0');
+  std::transform(bytes.begin(), bytes.end(), wide.begin(),
+                 [](char byte) { return static_cast<char16_t>(static_cast<uint8_t>(byte)); });
+  ShowText(wide, bytes);
+}
+
+void TovPDContentStream::ShowHexText(const std::string& digits) {
+  // Simple fonts take two digits a code, composite fonts four (ISO 32000-1,
+  // 9.4.3); a short last group is padded on the left.
+  const size_t group = state_->Font->IsCIDFont() ? 4 : 2;
+  for (size_t start = 0; start < digits.size(); start += group) {
+    const size_t end = std::min(digits.size(), start + group);
+    uint32_t code = 0;
+    for (size_t i = start; i < end; ++i) code = code * 16 + static_cast<uint32_t>(HexValue(digits[i]));
+    std::string bytes;
+    if (group == 4) bytes.push_back(static_cast<char>(code >> 8));
+    bytes.push_back(static_cast<char>(code & 0xFF));
+    ShowText(std::u16string(1, static_cast<char16_t>(code)), bytes);
+  }
+}
+
+void TovPDContentStream::ShowText(const std::u16string& text, const std::string& bytes) {
+  const bool single = device_->GetSingleChars();
+  const TovPDFont& font = *state_->Font;
+  const bool skip = font.GetKind() == TovPDFontKind::Type3 && device_->GetSkipType3Text();
+  if (single) device_->BeginShowText(*state_, bytes);
+  if (!skip && single) {
+    size_t position = 0;
+    while (position < text.size()) {
+      TovPDCharInfo info;
+      font.GetNextChar(text, position, info);
+      // A font that consumes nothing would never reach the end of the string.
+      position += static_cast<size_t>(std::max(info.advance, 1));
+      state_->LastGlyphWidth = info.width * state_->FontSize;
+      const double spacing = state_->CharSpacing + (info.unicode == 32 ? state_->WordSpacing : 0);
+      const double dx = (info.width * state_->FontSize + spacing) * state_->HorizontalScaling;
+      device_->DrawChar(*state_, info.unicode, state_->CurrentX, state_->CurrentY, dx, 0, info.glyphName);
+      state_->AdvanceTextPosition(dx, 0);
+    }
+  } else if (!skip) {
+    device_->DrawString(*state_, bytes, state_->CurrentX, state_->CurrentY);
+  }
+  if (single) device_->EndShowText(*state_);
+}
+
+// --- XObjects and inline images ---
+
+void TovPDContentStream::DrawXObject(TOperands o) {
+  TovPDXObject* xobject = resources_ ? resources_->GetXObject(NameOf(o[0])) : nullptr;
+  if (!xobject) return;
+  if (xobject->GetKind() == TovPDXObjectKind::Image) device_->DrawImage(*state_, static_cast<TovPDImage&>(*xobject));
+  else if (xobject->GetKind() == TovPDXObjectKind::Form) device_->DrawForm(*state_, static_cast<TovPDForm&>(*xobject));
+}
+
+void TovPDContentStream::BeginImage(TOperands) {
+  std::unique_ptr<TovPDStream> image = ReadInlineImage();
+  if (!image) return;
+  DrawInlineImage(*image);
+  SkipInlineImageData();
+}
+
+std::unique_ptr<TovPDStream> TovPDContentStream::ReadInlineImage() {
+  TovPDDocumentIntf* lookup = document_ ? document_->GetBaseDoc() : nullptr;
+  auto dictionary = std::make_unique<TovPDDictionary>(lookup);
+  for (;;) {
+    std::unique_ptr<TovPDBaseObject> key = parser_->GetObject("", 0, 0);
+    if (key->IsEOF()) return nullptr;
+    if (key->CommandEquals("ID")) break;
+    if (!key->IsName()) continue;
+    std::unique_ptr<TovPDBaseObject> value = parser_->GetObject("", 0, 0);
+    if (value->IsEOF()) return nullptr;
+    // A broken value, or ID where a value belongs, ends the dictionary there.
+    if (value->IsError() || value->CommandEquals("ID")) break;
+    dictionary->AddValue(NameOf(key.get()), std::move(value));
+  }
+  std::unique_ptr<TovPDStream> image =
+      TovPDFilterManager::CreateStream(dictionary, std::make_shared<TovEmbededStream>(source_, 0, false));
+  // Filters that cannot be applied leave nothing to draw; the data is still skipped.
+  if (!image) SkipInlineImageData();
+  return image;
+}
+
+void TovPDContentStream::DrawInlineImage(TovPDStream& stream) {
+  TovPDElement* owner = owner_;
+  if (auto* contents = dynamic_cast<TovPDContents*>(owner)) owner = contents->GetOwner();
+  TovPDImage image(document_, &stream, owner);
+  image.SetInline(true);
+  device_->DrawImage(*state_, image);
+}
+
+void TovPDContentStream::SkipInlineImageData() {
+  // The image data ends at the first "EI" after where the device stopped reading.
+  int32_t previous = -1;
+  for (int32_t byte = source_->GetChar(); byte >= 0; byte = source_->GetChar()) {
+    if (previous == 'E' && byte == 'I') return;
+    previous = byte;
+  }
+}
+
+}  // namespace orv

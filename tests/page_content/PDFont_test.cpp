@@ -1,0 +1,170 @@
+#include "PDFont.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "PD8bitFont.h"
+#include "PDCIDFont.h"
+#include "PDDictionary.h"
+#include "PDObjectText.h"
+
+namespace orv {
+namespace {
+
+using namespace std::string_view_literals;
+
+struct ParsedFont {
+  std::unique_ptr<TovPDBaseObject> object;
+  std::unique_ptr<TovPDFont> font;
+};
+
+ParsedFont Make(std::string_view text) {
+  ParsedFont parsed;
+  parsed.object = pctest::ParseObject(text);
+  parsed.font = TovPDFont::CreateFont(nullptr, nullptr, "F1", static_cast<TovPDDictionary*>(parsed.object.get()));
+  return parsed;
+}
+
+TovPDCharInfo CharOf(const TovPDFont& font, std::u16string_view text, size_t pos = 0) {
+  TovPDCharInfo info;
+  font.GetNextChar(text, pos, info);
+  return info;
+}
+
+TEST(PDFont, FactoryChoosesClassAndKindBySubtype) {
+  const std::pair<std::string_view, TovPDFontKind> cases[] = {
+      {"<< /Type /Font /Subtype /MMType1 /BaseFont /X >>", TovPDFontKind::Type1},
+      {"<< /Type /Font /Subtype /Type3 >>", TovPDFontKind::Type3},
+      {"<< /Type /Font /Subtype /CIDFontType2 >>", TovPDFontKind::Unknown},
+      {"<< /Type /Font /Subtype /TrueType /FontDescriptor << /FontFile3 9 0 R >> >>", TovPDFontKind::TrueType},
+  };
+  for (const auto& [text, kind] : cases) {
+    auto parsed = Make(text);
+    ASSERT_TRUE(parsed.font) << text;
+    EXPECT_EQ(parsed.font->GetKind(), kind) << text;
+  }
+  EXPECT_EQ(Make("<< /Type /Font >>").font, nullptr);
+}
+
+TEST(PDFont, DescriptorValues) {
+  auto parsed = Make("<< /Subtype /TrueType /BaseFont /ABCDEF+Foo /FontDescriptor << /Flags 32 /Descent 250 "
+                     "/Ascent 0 /MissingWidth 250.5 /FontFile2 7 0 R >> >>");
+  const TovPDFont& font = *parsed.font;
+  EXPECT_EQ(font.GetEmbedState(), 2);
+  EXPECT_DOUBLE_EQ(font.GetDescent(), -0.25);
+  EXPECT_DOUBLE_EQ(font.GetAscent(), 0.95);
+  EXPECT_EQ(font.GetMissingWidth(), 250);
+  EXPECT_FALSE(font.IsSerif());
+
+  auto plain = Make("<< /Subtype /TrueType /BaseFont /ABCDEF+Foo >>");
+  EXPECT_EQ(plain.font->GetEmbedState(), 0) << "a subset name without a program";
+  EXPECT_TRUE(plain.font->IsSerif()) << "Flags default to 2";
+  EXPECT_EQ(Make("<< /Subtype /TrueType /BaseFont /ABCDE+Foo /FontDescriptor << /FontFile2 7 0 R >> >>")
+                .font->GetEmbedState(),
+            1)
+      << "a plus sign elsewhere is not a subset tag";
+}
+
+TEST(PD8bitFont, StandardFontsTakeAliasMetricsAndEncoding) {
+  auto helvetica = Make("<< /Subtype /Type1 /BaseFont /Helvetica >>");
+  const auto& font = static_cast<const TovPD8bitFont&>(*helvetica.font);
+  EXPECT_EQ(font.GetBaseFont(), "Arial");
+  EXPECT_TRUE(font.GetHasEncoding());
+  EXPECT_DOUBLE_EQ(font.GetWidth('a'), 0.556);
+  EXPECT_DOUBLE_EQ(font.GetWidth(0), -0.001);
+  EXPECT_EQ(CharOf(font, u"a").unicode, 'a');
+  EXPECT_DOUBLE_EQ(Make("<< /Subtype /Type1 /BaseFont /Arial,Bold >>").font->GetWidth('a'), 0.556);
+}
+
+TEST(PD8bitFont, EncodingsDifferencesAndWidths) {
+  auto trueType = Make("<< /Subtype /TrueType /BaseFont /Foo >>");
+  EXPECT_FALSE(static_cast<const TovPD8bitFont&>(*trueType.font).GetHasEncoding());
+  EXPECT_EQ(CharOf(*trueType.font, u"\x92").unicode, 0x92) << "no encoding: the byte itself";
+
+  auto differences = Make("<< /Subtype /Type1 /BaseFont /Foo /Encoding << /Differences [65 /B 300 /x /y] >> >>");
+  const auto& diff = static_cast<const TovPD8bitFont&>(*differences.font);
+  EXPECT_EQ(diff.GetGlyphName(65), "B");
+  EXPECT_EQ(diff.GetGlyphName(66), "B") << "Standard's own name stays";
+  EXPECT_EQ(CharOf(diff, u"A").unicode, 'B');
+
+  auto noLast = Make("<< /Subtype /TrueType /BaseFont /Foo /FirstChar 32 /Widths [500 600] >>");
+  EXPECT_TRUE(noLast.font->IsFixedPitch());
+  EXPECT_DOUBLE_EQ(noLast.font->GetWidth(32), 0.0);
+
+  auto fixed = Make("<< /Subtype /TrueType /BaseFont /Foo /FirstChar 32 /LastChar 34 /Widths [600 600 600] >>");
+  EXPECT_TRUE(fixed.font->IsFixedPitch());
+  auto varied = Make("<< /Subtype /TrueType /BaseFont /Foo /FirstChar 32 /LastChar 34 /Widths [600 500 600] >>");
+  EXPECT_FALSE(varied.font->IsFixedPitch());
+
+  auto type3 = Make("<< /Subtype /Type3 /FontMatrix [0.01 0 0 0.01 0 0] /FirstChar 65 /LastChar 65 /Widths [50] >>");
+  EXPECT_DOUBLE_EQ(type3.font->GetWidth(65), 0.5);
+
+  auto bold = Make("<< /Subtype /TrueType /BaseFont /Foo /FontDescriptor << /FontName /Foo-Bold >> >>");
+  EXPECT_DOUBLE_EQ(bold.font->GetWidth('a'), 0.5) << "Times-Bold stands in";
+}
+
+TEST(PD8bitFont, SymbolAndDingbatsNames) {
+  auto symbolDiff = Make("<< /Subtype /Type1 /BaseFont /Symbol /Encoding << /Differences [97 /alpha] >> >>");
+  EXPECT_EQ(CharOf(*symbolDiff.font, u"a").unicode, 97);
+  auto symbol = Make("<< /Subtype /Type1 /BaseFont /Symbol >>");
+  EXPECT_EQ(CharOf(*symbol.font, u"a").unicode, 97);
+  auto dingbats = Make("<< /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences [32 /space] >> >>");
+  EXPECT_EQ(CharOf(*dingbats.font, u" ").unicode, 0);
+}
+
+TEST(PD8bitFont, ToUnicodeMapDecidesTheCharacter) {
+  // A subset written with codes from 1, no /Encoding and a ToUnicode map.
+  auto parsed = Make(
+      "<< /Subtype /TrueType /BaseFont /ABCDEF+LiberationSerif /FirstChar 0 /LastChar 2 /Widths [0 500 600] "
+      "/FontDescriptor << /Flags 4 /FontFile2 9 0 R >> /ToUnicode << /Length 70 >>\nstream\n"
+      "2 beginbfchar <01> <0048> <02> <00E9> endbfchar                       \nendstream >>"sv);
+  ASSERT_TRUE(parsed.font);
+  auto first = CharOf(*parsed.font, u"\x01\x02");
+  EXPECT_EQ(first.unicode, u'H');
+  EXPECT_EQ(first.code, 1);
+  EXPECT_EQ(CharOf(*parsed.font, u"\x01\x02", 1).unicode, 0xE9);
+  EXPECT_DOUBLE_EQ(CharOf(*parsed.font, u"\x01\x02", 1).width, 0.6);
+}
+
+TEST(PDCIDFont, IdentityWidthsAndToUnicode) {
+  auto parsed = Make(
+      "<< /Subtype /Type0 /BaseFont /F /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 "
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 750.5 "
+      "/W [1 [500 600] 10 20 300] /FontDescriptor << /FontFile2 9 0 R >> >>] "
+      "/ToUnicode << /Length 40 >>\nstream\n1 beginbfchar <0001> <0041> endbfchar  \nendstream >>"sv);
+  ASSERT_TRUE(parsed.font);
+  const TovPDFont& font = *parsed.font;
+  EXPECT_TRUE(font.IsCIDFont());
+  EXPECT_DOUBLE_EQ(font.GetWidth(2), 0.6);
+  EXPECT_DOUBLE_EQ(font.GetWidth(15), 0.3);
+  EXPECT_DOUBLE_EQ(font.GetWidth(99), 1.0) << "a real /DW is ignored";
+  auto info = CharOf(font, u"\x00\x01"sv);
+  EXPECT_EQ(info.advance, 2);
+  EXPECT_EQ(info.code, 1);
+  EXPECT_EQ(info.unicode, 'A');
+  EXPECT_DOUBLE_EQ(info.width, 0.5);
+}
+
+TEST(PDCIDFont, GlyphMapKeepsTheCodeForText) {
+  auto parsed = Make(
+      "<< /Subtype /Type0 /BaseFont /F /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 "
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+      "/CIDToGIDMap << /Length 4 >>\nstream\n\x00\x07\x00\x09\nendstream >>] >>"sv);
+  ASSERT_TRUE(parsed.font);
+  EXPECT_EQ(CharOf(*parsed.font, u"\x00\x02"sv).unicode, 2) << "past the map's end: no list error";
+  EXPECT_EQ(CharOf(*parsed.font, u"\x00\x01"sv).unicode, 1) << "the glyph index is not text";
+}
+
+TEST(PDCIDFont, UnknownNamedCMapGivesNoCharacters) {
+  auto parsed = Make(
+      "<< /Subtype /Type0 /Encoding /90ms-RKSJ-H /DescendantFonts [<< /Subtype /CIDFontType0 "
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> >>] >>");
+  TovPDCharInfo info;
+  EXPECT_FALSE(parsed.font->GetNextChar(u"ab", 0, info));
+  EXPECT_EQ(info.unicode, 0);
+  EXPECT_EQ(info.advance, 1);
+}
+
+}  // namespace
+}  // namespace orv
