@@ -1,7 +1,7 @@
 // links: orv_pdf_structure
 // The fax decoder over parameters and data of the input (see
-// CCITTDecodeFuzzInput.h): no crash, no hang, no read past the data.
-#include "CCITTDecodeFuzzInput.h"
+// ImageDecoderFuzzInputs.h): no crash, no hang, no read past the data.
+#include "ImageDecoderFuzzInputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 16)) return 0;

@@ -1,7 +1,7 @@
 // links: orv_pdf_structure
 // The JPEG decoder over the input: headers, scans and damaged entropy data
 // end in an empty or shortened image, never a crash or a hang.
-#include "DCTDecodeFuzzInput.h"
+#include "ImageDecoderFuzzInputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (1 << 16) || orvfuzz::ClaimedSamples(data, size) > (1u << 22)) return 0;

@@ -1,14 +1,11 @@
 #include "ovConvClasses.h"
 
-#include <string>
-
-#include "Exception.h"
+#include "StringList.h"
 
 namespace orv {
 
 void CheckListIndex(int index, size_t count) {
-  if (index < 0 || static_cast<size_t>(index) >= count)
-    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (index < 0 || static_cast<size_t>(index) >= count) RaiseListIndexError(index);
 }
 
 int TovExtMemStream::ReadByte() {

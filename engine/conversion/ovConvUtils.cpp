@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "IntConvert.h"
+#include "StringList.h"
 #include "Screen.h"
 
 namespace orv {
@@ -24,43 +25,6 @@ std::u16string UpperText(std::u16string_view text) {
   std::u16string upper(text);
   std::transform(upper.begin(), upper.end(), upper.begin(), UpperChar);
   return upper;
-}
-
-// Comma text: items end at a comma or at a character up to and including the
-// blank; a double quote starts a quoted item ("" inside stands for one quote).
-std::vector<std::string> SplitCommaText(std::string_view text) {
-  std::vector<std::string> items;
-  size_t i = 0;
-  auto skipBlanks = [&] {
-    while (i < text.size() && static_cast<unsigned char>(text[i]) <= ' ') ++i;
-  };
-  skipBlanks();
-  while (i < text.size()) {
-    std::string item;
-    if (text[i] == '"') {
-      for (++i; i < text.size(); ++i) {
-        if (text[i] != '"') {
-          item += text[i];
-        } else if (i + 1 < text.size() && text[i + 1] == '"') {
-          item += '"';
-          ++i;
-        } else {
-          ++i;
-          break;
-        }
-      }
-    } else {
-      while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ' && text[i] != ',') item += text[i++];
-    }
-    items.push_back(std::move(item));
-    skipBlanks();
-    if (i < text.size() && text[i] == ',') {
-      ++i;
-      if (i == text.size()) items.emplace_back();
-      skipBlanks();
-    }
-  }
-  return items;
 }
 
 bool ItemAdmitsPage(const std::string& item, int pageNumber) {
@@ -149,7 +113,7 @@ std::string ReverseHexPairs(std::string_view text) {
 
 bool IsInPageRange(int pageNumber, std::string_view rangeText) {
   if (IsBlank(rangeText)) return true;
-  for (const std::string& item : SplitCommaText(rangeText))
+  for (const std::string& item : detail::SplitCommaText(rangeText))
     if (ItemAdmitsPage(item, pageNumber)) return true;
   return false;
 }

@@ -250,20 +250,20 @@ TovRTFCell& TovRTFDoc::LastRowCell(int cellIndex) {
   return *row[static_cast<size_t>(cellIndex)];
 }
 
-void TovRTFDoc::SetCellWidth(int cellIndex, double width) {
-  if (currentTable_ == nullptr) return;
+TovRTFCell* TovRTFDoc::CellTakingBrushAndPen(int cellIndex) {
+  if (currentTable_ == nullptr) return nullptr;
   TovRTFCell& cell = LastRowCell(cellIndex);
-  cell.SetWidth(width * unitFactor_);
   cell.SetBrush(GetBrush());
   cell.SetPen(GetPen());
+  return &cell;
+}
+
+void TovRTFDoc::SetCellWidth(int cellIndex, double width) {
+  if (TovRTFCell* cell = CellTakingBrushAndPen(cellIndex)) cell->SetWidth(width * unitFactor_);
 }
 
 void TovRTFDoc::SetCellRight(int cellIndex, double right) {
-  if (currentTable_ == nullptr) return;
-  TovRTFCell& cell = LastRowCell(cellIndex);
-  cell.SetRight(right * unitFactor_);
-  cell.SetBrush(GetBrush());
-  cell.SetPen(GetPen());
+  if (TovRTFCell* cell = CellTakingBrushAndPen(cellIndex)) cell->SetRight(right * unitFactor_);
 }
 
 void TovRTFDoc::EndTable() {

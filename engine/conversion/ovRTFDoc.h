@@ -88,6 +88,9 @@ class TovRTFDoc : public TovDocumentWriter {
                          const std::u16string* bookmarkName);
   double AddTableRow(double pixelHeight);
   TovRTFCell& LastRowCell(int cellIndex);
+  // The addressed cell of the last row after it took the current brush and
+  // pen; nullptr when no table is begun.
+  TovRTFCell* CellTakingBrushAndPen(int cellIndex);
   void MakeCurrent(TovRTFSection& section);
 
   std::unique_ptr<TRandomSource> random_;

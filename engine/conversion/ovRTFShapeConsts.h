@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-// The pieces of an RTF shape property group: {\sp{\sn name}{\sv value}}.
+// The fixed texts of an RTF shape property group: {\sp{\sn name}{\sv value}}.
 namespace orv {
 
 inline constexpr std::string_view kShapePropertyName = "{\\sp{\\sn ";

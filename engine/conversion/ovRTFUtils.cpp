@@ -93,9 +93,9 @@ std::vector<uint8_t> CompressStream(std::span<const uint8_t> bytes, int level) {
 uint32_t StreamCRC32(std::span<const uint8_t> bytes) {
   uLong crc = crc32(0, Z_NULL, 0);
   for (size_t done = 0; done < bytes.size();) {
-    uInt piece = static_cast<uInt>(std::min<size_t>(bytes.size() - done, UINT_MAX));
-    crc = crc32(crc, bytes.data() + done, piece);
-    done += piece;
+    uInt block = static_cast<uInt>(std::min<size_t>(bytes.size() - done, UINT_MAX));
+    crc = crc32(crc, bytes.data() + done, block);
+    done += block;
   }
   return static_cast<uint32_t>(crc);
 }

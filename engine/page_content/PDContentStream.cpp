@@ -47,8 +47,10 @@ constexpr std::array<T, 6> kName{T::Name};
 constexpr std::array<T, 6> kString{T::String};
 constexpr std::array<T, 6> kInteger{T::Integer};
 
+}  // namespace
+
 // Sorted by byte value, which the lookup relies on.
-constexpr TovPDContentStream::TovOperator kOperators[] = {
+const TovPDContentStream::TovOperator TovPDContentStream::kOperatorTable[kOperatorCount] = {
     {"\"", 3, {T::Number, T::Number, T::String}, &C::SpacingNextLineShowString},
     {"'", 1, kString, &C::NextLineShowString},
     {"B", 0, kNone, &C::PaintB},
@@ -124,6 +126,8 @@ constexpr TovPDContentStream::TovOperator kOperators[] = {
     {"y", 4, kNumbers, &C::CurveToY},
 };
 
+namespace {
+
 double Number(const TovPDBaseObject* operand) { return NumberOf(operand).value_or(0.0); }
 
 const std::string& NameOf(const TovPDBaseObject* operand) { return static_cast<const TovPDName*>(operand)->GetValue(); }
@@ -149,11 +153,11 @@ TovPDContentStream::TovPDContentStream(TovPDDocument* document, TovPDBaseObject*
 
 TovPDContentStream::~TovPDContentStream() = default;
 
-std::span<const TovPDContentStream::TovOperator> TovPDContentStream::GetOperatorTable() { return kOperators; }
+std::span<const TovPDContentStream::TovOperator> TovPDContentStream::GetOperatorTable() { return kOperatorTable; }
 
 const TovPDContentStream::TovOperator* TovPDContentStream::FindOperator(std::string_view name) {
-  const auto* end = std::end(kOperators);
-  const auto* found = std::lower_bound(std::begin(kOperators), end, name,
+  const auto* end = std::end(kOperatorTable);
+  const auto* found = std::lower_bound(std::begin(kOperatorTable), end, name,
                                        [](const TovOperator& entry, std::string_view wanted) { return entry.name < wanted; });
   return found != end && found->name == name ? found : nullptr;
 }
@@ -215,19 +219,15 @@ void TovPDContentStream::ExecuteLoop() {
     if (object->IsCommand()) {
       // A page that never ends (or a content bomb) stops at the shared budget.
       if (++operatorsRun_ > limits::kMaxOperatorsPerPage) return;
-      // The operands go whatever the operator does with them.
-      struct Clear {
-        TovPDContentStream* self;
-        ~Clear() { self->ClearOperands(); }
-      } clear{this};
-      Execute(static_cast<TovPDCommand*>(object.get())->GetValue());
+      // The operands go with the operator, whatever it does with them.
+      const auto held = std::move(operands_);
+      operands_.clear();
+      Execute(static_cast<TovPDCommand*>(object.get())->GetValue(), held);
     } else if (operands_.size() < kMaxOperands) {
       operands_.push_back(std::move(object));
     }
   }
 }
-
-void TovPDContentStream::ClearOperands() { operands_.clear(); }
 
 bool TovPDContentStream::Accepts(TOperandType type, const TovPDBaseObject& operand) {
   switch (type) {
@@ -244,10 +244,10 @@ bool TovPDContentStream::Accepts(TOperandType type, const TovPDBaseObject& opera
   return false;
 }
 
-void TovPDContentStream::Execute(const std::string& name) {
+void TovPDContentStream::Execute(const std::string& name, const TOperandList& operands) {
   const TovOperator* entry = FindOperator(name);
   if (!entry) return;
-  size_t count = operands_.size();
+  size_t count = operands.size();
   if (entry->count >= 0) {
     if (count < static_cast<size_t>(entry->count)) return;
     count = static_cast<size_t>(entry->count);  // the oldest operands are the ones used
@@ -257,8 +257,8 @@ void TovPDContentStream::Execute(const std::string& name) {
   std::vector<TovPDBaseObject*> passed(count);
   for (size_t i = 0; i < count; ++i) {
     const TOperandType type = entry->count < 0 ? entry->types[0] : entry->types[i];
-    if (!Accepts(type, *operands_[i])) return;
-    passed[i] = operands_[i].get();
+    if (!Accepts(type, *operands[i])) return;
+    passed[i] = operands[i].get();
   }
   (this->*entry->handler)(passed);
 }
@@ -407,6 +407,10 @@ void TovPDContentStream::UpdateColorSpace(bool fill) {
 void TovPDContentStream::StoreColor(bool fill, TOperands operands) {
   TovPDColor components;
   ComponentsOf(operands, components);
+  ApplyColor(fill, components);
+}
+
+void TovPDContentStream::ApplyColor(bool fill, const TovPDColor& components) {
   if (fill) {
     state_->SetFillColor(components);
     device_->UpdateFillColor(*state_);
@@ -462,13 +466,7 @@ void TovPDContentStream::SetColorSpace(bool fill, TOperands o) {
     else state_->SetStrokeColorSpace(space);
   }
   UpdateColorSpace(fill);
-  if (fill) {
-    state_->SetFillColor(components);
-    device_->UpdateFillColor(*state_);
-  } else {
-    state_->SetStrokeColor(components);
-    device_->UpdateStrokeColor(*state_);
-  }
+  ApplyColor(fill, components);
 }
 
 void TovPDContentStream::FillColorSpace(TOperands o) { SetColorSpace(true, o); }

@@ -54,6 +54,7 @@ class TovPDContentStream : public TovPDElement {
   };
 
   static constexpr int32_t kMaxOperands = 32;
+  static constexpr size_t kOperatorCount = 73;
 
   // stream: the content stream (borrowed); owner: the page's contents or nullptr.
   TovPDContentStream(TovPDDocument* document, TovPDBaseObject* stream, TovPDElement* owner);
@@ -78,15 +79,15 @@ class TovPDContentStream : public TovPDElement {
   // /Contents run as one stream.
   void ContinueFrom(TovPDContentStream& previous);
   int32_t GetOperandCount() const { return static_cast<int32_t>(operands_.size()); }
-  // Resources for a stream run without a document (tests, forms).
-  void SetResources(TovPDResource* resources) { resources_ = resources; }
 
  private:
+  static const TovOperator kOperatorTable[kOperatorCount];
+
   void ExecuteLoop();
-  void Execute(const std::string& name);
+  using TOperandList = std::vector<std::unique_ptr<TovPDBaseObject>>;
+  void Execute(const std::string& name, const TOperandList& operands);
   static bool Accepts(TOperandType type, const TovPDBaseObject& operand);
   void ApplyPendingClip();
-  void ClearOperands();
   TovPDResource* PageResources(int32_t pageNumber) const;
 
   // Inline images.
@@ -164,6 +165,7 @@ class TovPDContentStream : public TovPDElement {
   void SetColor(bool fill, TOperands operands);
   void SetColorN(bool fill, TOperands operands);
   void StoreColor(bool fill, TOperands operands);
+  void ApplyColor(bool fill, const TovPDColor& components);
   void UpdateColorSpace(bool fill);
 
   // Text showing.
@@ -178,7 +180,7 @@ class TovPDContentStream : public TovPDElement {
   std::shared_ptr<TovStream> source_;
   std::unique_ptr<TovPDParser> parser_;
   int pendingClip_ = 0;
-  std::vector<std::unique_ptr<TovPDBaseObject>> operands_;
+  TOperandList operands_;
   bool pendingFontUpdate_ = false;
   uint64_t operatorsRun_ = 0;
 };

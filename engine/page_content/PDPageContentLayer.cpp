@@ -7,6 +7,7 @@
 #include "PDFont.h"
 #include "PDGState.h"
 #include "PDPage.h"
+#include "PDResource.h"
 #include "PDRect.h"
 #include "PDXObject.h"
 
@@ -47,7 +48,7 @@ void TovPDPageContentLayer::RenderPage(TovPDPage& page, TovPDExportDevice* devic
   page.GetPageRect(turned, useMediaBox, cropCopy, rect, x, y, w, h, device->GetViewportFromTop(), dpiX, dpiY);
   TovPDDictionary* dictionary = page.GetDictionary();
   TovPDBaseObject* value = dictionary ? dictionary->GetValue("Contents") : nullptr;
-  if (!value) return;
+  if (!value || value->IsNull()) return;  // null is the same as absent (ISO 32000-1, 7.3.9)
   const TovPDRect* box = page.GetCropBox();
   if (!box) box = page.GetMediaBox();
   TovPDContents contents(page.GetDocument(), value, &page);

@@ -360,7 +360,6 @@ bool TovDCTDecode::ReadAdobeMarker() {
   }
   if (data[0] != 'A' || data[1] != 'd' || data[2] != 'o' || data[3] != 'b' || data[4] != 'e') return false;
   colorTransform_ = data[11];
-  adobeSeen_ = true;
   return SkipBytes(length - 14);
 }
 
@@ -411,9 +410,8 @@ void TovDCTDecode::Reset() {
   dcTables_ = {};
   acTables_ = {};
   colorTransform_ = colorTransformParameter_;
-  jfifSeen_ = adobeSeen_ = false;
+  jfifSeen_ = false;
   restartInterval_ = 0;
-  scans_ = 0;
   outComponent_ = outX_ = outY_ = 0;
   if (!ReadHeader() || !SetUpImage()) return;
   ended_ = false;
@@ -424,11 +422,12 @@ void TovDCTDecode::Reset() {
 }
 
 void TovDCTDecode::DecodeWholeImage() {
+  int32_t scans = 0;
   do {
     expectedRestart_ = 0xD0;
     Restart();
     ReadScan();
-  } while (++scans_ < limits::kMaxJpegScans && ReadHeader());
+  } while (++scans < limits::kMaxJpegScans && ReadHeader());
   BuildImage();
   planeRow_ = 0;
 }

@@ -110,13 +110,11 @@ class TovDCTDecode : public TovDecode {
   int32_t se_ = 63;
   int32_t ah_ = 0;
   int32_t al_ = 0;
-  int32_t scans_ = 0;
   std::array<std::array<uint16_t, 64>, 4> quantTables_{};
   std::array<THuffmanTable, 4> dcTables_{};
   std::array<THuffmanTable, 4> acTables_{};
   int32_t colorTransform_ = -1;
   bool jfifSeen_ = false;
-  bool adobeSeen_ = false;
   int32_t restartInterval_ = 0;
   int32_t restartCounter_ = 0;
   int32_t expectedRestart_ = 0xD0;
@@ -129,7 +127,6 @@ class TovDCTDecode : public TovDecode {
   int32_t outY_ = 0;
   int32_t planeRow_ = 0;
   int32_t planeRows_ = 0;
-  int32_t mcuRow_ = 0;
 };
 
 }  // namespace orv

@@ -125,7 +125,9 @@ bool TovDecrypt::CheckUser(const std::array<uint8_t, 32>& padded, TKey& key) con
 bool TovDecrypt::CheckOwner(std::string_view password, std::array<uint8_t, 32>& userPadded, TKey& key) const {
   TKey h = TovMD5::Of(PadPassword(password));
   if (revision_ >= 3) {
-    for (int i = 0; i < 50; ++i) h = TovMD5::Of(h);
+    // As for the file key, each pass hashes the first key-length bytes;
+    // Ghostscript's 40- and 56-bit revision 3 files need it.
+    for (int i = 0; i < 50; ++i) h = TovMD5::Of(std::span(h.data(), static_cast<size_t>(keyLength_)));
   }
   userPadded = owner_;
   DecryptPasses(h.data(), userPadded);

@@ -42,7 +42,6 @@ class TovFilterStream : public TovStream {
 
   // The stream whose bytes are decoded (borrowed).
   TovStream* GetSource() const { return source_.get(); }
-  const std::shared_ptr<TovStream>& GetSharedSource() const { return source_; }
 
  protected:
   explicit TovFilterStream(std::shared_ptr<TovStream> source);

@@ -23,7 +23,6 @@ class TovPDLexer : public TovObject {
   explicit TovPDLexer(std::shared_ptr<TovStream> source);
 
   TovStream* GetStream() const { return source_.get(); }
-  const std::shared_ptr<TovStream>& GetSharedStream() const { return source_; }
   // The next token; the caller owns it.
   std::unique_ptr<TovPDBaseObject> NextToken();
   int64_t GetPos();

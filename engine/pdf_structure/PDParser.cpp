@@ -86,7 +86,7 @@ std::unique_ptr<TovPDBaseObject> TovPDParser::ParseObject(std::string_view marke
   if (opensArray) return ParseArray(marker, objectNumber, generationNumber, depth);
   if (opensDictionary) return ParseDictionary(marker, objectNumber, generationNumber, depth);
   if (current_->IsInteger()) return ParseIntegerOrReference();
-  if (current_->IsString() && !marker.empty()) return ParseString(marker, objectNumber, generationNumber);
+  if (current_->IsString() && !marker.empty()) return ParseString(objectNumber, generationNumber);
   std::unique_ptr<TovPDBaseObject> result = current_->Clone();
   Shift();
   return result;
@@ -148,8 +148,7 @@ std::unique_ptr<TovPDBaseObject> TovPDParser::ParseIntegerOrReference() {
   return std::make_unique<TovPDInteger>(number);
 }
 
-std::unique_ptr<TovPDBaseObject> TovPDParser::ParseString(std::string_view, int32_t objectNumber,
-                                                          int32_t generationNumber) {
+std::unique_ptr<TovPDBaseObject> TovPDParser::ParseString(int32_t objectNumber, int32_t generationNumber) {
   std::unique_ptr<TovPDBaseObject> result;
   if (!IsEncrypted()) {
     result = current_->Clone();

@@ -45,8 +45,7 @@ class TovPDParser : public TovObject {
   std::unique_ptr<TovPDBaseObject> ParseDictionary(std::string_view marker, int32_t objectNumber,
                                                    int32_t generationNumber, int depth);
   std::unique_ptr<TovPDBaseObject> ParseIntegerOrReference();
-  std::unique_ptr<TovPDBaseObject> ParseString(std::string_view marker, int32_t objectNumber,
-                                               int32_t generationNumber);
+  std::unique_ptr<TovPDBaseObject> ParseString(int32_t objectNumber, int32_t generationNumber);
   // Stream object for the dictionary just read; nullptr when it cannot be made.
   std::unique_ptr<TovPDBaseObject> MakeStream(std::unique_ptr<TovPDDictionary>& dictionary, int32_t objectNumber,
                                               int32_t generationNumber);

@@ -75,7 +75,7 @@ int32_t SafeStrToInt(std::string_view text) {
   return TryStrToInt(text, value) ? value : 0;
 }
 
-std::string SafeIntToStr(int32_t value) { return std::to_string(value); }
+std::string SafeIntToStr(int32_t value) { return IntToStr(value); }
 
 std::string FloatToText(long double value) {
   if (std::isnan(value)) return "NAN";

@@ -421,7 +421,6 @@ void TovPDXRef::SetEntry(int32_t index, int32_t offset, int32_t generation, uint
   if (index < 0) return;
   if (index >= GetSize()) EnsureSize(index + kInitialEntries);
   entries_[static_cast<size_t>(index)] = TovPDXRefEntry(offset, generation, type);
-  entriesStored_ = true;
 }
 
 void TovPDXRef::TakeTrailer(const TovPDDictionary& dictionary) {

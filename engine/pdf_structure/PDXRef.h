@@ -68,7 +68,6 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   const TovPDXRefEntry& GetEntry(int32_t index) const { return entries_.at(static_cast<size_t>(index)); }
   int32_t GetSize() const { return static_cast<int32_t>(entries_.size()); }
   TovPDDictionary* GetTrailer() const { return trailer_.get(); }
-  bool GetOk() const { return ok_; }
   void EnsureSize(int32_t size);
   int32_t GetLastObjectNumber() override { return lastObjectNumber_; }
   void SetLastObjectNumber(int32_t number) override { lastObjectNumber_ = number; }
@@ -105,7 +104,6 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   std::unique_ptr<TovPDDictionary> trailer_;
   bool ok_ = true;
   std::unique_ptr<TovObjectStream> objectStream_;
-  bool entriesStored_ = false;
   TovPDDocumentIntf* document_;
   int32_t lastObjectNumber_ = 0;
   // Objects found by ScanObjects, by number (offset and generation).

@@ -21,12 +21,7 @@ PageScript::PageScript(TovFormattingMode mode)
 PageScript::~PageScript() { SetTextMeasurer(savedMeasurer_); }
 
 TFont PageScript::Font(const std::string& name, int size, TFontStyles style, TColor color) {
-  TFont font;
-  font.Name = name;
-  font.Size = size;
-  font.Style = style;
-  font.Color = color;
-  return font;
+  return {.Name = name, .Size = size, .Color = color, .Style = style};
 }
 
 double PageScript::Text(double x, double baseline, std::string_view utf8, const TFont& font, Options options) {

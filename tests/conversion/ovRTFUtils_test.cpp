@@ -47,7 +47,7 @@ TEST(RTFUtils, PngRowsAreRedGreenBlueFromTheTopAndTransparentColourIsItsLowBytes
             (std::vector<uint8_t>{0, 0x11, 0x22, 0x33, 255, 255, 255, 0, 255, 255, 255, 0, 0, 0}));
 }
 
-TEST(RTFUtils, LargePngSplitsIdatIntoPiecesOf10240) {
+TEST(RTFUtils, LargePngSplitsIdatIntoChunksOf10240) {
   TBitmap bitmap = Noise(100, 100);  // 30100 raw bytes that do not compress
   std::vector<orvtest::PngChunk> chunks = ReadPngChunks(BitmapToPNG(bitmap, clNone));
   std::vector<uint8_t> compressed;

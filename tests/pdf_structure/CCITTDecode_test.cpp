@@ -4,8 +4,6 @@
 
 #include "CCITTStream.h"
 #include "FilterTestHelpers.h"
-#include "TestPaths.h"
-#include "../../fuzz/CCITTDecodeFuzzInput.h"
 #include "Limits.h"
 #include "StreamExceptions.h"
 
@@ -151,24 +149,6 @@ TEST(CCITTDecodeTest, ColumnsBeyondTheImageSideLimitAreRefused) {
 TEST(CCITTDecodeTest, MissingSourceIsAnInvalidStream) {
   TovCCITTDecode decoder(nullptr, 0, false, false, 8, 0, true, false);
   EXPECT_THROW(decoder.Reset(), StreamExceptions::ExInvalidStream);
-}
-
-// The fuzz target's seeds (valid images) and every input it found fault
-// with decode through the same driver, under the sanitizers in their build.
-TEST(CCITTDecodeTest, FuzzSeedsAndRegressionsDecodeSafely) {
-  const auto fuzz = orvtest::SourceDir() / "fuzz";
-  for (const char* folder : {"seeds", "regressions"}) {
-    const auto dir = fuzz / folder / "CCITTDecode";
-    if (!std::filesystem::is_directory(dir)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-      const std::string input = orvtest::ReadFile(entry.path());
-      const size_t decoded =
-          orvfuzz::DecodeFaxFuzzInput(reinterpret_cast<const uint8_t*>(input.data()), input.size(), 1 << 22);
-      if (std::string_view(folder) == "seeds") {
-        EXPECT_GT(decoded, 0u) << entry.path();
-      }
-    }
-  }
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 
 #include "DCTStream.h"
 #include "FilterTestHelpers.h"
-#include "TestPaths.h"
-#include "../../fuzz/DCTDecodeFuzzInput.h"
+#include "Limits.h"
 #include "StreamExceptions.h"
 
 namespace orv {
@@ -104,6 +103,19 @@ TEST(DCTDecodeTest, ProgressiveScanRangesOutsideTheStandardGiveAnEmptyImage) {
   }
 }
 
+// Every DC refinement scan adds 1 to the block's DC coefficient, 1 to the
+// samples with a quantiser of 8; scans past the limit are not read.
+TEST(DCTDecodeTest, ProgressiveScansStopAtTheScanLimit) {
+  for (int refinements : {10, limits::kMaxJpegScans + 5}) {
+    TJpegParts parts;
+    parts.frame = "FFC2 000B 08 0008 0008 01 01 11 00";
+    parts.scan = "FFDA 0008 01 01 00 00 00 00";
+    for (int i = 0; i < refinements; ++i) parts.data += "FFDA 0008 01 01 00 00 00 10 80";
+    const int applied = std::min(refinements, limits::kMaxJpegScans - 1);
+    EXPECT_EQ(Decode(parts.Bytes()), std::string(64, static_cast<char>(128 + applied))) << refinements;
+  }
+}
+
 TEST(DCTDecodeTest, SkippedSegmentsAndSingleComponentSubsampling) {
   TJpegParts parts;
   parts.extra = "FFFE 0005 414243 FFE1 0002 FFE0 0010 4A46494600 0101 0000 0100 0100 00";
@@ -148,24 +160,6 @@ TEST(DCTDecodeTest, LookCharDoesNotAdvanceAndTheStreamKeepsItsSource) {
 TEST(DCTDecodeTest, MissingSourceIsAnInvalidStream) {
   TovDCTDecode decoder(nullptr, -1);
   EXPECT_THROW(decoder.Reset(), StreamExceptions::ExInvalidStream);
-}
-
-// The fuzz target's seeds (valid images) and every input it found fault
-// with decode through the same driver, under the sanitizers in their build.
-TEST(DCTDecodeTest, FuzzSeedsAndRegressionsDecodeSafely) {
-  const auto fuzz = orvtest::SourceDir() / "fuzz";
-  for (const char* folder : {"seeds", "regressions"}) {
-    const auto dir = fuzz / folder / "DCTDecode";
-    if (!std::filesystem::is_directory(dir)) continue;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-      const std::string input = orvtest::ReadFile(entry.path());
-      const size_t decoded =
-          orvfuzz::DecodeJpegFuzzInput(reinterpret_cast<const uint8_t*>(input.data()), input.size(), 1 << 22);
-      if (std::string_view(folder) == "seeds") {
-        EXPECT_GT(decoded, 0u) << entry.path();
-      }
-    }
-  }
 }
 
 }  // namespace

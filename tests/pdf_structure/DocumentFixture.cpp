@@ -2,7 +2,12 @@
 
 #include <cstdio>
 
+#include "PDArray.h"
+#include "PDDictionary.h"
 #include "PDDocument.h"
+#include "PDPage.h"
+#include "PDStream.h"
+#include "ovTypes.h"
 #include "PdfFixture.h"
 #include "Streams.h"
 
@@ -74,6 +79,41 @@ std::unique_ptr<orv::TovPDDocument> LoadDocument(std::string_view bytes, const s
   document->SetSecurity({}, password);
   document->LoadFromStream(std::make_shared<orv::TMemoryStream>(bytes));
   return document;
+}
+
+namespace {
+
+void DecodeAll(orv::TovPDBaseObject* object) {
+  if (!object || !object->IsStream()) return;
+  auto& stream = static_cast<orv::TovPDStream&>(*object);
+  stream.Reset();
+  while (stream.GetChar() >= 0) {
+  }
+}
+
+}  // namespace
+
+std::string LoadAndWalk(std::string_view bytes) {
+  try {
+    auto document = LoadDocument(bytes);
+    for (int32_t i = 1; i <= document->GetPageCount(); ++i) {
+      orv::TovPDPage& page = *document->GetPage(i);
+      double width = 0;
+      double height = 0;
+      page.GetPageSize(width, height);
+      page.GetRotate();
+      page.GetResources();
+      orv::TovPDBaseObject* contents = page.GetDictionary()->GetValue("Contents");
+      DecodeAll(contents);
+      if (contents && contents->IsArray()) {
+        auto* array = static_cast<orv::TovPDArray*>(contents);
+        for (int32_t k = 0; k < array->GetCount(); ++k) DecodeAll(array->GetItem(k));
+      }
+    }
+    return "ok";
+  } catch (const orv::EPDFProcessor& e) {
+    return e.what();
+  }
 }
 
 }  // namespace docfix

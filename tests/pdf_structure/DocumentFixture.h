@@ -61,4 +61,9 @@ std::string PdfFromObjects(std::string_view objects);
 // A document loaded from bytes in memory with a password.
 std::unique_ptr<orv::TovPDDocument> LoadDocument(std::string_view bytes, const std::string& password = "");
 
+// Loads bytes and walks every page: boxes, rotation, resources and decoded
+// contents. "ok", or the text of the engine exception that ended it; any
+// other failure propagates.
+std::string LoadAndWalk(std::string_view bytes);
+
 }  // namespace docfix

@@ -148,6 +148,11 @@ class TBitWriter {
     for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1);
     return *this;
   }
+  // Up to the next byte boundary with zero bits.
+  TBitWriter& Align() {
+    count_ = (count_ + 7) / 8 * 8;
+    return *this;
+  }
   // Fixed literal/length code of RFC 1951 3.2.6.
   TBitWriter& Fixed(int symbol) {
     if (symbol < 144) return Code(0x30 + symbol, 8);
@@ -166,6 +171,44 @@ class TBitWriter {
   std::string bytes_;
   int count_ = 0;
 };
+
+// A dynamic block whose end-of-block code is one bit long while its longest
+// codes take 15: end-of-block code 0, 'A' 10, 'B' 110, ... (the symbols 65
+// to 79 have the lengths 2 to 15 and 15). Each lookup reads 15 bits ahead.
+void SkewedDynamicBlock(TBitWriter& w, bool last, std::string_view text) {
+  w.Bits(last ? 1 : 0, 1).Bits(2, 2).Bits(0, 5).Bits(0, 5).Bits(15, 4);
+  // Code-length code: four bits for the lengths 1 to 15 and for 18.
+  static constexpr int kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  for (int symbol : kOrder) w.Bits(symbol == 0 || symbol == 16 || symbol == 17 ? 0 : 4, 3);
+  auto length = [&w](int value) { w.Code(static_cast<uint32_t>(value - 1), 4); };
+  auto zeros = [&w](int count) { w.Code(15, 4).Bits(static_cast<uint32_t>(count - 11), 7); };
+  zeros(65);
+  for (int l = 2; l <= 15; ++l) length(l);
+  length(15);
+  zeros(138);
+  zeros(38);
+  length(1);  // end of block
+  length(1);  // the one distance code
+  for (char c : text) c == 'A' ? w.Code(2, 2) : w.Code(6, 3);
+  w.Code(0, 1);
+}
+
+// Producers that cut the Adler-32 checksum off: the last codes sit in fewer
+// bits than the table's longest code, and must still decode.
+TEST(FlateDecode, ShortLastCodesWithoutChecksumDecode) {
+  TBitWriter w;
+  SkewedDynamicBlock(w, true, "ABA");
+  EXPECT_EQ(Inflate(w.Zlib()), "ABA");
+}
+
+// The look-ahead of a lookup has taken whole bytes of the stored block that
+// follows; they are its header and data, not padding.
+TEST(FlateDecode, StoredBlockAfterHuffmanBlockKeepsTheBytesReadAhead) {
+  TBitWriter w;
+  SkewedDynamicBlock(w, false, "AB");
+  w.Bits(1, 1).Bits(0, 2).Align().Bits(3, 16).Bits(0xFFFC, 16);
+  EXPECT_EQ(Inflate(w.Zlib() + "xyz" + Hex("00 00 00 00")), "ABxyz");
+}
 
 TEST(FlateDecode, FixedCodeEdgesOfTheLengthAndDistanceAlphabets) {
   struct {
@@ -191,7 +234,7 @@ TEST(FlateDecode, FixedCodeEdgesOfTheLengthAndDistanceAlphabets) {
 
 TEST(FlateDecode, DynamicHeaderWithThirtyTwoDistanceCodesEndsTheData) {
   TBitWriter w;
-  w.Bits(0, 1).Bits(0, 2).Bits(0, 5).Bits(3, 16).Bits(0xFFFC, 16);  // stored "abc", not last
+  w.Bits(0, 1).Bits(0, 2).Align().Bits(3, 16).Bits(0xFFFC, 16);  // stored "abc", not last
   std::string prefix = w.Zlib();
   prefix += "abc";
   TBitWriter dynamic;
@@ -204,7 +247,7 @@ TEST(FlateDecode, DynamicHeaderWithThirtyTwoDistanceCodesEndsTheData) {
 TEST(FlateDecode, LargeStoredBlockIsReadInWindowSizedPieces) {
   std::string data(65535, 'q');
   TBitWriter w;
-  w.Bits(1, 1).Bits(0, 2).Bits(0, 5).Bits(65535, 16).Bits(0, 16);
+  w.Bits(1, 1).Bits(0, 2).Align().Bits(65535, 16).Bits(0, 16);
   TovFlateStream stream(MemorySource(w.Zlib() + data), 1, 1, 1, 8);
   stream.Reset();
   EXPECT_EQ(stream.GetChar(), 'q');

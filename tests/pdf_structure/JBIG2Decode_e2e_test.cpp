@@ -9,46 +9,39 @@
 namespace orv {
 namespace {
 
-void Put32(std::string& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
+// Big-endian 32-bit numbers, as JBIG2 writes them.
+std::string Words(std::initializer_list<uint32_t> values) {
+  std::string out;
+  for (uint32_t v : values) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
+  }
+  return out;
 }
 
 // A JBIG2 segment (T.88 7.2) with no referred-to segments.
 std::string Segment(uint32_t number, uint8_t type, uint8_t page, const std::string& data) {
-  std::string out;
-  Put32(out, number);
+  std::string out = Words({number});
   out.push_back(static_cast<char>(type));
   out.push_back('\0');
   out.push_back(static_cast<char>(page));
-  Put32(out, static_cast<uint32_t>(data.size()));
-  return out + data;
+  return out + Words({static_cast<uint32_t>(data.size())}) + data;
 }
 
 // An embedded page stream: page information, one immediate lossless generic
 // region coded with MMR (the T.6 strip), end of page.
 std::string MmrPage(const faxtest::TBilevelImage& image, const std::string& t6) {
-  std::string info;
-  Put32(info, static_cast<uint32_t>(image.width));
-  Put32(info, static_cast<uint32_t>(image.height));
-  Put32(info, 0);
-  Put32(info, 0);
-  info += std::string("\0\0\0", 3);  // flags, no striping
-  std::string region;
-  Put32(region, static_cast<uint32_t>(image.width));
-  Put32(region, static_cast<uint32_t>(image.height));
-  Put32(region, 0);
-  Put32(region, 0);
-  region.push_back('\0');  // combination operator OR
-  region.push_back('\1');  // MMR
+  const auto width = static_cast<uint32_t>(image.width);
+  const auto height = static_cast<uint32_t>(image.height);
+  // Size, resolution unknown, flags, no striping.
+  const std::string info = Words({width, height, 0, 0}) + std::string("\0\0\0", 3);
+  // Size, position, combination operator OR, then the MMR flag.
+  const std::string region = Words({width, height, 0, 0}) + std::string("\0\1", 2);
   return Segment(0, 48, 1, info) + Segment(1, 39, 1, region + t6) + Segment(2, 49, 1, "");
 }
 
 // Global segments: one comment extension (T.88 7.4.15), page 0.
 std::string CommentGlobals() {
-  std::string data;
-  Put32(data, 0x20000000);
-  data += std::string("Title\0test page\0\0", 17);
-  return Segment(0, 62, 0, data);
+  return Segment(0, 62, 0, Words({0x20000000}) + std::string("Title\0test page\0\0", 17));
 }
 
 std::span<const uint8_t> Bytes(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }

@@ -180,12 +180,11 @@ TEST(PDDictionary, ReferencedObjectsAreWrittenFirstAndCyclesEnd) {
   document.Put(2, std::move(child));
 
   RecordingXRef xref;
-  EXPECT_EQ(Serialise(*root, false, xref),
-            "12 0 obj\r\n<</Parent 11 0 R >>\r\nendobj\r\n"
-            "11 0 obj\r\n<</Kids [ 12 0 R ] >>\r\nendobj\r\n");
+  const std::string child12 = "12 0 obj\r\n<</Parent 11 0 R >>\r\nendobj\r\n";
+  EXPECT_EQ(Serialise(*root, false, xref), child12 + "11 0 obj\r\n<</Kids [ 12 0 R ] >>\r\nendobj\r\n");
   EXPECT_EQ(xref.last, 12);
   EXPECT_EQ(xref.offsets[12], 2);
-  EXPECT_EQ(xref.offsets[11], 2 + 38);
+  EXPECT_EQ(xref.offsets[11], 2 + static_cast<int32_t>(child12.size()));
 }
 
 TEST(PDDictionary, OnlyModifiedSkipsAnUnchangedContainerAndGivesItsNumberBack) {

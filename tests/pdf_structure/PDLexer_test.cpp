@@ -7,7 +7,9 @@
 
 #include "FileStream.h"
 #include "ObjectTestSupport.h"
+#include "Limits.h"
 #include "PDBaseObject.h"
+#include "PDString.h"
 
 namespace orv {
 namespace {
@@ -99,6 +101,22 @@ TEST(PDLexer, SkipToNextLineConsumesOneLineEnd) {
     lexer.SkipToNextLine();
     EXPECT_EQ(lexer.GetPos(), c.position) << c.input;
   }
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(PDLexer, StringsLongerThanTheTokenBoundAreCut) {
+  // The rest of an overlong string is still read, so the next token is right.
+  std::string text = "(" + std::string(limits::kMaxTokenLength + 10, 's') + ") 5";
+  TovPDLexer lexer(objtest::FileWindow(text));
+  std::unique_ptr<TovPDBaseObject> token = lexer.NextToken();
+  ASSERT_TRUE(token->IsString());
+  EXPECT_EQ(static_cast<TovPDString&>(*token).GetValue().size(), limits::kMaxTokenLength);
+  EXPECT_EQ(objtest::Show(lexer.NextToken().get()), "5");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "DocumentFixture.h"
@@ -217,7 +218,9 @@ TEST(PDXRef, HostileStructuresEndWithoutLoopsOrHugeTables) {
   }
   {
     std::string text = orvtest::MakeSimplePdf("q Q");
-    text.insert(text.find("3 0 obj"), "% shifted\n");
+    char listed[16];
+    std::snprintf(listed, sizeof listed, "%010zu", text.find("3 0 obj"));
+    text.replace(text.find(listed), 10, std::string(listed).substr(0, 9) + "0");
     cases.push_back({"offset that misses its object: found by a scan", text, 3,
                      "<</Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources <<>> /Contents 4 0 R>>"});
   }

@@ -10,6 +10,7 @@
 
 #include "DocumentFixture.h"
 #include "PDDocument.h"
+#include "ovTypes.h"
 #include "PDPage.h"
 #include "PDRect.h"
 #include "Subprocess.h"
@@ -86,12 +87,18 @@ int QpdfPageCount(const fs::path& file, const std::string& password) {
 
 void CompareWithPeer(const fs::path& file, const std::string& password) {
   const TFileInfo peer = PeerInfo(file, password);
+  // A file whose page tree is lost: pdfinfo counts the pages its
+  // linearization dictionary announces (or fails), qpdf and we the pages the
+  // tree holds; a catalog without a page tree may be refused.
+  const int treePages = orvtest::HaveTool("qpdf") ? QpdfPageCount(file, password) : peer.pages;
   auto document = std::make_unique<TovPDDocument>();
   document->SetSecurity({}, password);
-  document->LoadFromFile(file.string());
-  // A file whose page tree is lost: pdfinfo counts the pages its
-  // linearization dictionary announces, qpdf and we the pages the tree holds.
-  const int treePages = orvtest::HaveTool("qpdf") ? QpdfPageCount(file, password) : peer.pages;
+  try {
+    document->LoadFromFile(file.string());
+  } catch (const EPDFProcessor& e) {
+    EXPECT_EQ(treePages, 0) << file << ": " << e.what();
+    return;
+  }
   if (treePages != peer.pages) {
     EXPECT_EQ(document->GetPageCount(), treePages) << file << " (peers disagree; following qpdf)";
     return;
@@ -128,9 +135,9 @@ TEST(PageBoxes, QpdfRewritesMatchPdfinfo) {
     for (size_t m = 0; m < modes.size(); ++m) {
       const fs::path out = scratch / (file.stem().string() + "-" + std::to_string(m) + ".pdf");
       const std::string password = PasswordFor(file);
-      orvtest::Run({"qpdf", "--password=" + password, modes[m], file.string(), out.string()});
-      if (!fs::exists(out)) {
-        ADD_FAILURE() << "qpdf " << modes[m] << " made nothing of " << file;
+      // Exit code 2: qpdf could not rewrite the file (a damaged sample), so
+      // there is nothing to compare.
+      if (orvtest::Run({"qpdf", "--password=" + password, modes[m], file.string(), out.string()}).exitCode == 2) {
         continue;
       }
       SCOPED_TRACE(modes[m]);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "FuzzReplay.h"
 #include "ByteOrder.h"
+#include "FuzzReplay.h"
 #include "Limits.h"
 #include "Subprocess.h"
 #include "TestPaths.h"

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "FuzzReplay.h"
 #include "Bitmap.h"
+#include "FuzzReplay.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "FuzzReplay.h"
 #include "Bitmap.h"
 #include "ByteOrder.h"
+#include "FuzzReplay.h"
 
 namespace orv {
 namespace {

@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 fs::path SourceDir() { return ORV_SOURCE_DIR; }
 fs::path BinaryDir() { return ORV_BINARY_DIR; }
 fs::path CorpusDir() { return ORV_CORPUS_DIR; }
+fs::path ToolsDir() { return ORV_TOOLS_DIR; }
 
 std::vector<fs::path> CorpusFiles() {
   std::vector<fs::path> files;

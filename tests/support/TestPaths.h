@@ -8,6 +8,8 @@ namespace orvtest {
 
 std::filesystem::path SourceDir();
 std::filesystem::path BinaryDir();
+// Where the outside programs (pdfi.bin, the conversion engine) are built.
+std::filesystem::path ToolsDir();
 // The shared sample PDFs; empty list when the folder is not there.
 std::filesystem::path CorpusDir();
 std::vector<std::filesystem::path> CorpusFiles();

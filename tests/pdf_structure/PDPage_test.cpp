@@ -1,0 +1,129 @@
+#include "PDPage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DocumentFixture.h"
+#include "PDDictionary.h"
+#include "PDDocument.h"
+#include "PDModelException.h"
+#include "PDRect.h"
+
+using namespace orv;
+
+namespace {
+
+std::string Obj(int number, const std::string& body) {
+  return std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+}
+
+// A document whose one page has the given entries under a Pages node with
+// nodeEntries, the node under a root with rootEntries.
+std::unique_ptr<TovPDDocument> OnePage(const std::string& pageEntries, const std::string& nodeEntries = "",
+                                       const std::string& rootEntries = "", const std::string& extra = "") {
+  return docfix::LoadDocument(docfix::PdfFromObjects(
+      Obj(1, "<< /Type /Catalog /Pages 2 0 R /AcroForm << /Fields [10 0 R 11 0 R] >> >>") +
+      Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 " + rootEntries + " >>") +
+      Obj(3, "<< /Type /Pages /Parent 2 0 R /Kids [4 0 R] /Count 1 " + nodeEntries + " >>") +
+      Obj(4, "<< /Type /Page /Parent 3 0 R " + pageEntries + " >>") + extra));
+}
+
+std::string SizeOf(TovPDPage& page) {
+  double width = 0;
+  double height = 0;
+  page.GetPageSize(width, height);
+  return std::to_string(static_cast<int>(width)) + " x " + std::to_string(static_cast<int>(height));
+}
+
+}  // namespace
+
+TEST(PDPage, SizeComesFromCropBoxElseMediaBox) {
+  const struct {
+    std::string page, node, root, size, why;
+  } cases[] = {
+      {"/MediaBox [0 0 612 792]", "", "", "612 x 792", "media box"},
+      {"/MediaBox [612 792 0 0]", "", "", "612 x 792", "media box corners swapped: absolute"},
+      {"/MediaBox [0 0 612 792] /CropBox [100 100 50 50]", "", "", "-50 x -50", "crop box signed as it comes"},
+      {"", "/MediaBox [0 0 300 400]", "/MediaBox [0 0 10 10]", "300 x 400", "the nearest ancestor's box"},
+      {"", "", "/MediaBox [0 0 10 20] /CropBox [0 0 5 6]", "5 x 6", "inherited crop box"},
+      {"/MediaBox [0 0 100 100]", "/CropBox [0 0 50 60]", "", "50 x 60", "crop box inherited, media box own"},
+      {"", "", "", "612 x 792", "no box anywhere: US Letter"},
+  };
+  for (const auto& c : cases) {
+    auto document = OnePage(c.page, c.node, c.root);
+    EXPECT_EQ(SizeOf(*document->GetPage(1)), c.size) << c.why;
+  }
+}
+
+TEST(PDPage, RotationOwnElseInherited) {
+  EXPECT_EQ(OnePage("", "/Rotate 90")->GetPage(1)->GetRotate(), 90);
+  EXPECT_EQ(OnePage("", "", "/Rotate 270")->GetPage(1)->GetRotate(), 270);
+  EXPECT_EQ(OnePage("/Rotate 180", "/Rotate 90")->GetPage(1)->GetRotate(), 180);
+  EXPECT_EQ(OnePage("/Rotate 450")->GetPage(1)->GetRotate(), 450) << "as the file gives it";
+  EXPECT_EQ(OnePage("")->GetPage(1)->GetRotate(), 0);
+}
+
+TEST(PDPage, MalformedEntriesAreBadPages) {
+  for (const char* entries : {"/MediaBox 5", "/CropBox /Name", "/Rotate 90.5", "/Rotate (x)"}) {
+    auto document = OnePage(entries);
+    TovPDPage& page = *document->GetPage(1);
+    EXPECT_THROW(
+        {
+          page.GetMediaBox();
+          page.GetCropBox();
+          page.GetRotate();
+        },
+        PDModelException::ExBadPage)
+        << entries;
+  }
+}
+
+TEST(PDPage, PageRectangleForRotationsAndRegions) {
+  auto document = OnePage("/MediaBox [0 0 200 100] /CropBox [10 20 110 70]");
+  TovPDPage& page = *document->GetPage(1);
+  auto rect = [&](int32_t rotation, bool useMediaBox, double x, double y, double w, double h, bool flip) {
+    TovPDRect out;
+    bool crop = false;
+    page.GetPageRect(rotation, useMediaBox, crop, out, x, y, w, h, flip, 144, 144);
+    return std::to_string(static_cast<int>(out.GetLeft())) + " " + std::to_string(static_cast<int>(out.GetBottom())) +
+           " " + std::to_string(static_cast<int>(out.GetRight())) + " " + std::to_string(static_cast<int>(out.GetTop()));
+  };
+  EXPECT_EQ(rect(0, false, -1, -1, -1, -1, false), "10 20 110 70") << "no region: the crop box";
+  EXPECT_EQ(rect(0, true, -1, -1, -1, -1, false), "0 0 200 100") << "no region: the media box";
+  // A region of 20 x 40 pixels at (10, 20) is 10 x 20 points at (5, 10) at 144 dpi.
+  EXPECT_EQ(rect(0, false, 10, 20, 20, 40, false), "15 30 25 50");
+  EXPECT_EQ(rect(0, false, 10, 20, 20, 40, true), "15 40 25 60");
+  EXPECT_EQ(rect(90, false, 10, 20, 20, 40, false), "80 25 100 35");
+  EXPECT_EQ(rect(180, false, 10, 20, 20, 40, false), "95 40 105 60");
+  EXPECT_EQ(rect(270, false, 10, 20, 20, 40, false), "20 55 40 65");
+}
+
+TEST(PDPage, VisibleWidgetsAndTheirFieldValues) {
+  const std::string extra =
+      Obj(5, "<< /Type /Annot /Subtype /Widget /F 4 /Rect [0 0 10 10] >>") +
+      Obj(6, "<< /Type /Annot /Subtype /Widget /F 2 >>") + Obj(7, "<< /Type /Annot /Subtype /Widget /F 1 >>") +
+      Obj(8, "<< /Type /Annot /Subtype /Link >>") +
+      Obj(9, "<< /Type /Annot /Subtype /Widget /Parent 11 0 R >>") + Obj(10, "<< /FT /Tx /V (typed) /Kids [5 0 R] >>") +
+      Obj(11, "<< /FT /Btn /V /On /Kids [9 0 R 11 0 R] >>");
+  auto document = OnePage("/Annots [5 0 R 6 0 R 7 0 R 8 0 R 11 0 R]", "", "", extra);
+  TovPDPage& page = *document->GetPage(1);
+  std::vector<std::string> drawn;
+  page.ForEachVisibleWidget([&](TovPDDictionary& annotation, const std::string& value) {
+    drawn.push_back(std::to_string(annotation.GetObjectNumber()) + "=" + value);
+  });
+  EXPECT_EQ(drawn, (std::vector<std::string>{"5=typed", "9=On"}))
+      << "F 4 drawn with its field's value; hidden and invisible skipped; a field's kids drawn once";
+  EXPECT_EQ(page.GetFieldValue(10), "typed");
+  EXPECT_EQ(page.GetFieldValue(9), "On") << "a kid takes its parent's value";
+  EXPECT_EQ(page.GetFieldValue(99), "");
+}
+
+TEST(PDPage, ReleaseCachesDropsBoxesAndInheritance) {
+  auto document = OnePage("", "/MediaBox [0 0 300 400]");
+  TovPDPage& page = *document->GetPage(1);
+  ASSERT_TRUE(page.HasInheritedProperty());
+  page.ReleaseCaches();
+  EXPECT_FALSE(page.HasInheritedProperty());
+  EXPECT_EQ(page.GetMediaBox(), nullptr);
+}

@@ -1,0 +1,55 @@
+// pdfi.dat: a self-extractor. pdfi.bin rides after the extractor's own bytes,
+// followed by its size (8 bytes, little-endian) and a marker; run with the
+// archive password as -p<password>, it writes pdfi.bin into the working
+// folder with its run bit.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kMarker[8] = {'O', 'R', 'V', 'P', 'D', 'F', 'I', '1'};
+
+bool ReadPayload(std::vector<char>& payload) {
+  std::ifstream self("/proc/self/exe", std::ios::binary | std::ios::ate);
+  auto total = static_cast<int64_t>(self.tellg());
+  if (!self || total < 16) return false;
+  char trailer[16];
+  self.seekg(total - 16);
+  self.read(trailer, 16);
+  if (!self || std::string(trailer + 8, 8) != std::string(kMarker, 8)) return false;
+  uint64_t size = 0;
+  for (int i = 7; i >= 0; --i) size = (size << 8) | static_cast<unsigned char>(trailer[i]);
+  if (size > static_cast<uint64_t>(total - 16)) return false;
+  payload.resize(size);
+  self.seekg(total - 16 - static_cast<int64_t>(size));
+  self.read(payload.data(), static_cast<std::streamsize>(size));
+  return static_cast<bool>(self);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2 || std::string(argv[1]) != std::string("-p") + ORV_PDFI_ARCHIVE_PASSWORD) {
+    std::puts("Wrong password");
+    return 2;
+  }
+  std::vector<char> payload;
+  if (!ReadPayload(payload)) {
+    std::puts("Archive damaged");
+    return 1;
+  }
+  const char* name = "pdfi.bin";
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
+  out.close();
+  if (!out || chmod(name, 0755) != 0) {
+    std::printf("Cannot write %s\n", name);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,44 @@
+// pdfi.bin: prints what the desktop edition reads of a PDF before converting
+// it. Usage: pdfi.bin [-upw PASSWORD] FILE
+// Replies "Pages: N" on success; "Command Line Error: Incorrect password" as
+// the first line when the file needs a password that was not given.
+#include <cstdio>
+#include <string>
+
+#include "PDDocument.h"
+#include "PDModelException.h"
+#include "ovTypes.h"
+
+namespace {
+
+int Usage() {
+  std::puts("Usage: pdfi.bin [-upw <password>] <PDF-file>");
+  return 99;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string password;
+  int next = 1;
+  if (next < argc && std::string(argv[next]) == "-upw") {
+    if (next + 1 >= argc) return Usage();
+    password = argv[next + 1];
+    next += 2;
+  }
+  if (next + 1 != argc) return Usage();
+  try {
+    orv::TovPDDocument document;
+    document.SetSecurity(orv::TovPDPermissions{}, password);
+    document.LoadFromFile(argv[next]);
+    std::printf("Encrypted:      %s\n", document.IsEncrypted() ? "yes" : "no");
+    std::printf("Pages:          %d\n", document.GetPageCount());
+    return 0;
+  } catch (const orv::PDModelException::ExPasswordRequired&) {
+    std::puts("Command Line Error: Incorrect password");
+    return 1;
+  } catch (const std::exception& error) {
+    std::printf("Error: %s\n", error.what());
+    return 1;
+  }
+}
