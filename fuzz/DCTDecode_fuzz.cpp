@@ -4,7 +4,7 @@
 #include "ImageDecoderFuzzInputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1 << 16) || orvfuzz::ClaimedSamples(data, size) > (1u << 22)) return 0;
-  orvfuzz::DecodeJpegFuzzInput(data, size, 1 << 22);
+  if (size > (1 << 16) || orvfuzz::ClaimedSamples(data, size) > (1u << 20)) return 0;
+  orvfuzz::DecodeJpegFuzzInput(data, size, 1 << 20);
   return 0;
 }

@@ -12,7 +12,7 @@ packages=(
   # fonts the writer measures with (Windows names map onto these)
   fonts-liberation fonts-dejavu-core
   # peers and fixture makers used by the tests
-  qpdf mupdf-tools poppler-utils ghostscript libtiff-tools libjpeg-turbo-progs unzip jbig2dec
+  qpdf mupdf-tools poppler-utils img2pdf ghostscript libtiff-tools libjpeg-turbo-progs unzip jbig2dec
   libreoffice-writer-nogui python3 xvfb xauth
   # locale sources: a test compiles a decimal-comma locale with localedef
   locales

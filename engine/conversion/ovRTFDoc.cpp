@@ -7,7 +7,10 @@
 
 #include "Exception.h"
 #include "ovConvClasses.h"
+#include "Graphic.h"
+#include "Screen.h"
 #include "ovRTFColumnBreak.h"
+#include "ovRTFPicture.h"
 
 namespace orv {
 namespace {
@@ -74,6 +77,7 @@ void TovRTFDoc::BeginDoc() {
     docArea_.SetPageSettings(pageSettings_);
     CreateOutputFile(GetFileName());
     pageRecords_.clear();
+    pictures_.clear();
     documentStarted_ = true;
     pageNumber_ = 0;
     pageCount_ = 0;
@@ -98,6 +102,9 @@ void TovRTFDoc::StartPage() {
   openTable_.reset();
   currentTable_ = nullptr;
   listActive_ = false;
+  inTextBox_ = false;
+  openTextBox_.reset();
+  lastPictureRect_ = TovRect{};
 }
 
 void TovRTFDoc::EndDoc() {
@@ -166,9 +173,99 @@ void TovRTFDoc::EndParagraph() {
     cell.SetVerticalAlignment(table.VAlignment);
     cell.SetHorizontalAlignment(table.HAlignment);
     cell.AddParagraph(std::move(openParagraph_));
+  } else if (inTextBox_ && openTextBox_) {
+    openTextBox_->AddParagraph(std::move(openParagraph_));
   } else {
     currentList_->push_back(std::move(openParagraph_));
   }
+}
+
+TovRect TovRTFDoc::Scaled(const TovRect& rect) const {
+  return {rect.Left * unitFactor_, rect.Top * unitFactor_, rect.Right * unitFactor_, rect.Bottom * unitFactor_};
+}
+
+void TovRTFDoc::BeginTextBox(const TovRect& rect, uint8_t horizontalPosition, int anchor) {
+  openTextBox_ = std::make_unique<TovRTFTextbox>(false);
+  openTextBox_->SetRect(Scaled(rect));
+  openTextBox_->SetPen(GetPen());
+  openTextBox_->SetHorizontalPosition(horizontalPosition);
+  openTextBox_->SetAnchor(static_cast<uint8_t>(anchor));
+  inTextBox_ = true;
+}
+
+void TovRTFDoc::EndTextBox() {
+  if (openTextBox_) currentList_->push_back(std::move(openTextBox_));
+  inTextBox_ = false;
+}
+
+int TovRTFDoc::AddImage(const TGraphic& graphic) {
+  if (!documentStarted_) return -1;
+  pictures_.push_back(CopyGraphic(graphic));
+  return static_cast<int>(pictures_.size()) - 1;
+}
+
+void TovRTFDoc::PlacePicture(const TovRect& rect, int pictureIndex) {
+  if (pictureIndex < 0 || pictureIndex >= static_cast<int>(pictures_.size())) return;
+  auto picture = std::make_unique<TovRTFPicture>(*pictures_[static_cast<size_t>(pictureIndex)]);
+  picture->SetImageSettings(GetImageSettings());
+  picture->PlaceIn(rect);
+  picture->SetBrush(GetBrush());
+  picture->SetPictureIndex(pictureIndex);
+  currentList_->push_back(std::move(picture));
+}
+
+void TovRTFDoc::DrawImage(const TGraphic& graphic, double x, double y) {
+  int index = AddImage(graphic);
+  double ppi = ScreenPixelsPerInch();
+  PlacePicture({x, y, x + graphic.Width() * ppi / 96.0, y + graphic.Height() * ppi / 96.0}, index);
+}
+
+void TovRTFDoc::StretchDrawImage(const TovRect& rect, const TGraphic& graphic) {
+  TovRect scaled = Scaled(rect);
+  if (scaled == lastPictureRect_) return;
+  lastPictureRect_ = scaled;
+  PlacePicture(scaled, AddImage(graphic));
+}
+
+void TovRTFDoc::StretchDrawImageIndex(const TovRect& rect, int pictureIndex) { PlacePicture(Scaled(rect), pictureIndex); }
+
+void TovRTFDoc::AddShape(TovShapeKind kind, bool filled, std::span<const TovPoint> points) {
+  auto shape = std::make_unique<TovRTFShapes>(filled, false, kind, *random_);
+  shape->SetPoints(points);
+  shape->SetPen(GetPen());
+  if (filled) shape->SetBrush(GetBrush());
+  currentList_->push_back(std::move(shape));
+}
+
+void TovRTFDoc::DrawLine(double x1, double y1, double x2, double y2) {
+  const TovPoint points[] = {{x1, y1}, {x2, y2}};
+  AddShape(TovShapeKind::skLine, false, points);
+}
+
+void TovRTFDoc::DrawRectangle(bool filled, double x1, double y1, double x2, double y2) {
+  const TovPoint points[] = {{x1, y1}, {x2, y2}};
+  AddShape(TovShapeKind::skRectangle, filled, points);
+}
+
+void TovRTFDoc::DrawRoundRect(bool filled, double x1, double y1, double x2, double y2, double x3, double y3) {
+  const TovPoint points[] = {{x1, y1}, {x2, y2}, {x3, y3}};
+  AddShape(TovShapeKind::skRoundRect, filled, points);
+}
+
+void TovRTFDoc::DrawEllipse(bool filled, double x1, double y1, double x2, double y2) {
+  const TovPoint points[] = {{x1, y1}, {x2, y2}};
+  AddShape(TovShapeKind::skEllipse, filled, points);
+}
+
+void TovRTFDoc::DrawPolygon(std::span<const TovPoint> points, bool filled) {
+  AddShape(TovShapeKind::skPolygon, filled, points);
+}
+
+void TovRTFDoc::DrawPolyline(std::span<const TovPoint> points) { AddShape(TovShapeKind::skPolyline, false, points); }
+
+void TovRTFDoc::DrawArc(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
+  const TovPoint points[] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
+  AddShape(TovShapeKind::skArc, false, points);
 }
 
 int TovRTFDoc::AddParagraphStyle(const TFont& font, int color, const std::string& name) {

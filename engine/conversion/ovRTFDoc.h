@@ -13,6 +13,8 @@
 #include "ovRTFHeader.h"
 #include "ovRTFParagraph.h"
 #include "ovRTFSection.h"
+#include "ovRTFShapes.h"
+#include "ovRTFTextBox.h"
 #include "ovRTFTable.h"
 #include "ovWriterClasses.h"
 
@@ -53,6 +55,22 @@ class TovRTFDoc : public TovDocumentWriter {
   double WriteBookmarkedText(const std::u16string& text, const std::u16string& bookmarkName, double charSpacing,
                              double tabPosition) override;
 
+  void BeginTextBox(const TovRect& rect, uint8_t horizontalPosition, int anchor) override;
+  void EndTextBox() override;
+  // Keeps a copy of the graphic; its index in the picture list, or -1
+  // before BeginDoc. Raises EUnsupportedGraphics for other graphic classes.
+  int AddImage(const TGraphic& graphic) override;
+  void DrawImage(const TGraphic& graphic, double x, double y) override;
+  // One picture per rectangle and page: a repeat of the last rectangle is dropped.
+  void StretchDrawImage(const TovRect& rect, const TGraphic& graphic) override;
+  void StretchDrawImageIndex(const TovRect& rect, int pictureIndex) override;
+  void DrawLine(double x1, double y1, double x2, double y2) override;
+  void DrawRectangle(bool filled, double x1, double y1, double x2, double y2) override;
+  void DrawRoundRect(bool filled, double x1, double y1, double x2, double y2, double x3, double y3) override;
+  void DrawEllipse(bool filled, double x1, double y1, double x2, double y2) override;
+  void DrawPolygon(std::span<const TovPoint> points, bool filled) override;
+  void DrawPolyline(std::span<const TovPoint> points) override;
+  void DrawArc(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) override;
   int BeginTable(int columnCount, double left, double width) override;
   // 0, or 1001 when no table is begun.
   double AddRow(double height) override;
@@ -92,6 +110,10 @@ class TovRTFDoc : public TovDocumentWriter {
   // pen; nullptr when no table is begun.
   TovRTFCell* CellTakingBrushAndPen(int cellIndex);
   void MakeCurrent(TovRTFSection& section);
+  // A picture of a registered graphic in a rectangle of pixels.
+  void PlacePicture(const TovRect& rect, int pictureIndex);
+  TovRect Scaled(const TovRect& rect) const;
+  void AddShape(TovShapeKind kind, bool filled, std::span<const TovPoint> points);
 
   std::unique_ptr<TRandomSource> random_;
   std::string defaultExtension_ = "rtf";
@@ -104,6 +126,11 @@ class TovRTFDoc : public TovDocumentWriter {
   TovPageSettings pageSettings_;
   bool documentStarted_ = false;
   std::vector<TovEngineState> engineStates_;
+  // Declared before the document area: its pictures point into this list.
+  std::vector<std::unique_ptr<TGraphic>> pictures_;
+  TovRect lastPictureRect_;
+  std::unique_ptr<TovRTFTextbox> openTextBox_;
+  bool inTextBox_ = false;
   TovRTFElements* currentList_ = nullptr;
   TovRTFDocArea docArea_;
   TovRTFSection* currentSection_ = nullptr;

@@ -1,37 +1,498 @@
 #include "PDImage.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "Bitmap.h"
+#include "CheckedMath.h"
+#include "DCTStream.h"
+#include "JBIG2Decode.h"
+#include "JBIG2Stream.h"
+#include "Limits.h"
+#include "PDArray.h"
+#include "PDBoolean.h"
+#include "PDColorSpace.h"
 #include "PDDictionary.h"
+#include "PDForm.h"
+#include "PDImageColorMap.h"
+#include "PDImageStream.h"
 #include "PDInteger.h"
+#include "PDName.h"
+#include "PDPage.h"
+#include "PDResource.h"
+#include "PDState.h"
 #include "PDStream.h"
+#include "PDValues.h"
+#include "Streams.h"
 
 namespace orv {
 
+namespace {
+
+constexpr uint8_t kOpaque = 255;
+
+// Rows of a source of srcHeight rows for a target of dstHeight rows, nearest
+// row; targets are asked for top to bottom.
+class TScaledRows {
+ public:
+  TScaledRows(TovPDImageStream& rows, int32_t srcHeight, int32_t dstHeight)
+      : rows_(rows), srcHeight_(srcHeight), dstHeight_(dstHeight) {}
+  std::span<const uint8_t> Row(int32_t y) {
+    const int64_t wanted = int64_t{y} * srcHeight_ / dstHeight_;
+    while (current_ < wanted) {
+      row_ = rows_.ReadRow();
+      ++current_;
+    }
+    return row_;
+  }
+
+ private:
+  TovPDImageStream& rows_;
+  int32_t srcHeight_;
+  int32_t dstHeight_;
+  int64_t current_ = -1;
+  std::span<const uint8_t> row_;
+};
+
+int32_t Scaled(int32_t x, int32_t from, int32_t to) { return static_cast<int32_t>(int64_t{x} * to / from); }
+
+void SetBGR(std::span<uint8_t> line, int32_t x, const TovPDColor& rgb, int32_t bytesPerPixel) {
+  const size_t at = static_cast<size_t>(x) * static_cast<size_t>(bytesPerPixel);
+  line[at] = TovPDImageColorMap::ToByte(rgb[2]);
+  line[at + 1] = TovPDImageColorMap::ToByte(rgb[1]);
+  line[at + 2] = TovPDImageColorMap::ToByte(rgb[0]);
+}
+
+std::vector<TColor> GrayRamp() {
+  std::vector<TColor> palette(256);
+  for (int32_t i = 0; i < 256; ++i) palette[i] = i | (i << 8) | (i << 16);
+  return palette;
+}
+
+void WriteBitmap(TMemoryStream& stream, const TBitmap& bitmap) {
+  const std::vector<uint8_t> bytes = bitmap.SaveToBytes();
+  stream.SetSize(0);
+  stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  stream.SetPosition(0);
+}
+
+std::vector<uint8_t> ReadAll(TovStream& source) {
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[4096];
+  source.Reset();
+  for (int32_t got; (got = source.ReadBuffer(buffer, sizeof buffer)) > 0;) {
+    if (bytes.size() + static_cast<size_t>(got) > limits::kDecodeCap) break;
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  }
+  return bytes;
+}
+
+}  // namespace
+
 TovPDImage::TovPDImage(TovPDDocument* document, TovPDBaseObject* object, TovPDElement* owner)
     : TovPDXObject(object, document, owner, TovPDXObjectKind::Image) {}
+
+TovPDImage::~TovPDImage() = default;
 
 TovPDDictionary* TovPDImage::Dictionary() const {
   return object_ && object_->IsStream() ? static_cast<TovPDStream*>(object_)->GetDictionary() : nullptr;
 }
 
-bool TovPDImage::ReadInteger(const char* key, const char* abbreviation, int32_t& value) const {
+TovPDBaseObject* TovPDImage::Entry(const char* key, const char* abbreviation) const {
   TovPDDictionary* dictionary = Dictionary();
-  if (!dictionary) return false;
+  if (!dictionary) return nullptr;
   TovPDBaseObject* entry = dictionary->GetValue(key);
-  if (!entry) entry = dictionary->GetValue(abbreviation);
+  return entry ? entry : dictionary->GetValue(abbreviation);
+}
+
+bool TovPDImage::ReadInteger(const char* key, const char* abbreviation, int32_t& value) const {
+  TovPDBaseObject* entry = Entry(key, abbreviation);
   if (!entry || !entry->IsInteger()) return false;
   value = static_cast<TovPDInteger*>(entry)->GetValue();
   return true;
 }
 
+TovStream* TovPDImage::Data() const {
+  return object_ && object_->IsStream() ? static_cast<TovPDStream*>(object_)->GetStream().get() : nullptr;
+}
+
 int32_t TovPDImage::GetWidth() {
-  if (!Dictionary()) return -1;
-  int32_t width = 0;
-  return ReadInteger("Width", "W", width) ? width : 0;
+  if (width_ < 0) {
+    if (!Dictionary()) return -1;
+    width_ = 0;
+    ReadInteger("Width", "W", width_);
+  }
+  return width_;
 }
 
 int32_t TovPDImage::GetHeight() {
-  int32_t height = -1;
-  return ReadInteger("Height", "H", height) ? height : -1;
+  if (height_ < 0) ReadInteger("Height", "H", height_);
+  return height_;
+}
+
+bool TovPDImage::IsImageMask() {
+  if (imageMaskRead_ < 0) {
+    imageMaskRead_ = 0;
+    TovPDBaseObject* entry = Entry("ImageMask", "IM");
+    imageMask_ = entry && entry->IsBoolean() && static_cast<TovPDBoolean*>(entry)->GetValue();
+  }
+  return imageMask_;
+}
+
+int32_t TovPDImage::GetBitsPerComponent() {
+  if (bits_ < 0 && Dictionary()) {
+    TovPDBaseObject* entry = Entry("BitsPerComponent", "BPC");
+    if (!entry && IsImageMask()) bits_ = 1;
+    else if (entry && entry->IsInteger()) bits_ = static_cast<TovPDInteger*>(entry)->GetValue();
+  }
+  return bits_;
+}
+
+TovPDColorSpace* TovPDImage::GetColorSpace() {
+  TovPDBaseObject* value = Entry("ColorSpace", "CS");
+  if (!colorSpaceRead_) {
+    colorSpaceRead_ = true;
+    if (value) colorSpace_ = TovPDColorSpace::CreateColorSpace(value, "");
+  }
+  if (colorSpace_) return colorSpace_.get();
+  return value && value->IsName() ? ResourceColorSpace(value) : nullptr;
+}
+
+TovPDColorSpace* TovPDImage::ResourceColorSpace(TovPDBaseObject* value) const {
+  TovPDResource* resources = dynamic_cast<TovPDResource*>(owner_);
+  if (auto* page = dynamic_cast<TovPDPage*>(owner_)) resources = page->GetResources();
+  if (auto* form = dynamic_cast<TovPDForm*>(owner_)) resources = form->GetResources();
+  return resources ? resources->GetColorSpace(static_cast<TovPDName*>(value)->GetValue()) : nullptr;
+}
+
+int32_t TovPDImage::ComponentCount() {
+  TovPDColorSpace* space = GetColorSpace();
+  return space ? space->GetComponentCount() : 1;
+}
+
+TovPDImageColorMap* TovPDImage::GetColorMap() {
+  if (!colorMap_) {
+    const int32_t bits = GetBitsPerComponent();
+    if (bits != 1 && bits != 2 && bits != 4 && bits != 8 && bits != 16) return nullptr;
+    colorMap_ = std::make_unique<TovPDImageColorMap>(std::min(bits, 8), GetColorSpace(), Entry("Decode", "D"));
+  }
+  return colorMap_.get();
+}
+
+bool TovPDImage::IsDrawable() {
+  const int32_t width = GetWidth();
+  const int32_t height = GetHeight();
+  const int32_t components = ComponentCount();
+  if (width <= 0 || height <= 0 || width > limits::kMaxImageSide || height > limits::kMaxImageSide) return false;
+  if (components < 1 || components > limits::kMaxColorComponents) return false;
+  auto samples = CheckedMul(width, height, components);
+  if (!samples || *samples > limits::kMaxImagePixels) return false;
+  TovPDImageColorMap* map = GetColorMap();
+  return map && map->IsValid() && Data();
+}
+
+TovStreamKind TovPDImage::GetStreamKind() {
+  TovStream* data = Data();
+  return data ? data->GetKind() : TovStreamKind::EndOfData;
+}
+
+// --- masks ---
+
+void TovPDImage::ReadMask() {
+  if (maskRead_) return;
+  maskRead_ = true;
+  TovPDBaseObject* mask = Entry("Mask", "Mask");
+  if (!mask) return;
+  if (mask->IsStream()) {
+    maskImage_ = std::make_unique<TovPDImage>(document_, mask, owner_);
+    maskImage_->SetState(state_);
+    maskBitmap_ = std::make_unique<TMemoryStream>();
+    if (!maskImage_->SaveAsBitmap(*maskBitmap_)) maskBitmap_.reset();
+    return;
+  }
+  auto ranges = NumbersOf(mask);
+  if (!ranges || ranges->size() < 2) return;
+  colorKey_ = true;
+  for (size_t i = 0; i < 3 && 2 * i + 1 < ranges->size(); ++i) {
+    keyMinimums_[i] = (*ranges)[2 * i];
+    keyMaximums_[i] = (*ranges)[2 * i + 1];
+  }
+}
+
+TovPDImage* TovPDImage::GetMaskImage() {
+  ReadMask();
+  return maskImage_.get();
+}
+
+bool TovPDImage::IsColorKeyMasked() {
+  ReadMask();
+  return colorKey_;
+}
+
+TovPDImage* TovPDImage::GetSoftMask() {
+  if (!softMaskRead_) {
+    softMaskRead_ = true;
+    TovPDBaseObject* value = Entry("SMask", "SMask");
+    if (value && value->IsStream()) softMask_ = std::make_unique<TovPDImage>(document_, value, owner_);
+  }
+  return softMask_.get();
+}
+
+// --- conversions ---
+
+bool TovPDImage::SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageFormat& format) {
+  const bool isJpeg = GetStreamKind() == TovStreamKind::DCT;
+  if (allowJpeg && isJpeg && !inline_ && (GetBitsPerComponent() == 1 || ComponentCount() == 3) &&
+      CopyJpeg(stream)) {
+    format = TovPDImageFormat::JPEG;
+    return true;
+  }
+  if (!IsDrawable()) return false;
+  if (GetBitsPerComponent() == 1 && ComponentCount() == 1) {
+    WritePBM(stream);
+    format = TovPDImageFormat::PBM;
+    return true;
+  }
+  WriteBitmap(stream, *RGBBitmap());
+  format = TovPDImageFormat::Bitmap;
+  return true;
+}
+
+bool TovPDImage::CopyJpeg(TMemoryStream& stream) {
+  TovStream* source = static_cast<TovDCTStream*>(Data())->GetSource();
+  if (!source) return false;
+  const std::vector<uint8_t> bytes = ReadAll(*source);
+  stream.SetSize(0);
+  stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  stream.SetPosition(0);
+  return true;
+}
+
+void TovPDImage::WritePBM(TMemoryStream& stream) {
+  const int32_t width = GetWidth();
+  const int32_t height = GetHeight();
+  const std::string header = "P4\r" + std::to_string(width) + " " + std::to_string(height) + "\r";
+  // PBM marks black with 1; the inversion follows whatever sample 0 decodes to.
+  const uint8_t zero = 0;
+  const uint8_t flip = GetColorMap()->GetGray({&zero, 1}, 0) == 0 ? 0xFF : 0x00;
+  stream.SetSize(0);
+  stream.Write(header.data(), static_cast<int32_t>(header.size()));
+  const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
+  std::vector<uint8_t> packed(rowBytes);
+  TovPDImageStream packedRows(Data(), static_cast<int32_t>(rowBytes), 1, 8);
+  if (!inline_) packedRows.Reset();
+  for (int32_t y = 0; y < height; ++y) {
+    std::span<const uint8_t> row = packedRows.ReadRow();
+    for (size_t i = 0; i < rowBytes; ++i) packed[i] = row[i] ^ flip;
+    stream.Write(packed.data(), static_cast<int32_t>(rowBytes));
+  }
+  stream.SetPosition(0);
+}
+
+bool TovPDImage::SaveAsBitmap(TMemoryStream& stream, bool skip) {
+  if (skip) return false;
+  std::unique_ptr<TBitmap> bitmap;
+  const TovStreamKind kind = GetStreamKind();
+  if (kind == TovStreamKind::JBIG2) {
+    bitmap = JBIG2Bitmap();
+  } else if (kind == TovStreamKind::JPX) {
+    bitmap = IsDrawable() ? JPXBitmap() : nullptr;
+  } else if (IsDrawable()) {
+    bitmap = PlainBitmap();
+  }
+  if (!bitmap) return false;
+  WriteBitmap(stream, *bitmap);
+  return true;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::PlainBitmap() {
+  TovPDColorSpace* space = GetColorSpace();
+  auto* indexed = space && space->GetKind() == TovPDColorSpaceKind::Indexed ? space : nullptr;
+  const bool oneComponent = GetColorMap()->GetComponentCount() == 1 && !indexed;
+  if (GetBitsPerComponent() == 1 && oneComponent) return IsImageMask() ? ImageMaskBitmap() : GrayBitmap();
+  if (IsColorKeyMasked()) return ColorKeyBitmap();
+  if (GetMaskImage() && maskBitmap_) return MaskedBitmap();
+  if (GetSoftMask()) return SoftMaskedBitmap();
+  return RGBBitmap();
+}
+
+std::unique_ptr<TBitmap> TovPDImage::RGBBitmap() {
+  const int32_t n = ComponentCount();
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf24bit);
+  TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
+  if (!inline_) rows.Reset();
+  const TovPDImageColorMap& map = *GetColorMap();
+  for (int32_t y = 0; y < GetHeight(); ++y) {
+    std::span<const uint8_t> row = rows.ReadRow();
+    std::span<uint8_t> line = bitmap->ScanLine(y);
+    for (int32_t x = 0; x < GetWidth(); ++x) SetBGR(line, x, map.GetRGB(row, static_cast<size_t>(x) * n), 3);
+  }
+  return bitmap;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::ImageMaskBitmap() {
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf32bit);
+  TovPDColor fill{};
+  if (state_) state_->GetFillRGB(fill);
+  TovPDImageStream rows(Data(), GetWidth(), 1, 1);
+  if (!inline_) rows.Reset();
+  const TovPDImageColorMap& map = *GetColorMap();
+  for (int32_t y = 0; y < GetHeight(); ++y) {
+    std::span<const uint8_t> row = rows.ReadRow();
+    std::span<uint8_t> line = bitmap->ScanLine(y);
+    for (int32_t x = 0; x < GetWidth(); ++x) {
+      const uint8_t gray = TovPDImageColorMap::ToByte(map.GetGray(row, static_cast<size_t>(x)));
+      if (gray != 0) {
+        const TovPDColor white{gray * 257, gray * 257, gray * 257};
+        SetBGR(line, x, white, 4);
+        line[4 * static_cast<size_t>(x) + 3] = 0;
+      } else {
+        SetBGR(line, x, fill, 4);
+        line[4 * static_cast<size_t>(x) + 3] = kOpaque;
+      }
+    }
+  }
+  return bitmap;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::GrayBitmap() {
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf8bit);
+  bitmap->SetPalette(GrayRamp());
+  TovPDImageStream rows(Data(), GetWidth(), 1, GetBitsPerComponent());
+  if (!inline_) rows.Reset();
+  const TovPDImageColorMap& map = *GetColorMap();
+  for (int32_t y = 0; y < GetHeight(); ++y) {
+    std::span<const uint8_t> row = rows.ReadRow();
+    std::span<uint8_t> line = bitmap->ScanLine(y);
+    for (int32_t x = 0; x < GetWidth(); ++x) line[x] = TovPDImageColorMap::ToByte(map.GetGray(row, x));
+  }
+  return bitmap;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::ColorKeyBitmap() {
+  const int32_t n = ComponentCount();
+  const TovPDImageColorMap& map = *GetColorMap();
+  const bool gray = map.GetComponentCount() == 1;
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), gray ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
+  if (gray) bitmap->SetPalette(GrayRamp());
+  auto keyed = [this](int32_t channel, double value) {
+    return value >= keyMinimums_[channel] && value <= keyMaximums_[channel];
+  };
+  TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
+  if (!inline_) rows.Reset();
+  for (int32_t y = 0; y < GetHeight(); ++y) {
+    std::span<const uint8_t> row = rows.ReadRow();
+    std::span<uint8_t> line = bitmap->ScanLine(y);
+    for (int32_t x = 0; x < GetWidth(); ++x) {
+      const size_t at = static_cast<size_t>(x) * n;
+      if (gray) {
+        line[x] = keyed(0, row[at]) ? 255 : row[at];
+        continue;
+      }
+      const TovPDColor rgb = map.GetRGB(row, at);
+      for (int32_t c = 0; c < 3; ++c) {
+        const uint8_t value = TovPDImageColorMap::ToByte(rgb[c]);
+        line[3 * static_cast<size_t>(x) + 2 - c] = keyed(c, value) ? 255 : value;
+      }
+    }
+  }
+  return bitmap;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::MaskedBitmap() {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->LoadFromBytes({maskBitmap_->Memory(), static_cast<size_t>(maskBitmap_->GetSize())});
+  bitmap->SetPixelFormat(TPixelFormat::pf32bit);
+  const int32_t n = ComponentCount();
+  const int32_t width = GetWidth();
+  TovPDImageStream rows(Data(), width, n, GetBitsPerComponent());
+  if (!inline_) rows.Reset();
+  TScaledRows image(rows, GetHeight(), bitmap->Height());
+  const TovPDImageColorMap& map = *GetColorMap();
+  for (int32_t y = 0; y < bitmap->Height(); ++y) {
+    std::span<const uint8_t> row = image.Row(y);
+    std::span<uint8_t> line = bitmap->ScanLine(y);
+    for (int32_t x = 0; x < bitmap->Width(); ++x) {
+      // The mask's own painted state is its alpha, whatever the fill colour was.
+      if (line[4 * static_cast<size_t>(x) + 3] != kOpaque) continue;
+      const size_t at = static_cast<size_t>(Scaled(x, bitmap->Width(), width)) * n;
+      SetBGR(line, x, map.GetRGB(row, at), 4);
+    }
+  }
+  return bitmap;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::SoftMaskedBitmap() {
+  TovPDImage& mask = *softMask_;
+  if (!mask.IsDrawable() || mask.ComponentCount() != 1) return RGBBitmap();
+  const int32_t n = ComponentCount();
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf32bit);
+  TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
+  TovPDImageStream maskRows(mask.Data(), mask.GetWidth(), 1, mask.GetBitsPerComponent());
+  if (!inline_) rows.Reset();
+  maskRows.Reset();
+  // A soft mask may have its own size (ISO 32000-1, 11.6.5.3): sampled to the image's.
+  TScaledRows alpha(maskRows, mask.GetHeight(), GetHeight());
+  const TovPDImageColorMap& map = *GetColorMap();
+  const TovPDImageColorMap& alphaMap = *mask.GetColorMap();
+  for (int32_t y = 0; y < GetHeight(); ++y) {
+    std::span<const uint8_t> row = rows.ReadRow();
+    std::span<const uint8_t> alphaRow = alpha.Row(y);
+    std::span<uint8_t> line = bitmap->ScanLine(y);
+    for (int32_t x = 0; x < GetWidth(); ++x) {
+      SetBGR(line, x, map.GetRGB(row, static_cast<size_t>(x) * n), 4);
+      const size_t at = static_cast<size_t>(Scaled(x, GetWidth(), mask.GetWidth()));
+      line[4 * static_cast<size_t>(x) + 3] = TovPDImageColorMap::ToByte(alphaMap.GetGray(alphaRow, at));
+    }
+  }
+  return bitmap;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::JPXBitmap() {
+  // JPX data is not decoded: the filter answers zeros, one RGB triple a pixel.
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf24bit);
+  TovPDImageStream rows(Data(), GetWidth(), 3, 8);
+  if (!inline_) rows.Reset();
+  for (int32_t y = 0; y < GetHeight(); ++y) {
+    std::span<const uint8_t> row = rows.ReadRow();
+    std::span<uint8_t> line = bitmap->ScanLine(y);
+    for (int32_t x = 0; x < GetWidth(); ++x) {
+      for (int32_t c = 0; c < 3; ++c) line[3 * static_cast<size_t>(x) + 2 - c] = row[3 * static_cast<size_t>(x) + c];
+    }
+  }
+  return bitmap;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::JBIG2Bitmap() {
+  auto& filter = static_cast<TovJBIG2Stream&>(*Data());
+  if (!filter.GetSource()) return nullptr;
+  const std::vector<uint8_t> page = ReadAll(*filter.GetSource());
+  TovJBIG2Decode decoder;
+  std::optional<TovMonoBitmap> mono;
+  if (filter.GetGlobals()) {
+    const std::vector<uint8_t> globals = ReadAll(*filter.GetGlobals());
+    mono = decoder.DecodeWithGlobals(page, globals, filter.GetPolarity());
+  } else {
+    mono = decoder.Decode(page, filter.GetPolarity());
+  }
+  if (!mono || mono->width <= 0 || mono->height <= 0 || mono->width > limits::kMaxImageSide ||
+      mono->height > limits::kMaxImageSide) {
+    return nullptr;
+  }
+  width_ = mono->width;
+  height_ = mono->height;
+  bits_ = 1;
+  auto bitmap = std::make_unique<TBitmap>(width_, height_, TPixelFormat::pf1bit);
+  const auto gray = [](uint8_t level) { return TColor{level | (level << 8) | (level << 16)}; };
+  bitmap->SetPalette({gray(mono->palette[0]), gray(mono->palette[1])});
+  const size_t rowBytes = static_cast<size_t>(mono->rowBytes);
+  for (int32_t y = 0; y < height_; ++y) {
+    std::span<uint8_t> line = bitmap->ScanLine(y);
+    const size_t start = static_cast<size_t>(y) * rowBytes;
+    const size_t count = std::min({rowBytes, line.size(), mono->bits.size() - std::min(start, mono->bits.size())});
+    std::copy_n(mono->bits.begin() + static_cast<std::ptrdiff_t>(start), count, line.begin());
+  }
+  return bitmap;
 }
 
 }  // namespace orv

@@ -1,32 +1,115 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 #include "PDXObject.h"
+#include "Stream.h"
 
 namespace orv {
 
+class TBitmap;
+class TMemoryStream;
+class TovPDColorSpace;
 class TovPDDictionary;
+class TovPDImageColorMap;
+class TovPDState;
+class TovStream;
+
+// What SaveToStream wrote: a BMP file, a binary PBM file or the JPEG file.
+enum class TovPDImageFormat : int32_t { Bitmap = 0, PBM = 2, JPEG = 3 };
 
 // An image XObject or an inline image (ISO 32000-1, 8.9). The stream object is
 // borrowed: from the resources, or from the interpreter for an inline image.
+// Values of the image dictionary are read on first request and kept.
 class TovPDImage : public TovPDXObject {
  public:
   TovPDImage(TovPDDocument* document, TovPDBaseObject* object, TovPDElement* owner);
+  ~TovPDImage() override;
 
   // /Width (/W): 0 when absent or not an integer, -1 when the object is not a stream.
   int32_t GetWidth();
   // /Height (/H): -1 when absent, not an integer or not a stream.
   int32_t GetHeight();
+  // /BitsPerComponent (/BPC): 1 when absent for an image mask; -1 otherwise
+  // or when not an integer.
+  int32_t GetBitsPerComponent();
+  bool IsImageMask();
+  // /ColorSpace (/CS), kept; a name the factory does not know is looked up in
+  // the owner's resources each time. nullptr when there is none.
+  TovPDColorSpace* GetColorSpace();
+  // nullptr when the bits per component are not usable.
+  TovPDImageColorMap* GetColorMap();
+  // The /Mask stream as an image, converted at once into its own bitmap.
+  TovPDImage* GetMaskImage();
+  TovPDImage* GetSoftMask();
+  bool IsColorKeyMasked();
+  // The outermost filter's kind; EndOfData when the object is not a stream.
+  TovStreamKind GetStreamKind();
+
+  // The graphics state (borrowed) whose fill colour paints an image mask.
+  void SetState(TovPDState* state) { state_ = state; }
   bool IsInline() const { return inline_; }
   void SetInline(bool value) { inline_ = value; }
+  void SetWidth(int32_t value) { width_ = value; }
+  void SetHeight(int32_t value) { height_ = value; }
+  void SetBitsPerComponent(int32_t value) { bits_ = value; }
+
+  // Writes the image into stream from its start as a JPEG file (DCT images
+  // in RGB, passed through when allowJpeg), a PBM file (one-bit gray) or a
+  // 24-bit BMP file, with the position left at 0. False, with nothing
+  // written, for sizes or depths that cannot be drawn. Filter and bitmap
+  // exceptions propagate.
+  bool SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageFormat& format);
+  // Writes the image into stream as a BMP file with its masks applied (an
+  // alpha channel where a mask or soft mask gives one). False, with nothing
+  // written, when skip is set or the image cannot be drawn.
+  bool SaveAsBitmap(TMemoryStream& stream, bool skip = false);
 
  private:
   TovPDDictionary* Dictionary() const;
-  // key or its inline-image abbreviation as an integer.
+  // key or its inline-image abbreviation, resolved.
+  TovPDBaseObject* Entry(const char* key, const char* abbreviation) const;
   bool ReadInteger(const char* key, const char* abbreviation, int32_t& value) const;
+  TovStream* Data() const;
+  int32_t ComponentCount();
+  // Positive sizes within the image limits, a depth of 1, 2, 4, 8 or 16 and
+  // a colour map with tables.
+  bool IsDrawable();
+  void ReadMask();
+  TovPDColorSpace* ResourceColorSpace(TovPDBaseObject* value) const;
 
+  std::unique_ptr<TBitmap> RGBBitmap();
+  std::unique_ptr<TBitmap> ImageMaskBitmap();
+  std::unique_ptr<TBitmap> GrayBitmap();
+  std::unique_ptr<TBitmap> ColorKeyBitmap();
+  std::unique_ptr<TBitmap> MaskedBitmap();
+  std::unique_ptr<TBitmap> SoftMaskedBitmap();
+  std::unique_ptr<TBitmap> JPXBitmap();
+  std::unique_ptr<TBitmap> JBIG2Bitmap();
+  std::unique_ptr<TBitmap> PlainBitmap();
+  void WritePBM(TMemoryStream& stream);
+  bool CopyJpeg(TMemoryStream& stream);
+
+  int32_t width_ = -1;
+  int32_t height_ = -1;
+  int32_t bits_ = -1;
+  int32_t imageMaskRead_ = -1;
+  bool imageMask_ = false;
+  bool colorSpaceRead_ = false;
+  std::unique_ptr<TovPDColorSpace> colorSpace_;
+  std::unique_ptr<TovPDImageColorMap> colorMap_;
+  TovPDState* state_ = nullptr;
+  bool softMaskRead_ = false;
+  std::unique_ptr<TovPDImage> softMask_;
   bool inline_ = false;
+  std::unique_ptr<TMemoryStream> maskBitmap_;
+  bool maskRead_ = false;
+  std::unique_ptr<TovPDImage> maskImage_;
+  bool colorKey_ = false;
+  std::array<double, 3> keyMinimums_{};
+  std::array<double, 3> keyMaximums_{};
 };
 
 }  // namespace orv

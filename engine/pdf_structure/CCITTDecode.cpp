@@ -201,8 +201,8 @@ void TovCCITTDecode::SkipBits(int32_t count) { bitCount_ = std::max(bitCount_ - 
 void TovCCITTDecode::AlignToByte() { bitCount_ -= bitCount_ % 8; }
 
 // Skips the zero fill before an end-of-line code; answers the next 12 bits
-// (-1 when the data has ended). Fill can only run to the end of the data,
-// since the bits past it are reported missing, not as more zeros.
+// (-1 when the data has ended). Each round takes a bit, and the look answers
+// -1 once none is left, so the zeros it pads past the end cannot loop.
 int32_t TovCCITTDecode::SkipFillBits() {
   int32_t code = LookBits(12);
   while (code == 0) {

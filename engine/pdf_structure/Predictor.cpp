@@ -1,7 +1,9 @@
 #include "Predictor.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "CheckedMath.h"
 #include "Limits.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "Bitmap.h"
 #include "Exception.h"
 #include "FixedRandom.h"
 #include "RtfStructureCheck.h"
@@ -335,6 +336,60 @@ TEST_F(RTFDocTest, WriterDefaults) {
   EXPECT_TRUE(doc_.GetImageSettings().NativeSize);
   EXPECT_FALSE(doc_.GetImageSettings().KeepAspect);
   EXPECT_EQ(doc_.PageNumber(), 0);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// Pictures, shapes and text boxes handed to the writer interface.
+class RTFDocGraphicsTest : public RTFDocTest {
+ protected:
+  static TBitmap Square() {
+    TBitmap bitmap(8, 8, TPixelFormat::pf24bit);
+    return bitmap;
+  }
+  static size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+  }
+};
+
+TEST_F(RTFDocGraphicsTest, OnePicturePerRectangleAndPage) {
+  EXPECT_EQ(doc_.AddImage(Square()), -1) << "nothing is kept before the document begins";
+  doc_.BeginDoc();
+  doc_.StretchDrawImage({10, 10, 50, 50}, Square());
+  doc_.StretchDrawImage({10, 10, 50, 50}, Square());
+  doc_.NewPage();
+  doc_.StretchDrawImage({10, 10, 50, 50}, Square());
+  doc_.StretchDrawImageIndex({60, 60, 90, 90}, 0);
+  std::string rtf = Finish();
+  EXPECT_EQ(Count(rtf, "\\pict"), 3u);
+}
+
+TEST_F(RTFDocGraphicsTest, ShapesAndTextBoxesReachTheDocument) {
+  doc_.BeginDoc();
+  doc_.SetBrush(TBrush{clYellow, TBrushStyle::bsSolid});
+  doc_.DrawRectangle(true, 10, 10, 100, 60);
+  doc_.DrawLine(10, 80, 200, 80);
+  doc_.BeginTextBox({10, 100, 200, 150}, 0, 0);
+  doc_.BeginParagraph("");
+  doc_.WriteText(u"Boxed text", 0, 0);
+  doc_.EndParagraph();
+  doc_.EndTextBox();
+  doc_.BeginParagraph("");
+  doc_.WriteText(u"Body text", 0, 0);
+  doc_.EndParagraph();
+  std::string rtf = Finish();
+  EXPECT_EQ(Count(rtf, "\\shpinst"), 3u);
+  size_t box = rtf.find("Boxed text");
+  size_t body = rtf.find("Body text");
+  ASSERT_NE(box, std::string::npos);
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_LT(box, body) << "the box's paragraph stays inside the box, before the body text";
 }
 
 }  // namespace

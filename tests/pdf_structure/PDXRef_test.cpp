@@ -6,8 +6,10 @@
 #include <string>
 
 #include "DocumentFixture.h"
+#include "Limits.h"
 #include "ObjectTestSupport.h"
 #include "PDBaseDoc.h"
+#include "PDCollection.h"
 #include "PDBaseExceptions.h"
 #include "PDDictionary.h"
 #include "PDReader.h"
@@ -241,4 +243,27 @@ TEST(PDXRef, ReferencesThatCannotBeReadAreNil) {
   EXPECT_EQ(base->FetchObject(-1), nullptr);
   EXPECT_EQ(base->FetchObject(5000), nullptr) << "beyond the table";
   EXPECT_NE(base->FetchObject(4), nullptr);
+}
+
+TEST(PDXRef, FetchesWaitingOnEachOtherAreBounded) {
+  // Reading stream k fetches object k+1 for its /Length, which is stream k+1,
+  // and so on; the chain ends in a number. Whether the fetch reached that
+  // number shows whether the nesting was cut.
+  auto reachesTheEnd = [](int length) {
+    TPdfWriter pdf;
+    WriteBasics(pdf);
+    std::vector<TEntry> entries = BasicEntries(pdf);
+    for (int k = 4; k < 4 + length; ++k) {
+      pdf.Object(k, "<< /Length " + std::to_string(k + 1) + " 0 R >>\nstream\n2\nendstream");
+      entries.push_back(pdf.InUse(k));
+    }
+    pdf.Object(4 + length, "1");
+    entries.push_back(pdf.InUse(4 + length));
+    pdf.StartXRef(pdf.Table(entries, "/Size " + std::to_string(5 + length) + " /Root 1 0 R"));
+    auto base = LoadBase(pdf.Text());
+    base->FetchObject(4);
+    return base->GetCollection()->Get(4 + length) != nullptr;
+  };
+  EXPECT_TRUE(reachesTheEnd(10));
+  EXPECT_FALSE(reachesTheEnd(limits::kMaxFetchNesting + 5));
 }

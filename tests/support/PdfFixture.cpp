@@ -1,8 +1,8 @@
 #include "PdfFixture.h"
 
+#include <cctype>
 #include <cstdio>
 #include <map>
-#include <regex>
 
 namespace orvtest {
 
@@ -11,12 +11,13 @@ std::string FillPdfTemplate(std::string_view text) {
   size_t xrefAt = pdf.find("{{xref}}");
   if (xrefAt == std::string::npos) return pdf;
 
+  // Every "N 0 obj" that starts a line, by object number.
   std::map<int, size_t> offsets;
-  static const std::regex objRe(R"((^|[\r\n])(\d+) 0 obj)");
-  std::string head = pdf.substr(0, xrefAt);
-  for (auto it = std::sregex_iterator(head.begin(), head.end(), objRe); it != std::sregex_iterator(); ++it) {
-    const auto& m = *it;
-    offsets[std::stoi(m[2])] = static_cast<size_t>(m.position(2));
+  for (size_t at = pdf.find(" 0 obj"); at != std::string::npos && at < xrefAt; at = pdf.find(" 0 obj", at + 1)) {
+    size_t start = at;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(pdf[start - 1]))) --start;
+    if (start == at || (start > 0 && pdf[start - 1] != '\n' && pdf[start - 1] != '\r')) continue;
+    offsets[std::stoi(pdf.substr(start, at - start))] = start;
   }
   int count = offsets.empty() ? 1 : offsets.rbegin()->first + 1;
   std::string table = "xref\n0 " + std::to_string(count) + "\n0000000000 65535 f \n";

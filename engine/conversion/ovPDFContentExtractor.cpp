@@ -1,0 +1,318 @@
+#include "ovPDFContentExtractor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <strings.h>
+
+#include "PD8bitFont.h"
+#include "PDColorSpace.h"
+#include "PDFont.h"
+#include "PDPath.h"
+#include "PDState.h"
+#include "Screen.h"
+#include "ovDocumentWriter.h"
+#include "ovDocumentparser.h"
+
+namespace orv {
+namespace {
+
+constexpr const char* kWideFont = "Arial Unicode MS";
+
+bool SameTextIgnoreCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  return text;
+}
+
+bool ContainsIgnoreCase(const std::string& text, const std::string& sub) {
+  return Lower(text).find(Lower(sub)) != std::string::npos;
+}
+
+void EraseFirst(std::string& text, const std::string& sub) {
+  if (auto at = text.find(sub); at != std::string::npos) text.erase(at, sub.size());
+}
+
+void EraseFirstIgnoreCase(std::string& text, const std::string& sub) {
+  if (auto at = Lower(text).find(Lower(sub)); at != std::string::npos) text.erase(at, sub.size());
+}
+
+// Subset tags, separators and the usual PostScript suffixes out of a font
+// name; a "Bold" or "Italic" in it is noted as style.
+std::string CleanFontName(std::string name, bool& bold, bool& italic) {
+  std::erase_if(name, [](char c) { return c == ',' || c == '+' || c == '-'; });
+  EraseFirst(name, "PS");
+  EraseFirst(name, "MT");
+  if (name.find("Bold") != std::string::npos) {
+    EraseFirstIgnoreCase(name, "Bold");
+    bold = true;
+  }
+  if (name.find("Italic") != std::string::npos) {
+    EraseFirstIgnoreCase(name, "Italic");
+    italic = true;
+  }
+  return name;
+}
+
+std::string PdfFontName(const TovPDFont& font) {
+  return font.GetFontName().empty() ? font.GetBaseFont() : font.GetFontName();
+}
+
+TColor FillColor(const TovPDState& state) {
+  TovPDColor rgb{};
+  state.GetFillRGB(rgb);
+  auto component = [&](int i) {
+    return static_cast<TColor>(std::clamp<long>(std::lround(rgb[i] * 0.0038909912109375), 0, 255));
+  };
+  return component(0) | (component(1) << 8) | (component(2) << 16);
+}
+
+}  // namespace
+
+TovPDFContentExtractor::TovPDFContentExtractor(TovDocumentWriter& formatter) : formatter_(formatter) {
+  SkipType3Text = true;
+  SingleChars = true;
+  ViewportFromTop = true;
+}
+
+TovPDFContentExtractor::~TovPDFContentExtractor() = default;
+
+void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
+  world_ = TWorldTransform();
+  savedStates_.clear();
+  hasDeviceMatrix_ = false;
+  if (!glyphs_) glyphs_ = std::make_unique<TGlyphOutlines>();
+  UpdateCTM(state, state.CTM);
+  pageWidth_ = state.PageWidth;
+  pageHeight_ = state.PageHeight;
+  formatter_.SetMeasurementUnit(TovMeasurementUnit::muPixels);
+  formatter_.GetPageSettings().SetWidth(state.PageWidth);
+  formatter_.GetPageSettings().SetHeight(state.PageHeight);
+  formatter_.SetMeasurementUnit(TovMeasurementUnit::muPoints);
+  ResetClip();
+  pageNumber_ = pageNumber;
+  if (parser_ != nullptr) parser_->DoStartPage(pageNumber);
+}
+
+void TovPDFContentExtractor::EndPage() {
+  savedStates_.clear();
+  measuring_.reset();
+  blankFreeNames_.reset();
+  if (parser_ != nullptr) parser_->DoEndPage(pageNumber_);
+  formatter_.EndPage();
+  hasDeviceMatrix_ = false;
+}
+
+void TovPDFContentExtractor::ResetClip() {
+  clip_ = TPolygonRegion();
+  TPolygonPath page(TFillRule::Alternate);
+  page.AddRectangle(0, 0, pageWidth_, pageHeight_);
+  clip_.Intersect(std::move(page));
+}
+
+void TovPDFContentExtractor::SaveState(TovPDState&) { savedStates_.push_back(world_.Save()); }
+
+void TovPDFContentExtractor::RestoreState(TovPDState& state) {
+  if (!savedStates_.empty()) {
+    world_.Restore(savedStates_.back());
+    savedStates_.pop_back();
+    hasDeviceMatrix_ = true;
+  }
+  UpdateAll(state);
+  // The clip of the matching save is not kept: the page rectangle again.
+  ResetClip();
+}
+
+void TovPDFContentExtractor::UpdateCTM(TovPDState& state, const TovPDMatrix& m) {
+  // User space with y negated, so that pixels grow downwards from the top.
+  if (!hasDeviceMatrix_) {
+    world_.Set({m.a, -m.b, -m.c, m.d, m.e, state.PageHeight - m.f});
+    hasDeviceMatrix_ = true;
+    return;
+  }
+  world_.Prepend({m.a, -m.b, -m.c, m.d, m.e, -m.f});
+}
+
+void TovPDFContentExtractor::UpdateFont(TovPDState& state) {
+  measuring_.reset();
+  if (state.Font == nullptr) return;
+  matchedFont_ = MatchFont(state);
+  // Embedded programs are not rasterised here: the glyph boxes come from the
+  // matched installed font, which keeps line heights meaningful.
+  std::string name = PdfFontName(*state.Font);
+  bool bold = false, italic = false;
+  auto found = FindInstalled(name);
+  if (!found) found = FindInstalled(CleanFontName(name, bold, italic));
+  foundByName_ = found.has_value();
+  bold = bold || state.Font->IsBold();
+  italic = italic || state.Font->IsItalic();
+  std::string family = ExistingFamily(found ? *found : std::string(kWideFont));
+  measuring_ = TMeasuringFont{family, bold, italic, state.FontSize, glyphs_->Metrics(family, bold, italic)};
+}
+
+std::string TovPDFContentExtractor::FirstInstalledFont() const {
+  if (installedFonts_ == nullptr || installedFonts_->empty()) return kFallbackFontName;
+  return installedFonts_->front();
+}
+
+std::string TovPDFContentExtractor::ExistingFamily(const std::string& name) {
+  if (glyphs_->FamilyExists(name)) return name;
+  if (glyphs_->FamilyExists("Arial")) return "Arial";
+  return FirstInstalledFont();
+}
+
+std::optional<std::string> TovPDFContentExtractor::FindInstalled(const std::string& name) const {
+  if (installedFonts_ == nullptr) return std::nullopt;
+  for (const auto& installed : *installedFonts_)
+    if (SameTextIgnoreCase(installed, name)) return installed;
+  return std::nullopt;
+}
+
+const std::vector<std::string>& TovPDFContentExtractor::BlankFreeNames() {
+  if (!blankFreeNames_) {
+    blankFreeNames_.emplace();
+    if (installedFonts_ != nullptr)
+      for (std::string name : *installedFonts_) {
+        if (ContainsIgnoreCase(kWideFont, name)) wideFallback_ = true;
+        std::erase(name, ' ');
+        blankFreeNames_->push_back(std::move(name));
+      }
+  }
+  return *blankFreeNames_;
+}
+
+TFont TovPDFContentExtractor::MatchFont(const TovPDState& state) {
+  TFont font;
+  std::string name = PdfFontName(*state.Font);
+  auto found = FindInstalled(name);
+  if (!found) {
+    bool bold = false, italic = false;
+    name = CleanFontName(name, bold, italic);
+    if (bold || state.Font->IsBold()) font.Style |= fsBold;
+    if (italic || state.Font->IsItalic()) font.Style |= fsItalic;
+    found = FindInstalled(name);
+  }
+  if (!found) {
+    const auto& blankFree = BlankFreeNames();
+    for (size_t i = 0; i < blankFree.size(); ++i) {
+      const std::string& installed = (*installedFonts_)[i];
+      if (ContainsIgnoreCase(name, blankFree[i]) && (!found || installed.size() > found->size())) found = installed;
+    }
+  }
+  if (found)
+    font.Name = *found;
+  else
+    font.Name = wideFallback_ ? std::string(kWideFont) : FirstInstalledFont();
+  return font;
+}
+
+void TovPDFContentExtractor::AddClip(const TovPDState& state, TFillRule rule) {
+  TPolygonPath path(rule);
+  const TovPDPath& pdfPath = *state.Path;
+  auto point = [&](const TovPDSubPath& sub, int32_t i) { return UserToPageSpace(state, sub.GetX(i), sub.GetY(i)); };
+  for (int32_t s = 0; s < pdfPath.GetSubPathCount(); ++s) {
+    const TovPDSubPath* sub = pdfPath.GetSubPath(s);
+    if (sub == nullptr) continue;
+    path.StartFigure();
+    int32_t i = 0;
+    for (int32_t segment = 0; segment < sub->GetSegmentCount(); ++segment) {
+      if (sub->IsCurvePoint(i + 1)) {
+        path.AddBezier(point(*sub, i), point(*sub, i + 1), point(*sub, i + 2), point(*sub, i + 3));
+        i += 3;
+      } else {
+        path.AddLine(point(*sub, i), point(*sub, i + 1));
+        i += 1;
+      }
+    }
+  }
+  clip_.Intersect(std::move(path));
+}
+
+void TovPDFContentExtractor::EOClip(TovPDState& state) {
+  TovPDExportDevice::EOClip(state);
+  AddClip(state, TFillRule::Alternate);
+}
+
+void TovPDFContentExtractor::BeginString(TovPDState& state) {
+  TovPDExportDevice::BeginString(state);
+  continuesOperator_ = false;
+}
+
+TPointD TovPDFContentExtractor::TextToUserSpace(const TovPDState& state, double x, double y, bool& rotated) {
+  const TovPDMatrix& m = state.TextMatrix;
+  rotated = m.a != 1 && m.b != 0 && m.a == m.d && -m.c == m.b;
+  double tx = x, ty = y;
+  state.TransformByTextMatrix(tx, ty);
+  return {tx + m.e, ty + m.f};
+}
+
+TPointD TovPDFContentExtractor::UserToPageSpace(const TovPDState& state, double x, double y) {
+  const TovPDMatrix& m = state.CTM;
+  const double k = PixelsPerPoint();
+  return {(m.a * x + m.c * y + m.e) / k, (m.b * x + m.d * y + m.f) / k};
+}
+
+TovRect TovPDFContentExtractor::GlyphBox(const TovPDState& state, char16_t character, double x, double y) {
+  if (!measuring_ || !measuring_->metrics) return {};
+  const TMeasuringFont& font = *measuring_;
+  const TovPDMatrix& tm = state.TextMatrix;
+  TAffineMatrix world = world_.Get();
+  world = hasDeviceMatrix_ ? Compose({tm.a, -tm.b, -tm.c, tm.d, tm.e, -tm.f}, world)
+                           : TAffineMatrix{tm.a, -tm.b, -tm.c, tm.d, tm.e, pageHeight_ - tm.f};
+  world = Compose({1, 0, 0, 1, x, -y}, world);
+  const double scale = font.size / font.metrics->emHeight;
+  const double cellAscent = font.metrics->cellAscent * scale;
+  // The layout box's top sits at the rounded ascent, so the baseline lands
+  // at -Rise within that rounding.
+  const double baseline = -std::round(cellAscent + state.Rise) + cellAscent;
+  auto points = glyphs_->OutlinePoints(font.family, font.bold, font.italic, character);
+  if (points.empty()) return {};
+  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+  for (const TPointD& p : points) {
+    TPointD q = world.Apply(p.X * scale * state.HorizontalScaling, baseline - p.Y * scale);
+    left = std::min(left, q.X);
+    right = std::max(right, q.X);
+    top = std::min(top, q.Y);
+    bottom = std::max(bottom, q.Y);
+  }
+  return {std::floor(left), std::floor(top), std::ceil(right), std::ceil(bottom)};
+}
+
+TFont TovPDFContentExtractor::CharFont(const TovPDState& state) const {
+  TFont font = matchedFont_;
+  if (!foundByName_ && font.Name == kWideFont) {
+    if (state.Font->IsSerif())
+      font.Name = "Times New Roman";
+    else if (state.Font->IsFixedPitch())
+      font.Name = "Courier New";
+  }
+  font.Size = static_cast<int>(std::lround(state.GetTransformedFontSize() / PixelsPerPoint()));
+  font.Color = FillColor(state);
+  return font;
+}
+
+void TovPDFContentExtractor::DrawChar(TovPDState& state, uint16_t character, double x, double y, double, double,
+                                      const std::string&) {
+  if ((options_ & 1) == 0 || state.Font == nullptr) return;
+  // The value is the font's Unicode for the code (its ToUnicode map first):
+  // it is placed as given.
+  TovRect box = GlyphBox(state, static_cast<char16_t>(character), x, y);
+  TFont font = CharFont(state);
+  if (box.Right - box.Left == 1 && box.Bottom - box.Top == 1 && character < 0x100) {
+    TTextSize extent = TextExtent(std::string(1, static_cast<char>(character)), font);
+    box.Right = box.Left + extent.Width;
+    box.Bottom = box.Top + extent.Height;
+  }
+  bool rotated = false;
+  TPointD user = TextToUserSpace(state, static_cast<float>(x), static_cast<float>(y), rotated);
+  if (rotated) return;
+  TPointD page = UserToPageSpace(state, user.X, user.Y);
+  if (!clip_.Contains(std::round(page.X), std::round(page.Y))) return;
+  const double advance = state.LastGlyphWidth * state.TextMatrix.a * state.HorizontalScaling;
+  formatter_.PlaceChar(font, box, page.X, page.Y, advance, continuesOperator_, continuesString_,
+                       static_cast<char16_t>(character), state.CharSpacing);
+  continuesOperator_ = true;
+  continuesString_ = true;
+}
+
+}  // namespace orv

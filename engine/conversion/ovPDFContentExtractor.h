@@ -1,0 +1,108 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AffineMatrix.h"
+#include "GlyphOutlines.h"
+#include "GraphicsTypes.h"
+#include "PDExportDevice.h"
+#include "PolygonRegion.h"
+#include "ovConvUtils.h"
+
+namespace orv {
+
+class TovDocumentParser;
+class TovDocumentWriter;
+class TovPDFont;
+
+// Used when the installed-font list is empty, where "the first installed
+// font" does not exist.
+inline constexpr const char* kFallbackFontName = "Arial";
+
+// The output device a page is rendered into: every shown character becomes
+// one PlaceChar on the formatter, every image one StretchDrawImage; paths
+// only clip. Its model of the page is a world transform that maps user space
+// (y negated) to screen pixels from the page top, a clip region in page space
+// (points from the lower-left, y up) and glyph outlines of installed fonts.
+// Borrows the formatter, the parser and the font list; one thread.
+class TovPDFContentExtractor : public TovPDExportDevice {
+ public:
+  explicit TovPDFContentExtractor(TovDocumentWriter& formatter);
+  ~TovPDFContentExtractor() override;
+
+  void SetOptions(uint8_t options) { options_ = options; }
+  void SetParser(TovDocumentParser* parser) { parser_ = parser; }
+  void SetInstalledFonts(const std::vector<std::string>* fonts) { installedFonts_ = fonts; }
+
+  bool AcceptPage(TovPDPage*, int32_t, double, double, bool, bool, double, double, double, double) override {
+    return true;
+  }
+  void StartPage(int32_t pageNumber, TovPDState& state) override;
+  void EndPage() override;
+  void SaveState(TovPDState& state) override;
+  void RestoreState(TovPDState& state) override;
+  void UpdateCTM(TovPDState& state, const TovPDMatrix& matrix) override;
+  void UpdateFont(TovPDState& state) override;
+  void Clip(TovPDState& state) override { AddClip(state, TFillRule::Winding); }
+  void EOClip(TovPDState& state) override;
+  void ClipAlternate(TovPDState& state) override { AddClip(state, TFillRule::Alternate); }
+  void BeginString(TovPDState& state) override;
+  void BeginShowText(TovPDState&, const std::string&) override { continuesString_ = false; }
+  void DrawChar(TovPDState& state, uint16_t character, double x, double y, double dx, double dy,
+                const std::string& text) override;
+
+  // The text position (x, y) in user space; rotated when the text matrix is a
+  // rotation other than 0 and 180 degrees (a != 1, b != 0, a = d, -c = b).
+  static TPointD TextToUserSpace(const TovPDState& state, double x, double y, bool& rotated);
+  // Points from the lower-left of the page box, y up.
+  static TPointD UserToPageSpace(const TovPDState& state, double x, double y);
+  // The installed font for the state's PDF font: by name, by the cleaned
+  // name, by the longest installed name the cleaned name contains, else a
+  // fallback.
+  TFont MatchFont(const TovPDState& state);
+
+ private:
+  // The installed family, style and size the glyph boxes are measured in.
+  struct TMeasuringFont {
+    std::string family;
+    bool bold = false;
+    bool italic = false;
+    double size = 0;
+    std::optional<TFaceMetrics> metrics;
+  };
+
+  void AddClip(const TovPDState& state, TFillRule rule);
+  void ResetClip();
+  std::string FirstInstalledFont() const;
+  std::optional<std::string> FindInstalled(const std::string& name) const;
+  std::string ExistingFamily(const std::string& name);
+  TovRect GlyphBox(const TovPDState& state, char16_t character, double x, double y);
+  TFont CharFont(const TovPDState& state) const;
+  const std::vector<std::string>& BlankFreeNames();
+
+  TovDocumentWriter& formatter_;
+  TovDocumentParser* parser_ = nullptr;
+  const std::vector<std::string>* installedFonts_ = nullptr;
+  uint8_t options_ = 0;
+  bool wideFallback_ = false;
+  bool foundByName_ = false;
+  bool continuesOperator_ = false;
+  bool continuesString_ = false;
+  int32_t pageNumber_ = 0;
+  double pageWidth_ = 0;
+  double pageHeight_ = 0;
+  bool hasDeviceMatrix_ = false;
+  TWorldTransform world_;
+  std::vector<size_t> savedStates_;
+  TPolygonRegion clip_;
+  std::optional<std::vector<std::string>> blankFreeNames_;
+  TFont matchedFont_;
+  std::optional<TMeasuringFont> measuring_;
+  std::unique_ptr<TGlyphOutlines> glyphs_;
+};
+
+}  // namespace orv

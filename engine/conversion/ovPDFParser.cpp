@@ -1,0 +1,96 @@
+#include "ovPDFParser.h"
+
+#include "InstalledFonts.h"
+#include "PDDocument.h"
+#include "PDModelException.h"
+#include "PDPage.h"
+#include "PDPageContentLayer.h"
+#include "Screen.h"
+#include "ovConvUtils.h"
+#include "ovFormatter.h"
+#include "ovPDFContentExtractor.h"
+
+namespace orv {
+namespace {
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+}  // namespace
+
+TovPDFParser::TovPDFParser(TovFormatter* formatter) : TovDocumentParser(formatter) {
+  contentLayer_ = std::make_unique<TovPDPageContentLayer>();
+  document_ = std::make_unique<TovPDDocument>();
+  document_->SetContentLayer(contentLayer_.get());
+}
+
+TovPDFParser::TovPDFParser() : TovPDFParser(nullptr) {}
+
+TovPDFParser::~TovPDFParser() = default;
+
+void TovPDFParser::StorePassword(const std::string& password) {
+  TovPDPermissions disabled;
+  disabled.enabled = false;
+  document_->SetSecurity(disabled, password);
+}
+
+void TovPDFParser::OpenFile(const std::string& fileName, const std::string& password) {
+  if (!IsBlank(password)) StorePassword(password);
+  try {
+    document_->LoadFromFile(fileName);
+  } catch (const PDModelException::ExPasswordRequired&) {
+    std::string retry = password;
+    if (onNeedPassword_) onNeedPassword_(this, retry);
+    StorePassword(retry);
+    document_->LoadFromFile(fileName);
+  }
+  pageCount_ = document_->GetPageCount();
+  pagesInRangeCount_ = CountPagesInRange(pageRange_, pageCount_);
+}
+
+bool TovPDFParser::IsPageInRange(int32_t pageNumber) const { return IsInPageRange(pageNumber, pageRange_); }
+
+void TovPDFParser::SizePage(int32_t pageNumber) {
+  TovPDPage* page = document_->GetPage(pageNumber);
+  if (page == nullptr) throw EListError("List index out of bounds (" + std::to_string(pageNumber - 1) + ")");
+  double width = 0, height = 0;
+  page->GetPageSize(width, height);
+  formatter_->SetMeasurementUnit(TovMeasurementUnit::muPoints);
+  TovPageSettings& settings = formatter_->GetPageSettings();
+  settings.SetPaperSize(TovPaperSize::Custom);
+  settings.SetWidth(width);
+  settings.SetHeight(height);
+}
+
+void TovPDFParser::Parse() {
+  // Locals only: an exception of the loop releases them and passes on
+  // without ending the formatter's document.
+  const std::vector<std::string> fonts = InstalledFonts();
+  TovPDFContentExtractor extractor(*formatter_);
+  extractor.SetOptions(options_);
+  extractor.SetParser(this);
+  extractor.SetInstalledFonts(&fonts);
+  TovPDDocument::StartGDIPlus();
+  DoBeginParse();
+  bool begun = false;
+  const int32_t count = document_->GetPageCount();
+  for (int32_t j = 1; j <= count; ++j) {
+    if (!IsBlank(pageRange_) && !IsPageInRange(j)) continue;
+    ++convertedPageCount_;
+    SizePage(j);
+    if (!begun) {
+      formatter_->BeginDoc();
+      begun = true;
+    } else {
+      formatter_->NewPage();
+    }
+    const double dpi = ScreenPixelsPerInch();
+    document_->RenderPage(&extractor, j, dpi, dpi, 0, true, false, false, true);
+  }
+  if (begun) formatter_->EndDoc();
+  TovPDDocument::StopGDIPlus();
+  DoEndParse();
+}
+
+void TovPDFParser::Close() { document_->Close(); }
+
+}  // namespace orv

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "ovDocumentparser.h"
+
+namespace orv {
+
+class TovPDDocument;
+class TovPDPageContentLayer;
+
+// The PDF parser: owns the document, opens it with one password retry and
+// renders every page of the range into a content extractor over the
+// formatter. An exception of the page loop leaves Parse with everything of
+// the loop released and the formatter's document not ended.
+class TovPDFParser : public TovDocumentParser {
+ public:
+  explicit TovPDFParser(TovFormatter* formatter);
+  // Without formatter, until SetFormatter.
+  TovPDFParser();
+  ~TovPDFParser() override;
+
+  int32_t GetPageCount() override { return pageCount_; }
+  int32_t GetConvertedPageCount() override { return convertedPageCount_; }
+  int32_t GetPagesInRangeCount() override { return pagesInRangeCount_; }
+  void OpenFile(const std::string& fileName, const std::string& password) override;
+  void Parse() override;
+  void Close() override;
+
+  bool IsPageInRange(int32_t pageNumber) const;
+
+ private:
+  void StorePassword(const std::string& password);
+  void SizePage(int32_t pageNumber);
+
+  std::unique_ptr<TovPDPageContentLayer> contentLayer_;
+  std::unique_ptr<TovPDDocument> document_;
+  int32_t pageCount_ = 0;
+  int32_t convertedPageCount_ = 0;
+  int32_t pagesInRangeCount_ = 0;
+};
+
+}  // namespace orv

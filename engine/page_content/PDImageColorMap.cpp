@@ -1,0 +1,140 @@
+#include "PDImageColorMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "CheckedMath.h"
+#include "PDFunction.h"
+#include "PDIndexedColorSpace.h"
+#include "PDSeparationColorSpace.h"
+#include "PDValues.h"
+
+namespace orv {
+
+TovPDImageColorMap::TovPDImageColorMap(int32_t bits, TovPDColorSpace* space, TovPDBaseObject* decode)
+    : bits_(std::clamp(bits, 1, 8)), maxSample_((1 << bits_) - 1), space_(space) {
+  TovPDRanges minimums{};
+  TovPDRanges extents{};
+  valid_ = ReadRanges(decode, minimums, extents);
+  if (!valid_) return;
+  auto* indexed = dynamic_cast<TovPDIndexedColorSpace*>(space_);
+  auto* separation = dynamic_cast<TovPDSeparationColorSpace*>(space_);
+  if (indexed && indexed->GetBase()) {
+    BuildIndexed(minimums, extents);
+  } else if (separation && separation->GetAlternate() && separation->GetTintFunction()) {
+    BuildSeparation(minimums, extents);
+  } else {
+    BuildLinear(minimums, extents);
+  }
+}
+
+bool TovPDImageColorMap::ReadRanges(TovPDBaseObject* decode, TovPDRanges& minimums, TovPDRanges& extents) {
+  const int32_t spaceCount = space_ ? space_->GetComponentCount() : 1;
+  if (spaceCount < 1 || spaceCount > kMaxColorComponents) return false;
+  if (!decode) {
+    count_ = spaceCount;
+    minimums.fill(0.0);
+    extents.fill(1.0);
+    if (space_) space_->GetDefaultRanges(minimums, extents, maxSample_);
+    return true;
+  }
+  auto values = NumbersOf(decode);
+  if (!values || values->size() != 2 * static_cast<size_t>(spaceCount)) return false;
+  count_ = spaceCount;
+  for (int32_t i = 0; i < count_; ++i) {
+    minimums[i] = (*values)[2 * i];
+    extents[i] = (*values)[2 * i + 1] - (*values)[2 * i];
+  }
+  return true;
+}
+
+void TovPDImageColorMap::BuildIndexed(const TovPDRanges& minimums, const TovPDRanges& extents) {
+  auto& indexed = static_cast<TovPDIndexedColorSpace&>(*space_);
+  base_ = indexed.GetBase();
+  baseCount_ = std::clamp(base_->GetComponentCount(), 0, kMaxColorComponents);
+  const std::vector<uint8_t>& lookup = indexed.GetLookup();
+  TovPDRanges baseMinimums{};
+  TovPDRanges baseExtents{};
+  base_->GetDefaultRanges(baseMinimums, baseExtents, indexed.GetHiVal());
+  for (int32_t d = 0; d < baseCount_; ++d) {
+    tables_[d].resize(static_cast<size_t>(maxSample_) + 1);
+    for (int32_t s = 0; s <= maxSample_; ++s) {
+      const double position = s * extents[0] / maxSample_ + minimums[0] + 0.5;
+      const int64_t index = std::clamp<int64_t>(SaturateCast<int64_t>(std::trunc(position)), 0, indexed.GetHiVal());
+      const size_t at = static_cast<size_t>(index * baseCount_ + d);
+      const double byte = at < lookup.size() ? lookup[at] : 0.0;
+      tables_[d][s] = DoubleToFixed(byte / 255.0 * baseExtents[d] + baseMinimums[d]);
+    }
+  }
+}
+
+void TovPDImageColorMap::BuildSeparation(const TovPDRanges& minimums, const TovPDRanges& extents) {
+  auto& separation = static_cast<TovPDSeparationColorSpace&>(*space_);
+  base_ = separation.GetAlternate();
+  const TovPDFunction& tint = *separation.GetTintFunction();
+  baseCount_ = std::clamp(base_->GetComponentCount(), 0, kMaxColorComponents);
+  for (int32_t d = 0; d < baseCount_; ++d) tables_[d].resize(static_cast<size_t>(maxSample_) + 1);
+  TovPDFunction::TValues inputs{};
+  TovPDFunction::TValues outputs{};
+  for (int32_t s = 0; s <= maxSample_; ++s) {
+    inputs[0] = s * extents[0] / maxSample_ + minimums[0];
+    outputs.fill(0.0);
+    tint.Transform(inputs, outputs);
+    for (int32_t d = 0; d < baseCount_; ++d) tables_[d][s] = DoubleToFixed(outputs[d]);
+  }
+}
+
+void TovPDImageColorMap::BuildLinear(const TovPDRanges& minimums, const TovPDRanges& extents) {
+  for (int32_t d = 0; d < count_; ++d) {
+    tables_[d].resize(static_cast<size_t>(maxSample_) + 1);
+    for (int32_t s = 0; s <= maxSample_; ++s) {
+      tables_[d][s] = DoubleToFixed(s * extents[d] / maxSample_ + minimums[d]);
+    }
+  }
+}
+
+TovPDColor TovPDImageColorMap::Components(std::span<const uint8_t> samples, size_t offset) const {
+  TovPDColor components{};
+  const int32_t tables = base_ ? baseCount_ : count_;
+  for (int32_t d = 0; d < tables; ++d) {
+    const size_t at = base_ ? offset : offset + static_cast<size_t>(d);
+    const uint8_t sample = at < samples.size() ? samples[at] : 0;
+    components[d] = sample <= maxSample_ ? tables_[d][sample] : 0;
+  }
+  return components;
+}
+
+int32_t TovPDImageColorMap::GetGray(std::span<const uint8_t> samples, size_t offset) const {
+  if (!valid_) return 0;
+  TovPDColor components = Components(samples, offset);
+  TovPDColor gray{};
+  if (base_) {
+    base_->GetGray(components, gray);
+  } else if (space_) {
+    space_->GetGray(components, gray);
+  } else {
+    gray[0] = components[0];
+  }
+  return gray[0];
+}
+
+TovPDColor TovPDImageColorMap::GetRGB(std::span<const uint8_t> samples, size_t offset) const {
+  TovPDColor rgb{};
+  if (!valid_) return rgb;
+  TovPDColor components = Components(samples, offset);
+  if (base_) {
+    base_->GetRGB(components, rgb);
+  } else if (space_) {
+    space_->GetRGB(components, rgb);
+  } else {
+    rgb[0] = rgb[1] = rgb[2] = components[0];
+  }
+  return rgb;
+}
+
+uint8_t TovPDImageColorMap::ToByte(int32_t value) {
+  const int64_t clamped = std::clamp<int64_t>(value, 0, kFixedOne);
+  return static_cast<uint8_t>(std::min<int64_t>((clamped * 255 + 0x8000) >> 16, 255));
+}
+
+}  // namespace orv

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "AffineMatrix.h"
+#include "FontFaces.h"
+
+namespace orv {
+
+struct TFaceMetrics {
+  int emHeight = 0;    // design units per em
+  int cellAscent = 0;  // design units above the baseline of the line cell
+};
+
+// Installed fonts by Windows family name (see InstalledFamilyFor): whether a
+// family exists, its metrics and its glyph outlines in design units, y up.
+class TGlyphOutlines {
+ public:
+  TGlyphOutlines();
+  ~TGlyphOutlines();
+  TGlyphOutlines(const TGlyphOutlines&) = delete;
+  TGlyphOutlines& operator=(const TGlyphOutlines&) = delete;
+
+  // By exact name (ignoring case): fontconfig would answer some match for
+  // any name, so a match alone proves nothing.
+  bool FamilyExists(const std::string& windowsName);
+  std::optional<TFaceMetrics> Metrics(const std::string& windowsName, bool bold, bool italic);
+  // The outline's points, curves flattened; empty for a blank or missing glyph.
+  std::vector<TPointD> OutlinePoints(const std::string& windowsName, bool bold, bool italic, char16_t character);
+
+ private:
+  struct TConfigDone {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+  };
+
+  std::unique_ptr<FcConfig, TConfigDone> config_;
+  TFontFaces faces_;
+};
+
+}  // namespace orv
