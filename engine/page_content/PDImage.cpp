@@ -248,7 +248,11 @@ bool TovPDImage::SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageF
     return true;
   }
   if (!IsDrawable()) return false;
-  if (GetBitsPerComponent() == 1 && ComponentCount() == 1) {
+  // A palette or a tint transform would be lost in a PBM file.
+  TovPDColorSpace* space = GetColorSpace();
+  const bool plainGray = !space || (space->GetComponentCount() == 1 && space->GetKind() != TovPDColorSpaceKind::Indexed &&
+                                    space->GetKind() != TovPDColorSpaceKind::Separation);
+  if (GetBitsPerComponent() == 1 && plainGray) {
     WritePBM(stream);
     format = TovPDImageFormat::PBM;
     return true;
@@ -280,7 +284,7 @@ void TovPDImage::WritePBM(TMemoryStream& stream) {
   const size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
   std::vector<uint8_t> packed(rowBytes);
   TovPDImageStream packedRows(Data(), static_cast<int32_t>(rowBytes), 1, 8);
-  if (!inline_) packedRows.Reset();
+  packedRows.Reset();
   for (int32_t y = 0; y < height; ++y) {
     std::span<const uint8_t> row = packedRows.ReadRow();
     for (size_t i = 0; i < rowBytes; ++i) packed[i] = row[i] ^ flip;
@@ -320,7 +324,7 @@ std::unique_ptr<TBitmap> TovPDImage::RGBBitmap() {
   const int32_t n = ComponentCount();
   auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf24bit);
   TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
-  if (!inline_) rows.Reset();
+  rows.Reset();
   const TovPDImageColorMap& map = *GetColorMap();
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
@@ -335,7 +339,7 @@ std::unique_ptr<TBitmap> TovPDImage::ImageMaskBitmap() {
   TovPDColor fill{};
   if (state_) state_->GetFillRGB(fill);
   TovPDImageStream rows(Data(), GetWidth(), 1, 1);
-  if (!inline_) rows.Reset();
+  rows.Reset();
   const TovPDImageColorMap& map = *GetColorMap();
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
@@ -359,7 +363,7 @@ std::unique_ptr<TBitmap> TovPDImage::GrayBitmap() {
   auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf8bit);
   bitmap->SetPalette(GrayRamp());
   TovPDImageStream rows(Data(), GetWidth(), 1, GetBitsPerComponent());
-  if (!inline_) rows.Reset();
+  rows.Reset();
   const TovPDImageColorMap& map = *GetColorMap();
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
@@ -379,7 +383,7 @@ std::unique_ptr<TBitmap> TovPDImage::ColorKeyBitmap() {
     return value >= keyMinimums_[channel] && value <= keyMaximums_[channel];
   };
   TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
-  if (!inline_) rows.Reset();
+  rows.Reset();
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
     std::span<uint8_t> line = bitmap->ScanLine(y);
@@ -406,7 +410,7 @@ std::unique_ptr<TBitmap> TovPDImage::MaskedBitmap() {
   const int32_t n = ComponentCount();
   const int32_t width = GetWidth();
   TovPDImageStream rows(Data(), width, n, GetBitsPerComponent());
-  if (!inline_) rows.Reset();
+  rows.Reset();
   TScaledRows image(rows, GetHeight(), bitmap->Height());
   const TovPDImageColorMap& map = *GetColorMap();
   for (int32_t y = 0; y < bitmap->Height(); ++y) {
@@ -429,7 +433,7 @@ std::unique_ptr<TBitmap> TovPDImage::SoftMaskedBitmap() {
   auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf32bit);
   TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
   TovPDImageStream maskRows(mask.Data(), mask.GetWidth(), 1, mask.GetBitsPerComponent());
-  if (!inline_) rows.Reset();
+  rows.Reset();
   maskRows.Reset();
   // A soft mask may have its own size (ISO 32000-1, 11.6.5.3): sampled to the image's.
   TScaledRows alpha(maskRows, mask.GetHeight(), GetHeight());
@@ -452,7 +456,7 @@ std::unique_ptr<TBitmap> TovPDImage::JPXBitmap() {
   // JPX data is not decoded: the filter answers zeros, one RGB triple a pixel.
   auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf24bit);
   TovPDImageStream rows(Data(), GetWidth(), 3, 8);
-  if (!inline_) rows.Reset();
+  rows.Reset();
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
     std::span<uint8_t> line = bitmap->ScanLine(y);

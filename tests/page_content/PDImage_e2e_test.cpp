@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ImageCapture.h"
+#include "PdfFixture.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 
@@ -54,7 +55,8 @@ Raster ReadNetpbm(const std::string& bytes) {
 
 // The images pdfimages extracts from a PDF (masks left out), in page order.
 std::vector<Raster> PeerImages(const fs::path& pdf) {
-  const fs::path prefix = orvtest::ScratchDir() / "peer";
+  const fs::path prefix = pdf.parent_path() / "peer" / "peer";
+  fs::create_directories(prefix.parent_path());
   const auto list = orvtest::Run({"pdfimages", "-list", pdf.string()});
   EXPECT_EQ(orvtest::Run({"pdfimages", pdf.string(), prefix.string()}).exitCode, 0);
   std::vector<fs::path> files;
@@ -131,6 +133,14 @@ ramp('L', lambda x, y: x * 11).save(d + '/gray.jpg', quality=90)
 ramp('CMYK', lambda x, y: (x * 11, y * 15, 0, 40)).save(d + '/cmyk.jpg', quality=90)
 )";
 
+// pdfimages writes one-bit Indexed images as their raw bits (index 1
+// black); the colours are the picture script's palette entries 1 and 0.
+void ApplyOneBitPalette(std::vector<Raster>& images) {
+  for (Raster& image : images) {
+    for (orv::TColor& pixel : image.pixels) pixel = pixel == 0 ? 0xdb8025 : 0xb65b00;
+  }
+}
+
 struct PictureCase {
   const char* file;
   int tolerance;
@@ -149,20 +159,42 @@ TEST(PDImageE2ETest, PixelsMatchPdfimagesForImg2pdfFiles) {
       {"pal4.png", 0, orv::TovPDImageFormat::Bitmap, "Indexed 4 bits"},
       {"pal8.png", 0, orv::TovPDImageFormat::Bitmap, "Indexed 8 bits"},
       {"gray16.png", 0, orv::TovPDImageFormat::Bitmap, "DeviceGray 16 bits"},
-      {"rgb.jpg", 8, orv::TovPDImageFormat::JPEG, "DCT in RGB: passed through"},
-      {"gray.jpg", 8, orv::TovPDImageFormat::Bitmap, "DCT in gray: decoded"},
-      {"cmyk.jpg", 24, orv::TovPDImageFormat::Bitmap, "DCT in CMYK (Adobe inverted, /Decode)"},
+      // Chroma upsampling differs between JPEG decoders by a few levels.
+      {"rgb.jpg", 12, orv::TovPDImageFormat::JPEG, "DCT in RGB: passed through"},
+      {"gray.jpg", 0, orv::TovPDImageFormat::Bitmap, "DCT in gray: decoded"},
+      {"cmyk.jpg", 2, orv::TovPDImageFormat::Bitmap, "DCT in CMYK (Adobe inverted, /Decode)"},
   };
   for (const PictureCase& c : cases) {
     const fs::path picture = dir / c.file;
     const fs::path pdf = dir / (std::string(c.file) + ".pdf");
     ASSERT_EQ(orvtest::Run({"img2pdf", picture.string(), "-o", pdf.string()}).exitCode, 0) << c.why;
     const auto ours = pctest::CaptureImages(orvtest::ReadFile(pdf));
-    EXPECT_LE(MaxDifference(ours, PeerImages(pdf), pdf), c.tolerance) << c.why;
+    std::vector<Raster> peer = PeerImages(pdf);
+    if (std::string(c.file) == "pal1.png") ApplyOneBitPalette(peer);
+    EXPECT_LE(MaxDifference(ours, peer, pdf), c.tolerance) << c.why;
     ASSERT_EQ(ours.size(), 1u) << c.why;
     EXPECT_EQ(ours[0].savedFormat, static_cast<int32_t>(c.saved)) << c.why;
-    if (c.saved == orv::TovPDImageFormat::JPEG) EXPECT_EQ(ours[0].saved, orvtest::ReadFile(picture)) << c.why;
+    if (c.saved == orv::TovPDImageFormat::JPEG) {
+      EXPECT_EQ(ours[0].saved, orvtest::ReadFile(picture)) << c.why;
+    }
   }
+}
+
+TEST(PDImageE2ETest, InlineJpegBecomesABitmap) {
+  if (!orvtest::HaveTool("cjpeg") || !orvtest::HaveTool("pdfimages")) GTEST_SKIP();
+  const fs::path dir = orvtest::ScratchDir();
+  std::string ppm = "P6\n8 4\n255\n";
+  for (int i = 0; i < 8 * 4; ++i) ppm += {static_cast<char>(100 + i), static_cast<char>(150 - i), '\x40'};
+  orvtest::WriteFile(dir / "in.ppm", ppm);
+  const std::string jpeg = orvtest::Run({"cjpeg", "-quality", "95", (dir / "in.ppm").string()}).output;
+  ASSERT_FALSE(jpeg.empty());
+  const fs::path pdf = dir / "inline.pdf";
+  orvtest::WriteFile(pdf, orvtest::MakeSimplePdf("BI /W 8 /H 4 /BPC 8 /CS /RGB /F /DCT ID " + jpeg + " EI"));
+  const auto ours = pctest::CaptureImages(orvtest::ReadFile(pdf));
+  EXPECT_LE(MaxDifference(ours, PeerImages(pdf), pdf), 12);
+  ASSERT_EQ(ours.size(), 1u);
+  // The data of an inline image is read once: SaveAsBitmap took it all.
+  EXPECT_EQ(ours[0].savedFormat, static_cast<int32_t>(orv::TovPDImageFormat::Bitmap));
 }
 
 TEST(PDImageE2ETest, PixelsMatchPdfimagesForCorpusFiles) {
