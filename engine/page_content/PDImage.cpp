@@ -191,6 +191,14 @@ bool TovPDImage::IsDrawable() {
   return map && map->IsValid() && Data();
 }
 
+bool TovPDImage::IsPlainGray() {
+  TovPDColorSpace* space = GetColorSpace();
+  if (!space) return true;
+  const TovPDColorSpaceKind kind = space->GetKind();
+  return space->GetComponentCount() == 1 && kind != TovPDColorSpaceKind::Indexed &&
+         kind != TovPDColorSpaceKind::Separation;
+}
+
 TovStreamKind TovPDImage::GetStreamKind() {
   TovStream* data = Data();
   return data ? data->GetKind() : TovStreamKind::EndOfData;
@@ -248,11 +256,7 @@ bool TovPDImage::SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageF
     return true;
   }
   if (!IsDrawable()) return false;
-  // A palette or a tint transform would be lost in a PBM file.
-  TovPDColorSpace* space = GetColorSpace();
-  const bool plainGray = !space || (space->GetComponentCount() == 1 && space->GetKind() != TovPDColorSpaceKind::Indexed &&
-                                    space->GetKind() != TovPDColorSpaceKind::Separation);
-  if (GetBitsPerComponent() == 1 && plainGray) {
+  if (GetBitsPerComponent() == 1 && IsPlainGray()) {
     WritePBM(stream);
     format = TovPDImageFormat::PBM;
     return true;
@@ -310,10 +314,7 @@ bool TovPDImage::SaveAsBitmap(TMemoryStream& stream, bool skip) {
 }
 
 std::unique_ptr<TBitmap> TovPDImage::PlainBitmap() {
-  TovPDColorSpace* space = GetColorSpace();
-  auto* indexed = space && space->GetKind() == TovPDColorSpaceKind::Indexed ? space : nullptr;
-  const bool oneComponent = GetColorMap()->GetComponentCount() == 1 && !indexed;
-  if (GetBitsPerComponent() == 1 && oneComponent) return IsImageMask() ? ImageMaskBitmap() : GrayBitmap();
+  if (GetBitsPerComponent() == 1 && IsPlainGray()) return IsImageMask() ? ImageMaskBitmap() : GrayBitmap();
   if (IsColorKeyMasked()) return ColorKeyBitmap();
   if (GetMaskImage() && maskBitmap_) return MaskedBitmap();
   if (GetSoftMask()) return SoftMaskedBitmap();
@@ -376,7 +377,7 @@ std::unique_ptr<TBitmap> TovPDImage::GrayBitmap() {
 std::unique_ptr<TBitmap> TovPDImage::ColorKeyBitmap() {
   const int32_t n = ComponentCount();
   const TovPDImageColorMap& map = *GetColorMap();
-  const bool gray = map.GetComponentCount() == 1;
+  const bool gray = IsPlainGray();
   auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), gray ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
   if (gray) bitmap->SetPalette(GrayRamp());
   auto keyed = [this](int32_t channel, double value) {
@@ -393,10 +394,12 @@ std::unique_ptr<TBitmap> TovPDImage::ColorKeyBitmap() {
         line[x] = keyed(0, row[at]) ? 255 : row[at];
         continue;
       }
+      // A palette index is keyed as a whole (the ranges are in sample values).
+      const bool keyedIndex = n == 1 && keyed(0, row[at]);
       const TovPDColor rgb = map.GetRGB(row, at);
       for (int32_t c = 0; c < 3; ++c) {
         const uint8_t value = TovPDImageColorMap::ToByte(rgb[c]);
-        line[3 * static_cast<size_t>(x) + 2 - c] = keyed(c, value) ? 255 : value;
+        line[3 * static_cast<size_t>(x) + 2 - c] = keyedIndex || (n > 1 && keyed(c, value)) ? 255 : value;
       }
     }
   }
@@ -406,6 +409,9 @@ std::unique_ptr<TBitmap> TovPDImage::ColorKeyBitmap() {
 std::unique_ptr<TBitmap> TovPDImage::MaskedBitmap() {
   auto bitmap = std::make_unique<TBitmap>();
   bitmap->LoadFromBytes({maskBitmap_->Memory(), static_cast<size_t>(maskBitmap_->GetSize())});
+  // A stencil comes out with painted pixels opaque; a mask decoded as a plain
+  // one-bit page (JBIG2) marks them black.
+  const bool stencil = bitmap->PixelFormat() == TPixelFormat::pf32bit;
   bitmap->SetPixelFormat(TPixelFormat::pf32bit);
   const int32_t n = ComponentCount();
   const int32_t width = GetWidth();
@@ -417,10 +423,12 @@ std::unique_ptr<TBitmap> TovPDImage::MaskedBitmap() {
     std::span<const uint8_t> row = image.Row(y);
     std::span<uint8_t> line = bitmap->ScanLine(y);
     for (int32_t x = 0; x < bitmap->Width(); ++x) {
-      // The mask's own painted state is its alpha, whatever the fill colour was.
-      if (line[4 * static_cast<size_t>(x) + 3] != kOpaque) continue;
+      // The mask's own painted state decides, whatever the fill colour was.
+      uint8_t& alpha = line[4 * static_cast<size_t>(x) + 3];
+      if (stencil ? alpha != kOpaque : bitmap->Pixel(x, y) != clBlack) continue;
       const size_t at = static_cast<size_t>(Scaled(x, bitmap->Width(), width)) * n;
       SetBGR(line, x, map.GetRGB(row, at), 4);
+      alpha = kOpaque;
     }
   }
   return bitmap;

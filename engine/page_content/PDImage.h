@@ -77,6 +77,8 @@ class TovPDImage : public TovPDXObject {
   // Positive sizes within the image limits, a depth of 1, 2, 4, 8 or 16 and
   // a colour map with tables.
   bool IsDrawable();
+  // Gray samples with no palette or tint transform between them and the page.
+  bool IsPlainGray();
   void ReadMask();
   TovPDColorSpace* ResourceColorSpace(TovPDBaseObject* value) const;
 

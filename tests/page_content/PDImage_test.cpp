@@ -72,6 +72,9 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
        "24: ffffff 231f20", "CMYK through the colour space's blend"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Mask [0 16]", "1080"), "",
        "8: ffffff 808080", "colour key: samples in range become white"},
+      {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /Mask [1 1]",
+             "0001"),
+       "", "24: ff0000 ffffff", "colour key on a palette index keeps the colours"},
       {Image("/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [0 99999999999]", "FF"), "",
        "24: ffffff", "a huge /Decode saturates instead of overflowing"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 6 0 R", "80FF") +
@@ -99,6 +102,18 @@ TEST(PDImageTest, StencilMaskUsesItsOwnPaintedStateAtItsOwnSize) {
   ASSERT_EQ(images.size(), 1u);
   ASSERT_TRUE(images[0].bitmap);
   EXPECT_EQ(Describe(*images[0].bitmap), "32: ff0000ff ff0000ff 00ff00ff 00ff00ff ff0000ff ff0000ff 00ff00ff ffffff00");
+}
+
+TEST(PDImageTest, PlainMaskPaintsWhereItIsBlack) {
+  // A /Mask without /ImageMask converts to a gray bitmap, not a stencil.
+  const std::string objects =
+      Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 6 0 R", "FF000000FF00") +
+      HexStreamObject(6, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray", "40");
+  auto images = Draw(objects);
+  ASSERT_EQ(images.size(), 1u);
+  ASSERT_TRUE(images[0].bitmap);
+  EXPECT_EQ(Describe(*images[0].bitmap).substr(0, 13), "32: ff0000ff ");
+  EXPECT_EQ(Describe(*images[0].bitmap).substr(13, 6), "ffffff");
 }
 
 TEST(PDImageTest, OneBitGrayIsSavedAsPBM) {
