@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs the main job on the sample PDF.
+# Sets up the machine, builds the tools, and converts the sample PDF kept in
+# samples/ into a Word document.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build -DORV_BUILD_GUI=OFF -DORV_BUILD_TESTS=OFF
-echo "built; the converter is not in place yet"
+output="$PWD/build/sample.doc"
+if ! message=$(build/tools/QuenzorEngine.bin startergui "-i $PWD/samples/sample.pdf" "-o $output" \
+  "-p ----------" "-f Formatted" "-m yes") || [ -n "$message" ]; then
+  echo "conversion failed: $message" >&2
+  exit 1
+fi
+echo "wrote $output"

@@ -8,6 +8,8 @@
 #include "PDCIDFont.h"
 #include "PDDictionary.h"
 #include "PDObjectText.h"
+#include "PageRunner.h"
+#include "PdfFixture.h"
 
 namespace orv {
 namespace {
@@ -164,6 +166,22 @@ TEST(PDCIDFont, UnknownNamedCMapGivesNoCharacters) {
   EXPECT_FALSE(parsed.font->GetNextChar(u"ab", 0, info));
   EXPECT_EQ(info.unicode, 0);
   EXPECT_EQ(info.advance, 1);
+}
+
+TEST(PDFontResources, ADamagedFontLeavesTheOtherFontsOfItsPage) {
+  // F2's ToUnicode stream cannot be decoded, so making F2 fails.
+  const std::string extra =
+      "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+      "6 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Courier /ToUnicode 7 0 R >>\nendobj\n"
+      "7 0 obj\n<< /Length 4 /Filter /JBIG2Decode >>\nstream\nxxxx\nendstream\nendobj\n";
+  pctest::LoadedPdf pdf(orvtest::MakeSimplePdf("BT /F1 12 Tf 72 700 Td (A) Tj /F2 12 Tf (B) Tj ET",
+                                               "<< /Font << /F1 5 0 R /F2 6 0 R >> >>", extra),
+                        false);
+  pctest::RecordingDevice device(true);
+  pdf.Render(device);
+  auto chars = pctest::Only(device.Lines(), {"DrawChar"});
+  ASSERT_FALSE(chars.empty());
+  EXPECT_NE(chars.front().find("65"), std::string::npos) << chars.front();
 }
 
 }  // namespace

@@ -1,0 +1,101 @@
+#include "ovFileConverter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "TestPaths.h"
+#include "ovPDFConverter.h"
+#include "ovTypes.h"
+
+namespace orv {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path FourPages() { return orvtest::CorpusDir() / "pdflatex-4-pages.pdf"; }
+
+struct TEventLog {
+  std::vector<int> phases;
+  int startJobs = 0;
+  int endJobs = 0;
+  int pagesConverted = -1;
+  int pagesInRange = -1;
+  std::string reportedOutput;
+};
+
+void Hook(TovPDFConverter& converter, TEventLog& log) {
+  converter.SetOnProgress([&](TovFileConverter*, TovProgressEventArgs& args) { log.phases.push_back(args.ProgressPhase); });
+  converter.SetOnStartJob([&](TovFileConverter*, TovStartJobEventArgs& args) {
+    ++log.startJobs;
+    log.pagesInRange = args.PagesInRange;
+  });
+  converter.SetOnEndJob([&](TovFileConverter*, TovEndJobEventArgs& args) {
+    ++log.endJobs;
+    log.pagesConverted = args.PagesConverted;
+    log.reportedOutput = args.OutputFileName;
+  });
+}
+
+TEST(FileConverter, RangeOfTwoPagesRaisesTwoProgressPairsAndWritesUnderRtf) {
+  TovPDFConverter converter(nullptr);
+  TEventLog log;
+  Hook(converter, log);
+  converter.GetOutputSettings().SetPageRange("2-3");
+  fs::path out = orvtest::ScratchDir() / "converter-range";
+  fs::remove(out.string() + ".rtf");
+  converter.ConvertFile(FourPages().string(), "", out.string());
+  EXPECT_EQ(log.phases, (std::vector<int>{0, 1, 0, 1}));
+  EXPECT_EQ(log.pagesInRange, 2);
+  EXPECT_EQ(log.pagesConverted, 2);
+  EXPECT_EQ(log.reportedOutput, out.string()) << "events report the name as passed";
+  EXPECT_EQ(converter.GetOutputFileName(), out.string() + ".rtf");
+  EXPECT_TRUE(fs::exists(out.string() + ".rtf"));
+  // A second conversion on the same component works with fresh objects.
+  converter.ConvertFile(FourPages().string(), "", out.string());
+  EXPECT_EQ(log.endJobs, 2);
+}
+
+TEST(FileConverter, RangeWithoutPagesFailsWithoutEndingTheJob) {
+  TovPDFConverter converter(nullptr);
+  TEventLog log;
+  Hook(converter, log);
+  converter.GetOutputSettings().SetPageRange("3-1");
+  fs::path out = orvtest::ScratchDir() / "converter-empty.doc";
+  fs::remove(out);
+  EXPECT_THROW(converter.ConvertFile(FourPages().string(), "", out.string()), EPDFProcessor);
+  EXPECT_EQ(log.startJobs, 1);
+  EXPECT_EQ(log.endJobs, 0);
+  EXPECT_TRUE(log.phases.empty());
+  EXPECT_FALSE(fs::exists(out));
+  // The failed conversion released its objects: the next one runs normally.
+  converter.GetOutputSettings().SetPageRange("1");
+  converter.ConvertFile(FourPages().string(), "", out.string());
+  EXPECT_TRUE(fs::exists(out));
+}
+
+TEST(FileConverter, PasswordHandlerSuppliesTheMissingPassword) {
+  const fs::path pdf = orvtest::CorpusDir() / "libreoffice-writer-password.pdf";
+  fs::path out = orvtest::ScratchDir() / "converter-password.doc";
+  struct {
+    std::string supplied;
+    bool opens;
+  } cases[] = {{"openpassword", true}, {"nonsense", false}};
+  for (const auto& c : cases) {
+    TovPDFConverter converter(nullptr);
+    int asked = 0;
+    converter.SetOnNeedPassword([&](void*, std::string& password) {
+      ++asked;
+      password = c.supplied;
+    });
+    if (c.opens)
+      EXPECT_NO_THROW(converter.ConvertFile(pdf.string(), "", out.string()));
+    else
+      EXPECT_THROW(converter.ConvertFile(pdf.string(), "", out.string()), EPDFProcessor);
+    EXPECT_EQ(asked, 1) << c.supplied;
+  }
+}
+
+}  // namespace
+}  // namespace orv

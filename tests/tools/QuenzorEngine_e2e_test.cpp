@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Engine() { return orvtest::ToolsDir() / "QuenzorEngine.bin"; }
+fs::path Sample() { return orvtest::SourceDir() / "samples" / "sample.pdf"; }
+fs::path Corpus(const std::string& name) { return orvtest::CorpusDir() / name; }
+
+fs::path Output(const std::string& name) {
+  fs::path path = orvtest::ScratchDir() / ("engine-" + name + ".doc");
+  fs::remove(path);
+  return path;
+}
+
+// The pro edition's command line: each option and its value as one argument.
+orvtest::RunResult Convert(const fs::path& input, const fs::path& output, const std::string& password = "----------",
+                           const std::string& range = "", const std::string& images = "yes") {
+  std::vector<std::string> argv{Engine().string(), "startergui", "-i " + input.string(), "-o " + output.string(),
+                                "-p " + password};
+  if (!range.empty()) argv.push_back("-r " + range);
+  argv.push_back("-f Formatted");
+  argv.push_back("-m " + images);
+  return orvtest::Run(argv, true);
+}
+
+// Every converted page ends its own section.
+int SectionCount(const std::string& rtf) {
+  int count = 0;
+  for (size_t at = rtf.find("\\sect"); at != std::string::npos; at = rtf.find("\\sect", at + 1))
+    if (at + 5 >= rtf.size() || !std::isalpha(static_cast<unsigned char>(rtf[at + 5]))) ++count;
+  return count;
+}
+
+TEST(QuenzorEngine, ConvertsTheSampleSilentlyIntoAnRtfDocument) {
+  fs::path out = Output("sample");
+  auto result = Convert(Sample(), out);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_EQ(orvtest::ReadFile(out).rfind("{\\rtf1", 0), 0u);
+  EXPECT_NE(orvtest::ReadFile(out).find("Quarterly field report"), std::string::npos);
+}
+
+TEST(QuenzorEngine, AcceptsOptionsAndValuesAsSeparateArguments) {
+  fs::path out = Output("split");
+  auto result = orvtest::Run({Engine().string(), "startergui", "-i", Sample().string(), "-o", out.string(), "-p",
+                              "----------", "-f", "FormattedWithTabs", "-m", "no"},
+                             true);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(result.output, "");
+  EXPECT_TRUE(fs::exists(out));
+}
+
+TEST(QuenzorEngine, EncryptedFileNeedsItsUserOrOwnerPassword) {
+  const fs::path pdf = Corpus("libreoffice-writer-password.pdf");
+  struct {
+    std::string password;
+    bool converts;
+  } cases[] = {{"----------", false}, {"wrong", false}, {"openpassword", true}, {"permissionpassword", true}};
+  for (const auto& c : cases) {
+    fs::path out = Output("password");
+    auto result = Convert(pdf, out, c.password);
+    EXPECT_EQ(result.exitCode == 0, c.converts) << c.password;
+    EXPECT_EQ(result.output, c.converts ? "" : "Encrypted PDF: Password required for loading\n") << c.password;
+    EXPECT_EQ(fs::exists(out), c.converts) << c.password;
+  }
+}
+
+TEST(QuenzorEngine, PageRangeConvertsExactlyThosePages) {
+  const fs::path pdf = Corpus("pdflatex-4-pages.pdf");
+  struct {
+    std::string range;
+    int pages;
+  } cases[] = {{"", 4}, {"2", 1}, {"2-3", 2}, {"1, 4", 2}, {"x, 3", 1}};
+  for (const auto& c : cases) {
+    fs::path out = Output("range");
+    auto result = Convert(pdf, out, "----------", c.range);
+    ASSERT_EQ(result.exitCode, 0) << c.range << ": " << result.output;
+    EXPECT_EQ(SectionCount(orvtest::ReadFile(out)), c.pages) << c.range;
+  }
+}
+
+TEST(QuenzorEngine, FailuresPrintOneLineAndWriteNothing) {
+  const fs::path scratch = orvtest::ScratchDir();
+  orvtest::WriteFile(scratch / "engine-not-a-pdf.pdf", "plain text, no PDF at all\n");
+  std::string sample = orvtest::ReadFile(Sample());
+  orvtest::WriteFile(scratch / "engine-truncated.pdf", sample.substr(0, sample.size() / 3));
+  orvtest::WriteFile(scratch / "engine-empty.pdf", "");
+  struct {
+    fs::path input;
+    std::string range;
+    std::string why;
+  } cases[] = {
+      {scratch / "engine-not-a-pdf.pdf", "", "not a PDF"},
+      {scratch / "engine-truncated.pdf", "", "damaged: the first third of a PDF"},
+      {scratch / "engine-empty.pdf", "", "an empty file"},
+      {scratch / "engine-missing.pdf", "", "no such file"},
+      {Sample(), "3-1", "a range that admits no page"},
+      {Sample(), "7", "a page the document does not have"},
+  };
+  for (const auto& c : cases) {
+    fs::path out = Output("failure");
+    auto result = Convert(c.input, out, "----------", c.range);
+    EXPECT_NE(result.exitCode, 0) << c.why;
+    ASSERT_FALSE(result.output.empty()) << c.why;
+    EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << c.why << ": " << result.output;
+    EXPECT_FALSE(fs::exists(out)) << c.why;
+  }
+}
+
+TEST(QuenzorEngine, BadCommandLinesFail) {
+  const std::vector<std::vector<std::string>> lines = {
+      {},
+      {"-i", Sample().string()},
+      {"startergui", "-o", "/tmp/x.doc"},
+      {"startergui", "-i " + Sample().string(), "-o /tmp/x.doc", "-f Fancy"},
+      {"startergui", "-i " + Sample().string(), "-o /tmp/x.doc", "-m maybe"},
+      {"startergui", "-i " + Sample().string(), "-o"},
+  };
+  for (const auto& line : lines) {
+    std::vector<std::string> argv{Engine().string()};
+    argv.insert(argv.end(), line.begin(), line.end());
+    auto result = orvtest::Run(argv, true);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_FALSE(result.output.empty());
+  }
+}
+
+}  // namespace
