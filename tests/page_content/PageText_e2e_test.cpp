@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <regex>
 
 #include "CodePage1252.h"
 #include "PDExportDevice.h"
@@ -84,6 +86,62 @@ TEST(PageText, ShownCharactersMatchThePeerText) {
     ASSERT_GT(pages, 0) << file.filename();
     for (int page = 1; page <= pages; ++page) {
       EXPECT_EQ(OurPageText(pdf, page), PeerPageText(file, page)) << file.filename() << " page " << page;
+    }
+  }
+}
+
+// The first character of every word, its origin in points from the page's
+// top-left corner.
+struct TPlacedChar {
+  char16_t ch;
+  double x, top;
+};
+
+class OriginDevice : public TovPDExportDevice {
+ public:
+  OriginDevice() { SingleChars = true; }
+  void DrawChar(TovPDState& state, uint16_t unicode, double x, double y, double, double,
+                const std::string&) override {
+    const TovPDMatrix& t = state.TextMatrix;
+    double ux = t.a * x + t.c * (y + state.Rise) + t.e, uy = t.b * x + t.d * (y + state.Rise) + t.f;
+    const TovPDMatrix& m = state.CTM;
+    chars.push_back({static_cast<char16_t>(unicode), m.a * ux + m.c * uy + m.e,
+                     state.PageHeight - (m.b * ux + m.d * uy + m.f)});
+  }
+  std::vector<TPlacedChar> chars;
+};
+
+struct TWordBox {
+  double xMin, yMin, yMax;
+  std::string text;
+};
+
+std::vector<TWordBox> PeerWords(const fs::path& pdf, int page) {
+  auto result = orvtest::Run({"pdftotext", "-bbox", "-f", std::to_string(page), "-l", std::to_string(page),
+                              pdf.string(), "-"});
+  static const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+  std::vector<TWordBox> words;
+  for (auto it = std::sregex_iterator(result.output.begin(), result.output.end(), word); it != std::sregex_iterator();
+       ++it) {
+    words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), (*it)[4]});
+  }
+  return words;
+}
+
+TEST(PageText, FirstGlyphOfEveryWordLiesWherePeerPutsTheWord) {
+  if (!orvtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  for (const char* name : {"minimal-document.pdf", "pdflatex-image.pdf", "002-trivial-libre-office-writer.pdf"}) {
+    fs::path file = orvtest::CorpusDir() / name;
+    pctest::LoadedPdf pdf(orvtest::ReadFile(file), false);
+    OriginDevice device;
+    pdf.Render(device, 1);
+    for (const TWordBox& word : PeerWords(file, 1)) {
+      if (word.text.empty() || static_cast<unsigned char>(word.text[0]) >= 0x80) continue;
+      bool found = std::any_of(device.chars.begin(), device.chars.end(), [&](const TPlacedChar& c) {
+        return c.ch == static_cast<char16_t>(word.text[0]) && std::abs(c.x - word.xMin) <= 0.5 &&
+               c.top >= word.yMin - 0.5 && c.top <= word.yMax + 0.5;
+      });
+      EXPECT_TRUE(found) << name << ": word \"" << word.text << "\" at x " << word.xMin;
     }
   }
 }
