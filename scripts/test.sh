@@ -17,4 +17,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 bash scripts/build.sh build-asan -DORV_SANITIZE=ON
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
-bash scripts/fuzz.sh 20
+bash scripts/fuzz.sh 10

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,9 @@ fs::path Engine() { return orvtest::ToolsDir() / "QuenzorEngine.bin"; }
 fs::path Sample() { return orvtest::SourceDir() / "samples" / "sample.pdf"; }
 fs::path Corpus(const std::string& name) { return orvtest::CorpusDir() / name; }
 
-fs::path Output(const std::string& name) {
-  fs::path path = orvtest::ScratchDir() / ("engine-" + name + ".doc");
+// ScratchDir empties the test's folder on every call: take it once per test.
+fs::path Output(const fs::path& scratch, const std::string& name) {
+  fs::path path = scratch / ("engine-" + name + ".doc");
   fs::remove(path);
   return path;
 }
@@ -42,7 +44,8 @@ int SectionCount(const std::string& rtf) {
 }
 
 TEST(QuenzorEngine, ConvertsTheSampleSilentlyIntoAnRtfDocument) {
-  fs::path out = Output("sample");
+  const fs::path scratch = orvtest::ScratchDir();
+  fs::path out = Output(scratch, "sample");
   auto result = Convert(Sample(), out);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, "");
@@ -51,7 +54,8 @@ TEST(QuenzorEngine, ConvertsTheSampleSilentlyIntoAnRtfDocument) {
 }
 
 TEST(QuenzorEngine, AcceptsOptionsAndValuesAsSeparateArguments) {
-  fs::path out = Output("split");
+  const fs::path scratch = orvtest::ScratchDir();
+  fs::path out = Output(scratch, "split");
   auto result = orvtest::Run({Engine().string(), "startergui", "-i", Sample().string(), "-o", out.string(), "-p",
                               "----------", "-f", "FormattedWithTabs", "-m", "no"},
                              true);
@@ -61,13 +65,14 @@ TEST(QuenzorEngine, AcceptsOptionsAndValuesAsSeparateArguments) {
 }
 
 TEST(QuenzorEngine, EncryptedFileNeedsItsUserOrOwnerPassword) {
+  const fs::path scratch = orvtest::ScratchDir();
   const fs::path pdf = Corpus("libreoffice-writer-password.pdf");
   struct {
     std::string password;
     bool converts;
   } cases[] = {{"----------", false}, {"wrong", false}, {"openpassword", true}, {"permissionpassword", true}};
   for (const auto& c : cases) {
-    fs::path out = Output("password");
+    fs::path out = Output(scratch, "password");
     auto result = Convert(pdf, out, c.password);
     EXPECT_EQ(result.exitCode == 0, c.converts) << c.password;
     EXPECT_EQ(result.output, c.converts ? "" : "Encrypted PDF: Password required for loading\n") << c.password;
@@ -76,13 +81,14 @@ TEST(QuenzorEngine, EncryptedFileNeedsItsUserOrOwnerPassword) {
 }
 
 TEST(QuenzorEngine, PageRangeConvertsExactlyThosePages) {
+  const fs::path scratch = orvtest::ScratchDir();
   const fs::path pdf = Corpus("pdflatex-4-pages.pdf");
   struct {
     std::string range;
     int pages;
   } cases[] = {{"", 4}, {"2", 1}, {"2-3", 2}, {"1, 4", 2}, {"x, 3", 1}};
   for (const auto& c : cases) {
-    fs::path out = Output("range");
+    fs::path out = Output(scratch, "range");
     auto result = Convert(pdf, out, "----------", c.range);
     ASSERT_EQ(result.exitCode, 0) << c.range << ": " << result.output;
     EXPECT_EQ(SectionCount(orvtest::ReadFile(out)), c.pages) << c.range;
@@ -108,7 +114,7 @@ TEST(QuenzorEngine, FailuresPrintOneLineAndWriteNothing) {
       {Sample(), "7", "a page the document does not have"},
   };
   for (const auto& c : cases) {
-    fs::path out = Output("failure");
+    fs::path out = Output(scratch, "failure");
     auto result = Convert(c.input, out, "----------", c.range);
     EXPECT_NE(result.exitCode, 0) << c.why;
     ASSERT_FALSE(result.output.empty()) << c.why;
@@ -133,6 +139,48 @@ TEST(QuenzorEngine, BadCommandLinesFail) {
     EXPECT_NE(result.exitCode, 0);
     EXPECT_FALSE(result.output.empty());
   }
+}
+
+// The shared fidelity measure: words LibreOffice reads from the result
+// against pdftotext's words of the PDF. Only the corpus files that reach the
+// thresholds are listed; the others are short for known reasons (images
+// only, right-to-left text, word gaps of tightly set TeX lines).
+TEST(QuenzorEngine, ConvertedTextKeepsThePdfsWordsInOrder) {
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path measure = "/work/shared/tools/fidelity.py";
+  if (!fs::exists(measure) || !orvtest::HaveTool("soffice") || !orvtest::HaveTool("pdftotext"))
+    GTEST_SKIP() << "needs the fidelity measure, LibreOffice and pdftotext";
+  // A private LibreOffice profile, so that a running office does not take the job.
+  const fs::path home = scratch / "engine-lo-home";
+  fs::create_directories(home);
+  std::vector<std::string> argv{"env", "HOME=" + home.string(), "python3", measure.string()};
+  std::vector<fs::path> inputs{Sample()};
+  for (const char* name : {"002-trivial-libre-office-writer.pdf", "base64image.pdf",
+                           "minimal-document.pdf", "libre-office-link.pdf", "reportlab-overlay.pdf", "pdfkit.pdf"})
+    inputs.push_back(Corpus(name));
+  for (const fs::path& pdf : inputs) {
+    fs::path out = Output(scratch, "fidelity-" + pdf.stem().string());
+    ASSERT_EQ(Convert(pdf, out).exitCode, 0) << pdf;
+    argv.push_back(pdf.string());
+    argv.push_back(out.string());
+  }
+  std::string report = orvtest::Run(argv).output;
+  // Rows read "<name>.pdf recall R order O flow F ...".
+  std::istringstream lines(report);
+  int rows = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream row(line);
+    std::string name, recallWord, orderWord, flowWord;
+    double recall = 0, order = 0, flow = 0;
+    if (!(row >> name >> recallWord >> recall >> orderWord >> order >> flowWord >> flow) || recallWord != "recall" ||
+        name == "mean")
+      continue;
+    ++rows;
+    EXPECT_GE(recall, 0.98) << name;
+    EXPECT_GE(order, 0.95) << name;
+    EXPECT_GE(flow, 0.90) << name;
+  }
+  EXPECT_EQ(rows, static_cast<int>(inputs.size())) << report;
 }
 
 }  // namespace
