@@ -4,12 +4,16 @@
 #include <cmath>
 #include <strings.h>
 
+#include "Bitmap.h"
+#include "JpegImage.h"
 #include "PD8bitFont.h"
 #include "PDColorSpace.h"
 #include "PDFont.h"
+#include "PDImage.h"
 #include "PDPath.h"
 #include "PDState.h"
 #include "Screen.h"
+#include "Streams.h"
 #include "ovDocumentWriter.h"
 #include "ovDocumentparser.h"
 
@@ -313,6 +317,54 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, uint16_t character, dou
                        static_cast<char16_t>(character), state.CharSpacing);
   continuesOperator_ = true;
   continuesString_ = true;
+}
+
+}  // namespace orv
+
+namespace orv {
+
+namespace {
+
+// The picture's graphic from what the image wrote; nullptr when it wrote
+// nothing we can show.
+std::unique_ptr<TGraphic> ImageGraphic(TovPDImage& image, TMemoryStream& stream) {
+  if (image.GetStreamKind() == TovStreamKind::DCT) {
+    TovPDImageFormat format = TovPDImageFormat::Bitmap;
+    if (!image.SaveToStream(stream, true, format) || format == TovPDImageFormat::PBM) return nullptr;
+    if (format == TovPDImageFormat::JPEG) return std::make_unique<TJPEGImage>();
+    return std::make_unique<TBitmap>();
+  }
+  if (!image.SaveAsBitmap(stream)) return nullptr;
+  return std::make_unique<TBitmap>();
+}
+
+}  // namespace
+
+void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
+  TovPDColorSpace* space = image.GetColorSpace();
+  if (space != nullptr && space->GetKind() == TovPDColorSpaceKind::DeviceN) return;
+  image.SetState(&state);
+  TMemoryStream stream;
+  std::unique_ptr<TGraphic> picture = ImageGraphic(image, stream);
+  if (!picture) return;
+  stream.SetPosition(0);
+  picture->LoadFromStream(stream);
+  // The unit square of image space through the CTM, as a rectangle in
+  // points from the page's top-left corner.
+  const TovPDMatrix& m = state.CTM;
+  double xs[4], ys[4];
+  int i = 0;
+  for (double u : {0.0, 1.0}) {
+    for (double v : {0.0, 1.0}) {
+      xs[i] = m.a * u + m.c * v + m.e;
+      ys[i++] = m.b * u + m.d * v + m.f;
+    }
+  }
+  const double k = PixelsPerPoint();
+  auto [minX, maxX] = std::minmax_element(xs, xs + 4);
+  auto [minY, maxY] = std::minmax_element(ys, ys + 4);
+  TovRect rect{*minX / k, (state.PageHeight - *maxY) / k, *maxX / k, (state.PageHeight - *minY) / k};
+  formatter_.StretchDrawImage(rect, *picture);
 }
 
 }  // namespace orv

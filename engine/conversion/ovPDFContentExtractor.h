@@ -51,6 +51,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   void EOClip(TovPDState& state) override;
   void ClipAlternate(TovPDState& state) override { AddClip(state, TFillRule::Alternate); }
   void BeginString(TovPDState& state) override;
+  // The image as a JPEG or bitmap picture in its place on the page.
+  void DrawImage(TovPDState& state, TovPDImage& image) override;
   void BeginShowText(TovPDState&, const std::string&) override { continuesString_ = false; }
   void DrawChar(TovPDState& state, uint16_t character, double x, double y, double dx, double dy,
                 const std::string& text) override;

@@ -53,6 +53,30 @@ TEST(QuenzorEngine, ConvertsTheSampleSilentlyIntoAnRtfDocument) {
   EXPECT_NE(orvtest::ReadFile(out).find("Quarterly field report"), std::string::npos);
 }
 
+// Pictures in a written document: the picture-data property of each frame.
+int PictureCount(const std::string& rtf) {
+  int count = 0;
+  for (size_t at = rtf.find("{\\sn pib}"); at != std::string::npos; at = rtf.find("{\\sn pib}", at + 1)) ++count;
+  return count;
+}
+
+TEST(QuenzorEngine, PicturesFollowTheImagesOption) {
+  const fs::path scratch = orvtest::ScratchDir();
+  struct Case {
+    const char* file;
+    int pictures;
+  };
+  const Case cases[] = {{"imagemagick-images.pdf", 6}, {"pdflatex-image.pdf", 1}, {"cmyk-image.pdf", 1}};
+  for (const auto& c : cases) {
+    fs::path with = Output(scratch, std::string("with-") + c.file);
+    fs::path without = Output(scratch, std::string("without-") + c.file);
+    EXPECT_EQ(Convert(Corpus(c.file), with).output, "") << c.file;
+    EXPECT_EQ(Convert(Corpus(c.file), without, "----------", "", "no").output, "") << c.file;
+    EXPECT_EQ(PictureCount(orvtest::ReadFile(with)), c.pictures) << c.file;
+    EXPECT_EQ(PictureCount(orvtest::ReadFile(without)), 0) << c.file;
+  }
+}
+
 TEST(QuenzorEngine, AcceptsOptionsAndValuesAsSeparateArguments) {
   const fs::path scratch = orvtest::ScratchDir();
   fs::path out = Output(scratch, "split");
