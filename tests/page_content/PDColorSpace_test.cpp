@@ -103,16 +103,8 @@ TEST(PDColorSpace, FactoryKnowsNamesAndArrays) {
 }
 
 TEST(PDColorSpace, SelfReferencingBaseStopsAtDepthLimit) {
-  struct SelfDocument : TovPDDocumentIntf {
-    std::unique_ptr<TovPDBaseObject> self;
-    TovPDBaseObject* FetchObject(int32_t n) override { return n == 1 ? self.get() : nullptr; }
-    bool IsEncrypted() override { return false; }
-    std::shared_ptr<TovStream> MakeDecryptStream(std::shared_ptr<TovStream> data, int32_t, int32_t) override {
-      return data;
-    }
-  } document;
-  document.self = pctest::ParseObject("[/Indexed 1 0 R 0 <00>]", &document);
-  auto space = TovPDColorSpace::CreateColorSpace(document.self.get(), "");
+  pctest::SelfDocument document("[/Indexed 1 0 R 0 <00>]");
+  auto space = TovPDColorSpace::CreateColorSpace(document.Self(), "");
   // The innermost level has no base; the chain ends instead of overflowing the stack.
   ASSERT_TRUE(space);
   TovPDColor out{};

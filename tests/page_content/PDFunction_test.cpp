@@ -111,17 +111,8 @@ TEST(PDFunction, EmptyDomainDoesNotDivideByZero) {
 
 TEST(PDFunction, SelfContainingStitchingStopsAtDepthLimit) {
   // Object 1 lists itself among its own sub-functions.
-  struct SelfDocument : TovPDDocumentIntf {
-    std::unique_ptr<TovPDBaseObject> self;
-    TovPDBaseObject* FetchObject(int32_t n) override { return n == 1 ? self.get() : nullptr; }
-    bool IsEncrypted() override { return false; }
-    std::shared_ptr<TovStream> MakeDecryptStream(std::shared_ptr<TovStream> data, int32_t, int32_t) override {
-      return data;
-    }
-  } document;
-  document.self = pctest::ParseObject(
-      "<< /FunctionType 3 /Domain [0 1] /Encode [0 1] /Functions [1 0 R] >>", &document);
-  EXPECT_EQ(TovPDFunction::CreateFunction(document.self.get()), nullptr);
+  pctest::SelfDocument document("<< /FunctionType 3 /Domain [0 1] /Encode [0 1] /Functions [1 0 R] >>");
+  EXPECT_EQ(TovPDFunction::CreateFunction(document.Self()), nullptr);
 }
 
 }  // namespace

@@ -14,4 +14,6 @@ std::unique_ptr<orv::TovPDBaseObject> ParseObject(std::string_view text, orv::To
   return parser.GetObject("", -1, -1);
 }
 
+SelfDocument::SelfDocument(std::string_view text) { self_ = ParseObject(text, this); }
+
 }  // namespace pctest
