@@ -4,11 +4,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DORV_FUZZ=ON -DORV_BUILD_TESTS=OFF -DORV_BUILD_GUI=OFF
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
+  -DORV_BUILD_TESTS=OFF -DORV_BUILD_GUI=OFF >/dev/null
+# Only the fuzz targets: the other programs carry the coverage instrumentation
+# without the fuzzer's runtime.
+targets=()
+for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 mkdir -p build-fuzz/crashes
-shopt -s nullglob
-for target in build-fuzz/fuzz/*_fuzz; do
-  name=$(basename "$target")
+for name in "${targets[@]}"; do
+  target=build-fuzz/fuzz/$name
   seeds=fuzz/seeds/${name%_fuzz}
   corpus=build-fuzz/corpus/$name
   mkdir -p "$corpus"
