@@ -316,7 +316,8 @@ void TBitmap::LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset) {
     }
     if (!palette.empty()) loaded.palette_ = std::move(palette);
   }
-  for (int row = 0; row < loaded.height_; ++row) {
+  // A zero-width bitmap has no bytes to copy (and no buffer to copy into).
+  for (int row = 0; loaded.stride_ > 0 && row < loaded.height_; ++row) {
     int y = topDown ? row : loaded.height_ - 1 - row;
     std::memcpy(loaded.ScanLine(y).data(), dib.data() + at + static_cast<size_t>(row) * loaded.stride_, loaded.stride_);
   }

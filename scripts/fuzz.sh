@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for SECONDS (default 60)
-# from its seeds; new crashes are written under build-fuzz/crashes/.
+# Builds the libFuzzer targets with clang and runs each from its seeds and
+# regressions; new crashes are written under build-fuzz/crashes/.
+#   fuzz.sh SECONDS   explore for that long per target, with a fresh random seed
+#   fuzz.sh --runs N  exactly N inputs per target with a fixed seed, so a given
+#                     commit always meets the same inputs (what the tests run)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+if [ "${1:-}" = "--runs" ]; then
+  budget=(-runs="${2:?--runs needs a count}" -seed=1)
+  label="${2} runs"
+else
+  budget=(-max_total_time="${1:-60}")
+  label="${1:-60}s"
+fi
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
   -DORV_BUILD_TESTS=OFF -DORV_BUILD_GUI=OFF >/dev/null
 # Only the fuzz targets: the other programs carry the coverage instrumentation
@@ -19,8 +28,9 @@ for name in "${targets[@]}"; do
   mkdir -p "$corpus"
   args=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
-  echo "fuzzing $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+  [ -d "fuzz/regressions/${name%_fuzz}" ] && args+=("fuzz/regressions/${name%_fuzz}")
+  echo "fuzzing $name for $label"
+  "$target" "${budget[@]}" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix=build-fuzz/crashes/ -print_final_stats=0 "${args[@]}" 2>build-fuzz/$name.log \
     || { tail -n 40 build-fuzz/$name.log; exit 1; }
 done

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything and runs every test twice:
 # a normal build, then one under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Then each fuzz target runs for a short, bounded time.
+# Then each fuzz target runs a fixed, seeded number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,4 +17,4 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 bash scripts/build.sh build-asan -DORV_SANITIZE=ON
 ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
 
-bash scripts/fuzz.sh 10
+bash scripts/fuzz.sh --runs 20000
