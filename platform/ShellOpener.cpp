@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "Exception.h"
 
@@ -39,6 +42,21 @@ class TSpawnSetup {
   posix_spawn_file_actions_t actions_;
 };
 
+// The child runs on its own, possibly for as long as the program; a waiter
+// thread of its own collects its exit so that no zombie is left behind,
+// and the caller does not wait.
+void ReapWhenDone(pid_t child) {
+  try {
+    std::thread([child] {
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: the child is started all the same, and at worst
+    // stays a zombie until the program ends.
+  }
+}
+
 }  // namespace
 
 void SpawnDetached(const std::vector<std::string>& argv) {
@@ -50,9 +68,7 @@ void SpawnDetached(const std::vector<std::string>& argv) {
   pid_t child = 0;
   int error = posix_spawnp(&child, args[0], setup.Actions(), setup.Attributes(), args.data(), environ);
   if (error != 0) throw TException("Cannot start " + argv[0] + ": " + std::strerror(error));
-  // The child runs on its own; reap it without waiting when it is done
-  // already, so a quick opener leaves no zombie.
-  waitpid(child, nullptr, WNOHANG);
+  ReapWhenDone(child);
 }
 
 void TXdgOpener::Open(const std::string& fileName) { SpawnDetached({"xdg-open", fileName}); }

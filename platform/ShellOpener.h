@@ -23,7 +23,8 @@ class TXdgOpener : public TShellOpener {
 };
 
 // Starts argv[0] (searched on PATH) with the arguments, detached, without a
-// shell; the child's output goes to /dev/null. Raises TException on failure.
+// shell; the child's output goes to /dev/null, and its exit is collected in
+// the background. Raises TException on failure.
 void SpawnDetached(const std::vector<std::string>& argv);
 
 }  // namespace orv

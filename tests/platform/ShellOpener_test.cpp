@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "Exception.h"
@@ -25,6 +29,39 @@ TEST(SpawnDetachedTest, ArgumentsReachTheProgramUnchangedWithoutAShell) {
   SpawnDetached({"touch", target.string()});
   EXPECT_TRUE(WaitForFile(target));
   EXPECT_FALSE(std::filesystem::exists(dir / "a"));
+}
+
+// Children of this process that ended and were not reaped.
+int ZombieChildren() {
+  int zombies = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream statFile(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(statFile, stat)) continue;
+    // "pid (name) state ppid ...": the name may hold blanks, so read after ')'.
+    auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    if (state == 'Z' && parent == getpid()) ++zombies;
+  }
+  return zombies;
+}
+
+TEST(SpawnDetachedTest, FinishedChildrenAreReapedWithoutWaitingForThem) {
+  constexpr int kChildren = 5;
+  auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kChildren; ++i) SpawnDetached({"sleep", "0.2"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150)) << "the caller waited";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int zombies = ZombieChildren();
+  for (int i = 0; i < 200 && zombies > 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    zombies = ZombieChildren();
+  }
+  EXPECT_EQ(zombies, 0);
 }
 
 TEST(SpawnDetachedTest, MissingProgramRaises) {

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "ovDocumentWriter.h"
+#include "ovFormatterElements.h"
+
+class QObject;
+
+namespace orv {
+
+class TovFileConverter;
+struct TovProgressEventArgs;
+
+// What one conversion is asked for, gathered from the window on its own
+// thread before the run starts: the worker never reads a widget.
+struct TConversionJob {
+  std::string inputFile;
+  std::string outputFile;
+  std::string password;   // the one the page count accepted, or empty
+  std::string pageRange;  // trimmed; empty for every page
+  TovFormattingMode formattingMode = TovFormattingMode::fmFormatted;
+  bool includeImages = true;
+};
+
+struct TConversionOutcome {
+  bool failed = false;
+  std::string errorText;  // the failure's message
+};
+
+// One conversion on a worker thread of its own. The converter cannot be
+// interrupted, so Terminate only marks the run: it goes on to its end, and
+// its progress no longer reaches the window. Create, Start, Terminate and destroy on
+// the user-interface thread; the callbacks run there too, posted in order.
+class TConversionProcess {
+ public:
+  struct TCallbacks {
+    // A page was started; the gauge counts pages of pagesInRange.
+    std::function<void(int pagesInRange)> pageStarted;
+    // The first progress event after Terminate: the window may look idle.
+    std::function<void()> stoppedRunReachedPage;
+    // The last callback of a run, after the converter is freed.
+    std::function<void(const TConversionOutcome& outcome)> finished;
+  };
+
+  TConversionProcess(QObject* uiContext, TConversionJob job, TCallbacks callbacks);
+  // Waits for the run to end; no callback is posted after it returns.
+  ~TConversionProcess();
+  TConversionProcess(const TConversionProcess&) = delete;
+  TConversionProcess& operator=(const TConversionProcess&) = delete;
+
+  void Start();
+  void Terminate() { terminated_ = true; }
+
+ private:
+  void Execute();
+  void Convert();
+  void ConverterProgress(const TovProgressEventArgs& args);
+  void ConverterElementDetected(const TovFormatterElement& element, TovAction& action) const;
+  void Post(std::function<void()> call) const;
+
+  QObject* uiContext_;
+  TConversionJob job_;
+  TCallbacks callbacks_;
+  std::atomic<bool> terminated_{false};
+  bool stopReported_ = false;  // worker thread only
+  std::thread worker_;
+};
+
+}  // namespace orv

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+
+namespace orv {
+
+// The PDF information tool "pdfi.bin", unpacked from the archive "pdfi.dat"
+// of the program folder for one program run. The program folder may be
+// read-only (an installed copy), so the tool goes into a private folder of
+// its own under the user's runtime folder; destruction deletes the tool and
+// that folder. A failed unpack is not reported here: the page count then
+// finds no tool and says the file cannot be read.
+class TInfoToolFolder {
+ public:
+  explicit TInfoToolFolder(const std::filesystem::path& programFolder);
+  ~TInfoToolFolder();
+  TInfoToolFolder(const TInfoToolFolder&) = delete;
+  TInfoToolFolder& operator=(const TInfoToolFolder&) = delete;
+
+  // The folder that holds pdfi.bin, the working folder for running it; empty
+  // when no private folder could be made.
+  const std::filesystem::path& Folder() const { return folder_; }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace orv

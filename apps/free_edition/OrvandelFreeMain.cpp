@@ -1,0 +1,16 @@
+// OrvandelFree: the free edition's desktop program. It takes no arguments.
+#include <QApplication>
+
+#include "DesktopShell.h"
+#include "FreeEditionProgram.h"
+#include "QtUserDialogs.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  orv::TQtUserDialogs dialogs;
+  orv::TSystemShell shell;
+  orv::TMainFormSettings settings;
+  settings.programFolder = QApplication::applicationDirPath().toStdString();
+  settings.hosts = orv::TMakerHosts::FromSettings();
+  return orv::RunFreeEdition(dialogs, shell, settings);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "UserDialogs.h"
+
+namespace orv {
+
+// The real boxes and dialogs: QMessageBox, QInputDialog with password echo,
+// QFileDialog and the About box, each modal and centred on its owner.
+class TQtUserDialogs : public TUserDialogs {
+ public:
+  TBoxAnswer ShowMessage(QWidget* owner, TBoxKind kind, const std::string& text, TBoxButtons buttons) override;
+  std::optional<std::string> AskPassword(QWidget* owner, const std::string& caption,
+                                         const std::string& prompt) override;
+  std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& filter,
+                                            const std::string& defaultExtension) override;
+  std::optional<std::string> ChooseSaveFile(QWidget* owner, const std::string& filter,
+                                            const std::string& defaultExtension) override;
+  std::string ShowAbout(QWidget* owner, const TAboutTexts& texts) override;
+};
+
+}  // namespace orv

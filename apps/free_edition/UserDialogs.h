@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QWidget;
+
+namespace orv {
+
+enum class TBoxKind { Warning, Error, Information, Confirmation };
+enum class TBoxButtons { Ok, OkCancel, YesNo };
+enum class TBoxAnswer { Ok, Cancel, Yes, No };
+
+// The texts the About box shows.
+struct TAboutTexts {
+  std::string productName;
+  std::string version;
+  std::string linkText;
+  std::string description;
+};
+
+// Every message box and dialog the window opens goes through here, so tests
+// can script the answers. Message, caption and prompt texts are the
+// program's 8-bit strings (Windows-1252); file names are native paths.
+// Each box and dialog is modal and centred on its owner.
+class TUserDialogs {
+ public:
+  virtual ~TUserDialogs() = default;
+
+  virtual TBoxAnswer ShowMessage(QWidget* owner, TBoxKind kind, const std::string& text, TBoxButtons buttons) = 0;
+  // A masked one-line query; nothing on Cancel. The answer is Windows-1252.
+  virtual std::optional<std::string> AskPassword(QWidget* owner, const std::string& caption,
+                                                 const std::string& prompt) = 0;
+  // filter: "Description (*.ext)|*.ext"; defaultExtension: ".ext".
+  virtual std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& filter,
+                                                    const std::string& defaultExtension) = 0;
+  virtual std::optional<std::string> ChooseSaveFile(QWidget* owner, const std::string& filter,
+                                                    const std::string& defaultExtension) = 0;
+  // Shows the About box; returns its result word ("gotoweb" or empty).
+  virtual std::string ShowAbout(QWidget* owner, const TAboutTexts& texts) = 0;
+};
+
+}  // namespace orv

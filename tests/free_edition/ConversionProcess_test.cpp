@@ -1,0 +1,116 @@
+#include "ConversionProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QThread>
+
+#include "QtTestApp.h"
+#include "TestPaths.h"
+
+namespace orvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the process posted, and whether it all arrived on the window's thread.
+struct TPosted {
+  std::vector<int> pages;
+  int stopped = 0;
+  std::optional<orv::TConversionOutcome> outcome;
+  bool offUiThread = false;
+};
+
+orv::TConversionJob Job(const fs::path& input, const fs::path& output) {
+  orv::TConversionJob job;
+  job.inputFile = input.string();
+  job.outputFile = output.string();
+  return job;
+}
+
+std::unique_ptr<orv::TConversionProcess> MakeProcess(QObject& window, orv::TConversionJob job, TPosted& posted) {
+  auto note = [&posted] {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) posted.offUiThread = true;
+  };
+  orv::TConversionProcess::TCallbacks callbacks{
+      [&posted, note](int pages) {
+        note();
+        posted.pages.push_back(pages);
+      },
+      [&posted, note] {
+        note();
+        ++posted.stopped;
+      },
+      [&posted, note](const orv::TConversionOutcome& outcome) {
+        note();
+        posted.outcome = outcome;
+      },
+  };
+  return std::make_unique<orv::TConversionProcess>(&window, std::move(job), std::move(callbacks));
+}
+
+TEST(ConversionProcess, FailuresEndTheRunWithTheirMessage) {
+  fs::path scratch = ScratchDir();
+  WriteFile(scratch / "text.pdf", "no PDF at all\n");
+  struct Case {
+    fs::path input;
+    const char* why;
+  };
+  const Case cases[] = {
+      {scratch / "missing.pdf", "a file that is not there"},
+      {scratch / "text.pdf", "a file that is no PDF"},
+  };
+  for (const auto& c : cases) {
+    QObject window;
+    TPosted posted;
+    auto process = MakeProcess(window, Job(c.input, scratch / "out.doc"), posted);
+    process->Start();
+    ASSERT_TRUE(PumpEventsUntil([&] { return posted.outcome.has_value(); })) << c.why;
+    EXPECT_TRUE(posted.outcome->failed) << c.why;
+    EXPECT_FALSE(posted.outcome->errorText.empty()) << c.why;
+    EXPECT_TRUE(posted.pages.empty()) << c.why;
+    EXPECT_FALSE(posted.offUiThread) << c.why;
+  }
+}
+
+TEST(ConversionProcess, CountsStartedPagesAndAfterTerminateReportsTheStopOnce) {
+  fs::path scratch = ScratchDir();
+  fs::path input = CorpusDir() / "pdflatex-4-pages.pdf";
+  if (!fs::exists(input)) GTEST_SKIP() << "corpus missing";
+  struct Case {
+    bool terminate;
+    std::vector<int> pages;
+    int stopped;
+  };
+  for (const Case& c : {Case{false, {4, 4, 4, 4}, 0}, Case{true, {}, 1}}) {
+    QObject window;
+    TPosted posted;
+    auto process = MakeProcess(window, Job(input, scratch / "out.doc"), posted);
+    if (c.terminate) process->Terminate();
+    process->Start();
+    ASSERT_TRUE(PumpEventsUntil([&] { return posted.outcome.has_value(); }, std::chrono::minutes(1)));
+    EXPECT_FALSE(posted.outcome->failed) << posted.outcome->errorText;
+    EXPECT_EQ(posted.pages, c.pages);
+    EXPECT_EQ(posted.stopped, c.stopped);
+    EXPECT_TRUE(ReadFile(scratch / "out.doc").starts_with("{\\rtf")) << "a stopped run still writes its output";
+  }
+}
+
+TEST(ConversionProcess, DestroyingWaitsForTheRunAndDropsWhatItPosted) {
+  fs::path scratch = ScratchDir();
+  fs::path input = SourceDir() / "samples" / "sample.pdf";
+  TPosted posted;
+  {
+    QObject window;
+    auto process = MakeProcess(window, Job(input, scratch / "out.doc"), posted);
+    process->Start();
+    process.reset();
+    EXPECT_TRUE(fs::exists(scratch / "out.doc"));
+  }
+  PumpEventsFor(std::chrono::milliseconds(50));
+  EXPECT_FALSE(posted.outcome.has_value()) << "the window that was to receive it is gone";
+}
+
+}  // namespace
+}  // namespace orvtest

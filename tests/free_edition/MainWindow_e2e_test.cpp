@@ -1,0 +1,382 @@
+#include "MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QCheckBox>
+#include <regex>
+
+#include "InstanceLock.h"
+#include "LocalHttpServer.h"
+#include "QtTestApp.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+#include "WindowFixture.h"
+
+namespace orvtest {
+namespace {
+
+namespace fs = std::filesystem;
+using orv::TBoxAnswer;
+using orv::TBoxButtons;
+using orv::TBoxKind;
+using orv::TMainForm;
+
+constexpr char kMultiPage[] = "pdflatex-4-pages.pdf";
+constexpr char kWithImages[] = "pdflatex-image.pdf";
+
+// A corpus file copied into the scratch folder, where the output may go.
+fs::path CorpusCopy(const fs::path& scratch, const char* name) {
+  fs::path copy = scratch / name;
+  fs::copy_file(CorpusDir() / name, copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
+fs::path Encrypt(const fs::path& source, const fs::path& target, const std::string& userPassword) {
+  auto result = orvtest::Run({"qpdf", "--allow-weak-crypto", "--encrypt", userPassword, "owner", "128",
+                              "--use-aes=n", "--", source.string(), target.string()});
+  EXPECT_EQ(result.exitCode, 0) << "qpdf could not encrypt " << source;
+  return target;
+}
+
+size_t CountPictures(const std::string& rtf) {
+  size_t count = 0;
+  for (size_t at = rtf.find("{\\sn pib}"); at != std::string::npos; at = rtf.find("{\\sn pib}", at + 1)) ++count;
+  return count;
+}
+
+// What the gauge showed at each change, and how the window looked then.
+struct TGaugeStep {
+  int value;
+  int maximum;
+  bool inputEnabled;
+  std::string startCaption;
+};
+
+class MainWindowE2E : public WindowTest {
+ protected:
+  void SetUp() override {
+    if (!HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+    if (!fs::exists(CorpusDir() / kMultiPage)) GTEST_SKIP() << "corpus missing";
+  }
+
+  void RecordGauge(TMainForm& window) {
+    auto* gauge = Find<QProgressBar>(window, "sGaugeProcess");
+    auto* input = Find<QLineEdit>(window, "sFilenameEditInput");
+    auto* start = Find<QPushButton>(window, "sBitBtnStart");
+    QObject::connect(gauge, &QProgressBar::valueChanged, gauge, [=, this](int value) {
+      gauge_.push_back({value, gauge->maximum(), input->isEnabled(), start->text().toStdString()});
+    });
+  }
+
+  // Chooses input and output, starts and waits for the end.
+  void Convert(TMainForm& window, const fs::path& pdf, const fs::path& doc) {
+    ChooseInput(window, dialogs, pdf);
+    ChooseOutput(window, dialogs, doc);
+    Find<QPushButton>(window, "sBitBtnStart")->click();
+    ASSERT_TRUE(WaitForConversionEnd(window));
+  }
+
+  std::vector<TGaugeStep> gauge_;
+};
+
+TEST_F(MainWindowE2E, PageCountOfACorpusFileAndTheAutomaticOutputName) {
+  fs::path pdf = CorpusCopy(scratch, kMultiPage);
+  auto window = MakeWindow();
+  ChooseInput(*window, dialogs, pdf);
+  EXPECT_EQ(Text(*window, "sEditPageCount"), "4");
+  EXPECT_EQ(Text(*window, "sFilenameEditOutput"), (scratch / "pdflatex-4-pages.doc").string());
+  EXPECT_EQ(Find<QLineEdit>(*window, "sFilenameEditInput")->toolTip().toStdString(), pdf.string());
+  EXPECT_TRUE(dialogs.boxes.empty());
+
+  // Without "Auto Set Output Document" the output keeps its text.
+  Find<QAction>(*window, "AutoSetOutputFolder")->trigger();
+  ChooseOutput(*window, dialogs, scratch / "kept.doc");
+  ChooseInput(*window, dialogs, CorpusCopy(scratch, kWithImages));
+  EXPECT_EQ(Text(*window, "sFilenameEditOutput"), (scratch / "kept.doc").string());
+}
+
+TEST_F(MainWindowE2E, PasswordLoopThenConversionWithTheAcceptedPassword) {
+  fs::path pdf = Encrypt(SourceDir() / "samples" / "sample.pdf", scratch / "locked.pdf", "user");
+  auto window = MakeWindow();
+  dialogs.passwords = {std::string("wrong"), std::string("user")};
+  ChooseInput(*window, dialogs, pdf);
+  // No error box before the first prompt; one after the wrong password.
+  EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"open", "password", "box", "password"}));
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Wrong password, please try it again!"});
+  EXPECT_EQ(Text(*window, "sEditPageCount"), "1");
+
+  Find<QPushButton>(*window, "sBitBtnStart")->click();
+  ASSERT_TRUE(WaitForConversionEnd(*window));
+  EXPECT_EQ(shell.opened, std::vector<std::string>{(scratch / "locked.doc").string()});
+  EXPECT_TRUE(ReadFile(scratch / "locked.doc").starts_with("{\\rtf"));
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
+TEST_F(MainWindowE2E, CancelledPasswordPromptEmptiesTheInput) {
+  fs::path pdf = Encrypt(SourceDir() / "samples" / "sample.pdf", scratch / "locked.pdf", "user");
+  auto window = MakeWindow();
+  Find<QLineEdit>(*window, "sEditPageRange")->setText("1");
+  dialogs.passwords = {std::nullopt};
+  ChooseInput(*window, dialogs, pdf);
+  EXPECT_EQ(Text(*window, "sFilenameEditInput"), "");
+  EXPECT_EQ(Text(*window, "sEditPageRange"), "");
+  EXPECT_EQ(Find<QLineEdit>(*window, "sFilenameEditInput")->toolTip(), "Click here to select input PDF file");
+}
+
+TEST_F(MainWindowE2E, ConversionLocksTheWindowCountsPagesAndOpensTheResult) {
+  fs::path pdf = CorpusCopy(scratch, kMultiPage);
+  auto window = MakeWindow();
+  RecordGauge(*window);
+  ChooseInput(*window, dialogs, pdf);
+  Find<QLineEdit>(*window, "sEditPageRange")->setText("  2-3 ");
+  Find<QPushButton>(*window, "sBitBtnStart")->click();
+  EXPECT_FALSE(Find<QLineEdit>(*window, "sFilenameEditInput")->isEnabled());
+  EXPECT_FALSE(Find<QAction>(*window, "InputPDF")->isEnabled()) << "Ctrl+I must not work while converting";
+  ASSERT_TRUE(WaitForConversionEnd(*window));
+
+  std::vector<TGaugeStep> counted;
+  for (const auto& step : gauge_)
+    if (step.value > 0) counted.push_back(step);
+  ASSERT_EQ(counted.size(), 2u) << "one step per page in the range";
+  for (const auto& step : counted) {
+    EXPECT_EQ(step.maximum, 2);
+    EXPECT_FALSE(step.inputEnabled);
+    EXPECT_EQ(step.startCaption, "Stop Conversion");
+  }
+  EXPECT_EQ(counted.back().value, 2);
+
+  auto* gauge = Find<QProgressBar>(*window, "sGaugeProcess");
+  EXPECT_EQ(gauge->value(), 0);
+  EXPECT_FALSE(gauge->isTextVisible());
+  EXPECT_TRUE(Find<QLineEdit>(*window, "sFilenameEditInput")->isEnabled());
+  EXPECT_EQ(Find<QPushButton>(*window, "sBitBtnStart")->text(), "Start Conversion");
+  EXPECT_EQ(shell.opened, std::vector<std::string>{(scratch / "pdflatex-4-pages.doc").string()});
+  EXPECT_TRUE(dialogs.boxes.empty());
+  EXPECT_TRUE(ReadFile(scratch / "pdflatex-4-pages.doc").starts_with("{\\rtf"));
+}
+
+TEST_F(MainWindowE2E, IncludeImagesOffLeavesThePicturesOut) {
+  fs::path pdf = CorpusCopy(scratch, kWithImages);
+  auto window = MakeWindow();
+  Find<QCheckBox>(*window, "sCheckBoxOpenAfter")->setChecked(false);
+  Convert(*window, pdf, scratch / "with.doc");
+  Find<QCheckBox>(*window, "sCheckBoxIncludeImages")->setChecked(false);
+  Convert(*window, pdf, scratch / "without.doc");
+
+  EXPECT_GT(CountPictures(ReadFile(scratch / "with.doc")), 0u);
+  EXPECT_EQ(CountPictures(ReadFile(scratch / "without.doc")), 0u);
+  EXPECT_TRUE(shell.opened.empty()) << "Open After Conversion was off";
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(MainWindowE2E, SecondClickOnStartAsksToStop) {
+  struct Case {
+    TBoxAnswer answer;
+    bool stopped;
+    const char* why;
+  };
+  const Case cases[] = {
+      {TBoxAnswer::No, false, "No changes nothing: the run goes on and its result opens"},
+      {TBoxAnswer::Yes, true, "Yes: Start stays off until the stopped run ends, whose result is not opened"},
+  };
+  fs::path pdf = CorpusCopy(scratch, kMultiPage);
+  for (const auto& c : cases) {
+    dialogs = {};
+    shell = {};
+    fs::remove(scratch / "pdflatex-4-pages.doc");
+    auto window = MakeWindow();
+    auto* start = Find<QPushButton>(*window, "sBitBtnStart");
+    ChooseInput(*window, dialogs, pdf);
+    start->click();
+    dialogs.answers = {c.answer};
+    start->click();  // at once: the run cannot have reported anything yet
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Are you sure you want to cancel the conversion?"}) << c.why;
+    EXPECT_TRUE(window->ConversionUnderWay()) << c.why;
+    EXPECT_EQ(start->isEnabled(), !c.stopped) << c.why;
+    EXPECT_FALSE(Find<QAction>(*window, "StartConversion1")->isEnabled()) << c.why;
+    if (c.stopped) {
+      window->sBitBtnStartClick();
+      EXPECT_EQ(dialogs.boxes.size(), 1u) << "Start does nothing while the stopped run ends";
+    }
+
+    ASSERT_TRUE(WaitForConversionEnd(*window)) << c.why;
+    EXPECT_TRUE(start->isEnabled()) << c.why;
+    EXPECT_EQ(start->text(), "Start Conversion") << c.why;
+    EXPECT_TRUE(Find<QLineEdit>(*window, "sFilenameEditInput")->isEnabled()) << c.why;
+    EXPECT_EQ(shell.opened.size(), c.stopped ? 0u : 1u) << c.why;
+    EXPECT_EQ(dialogs.boxes.size(), 1u) << c.why;
+  }
+}
+
+TEST_F(MainWindowE2E, ExistingOutputIsReplacedOnlyAfterYes) {
+  fs::path pdf = CorpusCopy(scratch, kMultiPage);
+  fs::path doc = scratch / "pdflatex-4-pages.doc";
+  WriteFile(doc, "old");
+  auto window = MakeWindow();
+  ChooseInput(*window, dialogs, pdf);
+  Find<QPushButton>(*window, "sBitBtnStart")->click();  // answered No
+  EXPECT_FALSE(window->ConversionUnderWay());
+  EXPECT_EQ(ReadFile(doc), "old");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, doc.string() + " already exists.\r\n\r\nDo you want to replace it?");
+
+  dialogs.answers = {TBoxAnswer::Yes};
+  Find<QPushButton>(*window, "sBitBtnStart")->click();
+  ASSERT_TRUE(WaitForConversionEnd(*window));
+  EXPECT_TRUE(ReadFile(doc).starts_with("{\\rtf"));
+}
+
+TEST_F(MainWindowE2E, ConverterFailuresAreShownAndThePasswordCaseEmptiesTheInput) {
+  fs::path plain = SourceDir() / "samples" / "sample.pdf";
+  struct Case {
+    std::function<void(const fs::path& input)> spoil;
+    std::string expected;  // empty: any message but the password one
+    bool inputEmptied;
+    const char* why;
+  };
+  const Case cases[] = {
+      {[&](const fs::path& input) { Encrypt(plain, input, "other"); }, "Wrong password! Please try it again!", true,
+       "the file's password changed after the page count"},
+      {[](const fs::path& input) { fs::remove(input); }, "", false, "the file went away after the page count"},
+  };
+  for (const auto& c : cases) {
+    fs::path pdf = Encrypt(plain, scratch / "input.pdf", "user");
+    dialogs = {};
+    shell = {};
+    auto window = MakeWindow();
+    dialogs.passwords = {std::string("user")};
+    ChooseInput(*window, dialogs, pdf);
+    ASSERT_EQ(Text(*window, "sEditPageCount"), "1") << c.why;
+    c.spoil(pdf);
+    fs::remove(scratch / "input.doc");
+    Find<QPushButton>(*window, "sBitBtnStart")->click();
+    ASSERT_TRUE(WaitForConversionEnd(*window)) << c.why;
+
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << c.why;
+    EXPECT_EQ(dialogs.boxes[0].kind, TBoxKind::Error) << c.why;
+    if (c.expected.empty())
+      EXPECT_NE(dialogs.boxes[0].text, "Wrong password! Please try it again!") << c.why;
+    else
+      EXPECT_EQ(dialogs.boxes[0].text, c.expected) << c.why;
+    EXPECT_EQ(Text(*window, "sFilenameEditInput").empty(), c.inputEmptied) << c.why;
+    EXPECT_EQ(Text(*window, "sEditPageCount").empty(), c.inputEmptied) << c.why;
+    EXPECT_TRUE(Find<QLineEdit>(*window, "sFilenameEditInput")->isEnabled()) << c.why;
+    EXPECT_TRUE(shell.opened.empty()) << c.why;
+  }
+}
+
+TEST_F(MainWindowE2E, ClosingDuringAConversionWaitsForItQuietly) {
+  fs::path pdf = CorpusCopy(scratch, kMultiPage);
+  auto window = MakeWindow();
+  ChooseInput(*window, dialogs, pdf);
+  Find<QPushButton>(*window, "sBitBtnStart")->click();
+  window.reset();
+  EXPECT_TRUE(ReadFile(scratch / "pdflatex-4-pages.doc").starts_with("{\\rtf")) << "the run ended first";
+  PumpEventsFor(std::chrono::milliseconds(100));
+  EXPECT_TRUE(shell.opened.empty());
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(MainWindowE2E, UpdateCheckAnswersReachTheWindow) {
+  struct Case {
+    std::string videoAnswer;
+    std::string versionAnswer;
+    bool videoShown;
+    std::vector<std::string> boxes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abc123", "false", true, {}, "a video answer"},
+      {"false", "1.6", false,
+       {"A newer Free Orvandel is available!\r\nVersion number: 1.60\r\n\r\nWould you like to upgrade now?"},
+       "a newer version"},
+      {"false", "false", false, {}, "nothing"},
+  };
+  for (const auto& c : cases) {
+    TLocalHttpServer server({{200, c.videoAnswer}, {200, c.versionAnswer}});
+    dialogs = {};
+    auto window = MakeWindow(server.HostAndPort());
+    auto* video = Find<QPushButton>(*window, "sBitBtnPlayVideo");
+    auto* videoItem = Find<QAction>(*window, "Videotutorial1");
+    ASSERT_TRUE(PumpEventsUntil([&] { return server.Requests().size() == 2; })) << c.why;
+    PumpEventsUntil([&] { return !video->isHidden() || !dialogs.boxes.empty(); }, std::chrono::milliseconds(500));
+    EXPECT_EQ(!video->isHidden(), c.videoShown) << c.why;
+    EXPECT_EQ(videoItem->isVisible(), c.videoShown) << c.why;
+    EXPECT_EQ(dialogs.Texts(), c.boxes) << c.why;
+  }
+}
+
+// The built program, run offscreen with a runtime folder of its own.
+class ProgramE2E : public MainWindowE2E {
+ protected:
+  fs::path runtime = PrivateFolder(scratch / "runtime");
+  TScopedEnv runtimeSetting{"XDG_RUNTIME_DIR", runtime.string()};
+  TScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+  TScopedEnv service{"ORVANDEL_MAIN_HOST", RefusedHostAndPort()};
+  std::string program = (BinaryDir() / "apps" / "free_edition" / "OrvandelFree").string();
+};
+
+TEST_F(ProgramE2E, SecondCopyIsRefused) {
+  orv::TInstanceLock first(orv::kFreeEditionTitle);
+  ASSERT_TRUE(first.Acquired());
+  // The refused copy waits on its warning box, so it is ended after a while.
+  auto result = orvtest::Run({"timeout", "5", program}, true);
+  EXPECT_NE(result.output.find("An instance of Free Orvandel is already running!"), std::string::npos)
+      << result.output;
+}
+
+// The unpacked information tools' folders in a runtime folder.
+std::vector<fs::path> ToolFolders(const fs::path& runtime) {
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::directory_iterator(runtime))
+    if (entry.path().filename().string().starts_with("orvandel-pdfi-")) folders.push_back(entry.path());
+  return folders;
+}
+
+TEST_F(ProgramE2E, EndedBySignalItCleansUpLikeAClose) {
+  char* argv[] = {program.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+  bool unpacked = PumpEventsUntil([&] {
+    auto folders = ToolFolders(runtime);
+    return folders.size() == 1 && fs::exists(folders[0] / "pdfi.bin");
+  }, std::chrono::seconds(20));
+  kill(child, SIGTERM);
+  int status = -1;
+  if (!PumpEventsUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(20))) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    ADD_FAILURE() << "the program did not end on SIGTERM";
+  }
+  EXPECT_TRUE(unpacked);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(ToolFolders(runtime).empty());
+}
+
+TEST_F(MainWindowE2E, WindowPictureAfterAConversion) {
+  fs::path pdf = CorpusCopy(scratch, kMultiPage);
+  auto window = MakeWindow();
+  window->show();
+  Convert(*window, pdf, scratch / "pdflatex-4-pages.doc");
+  Find<QLineEdit>(*window, "sEditPageRange")->setText("1-2");
+  QImage picture = window->grab().toImage();
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_GT(picture.width(), 300);
+  // scripts/free-edition-screenshot.sh keeps the picture for the README.
+  if (const char* target = std::getenv("ORV_SCREENSHOT")) {
+    EXPECT_TRUE(picture.save(QString::fromLocal8Bit(target)));
+  }
+}
+
+}  // namespace
+}  // namespace orvtest

@@ -1,0 +1,123 @@
+#include "QtUserDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+#include "QtTestApp.h"
+#include "TestPaths.h"
+
+namespace orvtest {
+namespace {
+
+namespace fs = std::filesystem;
+using orv::TBoxAnswer;
+using orv::TBoxButtons;
+using orv::TBoxKind;
+
+// Runs act on the modal dialog of type T once it is up.
+template <typename T>
+void WhenShown(std::function<void(T&)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(*dialog);
+    }
+  });
+  timer->start();
+}
+
+TEST(QtUserDialogs, MessageBoxShowsTheTextAndMapsTheAnswer) {
+  struct Case {
+    TBoxKind kind;
+    TBoxButtons buttons;
+    QMessageBox::StandardButton pressed;  // NoButton: Escape
+    TBoxAnswer answer;
+    QMessageBox::Icon icon;
+  };
+  const Case cases[] = {
+      {TBoxKind::Warning, TBoxButtons::Ok, QMessageBox::Ok, TBoxAnswer::Ok, QMessageBox::Warning},
+      {TBoxKind::Error, TBoxButtons::Ok, QMessageBox::Ok, TBoxAnswer::Ok, QMessageBox::Critical},
+      {TBoxKind::Information, TBoxButtons::OkCancel, QMessageBox::Cancel, TBoxAnswer::Cancel,
+       QMessageBox::Information},
+      {TBoxKind::Information, TBoxButtons::OkCancel, QMessageBox::NoButton, TBoxAnswer::Cancel,
+       QMessageBox::Information},
+      {TBoxKind::Confirmation, TBoxButtons::YesNo, QMessageBox::Yes, TBoxAnswer::Yes, QMessageBox::Question},
+      {TBoxKind::Confirmation, TBoxButtons::YesNo, QMessageBox::NoButton, TBoxAnswer::No, QMessageBox::Question},
+  };
+  QWidget owner;
+  orv::TQtUserDialogs dialogs;
+  for (const auto& c : cases) {
+    QString shownText;
+    QWidget* shownOwner = nullptr;
+    QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+      shownText = box.text();
+      shownOwner = box.parentWidget();
+      shownIcon = box.icon();
+      if (c.pressed == QMessageBox::NoButton)
+        box.reject();
+      else
+        box.button(c.pressed)->click();
+    });
+    // Windows-1252 with CR LF: 0x80 is the euro sign.
+    EXPECT_EQ(dialogs.ShowMessage(&owner, c.kind, "Donate\r\n\x80" "15.00", c.buttons), c.answer);
+    EXPECT_EQ(shownText, QString::fromUtf8("Donate\n\u20ac15.00"));
+    EXPECT_EQ(shownOwner, &owner);
+    EXPECT_EQ(shownIcon, c.icon);
+  }
+}
+
+TEST(QtUserDialogs, PasswordQueryMasksItsFieldAndAnswersInTheCodePage) {
+  orv::TQtUserDialogs dialogs;
+  QLineEdit::EchoMode echo = QLineEdit::Normal;
+  QString label;
+  WhenShown<QInputDialog>([&](QInputDialog& dialog) {
+    echo = dialog.textEchoMode();
+    label = dialog.labelText();
+    dialog.setTextValue(QString::fromUtf8("p\u20acss"));
+    dialog.accept();
+  });
+  EXPECT_EQ(dialogs.AskPassword(nullptr, "Password needed", "Enter it:\r\n"), std::string("p\x80ss"));
+  EXPECT_EQ(echo, QLineEdit::Password);
+  EXPECT_EQ(label, "Enter it:\n");
+
+  WhenShown<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(dialogs.AskPassword(nullptr, "Password needed", "Enter it:"), std::nullopt);
+}
+
+TEST(QtUserDialogs, FileDialogsUseTheFilterAndTheDefaultExtension) {
+  fs::path folder = ScratchDir();
+  orv::TQtUserDialogs dialogs;
+  QStringList filters;
+  QString suffix;
+  WhenShown<QFileDialog>([&](QFileDialog& dialog) {
+    filters = dialog.nameFilters();
+    suffix = dialog.defaultSuffix();
+    dialog.setDirectory(QString::fromStdString(folder.string()));
+    dialog.selectFile(QStringLiteral("report"));
+    // accept() is protected in the file dialog, but still a slot.
+    QMetaObject::invokeMethod(&dialog, "accept");
+  });
+  auto chosen = dialogs.ChooseSaveFile(nullptr, "Office Word Document (*.doc)|*.doc", ".doc");
+  EXPECT_EQ(filters, QStringList{"Office Word Document (*.doc)"});
+  EXPECT_EQ(suffix, "doc");
+  EXPECT_EQ(chosen, (folder / "report.doc").string());
+
+  WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+  EXPECT_EQ(dialogs.ChooseOpenFile(nullptr, "Portable Document Format (*.pdf)|*.pdf", ".pdf"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace orvtest
