@@ -65,6 +65,9 @@ void TovRTFDoc::SetPageSettings(const TovPageSettings& settings) {
 
 void TovRTFDoc::CreateOutputFile(const std::string& fileName) {
   std::error_code ignored;
+  // Removing first would take an empty folder of that name with it.
+  if (std::filesystem::is_directory(fileName, ignored))
+    throw TException("Cannot create file \"" + fileName + "\". " + std::strerror(EISDIR));
   std::filesystem::remove(fileName, ignored);
   outputFile_ = std::ofstream(fileName, std::ios::binary | std::ios::trunc);
   if (!outputFile_) throw TException("Cannot create file \"" + fileName + "\". " + std::strerror(errno));

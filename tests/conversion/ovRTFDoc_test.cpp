@@ -287,13 +287,20 @@ TEST_F(RTFDocTest, OpensTheClosedFileOnlyWhenAsked) {
 }
 
 TEST_F(RTFDocTest, UnwritableFileFailsInBeginDoc) {
-  doc_.SetFileName((orvtest::ScratchDir() / "missing" / "out.rtf").string());
-  try {
-    doc_.BeginDoc();
-    FAIL() << "BeginDoc should raise";
-  } catch (const TException& error) {
-    EXPECT_NE(error.Message().find("Cannot create file"), std::string::npos);
+  const std::filesystem::path scratch = orvtest::ScratchDir();
+  const std::filesystem::path folder = scratch / "empty-folder.rtf";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path names[] = {scratch / "missing" / "out.rtf", folder};
+  for (const std::filesystem::path& name : names) {
+    doc_.SetFileName(name.string());
+    try {
+      doc_.BeginDoc();
+      ADD_FAILURE() << "BeginDoc should raise for " << name;
+    } catch (const TException& error) {
+      EXPECT_NE(error.Message().find("Cannot create file"), std::string::npos) << name;
+    }
   }
+  EXPECT_TRUE(std::filesystem::is_directory(folder)) << "an empty folder of the name is kept";
 }
 
 TEST_F(RTFDocTest, BeginDocReplacesAnExistingFile) {
