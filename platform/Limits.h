@@ -32,6 +32,8 @@ inline constexpr int kMaxXObjectDepth = 32;
 inline constexpr int kMaxReferenceDepth = 32;
 // Samples of one sampled function (outputs × the product of the sizes).
 inline constexpr uint64_t kMaxFunctionSamples = 1ull << 24;
+// q nested inside q; deeper saves and their restores are dropped.
+inline constexpr int kMaxSaveDepth = 4096;
 // Operators run for one page before the rest of its content is dropped.
 inline constexpr uint64_t kMaxOperatorsPerPage = 20'000'000;
 // Cross-reference sections followed through /Prev.

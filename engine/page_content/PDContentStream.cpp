@@ -275,11 +275,19 @@ void TovPDContentStream::ApplyPendingClip() {
 void TovPDContentStream::NoOperation(TOperands) {}
 
 void TovPDContentStream::SaveState(TOperands) {
+  if (state_->SaveDepth() >= limits::kMaxSaveDepth) {
+    ++state_->DroppedSaves;
+    return;
+  }
   device_->SaveState(*state_);
   state_ = TovPDState::Save(std::move(state_));
 }
 
 void TovPDContentStream::RestoreState(TOperands) {
+  if (state_->DroppedSaves > 0) {
+    --state_->DroppedSaves;
+    return;
+  }
   state_ = TovPDState::Restore(std::move(state_));
   device_->RestoreState(*state_);
 }

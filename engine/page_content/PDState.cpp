@@ -25,7 +25,12 @@ TovPDState::TovPDState(int32_t rotation, double resolutionX, double resolutionY,
   SetStrokeColorSpace(std::make_unique<TovPDDeviceGrayColorSpace>());
 }
 
-TovPDState::~TovPDState() = default;
+// Unlinks the saved states one by one: a recursive release of a deep save
+// stack would run out of call stack.
+TovPDState::~TovPDState() {
+  std::unique_ptr<TovPDState> below = std::move(parent_);
+  while (below) below = std::move(below->parent_);
+}
 
 void TovPDState::SetBaseMatrix() {
   double sx = ResolutionX / 72.0, sy = ResolutionY / 72.0;
@@ -98,6 +103,7 @@ std::unique_ptr<TovPDState> TovPDState::Clone() const { return std::unique_ptr<T
 
 std::unique_ptr<TovPDState> TovPDState::Save(std::unique_ptr<TovPDState> current) {
   auto copy = current->Clone();
+  copy->saveDepth_ = current->saveDepth_ + 1;
   copy->parent_ = std::move(current);
   return copy;
 }

@@ -36,6 +36,8 @@ class TovPDState : public TovObject {
   // Q: the saved state again, keeping the inner path, current point and line
   // origin; current itself when nothing was saved.
   static std::unique_ptr<TovPDState> Restore(std::unique_ptr<TovPDState> current);
+  // States saved below this one.
+  int SaveDepth() const { return saveDepth_; }
 
   // Path operators; each keeps the current point in step.
   void MoveTo(double x, double y);
@@ -102,6 +104,8 @@ class TovPDState : public TovObject {
   double Rise = 0;
   int32_t Rotation;
   int32_t PageNumber = 0;
+  // q past the depth limit, each waiting for its Q.
+  int64_t DroppedSaves = 0;
 
  private:
   TovPDState(const TovPDState& other);
@@ -112,6 +116,7 @@ class TovPDState : public TovObject {
   std::unique_ptr<TovPDColorSpace> ownedFill_;
   std::unique_ptr<TovPDColorSpace> ownedStroke_;
   std::unique_ptr<TovPDState> parent_;
+  int saveDepth_ = 0;
 };
 
 }  // namespace orv

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Limits.h"
 #include "PDImage.h"
 #include "PDStream.h"
 #include "PageRunner.h"
@@ -115,6 +117,22 @@ TEST(PDContentStreamTest, SaveAndRestore) {
               ElementsAre("SaveState", "UpdateCTM 2 0 0 2 0 0 ctm 2 0 0 2 0 0", "RestoreState ctm 1 0 0 1 0 0",
                           "Stroke m 5 6 l 7 8"))
       << "the path made inside q/Q carries out";
+}
+
+TEST(PDContentStreamTest, SavesPastTheDepthLimitAreDroppedWithTheirRestores) {
+  std::string repeated;
+  for (int i = 0; i < orv::limits::kMaxSaveDepth + 10; ++i) repeated += "q ";
+  std::string content = repeated + "2 0 0 2 0 0 cm ";
+  for (int i = 0; i < orv::limits::kMaxSaveDepth + 10; ++i) content += "Q ";
+  const std::vector<std::string> calls = Calls(content + "5 6 m 7 8 l S");
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "SaveState"), orv::limits::kMaxSaveDepth);
+  EXPECT_EQ(calls.back(), "Stroke m 5 6 l 7 8") << "every save is undone, the matrix included";
+  EXPECT_THAT(calls[calls.size() - 2], HasSubstr("ctm 1 0 0 1 0 0"));
+
+  // A million unbalanced saves end the page without exhausting the call stack.
+  std::string deep;
+  for (int i = 0; i < 1'000'000; ++i) deep += "q ";
+  EXPECT_THAT(Calls(deep + "1 w"), testing::Contains("UpdateLineWidth 1"));
 }
 
 TEST(PDContentStreamTest, ColorOperators) {
