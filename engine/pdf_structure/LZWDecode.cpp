@@ -15,7 +15,7 @@ constexpr int32_t kFirstEntry = 258;
 
 TovLZWDecode::TovLZWDecode(TovStream& predictorInput, TovStream* source, int32_t predictor, int32_t columns,
                            int32_t colors, int32_t bitsPerComponent, int32_t earlyChange)
-    : source_(source), earlyChange_(earlyChange) {
+    : source_(source), earlyChange_(earlyChange != 0 ? 1 : 0) {
   ClearTable();
   if (predictor == 1) return;
   auto stage = std::make_unique<TovStreamPredictor>(predictorInput, predictor, colors, columns, bitsPerComponent);

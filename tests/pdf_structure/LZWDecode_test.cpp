@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 
 #include "FilterTestHelpers.h"
@@ -86,6 +87,9 @@ TEST(LZWDecode, EncodedDataDecodesExactlyWithEitherEarlyChange) {
     if (data == "-") data.clear();
     std::string decoded = Decode(Hex(coded), early);
     EXPECT_TRUE(decoded == Hex(data)) << name << " early " << early << ": " << decoded.size() << " bytes";
+    if (early == 1) {
+      EXPECT_TRUE(Decode(Hex(coded), INT32_MAX) == Hex(data)) << name << ": any value but 0 counts as 1";
+    }
     // Past 511 entries the widths change one code apart: the other setting
     // loses the thread.
     if (coded.size() > 4000) {
