@@ -129,7 +129,13 @@ TUpdateCheckThread::~TUpdateCheckThread() {
 
 void TUpdateCheckThread::Start() {
   if (worker_.joinable()) return;
-  worker_ = std::thread([this] { process_->Execute(); });
+  worker_ = std::thread([this] {
+    // The check fails quietly; nothing may end the program from here.
+    try {
+      process_->Execute();
+    } catch (...) {
+    }
+  });
 }
 
 }  // namespace orv
