@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CodePage1252.h"
 #include "IntConvert.h"
 #include "Screen.h"
 #include "ovLayoutText.h"
@@ -29,6 +30,19 @@ struct TovFormatter::TChar {
   }
 };
 
+namespace {
+
+// TeX and other typesetters set word gaps as text positioning without a
+// space character. The gap is measured with the PDF's own widths, so it is
+// compared with the font size rather than with the substitute font's space:
+// kerns stay below a tenth of an em, the tightest word gaps above a fifth.
+double WordGapPt(const TFont& font) {
+  constexpr double kWordGapEm = 0.15;
+  return std::min(SpaceWidthPt(font), kWordGapEm * std::abs(font.Size));
+}
+
+}  // namespace
+
 bool SameFont(const TFont& a, const TFont& b) {
   return a.Name == b.Name && a.Size == b.Size && a.Style == b.Style && a.Color == b.Color;
 }
@@ -37,9 +51,7 @@ bool IsListItemLine(const TovFormatterTextLine& line) {
   if (line.Runs.empty()) return false;
   std::u16string_view trimmed = TrimText(line.Runs.front()->Text);
   if (trimmed.size() == 1) {
-    char16_t c = trimmed.front();
-    bool digit = c >= u'0' && c <= u'9';
-    if (!IsAsciiLetter(static_cast<char>(c & 0xFF)) && !digit) return true;
+    if (!IsAnsiLetterOrDigit(cp1252::FromUnicode(trimmed.front()))) return true;
   }
   std::string text = ToAnsi(trimmed);
   if (text.empty() || IsAsciiDigitOrLetter(text.back())) return false;
@@ -209,8 +221,8 @@ bool TovFormatter::JoinCurrentLine(const TChar& c, double baseline) {
 
 void TovFormatter::AppendToRun(const TChar& c, TovFormatterText& run) {
   double space = SpaceWidthPt(c.Font);
-  double distance = run.EndX == 0 ? 0 : c.X - run.EndX;
-  if (distance > space && !c.ContinuesString && c.Font.Name != kWideFallbackFont) {
+  double distance = c.X - run.EndX;
+  if (distance > WordGapPt(c.Font) && !c.ContinuesString && c.Font.Name != kWideFallbackFont) {
     run.Text += u' ';
     run.Width += space;
   }
@@ -233,6 +245,7 @@ TovFormatterText* TovFormatter::NewTextRun(const TChar& c, double baseline) {
   run->Y = baseline;
   run->Text = std::u16string(1, c.Char);
   run->Width = c.Advance;
+  run->EndX = c.X + c.Advance;
   run->Font = c.Font;
   run->AddCharBox(c.Box);
   run->CharSpacing = c.CharSpacing;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "CodePage1252.h"
 #include "ovLayoutText.h"
 
 namespace orv {
@@ -19,6 +20,25 @@ void EmitBlankSpace(TovFormatterPage& page, TovDocumentWriter& writer, double he
   AddBlankParagraphs(blanks, page, height);
   if (blanks.size() < 2) return;
   for (TovFormatterParagraph* blank : blanks) blank->Emit(writer);
+}
+
+bool IsLowercaseLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= 0xDF && c <= 0xFF && c != 0xF7); }
+
+bool IsLetter(char16_t c) {
+  char ansi = cp1252::FromUnicode(c);
+  return IsAnsiLetterOrDigit(ansi) && (ansi < '0' || ansi > '9');
+}
+
+// A word the typesetter hyphenated at the end of the line is one word again
+// once the lines flow into one text: the hyphen goes, and no space follows.
+bool JoinHyphenated(TovFormatterTextLine& line, const TovFormatterTextLine& next) {
+  if (line.Runs.empty() || next.Runs.empty() || next.Runs.front()->Text.empty()) return false;
+  std::u16string& text = line.Runs.back()->Text;
+  if (text.size() < 2 || !IsLowercaseLetter(next.Runs.front()->Text.front())) return false;
+  char16_t hyphen = text.back();
+  if ((hyphen != u'-' && hyphen != u'\u00AD' && hyphen != u'\u2010') || !IsLetter(text[text.size() - 2])) return false;
+  text.pop_back();
+  return true;
 }
 
 bool IsMultiColumn(const TovFormatterHSection& band) {
@@ -221,10 +241,12 @@ void TovFormatterParagraph::Emit(TovDocumentWriter& writer) {
   writer.BeginParagraph("");
   std::u16string lastChar;
   double pos = 0;
+  bool hyphenated = false;
   for (size_t i = 0; i < Lines.size(); ++i) {
     TovFormatterTextLine& line = *Lines[i];
     // Lines of a paragraph flow into one text.
-    if (i > 0 && lastChar != u" " && !line.Runs.empty()) line.Runs.front()->Text.insert(0, u" ");
+    if (i > 0 && lastChar != u" " && !hyphenated && !line.Runs.empty()) line.Runs.front()->Text.insert(0, u" ");
+    hyphenated = i + 1 < Lines.size() && JoinHyphenated(line, *Lines[i + 1]);
     for (TovFormatterText* run : line.Runs) {
       writer.SetFont(run->Font);
       bool noTab = run->RunIndex == 0 || RoundEven(pos) == RoundEven(run->X) || (line.IsListItem && run->RunIndex == 2);

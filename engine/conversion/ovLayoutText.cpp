@@ -32,6 +32,14 @@ bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 
 bool IsAsciiDigitOrLetter(char c) { return IsAsciiLetter(c) || (c >= '0' && c <= '9'); }
 
+bool IsAnsiLetterOrDigit(char c) {
+  auto byte = static_cast<uint8_t>(c);
+  if (byte >= 0xC0) return byte != 0xD7 && byte != 0xF7;  // all letters but the multiplication and division signs
+  for (uint8_t letter : {0x83, 0x8A, 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F})
+    if (byte == letter) return true;
+  return IsAsciiDigitOrLetter(c);
+}
+
 double TextWidthPt(std::string_view text, const TFont& font) { return TextExtent(text, font).Width / PixelsPerPoint(); }
 
 double TextHeightPt(std::string_view text, const TFont& font) {

@@ -25,6 +25,8 @@ std::u16string_view TrimText(std::u16string_view text);
 
 bool IsAsciiLetter(char c);
 bool IsAsciiDigitOrLetter(char c);
+// A digit or a letter of code page 1252, accented letters included.
+bool IsAnsiLetterOrDigit(char c);
 
 double TextWidthPt(std::string_view text, const TFont& font);
 double TextHeightPt(std::string_view text, const TFont& font);

@@ -71,6 +71,13 @@ TColor FillColor(const TovPDState& state) {
   return component(0) | (component(1) << 8) | (component(2) << 16);
 }
 
+// The letters of a Latin ligature (U+FB00..U+FB06), which is what a reader
+// types and searches for; empty for any other character.
+std::u16string_view LigatureLetters(char16_t c) {
+  static constexpr std::u16string_view kLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
+  return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : std::u16string_view();
+}
+
 }  // namespace
 
 TovPDFContentExtractor::TovPDFContentExtractor(TovDocumentWriter& formatter) : formatter_(formatter) {
@@ -311,10 +318,31 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, uint16_t character, dou
   TPointD user = TextToUserSpace(state, static_cast<float>(x), static_cast<float>(y), rotated);
   if (rotated) return;
   TPointD page = UserToPageSpace(state, user.X, user.Y);
-  if (!clip_.Contains(std::round(page.X), std::round(page.Y))) return;
   const double advance = state.LastGlyphWidth * state.TextMatrix.a * state.HorizontalScaling;
-  formatter_.PlaceChar(font, box, page.X, page.Y, advance, continuesOperator_, continuesString_,
-                       static_cast<char16_t>(character), state.CharSpacing);
+  // Form fields clip their text to the field box with the first glyph's
+  // origin on the box's edge (73.3 in a box from 73.25): the middle of the
+  // glyph on its baseline decides, unrounded.
+  if (!clip_.Contains(page.X + advance / 2, page.Y)) return;
+  std::u16string_view letters = LigatureLetters(static_cast<char16_t>(character));
+  if (letters.empty()) {
+    PlaceGlyph(font, box, page, advance, static_cast<char16_t>(character), state.CharSpacing);
+    return;
+  }
+  // The ligature's box and advance are shared out evenly among its letters.
+  const double share = advance / static_cast<double>(letters.size());
+  const double boxShare = (box.Right - box.Left) / static_cast<double>(letters.size());
+  for (size_t i = 0; i < letters.size(); ++i) {
+    TovRect part = box;
+    part.Left = box.Left + std::floor(boxShare * static_cast<double>(i));
+    part.Right = box.Left + std::ceil(boxShare * static_cast<double>(i + 1));
+    PlaceGlyph(font, part, {page.X + share * static_cast<double>(i), page.Y}, share, letters[i], state.CharSpacing);
+  }
+}
+
+void TovPDFContentExtractor::PlaceGlyph(const TFont& font, const TovRect& box, TPointD page, double advance,
+                                        char16_t character, double charSpacing) {
+  formatter_.PlaceChar(font, box, page.X, page.Y, advance, continuesOperator_, continuesString_, character,
+                       charSpacing);
   continuesOperator_ = true;
   continuesString_ = true;
 }

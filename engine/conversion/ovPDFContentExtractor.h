@@ -84,6 +84,9 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   std::string ExistingFamily(const std::string& name);
   TovRect GlyphBox(const TovPDState& state, char16_t character, double x, double y);
   TFont CharFont(const TovPDState& state) const;
+  // One PlaceChar; later characters continue the operator and the string.
+  void PlaceGlyph(const TFont& font, const TovRect& box, TPointD page, double advance, char16_t character,
+                  double charSpacing);
   const std::vector<std::string>& BlankFreeNames();
 
   TovDocumentWriter& formatter_;

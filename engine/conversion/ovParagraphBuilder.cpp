@@ -215,7 +215,7 @@ void TovParagraphBuilder::FinishParagraphs() {
 
 uint8_t ListMarkerKind(std::string_view word, const TFont& font) {
   if (word.size() == 1 &&
-      (!IsAsciiLetter(word.front()) || font.Name == "Symbol" || font.Charset == kSymbolCharset))
+      (!IsAnsiLetterOrDigit(word.front()) || font.Name == "Symbol" || font.Charset == kSymbolCharset))
     return 1;
   std::string_view trimmed = TrimText(word);
   if (trimmed.empty() || IsAsciiDigitOrLetter(trimmed.back())) return 0;

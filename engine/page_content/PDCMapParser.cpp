@@ -39,6 +39,20 @@ std::optional<int32_t> HexNumber(const std::string& token, size_t maxDigits) {
   return static_cast<int32_t>(value);
 }
 
+// A destination of several UTF-16 units that spells a Latin ligature (TeX
+// fonts map their "fi" glyph to <00660069>) becomes the ligature's own code
+// point, so that keeping one unit loses no letter.
+std::optional<int32_t> LigatureDestination(const std::string& token) {
+  static constexpr std::pair<std::string_view, int32_t> kLigatures[] = {
+      {"<00660066>", 0xFB00}, {"<00660069>", 0xFB01}, {"<0066006c>", 0xFB02},
+      {"<006600660069>", 0xFB03}, {"<00660066006c>", 0xFB04}, {"<00730074>", 0xFB06}};
+  std::string lower = token;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const auto& [spelling, ligature] : kLigatures)
+    if (lower == spelling) return ligature;
+  return std::nullopt;
+}
+
 std::optional<int32_t> DecimalNumber(const std::string& token) {
   if (token.empty() || token.size() > 10) return std::nullopt;
   int64_t value = 0;
@@ -55,6 +69,12 @@ std::optional<int32_t> DecimalNumber(const std::string& token) {
 // Codes and CIDs are 32-bit; eight hex digits are the most a number can hold.
 std::optional<int32_t> Number(const std::string& token, size_t maxHexDigits = 8) {
   return IsHexToken(token) ? HexNumber(token, maxHexDigits) : DecimalNumber(token);
+}
+
+// A destination's value: its first UTF-16 unit, or the ligature it spells.
+std::optional<int32_t> Destination(const std::string& token) {
+  if (auto ligature = LigatureDestination(token)) return ligature;
+  return Number(token, 4);
 }
 
 void RemoveParentheses(std::string& text) {
@@ -165,7 +185,7 @@ void TovPDCMapParser::ReadCodes(TovPSTokenizer& tokenizer) {
   while (tokenizer.NextToken(source) && source != "endcidchar" && source != "endbfchar") {
     if (!tokenizer.NextToken(destination)) return;
     auto code = Number(source, 4);
-    auto value = Number(destination, 4);
+    auto value = Destination(destination);
     if (code && value) AddCode(*code, *value);
   }
 }
@@ -180,7 +200,7 @@ void TovPDCMapParser::ReadRanges(TovPSTokenizer& tokenizer) {
       std::string item;
       int32_t code = low.value_or(0);
       while (tokenizer.NextToken(item) && item != "]") {
-        auto value = Number(item, 4);
+        auto value = Destination(item);
         if (low && value) ranges_.push_back({code, code, *value});
         ++code;
       }

@@ -40,9 +40,9 @@ TEST(FormatterAddChar, CharactersJoinRunsLinesAsTheirGapsAndFontsSay) {
   TFont arial = PageScript::Font();
   TFont red = PageScript::Font("Arial", 10, 0, clRed);
   const JoinCase cases[] = {
-      {"1 point after the end, same font: same run", "B", 111, arial, false, {"AAB"}},
+      {"1 point (a tenth of an em, a kern) after the end, same font: same run", "B", 111, arial, false, {"AAB"}},
       {"more than a space away from a new string: a space is inserted", "B", 117, arial, false, {"AA B"}},
-      {"within a space width: no space", "B", 114, arial, false, {"AAB"}},
+      {"a gap of 0.4 em, narrower than the measured space: a space", "B", 114, arial, false, {"AA B"}},
       {"the wide fallback font gets no space", "B", 117, PageScript::Font("Arial Unicode MS"), true, {"AAB"}},
       {"colour differs: second run of the same line", "B", 111, red, false, {"AA|B"}},
       {"colour differs but the operator continues: same run", "B", 111, red, true, {"AAB"}},
@@ -57,11 +57,11 @@ TEST(FormatterAddChar, CharactersJoinRunsLinesAsTheirGapsAndFontsSay) {
   }
 }
 
-TEST(FormatterAddChar, ARunHoldingOneCharacterGetsNoSpace) {
+TEST(FormatterAddChar, AGapAfterAOneCharacterRunIsAWordBreak) {
   PageScript script;
   script.Text(100, 100, "A");
   script.Text(112, 100, "B");
-  EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"AB"});
+  EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"A B"});
 }
 
 TEST(FormatterAddChar, ListMarkersAndBoldNumbersKeepTheirTextOnTheLine) {
@@ -81,6 +81,7 @@ TEST(FormatterAddChar, ListMarkersAndBoldNumbersKeepTheirTextOnTheLine) {
       {"a number and stop: second run", "3.", arial, arial, 130, {"3.|Item"}},
       {"a letter and bracket: second run", "b)", arial, arial, 130, {"b)|Item"}},
       {"a plain word is no marker", "Xy", arial, arial, 130, {"Xy", "Item"}},
+      {"a lone accented letter is a word, no marker", "\xC3\x80", arial, arial, 130, {"\xC3\x80", "Item"}},
       {"a bold section number before bold text", "12.", bold, bold, 140, {"12.|Item"}},
       {"a bold number before plain text is no heading", "12.", bold, arial, 140, {"12.", "Item"}},
   };
@@ -111,7 +112,7 @@ TEST(FormatterAddChar, RunsRecordPositionsWidthsAndIdentifiers) {
   EXPECT_EQ(first.CharBoxes.size(), 2u);
   EXPECT_EQ(line.Runs[1]->RunIndex, 1);
   EXPECT_EQ(line.Runs[1]->Id, 2);
-  EXPECT_EQ(line.Runs[1]->EndX, 0) << "no character appended after the first";
+  EXPECT_EQ(line.Runs[1]->EndX, 116) << "a run ends after its first character";
 }
 
 TEST(FormatterAddChar, ASuperscriptNearTheLineEndJoinsItsLastRun) {

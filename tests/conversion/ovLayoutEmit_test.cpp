@@ -127,4 +127,29 @@ TEST(ParagraphEmit, FormattingIsExactAndLinesFlowWithASpace) {
               ElementsAre("WriteText \"Flowing text ends here\"", "WriteText \" and goes on.\""));
 }
 
+TEST(ParagraphEmit, AWordHyphenatedAtALineEndIsWholeAgain) {
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"Flowing text is hyphen-", "ated and goes on.", "Flowing text is hyphenated and goes on.", "hyphen and break go"},
+      {"Flowing text of the well-", "Known and so on.", "Flowing text of the well- Known and so on.",
+       "a capital after the hyphen: a compound, kept"},
+      {"Flowing text ends at 1990-", "and goes on here", "Flowing text ends at 1990- and goes on here",
+       "a number before the hyphen: a range, kept"},
+      {"Flowing text with a dash -", "and goes on here", "Flowing text with a dash - and goes on here",
+       "a hyphen after a space is a dash"},
+  };
+  for (const Case& c : cases) {
+    PageScript script;
+    script.Text(72, 100, c.first);
+    script.Text(72, 112, c.second);
+    script.Finish();
+    EXPECT_THAT(script.writer.Paragraphs(), ElementsAre(c.expected)) << c.why << "\n" << script.writer.Log();
+  }
+}
+
 }  // namespace

@@ -21,7 +21,8 @@ TEST(ParagraphMarkers, ListMarkerKindsOfFirstWords) {
   };
   const Case cases[] = {
       {"\x95", "Arial", 1, "a lone bullet"},
-      {"7", "Arial", 1, "a lone digit counts as a bullet"},
+      {"7", "Arial", 0, "a lone digit is a section number whose text must stay"},
+      {"\xC0", "Arial", 0, "a lone accented letter is a word"},
       {"o", "Arial", 0, "a lone letter in a text font"},
       {"o", "Symbol", 1, "a lone letter in the symbol font"},
       {"1.", "Arial", 2, "number and stop"},

@@ -23,7 +23,10 @@ struct LookupCase {
 TEST(PDCMapParser, LookupsFollowTheMappingSections) {
   const LookupCase cases[] = {
       {"1 beginbfchar <41> <0041> endbfchar", 65, 65, "two-digit source"},
-      {"1 beginbfchar <0041> <00660069> endbfchar", 65, 0x66, "ligature destination keeps its first unit"},
+      {"1 beginbfchar <0041> <00660069> endbfchar", 65, 0xFB01, "a destination spelling fi is the fi ligature"},
+      {"1 beginbfchar <0041> <00660066006C> endbfchar", 65, 0xFB04, "ffl, upper-case hex digits"},
+      {"1 beginbfrange <0041> <0042> [<00660066> <0041>] endbfrange", 65, 0xFB00, "ff inside a range array"},
+      {"1 beginbfchar <0041> <00410042> endbfchar", 65, 0x41, "another destination keeps its first unit"},
       {"2 beginbfchar <41> <0061> <41> <0062> endbfchar", 65, 0x62, "the later entry wins"},
       {"1 beginbfrange <0000> <00FF> <0020> endbfrange 1 beginbfchar <41> <0058> endbfchar", 65, 0x58,
        "a single code beats a range"},
