@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -7,14 +8,19 @@
 namespace orvtest {
 
 struct RunResult {
-  int exitCode = -1;
+  int exitCode = -1;   // -1 unless the program exited by itself
+  int signal = 0;      // the signal that ended it, 0 when it exited
+  bool timedOut = false;
   std::string output;  // stdout only
 };
 
 // Runs a program with an argument list (no shell); stderr is discarded
-// unless mergeStderr is set.
+// unless mergeStderr is set. With a timeout the program runs in its own
+// process group, and the whole group is killed when the time is up, so a
+// hang ends the run instead of the test.
 RunResult Run(const std::vector<std::string>& argv, bool mergeStderr = false,
-              const std::filesystem::path& workDir = {});
+              const std::filesystem::path& workDir = {},
+              std::chrono::milliseconds timeout = std::chrono::milliseconds::zero());
 
 // True when the program is on PATH; tests that need a peer tool skip without it.
 bool HaveTool(const std::string& program);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "EngineCommand.h"
+#include "FidelityReport.h"
+#include "PdfFixture.h"
+#include "RtfInspect.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 
@@ -13,7 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Engine() { return orvtest::ToolsDir() / "QuenzorEngine.bin"; }
+using orvtest::kNoPassword;
+
+fs::path Engine() { return orvtest::EngineProgram(); }
 fs::path Sample() { return orvtest::SourceDir() / "samples" / "sample.pdf"; }
 fs::path Corpus(const std::string& name) { return orvtest::CorpusDir() / name; }
 
@@ -24,23 +28,9 @@ fs::path Output(const fs::path& scratch, const std::string& name) {
   return path;
 }
 
-// The pro edition's command line: each option and its value as one argument.
-orvtest::RunResult Convert(const fs::path& input, const fs::path& output, const std::string& password = "----------",
+orvtest::RunResult Convert(const fs::path& input, const fs::path& output, const std::string& password = kNoPassword,
                            const std::string& range = "", const std::string& images = "yes") {
-  std::vector<std::string> argv{Engine().string(), "startergui", "-i " + input.string(), "-o " + output.string(),
-                                "-p " + password};
-  if (!range.empty()) argv.push_back("-r " + range);
-  argv.push_back("-f Formatted");
-  argv.push_back("-m " + images);
-  return orvtest::Run(argv, true);
-}
-
-// Every converted page ends its own section.
-int SectionCount(const std::string& rtf) {
-  int count = 0;
-  for (size_t at = rtf.find("\\sect"); at != std::string::npos; at = rtf.find("\\sect", at + 1))
-    if (at + 5 >= rtf.size() || !std::isalpha(static_cast<unsigned char>(rtf[at + 5]))) ++count;
-  return count;
+  return orvtest::RunEngine({input, output, password, range, images});
 }
 
 TEST(QuenzorEngine, ConvertsTheSampleSilentlyIntoAnRtfDocument) {
@@ -51,13 +41,6 @@ TEST(QuenzorEngine, ConvertsTheSampleSilentlyIntoAnRtfDocument) {
   EXPECT_EQ(result.output, "");
   EXPECT_EQ(orvtest::ReadFile(out).rfind("{\\rtf1", 0), 0u);
   EXPECT_NE(orvtest::ReadFile(out).find("Quarterly field report"), std::string::npos);
-}
-
-// Pictures in a written document: the picture-data property of each frame.
-int PictureCount(const std::string& rtf) {
-  int count = 0;
-  for (size_t at = rtf.find("{\\sn pib}"); at != std::string::npos; at = rtf.find("{\\sn pib}", at + 1)) ++count;
-  return count;
 }
 
 TEST(QuenzorEngine, PicturesFollowTheImagesOption) {
@@ -71,9 +54,9 @@ TEST(QuenzorEngine, PicturesFollowTheImagesOption) {
     fs::path with = Output(scratch, std::string("with-") + c.file);
     fs::path without = Output(scratch, std::string("without-") + c.file);
     EXPECT_EQ(Convert(Corpus(c.file), with).output, "") << c.file;
-    EXPECT_EQ(Convert(Corpus(c.file), without, "----------", "", "no").output, "") << c.file;
-    EXPECT_EQ(PictureCount(orvtest::ReadFile(with)), c.pictures) << c.file;
-    EXPECT_EQ(PictureCount(orvtest::ReadFile(without)), 0) << c.file;
+    EXPECT_EQ(Convert(Corpus(c.file), without, kNoPassword, "", "no").output, "") << c.file;
+    EXPECT_EQ(orvtest::PictureCount(orvtest::ReadFile(with)), c.pictures) << c.file;
+    EXPECT_EQ(orvtest::PictureCount(orvtest::ReadFile(without)), 0) << c.file;
   }
 }
 
@@ -81,7 +64,7 @@ TEST(QuenzorEngine, AcceptsOptionsAndValuesAsSeparateArguments) {
   const fs::path scratch = orvtest::ScratchDir();
   fs::path out = Output(scratch, "split");
   auto result = orvtest::Run({Engine().string(), "startergui", "-i", Sample().string(), "-o", out.string(), "-p",
-                              "----------", "-f", "FormattedWithTabs", "-m", "no"},
+                              kNoPassword, "-f", "FormattedWithTabs", "-m", "no"},
                              true);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(result.output, "");
@@ -94,7 +77,7 @@ TEST(QuenzorEngine, EncryptedFileNeedsItsUserOrOwnerPassword) {
   struct {
     std::string password;
     bool converts;
-  } cases[] = {{"----------", false}, {"wrong", false}, {"openpassword", true}, {"permissionpassword", true}};
+  } cases[] = {{kNoPassword, false}, {"wrong", false}, {"openpassword", true}, {"permissionpassword", true}};
   for (const auto& c : cases) {
     fs::path out = Output(scratch, "password");
     auto result = Convert(pdf, out, c.password);
@@ -113,9 +96,9 @@ TEST(QuenzorEngine, PageRangeConvertsExactlyThosePages) {
   } cases[] = {{"", 4}, {"2", 1}, {"2-3", 2}, {"1, 4", 2}, {"x, 3", 1}};
   for (const auto& c : cases) {
     fs::path out = Output(scratch, "range");
-    auto result = Convert(pdf, out, "----------", c.range);
+    auto result = Convert(pdf, out, kNoPassword, c.range);
     ASSERT_EQ(result.exitCode, 0) << c.range << ": " << result.output;
-    EXPECT_EQ(SectionCount(orvtest::ReadFile(out)), c.pages) << c.range;
+    EXPECT_EQ(orvtest::SectionCount(orvtest::ReadFile(out)), c.pages) << c.range;
   }
 }
 
@@ -139,12 +122,101 @@ TEST(QuenzorEngine, FailuresPrintOneLineAndWriteNothing) {
   };
   for (const auto& c : cases) {
     fs::path out = Output(scratch, "failure");
-    auto result = Convert(c.input, out, "----------", c.range);
-    EXPECT_NE(result.exitCode, 0) << c.why;
-    ASSERT_FALSE(result.output.empty()) << c.why;
-    EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << c.why << ": " << result.output;
+    orvtest::ExpectOneLineFailure(Convert(c.input, out, kNoPassword, c.range), c.why);
     EXPECT_FALSE(fs::exists(out)) << c.why;
   }
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string Junk(size_t size, unsigned seed) {
+  std::string bytes(size, '\0');
+  for (char& c : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return bytes;
+}
+
+const char* const kTextPage = "BT /F1 24 Tf 72 700 Td (Lighthouse) Tj ET";
+const char* const kFontResources = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+
+// The damage is made before the cross-reference table is filled in, so
+// that only the intended part is wrong.
+std::string Pdf(const std::string& pagesObject, const std::string& streamDictionary = "<< /Length 0 >>",
+                const std::string& streamData = "") {
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n" + pagesObject +
+      "\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + kFontResources +
+      " /Contents 4 0 R >>\nendobj\n4 0 obj\n" + streamDictionary + "\nstream\n" + streamData +
+      "\nendstream\nendobj\n{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+const char* const kOnePage = "<< /Type /Pages /Kids [3 0 R] /Count 1 >>";
+
+// Hand-made damage the engine must survive: it either recovers the page's
+// text or fails with its one-line message; never a signal, a hang, or
+// success with an empty or absent document.
+TEST(QuenzorEngine, DamagedInputsFailCleanlyOrKeepTheirText) {
+  const fs::path scratch = orvtest::ScratchDir();
+  const std::string textLength = "<< /Length " + std::to_string(std::string_view(kTextPage).size()) + " >>";
+  const std::string good = Pdf(kOnePage, textLength, kTextPage);
+  struct Case {
+    std::string name;
+    std::string bytes;  // written to <name>.pdf; empty: the scratch folder itself is the input
+    bool hasText;       // a recovered document must keep "Lighthouse"
+  } cases[] = {
+      {"xref-offsets-wrong", Replace(good, " 00000 n", "7 00000 n"), true},
+      {"startxref-past-end", Replace(good, "startxref\n", "startxref\n99999"), true},
+      {"xref-replaced-by-junk", good.substr(0, good.find("xref")) + Junk(300, 3), true},
+      {"content-is-junk", Pdf(kOnePage, "<< /Length 2000 >>", Junk(2000, 5)), false},
+      {"flate-stream-is-junk", Pdf(kOnePage, "<< /Length 400 /Filter /FlateDecode >>", Junk(400, 9)), false},
+      {"stream-length-huge", Pdf(kOnePage, "<< /Length 999999999 >>", kTextPage), true},
+      {"stream-length-negative", Pdf(kOnePage, "<< /Length -5 >>", kTextPage), true},
+      {"page-tree-loop", Pdf("<< /Type /Pages /Kids [2 0 R 3 0 R] /Count 2 >>"), false},
+      {"page-tree-empty", Pdf("<< /Type /Pages /Kids [] /Count 0 >>"), false},
+      {"page-count-huge", Pdf("<< /Type /Pages /Kids [3 0 R] /Count 2147483647 >>"), false},
+      {"header-then-junk", "%PDF-1.7\n" + Junk(5000, 11), false},
+      {"a-folder", "", false},
+  };
+  for (const auto& c : cases) {
+    fs::path input = scratch;
+    if (!c.bytes.empty()) orvtest::WriteFile(input = scratch / (c.name + ".pdf"), c.bytes);
+    fs::path out = Output(scratch, c.name);
+    auto result = Convert(input, out);
+    ASSERT_FALSE(result.timedOut) << c.name;
+    ASSERT_EQ(result.signal, 0) << c.name;
+    if (result.exitCode != 0) {
+      orvtest::ExpectOneLineFailure(result, c.name);
+      EXPECT_FALSE(fs::exists(out)) << c.name;
+      continue;
+    }
+    const std::string rtf = orvtest::ReadFile(out);
+    EXPECT_EQ(result.output, "") << c.name;
+    EXPECT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << c.name;
+    EXPECT_GE(orvtest::SectionCount(rtf), 1) << c.name;
+    if (c.hasText) {
+      EXPECT_NE(rtf.find("Lighthouse"), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(QuenzorEngine, OutputIntoAMissingFolderFailsWithAMessage) {
+  const fs::path scratch = orvtest::ScratchDir();
+  orvtest::ExpectOneLineFailure(Convert(Sample(), scratch / "no-such-folder" / "out.doc"), "missing folder");
+  EXPECT_FALSE(fs::exists(scratch / "no-such-folder"));
+}
+
+// Fails today: the engine exits 0 and writes nothing when the output path
+// names a folder. Enable once the writer reports the failed open.
+TEST(QuenzorEngine, OutputNamingAFolderFailsWithAMessage) {
+  const fs::path scratch = orvtest::ScratchDir();
+  orvtest::ExpectOneLineFailure(Convert(Sample(), scratch), "a folder as output");
+  EXPECT_FALSE(fs::exists(scratch.string() + ".rtf")) << "nothing written beside the folder";
 }
 
 TEST(QuenzorEngine, BadCommandLinesFail) {
@@ -165,46 +237,44 @@ TEST(QuenzorEngine, BadCommandLinesFail) {
   }
 }
 
+// Corpus files whose conversion reaches the fidelity thresholds; add a file
+// here once its conversion passes. The others are short for known reasons:
+// images only (the measure scores no words as 0), right-to-left text, the
+// password (pdftotext reads no words without it), or reading order.
+const char* const kFaithfulCorpusFiles[] = {
+    "002-trivial-libre-office-writer.pdf",
+    "base64image.pdf",
+    "crazyones-pdfa.pdf",
+    "inline-image.pdf",
+    "libre-office-link.pdf",
+    "minimal-document.pdf",
+    "mistitled_outlines_example.pdf",
+    "output_with_metadata_pymupdf.pdf",
+    "pdfkit.pdf",
+    "pdflatex-4-pages.pdf",
+    "pdflatex-forms.pdf",
+    "pdflatex-image.pdf",
+    "pdflatex-outline.pdf",
+    "reportlab-overlay.pdf",
+    "with-attachment.pdf",
+};
+
 // The shared fidelity measure: words LibreOffice reads from the result
-// against pdftotext's words of the PDF. Only the corpus files that reach the
-// thresholds are listed; the others are short for known reasons (images
-// only, right-to-left text, word gaps of tightly set TeX lines).
+// against pdftotext's words of the PDF.
 TEST(QuenzorEngine, ConvertedTextKeepsThePdfsWordsInOrder) {
   const fs::path scratch = orvtest::ScratchDir();
-  const fs::path measure = "/work/shared/tools/fidelity.py";
-  if (!fs::exists(measure) || !orvtest::HaveTool("soffice") || !orvtest::HaveTool("pdftotext"))
-    GTEST_SKIP() << "needs the fidelity measure, LibreOffice and pdftotext";
-  // A private LibreOffice profile, so that a running office does not take the job.
-  const fs::path home = scratch / "engine-lo-home";
-  fs::create_directories(home);
-  std::vector<std::string> argv{"env", "HOME=" + home.string(), "python3", measure.string()};
+  if (!orvtest::CanMeasureFidelity()) GTEST_SKIP() << "needs the fidelity measure, LibreOffice and pdftotext";
   std::vector<fs::path> inputs{Sample()};
-  for (const char* name : {"002-trivial-libre-office-writer.pdf", "base64image.pdf",
-                           "minimal-document.pdf", "libre-office-link.pdf", "reportlab-overlay.pdf", "pdfkit.pdf"})
-    inputs.push_back(Corpus(name));
+  for (const char* name : kFaithfulCorpusFiles) inputs.push_back(Corpus(name));
+  std::vector<std::pair<fs::path, fs::path>> pairs;
   for (const fs::path& pdf : inputs) {
     fs::path out = Output(scratch, "fidelity-" + pdf.stem().string());
     ASSERT_EQ(Convert(pdf, out).exitCode, 0) << pdf;
-    argv.push_back(pdf.string());
-    argv.push_back(out.string());
+    pairs.emplace_back(pdf, out);
   }
-  std::string report = orvtest::Run(argv).output;
-  // Rows read "<name>.pdf recall R order O flow F ...".
-  std::istringstream lines(report);
-  int rows = 0;
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream row(line);
-    std::string name, recallWord, orderWord, flowWord;
-    double recall = 0, order = 0, flow = 0;
-    if (!(row >> name >> recallWord >> recall >> orderWord >> order >> flowWord >> flow) || recallWord != "recall" ||
-        name == "mean")
-      continue;
-    ++rows;
-    EXPECT_GE(recall, 0.98) << name;
-    EXPECT_GE(order, 0.95) << name;
-    EXPECT_GE(flow, 0.90) << name;
-  }
-  EXPECT_EQ(rows, static_cast<int>(inputs.size())) << report;
+  const auto rows = orvtest::MeasureFidelity(pairs, scratch);
+  EXPECT_EQ(rows.size(), inputs.size());
+  for (const auto& [name, row] : rows) orvtest::ExpectFaithful(name, row);
 }
 
 }  // namespace

@@ -1,0 +1,25 @@
+#include "LibreOffice.h"
+
+#include <chrono>
+
+namespace orvtest {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> ConvertWithOffice(const fs::path& profileRoot, const std::vector<fs::path>& files,
+                                        const std::string& format, const fs::path& outDir) {
+  fs::create_directories(outDir);
+  std::vector<std::string> argv{"soffice", "-env:UserInstallation=file://" + (profileRoot / "lo-profile").string(),
+                                "--headless", "--convert-to", format, "--outdir", outDir.string()};
+  std::vector<fs::path> results;
+  const std::string extension = "." + format.substr(0, format.find(':'));
+  for (const fs::path& file : files) {
+    argv.push_back(file.string());
+    results.push_back(outDir / (file.stem().string() + extension));
+  }
+  // A first start builds the profile; a few documents take seconds each.
+  Run(argv, false, {}, std::chrono::minutes(15));
+  return results;
+}
+
+}  // namespace orvtest

@@ -1,0 +1,81 @@
+#include "RtfInspect.h"
+
+#include <cctype>
+
+namespace orvtest {
+namespace {
+
+bool IsLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
+// Positions of the control word (not a longer word that starts alike).
+std::vector<size_t> WordPositions(std::string_view rtf, std::string_view word) {
+  std::vector<size_t> found;
+  for (size_t at = rtf.find(word); at != std::string_view::npos; at = rtf.find(word, at + 1))
+    if (at + word.size() >= rtf.size() || !IsLetter(rtf[at + word.size()])) found.push_back(at);
+  return found;
+}
+
+// Text with control words, their parameters, their space and braces removed.
+std::string PlainText(std::string_view rtf) {
+  std::string text;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    char c = rtf[i];
+    if (c == '\\' && i + 1 < rtf.size() && IsLetter(rtf[i + 1])) {
+      ++i;
+      while (i + 1 < rtf.size() && (IsLetter(rtf[i + 1]) || rtf[i + 1] == '-' ||
+                                    std::isdigit(static_cast<unsigned char>(rtf[i + 1]))))
+        ++i;
+      if (i + 1 < rtf.size() && rtf[i + 1] == ' ') ++i;
+    } else if (c != '{' && c != '}' && c != '\r' && c != '\n') {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// Cell texts follow the row's last cell definition, each closed by \cell.
+RtfTableRow CellsOf(std::string_view row) {
+  RtfTableRow cells;
+  size_t start = row.rfind("\\cellx");
+  start = start == std::string_view::npos ? 0 : row.find_first_not_of("-0123456789", start + 6);
+  for (size_t end : WordPositions(row, "\\cell")) {
+    if (start == std::string_view::npos || end < start) continue;
+    cells.push_back(PlainText(row.substr(start, end - start)));
+    start = end + 5;
+  }
+  return cells;
+}
+
+}  // namespace
+
+int SectionCount(std::string_view rtf) { return static_cast<int>(WordPositions(rtf, "\\sect").size()); }
+
+int PictureCount(std::string_view rtf) {
+  int count = 0;
+  for (size_t at = rtf.find("{\\sn pib}"); at != std::string_view::npos; at = rtf.find("{\\sn pib}", at + 1)) ++count;
+  return count;
+}
+
+int ListItemCount(std::string_view rtf) {
+  int count = 0;
+  for (size_t at = rtf.find("\\ls"); at != std::string_view::npos; at = rtf.find("\\ls", at + 1)) {
+    const bool numbered = at + 3 < rtf.size() && std::isdigit(static_cast<unsigned char>(rtf[at + 3]));
+    const std::string_view before = rtf.substr(0, at);
+    if (numbered && (before.ends_with("\\pard") || before.ends_with("\\intbl"))) ++count;
+  }
+  return count;
+}
+
+std::vector<RtfTableRow> RtfTableRows(std::string_view rtf) {
+  std::vector<RtfTableRow> rows;
+  const std::vector<size_t> ends = WordPositions(rtf, "\\row");
+  size_t next = 0;
+  for (size_t begin : WordPositions(rtf, "\\trowd")) {
+    while (next < ends.size() && ends[next] < begin) ++next;
+    if (next == ends.size()) break;
+    rows.push_back(CellsOf(rtf.substr(begin, ends[next] - begin)));
+  }
+  return rows;
+}
+
+}  // namespace orvtest

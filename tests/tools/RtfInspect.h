@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvtest {
+
+// Counts in the engine's RTF output.
+// Sections: every converted page ends its own.
+int SectionCount(std::string_view rtf);
+// Pictures: the picture-data property of each picture frame.
+int PictureCount(std::string_view rtf);
+// List items: paragraphs that open with a list reference (\pard\lsN).
+int ListItemCount(std::string_view rtf);
+
+// The table rows (\trowd ... \row), each as the plain text of its cells
+// (\cell ends a cell; control words and braces dropped).
+using RtfTableRow = std::vector<std::string>;
+std::vector<RtfTableRow> RtfTableRows(std::string_view rtf);
+
+}  // namespace orvtest
