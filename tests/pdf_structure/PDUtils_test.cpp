@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "CommaLocale.h"
+#include "ScopedEnv.h"
+#include "TestPaths.h"
+
 namespace orv {
 namespace {
 
@@ -27,11 +31,13 @@ TEST(PDUtils, FloatToTextUsesGeneralFormatWithAPoint) {
                {1e14L, "100000000000000"}, {1e15L, "1E15"}, {1.0L / 3, "0.333333333333333"},
                {123456789012345678.0L, "1.23456789012346E17"}};
   // A locale with a decimal comma must not change the text.
-  const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-  std::string saved = previous ? previous : "C";
-  std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  const auto folder = orvtest::ScratchDir();
+  if (auto problem = orvtest::CompileCommaLocale(folder); !problem.empty()) GTEST_SKIP() << problem;
+  orvtest::TScopedEnv path("LOCPATH", folder.string());
+  ASSERT_NE(std::setlocale(LC_NUMERIC, orvtest::kCommaLocale), nullptr);
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
   for (const Case& c : cases) EXPECT_EQ(FloatToText(c.value), c.text);
-  std::setlocale(LC_NUMERIC, saved.c_str());
+  std::setlocale(LC_NUMERIC, "C");
 }
 
 TEST(PDUtils, HexTexts) {
