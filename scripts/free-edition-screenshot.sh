@@ -1,10 +1,89 @@
 #!/usr/bin/env bash
-# Renders the free edition's window after a conversion into docs/free-edition.png,
-# on a virtual X server so the real platform plugin draws it.
+# Takes docs/free-edition.png: starts the real OrvandelFree on a virtual X
+# server, converts samples/sample.pdf through the window's own file dialogs
+# with keys typed from outside, and captures the window once it is done.
 # Usage: scripts/free-edition-screenshot.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
-cmake --build "$build" --target test_free_edition_e2e -j3
-ORV_SCREENSHOT="$root/docs/free-edition.png" QT_QPA_PLATFORM=xcb \
-  xvfb-run -a "$build/tests/test_free_edition_e2e" --gtest_filter='MainWindowE2E.WindowPictureAfterAConversion'
+
+# Outside the virtual server: build, then run this script again inside it.
+if [ "${1:-}" != --on-display ]; then
+  build=${1:-$root/build}
+  cmake --build "$build" --target OrvandelFree -j3
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" --on-display "$(cd "$build" && pwd)"
+fi
+build=$2
+program=$build/apps/free_edition/OrvandelFree
+picture=$root/docs/free-edition.png
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/orvandel-screenshot.XXXXXX")
+pid=
+finish() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid" || true; fi
+  rm -rf "$work"
+}
+trap finish EXIT
+
+fail() {
+  echo "free-edition-screenshot: $*" >&2
+  exit 1
+}
+
+# Waits up to 60 s for a shell condition.
+wait_for() {
+  for _ in $(seq 600); do
+    if eval "$1"; then return 0; fi
+    sleep 0.1
+  done
+  fail "timed out waiting for: $1"
+}
+
+# A window whose title matches, once it is shown.
+find_window() {
+  timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -n 1 || fail "no window titled $1"
+}
+
+# Types a path into the file dialog that a shortcut of the main window opens.
+choose_in_dialog() {
+  local shortcut=$1 title=$2 path=$3 dialog
+  xdotool windowfocus --sync "$window" key "$shortcut"
+  dialog=$(find_window "$title")
+  xdotool windowfocus --sync "$dialog"
+  xdotool type --delay 20 "$path"
+  xdotool key Return
+  wait_for "! xdotool search --onlyvisible --name '$title' >/dev/null"
+}
+
+# A registry of its own and a private runtime folder (lock and pdfi.bin), so
+# neither /etc nor a copy the user has open is touched.
+ORVANDEL_REGISTRY=$work/registry.reg bash "$root/scripts/install-registry.sh"
+mkdir -m 700 "$work/runtime" "$work/bin"
+# "Open After Conversion" runs xdg-open once the window is unlocked again: this
+# one only notes the file, which tells the conversion has ended.
+cat >"$work/bin/xdg-open" <<EOF
+#!/bin/sh
+printf '%s\n' "\$1" >>"$work/opened"
+EOF
+chmod 755 "$work/bin/xdg-open"
+
+output=$work/sample.doc
+ORVANDEL_REGISTRY=$work/registry.reg XDG_RUNTIME_DIR=$work/runtime PATH=$work/bin:$PATH \
+  QT_QPA_PLATFORM=xcb "$program" &
+pid=$!
+window=$(find_window '^Free Orvandel$')
+# The pointer starts in the middle of the screen, over the window: a tooltip
+# would cover the picture.
+xdotool mousemove 0 0
+
+# The file-name edits are read-only and open these same dialogs on a click.
+choose_in_dialog ctrl+i '^Open' "$root/samples/sample.pdf"
+choose_in_dialog ctrl+o '^Save' "$output"
+xdotool windowfocus --sync "$window" key ctrl+s
+wait_for "[ -s '$output' ] && grep -qxF '$output' '$work/opened' 2>/dev/null"
+sleep 1
+
+import -window "$window" -strip "$picture"
+xdotool windowfocus --sync "$window" key ctrl+w
+wait "$pid" || fail "the program ended with status $?"
+pid=
+echo "wrote $picture"

@@ -14,8 +14,12 @@ packages=(
   # peers and fixture makers used by the tests
   qpdf mupdf-tools poppler-utils img2pdf ghostscript libtiff-tools libjpeg-turbo-progs unzip jbig2dec
   libreoffice-writer-nogui python3 xvfb xauth
+  # the standard fonts as Type 1 and CFF, which the font-kind fixtures are drawn in
+  fonts-urw-base35
   # locale sources: a test compiles a decimal-comma locale with localedef
   locales
+  # the screenshot script: keys typed into the real window, and the window captured
+  xdotool imagemagick
 )
 
 SUDO=""

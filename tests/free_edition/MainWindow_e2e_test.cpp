@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <QAction>
-#include <QImage>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -361,21 +360,6 @@ TEST_F(ProgramE2E, EndedBySignalItCleansUpLikeAClose) {
   EXPECT_TRUE(unpacked);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_TRUE(ToolFolders(runtime).empty());
-}
-
-TEST_F(MainWindowE2E, WindowPictureAfterAConversion) {
-  fs::path pdf = CorpusCopy(scratch, kMultiPage);
-  auto window = MakeWindow();
-  window->show();
-  Convert(*window, pdf, scratch / "pdflatex-4-pages.doc");
-  Find<QLineEdit>(*window, "sEditPageRange")->setText("1-2");
-  QImage picture = window->grab().toImage();
-  ASSERT_FALSE(picture.isNull());
-  EXPECT_GT(picture.width(), 300);
-  // scripts/free-edition-screenshot.sh keeps the picture for the README.
-  if (const char* target = std::getenv("ORV_SCREENSHOT")) {
-    EXPECT_TRUE(picture.save(QString::fromLocal8Bit(target)));
-  }
 }
 
 }  // namespace
