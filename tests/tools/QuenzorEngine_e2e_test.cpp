@@ -211,8 +211,7 @@ TEST(QuenzorEngine, OutputIntoAMissingFolderFailsWithAMessage) {
   EXPECT_FALSE(fs::exists(scratch / "no-such-folder"));
 }
 
-// Fails today: the engine exits 0 and writes nothing when the output path
-// names a folder. Enable once the writer reports the failed open.
+// A folder has no extension, so the converter would otherwise write beside it.
 TEST(QuenzorEngine, OutputNamingAFolderFailsWithAMessage) {
   const fs::path scratch = orvtest::ScratchDir();
   orvtest::ExpectOneLineFailure(Convert(Sample(), scratch), "a folder as output");
