@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "PDIndexedColorSpace.h"
 #include "PDObjectText.h"
+#include "PDState.h"
+#include "PageRunner.h"
+#include "PdfFixture.h"
+#include "RecordingDevice.h"
 
 namespace orv {
 namespace {
@@ -103,14 +109,64 @@ TEST(PDColorSpace, FactoryKnowsNamesAndArrays) {
 }
 
 TEST(PDColorSpace, SelfReferencingBaseStopsAtDepthLimit) {
-  pctest::SelfDocument document("[/Indexed 1 0 R 0 <00>]");
-  auto space = TovPDColorSpace::CreateColorSpace(document.Self(), "");
-  // The innermost level has no base; the chain ends instead of overflowing the stack.
-  ASSERT_TRUE(space);
-  TovPDColor out{};
-  out[0] = 123;
-  space->GetRGB(Fixed({0}), out);
-  EXPECT_EQ(out[0], 123);
+  const auto tint = "<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>"sv;
+  const std::string cycles[] = {
+      "[/Indexed 1 0 R 0 <00>]",
+      "[/Separation /Spot 1 0 R " + std::string(tint) + "]",
+      "[/DeviceN [/Spot] 1 0 R " + std::string(tint) + "]",
+  };
+  for (const std::string& text : cycles) {
+    pctest::SelfDocument document(text);
+    auto space = TovPDColorSpace::CreateColorSpace(document.Self(), "");
+    // The innermost level has no base or alternate; the chain ends instead
+    // of overflowing the stack, and no level invents a colour.
+    ASSERT_TRUE(space) << text;
+    TovPDColor out{};
+    out.fill(123);
+    space->GetRGB(Fixed({0}), out);
+    space->GetGray(Fixed({0}), out);
+    space->GetCMYK(Fixed({0}), out);
+    EXPECT_EQ(out[0], 123) << text;
+    EXPECT_EQ(out[3], 123) << text;
+  }
+}
+
+// A device that also converts every fill colour it is given, as the content
+// extractor does.
+class TConvertingDevice : public pctest::RecordingDevice {
+ public:
+  void UpdateFillColor(TovPDState& state) override {
+    RecordingDevice::UpdateFillColor(state);
+    state.GetFillRGB(rgb);
+    state.GetFillColorSpace()->GetCMYK(state.FillColor, cmyk);
+  }
+  TovPDColor rgb{};
+  TovPDColor cmyk{};
+};
+
+// PDF numbers have no exponent ("1e12" is 1 and an operator): the int32
+// extremes and reals past 32768 are what leave the 16.16 range.
+TEST(PDColorSpace, OperandsPastTheFixedPointRangeSaturateAndConvertClamped) {
+  const struct {
+    std::string_view content;
+    std::string logged;
+    std::vector<int32_t> rgb;
+    std::vector<int32_t> cmyk;
+  } cases[] = {
+      {"2147483647 g", "UpdateFillColor 0 2147483647", {65536, 65536, 65536}, {0, 0, 0, 0}},
+      {"-2147483648 2147483647 0 rg", "UpdateFillColor 2 -2147483648 2147483647 0", {0, 65536, 0},
+       {65536, 0, 65536, 0}},
+      {"99999.5 0 -99999.5 2147483647 k", "UpdateFillColor 4 2147483647 0 -2147483648 2147483647", {0, 0, 65536},
+       {65536, 0, 0, 65536}},
+  };
+  for (const auto& c : cases) {
+    pctest::LoadedPdf pdf(orvtest::MakeSimplePdf(c.content));
+    TConvertingDevice device;
+    pdf.Render(device);
+    EXPECT_EQ(device.LinesOf("UpdateFillColor").back(), c.logged) << c.content;
+    for (size_t i = 0; i < c.rgb.size(); ++i) EXPECT_EQ(device.rgb[i], c.rgb[i]) << c.content << " red+" << i;
+    for (size_t i = 0; i < c.cmyk.size(); ++i) EXPECT_EQ(device.cmyk[i], c.cmyk[i]) << c.content << " cyan+" << i;
+  }
 }
 
 TEST(PDColorSpace, DefaultColorsAndRanges) {

@@ -61,4 +61,16 @@ std::string Hex(std::string_view digits) {
   return bytes;
 }
 
+std::string LzwCodes(std::initializer_list<int> codes) {
+  std::string out;
+  uint32_t bits = 0;
+  int count = 0;
+  for (int code : codes) {
+    bits = (bits << 9) | static_cast<uint32_t>(code);
+    for (count += 9; count >= 8; count -= 8) out.push_back(static_cast<char>(bits >> (count - 8)));
+  }
+  if (count > 0) out.push_back(static_cast<char>(bits << (8 - count)));
+  return out;
+}
+
 }  // namespace filtertest

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,9 @@ std::string Deflate(std::string_view bytes);
 
 // Bytes from text of hexadecimal digit pairs ("78 9C ..."; blanks ignored).
 std::string Hex(std::string_view digits);
+
+// LZW codes written by hand, nine bits each, most significant bit first.
+std::string LzwCodes(std::initializer_list<int> codes);
 
 }  // namespace filtertest
 

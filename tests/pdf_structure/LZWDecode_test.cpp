@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "FilterTestHelpers.h"
+#include "Limits.h"
 #include "LZWStream.h"
 #include "StreamExceptions.h"
 
@@ -13,6 +14,7 @@ namespace orv {
 namespace {
 
 using filtertest::Hex;
+using filtertest::LzwCodes;
 using filtertest::MemorySource;
 using filtertest::ReadAll;
 
@@ -99,46 +101,74 @@ TEST(LZWDecode, EncodedDataDecodesExactlyWithEitherEarlyChange) {
   EXPECT_EQ(cases, 6 * 4 + 1);
 }
 
-// Codes written by hand, nine bits each, most significant bit first.
-std::string Codes(std::initializer_list<int> codes) {
-  std::string out;
-  uint32_t bits = 0;
-  int count = 0;
-  for (int code : codes) {
-    bits = (bits << 9) | static_cast<uint32_t>(code);
-    for (count += 9; count >= 8; count -= 8) out.push_back(static_cast<char>(bits >> (count - 8)));
-  }
-  if (count > 0) out.push_back(static_cast<char>(bits << (8 - count)));
-  return out;
-}
-
 TEST(LZWDecode, HandWrittenCodes) {
   struct {
     std::string coded;
     std::string expected;
     const char* why;
   } cases[] = {
-      {Codes({256, 'A', 'B', 258, 257}), "ABAB", "entry 258 is AB"},
-      {Codes({'A', 'B', 257}), "AB", "no leading clear code"},
-      {Codes({'A', 258, 257}), "AAA", "code equal to the next code: previous string and its first byte"},
-      {Codes({'A', 'B', 300, 'C', 257}), "AB", "a code above the next code ends the data"},
-      {Codes({'A', 'B', 256, 'C', 258, 257}), "ABCCC", "the code after a clear adds no entry: 258 is the next"},
-      {Codes({'A', 'B', 256, 'C', 'D', 258, 257}), "ABCDCD", "entries start again at 258 after a clear"},
-      {Codes({256, 258, 257}), "", "code 258 right after a clear names nothing"},
-      {Codes({'A', 257, 'B'}), "A", "257 ends the data"},
-      {Codes({'A', 'B'}).substr(0, 2), "A", "the source ending inside a code ends the data"},
+      {LzwCodes({256, 'A', 'B', 258, 257}), "ABAB", "entry 258 is AB"},
+      {LzwCodes({'A', 'B', 257}), "AB", "no leading clear code"},
+      {LzwCodes({'A', 258, 257}), "AAA", "code equal to the next code: previous string and its first byte"},
+      {LzwCodes({'A', 'B', 300, 'C', 257}), "AB", "a code above the next code ends the data"},
+      {LzwCodes({'A', 'B', 256, 'C', 258, 257}), "ABCCC", "the code after a clear adds no entry: 258 is the next"},
+      {LzwCodes({'A', 'B', 256, 'C', 'D', 258, 257}), "ABCDCD", "entries start again at 258 after a clear"},
+      {LzwCodes({256, 258, 257}), "", "code 258 right after a clear names nothing"},
+      {LzwCodes({'A', 257, 'B'}), "A", "257 ends the data"},
+      {LzwCodes({'A', 'B'}).substr(0, 2), "A", "the source ending inside a code ends the data"},
   };
   for (const auto& c : cases) EXPECT_EQ(Decode(c.coded), c.expected) << c.why;
 }
 
 TEST(LZWDecode, PredictorWorksOnTheDecodedBytes) {
   // TIFF predictor, four columns of one 8-bit component.
-  EXPECT_EQ(Decode(Codes({1, 1, 1, 1, 257}), 1, 2), Hex("01 02 03 04"));
+  EXPECT_EQ(Decode(LzwCodes({1, 1, 1, 1, 257}), 1, 2), Hex("01 02 03 04"));
 }
 
 TEST(LZWDecode, ResetWithoutSourceRaisesInvalidStream) {
   TovLZWStream stream(nullptr, 1, 1, 1, 8, 1);
   EXPECT_THROW(stream.Reset(), StreamExceptions::ExInvalidStream);
+}
+
+// Zeros behind a full table: one 12-bit code stands for 3839 of them, more
+// than the ratio the budget allows; argv[1] such codes follow the codes that
+// fill the table. Early change 1.
+constexpr std::string_view kZeroRuns = R"PY(
+import sys
+bits, nbits, out = 0, 0, bytearray()
+def emit(code, width):
+    global bits, nbits
+    bits, nbits = (bits << width) | code, nbits + width
+    while nbits >= 8:
+        out.append((bits >> (nbits - 8)) & 255)
+        nbits -= 8
+    bits &= (1 << nbits) - 1
+def width(next_code):
+    reach = next_code + 1
+    return 12 if reach >= 2048 else 11 if reach >= 1024 else 10 if reach >= 512 else 9
+emit(256, 9)
+emit(0, 9)
+for code in range(258, 4096):  # each names the entry it defines: one zero more
+    emit(code, width(code))
+for _ in range(int(sys.argv[1])):
+    emit(4095, 12)
+emit(257, 12)
+if nbits:
+    out.append((bits << (8 - nbits)) & 255)
+sys.stdout.buffer.write(bytes(out))
+)PY";
+
+TEST(LZWDecode, OutputStopsAtTheDecodeBudget) {
+  constexpr size_t kLongest = 4095 - 258 + 2;  // entries 258..4095 hold 2..3839 zeros
+  const std::string small = filtertest::RunPython(kZeroRuns, {"3"});
+  EXPECT_TRUE(Decode(small) == std::string(kLongest * (kLongest + 1) / 2 + 3 * kLongest, '\0')) << "the runs decode";
+
+  // About 88 MiB of zeros from 38 KB: the floor is the budget.
+  const std::string coded = filtertest::RunPython(kZeroRuns, {"22000"});
+  ASSERT_LT(coded.size() * limits::kDecodeRatio, limits::kDecodeFloor);
+  const size_t size = Decode(coded).size();
+  EXPECT_GE(size, limits::kDecodeFloor - kLongest);  // the string that would cross is dropped
+  EXPECT_LE(size, limits::kDecodeFloor);
 }
 
 }  // namespace

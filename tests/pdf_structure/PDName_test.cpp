@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "DocumentFixture.h"
+#include "PDDictionary.h"
+#include "PDDocument.h"
+#include "PDPage.h"
+
 namespace orv {
 namespace {
 
@@ -54,6 +59,29 @@ TEST(PDName, CloneKeepsTheDecodedText) {
   TovPDName name("#2341");
   auto copy = name.Clone();
   EXPECT_EQ(static_cast<TovPDName&>(*copy).GetValue(), "#41");
+}
+
+TEST(PDName, MalformedEscapesInADocumentLeaveItLoadable) {
+  // Bare "#" in keys and values, as careless producers write them.
+  const std::string pdf = docfix::PdfFromObjects(
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R /PageMode /Use#zzNone /Bad#G1 true >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R "
+      "/Resources << /Font << /F#G1 5 0 R /F2# 5 0 R >> /ProcSet [/PDF /Te#xt] >> >>\nendobj\n"
+      "4 0 obj\n<< /Length 6 >>\nstream\nq Q   \nendstream\nendobj\n"
+      "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helv#etica >>\nendobj\n");
+  EXPECT_EQ(docfix::LoadAndWalk(pdf), "ok");
+  auto document = docfix::LoadDocument(pdf);
+  ASSERT_EQ(document->GetPageCount(), 1);
+  TovPDPage& page = *document->GetPage(1);
+  ASSERT_NE(page.GetResources(), nullptr);
+  TovPDBaseObject* resources = page.GetDictionary()->GetValue("Resources");
+  ASSERT_TRUE(resources && resources->IsDictionary());
+  TovPDBaseObject* fontEntry = static_cast<TovPDDictionary*>(resources)->GetValue("Font");
+  ASSERT_TRUE(fontEntry && fontEntry->IsDictionary());
+  auto* fonts = static_cast<TovPDDictionary*>(fontEntry);
+  EXPECT_NE(fonts->GetValue("F#G1"), nullptr) << "the malformed escape is kept in the key";
+  EXPECT_NE(fonts->GetValue("F2"), nullptr) << "a trailing # is dropped";
 }
 
 }  // namespace

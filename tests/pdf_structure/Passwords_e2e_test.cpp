@@ -12,6 +12,7 @@
 #include "PDModelException.h"
 #include "PDPage.h"
 #include "PDStream.h"
+#include "PdfFixture.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 
@@ -125,6 +126,21 @@ void ExpectContentsLikeQpdf(TovPDDocument& document, const fs::path& file, const
   }
 }
 
+// qpdf keeps the first identifier of its input, whatever its length.
+fs::path EncryptWithIdentifier(const fs::path& scratch, const std::string& hexID,
+                               const std::vector<std::string>& method) {
+  std::string pdf = orvtest::MakeSimplePdf("BT /F1 12 Tf 72 700 Td (Hello) Tj ET");
+  pdf.replace(pdf.find("/Root 1 0 R"), 11, "/Root 1 0 R /ID [<" + hexID + "> <" + hexID + ">]");
+  const fs::path in = scratch / ("id-" + std::to_string(hexID.size() / 2) + ".pdf");
+  const fs::path out = scratch / ("id-" + std::to_string(hexID.size() / 2) + "-" + method.front() + "-encrypted.pdf");
+  orvtest::WriteFile(in, pdf);
+  std::vector<std::string> argv = {"qpdf", "--allow-weak-crypto", "--encrypt", "u", "o"};
+  argv.insert(argv.end(), method.begin(), method.end());
+  argv.insert(argv.end(), {"--", in.string(), out.string()});
+  orvtest::Run(argv);
+  return out;
+}
+
 }  // namespace
 
 TEST(Passwords, UserAndOwnerOpenOthersAreAskedFor) {
@@ -148,6 +164,52 @@ TEST(Passwords, UserAndOwnerOpenOthersAreAskedFor) {
     }
     EXPECT_EQ(LoadFailure(file, "wrong"), kPasswordRequired) << "wrong password";
   }
+}
+
+TEST(Passwords, FileIdentifierOfAnyLengthEntersTheKeyWhole) {
+  if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const fs::path scratch = orvtest::ScratchDir();
+  // Cut or padded to 16 bytes, a short or long identifier would give another key.
+  const std::string hexIDs[] = {"0102030405", "00112233445566778899aabbccddeeff",
+                                "00112233445566778899aabbccddeeff0123456789abcdef0123456789abcdef"};
+  const std::vector<std::string> methods[] = {{"40"}, {"128", "--use-aes=n"}};
+  for (const std::string& hexID : hexIDs) {
+    for (const auto& method : methods) {
+      SCOPED_TRACE(std::to_string(hexID.size() / 2) + "-byte identifier, " + method.front() + " bits");
+      const fs::path file = EncryptWithIdentifier(scratch, hexID, method);
+      ASSERT_NE(orvtest::ReadFile(file).find("/ID [<" + hexID + ">"), std::string::npos) << "qpdf kept it";
+      for (const char* password : {"u", "o"}) {
+        std::unique_ptr<TovPDDocument> document;
+        ASSERT_NO_THROW(document = Open(file, password)) << password;
+        ExpectContentsLikeQpdf(*document, file, password);
+      }
+      EXPECT_EQ(LoadFailure(file, "wrong"), kPasswordRequired);
+    }
+  }
+}
+
+TEST(Passwords, AllFourBytesOfThePermissionsEnterTheKey) {
+  if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path file =
+      EncryptWithIdentifier(scratch, "0102030405", {"128", "--use-aes=n", "--print=none", "--modify=none"});
+  std::string pdf = orvtest::ReadFile(file);
+  const size_t at = pdf.find("/P ", pdf.find("/Filter /Standard"));
+  ASSERT_NE(at, std::string::npos);
+  const size_t start = at + 3;
+  const size_t end = pdf.find_first_not_of("-0123456789", start);
+  const int32_t permissions = std::stoi(pdf.substr(start, end - start));
+  ASSERT_LT(permissions, 0) << "upper bytes 0xFFFF, as writers set them";
+  for (const char* password : {"u", "o"}) ASSERT_NO_THROW(Open(file, password)) << password;
+
+  // The same low bytes, which alone grant the permissions, with zero upper
+  // bytes; the same length keeps the cross-reference offsets.
+  const std::string lowBytesOnly = std::to_string(static_cast<uint32_t>(permissions) & 0xFFFFu);
+  ASSERT_EQ(lowBytesOnly.size(), end - start) << permissions;
+  pdf.replace(start, end - start, lowBytesOnly);
+  const fs::path changed = scratch / "upper-bytes-changed.pdf";
+  orvtest::WriteFile(changed, pdf);
+  for (const char* password : {"u", "o"}) EXPECT_EQ(LoadFailure(changed, password), kPasswordRequired) << password;
 }
 
 TEST(Passwords, AesFilesAreRefusedClearly) {

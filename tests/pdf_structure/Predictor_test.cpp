@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "FilterTestHelpers.h"
 #include "FlateStream.h"
+#include "LZWStream.h"
 #include "Limits.h"
 
 namespace orv {
@@ -13,6 +16,7 @@ namespace {
 
 using filtertest::Deflate;
 using filtertest::Hex;
+using filtertest::LzwCodes;
 using filtertest::MemorySource;
 using filtertest::ReadAll;
 
@@ -119,14 +123,29 @@ TEST(StreamPredictor, RowAtTheRowLimitIsKept) {
   EXPECT_EQ(out.back(), 7);
 }
 
-// The second pass must not start from the rows of the first.
+// The second pass must not start from the rows of the first, whichever
+// filter feeds the predictor.
 TEST(StreamPredictor, SecondReadAfterResetGivesTheSameRows) {
-  for (TParams p : {TParams{12, 3, 1, 8}, TParams{2, 3, 1, 8}, TParams{15, 1, 3, 8}}) {
-    TovFlateStream stream(MemorySource(Deflate(Hex("02 01 02 03 02 01 01 01"))), p.predictor, p.columns, p.colors,
-                          p.bits);
-    std::string first = ReadAll(stream);
-    EXPECT_FALSE(first.empty());
-    EXPECT_EQ(ReadAll(stream), first) << p.predictor;
+  using TMaker = std::function<std::unique_ptr<TovStream>(TParams)>;
+  const std::pair<const char*, TMaker> filters[] = {
+      {"Flate",
+       [](TParams p) {
+         return std::make_unique<TovFlateStream>(MemorySource(Deflate(Hex("02 01 02 03 02 01 01 01"))), p.predictor,
+                                                 p.columns, p.colors, p.bits);
+       }},
+      {"LZW",
+       [](TParams p) {
+         return std::make_unique<TovLZWStream>(MemorySource(LzwCodes({2, 1, 2, 3, 2, 1, 1, 1, 257})), p.predictor,
+                                               p.columns, p.colors, p.bits, 1);
+       }},
+  };
+  for (const auto& [name, make] : filters) {
+    for (TParams p : {TParams{12, 3, 1, 8}, TParams{2, 3, 1, 8}, TParams{15, 1, 3, 8}}) {
+      std::unique_ptr<TovStream> stream = make(p);
+      std::string first = ReadAll(*stream);
+      EXPECT_FALSE(first.empty()) << name;
+      EXPECT_EQ(ReadAll(*stream), first) << name << " predictor " << p.predictor;
+    }
   }
 }
 
