@@ -121,6 +121,18 @@ void Enclose(TovFormatterRect& rect, const TovFormatterRect& other) {
   rect.Bottom = std::max(rect.Bottom, other.Bottom);
 }
 
+// A line wholly in the gap between two columns and centred on it (a page
+// number or a caption under both) belongs to neither column.
+bool CentredInGap(const TovFormatterRect& g, const std::vector<TovFormatterRect>& columns) {
+  for (size_t i = 0; i + 1 < columns.size(); ++i) {
+    double gapLeft = columns[i].Right;
+    double gapRight = columns[i + 1].Left;
+    if (g.Left >= gapLeft && g.Right <= gapRight && std::abs((g.Left + g.Right) - (gapLeft + gapRight)) < 4)
+      return true;
+  }
+  return false;
+}
+
 // Finds text columns in the rows from a on; see DetectColumns.
 class TovColumnDetector {
  public:
@@ -608,6 +620,7 @@ int FindColumn(const TovFormatterRect& g, const std::vector<TovFormatterRect>& c
     beyond = true;
     return -1;
   }
+  if (CentredInGap(g, columns)) return -1;
   const TovFormatterRect& c0 = columns[0];
   if (n == 1 && r(c0.Left) <= r(g.Left) && r(g.Left) <= r(c0.Right) && r(c0.Left) <= r(g.Right) &&
       r(g.Right) <= r(c0.Right))

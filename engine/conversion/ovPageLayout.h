@@ -22,7 +22,8 @@ void RemoveDuplicateRuns(TovFormatterTextLine& line);
 int SizeRelation(const TovFormatterTextLine& a, const TovFormatterTextLine& b);
 // Moves every run of small into target at small's X.
 void InsertSmallLine(TovFormatterTextLine& target, TovFormatterTextLine& small);
-// The column of the list (ascending Left) that box falls into, or -1;
+// The column of the list (ascending Left) that box falls into, or -1 (also
+// for a box centred in the gap between two);
 // beyond is set when the box lies right of the last column or there is none.
 int FindColumn(const TovFormatterRect& box, const std::vector<TovFormatterRect>& columns, bool& beyond);
 

@@ -218,7 +218,8 @@ uint8_t ListMarkerKind(std::string_view word, const TFont& font) {
       (!IsAnsiLetterOrDigit(word.front()) || font.Name == "Symbol" || font.Charset == kSymbolCharset))
     return 1;
   std::string_view trimmed = TrimText(word);
-  if (trimmed.empty() || IsAsciiDigitOrLetter(trimmed.back())) return 0;
+  // Only a stop or a bracket closes an item number: "a," starting a line is a word.
+  if (trimmed.empty() || (trimmed.back() != '.' && trimmed.back() != ')')) return 0;
   std::string_view rest = trimmed.substr(0, trimmed.size() - 1);
   int32_t number = 0;
   bool numbered = TryStrToInt(rest, number) && number > 0;

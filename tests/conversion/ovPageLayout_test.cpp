@@ -126,6 +126,20 @@ TEST(PageLayoutBands, ColumnBandsAroundAFullWidthLineReturnToOneColumnBetween) {
   EXPECT_EQ(script.writer.CallsStartingWith("NewColumn").size(), 2u);
 }
 
+TEST(PageLayoutBands, APageNumberCentredUnderTwoColumnsStaysOutOfBoth) {
+  PageScript script;
+  TwoTextColumns(script, 100, 300);
+  // Centred on the gap between 162 and 300, below the columns.
+  script.Text(228.5, 140, "7");
+  script.Finish();
+  EXPECT_THAT(script.writer.Paragraphs(),
+              ElementsAre("Left column line 0 Left column line 1 Left column line 2",
+                          "Right column line 0 Right column line 1 Right column line 2", "7"))
+      << script.writer.Log();
+  EXPECT_THAT(script.writer.CallsStartingWith("BeginSection"),
+              ElementsAre(HasSubstr("BeginSection 3 40"), "BeginSection 1 100 (0,492)"));
+}
+
 TEST(PageLayoutSymbols, ASmallRaisedMarkMovesIntoItsLine) {
   struct Case {
     const char* why;
@@ -137,6 +151,7 @@ TEST(PageLayoutSymbols, ASmallRaisedMarkMovesIntoItsLine) {
   const Case cases[] = {
       {"after the end of the line: appended, not lost", 93, "TM", 72, "AcmeTM"},
       {"a registered sign after the end", 93, "\xC2\xAE", 72, "Acme\xC2\xAE"},
+      {"a copyright sign after the end", 93, "\xC2\xA9", 72, "Acme\xC2\xA9"},
   };
   for (const Case& c : cases) {
     PageScript script;
@@ -272,6 +287,7 @@ TEST(PageLayoutGeometry, SideBySideAndColumnLookup) {
       {"overlapping both", {150, 0, 320, 0}, -1, false},
       {"right of every column", {450, 0, 500, 0}, -1, true},
       {"between the two", {200, 0, 250, 0}, 0, false},
+      {"centred on the gap, as a page number under both", {231, 0, 241, 0}, -1, false},
   };
   for (const FindCase& c : finds) {
     bool beyond = false;

@@ -30,6 +30,8 @@ TEST(ParagraphMarkers, ListMarkerKindsOfFirstWords) {
       {"0.", "Arial", 0, "zero is no item number"},
       {"b)", "Arial", 2, "letter and bracket"},
       {"ab)", "Arial", 0, "two letters"},
+      {"a,", "Arial", 0, "a letter and comma is a word wrapped to the line start"},
+      {"1:", "Arial", 0, "only a stop or a bracket closes an item number"},
       {"1.2", "Arial", 0, "ends in a digit"},
       {"", "Arial", 0, "empty"},
   };
