@@ -71,13 +71,6 @@ TColor FillColor(const TovPDState& state) {
   return component(0) | (component(1) << 8) | (component(2) << 16);
 }
 
-// The letters of a Latin ligature (U+FB00..U+FB06), which is what a reader
-// types and searches for; empty for any other character.
-std::u16string_view LigatureLetters(char16_t c) {
-  static constexpr std::u16string_view kLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
-  return c >= 0xFB00 && c <= 0xFB06 ? kLetters[c - 0xFB00] : std::u16string_view();
-}
-
 }  // namespace
 
 TovPDFContentExtractor::TovPDFContentExtractor(TovDocumentWriter& formatter) : formatter_(formatter) {
@@ -302,12 +295,15 @@ TFont TovPDFContentExtractor::CharFont(const TovPDState& state) const {
   return font;
 }
 
-void TovPDFContentExtractor::DrawChar(TovPDState& state, uint16_t character, double x, double y, double, double,
-                                      const std::string&) {
-  if ((options_ & 1) == 0 || state.Font == nullptr) return;
-  // The value is the font's Unicode for the code (its ToUnicode map first):
-  // it is placed as given.
-  TovRect box = GlyphBox(state, static_cast<char16_t>(character), x, y);
+void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view text, double x, double y, double,
+                                      double, const std::string&) {
+  // A code the ToUnicode map sends to no text places nothing; the
+  // interpreter still advances past its glyph.
+  if ((options_ & 1) == 0 || state.Font == nullptr || text.empty()) return;
+  // The text is the font's Unicode for the code (its ToUnicode map first):
+  // a ligature or a whole word arrives as several units of one glyph.
+  const char16_t character = text.front();
+  TovRect box = GlyphBox(state, character, x, y);
   TFont font = CharFont(state);
   if (box.Right - box.Left == 1 && box.Bottom - box.Top == 1 && character < 0x100) {
     TTextSize extent = TextExtent(std::string(1, static_cast<char>(character)), font);
@@ -323,19 +319,19 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, uint16_t character, dou
   // origin on the box's edge (73.3 in a box from 73.25): the middle of the
   // glyph on its baseline decides, unrounded.
   if (!clip_.Contains(page.X + advance / 2, page.Y)) return;
-  std::u16string_view letters = LigatureLetters(static_cast<char16_t>(character));
-  if (letters.empty()) {
-    PlaceGlyph(font, box, page, advance, static_cast<char16_t>(character), state.CharSpacing);
+  if (text.size() == 1) {
+    PlaceGlyph(font, box, page, advance, character, state.CharSpacing);
     return;
   }
-  // The ligature's box and advance are shared out evenly among its letters.
-  const double share = advance / static_cast<double>(letters.size());
-  const double boxShare = (box.Right - box.Left) / static_cast<double>(letters.size());
-  for (size_t i = 0; i < letters.size(); ++i) {
+  // The glyph's box and advance are shared out evenly among its units, so
+  // each stays a character a reader can select and search for.
+  const double share = advance / static_cast<double>(text.size());
+  const double boxShare = (box.Right - box.Left) / static_cast<double>(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
     TovRect part = box;
     part.Left = box.Left + std::floor(boxShare * static_cast<double>(i));
     part.Right = box.Left + std::ceil(boxShare * static_cast<double>(i + 1));
-    PlaceGlyph(font, part, {page.X + share * static_cast<double>(i), page.Y}, share, letters[i], state.CharSpacing);
+    PlaceGlyph(font, part, {page.X + share * static_cast<double>(i), page.Y}, share, text[i], state.CharSpacing);
   }
 }
 

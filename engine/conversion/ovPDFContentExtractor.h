@@ -54,8 +54,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   // The image as a JPEG or bitmap picture in its place on the page.
   void DrawImage(TovPDState& state, TovPDImage& image) override;
   void BeginShowText(TovPDState&, const std::string&) override { continuesString_ = false; }
-  void DrawChar(TovPDState& state, uint16_t character, double x, double y, double dx, double dy,
-                const std::string& text) override;
+  void DrawChar(TovPDState& state, std::u16string_view text, double x, double y, double dx, double dy,
+                const std::string& glyphName) override;
 
   // The text position (x, y) in user space; rotated when the text matrix is a
   // rotation other than 0 and 180 degrees (a != 1, b != 0, a = d, -c = b).

@@ -205,7 +205,7 @@ bool TovPD8bitFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharI
   // The interpreter widens each byte of the string to one character.
   auto code = static_cast<uint8_t>(text[pos] & 0xFF);
   info.code = code;
-  info.unicode = MappedUnicode(code, UnicodeOf(code, info.glyphName));
+  info.text = MappedText(code, UnicodeOf(code, info.glyphName));
   info.width = widths_[code];
   return true;
 }

@@ -137,7 +137,7 @@ bool TovPDCIDFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharIn
   info.code = RawCode(text, pos);
   // The glyph index a CIDToGIDMap gives names a glyph, not a character: the
   // text keeps the code, through the ToUnicode map when there is one.
-  info.unicode = MappedUnicode(info.code, value);
+  info.text = MappedText(info.code, value);
   return true;
 }
 

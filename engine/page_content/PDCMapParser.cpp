@@ -21,8 +21,12 @@ bool IsRegular(int32_t c) { return c >= 0 && !IsWhite(c) && !IsDelimiter(c); }
 
 bool IsHexToken(const std::string& token) { return token.find('<') != std::string::npos; }
 
-// Hex digits of a "<...>" token; at most maxDigits of them count (a longer
-// destination is several UTF-16 units and keeps its first).
+int HexDigit(char c) {
+  if (!std::isxdigit(static_cast<unsigned char>(c))) return -1;
+  return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10;
+}
+
+// Hex digits of a "<...>" token; at most maxDigits of them count.
 std::optional<int32_t> HexNumber(const std::string& token, size_t maxDigits) {
   std::string digits;
   for (char c : token) {
@@ -32,25 +36,26 @@ std::optional<int32_t> HexNumber(const std::string& token, size_t maxDigits) {
   digits.resize(std::min(digits.size(), maxDigits));
   int64_t value = 0;
   for (char c : digits) {
-    int digit = std::isxdigit(static_cast<unsigned char>(c)) ? (std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10) : -1;
+    int digit = HexDigit(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + digit;
   }
   return static_cast<int32_t>(value);
 }
 
-// A destination of several UTF-16 units that spells a Latin ligature (TeX
-// fonts map their "fi" glyph to <00660069>) becomes the ligature's own code
-// point, so that keeping one unit loses no letter.
-std::optional<int32_t> LigatureDestination(const std::string& token) {
-  static constexpr std::pair<std::string_view, int32_t> kLigatures[] = {
-      {"<00660066>", 0xFB00}, {"<00660069>", 0xFB01}, {"<0066006c>", 0xFB02},
-      {"<006600660069>", 0xFB03}, {"<00660066006c>", 0xFB04}, {"<00730074>", 0xFB06}};
-  std::string lower = token;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const auto& [spelling, ligature] : kLigatures)
-    if (lower == spelling) return ligature;
-  return std::nullopt;
+// A bf destination string as UTF-16 units, four digits a unit; a short last
+// group (producers write <41> for A) is one unit of its own. "<>" is no text.
+std::optional<std::u16string> HexText(const std::string& token) {
+  std::u16string text;
+  int digits = 0;
+  for (char c : token) {
+    if (c == '<' || c == '>') continue;
+    int digit = HexDigit(c);
+    if (digit < 0) return std::nullopt;
+    if (digits++ % 4 == 0) text += u'\0';
+    text.back() = static_cast<char16_t>(text.back() * 16 + digit);
+  }
+  return text;
 }
 
 std::optional<int32_t> DecimalNumber(const std::string& token) {
@@ -71,10 +76,27 @@ std::optional<int32_t> Number(const std::string& token, size_t maxHexDigits = 8)
   return IsHexToken(token) ? HexNumber(token, maxHexDigits) : DecimalNumber(token);
 }
 
-// A destination's value: its first UTF-16 unit, or the ligature it spells.
-std::optional<int32_t> Destination(const std::string& token) {
-  if (auto ligature = LigatureDestination(token)) return ligature;
-  return Number(token, 4);
+// A cid destination is a number. A bf destination string keeps all its
+// units (ISO 32000-1, 9.10.3: a glyph may stand for several characters, or
+// none); a number there is one unit, as producers that write decimals mean.
+std::optional<TovCMapTarget> Destination(const std::string& token, bool bf) {
+  if (bf && IsHexToken(token)) {
+    auto text = HexText(token);
+    if (!text) return std::nullopt;
+    return TovCMapTarget{text->empty() ? -1 : static_cast<int32_t>(text->front()), std::move(*text)};
+  }
+  auto value = Number(token, 4);
+  if (!value) return std::nullopt;
+  return TovCMapTarget{*value, std::nullopt};
+}
+
+// What a target gives the code offset places past its first code: a bf
+// string raises its last unit, a number itself.
+std::u16string TargetText(const TovCMapTarget& target, int32_t offset) {
+  if (!target.Text) return std::u16string(1, static_cast<char16_t>(target.Value + offset));
+  std::u16string text = *target.Text;
+  if (!text.empty()) text.back() = static_cast<char16_t>(text.back() + offset);
+  return text;
 }
 
 void RemoveParentheses(std::string& text) {
@@ -166,31 +188,31 @@ TovPDCMapParser::TovPDCMapParser(TStream& stream) {
       tokenizer.NextToken(value);
       wMode_ = DecimalNumber(value).value_or(wMode_);
     } else if (token == "begincidrange" || token == "beginbfrange") {
-      ReadRanges(tokenizer);
+      ReadRanges(tokenizer, token == "beginbfrange");
     } else if (token == "begincidchar" || token == "beginbfchar") {
-      ReadCodes(tokenizer);
+      ReadCodes(tokenizer, token == "beginbfchar");
     }
   }
   RemoveParentheses(registry_);
   RemoveParentheses(ordering_);
 }
 
-void TovPDCMapParser::AddCode(int32_t code, int32_t value) {
+void TovPDCMapParser::AddCode(int32_t code, TovCMapTarget target) {
   codeIndex_[code] = static_cast<int32_t>(codes_.size());
-  codes_.push_back({value, code});
+  codes_.push_back({std::move(target), code});
 }
 
-void TovPDCMapParser::ReadCodes(TovPSTokenizer& tokenizer) {
+void TovPDCMapParser::ReadCodes(TovPSTokenizer& tokenizer, bool bf) {
   std::string source, destination;
   while (tokenizer.NextToken(source) && source != "endcidchar" && source != "endbfchar") {
     if (!tokenizer.NextToken(destination)) return;
     auto code = Number(source, 4);
-    auto value = Destination(destination);
-    if (code && value) AddCode(*code, *value);
+    auto target = Destination(destination, bf);
+    if (code && target) AddCode(*code, std::move(*target));
   }
 }
 
-void TovPDCMapParser::ReadRanges(TovPSTokenizer& tokenizer) {
+void TovPDCMapParser::ReadRanges(TovPSTokenizer& tokenizer, bool bf) {
   std::string lowToken, highToken, valueToken;
   while (tokenizer.NextToken(lowToken) && lowToken != "endcidrange" && lowToken != "endbfrange") {
     if (!tokenizer.NextToken(highToken) || !tokenizer.NextToken(valueToken)) return;
@@ -200,28 +222,41 @@ void TovPDCMapParser::ReadRanges(TovPSTokenizer& tokenizer) {
       std::string item;
       int32_t code = low.value_or(0);
       while (tokenizer.NextToken(item) && item != "]") {
-        auto value = Destination(item);
-        if (low && value) ranges_.push_back({code, code, *value});
+        auto target = Destination(item, bf);
+        if (low && target) ranges_.push_back({code, code, std::move(*target)});
         ++code;
       }
       continue;
     }
-    auto value = Number(valueToken, 4);
-    if (low && high && value) ranges_.push_back({*high, *low, *value});
+    auto target = Destination(valueToken, bf);
+    if (low && high && target) ranges_.push_back({*high, *low, std::move(*target)});
   }
 }
 
-int32_t TovPDCMapParser::LookupRange(int32_t code) const {
+const TovCIDRange* TovPDCMapParser::FindRange(int32_t code) const {
   for (auto range = ranges_.rbegin(); range != ranges_.rend(); ++range) {
-    if (range->Low <= code && code <= range->High) return code - range->Low + range->Value;
+    if (range->Low <= code && code <= range->High) return &*range;
   }
-  return -1;
+  return nullptr;
+}
+
+int32_t TovPDCMapParser::LookupRange(int32_t code) const {
+  const TovCIDRange* range = FindRange(code);
+  return range ? code - range->Low + range->Target.Value : -1;
 }
 
 int32_t TovPDCMapParser::Lookup(int32_t code) const {
   auto found = codeIndex_.find(code);
-  if (found != codeIndex_.end()) return codes_[static_cast<size_t>(found->second)].Value;
+  if (found != codeIndex_.end()) return codes_[static_cast<size_t>(found->second)].Target.Value;
   return LookupRange(code);
+}
+
+std::optional<std::u16string> TovPDCMapParser::LookupText(int32_t code) const {
+  auto found = codeIndex_.find(code);
+  if (found != codeIndex_.end()) return TargetText(codes_[static_cast<size_t>(found->second)].Target, 0);
+  const TovCIDRange* range = FindRange(code);
+  if (!range) return std::nullopt;
+  return TargetText(range->Target, code - range->Low);
 }
 
 }  // namespace orv

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -37,16 +38,24 @@ class TovPSTokenizer {
   size_t index_ = 0;
 };
 
-// Codes Low..High map to Value, Value + 1, ...
+// What a code maps to: a number (cid sections), or the UTF-16 string of a
+// bf section, whose first unit is then Value (-1 for the empty string).
+struct TovCMapTarget {
+  int32_t Value;
+  std::optional<std::u16string> Text;
+};
+
+// Codes Low..High map to Target, Target + 1, ...; a string target counts up
+// in its last unit.
 struct TovCIDRange {
   int32_t High;
   int32_t Low;
-  int32_t Value;
+  TovCMapTarget Target;
 };
 
-// Code maps to Value.
+// Code maps to Target.
 struct TovCIDCode {
-  int32_t Value;
+  TovCMapTarget Target;
   int32_t Code;
 };
 
@@ -58,10 +67,14 @@ class TovPDCMapParser {
   explicit TovPDCMapParser(TStream& stream);
 
   // Single codes first (the last entry for a code wins), then the ranges;
-  // -1 when unmapped.
+  // -1 when unmapped. A string target answers its first unit.
   int32_t Lookup(int32_t code) const;
   // Through the ranges only (the last range holding the code wins); -1 when none.
   int32_t LookupRange(int32_t code) const;
+  // The text a ToUnicode map gives a code, in the order Lookup searches: a
+  // string target whole (empty: the code stands for no text), a number as
+  // one unit; nullopt when unmapped.
+  std::optional<std::u16string> LookupText(int32_t code) const;
 
   const std::string& GetRegistry() const { return registry_; }
   const std::string& GetOrdering() const { return ordering_; }
@@ -71,9 +84,10 @@ class TovPDCMapParser {
   const std::vector<TovCIDCode>& GetCodes() const { return codes_; }
 
  private:
-  void ReadCodes(TovPSTokenizer& tokenizer);
-  void ReadRanges(TovPSTokenizer& tokenizer);
-  void AddCode(int32_t code, int32_t value);
+  void ReadCodes(TovPSTokenizer& tokenizer, bool bf);
+  void ReadRanges(TovPSTokenizer& tokenizer, bool bf);
+  void AddCode(int32_t code, TovCMapTarget target);
+  const TovCIDRange* FindRange(int32_t code) const;
 
   std::string ordering_;
   std::string registry_;

@@ -671,9 +671,9 @@ void TovPDContentStream::ShowText(const std::u16string& text, const std::string&
       // A font that consumes nothing would never reach the end of the string.
       position += static_cast<size_t>(std::max(info.advance, 1));
       state_->LastGlyphWidth = info.width * state_->FontSize;
-      const double spacing = state_->CharSpacing + (info.unicode == 32 ? state_->WordSpacing : 0);
+      const double spacing = state_->CharSpacing + (info.text == u" " ? state_->WordSpacing : 0);
       const double dx = (info.width * state_->FontSize + spacing) * state_->HorizontalScaling;
-      device_->DrawChar(*state_, info.unicode, state_->CurrentX, state_->CurrentY, dx, 0, info.glyphName);
+      device_->DrawChar(*state_, info.text, state_->CurrentX, state_->CurrentY, dx, 0, info.glyphName);
       state_->AdvanceTextPosition(dx, 0);
     }
   } else if (!skip) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PDMatrix.h"
@@ -81,9 +82,11 @@ class TovPDExportDevice : public TovObject {
   // With SingleChars: each shown string piece, its bytes as in the file.
   virtual void BeginShowText(TovPDState&, const std::string&) {}
   virtual void EndShowText(TovPDState&) {}
-  // With SingleChars: one call per character, at the text position before it
-  // (text space), with its advance.
-  virtual void DrawChar(TovPDState&, uint16_t, double, double, double, double, const std::string&) {}
+  // With SingleChars: one call per character code, at the text position
+  // before it (text space), with its advance and Unicode text: several units
+  // for a ligature or a word drawn as one glyph, none for a code mapped to
+  // no text.
+  virtual void DrawChar(TovPDState&, std::u16string_view, double, double, double, double, const std::string&) {}
   virtual void ReservedTextA() {}
   virtual int32_t ReservedUnicodes(TovPDState&, const TovUnicodes&) { return 0; }
   virtual void ReservedTextB() {}

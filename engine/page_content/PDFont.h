@@ -36,7 +36,7 @@ enum class TovPDFontKind : uint8_t {
 // What GetNextChar answers for one character of a show string.
 struct TovPDCharInfo {
   int32_t advance = 1;      // characters of the show string consumed
-  uint16_t unicode = 0;     // the character's Unicode value (ToUnicode when the font maps the code)
+  std::u16string text;      // the code's Unicode text (ToUnicode when the font maps the code); may be empty
   std::string glyphName;    // the encoding's glyph name, when the font has one
   double width = 0;         // text space per unit font size
   int32_t code = 0;         // the character code as the show string holds it
@@ -95,8 +95,8 @@ class TovPDFont : public TovPDElement {
   void ReadDescriptor(TovPDDictionary& dictionary);
   // Parses /ToUnicode when it is a stream.
   void ReadToUnicode(const TovPDDictionary& dictionary);
-  // The Unicode the ToUnicode map gives a code, or the fallback.
-  uint16_t MappedUnicode(int32_t code, int32_t fallback) const;
+  // The text the ToUnicode map gives a code, or the fallback as one unit.
+  std::u16string MappedText(int32_t code, int32_t fallback) const;
   TovPDDictionary& Dictionary() const;
 
   std::string resourceName_;

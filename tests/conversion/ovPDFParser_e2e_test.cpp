@@ -2,6 +2,7 @@
 // into a recording writer: the paragraphs a page's text becomes.
 #include "ovPDFParser.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,22 +18,38 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// F1 is Times; F2 is Times with codes 1 and 2 drawing the fi and ffl ligatures.
+// F1 is Times; F2 is Times with codes 1 and 2 drawing the fi and ffl
+// ligatures; F3 is F2 with the ToUnicode map a test puts in object 9.
 constexpr const char* kTimes =
-    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"
-    " /F2 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences [1 /fi /ffl] >> >> >> >>";
+    "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>"
+    " /F2 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences [1 /fi /ffl] >> >>"
+    " /F3 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding << /Differences [1 /fi /ffl] >>"
+    " /ToUnicode 9 0 R >> >>";
 
-// The paragraphs written for a one-page PDF showing the content in Times.
-std::vector<std::string> ConvertedParagraphs(const std::string& name, std::string_view content) {
+// Converts a one-page PDF showing the content in Times into the writer;
+// moreResources go into the page's resource dictionary.
+void Convert(orvtest::RecordingWriter& writer, const std::string& name, std::string_view content,
+             std::string_view moreResources = "", std::string_view extraObjects = "") {
   fs::path file = orvtest::ScratchDir() / (name + ".pdf");
-  std::ofstream(file, std::ios::binary) << orvtest::MakeSimplePdf(content, kTimes);
-  orvtest::RecordingWriter writer;
+  const std::string resources = "<< " + std::string(kTimes) + " " + std::string(moreResources) + " >>";
+  std::ofstream(file, std::ios::binary) << orvtest::MakeSimplePdf(content, resources, extraObjects);
   TovFormatter formatter(writer);
   TovPDFParser parser(&formatter);
   parser.SetOptions(3);
   parser.OpenFile(file.string(), "");
   parser.Parse();
+}
+
+// The paragraphs written for a one-page PDF showing the content in Times.
+std::vector<std::string> ConvertedParagraphs(const std::string& name, std::string_view content) {
+  orvtest::RecordingWriter writer;
+  Convert(writer, name, content);
   return writer.Paragraphs();
+}
+
+std::string StreamObject(int number, std::string_view entries, std::string_view data) {
+  return std::to_string(number) + " 0 obj\n<< " + std::string(entries) + " /Length " + std::to_string(data.size()) +
+         " >>\nstream\n" + std::string(data) + "\nendstream\nendobj\n";
 }
 
 struct TextCase {
@@ -69,6 +86,45 @@ TEST(PDFParserText, TheClipKeepsGlyphsWhoseMiddleItHolds) {
 TEST(PDFParserText, LigatureGlyphsBecomeTheirLetters) {
   EXPECT_EQ(ConvertedParagraphs("ligatures", "BT /F2 10 Tf 72 700 Td (\\001rst wa\\002e) Tj ET"),
             std::vector<std::string>{"first waffle"});
+}
+
+TEST(PDFParserText, ToUnicodeGivesAGlyphAllItsTextOrNone) {
+  // Code 1 stands for "fi", code 2 for "ffle s" and x for no text at all.
+  const std::string map = "3 beginbfchar <01> <00660069> <02> <00660066006c006500200073> <78> <> endbfchar";
+  orvtest::RecordingWriter writer;
+  Convert(writer, "tounicode", "BT /F3 10 Tf 72 700 Td (\\001rst wa\\002xx) Tj ET", "", StreamObject(9, "", map));
+  EXPECT_EQ(writer.Paragraphs(), std::vector<std::string>{"first waffle s"}) << writer.Log();
+}
+
+TEST(PDFParserImages, ADamagedJBIG2ImageIsSkippedAndTheTextAfterItKept) {
+  const std::string image =
+      "/Type /XObject /Subtype /Image /Width 8 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray";
+  const std::string jbig2 = image + " /Filter /JBIG2Decode";
+  // A page information segment claiming 2^31 x 2^31 pixels, then nothing.
+  const std::string hugePage("\0\0\0\0\x30\0\x01\0\0\0\x13\x80\0\0\0\x80\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 30);
+  const std::string garbage(100, '\xFF');
+  struct Case {
+    const char* name;
+    std::string objects;
+    size_t pictures;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"plain-image", StreamObject(5, image, "\xF0\x0F"), 1, "an image without JBIG2 is drawn"},
+      {"jbig2-garbage", StreamObject(5, jbig2, garbage), 0, "data without segments"},
+      {"jbig2-empty", StreamObject(5, jbig2, ""), 0, "no data at all"},
+      {"jbig2-huge-page", StreamObject(5, jbig2, hugePage), 0, "a page too large, without its regions"},
+      {"jbig2-bad-globals",
+       StreamObject(5, jbig2 + " /DecodeParms << /JBIG2Globals 6 0 R >>", garbage) + StreamObject(6, "", garbage), 0,
+       "globals that hold no segments"},
+  };
+  for (const Case& c : cases) {
+    orvtest::RecordingWriter writer;
+    Convert(writer, c.name, "q 100 0 0 20 72 600 cm /Im Do Q BT /F1 10 Tf 72 700 Td (Drawn after the picture) Tj ET",
+            "/XObject << /Im 5 0 R >>", c.objects);
+    EXPECT_EQ(writer.CallsStartingWith("StretchDrawImage").size(), c.pictures) << c.why << "\n" << writer.Log();
+    EXPECT_THAT(writer.Paragraphs(), testing::Contains("Drawn after the picture")) << c.why << "\n" << writer.Log();
+  }
 }
 
 }  // namespace

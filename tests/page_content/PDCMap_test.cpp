@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "Streams.h"
 #include "TestPaths.h"
 
@@ -23,16 +26,14 @@ struct LookupCase {
 TEST(PDCMapParser, LookupsFollowTheMappingSections) {
   const LookupCase cases[] = {
       {"1 beginbfchar <41> <0041> endbfchar", 65, 65, "two-digit source"},
-      {"1 beginbfchar <0041> <00660069> endbfchar", 65, 0xFB01, "a destination spelling fi is the fi ligature"},
-      {"1 beginbfchar <0041> <00660066006C> endbfchar", 65, 0xFB04, "ffl, upper-case hex digits"},
-      {"1 beginbfrange <0041> <0042> [<00660066> <0041>] endbfrange", 65, 0xFB00, "ff inside a range array"},
-      {"1 beginbfchar <0041> <00410042> endbfchar", 65, 0x41, "another destination keeps its first unit"},
+      {"1 beginbfchar <0041> <00410042> endbfchar", 65, 0x41, "a single value is the destination's first unit"},
+      {"1 beginbfchar <0041> <> endbfchar", 65, -1, "an empty destination has no single value"},
       {"2 beginbfchar <41> <0061> <41> <0062> endbfchar", 65, 0x62, "the later entry wins"},
       {"1 beginbfrange <0000> <00FF> <0020> endbfrange 1 beginbfchar <41> <0058> endbfchar", 65, 0x58,
        "a single code beats a range"},
       {"1 beginbfrange <0000> <00FF> <0020> endbfrange", 65, 0x61, "range offset"},
       {"1 beginbfrange <0010> <0012> [<0041> <0042> <0043>] endbfrange", 17, 66, "array of destinations"},
-      {"1 beginbfrange <0000> <0005> <00660069> endbfrange", 1, 0x67, "range destination keeps its first unit"},
+      {"1 beginbfrange <0000> <0005> <00660069> endbfrange", 1, 0x67, "a range's single value counts up from its base's first unit"},
       {"1 begincidrange <0020> <007e> 1 endcidrange", 0x21, 2, "decimal CID start"},
       {"1 begincidchar <0003> 17 endcidchar", 3, 17, "decimal CID"},
       {"2 beginbfchar <zz> <0041> <42> <0042> endbfchar", 0x42, 0x42, "a malformed entry is skipped, not fatal"},
@@ -40,6 +41,34 @@ TEST(PDCMapParser, LookupsFollowTheMappingSections) {
       {"1 beginbfchar <41> <0041>", 65, 65, "no endcmap: read to the end of the data"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseProgram(c.program).Lookup(c.code), c.expected) << c.why;
+}
+
+struct TextCase {
+  const char* program;
+  int32_t code;
+  std::optional<std::u16string> expected;
+  const char* why;
+};
+
+TEST(PDCMapParser, TextKeepsEveryUnitOfABfDestination) {
+  const TextCase cases[] = {
+      {"1 beginbfchar <01> <00660069> endbfchar", 1, u"fi", "a ligature is its letters"},
+      {"1 beginbfchar <01> <062d064e0628064a0628064a0020> endbfchar", 1, u"\u062d\u064e\u0628\u064a\u0628\u064a ",
+       "one glyph for a whole word and its space"},
+      {"1 beginbfchar <01> <> endbfchar", 1, u"", "an empty destination is no text, not unmapped"},
+      {"1 beginbfchar <01> <D835DC00> endbfchar", 1, u"\U0001D400", "a surrogate pair stays whole"},
+      {"1 beginbfchar <01> <41> endbfchar", 1, u"A", "a two-digit destination is one unit"},
+      {"1 beginbfrange <01> <03> <00660069> endbfrange", 3, u"fk", "a range raises the last unit of its base"},
+      {"1 beginbfrange <01> <03> <D835DC00> endbfrange", 2, u"\U0001D401", "and so the low surrogate"},
+      {"1 beginbfrange <01> <03> [<0041> <> <00410042>] endbfrange", 3, u"AB", "array items are whole strings"},
+      {"1 beginbfrange <01> <03> [<0041> <> <00410042>] endbfrange", 2, u"", "an empty array item"},
+      {"1 beginbfrange <00> <FF> <0020> endbfrange 1 beginbfchar <41> <> endbfchar", 0x41, u"",
+       "an empty single code still beats a range"},
+      {"1 begincidrange <0020> <007e> 1 endcidrange", 0x21, u"\u0002", "a CID is one unit"},
+      {"1 beginbfchar <01> <0041> endbfchar", 2, std::nullopt, "unmapped"},
+      {"1 beginbfchar <01> <00zz> <02> <0042> endbfchar", 1, std::nullopt, "a malformed destination is skipped"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseProgram(c.program).LookupText(c.code), c.expected) << c.why;
 }
 
 TEST(PDCMapParser, ReadsSystemInfoKeysButNotInlineDictionaries) {

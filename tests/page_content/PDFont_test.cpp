@@ -75,20 +75,20 @@ TEST(PD8bitFont, StandardFontsTakeAliasMetricsAndEncoding) {
   EXPECT_TRUE(font.GetHasEncoding());
   EXPECT_DOUBLE_EQ(font.GetWidth('a'), 0.556);
   EXPECT_DOUBLE_EQ(font.GetWidth(0), -0.001);
-  EXPECT_EQ(CharOf(font, u"a").unicode, 'a');
+  EXPECT_EQ(CharOf(font, u"a").text, std::u16string(1, 'a'));
   EXPECT_DOUBLE_EQ(Make("<< /Subtype /Type1 /BaseFont /Arial,Bold >>").font->GetWidth('a'), 0.556);
 }
 
 TEST(PD8bitFont, EncodingsDifferencesAndWidths) {
   auto trueType = Make("<< /Subtype /TrueType /BaseFont /Foo >>");
   EXPECT_FALSE(static_cast<const TovPD8bitFont&>(*trueType.font).GetHasEncoding());
-  EXPECT_EQ(CharOf(*trueType.font, u"\x92").unicode, 0x92) << "no encoding: the byte itself";
+  EXPECT_EQ(CharOf(*trueType.font, u"\x92").text, std::u16string(1, 0x92)) << "no encoding: the byte itself";
 
   auto differences = Make("<< /Subtype /Type1 /BaseFont /Foo /Encoding << /Differences [65 /B 300 /x /y] >> >>");
   const auto& diff = static_cast<const TovPD8bitFont&>(*differences.font);
   EXPECT_EQ(diff.GetGlyphName(65), "B");
   EXPECT_EQ(diff.GetGlyphName(66), "B") << "Standard's own name stays";
-  EXPECT_EQ(CharOf(diff, u"A").unicode, 'B');
+  EXPECT_EQ(CharOf(diff, u"A").text, std::u16string(1, 'B'));
 
   auto noLast = Make("<< /Subtype /TrueType /BaseFont /Foo /FirstChar 32 /Widths [500 600] >>");
   EXPECT_TRUE(noLast.font->IsFixedPitch());
@@ -108,11 +108,11 @@ TEST(PD8bitFont, EncodingsDifferencesAndWidths) {
 
 TEST(PD8bitFont, SymbolAndDingbatsNames) {
   auto symbolDiff = Make("<< /Subtype /Type1 /BaseFont /Symbol /Encoding << /Differences [97 /alpha] >> >>");
-  EXPECT_EQ(CharOf(*symbolDiff.font, u"a").unicode, 97);
+  EXPECT_EQ(CharOf(*symbolDiff.font, u"a").text, std::u16string(1, 97));
   auto symbol = Make("<< /Subtype /Type1 /BaseFont /Symbol >>");
-  EXPECT_EQ(CharOf(*symbol.font, u"a").unicode, 97);
+  EXPECT_EQ(CharOf(*symbol.font, u"a").text, std::u16string(1, 97));
   auto dingbats = Make("<< /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences [32 /space] >> >>");
-  EXPECT_EQ(CharOf(*dingbats.font, u" ").unicode, 0);
+  EXPECT_EQ(CharOf(*dingbats.font, u" ").text, std::u16string(1, 0));
 }
 
 TEST(PD8bitFont, ToUnicodeMapDecidesTheCharacter) {
@@ -123,9 +123,9 @@ TEST(PD8bitFont, ToUnicodeMapDecidesTheCharacter) {
       "2 beginbfchar <01> <0048> <02> <00E9> endbfchar                       \nendstream >>"sv);
   ASSERT_TRUE(parsed.font);
   auto first = CharOf(*parsed.font, u"\x01\x02");
-  EXPECT_EQ(first.unicode, u'H');
+  EXPECT_EQ(first.text, std::u16string(1, u'H'));
   EXPECT_EQ(first.code, 1);
-  EXPECT_EQ(CharOf(*parsed.font, u"\x01\x02", 1).unicode, 0xE9);
+  EXPECT_EQ(CharOf(*parsed.font, u"\x01\x02", 1).text, std::u16string(1, 0xE9));
   EXPECT_DOUBLE_EQ(CharOf(*parsed.font, u"\x01\x02", 1).width, 0.6);
 }
 
@@ -144,7 +144,7 @@ TEST(PDCIDFont, IdentityWidthsAndToUnicode) {
   auto info = CharOf(font, u"\x00\x01"sv);
   EXPECT_EQ(info.advance, 2);
   EXPECT_EQ(info.code, 1);
-  EXPECT_EQ(info.unicode, 'A');
+  EXPECT_EQ(info.text, std::u16string(1, 'A'));
   EXPECT_DOUBLE_EQ(info.width, 0.5);
 }
 
@@ -154,8 +154,8 @@ TEST(PDCIDFont, GlyphMapKeepsTheCodeForText) {
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
       "/CIDToGIDMap << /Length 4 >>\nstream\n\x00\x07\x00\x09\nendstream >>] >>"sv);
   ASSERT_TRUE(parsed.font);
-  EXPECT_EQ(CharOf(*parsed.font, u"\x00\x02"sv).unicode, 2) << "past the map's end: no list error";
-  EXPECT_EQ(CharOf(*parsed.font, u"\x00\x01"sv).unicode, 1) << "the glyph index is not text";
+  EXPECT_EQ(CharOf(*parsed.font, u"\x00\x02"sv).text, std::u16string(1, 2)) << "past the map's end: no list error";
+  EXPECT_EQ(CharOf(*parsed.font, u"\x00\x01"sv).text, std::u16string(1, 1)) << "the glyph index is not text";
 }
 
 TEST(PDCIDFont, UnknownNamedCMapGivesNoCharacters) {
@@ -164,7 +164,7 @@ TEST(PDCIDFont, UnknownNamedCMapGivesNoCharacters) {
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> >>] >>");
   TovPDCharInfo info;
   EXPECT_FALSE(parsed.font->GetNextChar(u"ab", 0, info));
-  EXPECT_EQ(info.unicode, 0);
+  EXPECT_TRUE(info.text.empty());
   EXPECT_EQ(info.advance, 1);
 }
 

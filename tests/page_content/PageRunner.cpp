@@ -31,7 +31,7 @@ TestFont::TestFont(TovPDDocument* document, TovPDResource* resources, TovPDDicti
 bool TestFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const {
   info.advance = 1;
   info.code = text[pos];
-  info.unicode = text[pos];
+  info.text = std::u16string(1, text[pos]);
   info.width = 0.5;
   info.glyphName = "g" + std::to_string(info.code);
   return true;

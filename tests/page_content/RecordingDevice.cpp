@@ -178,9 +178,12 @@ void RecordingDevice::EndString(TovPDState&) { Log("EndString"); }
 void RecordingDevice::BeginShowText(TovPDState&, const std::string& text) { Log("BeginShowText " + Hex(text)); }
 void RecordingDevice::EndShowText(TovPDState&) { Log("EndShowText"); }
 
-void RecordingDevice::DrawChar(TovPDState&, uint16_t ch, double x, double y, double dx, double dy,
+void RecordingDevice::DrawChar(TovPDState&, std::u16string_view text, double x, double y, double dx, double dy,
                                const std::string& glyphName) {
-  Log("DrawChar " + std::to_string(ch) + " " + Num(x) + " " + Num(y) + " " + Num(dx) + " " + Num(dy) + " " +
+  // The text's units joined by '+'; a code with no text logs as "-".
+  std::string units;
+  for (char16_t unit : text) units += (units.empty() ? "" : "+") + std::to_string(unit);
+  Log("DrawChar " + (units.empty() ? std::string("-") : units) + " " + Num(x) + " " + Num(y) + " " + Num(dx) + " " + Num(dy) + " " +
       glyphName);
 }
 

@@ -66,7 +66,7 @@ class RecordingDevice : public orv::TovPDExportDevice {
   void EndString(orv::TovPDState& state) override;
   void BeginShowText(orv::TovPDState& state, const std::string& text) override;
   void EndShowText(orv::TovPDState& state) override;
-  void DrawChar(orv::TovPDState& state, uint16_t ch, double x, double y, double dx, double dy,
+  void DrawChar(orv::TovPDState& state, std::u16string_view text, double x, double y, double dx, double dy,
                 const std::string& glyphName) override;
   void EndTextObject(orv::TovPDState& state) override;
   void DrawImage(orv::TovPDState& state, orv::TovPDImage& image) override;
