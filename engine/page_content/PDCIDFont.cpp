@@ -58,7 +58,6 @@ void TovPDCIDFont::Read() {
   if (!ReadEncoding(StringText(registry) + "-" + StringText(ordering) + "-UCS2")) return;
   if (auto dw = IntegerOf(descendant.GetValue("DW"))) defaultWidth_ = *dw * 0.001;
   ReadWidths(descendant);
-  if (kind_ == TovPDFontKind::CIDFontType2) ReadGIDMap(descendant);
   ReadToUnicode(Dictionary());
 }
 
@@ -101,16 +100,6 @@ void TovPDCIDFont::ReadWidths(const TovPDDictionary& descendant) {
     } else {
       ++i;
     }
-  }
-}
-
-void TovPDCIDFont::ReadGIDMap(const TovPDDictionary& descendant) {
-  TovPDBaseObject* value = descendant.GetValue("CIDToGIDMap");
-  if (!value || !value->IsStream()) return;
-  std::string bytes = ReadStreamBytes(value);
-  hasGIDMap_ = true;
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    gidMap_.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) * 256 + static_cast<uint8_t>(bytes[i + 1])));
   }
 }
 

@@ -33,7 +33,6 @@ class TovPDCIDFont : public TovPDFont {
   void Read();
   bool ReadEncoding(const std::string& ucs2Name);
   void ReadWidths(const TovPDDictionary& descendant);
-  void ReadGIDMap(const TovPDDictionary& descendant);
   // The code as the show string holds it: one character, or two bytes for
   // an Identity-like CMap.
   int32_t RawCode(std::u16string_view text, size_t pos) const;
@@ -41,8 +40,6 @@ class TovPDCIDFont : public TovPDFont {
   std::unique_ptr<TovPDCMap> cmap_;
   double defaultWidth_ = 1.0;
   std::vector<TCIDWidths> widths_;
-  std::vector<uint16_t> gidMap_;
-  bool hasGIDMap_ = false;
 };
 
 }  // namespace orv
