@@ -534,7 +534,10 @@ bool DuplicateLine(TovFormatterTextLine& a, TovFormatterTextLine& b) {
     if (ra.X != rb.X) {
       bool overlap = Between(a.X, b.X, a.Right()) || Between(a.X, b.Right(), a.Right()) ||
                      Between(b.X, a.X, b.Right()) || Between(b.X, a.Right(), b.Right());
-      if (overlap && Occurs(ra.Text, rb.Text)) {
+      // Only text drawn over other text repeats it: a footnote mark "1"
+      // beside "2021 estimate" is its own text.
+      if (!overlap) return result;
+      if (Occurs(ra.Text, rb.Text)) {
         rb.Duplicate = true;
         result = true;
       } else if (Occurs(rb.Text, ra.Text)) {

@@ -71,6 +71,26 @@ TEST(PageLayoutRows, TextDrawnTwiceAtOnePlaceKeepsOneCopy) {
   EXPECT_THAT(script.writer.Paragraphs(), ElementsAre("Title Body")) << script.writer.Log();
 }
 
+TEST(PageLayoutRows, AMarkBesideTextContainingItIsNoRepeat) {
+  // Footnotes as a word processor sets them: small raised marks beside their
+  // notes, which become a table. "1" and "2" occur in the notes' years, but
+  // the notes stand clear of the marks, so they are not text drawn twice.
+  PageScript script;
+  const char* notes[][2] = {{"1", "2021 estimate"}, {"2", "2020 estimate"}, {"3", "2020 estimate"}};
+  double baseline = 700;
+  for (const auto& note : notes) {
+    script.Text(72, baseline - 4, note[0], PageScript::Font("Arial", 5));
+    script.Text(78, baseline, note[1], PageScript::Font("Arial", 8));
+    baseline += 11;
+  }
+  script.Finish();
+  EXPECT_EQ(script.writer.CallsStartingWith("BeginTable").size(), 1u) << script.writer.Log();
+  EXPECT_THAT(script.writer.CallsStartingWith("WriteText"),
+              ElementsAre("WriteText \"1\"", "WriteText \"2021 estimate\"", "WriteText \"2\"",
+                          "WriteText \"2020 estimate\"", "WriteText \"3\"", "WriteText \"2020 estimate\""))
+      << script.writer.Log();
+}
+
 TEST(PageLayoutRows, ALoneSymbolFontBulletJoinsItsItemText) {
   struct Case {
     const char* font;
