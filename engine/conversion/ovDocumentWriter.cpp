@@ -1,5 +1,7 @@
 #include "ovDocumentWriter.h"
 
+#include "Exception.h"
+
 namespace orv {
 
 TovDocumentWriter::TovDocumentWriter(TovComponent* owner)
@@ -7,7 +9,17 @@ TovDocumentWriter::TovDocumentWriter(TovComponent* owner)
       styleManager_(TovStyleManager::Acquire()),
       bookmarkManager_(TovBookmarkManager::Acquire()) {}
 
+TovDocumentWriter::TovDocumentWriter(TovComponent* owner, TovDocumentWriter&) : TovDocumentWriter(owner) {}
+
 TovDocumentWriter::~TovDocumentWriter() = default;
+
+void TovDocumentWriter::SetStyleManager(const TovStyleManager&) {
+  throw EConvertError("Cannot assign a TovStyleManager to a TovStyleManager");
+}
+
+void TovDocumentWriter::SetBookmarkManager(const TovBookmarkManager&) {
+  throw EConvertError("Cannot assign a TovBookmarkManager to a TovBookmarkManager");
+}
 
 TovTextFormatting& TovDocumentWriter::GetTextFormatting() { return textFormatting_; }
 void TovDocumentWriter::SetTextFormatting(const TovTextFormatting& formatting) { textFormatting_.Assign(formatting); }

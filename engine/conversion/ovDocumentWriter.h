@@ -38,6 +38,8 @@ using TovWriterPageEvent = std::function<void(TovDocumentWriter* sender, int pag
 class TovDocumentWriter : public TovComponent {
  public:
   explicit TovDocumentWriter(TovComponent* owner);
+  // The formatter's form; the document it writes into is its own business.
+  TovDocumentWriter(TovComponent* owner, TovDocumentWriter& document);
   ~TovDocumentWriter() override;
 
   virtual TovTextFormatting& GetTextFormatting();
@@ -151,8 +153,14 @@ class TovDocumentWriter : public TovComponent {
   TovTableSettings& GetTableSettings() { return tableSettings_; }
   // Copies neither cell alignment (see TovTableSettings).
   void SetTableSettings(const TovTableSettings& settings);
+  // Stored only: the writers always write to the file name.
+  TStream* GetOutputStream() const { return outputStream_; }
+  void SetOutputStream(TStream* stream) { outputStream_ = stream; }
   TovStyleManager& GetStyleManager() { return *styleManager_; }
   TovBookmarkManager& GetBookmarkManager() { return *bookmarkManager_; }
+  // The registries are shared and cannot be assigned: both raise EConvertError.
+  void SetStyleManager(const TovStyleManager& manager);
+  void SetBookmarkManager(const TovBookmarkManager& manager);
 
   const TovWriterNotifyEvent& GetOnBeginDoc() const { return onBeginDoc_; }
   void SetOnBeginDoc(TovWriterNotifyEvent handler) { onBeginDoc_ = std::move(handler); }
@@ -181,6 +189,7 @@ class TovDocumentWriter : public TovComponent {
   TovWriterNotifyEvent onBeginDoc_;
   TovWriterNotifyEvent onEndDoc_;
   TovWriterPageEvent onFormatPage_;
+  TStream* outputStream_ = nullptr;  // not owned
   std::shared_ptr<TovStyleManager> styleManager_;
   std::shared_ptr<TovBookmarkManager> bookmarkManager_;
 };

@@ -70,7 +70,7 @@ bool StartsWithBoldNumber(const TovFormatterTextLine& line, const TFont& font) {
 }
 
 TovFormatter::TovFormatter(TovDocumentWriter& document)
-    : TovDocumentWriter(nullptr),
+    : TovDocumentWriter(nullptr, document),
       document_(document),
       page_(std::make_unique<TovFormatterPage>(context_, &document_)) {
   page_->SetLayoutMode(static_cast<uint8_t>(FormattingMode()));

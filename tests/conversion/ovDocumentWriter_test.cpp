@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "Exception.h"
+
 namespace orv {
 namespace {
 
@@ -91,6 +93,9 @@ TEST(TovDocumentWriter, HooksAreStoredAndWritersShareRegistries) {
   TPlainWriter second;
   EXPECT_EQ(&first.GetStyleManager(), &second.GetStyleManager());
   EXPECT_EQ(&first.GetBookmarkManager(), &second.GetBookmarkManager());
+  // The shared registries cannot be swapped for a writer's own.
+  EXPECT_THROW(first.SetStyleManager(second.GetStyleManager()), EConvertError);
+  EXPECT_THROW(first.SetBookmarkManager(second.GetBookmarkManager()), EConvertError);
 }
 
 TEST(TovDocumentWriter, TableSettingsCopyLeavesCellAlignments) {
