@@ -66,6 +66,8 @@ void TovMD5::Transform(const uint8_t block[64]) {
 }
 
 void TovMD5::Update(std::span<const uint8_t> data) {
+  // An empty span may have no buffer at all, which memcpy must not be given.
+  if (data.empty()) return;
   size_t used = length_ % 64;
   length_ += data.size();
   size_t offset = 0;

@@ -41,7 +41,10 @@ TEST(TovMD5, IncrementalUpdatesEqualOneUpdate) {
   TovMD5 whole;
   whole.Update(text);
   TovMD5 pieces;
-  for (size_t i = 0; i < text.size(); i += 7) pieces.Update(std::string_view(text).substr(i, 7));
+  for (size_t i = 0; i < text.size(); i += 7) {
+    pieces.Update(std::string_view(text).substr(i, 7));
+    pieces.Update(std::span<const uint8_t>());  // an empty file identifier, say
+  }
   EXPECT_EQ(whole.Final(), pieces.Final());
 }
 
