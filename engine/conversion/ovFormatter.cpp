@@ -36,9 +36,9 @@ namespace {
 // space character. The gap is measured with the PDF's own widths, so it is
 // compared with the font size rather than with the substitute font's space:
 // kerns stay below a tenth of an em, the tightest word gaps above a fifth.
-double WordGapPt(const TFont& font) {
+double WordGapPt(const TFont& font, double spaceWidth) {
   constexpr double kWordGapEm = 0.15;
-  return std::min(SpaceWidthPt(font), kWordGapEm * std::abs(font.Size));
+  return std::min(spaceWidth, kWordGapEm * std::abs(font.Size));
 }
 
 }  // namespace
@@ -222,7 +222,7 @@ bool TovFormatter::JoinCurrentLine(const TChar& c, double baseline) {
 void TovFormatter::AppendToRun(const TChar& c, TovFormatterText& run) {
   double space = SpaceWidthPt(c.Font);
   double distance = c.X - run.EndX;
-  if (distance > WordGapPt(c.Font) && !c.ContinuesString && c.Font.Name != kWideFallbackFont) {
+  if (distance > WordGapPt(c.Font, space) && !c.ContinuesString && c.Font.Name != kWideFallbackFont) {
     run.Text += u' ';
     run.Width += space;
   }

@@ -94,15 +94,6 @@ fs::path FontSource(const std::string& name) {
   return orvtest::SourceDir() / "tests" / "page_content" / "fonts" / name;
 }
 
-// The sources in tests/documents, which LibreOffice turns into PDFs here.
-std::vector<fs::path> OfficeDocuments() {
-  std::vector<fs::path> sources;
-  for (const auto& entry : fs::directory_iterator(orvtest::SourceDir() / "tests" / "documents"))
-    if (entry.path().extension() == ".fodt" || entry.path().extension() == ".html") sources.push_back(entry.path());
-  std::sort(sources.begin(), sources.end());
-  return sources;
-}
-
 void RewriteWithCairo(const fs::path& pdf, const fs::path& out) {
   orvtest::Run({"pdftocairo", "-pdf", pdf.string(), out.string()});
 }
@@ -134,7 +125,7 @@ class PageText : public ::testing::Test {
     folder_ = orvtest::ScratchDir();
     if (!HaveMakers()) return;
     orvtest::Run({"ps2pdf", FontSource("standard.ps").string(), (folder_ / "standard.pdf").string()});
-    std::vector<fs::path> sources = OfficeDocuments();
+    std::vector<fs::path> sources = orvtest::OfficeDocumentSources();
     sources.push_back(FontSource("non-latin.fodt"));
     office_ = orvtest::ConvertWithOffice(folder_, sources, "pdf", folder_);
     RewriteWithCairo(folder_ / "standard.pdf", folder_ / "standard-cairo.pdf");

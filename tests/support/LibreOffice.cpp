@@ -1,6 +1,9 @@
 #include "LibreOffice.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include "TestPaths.h"
 
 namespace orvtest {
 
@@ -20,6 +23,14 @@ std::vector<fs::path> ConvertWithOffice(const fs::path& profileRoot, const std::
   // A first start builds the profile; a few documents take seconds each.
   Run(argv, false, {}, std::chrono::minutes(15));
   return results;
+}
+
+std::vector<fs::path> OfficeDocumentSources() {
+  std::vector<fs::path> sources;
+  for (const auto& entry : fs::directory_iterator(SourceDir() / "tests" / "documents"))
+    if (entry.path().extension() == ".fodt" || entry.path().extension() == ".html") sources.push_back(entry.path());
+  std::sort(sources.begin(), sources.end());
+  return sources;
 }
 
 }  // namespace orvtest

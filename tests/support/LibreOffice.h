@@ -18,4 +18,8 @@ std::vector<std::filesystem::path> ConvertWithOffice(const std::filesystem::path
                                                      const std::string& format,
                                                      const std::filesystem::path& outDir);
 
+// The documents kept in tests/documents (.fodt and .html), sorted, which the
+// tests turn into PDFs with ConvertWithOffice.
+std::vector<std::filesystem::path> OfficeDocumentSources();
+
 }  // namespace orvtest

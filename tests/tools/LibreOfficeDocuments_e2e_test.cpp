@@ -38,14 +38,6 @@ const std::map<std::string, std::string> kBelowThresholds = {
     {"lists.pdf", "list numbers become automatic numbering the measure does not count"},
 };
 
-std::vector<fs::path> Sources() {
-  std::vector<fs::path> sources;
-  for (const auto& entry : fs::directory_iterator(orvtest::SourceDir() / "tests" / "documents"))
-    if (entry.path().extension() == ".fodt" || entry.path().extension() == ".html") sources.push_back(entry.path());
-  std::sort(sources.begin(), sources.end());
-  return sources;
-}
-
 // LibreOffice makes the PDFs once for the whole suite.
 class LibreOfficeDocuments : public ::testing::Test {
  protected:
@@ -53,7 +45,7 @@ class LibreOfficeDocuments : public ::testing::Test {
     if (!orvtest::HaveTool("soffice") || !orvtest::HaveTool("pdftotext")) return;
     // Outside any test, ScratchDir hands out the process's shared folder.
     folder_ = orvtest::ScratchDir();
-    pdfs_ = orvtest::ConvertWithOffice(folder_, Sources(), "pdf", folder_ / "pdf");
+    pdfs_ = orvtest::ConvertWithOffice(folder_, orvtest::OfficeDocumentSources(), "pdf", folder_ / "pdf");
   }
   void SetUp() override {
     if (pdfs_.empty()) GTEST_SKIP() << "needs LibreOffice and pdftotext";
