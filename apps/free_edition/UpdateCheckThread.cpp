@@ -122,8 +122,9 @@ TUpdateCheckThread::TUpdateCheckThread(QObject* uiContext, const TEditionProfile
                                                             *listener_, timeouts)) {}
 
 TUpdateCheckThread::~TUpdateCheckThread() {
-  listener_->Close();
+  // Ended before the listener lets a waiting worker go, so it asks nothing more.
   process_->Terminate();
+  listener_->Close();
   if (worker_.joinable()) worker_.join();
 }
 

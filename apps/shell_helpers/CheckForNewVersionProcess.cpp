@@ -73,6 +73,7 @@ void TCheckForNewVersionProcess::Execute() {
 // The answer, or nothing when the request failed or the check was ended.
 std::optional<std::string> TCheckForNewVersionProcess::Ask(const TWebServiceClient& client,
                                                            const char* requestPath) const {
+  if (terminated_) return std::nullopt;
   auto answer = client.PostForm("http://" + mainHost_ + requestPath, {{"product_id", edition_.productId}});
   return terminated_ ? std::nullopt : answer;
 }
