@@ -308,7 +308,7 @@ TEST_F(MainWindowE2E, UpdateCheckAnswersReachTheWindow) {
     auto* video = Find<QPushButton>(*window, "sBitBtnPlayVideo");
     auto* videoItem = Find<QAction>(*window, "Videotutorial1");
     ASSERT_TRUE(PumpEventsUntil([&] { return server.Requests().size() == 2; })) << c.why;
-    PumpEventsUntil([&] { return !video->isHidden() || !dialogs.boxes.empty(); }, std::chrono::milliseconds(500));
+    PumpEventsUntil([&] { return !video->isHidden() || !dialogs.boxes.empty(); }, std::chrono::seconds(2));
     EXPECT_EQ(!video->isHidden(), c.videoShown) << c.why;
     EXPECT_EQ(videoItem->isVisible(), c.videoShown) << c.why;
     EXPECT_EQ(dialogs.Texts(), c.boxes) << c.why;

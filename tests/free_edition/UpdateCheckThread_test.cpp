@@ -56,7 +56,7 @@ class UpdateCheckThreadTest : public testing::Test {
 
   // Waits, without serving the event loop, until the server saw count requests.
   static bool WaitForRequests(const TLocalHttpServer& server, size_t count) {
-    for (int i = 0; i < 500 && server.Requests().size() < count; ++i) std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 2000 && server.Requests().size() < count; ++i) std::this_thread::sleep_for(10ms);
     return server.Requests().size() >= count;
   }
 

@@ -53,9 +53,10 @@ int ZombieChildren() {
 TEST(SpawnDetachedTest, FinishedChildrenAreReapedWithoutWaitingForThem) {
   constexpr int kChildren = 5;
   auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < kChildren; ++i) SpawnDetached({"sleep", "0.2"});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150)) << "the caller waited";
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Waiting for even one child would take its whole second.
+  for (int i = 0; i < kChildren; ++i) SpawnDetached({"sleep", "1"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the caller waited";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
   int zombies = ZombieChildren();
   for (int i = 0; i < 200 && zombies > 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
