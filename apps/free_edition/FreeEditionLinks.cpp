@@ -10,7 +10,6 @@ namespace orv {
 namespace {
 
 constexpr char kProductName[] = "Free Orvandel";
-constexpr char kGoToWeb[] = "gotoweb";
 constexpr char kDescription[] =
     "Free Orvandel converts a PDF document into an editable Word document, "
     "keeping its text, layout and pictures.";
@@ -47,7 +46,7 @@ void TFreeEditionLinks::AskForUpgrade(QWidget* owner, const std::string& prompt)
 void TFreeEditionLinks::ShowAbout(QWidget* owner, const std::string& installedVersion) {
   // The second line shows the address a click leads to.
   TAboutTexts texts{kProductName, installedVersion, website_, kDescription};
-  if (dialogs_.ShowAbout(owner, texts) == kGoToWeb) OpenWebsite();
+  if (dialogs_.ShowAbout(owner, texts) == kAboutGoToWeb) OpenWebsite();
 }
 
 void TFreeEditionLinks::OpenAfterOk(QWidget* owner, const std::string& prompt, const std::string& target) {

@@ -47,15 +47,13 @@ constexpr char kStartProCaption[] = "Start Pro Version";
 constexpr char kPasswordRequired[] = "Encrypted PDF: Password required for loading";
 constexpr char kWrongPasswordReworded[] = "Wrong password! Please try it again!";
 
-// The extension from the last dot of the file name, lower-cased; empty when
-// the name has no dot.
-std::string LowerExtension(const std::string& path) {
+// Whether the file name ends in extension (".pdf"), in any letter case; a
+// name that is only the extension counts.
+bool HasExtension(std::string_view path, std::string_view extension) {
   size_t dot = path.rfind('.');
   size_t slash = path.rfind('/');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string extension = path.substr(dot);
-  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return extension;
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
+  return SameTextIgnoringCase(path.substr(dot), extension);
 }
 
 bool IsFile(const std::string& path) {
@@ -364,7 +362,7 @@ void TMainForm::sFilenameEditInputChange() {
   inputPassword_.clear();
   QString text = sFilenameEditInput_->text();
   std::string path = ToNativePath(text);
-  if (LowerExtension(path) != ".pdf") {
+  if (!HasExtension(path, ".pdf")) {
     ClearInput();
     return;
   }
@@ -384,7 +382,7 @@ void TMainForm::sFilenameEditInputChange() {
 
 void TMainForm::sFilenameEditOutputChange() {
   QString text = sFilenameEditOutput_->text();
-  if (LowerExtension(ToNativePath(text)) == ".doc") {
+  if (HasExtension(ToNativePath(text), ".doc")) {
     sFilenameEditOutput_->setToolTip(text);
     return;
   }

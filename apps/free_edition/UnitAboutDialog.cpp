@@ -11,12 +11,12 @@
 #include <QVBoxLayout>
 
 #include "ProgramText.h"
+#include "UserDialogs.h"
 
 namespace orv {
 
 namespace {
 
-constexpr char kGoToWeb[] = "gotoweb";
 constexpr char kCopyrightLine[] = "Copyright \xA9 Velmora. All rights reserved.";
 constexpr int kLogoSize = 64;
 
@@ -150,7 +150,7 @@ void TAboutDialog::FormActivate() {
 void TAboutDialog::sBitBtnOKClick() { accept(); }
 
 void TAboutDialog::GoToWebClick() {
-  resultWord_ = kGoToWeb;
+  resultWord_ = kAboutGoToWeb;
   accept();
 }
 

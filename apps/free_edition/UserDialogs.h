@@ -11,6 +11,9 @@ enum class TBoxKind { Warning, Error, Information, Confirmation };
 enum class TBoxButtons { Ok, OkCancel, YesNo };
 enum class TBoxAnswer { Ok, Cancel, Yes, No };
 
+// The About box's result word after a click through to the website.
+inline constexpr char kAboutGoToWeb[] = "gotoweb";
+
 // The texts the About box shows.
 struct TAboutTexts {
   std::string productName;
@@ -36,7 +39,7 @@ class TUserDialogs {
                                                     const std::string& defaultExtension) = 0;
   virtual std::optional<std::string> ChooseSaveFile(QWidget* owner, const std::string& filter,
                                                     const std::string& defaultExtension) = 0;
-  // Shows the About box; returns its result word ("gotoweb" or empty).
+  // Shows the About box; returns its result word (kAboutGoToWeb or empty).
   virtual std::string ShowAbout(QWidget* owner, const TAboutTexts& texts) = 0;
 };
 

@@ -1,6 +1,9 @@
 #include "ovConvUtils.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include "IntConvert.h"
 #include "StringList.h"
@@ -123,6 +126,15 @@ int CountPagesInRange(std::string_view rangeText, int pageCount) {
   for (int page = 1; page <= pageCount; ++page)
     if (IsInPageRange(page, rangeText)) ++count;
   return count;
+}
+
+TException CannotCreateFile(const std::string& fileName, int error) {
+  return TException("Cannot create file \"" + fileName + "\". " + std::strerror(error));
+}
+
+void RefuseFolderOutput(const std::string& fileName) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(fileName, ignored)) throw CannotCreateFile(fileName, EISDIR);
 }
 
 }  // namespace orv

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Exception.h"
 #include "GraphicsTypes.h"
 #include "TextMeasure.h"
 
@@ -61,5 +62,12 @@ std::string ReverseHexPairs(std::string_view text);
 // that the test reaches.
 bool IsInPageRange(int pageNumber, std::string_view rangeText);
 int CountPagesInRange(std::string_view rangeText, int pageCount);
+
+// The failure of an output file that cannot be created: "Cannot create file
+// "name". " and the system's text for error.
+TException CannotCreateFile(const std::string& fileName, int error);
+// Raises CannotCreateFile(EISDIR) when fileName names a folder: an output
+// there would replace the folder or be written beside it under another name.
+void RefuseFolderOutput(const std::string& fileName);
 
 }  // namespace orv

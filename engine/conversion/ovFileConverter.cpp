@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "ovConvUtils.h"
 #include "ovTypes.h"
 #include "ovFormatter.h"
 
@@ -37,8 +38,11 @@ void TovFileConverter::ConvertFile(const std::string& inputFile, const std::stri
                                    const std::string& outputFile) {
   jobInputName_ = inputFile;
   jobOutputName_ = outputFile;
-  if (!Trimmed(outputFile).empty())
+  if (!Trimmed(outputFile).empty()) {
+    // A folder has no extension: the document would land beside it.
+    RefuseFolderOutput(outputFile);
     outputFileName_ = std::filesystem::path(outputFile).has_extension() ? outputFile : outputFile + ".rtf";
+  }
   // Released on every path, the failing ones included.
   struct TRelease {
     TovFileConverter& owner;

@@ -1,12 +1,12 @@
 #include "ovRTFDoc.h"
 
 #include <cerrno>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 
 #include "Exception.h"
 #include "ovConvClasses.h"
+#include "ovConvUtils.h"
 #include "Graphic.h"
 #include "Screen.h"
 #include "ovRTFColumnBreak.h"
@@ -64,13 +64,12 @@ void TovRTFDoc::SetPageSettings(const TovPageSettings& settings) {
 }
 
 void TovRTFDoc::CreateOutputFile(const std::string& fileName) {
-  std::error_code ignored;
   // Removing first would take an empty folder of that name with it.
-  if (std::filesystem::is_directory(fileName, ignored))
-    throw TException("Cannot create file \"" + fileName + "\". " + std::strerror(EISDIR));
+  RefuseFolderOutput(fileName);
+  std::error_code ignored;
   std::filesystem::remove(fileName, ignored);
   outputFile_ = std::ofstream(fileName, std::ios::binary | std::ios::trunc);
-  if (!outputFile_) throw TException("Cannot create file \"" + fileName + "\". " + std::strerror(errno));
+  if (!outputFile_) throw CannotCreateFile(fileName, errno);
 }
 
 void TovRTFDoc::WriteBody(const std::string& text) { bodyText_ += text; }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "PDUtils.h"
 #include "Streams.h"
 
 namespace orv {
@@ -21,11 +22,6 @@ bool IsRegular(int32_t c) { return c >= 0 && !IsWhite(c) && !IsDelimiter(c); }
 
 bool IsHexToken(const std::string& token) { return token.find('<') != std::string::npos; }
 
-int HexDigit(char c) {
-  if (!std::isxdigit(static_cast<unsigned char>(c))) return -1;
-  return std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (c | 0x20) - 'a' + 10;
-}
-
 // Hex digits of a "<...>" token; at most maxDigits of them count.
 std::optional<int32_t> HexNumber(const std::string& token, size_t maxDigits) {
   std::string digits;
@@ -36,7 +32,7 @@ std::optional<int32_t> HexNumber(const std::string& token, size_t maxDigits) {
   digits.resize(std::min(digits.size(), maxDigits));
   int64_t value = 0;
   for (char c : digits) {
-    int digit = HexDigit(c);
+    int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + digit;
   }
@@ -50,7 +46,7 @@ std::optional<std::u16string> HexText(const std::string& token) {
   int digits = 0;
   for (char c : token) {
     if (c == '<' || c == '>') continue;
-    int digit = HexDigit(c);
+    int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     if (digits++ % 4 == 0) text += u'\0';
     text.back() = static_cast<char16_t>(text.back() * 16 + digit);

@@ -31,6 +31,7 @@
 #include "PDResource.h"
 #include "PDStream.h"
 #include "PDString.h"
+#include "PDUtils.h"
 #include "PDValues.h"
 #include "Stream.h"
 
@@ -140,9 +141,7 @@ void ComponentsOf(TovPDContentStream::TOperands operands, TovPDColor& components
 }
 
 int HexValue(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
+  if (int value = HexDigitValue(digit); value >= 0) return value;
   throw EConvertError("'" + std::string(1, digit) + "' is not a valid integer value");
 }
 

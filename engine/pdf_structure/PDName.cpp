@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "PDUtils.h"
+
 namespace orv {
 
 namespace {
@@ -18,13 +20,6 @@ bool InEscapeSet(unsigned value) {
     default:
       return false;
   }
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 bool IsBlank(std::string_view text) {
@@ -48,8 +43,8 @@ std::string DecodeNameEscapes(std::string_view text) {
       result.append(text.substr(i + 1));
       break;
     }
-    const int high = HexValue(text[i + 1]);
-    const int low = HexValue(text[i + 2]);
+    const int high = HexDigitValue(text[i + 1]);
+    const int low = HexDigitValue(text[i + 2]);
     if (high < 0 || low < 0) {
       // Producers write a bare "#" in names now and then; keep it rather
       // than losing the name (and with it the document).

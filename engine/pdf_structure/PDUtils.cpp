@@ -20,13 +20,6 @@ constexpr std::array<int32_t, 256> MakeCharClass() {
 
 bool IsLineBreakOrTab(char c) { return c == 0 || c == 9 || c == 10 || c == 13; }
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool StartsWithUTF16Marker(std::string_view text) {
   if (text.size() < 4) return false;
   for (size_t i = 0; i < 4; ++i)
@@ -51,6 +44,13 @@ std::string TrimExponentDigits(const std::string& digits) {
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 const std::array<int32_t, 256> PDFCharClass = MakeCharClass();
 

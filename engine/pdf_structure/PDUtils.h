@@ -43,6 +43,8 @@ void FreeObjectAndNil(std::unique_ptr<T>& holder) {
   object.reset();
 }
 
+// 0..15 for a hex digit of either case, -1 for any other character.
+int HexDigitValue(char c);
 // True when every character is a hex digit (also for the empty text).
 bool IsHexText(std::string_view text);
 // The hex digits of text as one byte (modulo 256). Answers true on FAILURE

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "Exception.h"
 #include "TestPaths.h"
 #include "ovPDFConverter.h"
 #include "ovTypes.h"
@@ -73,6 +74,19 @@ TEST(FileConverter, RangeWithoutPagesFailsWithoutEndingTheJob) {
   converter.GetOutputSettings().SetPageRange("1");
   converter.ConvertFile(FourPages().string(), "", out.string());
   EXPECT_TRUE(fs::exists(out));
+}
+
+TEST(FileConverter, OutputNamingAFolderFailsBeforeTheJobAndWritesNothingBesideIt) {
+  TovPDFConverter converter(nullptr);
+  TEventLog log;
+  Hook(converter, log);
+  const fs::path folder = orvtest::ScratchDir() / "converter-folder";
+  fs::create_directories(folder);
+  fs::remove(folder.string() + ".rtf");
+  EXPECT_THROW(converter.ConvertFile(FourPages().string(), "", folder.string()), TException);
+  EXPECT_EQ(log.startJobs, 0);
+  EXPECT_FALSE(fs::exists(folder.string() + ".rtf"));
+  EXPECT_TRUE(fs::is_directory(folder));
 }
 
 TEST(FileConverter, PasswordHandlerSuppliesTheMissingPassword) {

@@ -61,16 +61,20 @@ std::string Hex(std::string_view digits) {
   return bytes;
 }
 
+void TCodeWriter::Put(int code, int width) {
+  bits_ = (bits_ << width) | static_cast<uint32_t>(code);
+  for (count_ += width; count_ >= 8; count_ -= 8) out_.push_back(static_cast<char>(bits_ >> (count_ - 8)));
+}
+
+std::string TCodeWriter::Bytes() const {
+  if (count_ == 0) return out_;
+  return out_ + static_cast<char>(bits_ << (8 - count_));
+}
+
 std::string LzwCodes(std::initializer_list<int> codes) {
-  std::string out;
-  uint32_t bits = 0;
-  int count = 0;
-  for (int code : codes) {
-    bits = (bits << 9) | static_cast<uint32_t>(code);
-    for (count += 9; count >= 8; count -= 8) out.push_back(static_cast<char>(bits >> (count - 8)));
-  }
-  if (count > 0) out.push_back(static_cast<char>(bits << (8 - count)));
-  return out;
+  TCodeWriter writer;
+  for (int code : codes) writer.Put(code, 9);
+  return writer.Bytes();
 }
 
 }  // namespace filtertest

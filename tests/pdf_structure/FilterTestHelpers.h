@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -30,7 +31,20 @@ std::string Deflate(std::string_view bytes);
 // Bytes from text of hexadecimal digit pairs ("78 9C ..."; blanks ignored).
 std::string Hex(std::string_view digits);
 
-// LZW codes written by hand, nine bits each, most significant bit first.
+// Codes of any width up to 24 bits packed most significant bit first; the
+// last byte is padded with zero bits.
+class TCodeWriter {
+ public:
+  void Put(int code, int width);
+  std::string Bytes() const;
+
+ private:
+  std::string out_;
+  uint32_t bits_ = 0;
+  int count_ = 0;
+};
+
+// LZW codes written by hand, nine bits each.
 std::string LzwCodes(std::initializer_list<int> codes);
 
 }  // namespace filtertest

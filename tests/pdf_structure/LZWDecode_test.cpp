@@ -131,40 +131,30 @@ TEST(LZWDecode, ResetWithoutSourceRaisesInvalidStream) {
 }
 
 // Zeros behind a full table: one 12-bit code stands for 3839 of them, more
-// than the ratio the budget allows; argv[1] such codes follow the codes that
+// than the ratio the budget allows; repeats such codes follow the codes that
 // fill the table. Early change 1.
-constexpr std::string_view kZeroRuns = R"PY(
-import sys
-bits, nbits, out = 0, 0, bytearray()
-def emit(code, width):
-    global bits, nbits
-    bits, nbits = (bits << width) | code, nbits + width
-    while nbits >= 8:
-        out.append((bits >> (nbits - 8)) & 255)
-        nbits -= 8
-    bits &= (1 << nbits) - 1
-def width(next_code):
-    reach = next_code + 1
-    return 12 if reach >= 2048 else 11 if reach >= 1024 else 10 if reach >= 512 else 9
-emit(256, 9)
-emit(0, 9)
-for code in range(258, 4096):  # each names the entry it defines: one zero more
-    emit(code, width(code))
-for _ in range(int(sys.argv[1])):
-    emit(4095, 12)
-emit(257, 12)
-if nbits:
-    out.append((bits << (8 - nbits)) & 255)
-sys.stdout.buffer.write(bytes(out))
-)PY";
+std::string ZeroRuns(int repeats) {
+  auto width = [](int nextCode) {
+    const int reach = nextCode + 1;
+    return reach >= 2048 ? 12 : reach >= 1024 ? 11 : reach >= 512 ? 10 : 9;
+  };
+  filtertest::TCodeWriter writer;
+  writer.Put(256, 9);
+  writer.Put(0, 9);
+  // Each names the entry it defines: one zero more.
+  for (int code = 258; code < 4096; ++code) writer.Put(code, width(code));
+  for (int i = 0; i < repeats; ++i) writer.Put(4095, 12);
+  writer.Put(257, 12);
+  return writer.Bytes();
+}
 
 TEST(LZWDecode, OutputStopsAtTheDecodeBudget) {
   constexpr size_t kLongest = 4095 - 258 + 2;  // entries 258..4095 hold 2..3839 zeros
-  const std::string small = filtertest::RunPython(kZeroRuns, {"3"});
+  const std::string small = ZeroRuns(3);
   EXPECT_TRUE(Decode(small) == std::string(kLongest * (kLongest + 1) / 2 + 3 * kLongest, '\0')) << "the runs decode";
 
   // About 88 MiB of zeros from 38 KB: the floor is the budget.
-  const std::string coded = filtertest::RunPython(kZeroRuns, {"22000"});
+  const std::string coded = ZeroRuns(22000);
   ASSERT_LT(coded.size() * limits::kDecodeRatio, limits::kDecodeFloor);
   const size_t size = Decode(coded).size();
   EXPECT_GE(size, limits::kDecodeFloor - kLongest);  // the string that would cross is dropped

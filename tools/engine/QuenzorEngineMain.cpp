@@ -2,11 +2,8 @@
 // once per document. Success prints nothing and exits 0; a failure prints
 // its message on one line and exits 1. The caller judges by the printed
 // output alone, so nothing else may reach stdout or stderr.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -75,9 +72,6 @@ TEngineArgs ParseArgs(const std::vector<std::string>& argv) {
   }
   if (args.input.empty()) throw TUsageError("No input file given (-i)");
   if (args.output.empty()) throw TUsageError("No output file given (-o)");
-  // A folder has no extension, so the converter would write beside it under another name.
-  if (std::filesystem::is_directory(args.output))
-    throw TUsageError("Cannot create file \"" + args.output + "\". " + std::strerror(EISDIR));
   return args;
 }
 
