@@ -4,7 +4,7 @@
 Peers: `pdftotext -layout` (text only, a floor) and LibreOffice's PDF import
 (`soffice --headless --infilter=writer_pdf_import --convert-to doc`), once per
 file and once as a single call over all files (start-up spread out).
-Files: samples/sample.pdf, the shared corpus (encrypted ones left out: the
+Files: samples/sample.pdf, the sample corpus (tests/corpus) (encrypted ones left out: the
 office has no password option), and PDFs LibreOffice makes from tests/documents.
 Prints seconds per file, then per tool pages per second, the engine's speed
 ratio to each, and the peak resident memory of one run.
@@ -87,7 +87,7 @@ def tools(engine, work, with_office):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--engine", default=os.path.join(ROOT, "build", "tools", "QuenzorEngine.bin"))
-    parser.add_argument("--corpus", default=os.path.join(os.path.dirname(ROOT), "shared", "corpus", "public"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
     parser.add_argument("--work", help="keep the results here (default: a temporary folder)")
     parser.add_argument("--timeout", type=float, default=600, help="seconds a run may take")
     parser.add_argument("--no-office", action="store_true", help="leave LibreOffice out")
