@@ -9,11 +9,16 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev
   libjbig2dec0-dev libcurl4-openssl-dev libssl-dev qt6-base-dev
+  # the pro engine: canvas, JPEG 2000, TIFF, XMP
+  libcairo2-dev libopenjp2-7-dev libtiff-dev libxml2-dev
   # fonts the writer measures with (Windows names map onto these)
   fonts-liberation fonts-dejavu-core
   # peers and fixture makers used by the tests
   qpdf mupdf-tools poppler-utils img2pdf ghostscript libtiff-tools libjpeg-turbo-progs unzip jbig2dec
   libreoffice-writer-nogui python3 xvfb xauth
+  libopenjp2-tools pngcheck
+  # sources of the pro engine's generated tables (data/)
+  python3-fonttools python3-reportlab poppler-data
   # the standard fonts as Type 1 and CFF, which the font-kind fixtures are drawn in
   fonts-urw-base35
   # locale sources: a test compiles a decimal-comma locale with localedef
