@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace orv::pdx {
+
+// How a decoded picture keeps its pixels; an indexed picture stays indexed
+// so that an encoder writes its palette again.
+enum class TGpPixelKind : uint8_t { Indexed, Rgb, Argb };
+
+// The pixels of a decoded image, rows top-down.
+struct TGpPixels {
+  int Width = 0;
+  int Height = 0;
+  TGpPixelKind Kind = TGpPixelKind::Rgb;
+  int IndexBits = 8;               // indexed: 1, 2, 4 or 8
+  std::vector<uint32_t> Palette;   // indexed: 0xAARRGGBB entries
+  std::vector<uint8_t> Indices;    // indexed: one per pixel
+  std::vector<uint32_t> Argb;      // every kind: 0xAARRGGBB, not premultiplied
+  double DpiX = 96;
+  double DpiY = 96;
+
+  // Argb from the indices through the palette (an index past it is black).
+  void ExpandIndices();
+};
+
+// A picture of this size fits the image limits.
+bool GpPixelsFit(int64_t width, int64_t height);
+
+}  // namespace orv::pdx

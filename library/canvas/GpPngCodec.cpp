@@ -1,0 +1,344 @@
+#include "GpPngCodec.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+
+#include "GpZlib.h"
+
+namespace orv::pdx {
+
+namespace {
+
+enum class TColorType : uint8_t { Grey = 0, Rgb = 2, Palette = 3, GreyAlpha = 4, Rgba = 6 };
+
+struct THeader {
+  uint32_t width = 0, height = 0;
+  int depth = 0;
+  TColorType type = TColorType::Grey;
+  bool interlaced = false;
+};
+
+struct TChunks {
+  THeader header;
+  std::string palette, transparency, data;
+  double dpiX = 96, dpiY = 96;
+};
+
+constexpr double kInchesPerMetre = 0.0254;
+
+uint32_t ReadBE32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+int Channels(TColorType type) {
+  switch (type) {
+    case TColorType::Grey: case TColorType::Palette: return 1;
+    case TColorType::GreyAlpha: return 2;
+    case TColorType::Rgb: return 3;
+    case TColorType::Rgba: return 4;
+  }
+  return 0;
+}
+
+bool ValidHeader(const THeader& h) {
+  const int d = h.depth;
+  switch (h.type) {
+    case TColorType::Grey: return d == 1 || d == 2 || d == 4 || d == 8 || d == 16;
+    case TColorType::Palette: return d == 1 || d == 2 || d == 4 || d == 8;
+    case TColorType::Rgb: case TColorType::GreyAlpha: case TColorType::Rgba: return d == 8 || d == 16;
+  }
+  return false;
+}
+
+bool ReadHeader(std::string_view body, THeader& h) {
+  if (body.size() < 13) return false;
+  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+  h.width = ReadBE32(p);
+  h.height = ReadBE32(p + 4);
+  h.depth = p[8];
+  h.type = static_cast<TColorType>(p[9]);
+  h.interlaced = p[12] == 1;
+  return p[9] <= 6 && p[10] == 0 && p[11] == 0 && p[12] <= 1 && ValidHeader(h) && GpPixelsFit(h.width, h.height);
+}
+
+void ReadResolution(std::string_view body, TChunks& chunks) {
+  if (body.size() < 9 || body[8] != 1) return;
+  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+  const uint32_t x = ReadBE32(p), y = ReadBE32(p + 4);
+  if (x == 0 || y == 0) return;
+  chunks.dpiX = x * kInchesPerMetre;
+  chunks.dpiY = y * kInchesPerMetre;
+}
+
+// Walks the chunks; false without a good header. Data after a damaged
+// chunk length is ignored.
+bool ReadChunks(std::span<const uint8_t> data, TChunks& chunks) {
+  if (data.size() < kPngSignature.size() ||
+      !std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin()))
+    return false;
+  bool haveHeader = false;
+  size_t pos = kPngSignature.size();
+  while (data.size() - pos >= 12) {
+    const uint32_t length = ReadBE32(&data[pos]);
+    if (length > data.size() - pos - 12) break;
+    const std::string_view type(reinterpret_cast<const char*>(&data[pos + 4]), 4);
+    const std::string_view body(reinterpret_cast<const char*>(&data[pos + 8]), length);
+    pos += 12 + size_t{length};
+    if (type == "IHDR") haveHeader = ReadHeader(body, chunks.header);
+    else if (type == "PLTE") chunks.palette = body;
+    else if (type == "tRNS") chunks.transparency = body;
+    else if (type == "IDAT") chunks.data.append(body);
+    else if (type == "pHYs") ReadResolution(body, chunks);
+    else if (type == "IEND") break;
+  }
+  return haveHeader;
+}
+
+struct TPass {
+  int x0, y0, dx, dy;
+};
+constexpr std::array<TPass, 7> kAdam7{{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+constexpr std::array<TPass, 1> kWhole{{{0, 0, 1, 1}}};
+
+size_t RowBytes(uint64_t width, int bitsPerPixel) { return static_cast<size_t>((width * bitsPerPixel + 7) / 8); }
+
+uint8_t Paeth(int a, int b, int c) {
+  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
+  return static_cast<uint8_t>(pb <= pc ? b : c);
+}
+
+// Undoes the row filter in place; prior is the unfiltered row above (zeros
+// for the first).
+void Unfilter(uint8_t filter, std::span<uint8_t> row, std::span<const uint8_t> prior, size_t bpp) {
+  for (size_t i = 0; i < row.size(); ++i) {
+    const int left = i >= bpp ? row[i - bpp] : 0;
+    const int up = prior[i];
+    const int upLeft = i >= bpp ? prior[i - bpp] : 0;
+    int add = 0;
+    switch (filter) {
+      case 1: add = left; break;
+      case 2: add = up; break;
+      case 3: add = (left + up) / 2; break;
+      case 4: add = Paeth(left, up, upLeft); break;
+      default: break;
+    }
+    row[i] = static_cast<uint8_t>(row[i] + add);
+  }
+}
+
+// One sample of a row as stored (up to 16 bits).
+uint32_t Sample(std::span<const uint8_t> row, size_t index, int depth) {
+  if (depth == 8) return row[index];
+  if (depth == 16) return (uint32_t(row[2 * index]) << 8) | row[2 * index + 1];
+  const size_t bit = index * depth;
+  return (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+}
+
+uint8_t ToByte(uint32_t sample, int depth) {
+  if (depth == 16) return static_cast<uint8_t>(sample >> 8);
+  return static_cast<uint8_t>(sample * 255 / ((1u << depth) - 1));
+}
+
+uint32_t Argb(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
+  return (uint32_t(a) << 24) | (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+}
+
+class TPngDecoder {
+ public:
+  explicit TPngDecoder(const TChunks& chunks) : c_(chunks), h_(chunks.header) {}
+
+  std::optional<TGpPixels> Run() {
+    if (h_.type == TColorType::Palette && c_.palette.empty()) return std::nullopt;
+    Prepare();
+    const int bits = Channels(h_.type) * h_.depth;
+    const size_t expected = ExpectedSize(bits);
+    const std::string raw = GpInflate({reinterpret_cast<const uint8_t*>(c_.data.data()), c_.data.size()}, expected);
+    if (raw.empty()) return std::nullopt;
+    size_t pos = 0;
+    if (h_.interlaced) {
+      for (const auto& pass : kAdam7) DecodePass(pass, raw, pos, bits);
+    } else {
+      DecodePass(kWhole[0], raw, pos, bits);
+    }
+    if (out_.Kind == TGpPixelKind::Indexed) out_.ExpandIndices();
+    return std::move(out_);
+  }
+
+ private:
+  void Prepare() {
+    out_.Width = static_cast<int>(h_.width);
+    out_.Height = static_cast<int>(h_.height);
+    out_.DpiX = c_.dpiX;
+    out_.DpiY = c_.dpiY;
+    const size_t count = size_t{h_.width} * h_.height;
+    const bool alpha = h_.type == TColorType::GreyAlpha || h_.type == TColorType::Rgba || !c_.transparency.empty();
+    if (h_.type == TColorType::Palette) {
+      out_.Kind = TGpPixelKind::Indexed;
+      out_.IndexBits = h_.depth == 2 ? 4 : h_.depth;
+      for (size_t i = 0; i + 2 < c_.palette.size() && i / 3 < 256; i += 3) {
+        const auto alphaAt = i / 3 < c_.transparency.size() ? static_cast<uint8_t>(c_.transparency[i / 3]) : 255;
+        out_.Palette.push_back(Argb(alphaAt, c_.palette[i], c_.palette[i + 1], c_.palette[i + 2]));
+      }
+      out_.Indices.assign(count, 0);
+    } else {
+      out_.Kind = alpha ? TGpPixelKind::Argb : TGpPixelKind::Rgb;
+      out_.Argb.assign(count, Argb(255, 0, 0, 0));
+    }
+  }
+
+  size_t ExpectedSize(int bits) const {
+    size_t total = 0;
+    for (const auto& pass : h_.interlaced ? std::span<const TPass>(kAdam7) : std::span<const TPass>(kWhole)) {
+      const uint64_t w = h_.width > uint32_t(pass.x0) ? (h_.width - pass.x0 + pass.dx - 1) / pass.dx : 0;
+      const uint64_t rows = h_.height > uint32_t(pass.y0) ? (h_.height - pass.y0 + pass.dy - 1) / pass.dy : 0;
+      if (w > 0) total += rows * (1 + RowBytes(w, bits));
+    }
+    return total;
+  }
+
+  void DecodePass(const TPass& pass, const std::string& raw, size_t& pos, int bits) {
+    if (h_.width <= uint32_t(pass.x0) || h_.height <= uint32_t(pass.y0)) return;
+    const size_t w = (h_.width - pass.x0 + pass.dx - 1) / pass.dx;
+    const size_t rowBytes = RowBytes(w, bits);
+    const size_t bpp = std::max(1, bits / 8);
+    std::vector<uint8_t> prior(rowBytes, 0), row(rowBytes);
+    for (uint32_t y = pass.y0; y < h_.height; y += pass.dy) {
+      if (raw.size() - pos < rowBytes + 1) return;
+      const auto filter = static_cast<uint8_t>(raw[pos]);
+      std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(pos + 1), rowBytes, row.begin());
+      pos += rowBytes + 1;
+      Unfilter(filter, row, prior, bpp);
+      for (size_t i = 0; i < w; ++i) Store(row, i, size_t{y} * h_.width + pass.x0 + i * pass.dx);
+      prior.swap(row);
+    }
+  }
+
+  void Store(std::span<const uint8_t> row, size_t i, size_t at) {
+    const int d = h_.depth;
+    const int n = Channels(h_.type);
+    auto sample = [&](int c) { return Sample(row, i * n + c, d); };
+    switch (h_.type) {
+      case TColorType::Palette: out_.Indices[at] = static_cast<uint8_t>(sample(0)); return;
+      case TColorType::Grey: {
+        const uint32_t s = sample(0);
+        const uint8_t v = ToByte(s, d);
+        out_.Argb[at] = Argb(IsTransparentGrey(s) ? 0 : 255, v, v, v);
+        return;
+      }
+      case TColorType::GreyAlpha: {
+        const uint8_t v = ToByte(sample(0), d);
+        out_.Argb[at] = Argb(ToByte(sample(1), d), v, v, v);
+        return;
+      }
+      case TColorType::Rgb: {
+        const uint32_t r = sample(0), g = sample(1), b = sample(2);
+        out_.Argb[at] = Argb(IsTransparentRgb(r, g, b) ? 0 : 255, ToByte(r, d), ToByte(g, d), ToByte(b, d));
+        return;
+      }
+      case TColorType::Rgba:
+        out_.Argb[at] = Argb(ToByte(sample(3), d), ToByte(sample(0), d), ToByte(sample(1), d), ToByte(sample(2), d));
+        return;
+    }
+  }
+
+  uint32_t KeyAt(size_t index) const {
+    return (uint32_t(uint8_t(c_.transparency[2 * index])) << 8) | uint8_t(c_.transparency[2 * index + 1]);
+  }
+  bool IsTransparentGrey(uint32_t s) const { return c_.transparency.size() >= 2 && s == KeyAt(0); }
+  bool IsTransparentRgb(uint32_t r, uint32_t g, uint32_t b) const {
+    return c_.transparency.size() >= 6 && r == KeyAt(0) && g == KeyAt(1) && b == KeyAt(2);
+  }
+
+  const TChunks& c_;
+  const THeader& h_;
+  TGpPixels out_;
+};
+
+void PutBE32(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+void PutChunk(std::string& out, std::string_view type, std::string_view body) {
+  PutBE32(out, static_cast<uint32_t>(body.size()));
+  const size_t start = out.size();
+  out.append(type);
+  out.append(body);
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), static_cast<uInt>(out.size() - start));
+  PutBE32(out, static_cast<uint32_t>(crc));
+}
+
+// Filter byte 0 and the packed samples of every row.
+std::string RawRows(const TGpPixels& p) {
+  std::string raw;
+  const bool indexed = p.Kind == TGpPixelKind::Indexed;
+  const int n = p.Kind == TGpPixelKind::Argb ? 4 : 3;
+  const size_t rowBytes = indexed ? RowBytes(p.Width, p.IndexBits) : size_t(p.Width) * n;
+  raw.reserve((rowBytes + 1) * p.Height);
+  for (int y = 0; y < p.Height; ++y) {
+    raw.push_back(0);
+    const size_t rowStart = raw.size();
+    raw.append(rowBytes, '\0');
+    for (int x = 0; x < p.Width; ++x) {
+      const size_t at = size_t(y) * p.Width + x;
+      if (indexed) {
+        const size_t bit = size_t(x) * p.IndexBits;
+        raw[rowStart + bit / 8] = static_cast<char>(raw[rowStart + bit / 8] |
+                                                    (p.Indices[at] << (8 - p.IndexBits - bit % 8)));
+        continue;
+      }
+      const uint32_t c = p.Argb[at];
+      char* px = &raw[rowStart + size_t(x) * n];
+      px[0] = static_cast<char>(c >> 16);
+      px[1] = static_cast<char>(c >> 8);
+      px[2] = static_cast<char>(c);
+      if (n == 4) px[3] = static_cast<char>(c >> 24);
+    }
+  }
+  return raw;
+}
+
+std::string HeaderBody(const TGpPixels& p) {
+  std::string body;
+  PutBE32(body, static_cast<uint32_t>(p.Width));
+  PutBE32(body, static_cast<uint32_t>(p.Height));
+  const bool indexed = p.Kind == TGpPixelKind::Indexed;
+  body.push_back(static_cast<char>(indexed ? p.IndexBits : 8));
+  body.push_back(static_cast<char>(indexed ? TColorType::Palette
+                                           : p.Kind == TGpPixelKind::Argb ? TColorType::Rgba : TColorType::Rgb));
+  body.append(3, '\0');
+  return body;
+}
+
+void PutPalette(std::string& out, const std::vector<uint32_t>& palette) {
+  std::string colours, alphas;
+  for (const uint32_t c : palette) {
+    colours.push_back(static_cast<char>(c >> 16));
+    colours.push_back(static_cast<char>(c >> 8));
+    colours.push_back(static_cast<char>(c));
+    alphas.push_back(static_cast<char>(c >> 24));
+  }
+  PutChunk(out, "PLTE", colours);
+  while (!alphas.empty() && static_cast<uint8_t>(alphas.back()) == 255) alphas.pop_back();
+  if (!alphas.empty()) PutChunk(out, "tRNS", alphas);
+}
+
+}  // namespace
+
+std::optional<TGpPixels> DecodePng(std::span<const uint8_t> data) {
+  TChunks chunks;
+  if (!ReadChunks(data, chunks)) return std::nullopt;
+  return TPngDecoder(chunks).Run();
+}
+
+std::string EncodePng(const TGpPixels& pixels) {
+  std::string out(kPngSignature);
+  PutChunk(out, "IHDR", HeaderBody(pixels));
+  if (pixels.Kind == TGpPixelKind::Indexed) PutPalette(out, pixels.Palette);
+  PutChunk(out, "IDAT", GpDeflate(RawRows(pixels)));
+  PutChunk(out, "IEND", {});
+  return out;
+}
+
+}  // namespace orv::pdx

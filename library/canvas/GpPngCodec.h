@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "GpPixels.h"
+
+namespace orv::pdx {
+
+inline constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
+
+// Every standard colour type and depth, interlaced or not; palette images
+// stay indexed. Empty for data that is not a PNG of acceptable size.
+std::optional<TGpPixels> DecodePng(std::span<const uint8_t> data);
+// An indexed picture as a palette PNG of its index depth (with tRNS when a
+// palette entry is not opaque), others as 8-bit RGB or RGBA.
+std::string EncodePng(const TGpPixels& pixels);
+
+}  // namespace orv::pdx

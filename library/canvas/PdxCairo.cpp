@@ -1,0 +1,29 @@
+#include "PdxCairo.h"
+
+namespace orv::pdx {
+
+bool TCairoDLL::Load(const std::wstring& path) {
+  if (path.empty()) return false;
+  reference = &cairo_reference;
+  set_source_rgba = &cairo_set_source_rgba;
+  paint = &cairo_paint;
+  move_to = &cairo_move_to;
+  line_to = &cairo_line_to;
+  close_path = &cairo_close_path;
+  fill = &cairo_fill;
+  fill_preserve = &cairo_fill_preserve;
+  set_fill_rule = &cairo_set_fill_rule;
+  destroy = &cairo_destroy;
+  new_path = &cairo_new_path;
+  stroke = &cairo_stroke;
+  curve_to = &cairo_curve_to;
+  set_line_width = &cairo_set_line_width;
+  set_line_cap = &cairo_set_line_cap;
+  set_line_join = &cairo_set_line_join;
+  set_dash = &cairo_set_dash;
+  set_miter_limit = &cairo_set_miter_limit;
+  loaded_ = true;
+  return true;
+}
+
+}  // namespace orv::pdx

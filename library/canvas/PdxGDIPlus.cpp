@@ -1,0 +1,328 @@
+#include "PdxGDIPlus.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orv::pdx {
+
+namespace {
+
+TGdiPlusLoadState gLoadState = TGdiPlusLoadState::NotLoaded;
+// Start-up tokens only have to differ from 0 and from each other.
+TGpToken gLastToken = 0;
+
+bool Finite(std::initializer_list<float> values) {
+  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
+}
+
+void SetSource(cairo_t* context, TGpArgb color) {
+  auto channel = [&](int shift) { return ((color >> shift) & 0xFF) / 255.0; };
+  cairo_set_source_rgba(context, channel(16), channel(8), channel(0), channel(24));
+}
+
+cairo_fill_rule_t FillRule(TGpFillMode mode) {
+  return mode == TGpFillMode::Winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;
+}
+
+cairo_line_cap_t Cap(TGpLineCap cap) {
+  switch (cap) {
+    case TGpLineCap::Square: return CAIRO_LINE_CAP_SQUARE;
+    case TGpLineCap::Round: return CAIRO_LINE_CAP_ROUND;
+    case TGpLineCap::Flat: break;
+  }
+  return CAIRO_LINE_CAP_BUTT;
+}
+
+cairo_line_join_t Join(TGpLineJoin join) {
+  switch (join) {
+    case TGpLineJoin::Bevel: return CAIRO_LINE_JOIN_BEVEL;
+    case TGpLineJoin::Round: return CAIRO_LINE_JOIN_ROUND;
+    case TGpLineJoin::Miter: break;
+  }
+  return CAIRO_LINE_JOIN_MITER;
+}
+
+void BeginDrawing(const TGpGraphics& graphics, const TGpPath& path) {
+  cairo_t* c = graphics.Context();
+  cairo_new_path(c);
+  cairo_set_antialias(c, graphics.Smoothing == TGpSmoothingMode::AntiAlias ? CAIRO_ANTIALIAS_DEFAULT
+                                                                           : CAIRO_ANTIALIAS_NONE);
+  path.AppendTo(c);
+}
+
+void SetDash(cairo_t* context, const TGpPen& pen, double width) {
+  std::vector<double> lengths;
+  for (const float d : pen.DashArray) lengths.push_back(d * width);
+  cairo_set_dash(context, lengths.data(), static_cast<int>(lengths.size()), pen.DashOffset * width);
+}
+
+// Regions are not anti-aliased: a clip edge falls on whole pixels.
+void ClipWith(cairo_t* context, const TGpPath& path) {
+  cairo_new_path(context);
+  cairo_set_antialias(context, CAIRO_ANTIALIAS_NONE);
+  path.AppendTo(context);
+  cairo_set_fill_rule(context, FillRule(path.FillMode()));
+  cairo_clip(context);
+}
+
+}  // namespace
+
+void TGpPath::AddSegment(std::span<const TGpPointF> points, TPointType type) {
+  const bool joins = !newFigure_ && !points_.empty() && points_.back().At == points.front();
+  for (size_t i = joins ? 1 : 0; i < points.size(); ++i) {
+    const bool start = i == 0 && newFigure_;
+    points_.push_back({points[i], start ? TPointType::Start : type, false});
+  }
+  newFigure_ = false;
+}
+
+void TGpPath::CloseFigure() {
+  if (!points_.empty()) points_.back().ClosesFigure = true;
+  newFigure_ = true;
+}
+
+void TGpPath::AppendTo(cairo_t* context) const {
+  for (size_t i = 0; i < points_.size(); ++i) {
+    const TPoint& p = points_[i];
+    if (p.Type == TPointType::Start) {
+      cairo_move_to(context, p.At.X, p.At.Y);
+    } else if (p.Type == TPointType::Bezier && i + 2 < points_.size()) {
+      cairo_curve_to(context, p.At.X, p.At.Y, points_[i + 1].At.X, points_[i + 1].At.Y, points_[i + 2].At.X,
+                     points_[i + 2].At.Y);
+      i += 2;
+    } else {
+      cairo_line_to(context, p.At.X, p.At.Y);
+    }
+    if (points_[i].ClosesFigure) cairo_close_path(context);
+  }
+}
+
+TGpGraphics::TGpGraphics(cairo_surface_t* surface) : context_(cairo_create(surface)) {}
+
+TGdiPlusLoadState LoadGDIPlus(std::wstring_view) {
+  UnloadGDIPlus();
+  gLoadState = TGdiPlusLoadState::Loaded;
+  return gLoadState;
+}
+
+void UnloadGDIPlus() { gLoadState = TGdiPlusLoadState::NotLoaded; }
+
+TGdiPlusLoadState GDIPlusLoadState() { return gLoadState; }
+
+bool FindImageEncoder(std::wstring_view mimeType, TGpClsid& clsid) {
+  uint32_t count = 0, size = 0;
+  if (GdipGetImageEncodersSize(count, size) != TGpStatus::Ok) return false;
+  std::vector<TGpImageCodecInfo> encoders(count);
+  if (GdipGetImageEncoders(count, size, encoders) != TGpStatus::Ok) return false;
+  for (const auto& encoder : encoders) {
+    if (std::equal(encoder.MimeType.begin(), encoder.MimeType.end(), mimeType.begin(), mimeType.end(),
+                   [](char a, wchar_t b) { return static_cast<wchar_t>(a) == b; })) {
+      clsid = encoder.Clsid;
+      return true;
+    }
+  }
+  return false;
+}
+
+TGpStatus GdiplusStartup(TGpToken& token) {
+  if (gLoadState != TGdiPlusLoadState::Loaded) return TGpStatus::WrongState;
+  token = ++gLastToken;
+  return TGpStatus::Ok;
+}
+
+void GdiplusShutdown(TGpToken) {}
+
+TGpStatus GdipCreateFromHDC(cairo_surface_t* surface, std::unique_ptr<TGpGraphics>& graphics) {
+  if (surface == nullptr || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return TGpStatus::InvalidParameter;
+  auto made = std::make_unique<TGpGraphics>(surface);
+  if (cairo_status(made->Context()) != CAIRO_STATUS_SUCCESS) return TGpStatus::OutOfMemory;
+  graphics = std::move(made);
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetSmoothingMode(TGpGraphics* graphics, TGpSmoothingMode mode) {
+  if (graphics == nullptr) return TGpStatus::InvalidParameter;
+  graphics->Smoothing = mode;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetInterpolationMode(TGpGraphics* graphics, TGpInterpolationMode mode) {
+  if (graphics == nullptr) return TGpStatus::InvalidParameter;
+  graphics->Interpolation = mode;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetPixelOffsetMode(TGpGraphics* graphics, TGpPixelOffsetMode mode) {
+  if (graphics == nullptr) return TGpStatus::InvalidParameter;
+  graphics->PixelOffset = mode;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetPageUnit(TGpGraphics* graphics, TGpUnit unit) {
+  if (graphics == nullptr) return TGpStatus::InvalidParameter;
+  graphics->PageUnit = unit;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipCreatePath(TGpFillMode mode, std::unique_ptr<TGpPath>& path) {
+  path = std::make_unique<TGpPath>(mode);
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetPathFillMode(TGpPath* path, TGpFillMode mode) {
+  if (path == nullptr) return TGpStatus::InvalidParameter;
+  path->SetFillMode(mode);
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipStartPathFigure(TGpPath* path) {
+  if (path == nullptr) return TGpStatus::InvalidParameter;
+  path->StartFigure();
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipClosePathFigure(TGpPath* path) {
+  if (path == nullptr) return TGpStatus::InvalidParameter;
+  path->CloseFigure();
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipAddPathLine(TGpPath* path, float x1, float y1, float x2, float y2) {
+  if (path == nullptr || !Finite({x1, y1, x2, y2})) return TGpStatus::InvalidParameter;
+  const TGpPointF points[] = {{x1, y1}, {x2, y2}};
+  path->AddSegment(points, TGpPath::TPointType::Line);
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipAddPathBezier(TGpPath* path, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                            float y4) {
+  if (path == nullptr || !Finite({x1, y1, x2, y2, x3, y3, x4, y4})) return TGpStatus::InvalidParameter;
+  const TGpPointF points[] = {{x1, y1}, {x2, y2}, {x3, y3}, {x4, y4}};
+  path->AddSegment(points, TGpPath::TPointType::Bezier);
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipGetPointCount(const TGpPath* path, int32_t& count) {
+  if (path == nullptr) return TGpStatus::InvalidParameter;
+  count = static_cast<int32_t>(path->Points().size());
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipCreatePen1(TGpArgb color, float width, TGpUnit, std::unique_ptr<TGpPen>& pen) {
+  if (!Finite({width}) || width < 0) return TGpStatus::InvalidParameter;
+  pen = std::make_unique<TGpPen>();
+  pen->Color = color;
+  pen->Width = width;
+  return TGpStatus::Ok;
+}
+
+// cairo takes a dash of non-negative lengths that do not all vanish; anything
+// else leaves the pen solid.
+TGpStatus GdipSetPenDashArray(TGpPen* pen, std::span<const float> dashes) {
+  if (pen == nullptr || dashes.empty()) return TGpStatus::InvalidParameter;
+  double sum = 0;
+  for (const float d : dashes) {
+    if (!std::isfinite(d) || d < 0) return TGpStatus::InvalidParameter;
+    sum += d;
+  }
+  if (!(sum > 0) || !std::isfinite(sum)) return TGpStatus::InvalidParameter;
+  pen->DashArray.assign(dashes.begin(), dashes.end());
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetPenDashOffset(TGpPen* pen, float offset) {
+  if (pen == nullptr || !Finite({offset})) return TGpStatus::InvalidParameter;
+  pen->DashOffset = offset;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetPenLineJoin(TGpPen* pen, TGpLineJoin join) {
+  if (pen == nullptr) return TGpStatus::InvalidParameter;
+  pen->Join = join;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetPenStartCap(TGpPen* pen, TGpLineCap cap) {
+  if (pen == nullptr) return TGpStatus::InvalidParameter;
+  pen->StartCap = cap;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetPenEndCap(TGpPen* pen, TGpLineCap cap) {
+  if (pen == nullptr) return TGpStatus::InvalidParameter;
+  pen->EndCap = cap;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetPenMiterLimit(TGpPen* pen, float limit) {
+  if (pen == nullptr || !Finite({limit})) return TGpStatus::InvalidParameter;
+  pen->MiterLimit = limit;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipCreateSolidFill(TGpArgb color, std::unique_ptr<TGpBrush>& brush) {
+  brush = std::make_unique<TGpBrush>();
+  brush->Color = color;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipFillPath(TGpGraphics* graphics, const TGpBrush* brush, const TGpPath* path) {
+  if (graphics == nullptr || brush == nullptr || path == nullptr) return TGpStatus::InvalidParameter;
+  cairo_t* c = graphics->Context();
+  BeginDrawing(*graphics, *path);
+  cairo_set_fill_rule(c, FillRule(path->FillMode()));
+  SetSource(c, brush->Color);
+  cairo_fill(c);
+  return TGpStatus::Ok;
+}
+
+// A pen of width 0 draws the thinnest line, one pixel.
+TGpStatus GdipDrawPath(TGpGraphics* graphics, const TGpPen* pen, const TGpPath* path) {
+  if (graphics == nullptr || pen == nullptr || path == nullptr) return TGpStatus::InvalidParameter;
+  cairo_t* c = graphics->Context();
+  BeginDrawing(*graphics, *path);
+  const double width = pen->Width > 0 ? pen->Width : 1.0;
+  cairo_set_line_width(c, width);
+  cairo_set_line_cap(c, Cap(pen->EndCap));
+  cairo_set_line_join(c, Join(pen->Join));
+  cairo_set_miter_limit(c, pen->MiterLimit);
+  SetDash(c, *pen, width);
+  SetSource(c, pen->Color);
+  cairo_stroke(c);
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipCreateRegion(std::unique_ptr<TGpRegion>& region) {
+  region = std::make_unique<TGpRegion>();
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipGetClip(const TGpGraphics* graphics, TGpRegion* region) {
+  if (graphics == nullptr || region == nullptr) return TGpStatus::InvalidParameter;
+  *region = graphics->Clip;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetClipPath(TGpGraphics* graphics, const TGpPath* path, TGpCombineMode mode) {
+  if (graphics == nullptr || path == nullptr) return TGpStatus::InvalidParameter;
+  TGpRegion region;
+  region.Paths.push_back(*path);
+  return GdipSetClipRegion(graphics, &region, mode);
+}
+
+TGpStatus GdipSetClipRegion(TGpGraphics* graphics, const TGpRegion* region, TGpCombineMode mode) {
+  if (graphics == nullptr || region == nullptr) return TGpStatus::InvalidParameter;
+  const TGpRegion paths = *region;  // the graphics' own clip may be handed in
+  cairo_t* c = graphics->Context();
+  if (mode == TGpCombineMode::Replace) {
+    cairo_reset_clip(c);
+    graphics->Clip.Paths.clear();
+  }
+  for (const TGpPath& path : paths.Paths) {
+    ClipWith(c, path);
+    graphics->Clip.Paths.push_back(path);
+  }
+  return TGpStatus::Ok;
+}
+
+}  // namespace orv::pdx

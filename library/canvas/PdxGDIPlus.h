@@ -1,0 +1,205 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "GpPixels.h"
+#include "PdxCairo.h"
+
+namespace orv {
+class TStream;
+}
+
+// Our typed subset of the GDI+ flat API, drawn with cairo. Objects are owned
+// by std::unique_ptr (their Delete calls are the pointer's reset); functions
+// answer a status and never throw. Coordinates are device pixels: the page
+// unit is always the pixel and there is no world transform.
+namespace orv::pdx {
+
+enum class TGpStatus : int32_t {
+  Ok = 0,
+  GenericError = 1,
+  InvalidParameter = 2,
+  OutOfMemory = 3,
+  WrongState = 8,
+  UnknownImageFormat = 13,
+};
+
+// How far the process-wide binding got.
+enum class TGdiPlusLoadState : int32_t { NotLoaded = 0, Failed = 1, MissingEntryPoint = 2, Loaded = 3 };
+
+enum class TGpFillMode : int32_t { Alternate = 0, Winding = 1 };
+enum class TGpSmoothingMode : int32_t { None = 3, AntiAlias = 4 };
+enum class TGpInterpolationMode : int32_t { Bicubic = 4, NearestNeighbor = 5 };
+enum class TGpPixelOffsetMode : int32_t { Half = 4 };
+enum class TGpUnit : int32_t { Pixel = 2 };
+enum class TGpLineJoin : int32_t { Miter = 0, Bevel = 1, Round = 2 };
+enum class TGpLineCap : int32_t { Flat = 0, Square = 1, Round = 2 };
+enum class TGpCombineMode : int32_t { Replace = 0, Intersect = 1 };
+// GDI+ colour: alpha in the top byte, then red, green, blue.
+using TGpArgb = uint32_t;
+using TGpClsid = std::array<uint8_t, 16>;
+
+struct TGpPointF {
+  float X = 0;
+  float Y = 0;
+  bool operator==(const TGpPointF&) const = default;
+};
+
+// What GDI+ tells about one encoder.
+struct TGpImageCodecInfo {
+  TGpClsid Clsid{};
+  std::string FormatDescription;
+  std::string MimeType;
+};
+
+// A figure list with the points and point types GDI+ keeps, so that point
+// counts match: a segment that starts where the figure stands adds no point
+// for its start.
+class TGpPath {
+ public:
+  enum class TPointType : uint8_t { Start = 0, Line = 1, Bezier = 3 };
+  struct TPoint {
+    TGpPointF At;
+    TPointType Type;
+    bool ClosesFigure;
+  };
+
+  explicit TGpPath(TGpFillMode mode) : fillMode_(mode) {}
+
+  TGpFillMode FillMode() const { return fillMode_; }
+  void SetFillMode(TGpFillMode mode) { fillMode_ = mode; }
+  void StartFigure() { newFigure_ = true; }
+  void AddSegment(std::span<const TGpPointF> points, TPointType type);
+  void CloseFigure();
+  const std::vector<TPoint>& Points() const { return points_; }
+  // Appends the figures to the context's path.
+  void AppendTo(cairo_t* context) const;
+
+ private:
+  std::vector<TPoint> points_;
+  TGpFillMode fillMode_;
+  bool newFigure_ = true;
+};
+
+struct TGpPen {
+  TGpArgb Color = 0;
+  float Width = 1;
+  std::vector<float> DashArray;  // multiples of the width; empty: solid
+  float DashOffset = 0;          // a multiple of the width
+  TGpLineJoin Join = TGpLineJoin::Miter;
+  TGpLineCap StartCap = TGpLineCap::Flat;
+  TGpLineCap EndCap = TGpLineCap::Flat;
+  float MiterLimit = 10;
+};
+
+struct TGpBrush {
+  TGpArgb Color = 0;
+};
+
+// The clip as the paths intersected to make it; none is no clip.
+struct TGpRegion {
+  std::vector<TGpPath> Paths;
+};
+
+// A decoded picture. Loading reads BMP, PNG, JPEG and TIFF.
+struct TGpImage {
+  TGpPixels Pixels;
+};
+
+// Colour keys: pixels whose red, green and blue each lie between the low
+// and high key are drawn transparent.
+struct TGpImageAttributes {
+  bool KeyEnabled = false;
+  TGpArgb KeyLow = 0;
+  TGpArgb KeyHigh = 0;
+};
+
+// A drawing surface: an image surface (ours or a caller's) and the modes
+// that apply to it.
+class TGpGraphics {
+ public:
+  explicit TGpGraphics(cairo_surface_t* surface);
+
+  cairo_t* Context() const { return context_.get(); }
+  TGpSmoothingMode Smoothing = TGpSmoothingMode::None;
+  TGpInterpolationMode Interpolation = TGpInterpolationMode::Bicubic;
+  TGpPixelOffsetMode PixelOffset = TGpPixelOffsetMode::Half;
+  TGpUnit PageUnit = TGpUnit::Pixel;
+  TGpRegion Clip;
+
+ private:
+  TCairoContext context_;
+};
+
+// The process-wide binding. The stand-in is linked with the program, so
+// loading always finds every entry point.
+TGdiPlusLoadState LoadGDIPlus(std::wstring_view libraryName);
+void UnloadGDIPlus();
+TGdiPlusLoadState GDIPlusLoadState();
+// True and the encoder's CLSID for a MIME type (case-sensitive); Clsid is
+// left as it was when there is none.
+bool FindImageEncoder(std::wstring_view mimeType, TGpClsid& clsid);
+
+using TGpToken = uintptr_t;
+TGpStatus GdiplusStartup(TGpToken& token);
+void GdiplusShutdown(TGpToken token);
+
+// The "device context" of this platform is an image surface.
+TGpStatus GdipCreateFromHDC(cairo_surface_t* surface, std::unique_ptr<TGpGraphics>& graphics);
+TGpStatus GdipSetSmoothingMode(TGpGraphics* graphics, TGpSmoothingMode mode);
+TGpStatus GdipSetInterpolationMode(TGpGraphics* graphics, TGpInterpolationMode mode);
+TGpStatus GdipSetPixelOffsetMode(TGpGraphics* graphics, TGpPixelOffsetMode mode);
+TGpStatus GdipSetPageUnit(TGpGraphics* graphics, TGpUnit unit);
+
+TGpStatus GdipCreatePath(TGpFillMode mode, std::unique_ptr<TGpPath>& path);
+TGpStatus GdipSetPathFillMode(TGpPath* path, TGpFillMode mode);
+TGpStatus GdipStartPathFigure(TGpPath* path);
+TGpStatus GdipClosePathFigure(TGpPath* path);
+TGpStatus GdipAddPathLine(TGpPath* path, float x1, float y1, float x2, float y2);
+TGpStatus GdipAddPathBezier(TGpPath* path, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                            float y4);
+TGpStatus GdipGetPointCount(const TGpPath* path, int32_t& count);
+
+TGpStatus GdipCreatePen1(TGpArgb color, float width, TGpUnit unit, std::unique_ptr<TGpPen>& pen);
+TGpStatus GdipSetPenDashArray(TGpPen* pen, std::span<const float> dashes);
+TGpStatus GdipSetPenDashOffset(TGpPen* pen, float offset);
+TGpStatus GdipSetPenLineJoin(TGpPen* pen, TGpLineJoin join);
+TGpStatus GdipSetPenStartCap(TGpPen* pen, TGpLineCap cap);
+TGpStatus GdipSetPenEndCap(TGpPen* pen, TGpLineCap cap);
+TGpStatus GdipSetPenMiterLimit(TGpPen* pen, float limit);
+TGpStatus GdipCreateSolidFill(TGpArgb color, std::unique_ptr<TGpBrush>& brush);
+
+TGpStatus GdipFillPath(TGpGraphics* graphics, const TGpBrush* brush, const TGpPath* path);
+TGpStatus GdipDrawPath(TGpGraphics* graphics, const TGpPen* pen, const TGpPath* path);
+
+TGpStatus GdipCreateRegion(std::unique_ptr<TGpRegion>& region);
+TGpStatus GdipGetClip(const TGpGraphics* graphics, TGpRegion* region);
+TGpStatus GdipSetClipPath(TGpGraphics* graphics, const TGpPath* path, TGpCombineMode mode);
+TGpStatus GdipSetClipRegion(TGpGraphics* graphics, const TGpRegion* region, TGpCombineMode mode);
+
+// The image from the stream's position to its end. useIcm is accepted; no
+// colour profile is applied.
+TGpStatus GdipLoadImageFromStream(TStream& stream, std::unique_ptr<TGpImage>& image);
+TGpStatus GdipLoadImageFromStreamICM(TStream& stream, std::unique_ptr<TGpImage>& image);
+TGpStatus GdipSaveImageToStream(const TGpImage* image, TStream& stream, const TGpClsid& encoder);
+TGpStatus GdipGetImageEncodersSize(uint32_t& count, uint32_t& size);
+TGpStatus GdipGetImageEncoders(uint32_t count, uint32_t size, std::span<TGpImageCodecInfo> encoders);
+
+TGpStatus GdipCreateImageAttributes(std::unique_ptr<TGpImageAttributes>& attributes);
+TGpStatus GdipSetImageAttributesColorKeys(TGpImageAttributes* attributes, bool enable, TGpArgb low, TGpArgb high);
+
+TGpStatus GdipDrawImageRect(TGpGraphics* graphics, const TGpImage* image, float x, float y, float width,
+                            float height);
+// points: upper-left, upper-right and lower-left corners.
+TGpStatus GdipDrawImagePoints(TGpGraphics* graphics, const TGpImage* image, std::span<const TGpPointF> points);
+TGpStatus GdipDrawImagePointsRect(TGpGraphics* graphics, const TGpImage* image, std::span<const TGpPointF> points,
+                                  float srcX, float srcY, float srcWidth, float srcHeight, TGpUnit srcUnit,
+                                  const TGpImageAttributes* attributes);
+
+}  // namespace orv::pdx

@@ -1,0 +1,268 @@
+// The image half of the GDI+ stand-in: loading, encoders and drawing.
+#include "PdxGDIPlus.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "Bitmap.h"
+#include "GpPngCodec.h"
+#include "GpTiffCodec.h"
+#include "JpegImage.h"
+#include "Limits.h"
+#include "Streams.h"
+
+namespace orv::pdx {
+
+namespace {
+
+enum class TEncoderKind { Bmp, Png, Tiff };
+
+struct TEncoder {
+  TEncoderKind Kind;
+  TGpImageCodecInfo Info;
+};
+
+// The CLSIDs GDI+ gives its built-in encoders ({557CF40n-1A04-11D3-9A73-0000F81EF32E}).
+constexpr TGpClsid EncoderClsid(uint8_t n) {
+  return {static_cast<uint8_t>(0x00 + n), 0xF4, 0x7C, 0x55, 0x04, 0x1A, 0xD3, 0x11,
+          0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E};
+}
+
+const std::vector<TEncoder>& Encoders() {
+  static const std::vector<TEncoder> encoders{
+      {TEncoderKind::Bmp, {EncoderClsid(0), "BMP", "image/bmp"}},
+      {TEncoderKind::Png, {EncoderClsid(6), "PNG", "image/png"}},
+      {TEncoderKind::Tiff, {EncoderClsid(5), "TIFF", "image/tiff"}},
+  };
+  return encoders;
+}
+
+TGpArgb ArgbOf(TColor color) {
+  const auto rgb = static_cast<uint32_t>(color);
+  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+TColor ColorOf(TGpArgb argb) {
+  return static_cast<TColor>(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
+}
+
+bool IsIndexed(const TBitmap& bitmap) { return !bitmap.Palette().empty(); }
+
+TGpPixels PixelsOfBitmap(const TBitmap& bitmap) {
+  TGpPixels p;
+  p.Width = bitmap.Width();
+  p.Height = bitmap.Height();
+  if (IsIndexed(bitmap)) {
+    p.Kind = TGpPixelKind::Indexed;
+    p.IndexBits = bitmap.BitsPerPixel();
+    std::transform(bitmap.Palette().begin(), bitmap.Palette().end(), std::back_inserter(p.Palette), ArgbOf);
+    for (int y = 0; y < p.Height; ++y)
+      for (int x = 0; x < p.Width; ++x) p.Indices.push_back(bitmap.PixelIndex(x, y));
+    p.ExpandIndices();
+    return p;
+  }
+  for (int y = 0; y < p.Height; ++y)
+    for (int x = 0; x < p.Width; ++x) p.Argb.push_back(ArgbOf(bitmap.Pixel(x, y)));
+  return p;
+}
+
+TPixelFormat IndexedFormat(int bits) {
+  return bits == 1 ? TPixelFormat::pf1bit : bits <= 4 ? TPixelFormat::pf4bit : TPixelFormat::pf8bit;
+}
+
+std::string EncodeBmp(const TGpPixels& p) {
+  const bool indexed = p.Kind == TGpPixelKind::Indexed && !p.Palette.empty();
+  TBitmap bitmap(p.Width, p.Height, indexed ? IndexedFormat(p.IndexBits) : TPixelFormat::pf24bit);
+  if (indexed) {
+    std::vector<TColor> palette;
+    std::transform(p.Palette.begin(), p.Palette.end(), std::back_inserter(palette), ColorOf);
+    palette.resize(std::min<size_t>(palette.size(), size_t{1} << bitmap.BitsPerPixel()));
+    bitmap.SetPalette(std::move(palette));
+  }
+  for (int y = 0; y < p.Height; ++y) {
+    for (int x = 0; x < p.Width; ++x) {
+      const size_t at = size_t(y) * p.Width + x;
+      if (indexed) bitmap.SetPixelIndex(x, y, p.Indices[at]);
+      else bitmap.SetPixel(x, y, ColorOf(p.Argb[at]));
+    }
+  }
+  const auto bytes = bitmap.SaveToBytes();
+  return {bytes.begin(), bytes.end()};
+}
+
+bool StartsWith(std::span<const uint8_t> data, std::string_view prefix) {
+  return data.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), data.begin(),
+                                                    [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; });
+}
+
+std::optional<TGpPixels> Decode(std::span<const uint8_t> data) {
+  if (StartsWith(data, kPngSignature)) return DecodePng(data);
+  if (StartsWith(data, {"II*\0", 4}) || StartsWith(data, {"MM\0*", 4})) return DecodeTiff(data);
+  if (StartsWith(data, "BM")) {
+    TBitmap bitmap;
+    bitmap.LoadFromBytes(data);
+    return PixelsOfBitmap(bitmap);
+  }
+  if (StartsWith(data, "\xFF\xD8")) return PixelsOfBitmap(*DecodeJpeg(data));
+  return std::nullopt;
+}
+
+std::string ReadRest(TStream& stream) {
+  const int64_t rest = stream.GetSize() - stream.GetPosition();
+  if (rest <= 0 || static_cast<uint64_t>(rest) > limits::kDecodeCap) return {};
+  std::string bytes(static_cast<size_t>(rest), '\0');
+  bytes.resize(static_cast<size_t>(std::max(0, stream.Read(bytes.data(), static_cast<int32_t>(rest)))));
+  return bytes;
+}
+
+bool InKey(uint32_t argb, const TGpImageAttributes& a) {
+  for (const int shift : {16, 8, 0}) {
+    const uint32_t v = (argb >> shift) & 0xFF;
+    if (v < ((a.KeyLow >> shift) & 0xFF) || v > ((a.KeyHigh >> shift) & 0xFF)) return false;
+  }
+  return true;
+}
+
+uint32_t Premultiplied(uint32_t argb) {
+  const uint32_t a = argb >> 24;
+  auto scale = [&](int shift) { return ((((argb >> shift) & 0xFF) * a + 127) / 255) << shift; };
+  return (a << 24) | scale(16) | scale(8) | scale(0);
+}
+
+TCairoSurface SurfaceOf(const TGpPixels& p, const TGpImageAttributes* attributes) {
+  TCairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.Width, p.Height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  cairo_surface_flush(surface.get());
+  unsigned char* data = cairo_image_surface_get_data(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get());
+  const bool keyed = attributes != nullptr && attributes->KeyEnabled;
+  for (int y = 0; y < p.Height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+    for (int x = 0; x < p.Width; ++x) {
+      const uint32_t argb = p.Argb[size_t(y) * p.Width + x];
+      row[x] = keyed && InKey(argb, *attributes) ? 0 : Premultiplied(argb);
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
+// The source rectangle onto the parallelogram of three points; a matrix
+// cairo cannot invert (a flat parallelogram, a vanished source) draws nothing.
+TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<const TGpPointF> points, double sx,
+                     double sy, double sw, double sh, const TGpImageAttributes* attributes) {
+  if (points.size() != 3 || image.Pixels.Width <= 0) return TGpStatus::InvalidParameter;
+  const TGpPointF &p1 = points[0], &p2 = points[1], &p3 = points[2];
+  cairo_matrix_t m;
+  cairo_matrix_init(&m, (p2.X - p1.X) / sw, (p2.Y - p1.Y) / sw, (p3.X - p1.X) / sh, (p3.Y - p1.Y) / sh, p1.X, p1.Y);
+  cairo_matrix_translate(&m, -sx, -sy);
+  cairo_matrix_t inverse = m;
+  for (const double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0})
+    if (!std::isfinite(v)) return TGpStatus::InvalidParameter;
+  if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return TGpStatus::InvalidParameter;
+  const TCairoSurface surface = SurfaceOf(image.Pixels, attributes);
+  if (!surface) return TGpStatus::OutOfMemory;
+  cairo_t* c = graphics.Context();
+  cairo_save(c);
+  cairo_new_path(c);
+  cairo_set_antialias(c, graphics.Smoothing == TGpSmoothingMode::AntiAlias ? CAIRO_ANTIALIAS_DEFAULT
+                                                                          : CAIRO_ANTIALIAS_NONE);
+  cairo_transform(c, &m);
+  cairo_set_source_surface(c, surface.get(), 0, 0);
+  cairo_pattern_t* pattern = cairo_get_source(c);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(pattern, graphics.Interpolation == TGpInterpolationMode::NearestNeighbor
+                                        ? CAIRO_FILTER_NEAREST
+                                        : CAIRO_FILTER_GOOD);
+  cairo_rectangle(c, sx, sy, sw, sh);
+  cairo_fill(c);
+  cairo_restore(c);
+  return TGpStatus::Ok;
+}
+
+}  // namespace
+
+TGpStatus GdipLoadImageFromStream(TStream& stream, std::unique_ptr<TGpImage>& image) {
+  const std::string bytes = ReadRest(stream);
+  try {
+    auto pixels = Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    if (!pixels) return TGpStatus::UnknownImageFormat;
+    image = std::make_unique<TGpImage>(TGpImage{std::move(*pixels)});
+    return TGpStatus::Ok;
+  } catch (const std::exception&) {
+    return TGpStatus::UnknownImageFormat;
+  }
+}
+
+TGpStatus GdipLoadImageFromStreamICM(TStream& stream, std::unique_ptr<TGpImage>& image) {
+  return GdipLoadImageFromStream(stream, image);
+}
+
+TGpStatus GdipSaveImageToStream(const TGpImage* image, TStream& stream, const TGpClsid& encoder) {
+  if (image == nullptr) return TGpStatus::InvalidParameter;
+  const auto& all = Encoders();
+  const auto found = std::find_if(all.begin(), all.end(), [&](const TEncoder& e) { return e.Info.Clsid == encoder; });
+  if (found == all.end()) return TGpStatus::InvalidParameter;
+  std::string bytes;
+  try {
+    switch (found->Kind) {
+      case TEncoderKind::Bmp: bytes = EncodeBmp(image->Pixels); break;
+      case TEncoderKind::Png: bytes = EncodePng(image->Pixels); break;
+      case TEncoderKind::Tiff: bytes = EncodeTiff(image->Pixels); break;
+    }
+  } catch (const std::exception&) {
+    return TGpStatus::GenericError;
+  }
+  if (bytes.empty()) return TGpStatus::GenericError;
+  stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipGetImageEncodersSize(uint32_t& count, uint32_t& size) {
+  count = static_cast<uint32_t>(Encoders().size());
+  size = count * sizeof(TGpImageCodecInfo);
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipGetImageEncoders(uint32_t count, uint32_t size, std::span<TGpImageCodecInfo> encoders) {
+  const auto& all = Encoders();
+  if (count != all.size() || size != count * sizeof(TGpImageCodecInfo) || encoders.size() < all.size())
+    return TGpStatus::InvalidParameter;
+  std::transform(all.begin(), all.end(), encoders.begin(), [](const TEncoder& e) { return e.Info; });
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipCreateImageAttributes(std::unique_ptr<TGpImageAttributes>& attributes) {
+  attributes = std::make_unique<TGpImageAttributes>();
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipSetImageAttributesColorKeys(TGpImageAttributes* attributes, bool enable, TGpArgb low, TGpArgb high) {
+  if (attributes == nullptr) return TGpStatus::InvalidParameter;
+  attributes->KeyEnabled = enable;
+  attributes->KeyLow = low;
+  attributes->KeyHigh = high;
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipDrawImageRect(TGpGraphics* graphics, const TGpImage* image, float x, float y, float width,
+                            float height) {
+  if (graphics == nullptr || image == nullptr) return TGpStatus::InvalidParameter;
+  const TGpPointF points[] = {{x, y}, {x + width, y}, {x, y + height}};
+  return GdipDrawImagePoints(graphics, image, points);
+}
+
+TGpStatus GdipDrawImagePoints(TGpGraphics* graphics, const TGpImage* image, std::span<const TGpPointF> points) {
+  if (graphics == nullptr || image == nullptr) return TGpStatus::InvalidParameter;
+  return DrawMapped(*graphics, *image, points, 0, 0, image->Pixels.Width, image->Pixels.Height, nullptr);
+}
+
+TGpStatus GdipDrawImagePointsRect(TGpGraphics* graphics, const TGpImage* image, std::span<const TGpPointF> points,
+                                  float srcX, float srcY, float srcWidth, float srcHeight, TGpUnit,
+                                  const TGpImageAttributes* attributes) {
+  if (graphics == nullptr || image == nullptr) return TGpStatus::InvalidParameter;
+  return DrawMapped(*graphics, *image, points, srcX, srcY, srcWidth, srcHeight, attributes);
+}
+
+}  // namespace orv::pdx
