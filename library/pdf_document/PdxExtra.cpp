@@ -1,0 +1,600 @@
+#include "PdxExtra.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "Exception.h"
+#include "IntConvert.h"
+#include "PdxDigest.h"
+#include "StringList.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr size_t kPageBits = 16;
+constexpr size_t kPageSize = size_t{1} << kPageBits;
+constexpr int64_t kStreamMoveBlock = 64 << 10;
+constexpr int kMaxDecimals = 20;
+// Days from the date-time epoch (30 December 1899) to the Unix epoch.
+constexpr double kUnixEpochDays = 25569.0;
+
+char LocaleDecimalPoint() {
+  const std::lconv* conventions = std::localeconv();
+  return conventions && conventions->decimal_point && conventions->decimal_point[0] ? conventions->decimal_point[0]
+                                                                                    : '.';
+}
+
+// |x| as decimal digits rounded half away from zero at `decimals` places.
+// The digits come from the value's 15 significant digits, so 1.005 rounds as
+// the text it was written from, not as its binary neighbour.
+struct TDecimalDigits {
+  std::string integer;
+  std::string fraction;
+  bool negative = false;
+};
+
+TDecimalDigits RoundDecimal(double x, int decimals) {
+  if (!std::isfinite(x)) x = 0;
+  decimals = std::clamp(decimals, 0, kMaxDecimals);
+  std::array<char, 64> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%.14e", std::fabs(x));
+  std::string digits(1, buffer[0]);
+  digits.append(buffer.data() + 2, 14);
+  int pointAt = std::atoi(std::strchr(buffer.data(), 'e') + 1) + 1;
+  if (pointAt < 0) {
+    digits.insert(0, static_cast<size_t>(-pointAt), '0');
+    pointAt = 0;
+  }
+  const size_t keep = static_cast<size_t>(pointAt + decimals);
+  if (digits.size() <= keep) digits.append(keep + 1 - digits.size(), '0');
+  const bool roundUp = digits[keep] >= '5';
+  digits.resize(keep);
+  if (roundUp) {
+    size_t i = keep;
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) {
+      digits.insert(0, 1, '1');
+      ++pointAt;
+    } else {
+      ++digits[i - 1];
+    }
+  }
+  TDecimalDigits result;
+  result.integer = digits.substr(0, static_cast<size_t>(pointAt));
+  const size_t firstNonZero = result.integer.find_first_not_of('0');
+  result.integer = firstNonZero == std::string::npos ? "0" : result.integer.substr(firstNonZero);
+  result.fraction = digits.substr(static_cast<size_t>(pointAt));
+  // A value that rounds to zero loses its sign: "-0" helps no reader.
+  result.negative = x < 0 && digits.find_first_not_of('0') != std::string::npos;
+  return result;
+}
+
+// A picture of minInteger "0"s, a point, minFraction "0"s and further "#"s.
+std::string FormatPicture(double x, int minInteger, int minFraction, int maxFraction, char point) {
+  TDecimalDigits d = RoundDecimal(x, maxFraction);
+  const size_t minFractionDigits = static_cast<size_t>(std::max(minFraction, 0));
+  while (d.fraction.size() > minFractionDigits && d.fraction.back() == '0') d.fraction.pop_back();
+  if (minInteger == 0 && d.integer == "0") d.integer.clear();
+  if (d.integer.size() < static_cast<size_t>(minInteger))
+    d.integer.insert(0, static_cast<size_t>(minInteger) - d.integer.size(), '0');
+  std::string text = d.negative ? "-" : "";
+  text += d.integer;
+  if (!d.fraction.empty()) text += point + d.fraction;
+  return text.empty() || text == "-" ? "0" : text;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) { return CompareText(a, b) == 0 && a.size() == b.size(); }
+
+size_t FindText(std::string_view s, std::string_view sub, size_t from, bool ignoreCase) {
+  if (!ignoreCase) return s.find(sub, from);
+  for (size_t i = from; i + sub.size() <= s.size(); ++i)
+    if (EqualIgnoringCase(s.substr(i, sub.size()), sub)) return i;
+  return std::string_view::npos;
+}
+
+void WriteAll(TStream& stream, std::string_view data) {
+  for (size_t done = 0; done < data.size();) {
+    const auto piece = static_cast<int32_t>(std::min<size_t>(data.size() - done, kStreamMoveBlock));
+    if (stream.Write(data.data() + done, piece) != piece) return;
+    done += static_cast<size_t>(piece);
+  }
+}
+
+bool IsPathSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
+
+int OpenFlags(uint16_t mode) {
+  if (mode == kPdxCreateFile) return O_RDWR | O_CREAT | O_TRUNC;
+  // Linux has no share modes to enforce; the values are still checked so a
+  // mode the system would refuse is refused here too.
+  const int sharing = (mode >> 4) & 0x0F;
+  if (sharing > 4) return -1;
+  switch (mode & 3) {
+    case 0: return O_RDONLY;
+    case 1: return O_WRONLY;
+    case 2: return O_RDWR;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+// ---- TPdxStringList
+
+int TPdxStringList::CompareStrings(std::string_view a, std::string_view b) const {
+  return caseSensitive_ ? PdxCompareStr(a, b) : PdxCompareText(a, b);
+}
+
+int32_t TPdxStringList::AddObject(std::string_view s, void* object) {
+  int32_t index = GetCount();
+  if (sorted_ && Find(s, index) && !acceptDuplicates_) return index;
+  items_.insert(items_.begin() + index, TPdxStringItem{std::string(s), object});
+  return index;
+}
+
+void TPdxStringList::AddStrings(const TPdxStringList& other) {
+  for (const TPdxStringItem& item : other.items_) AddObject(item.String, item.Object);
+}
+
+void TPdxStringList::InsertObject(int32_t index, std::string_view s, void* object) {
+  if (index < 0 || index > GetCount()) return;
+  items_.insert(items_.begin() + index, TPdxStringItem{std::string(s), object});
+}
+
+void TPdxStringList::Delete(int32_t index) {
+  if (InRange(index)) items_.erase(items_.begin() + index);
+}
+
+const std::string& TPdxStringList::GetString(int32_t index) const {
+  static const std::string kNone;
+  return InRange(index) ? items_[static_cast<size_t>(index)].String : kNone;
+}
+
+void TPdxStringList::SetString(int32_t index, std::string_view s) {
+  if (InRange(index)) items_[static_cast<size_t>(index)].String = s;
+}
+
+void TPdxStringList::SetObject(int32_t index, void* object) {
+  if (InRange(index)) items_[static_cast<size_t>(index)].Object = object;
+}
+
+int32_t TPdxStringList::IndexOf(std::string_view s) const {
+  if (sorted_) {
+    int32_t index = 0;
+    return Find(s, index) ? index : -1;
+  }
+  for (int32_t i = 0; i < GetCount(); ++i)
+    if (CompareStrings(items_[static_cast<size_t>(i)].String, s) == 0) return i;
+  return -1;
+}
+
+int32_t TPdxStringList::IndexOfObject(const void* object) const {
+  for (int32_t i = 0; i < GetCount(); ++i)
+    if (items_[static_cast<size_t>(i)].Object == object) return i;
+  return -1;
+}
+
+int32_t TPdxStringList::IndexOfName(std::string_view name) const {
+  for (int32_t i = 0; i < GetCount(); ++i) {
+    const std::string& s = items_[static_cast<size_t>(i)].String;
+    const size_t equals = s.find('=');
+    if (equals != std::string::npos && CompareStrings(std::string_view(s).substr(0, equals), name) == 0) return i;
+  }
+  return -1;
+}
+
+std::string TPdxStringList::GetValue(std::string_view name) const {
+  const int32_t index = IndexOfName(name);
+  if (index < 0) return {};
+  return PdxCopy(items_[static_cast<size_t>(index)].String, static_cast<int64_t>(name.size()) + 2, INT64_MAX);
+}
+
+std::string TPdxStringList::GetText() const {
+  std::string text;
+  for (const TPdxStringItem& item : items_) text += item.String + "\r\n";
+  return text;
+}
+
+void TPdxStringList::SetText(std::string_view text) {
+  Clear();
+  if (text.empty()) {
+    Add("");
+    return;
+  }
+  // A NUL inside the text is an ordinary byte: only CR and LF end a line.
+  size_t p = 0;
+  while (p < text.size()) {
+    const size_t start = p;
+    while (p < text.size() && text[p] != '\r' && text[p] != '\n') ++p;
+    Add(text.substr(start, p - start));
+    if (p < text.size() && text[p] == '\r') ++p;
+    if (p < text.size() && text[p] == '\n') ++p;
+  }
+}
+
+void TPdxStringList::SaveToStream(TStream& stream) const { WriteAll(stream, GetText()); }
+
+void TPdxStringList::SetSorted(bool value) {
+  if (value == sorted_) return;
+  if (value) Sort();
+  sorted_ = value;
+}
+
+void TPdxStringList::Sort() {
+  if (GetCount() > 1) QuickSort(0, GetCount() - 1);
+}
+
+// Hoare partitioning around the middle item, following the pivot when it is
+// swapped; recursion on the left part, a loop on the right.
+void TPdxStringList::QuickSort(int32_t low, int32_t high) {
+  int32_t i = 0;
+  do {
+    i = low;
+    int32_t j = high;
+    int32_t pivot = low + (high - low) / 2;
+    do {
+      while (CompareStrings(items_[static_cast<size_t>(i)].String, items_[static_cast<size_t>(pivot)].String) < 0) ++i;
+      while (CompareStrings(items_[static_cast<size_t>(j)].String, items_[static_cast<size_t>(pivot)].String) > 0) --j;
+      if (i <= j) {
+        if (i != j) std::swap(items_[static_cast<size_t>(i)], items_[static_cast<size_t>(j)]);
+        if (pivot == i) pivot = j;
+        else if (pivot == j) pivot = i;
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (low < j) QuickSort(low, j);
+    low = i;
+  } while (i < high);
+}
+
+bool TPdxStringList::Find(std::string_view s, int32_t& index) const {
+  int32_t low = 0;
+  int32_t high = GetCount() - 1;
+  bool found = false;
+  while (low <= high) {
+    const int32_t mid = low + (high - low) / 2;
+    const int c = CompareStrings(items_[static_cast<size_t>(mid)].String, s);
+    if (c < 0) {
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+      if (c == 0) {
+        found = true;
+        if (!acceptDuplicates_) low = mid;
+      }
+    }
+  }
+  index = low;
+  return found;
+}
+
+// ---- TPdxSortedUniqueIntegerList
+
+bool TPdxSortedUniqueIntegerList::Add(uint32_t value) {
+  const size_t page = value >> kPageBits;
+  if (pages_.size() <= page) pages_.resize(page + 1);
+  std::vector<bool>& absent = pages_[page];
+  if (absent.empty()) absent.assign(kPageSize, true);
+  const size_t slot = value & (kPageSize - 1);
+  const bool fresh = absent[slot];
+  absent[slot] = false;
+  return fresh;
+}
+
+// ---- TPdxWideFileStream
+
+TPdxWideFileStream::TPdxWideFileStream(const std::string& fileName, uint16_t mode) {
+  const int flags = OpenFlags(mode);
+  if (flags >= 0) handle_ = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
+  if (handle_ < 0) throw EFOpenError("Error");
+}
+
+TPdxWideFileStream::~TPdxWideFileStream() {
+  if (handle_ >= 0) ::close(handle_);
+}
+
+int32_t TPdxWideFileStream::Read(void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  const ssize_t got = ::read(handle_, buffer, static_cast<size_t>(count));
+  return got < 0 ? 0 : static_cast<int32_t>(got);
+}
+
+int32_t TPdxWideFileStream::Write(const void* buffer, int32_t count) {
+  if (count <= 0) return 0;
+  const ssize_t put = ::write(handle_, buffer, static_cast<size_t>(count));
+  return put < 0 ? 0 : static_cast<int32_t>(put);
+}
+
+int64_t TPdxWideFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : (origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END);
+  return ::lseek(handle_, offset, whence);
+}
+
+void TPdxWideFileStream::SetSize(int64_t size) {
+  if (size < 0 || ::lseek(handle_, size, SEEK_SET) < 0 || ::ftruncate(handle_, size) != 0)
+    throw EStreamError("Error");
+}
+
+std::unique_ptr<TPdxWideFileStream> PdxOpenWideFileStream(const std::string& fileName, uint16_t mode) {
+  return std::make_unique<TPdxWideFileStream>(fileName, mode);
+}
+
+// ---- text helpers
+
+size_t PdxPos(std::string_view sub, std::string_view s) {
+  const size_t at = s.find(sub);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+std::string PdxCopy(std::string_view s, int64_t index, int64_t count) {
+  if (index < 1) index = 1;
+  if (count <= 0 || index > static_cast<int64_t>(s.size())) return {};
+  const auto start = static_cast<size_t>(index - 1);
+  return std::string(s.substr(start, static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(s.size() - start)))));
+}
+
+std::string PdxTrim(std::string_view s) {
+  size_t first = 0;
+  size_t last = s.size();
+  while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
+  return std::string(s.substr(first, last - first));
+}
+
+std::string PdxUpperCase(std::string_view s) {
+  std::string result(s);
+  for (char& c : result)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return result;
+}
+
+int32_t PdxStrToInt(std::string_view s) { return StrToInt(s); }
+
+int32_t PdxStrToIntDef(std::string_view s, int32_t fallback) {
+  int32_t value = 0;
+  return TryStrToInt(s, value) ? value : fallback;
+}
+
+int64_t PdxStrToInt64Def(std::string_view s, int64_t fallback) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  int base = 10;
+  if (i < s.size() && s[i] == '$') {
+    base = 16;
+    ++i;
+  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  }
+  uint64_t magnitude = 0;
+  const char* first = s.data() + i;
+  const char* end = s.data() + s.size();
+  const auto [stop, error] = std::from_chars(first, end, magnitude, base);
+  if (first == end || stop != end || error != std::errc()) return fallback;
+  if (base == 10 && magnitude > (negative ? uint64_t{1} << 63 : static_cast<uint64_t>(INT64_MAX))) return fallback;
+  const uint64_t bits = negative ? uint64_t{0} - magnitude : magnitude;
+  return static_cast<int64_t>(bits);
+}
+
+std::string PdxIntToStr(int64_t n) { return std::to_string(n); }
+
+std::string PdxIntToHex(int64_t n, int digits) {
+  // A negative 32-bit value shows its 32 bits, as the engine's callers expect.
+  const uint64_t bits = n < 0 && n >= INT32_MIN ? static_cast<uint32_t>(n) : static_cast<uint64_t>(n);
+  std::array<char, 20> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%llX", static_cast<unsigned long long>(bits));
+  std::string text = buffer.data();
+  if (text.size() < static_cast<size_t>(std::max(digits, 0))) text.insert(0, static_cast<size_t>(digits) - text.size(), '0');
+  return text;
+}
+
+std::string IntToZeroPaddedStr(int64_t n, int width) {
+  const size_t w = static_cast<size_t>(std::max(width, 0));
+  if (n < 0) return std::string(w, '0');
+  std::string text = std::to_string(n);
+  if (text.size() < w) text.insert(0, w - text.size(), '0');
+  return text;
+}
+
+std::string PdxStringReplace(std::string_view s, std::string_view oldText, std::string_view newText,
+                             TPdxReplaceFlags flags) {
+  const auto bits = static_cast<uint8_t>(flags);
+  const bool all = (bits & static_cast<uint8_t>(TPdxReplaceFlags::ReplaceAll)) != 0;
+  const bool ignoreCase = (bits & static_cast<uint8_t>(TPdxReplaceFlags::IgnoreCase)) != 0;
+  if (oldText.empty()) return std::string(s);
+  std::string result;
+  size_t from = 0;
+  for (size_t at = FindText(s, oldText, 0, ignoreCase); at != std::string_view::npos;
+       at = FindText(s, oldText, from, ignoreCase)) {
+    result.append(s.substr(from, at - from));
+    result.append(newText);
+    from = at + oldText.size();
+    if (!all) break;
+  }
+  result.append(s.substr(from));
+  return result;
+}
+
+std::string PdxFloatToStr(double x) {
+  if (std::isnan(x)) return "NAN";
+  if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
+  std::array<char, 40> buffer{};
+  std::snprintf(buffer.data(), buffer.size(), "%.15G", x);
+  std::string text = buffer.data();
+  // "1.5E-07" becomes "1.5E-7" and "1E+15" becomes "1E15".
+  const size_t e = text.find('E');
+  if (e != std::string::npos) {
+    std::string exponent = text.substr(e + 1);
+    const bool negative = exponent[0] == '-';
+    exponent = exponent.substr(exponent.find_first_not_of("+-0") == std::string::npos ? exponent.size() - 1
+                                                                                       : exponent.find_first_not_of("+-0"));
+    text = text.substr(0, e + 1) + (negative ? "-" : "") + exponent;
+  }
+  std::replace(text.begin(), text.end(), '.', LocaleDecimalPoint());
+  return text;
+}
+
+std::string PdxFormatFloat(std::string_view pattern, double x) {
+  const size_t point = pattern.find('.');
+  const std::string_view integer = pattern.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : pattern.substr(point + 1);
+  const auto minInteger = static_cast<int>(std::count(integer.begin(), integer.end(), '0'));
+  const auto minFraction = static_cast<int>(std::count(fraction.begin(), fraction.end(), '0'));
+  const auto maxFraction = minFraction + static_cast<int>(std::count(fraction.begin(), fraction.end(), '#'));
+  return FormatPicture(x, minInteger, minFraction, maxFraction, LocaleDecimalPoint());
+}
+
+std::string PdxFormatDateTime(std::string_view pattern, const std::tm& time) {
+  std::string text;
+  bool afterHour = false;
+  for (size_t i = 0; i < pattern.size();) {
+    const std::string_view rest = pattern.substr(i);
+    auto take = [&](size_t length, int value, int width) {
+      text += IntToZeroPaddedStr(value, width);
+      i += length;
+    };
+    const bool hour = rest.starts_with("hh");
+    if (rest.starts_with("yyyy")) take(4, time.tm_year + 1900, 4);
+    else if (rest.starts_with("yy")) take(2, (time.tm_year + 1900) % 100, 2);
+    else if (rest.starts_with("mm")) take(2, afterHour ? time.tm_min : time.tm_mon + 1, 2);
+    else if (rest.starts_with("dd")) take(2, time.tm_mday, 2);
+    else if (hour) take(2, time.tm_hour, 2);
+    else if (rest.starts_with("nn")) take(2, time.tm_min, 2);
+    else if (rest.starts_with("ss")) take(2, time.tm_sec, 2);
+    else text += pattern[i++];
+    afterHour = hour;
+  }
+  return text;
+}
+
+std::string FormatPDFNumber(double x, int digits) { return FormatPicture(x, 1, 0, digits, '.'); }
+
+bool IsPDFNumberText(std::string_view s) {
+  const std::string text = PdxTrim(s);
+  const size_t minus = text.find('-');
+  if (minus != std::string::npos && minus != 0) return false;
+  if (text.find_first_not_of("0123456789.-") != std::string::npos) return false;
+  const size_t point = text.find('.');
+  return point == std::string::npos || text.find('.', point + 1) == std::string::npos;
+}
+
+double PDFStrToFloat(std::string_view s) {
+  if (!IsPDFNumberText(s)) return 0;
+  const std::string text = PdxTrim(s);
+  const size_t point = text.find('.');
+  if (point == std::string::npos) return static_cast<double>(PdxStrToInt64Def(text, 0));
+  const int64_t whole = PdxStrToInt64Def(text.substr(0, point), 0);
+  const std::string decimals = text.substr(point + 1, 9);
+  double value = whole == INT64_MIN ? 9223372036854775808.0 : static_cast<double>(whole < 0 ? -whole : whole);
+  if (!decimals.empty()) value += static_cast<double>(PdxStrToInt64Def(decimals, 0)) / std::pow(10.0, decimals.size());
+  return text.find('-') != std::string::npos ? -value : value;
+}
+
+std::string NowAsPDFDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const long offset = local.tm_gmtoff / 60;
+  std::string zone = "Z";
+  if (offset != 0) {
+    const long magnitude = offset < 0 ? -offset : offset;
+    zone = (offset > 0 ? "+" : "-") + IntToZeroPaddedStr(magnitude / 60, 2) + "'" +
+           IntToZeroPaddedStr(magnitude % 60, 2) + "'";
+  }
+  return "D:" + PdxFormatDateTime("yyyymmdd", local) + PdxFormatDateTime("hhmmss", local) + zone;
+}
+
+std::string PdxCopyString(std::string_view s) { return std::string(s); }
+
+int PdxCompareStr(std::string_view a, std::string_view b) { return CompareStr(a, b); }
+
+int PdxCompareText(std::string_view a, std::string_view b) { return CompareText(a, b); }
+
+bool PdxFileExistsW(const std::string& name) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(name, error)) return false;
+  const auto written = std::filesystem::last_write_time(name, error);
+  if (error) return false;
+  const std::time_t seconds =
+      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
+  std::tm local{};
+  if (!localtime_r(&seconds, &local)) return false;
+  // The range a file date can express.
+  return local.tm_year + 1900 >= 1980 && local.tm_year + 1900 <= 2107;
+}
+
+bool PdxDeleteFileW(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+
+std::string PdxExtractFileNameW(std::string_view path) {
+  size_t i = path.size();
+  while (i > 0 && !IsPathSeparator(path[i - 1])) --i;
+  return std::string(path.substr(i));
+}
+
+std::string PdxExtractFilePathW(std::string_view path) {
+  size_t i = path.size();
+  while (i > 0 && !IsPathSeparator(path[i - 1])) --i;
+  return std::string(path.substr(0, i));
+}
+
+std::u16string UnwrapWideString(std::u16string_view w) {
+  if (w.size() >= 2 && (w[0] >> 8) == 0xE7 && (w[1] >> 8) == 0xF8) {
+    const size_t length = std::min<size_t>((w[1] & 0xFFu) * 256u + (w[0] & 0xFFu), w.size() - 2);
+    return std::u16string(w.substr(2, length));
+  }
+  return std::u16string(w);
+}
+
+void InsertStringIntoStream(TMemoryStream& stream, std::string_view data, int64_t position) {
+  if (data.empty()) return;
+  const int64_t remembered = stream.GetPosition();
+  const int64_t oldEnd = stream.GetSize();
+  position = std::clamp<int64_t>(position, 0, oldEnd);
+  const auto length = static_cast<int64_t>(data.size());
+  stream.Seek(0, TSeekOrigin::End);
+  WriteAll(stream, data);
+  std::vector<char> block(static_cast<size_t>(kStreamMoveBlock));
+  for (int64_t end = oldEnd; end > position;) {
+    const int64_t piece = std::min(kStreamMoveBlock, end - position);
+    const int64_t start = end - piece;
+    stream.SetPosition(start);
+    stream.Read(block.data(), static_cast<int32_t>(piece));
+    stream.SetPosition(start + length);
+    stream.Write(block.data(), static_cast<int32_t>(piece));
+    end = start;
+  }
+  stream.SetPosition(position);
+  WriteAll(stream, data);
+  stream.SetPosition(remembered >= position ? remembered + length : remembered);
+}
+
+std::string NewRandomTag() {
+  std::random_device device;
+  std::string seed;
+  for (int i = 0; i < 4; ++i) {
+    const uint32_t word = device();
+    seed.append(reinterpret_cast<const char*>(&word), sizeof word);
+  }
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const double days = std::chrono::duration<double>(now).count() / 86400.0 + kUnixEpochDays;
+  seed += PdxFloatToStr(days);
+  const std::optional<TPdxMD5Digest> digest = MD5OfString(seed);
+  // Without a digest the seed's own bytes still differ from call to call.
+  return digest ? MD5DigestToHex(*digest).substr(0, 8) : PdxIntToHex(static_cast<uint32_t>(device()), 8);
+}
+
+}  // namespace orv::pdx
