@@ -15,6 +15,15 @@ void TGpPixels::ExpandIndices() {
     Argb[i] = Indices[i] < Palette.size() ? Palette[Indices[i]] : kOpaqueBlack;
 }
 
+uint32_t ArgbFromColor(int32_t color) {
+  const auto rgb = static_cast<uint32_t>(color);
+  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+int32_t ColorFromArgb(uint32_t argb) {
+  return static_cast<int32_t>(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
+}
+
 bool GpPixelsFit(int64_t width, int64_t height) {
   if (width <= 0 || height <= 0 || width > limits::kMaxImageSide || height > limits::kMaxImageSide) return false;
   const auto pixels = CheckedMul(width, height);

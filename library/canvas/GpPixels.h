@@ -25,6 +25,10 @@ struct TGpPixels {
   void ExpandIndices();
 };
 
+// A 0x00BBGGRR colour as opaque 0xAARRGGBB, and back (alpha dropped).
+uint32_t ArgbFromColor(int32_t color);
+int32_t ColorFromArgb(uint32_t argb);
+
 // A picture of this size fits the image limits.
 bool GpPixelsFit(int64_t width, int64_t height);
 

@@ -1,6 +1,17 @@
 #include "PdxCairo.h"
 
+#include <cmath>
+
 namespace orv::pdx {
+
+bool CairoAcceptsDash(std::span<const float> dashes) {
+  double sum = 0;
+  for (const float d : dashes) {
+    if (!std::isfinite(d) || d < 0) return false;
+    sum += d;
+  }
+  return sum > 0 && std::isfinite(sum);
+}
 
 bool TCairoDLL::Load(const std::wstring& path) {
   if (path.empty()) return false;

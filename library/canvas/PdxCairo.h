@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <memory>
+#include <span>
 #include <string>
 
 namespace orv::pdx {
@@ -20,6 +21,10 @@ struct TCairoPathFree {
 using TCairoContext = std::unique_ptr<cairo_t, TCairoContextFree>;
 using TCairoSurface = std::unique_ptr<cairo_surface_t, TCairoSurfaceFree>;
 using TCairoPath = std::unique_ptr<cairo_path_t, TCairoPathFree>;
+
+// cairo's error state is sticky, so a dash it would refuse (a negative or
+// non-finite length, all lengths zero) must never reach it.
+bool CairoAcceptsDash(std::span<const float> dashes);
 
 // The cairo entry points the canvas calls. cairo is linked with the program,
 // so a binding "loads" from any named path; the Windows surface calls have no

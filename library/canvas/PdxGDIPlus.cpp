@@ -216,16 +216,9 @@ TGpStatus GdipCreatePen1(TGpArgb color, float width, TGpUnit, std::unique_ptr<TG
   return TGpStatus::Ok;
 }
 
-// cairo takes a dash of non-negative lengths that do not all vanish; anything
-// else leaves the pen solid.
+// A refused dash leaves the pen solid.
 TGpStatus GdipSetPenDashArray(TGpPen* pen, std::span<const float> dashes) {
-  if (pen == nullptr || dashes.empty()) return TGpStatus::InvalidParameter;
-  double sum = 0;
-  for (const float d : dashes) {
-    if (!std::isfinite(d) || d < 0) return TGpStatus::InvalidParameter;
-    sum += d;
-  }
-  if (!(sum > 0) || !std::isfinite(sum)) return TGpStatus::InvalidParameter;
+  if (pen == nullptr || !CairoAcceptsDash(dashes)) return TGpStatus::InvalidParameter;
   pen->DashArray.assign(dashes.begin(), dashes.end());
   return TGpStatus::Ok;
 }

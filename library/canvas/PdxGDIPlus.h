@@ -183,8 +183,7 @@ TGpStatus GdipGetClip(const TGpGraphics* graphics, TGpRegion* region);
 TGpStatus GdipSetClipPath(TGpGraphics* graphics, const TGpPath* path, TGpCombineMode mode);
 TGpStatus GdipSetClipRegion(TGpGraphics* graphics, const TGpRegion* region, TGpCombineMode mode);
 
-// The image from the stream's position to its end. useIcm is accepted; no
-// colour profile is applied.
+// The image the whole stream holds. The ICM form applies no colour profile.
 TGpStatus GdipLoadImageFromStream(TStream& stream, std::unique_ptr<TGpImage>& image);
 TGpStatus GdipLoadImageFromStreamICM(TStream& stream, std::unique_ptr<TGpImage>& image);
 TGpStatus GdipSaveImageToStream(const TGpImage* image, TStream& stream, const TGpClsid& encoder);

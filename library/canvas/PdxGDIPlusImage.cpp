@@ -38,15 +38,6 @@ const std::vector<TEncoder>& Encoders() {
   return encoders;
 }
 
-TGpArgb ArgbOf(TColor color) {
-  const auto rgb = static_cast<uint32_t>(color);
-  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
-TColor ColorOf(TGpArgb argb) {
-  return static_cast<TColor>(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));
-}
-
 bool IsIndexed(const TBitmap& bitmap) { return !bitmap.Palette().empty(); }
 
 TGpPixels PixelsOfBitmap(const TBitmap& bitmap) {
@@ -56,14 +47,14 @@ TGpPixels PixelsOfBitmap(const TBitmap& bitmap) {
   if (IsIndexed(bitmap)) {
     p.Kind = TGpPixelKind::Indexed;
     p.IndexBits = bitmap.BitsPerPixel();
-    std::transform(bitmap.Palette().begin(), bitmap.Palette().end(), std::back_inserter(p.Palette), ArgbOf);
+    std::transform(bitmap.Palette().begin(), bitmap.Palette().end(), std::back_inserter(p.Palette), ArgbFromColor);
     for (int y = 0; y < p.Height; ++y)
       for (int x = 0; x < p.Width; ++x) p.Indices.push_back(bitmap.PixelIndex(x, y));
     p.ExpandIndices();
     return p;
   }
   for (int y = 0; y < p.Height; ++y)
-    for (int x = 0; x < p.Width; ++x) p.Argb.push_back(ArgbOf(bitmap.Pixel(x, y)));
+    for (int x = 0; x < p.Width; ++x) p.Argb.push_back(ArgbFromColor(bitmap.Pixel(x, y)));
   return p;
 }
 
@@ -76,7 +67,7 @@ std::string EncodeBmp(const TGpPixels& p) {
   TBitmap bitmap(p.Width, p.Height, indexed ? IndexedFormat(p.IndexBits) : TPixelFormat::pf24bit);
   if (indexed) {
     std::vector<TColor> palette;
-    std::transform(p.Palette.begin(), p.Palette.end(), std::back_inserter(palette), ColorOf);
+    std::transform(p.Palette.begin(), p.Palette.end(), std::back_inserter(palette), ColorFromArgb);
     palette.resize(std::min<size_t>(palette.size(), size_t{1} << bitmap.BitsPerPixel()));
     bitmap.SetPalette(std::move(palette));
   }
@@ -84,7 +75,7 @@ std::string EncodeBmp(const TGpPixels& p) {
     for (int x = 0; x < p.Width; ++x) {
       const size_t at = size_t(y) * p.Width + x;
       if (indexed) bitmap.SetPixelIndex(x, y, p.Indices[at]);
-      else bitmap.SetPixel(x, y, ColorOf(p.Argb[at]));
+      else bitmap.SetPixel(x, y, ColorFromArgb(p.Argb[at]));
     }
   }
   const auto bytes = bitmap.SaveToBytes();
@@ -108,8 +99,11 @@ std::optional<TGpPixels> Decode(std::span<const uint8_t> data) {
   return std::nullopt;
 }
 
-std::string ReadRest(TStream& stream) {
-  const int64_t rest = stream.GetSize() - stream.GetPosition();
+// The whole stream, wherever its position stands: callers hand over streams
+// they have just written.
+std::string ReadAll(TStream& stream) {
+  stream.SetPosition(0);
+  const int64_t rest = stream.GetSize();
   if (rest <= 0 || static_cast<uint64_t>(rest) > limits::kDecodeCap) return {};
   std::string bytes(static_cast<size_t>(rest), '\0');
   bytes.resize(static_cast<size_t>(std::max(0, stream.Read(bytes.data(), static_cast<int32_t>(rest)))));
@@ -184,7 +178,7 @@ TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<con
 }  // namespace
 
 TGpStatus GdipLoadImageFromStream(TStream& stream, std::unique_ptr<TGpImage>& image) {
-  const std::string bytes = ReadRest(stream);
+  const std::string bytes = ReadAll(stream);
   try {
     auto pixels = Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     if (!pixels) return TGpStatus::UnknownImageFormat;
