@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "GpZlib.h"
 
@@ -73,8 +74,7 @@ void ReadResolution(std::string_view body, TChunks& chunks) {
 // Walks the chunks; false without a good header. Data after a damaged
 // chunk length is ignored.
 bool ReadChunks(std::span<const uint8_t> data, TChunks& chunks) {
-  if (data.size() < kPngSignature.size() ||
-      !std::equal(kPngSignature.begin(), kPngSignature.end(), data.begin()))
+  if (data.size() < kPngSignature.size() || std::memcmp(data.data(), kPngSignature.data(), kPngSignature.size()) != 0)
     return false;
   bool haveHeader = false;
   size_t pos = kPngSignature.size();

@@ -1,0 +1,337 @@
+#include "PdxPicasso.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Bitmap.h"
+#include "Metafile.h"
+#include "Streams.h"
+
+namespace orv::pdx {
+namespace {
+
+constexpr TColor kRed = 0x0000FF;
+constexpr TColor kBlue = 0xFF0000;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TGDIPlusSettings Settings(bool highQuality) {
+  TGDIPlusSettings s;
+  s.HighQuality = highQuality ? 1 : 0;
+  s.UseGDIPlus = 1;
+  return s;
+}
+
+void Rectangle(TPDFPicasso& p, double x0, double y0, double x1, double y1) {
+  p.BeginPath();
+  p.MoveTo(x0, y0);
+  p.LineTo(x1, y0);
+  p.LineTo(x1, y1);
+  p.LineTo(x0, y1);
+  p.ClosePath();
+}
+
+// An ARGB32 surface the caller owns, as a device context.
+struct TDeviceSurface {
+  TCairoSurface Surface;
+  explicit TDeviceSurface(int w, int h) : Surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {}
+  uint32_t At(int x, int y) const {
+    cairo_surface_flush(Surface.get());
+    const auto* row = cairo_image_surface_get_data(Surface.get()) + y * cairo_image_surface_get_stride(Surface.get());
+    return reinterpret_cast<const uint32_t*>(row)[x];
+  }
+};
+
+TEST(PdxPicasso, HtmlCanvasWritesTheScriptByteForByte) {
+  TMemoryStream stream;
+  {
+    TPDFPicasso p;
+    p.UseHTMLCanvas(stream);
+    p.SetFillColor(kRed);
+    p.SetStrokeColor(0x0A0B0C);
+    p.BeginPath();
+    p.MoveTo(1, 2.5);
+    p.LineTo(3.25, -4.12345);
+    p.CurveTo(1, 2, 3, 4, 5, 6);
+    p.QuadCurveTo(0.0004, 7, 8, 9);
+    p.ClosePath();
+    p.FillAndStroke();
+    p.Stroke();
+    p.Fill();
+    p.FinishHTMLCanvas(612, 792);
+  }
+  EXPECT_EQ(stream.ToString(),
+            "<!DOCTYPE html><html><head><script type=\"text/javascript\">\r\n"
+            "function DirarAVIDivuvevDraw() {\r\n"
+            "  var canvas = document.getElementById(\"PdxCanvas\");\r\n"
+            "  if (canvas.getContext) {\r\n"
+            "    var ctx = canvas.getContext(\"2d\");\r\n"
+            "ctx.beginPath();ctx.moveTo(1,2.5);ctx.lineTo(3.25,-4.123);ctx.bezierCurveTo(1,2,3,4,5,6);"
+            "ctx.quadraticCurveTo(0,7,8,9);ctx.closePath();"
+            "ctx.fillStyle = \"#FF0000\";ctx.fill();ctx.strokeStyle = \"#0C0B0A\";ctx.stroke();"
+            "ctx.strokeStyle = \"#0C0B0A\";ctx.stroke();ctx.fillStyle = \"#FF0000\";ctx.fill();"
+            "  }\r\n}\r\n</script>\r\n</head><body onload=\"DirarAVIDivuvevDraw()\">\r\n"
+            "<canvas id=\"PdxCanvas\" width=\"612\" height=\"792\"></canvas>\r\n</body></html>");
+}
+
+TEST(PdxPicasso, CanvasWithoutBackEndDrawsNothingAndSavesNoClip) {
+  TPDFPicasso p;
+  Rectangle(p, 0, 0, 5, 5);
+  p.Fill();
+  EXPECT_EQ(p.BackEnd(), TPicassoBackEnd::None);
+  EXPECT_EQ(p.SaveClip(), nullptr);
+}
+
+TEST(PdxPicasso, GdiPlusFillOpacityReachesThePixelAsAlpha) {
+  TDeviceSurface dc(4, 4);
+  {
+    TPDFPicasso p;
+    p.UseDeviceContext(4, 4, dc.Surface.get());
+    p.UseGDIPlus(nullptr, Settings(false));
+    ASSERT_EQ(p.BackEnd(), TPicassoBackEnd::GDIPlus);
+    p.SetFillColor(kRed);
+    p.SetFillOpacity(0.5);
+    Rectangle(p, 0, 0, 4, 4);
+    p.Fill();
+  }
+  // ARGB 0x80FF0000, premultiplied by cairo.
+  EXPECT_EQ(dc.At(1, 1), 0x80800000u);
+}
+
+TEST(PdxPicasso, GdiPlusDrawsIntoTheBitmapWhenDestroyed) {
+  TBitmap bitmap(10, 10);
+  {
+    TPDFPicasso p;
+    p.UseGDIPlus(&bitmap, Settings(true));
+    p.SetFillColor(kBlue);
+    Rectangle(p, 2, 2, 8, 8);
+    p.Fill();
+    EXPECT_EQ(bitmap.Pixel(5, 5), clWhite) << "pixels go back on destruction";
+  }
+  EXPECT_EQ(bitmap.Pixel(5, 5), kBlue);
+  EXPECT_EQ(bitmap.Pixel(1, 1), clWhite);
+}
+
+TEST(PdxPicasso, OneLinePathIsStrokedAfterPadding) {
+  TBitmap bitmap(10, 10);
+  {
+    TPDFPicasso p;
+    p.UseGDIPlus(&bitmap, Settings(false));
+    p.SetStrokeColor(kRed);
+    p.SetLineWidth(2);
+    p.BeginPath();
+    p.MoveTo(1, 5);
+    p.LineTo(9, 5);
+    p.Stroke();
+  }
+  EXPECT_EQ(bitmap.Pixel(5, 5), kRed);
+  EXPECT_EQ(bitmap.Pixel(5, 8), clWhite);
+}
+
+// The clip of a q … Q pair: what is painted between them is clipped,
+// what follows the restore is not.
+TEST(PdxPicasso, ClipAppliesUntilTheSavedClipIsRestored) {
+  TBitmap bitmap(20, 10);
+  {
+    TPDFPicasso p;
+    p.UseGDIPlus(&bitmap, Settings(false));
+    const TPdxClipHandle outer = p.SaveClip();
+    ASSERT_NE(outer, nullptr);
+    Rectangle(p, 0, 0, 5, 10);
+    p.SetClipRule(TPdxFillRule::NonZero);
+    p.DiscardPath();
+    p.SetFillColor(kRed);
+    Rectangle(p, 0, 0, 20, 5);
+    p.Fill();
+    p.RestoreClip(outer);
+    p.SetFillColor(kBlue);
+    Rectangle(p, 0, 5, 20, 10);
+    p.Fill();
+  }
+  EXPECT_EQ(bitmap.Pixel(2, 2), kRed);
+  EXPECT_EQ(bitmap.Pixel(12, 2), clWhite) << "outside the clip";
+  EXPECT_EQ(bitmap.Pixel(12, 7), kBlue) << "after the restore";
+}
+
+TEST(PdxPicasso, SaveClipReturnsTheSameRegionUntilTheClipChanges) {
+  TBitmap bitmap(4, 4);
+  TPDFPicasso p;
+  p.UseGDIPlus(&bitmap, Settings(false));
+  const TPdxClipHandle first = p.SaveClip();
+  EXPECT_EQ(p.SaveClip(), first);
+  p.SetClipRule(TPdxFillRule::EvenOdd);
+  EXPECT_NE(p.SaveClip(), first);
+}
+
+TEST(PdxPicasso, GdiFillsFollowTheFillRule) {
+  for (const auto& [rule, centre, why] : {std::tuple{TPdxFillRule::NonZero, kRed, "nested squares wound alike"},
+                                          std::tuple{TPdxFillRule::EvenOdd, clWhite, "the inner square a hole"}}) {
+    TBitmap bitmap(20, 20);
+    {
+      TPDFPicasso p;
+      p.UseGDI(&bitmap);
+      p.SetFillColor(kRed);
+      p.SetFillRule(rule);
+      p.BeginPath();
+      for (const double inset : {0.0, 6.0}) {
+        p.MoveTo(inset, inset);
+        p.LineTo(20 - inset, inset);
+        p.LineTo(20 - inset, 20 - inset);
+        p.LineTo(inset, 20 - inset);
+        p.ClosePath();
+      }
+      p.Fill();
+    }
+    EXPECT_EQ(bitmap.Pixel(10, 10), centre) << why;
+    EXPECT_EQ(bitmap.Pixel(2, 2), kRed) << why;
+  }
+}
+
+TEST(PdxPicasso, GdiCopiesBitmapsButDrawsNoGraphic) {
+  TBitmap source(2, 2);
+  source.FillRect(0, 0, 2, 2, kBlue);
+  TBitmap bitmap(10, 10);
+  {
+    TPDFPicasso p;
+    p.UseGDI(&bitmap);
+    p.DrawImage(source, 0, 0, 10, 0, 0, 10);
+    p.DrawBitmapRect(source, 2.4, 2.6, 4, 4);  // rounds to 2, 3 .. 6, 7
+  }
+  EXPECT_EQ(bitmap.Pixel(0, 0), clWhite);
+  EXPECT_EQ(bitmap.Pixel(2, 3), kBlue);
+  EXPECT_EQ(bitmap.Pixel(5, 6), kBlue);
+  EXPECT_EQ(bitmap.Pixel(6, 6), clWhite);
+  EXPECT_EQ(bitmap.Pixel(2, 2), clWhite);
+}
+
+TEST(PdxPicasso, ColourKeyedImageLeavesKeyedPixelsUndrawn) {
+  TBitmap source(2, 1);
+  source.SetPixel(0, 0, 0x101010);
+  source.SetPixel(1, 0, kRed);
+  const auto bytes = source.SaveToBytes();
+  TMemoryStream stream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  TBitmap bitmap(20, 10);
+  {
+    TPDFPicasso p;
+    p.UseGDIPlus(&bitmap, Settings(false));
+    p.DrawImageStreamColorKey(stream, 2, 0, 0, 20, 0, 0, 10, 1, 0x000000, 0x202020);
+  }
+  EXPECT_EQ(bitmap.Pixel(4, 5), clWhite) << "within the key";
+  EXPECT_EQ(bitmap.Pixel(15, 5), kRed);
+}
+
+TEST(PdxPicasso, ImageOnAFlatParallelogramDrawsNothingAndDrawingGoesOn) {
+  TBitmap source(2, 2);
+  source.FillRect(0, 0, 2, 2, kBlue);
+  TBitmap bitmap(10, 10);
+  {
+    TPDFPicasso p;
+    p.UseGDIPlus(&bitmap, Settings(true));
+    p.DrawGraphic(source, 0, 0, 10, 10, 5, 5);  // three collinear corners
+    p.DrawGraphic(source, 0, 0, kNaN, 0, 0, 10);
+    p.SetFillColor(kRed);
+    Rectangle(p, 0, 0, 4, 4);
+    p.Fill();
+  }
+  EXPECT_EQ(bitmap.Pixel(2, 2), kRed);
+  EXPECT_EQ(bitmap.Pixel(7, 7), clWhite);
+}
+
+TEST(PdxPicasso, EncodesBmpToPngWithTheEncoderItFound) {
+  TBitmap source(3, 2, TPixelFormat::pf1bit);
+  source.SetPixelIndex(1, 1, 1);
+  const auto bytes = source.SaveToBytes();
+  TMemoryStream in(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  TMemoryStream png;
+  TBitmap canvas(8, 8, TPixelFormat::pf1bit);
+  TPDFPicasso p;
+  p.UseGDIPlus(&canvas, Settings(true));
+  ASSERT_TRUE(p.EncodeImageStream(in, png, p.PngEncoder()));
+  const std::string text = png.ToString();
+  ASSERT_GT(text.size(), 33u);
+  EXPECT_EQ(text.substr(1, 3), "PNG");
+  EXPECT_EQ(text[24], 1) << "bit depth of the palette image";
+  EXPECT_EQ(text[25], 3) << "palette colour type";
+  TMemoryStream bmp;
+  ASSERT_TRUE(p.EncodeImageStream(png, bmp, p.BmpEncoder()));
+  TBitmap back;
+  const std::string bmpText = bmp.ToString();
+  back.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(bmpText.data()), bmpText.size()));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(back.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+}
+
+TEST(PdxPicasso, MetafileStreamReceivesThePicture) {
+  TMemoryStream stream;
+  {
+    TPDFPicasso p;
+    p.UseMetafileStream(6, 4, stream);
+    p.UseGDIPlus(nullptr, Settings(false));
+    p.SetFillColor(kRed);
+    Rectangle(p, 0, 0, 3, 4);
+    p.Fill();
+  }
+  const std::string text = stream.ToString();
+  TMetafile metafile;
+  metafile.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  const auto pixels = metafile.Rasterize();
+  EXPECT_EQ(pixels->Pixel(1, 1), kRed);
+  EXPECT_EQ(pixels->Pixel(4, 1), clWhite);
+}
+
+TEST(PdxPicasso, CairoBackEndDrawsOnTheCallersContext) {
+  TDeviceSurface dc(10, 10);
+  const TCairoContext context(cairo_create(dc.Surface.get()));
+  TPDFPicasso p;
+  p.UseCairo(context.get(), L"libcairo.so.2", true);
+  ASSERT_EQ(p.BackEnd(), TPicassoBackEnd::Cairo);
+  EXPECT_EQ(dc.At(0, 0), 0xFFFFFFFFu) << "painted white";
+  p.BeginPath();
+  p.MoveTo(0, 0);
+  p.QuadCurveTo(3, 3, 6, 0);
+  const TCairoPath path(cairo_copy_path(context.get()));
+  ASSERT_EQ(path->num_data, 6);  // move (2) and curve (4)
+  const cairo_path_data_t* curve = &path->data[2];
+  EXPECT_EQ(curve[0].header.type, CAIRO_PATH_CURVE_TO);
+  EXPECT_DOUBLE_EQ(curve[1].point.x, 2);
+  EXPECT_DOUBLE_EQ(curve[1].point.y, 2);
+  EXPECT_DOUBLE_EQ(curve[2].point.x, 4);
+  EXPECT_DOUBLE_EQ(curve[2].point.y, 2);
+}
+
+TEST(PdxPicasso, CairoWithoutALibraryPathKeepsNoBackEnd) {
+  TDeviceSurface dc(4, 4);
+  const TCairoContext context(cairo_create(dc.Surface.get()));
+  TPDFPicasso p;
+  p.UseCairo(context.get(), L"", true);
+  EXPECT_EQ(p.BackEnd(), TPicassoBackEnd::None);
+  EXPECT_EQ(dc.At(0, 0), 0u) << "not painted";
+}
+
+// cairo's errors are sticky: one bad value would end every later drawing.
+TEST(PdxPicasso, BadValuesNeverPutCairoIntoItsErrorState) {
+  TDeviceSurface dc(10, 10);
+  const TCairoContext context(cairo_create(dc.Surface.get()));
+  TPDFPicasso p;
+  p.UseCairo(context.get(), L"libcairo.so.2", false);
+  p.BeginPath();
+  p.MoveTo(kNaN, 1);
+  p.LineTo(1, INFINITY);
+  p.CurveTo(kNaN, 0, 0, 0, 0, 0);
+  p.SetLineWidth(-3);
+  p.SetDash({-1, 2}, 0);
+  p.Stroke();
+  p.SetDash({0, 0}, kNaN);
+  p.SetFillOpacity(kNaN);
+  p.FillAndStroke();
+  EXPECT_EQ(cairo_status(context.get()), CAIRO_STATUS_SUCCESS);
+  p.SetFillColor(kRed);
+  p.SetFillOpacity(1);
+  Rectangle(p, 0, 0, 10, 10);
+  p.Fill();
+  EXPECT_EQ(dc.At(5, 5), 0xFFFF0000u);
+}
+
+}  // namespace
+}  // namespace orv::pdx
