@@ -71,6 +71,13 @@ TTiffHandle Open(TTiffMemory& memory, const char* mode) {
                                        MapProc, UnmapProc, options.get()));
 }
 
+// libtiff's RGBA pixels are premultiplied (0xAABBGGRR); ours are not.
+uint32_t Unpremultiplied(uint32_t abgr) {
+  const uint32_t a = TIFFGetA(abgr);
+  auto channel = [&](uint32_t v) { return a == 0 ? 0 : std::min<uint32_t>(255, (v * 255 + a / 2) / a); };
+  return (a << 24) | (channel(TIFFGetR(abgr)) << 16) | (channel(TIFFGetG(abgr)) << 8) | channel(TIFFGetB(abgr));
+}
+
 }  // namespace
 
 std::optional<TGpPixels> DecodeTiff(std::span<const uint8_t> data) {
@@ -92,9 +99,7 @@ std::optional<TGpPixels> DecodeTiff(std::span<const uint8_t> data) {
                     ? TGpPixelKind::Argb
                     : TGpPixelKind::Rgb;
   pixels.Argb.resize(raster.size());
-  std::transform(raster.begin(), raster.end(), pixels.Argb.begin(), [](uint32_t abgr) {
-    return (uint32_t(TIFFGetA(abgr)) << 24) | (TIFFGetR(abgr) << 16) | (TIFFGetG(abgr) << 8) | TIFFGetB(abgr);
-  });
+  std::transform(raster.begin(), raster.end(), pixels.Argb.begin(), Unpremultiplied);
   return pixels;
 }
 
