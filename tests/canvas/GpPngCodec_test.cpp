@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FuzzReplay.h"
+
 #include "Limits.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -70,6 +72,22 @@ TEST(GpPngCodec, DamagedAndOversizedFilesAreHandled) {
   if (cut) {
     EXPECT_EQ(cut->Argb.size(), 15u);
   }
+}
+
+}  // namespace
+}  // namespace orv::pdx
+
+// The fuzz target, its entry point renamed, replays its seeds and the inputs
+// it once failed on.
+#define LLVMFuzzerTestOneInput GpPngCodecFuzzOne
+#include "../../fuzz/GpPngCodec_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace orv::pdx {
+namespace {
+
+TEST(GpPngCodec, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("GpPngCodec", GpPngCodecFuzzOne), 4);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FuzzReplay.h"
+
 #include "PeerImages.h"
 
 namespace orv::pdx {
@@ -29,6 +31,22 @@ TEST(GpTiffCodec, EncodedPagesDecodeToThePicture) {
 TEST(GpTiffCodec, RefusesWhatIsNoTiff) {
   EXPECT_FALSE(DecodeTiff(Bytes(std::string("II*\0\x08\0\0\0garbage", 15))));
   EXPECT_FALSE(DecodeTiff(Bytes("")));
+}
+
+}  // namespace
+}  // namespace orv::pdx
+
+// The fuzz target, its entry point renamed, replays its seeds and the inputs
+// it once failed on.
+#define LLVMFuzzerTestOneInput GpTiffCodecFuzzOne
+#include "../../fuzz/GpTiffCodec_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace orv::pdx {
+namespace {
+
+TEST(GpTiffCodec, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("GpTiffCodec", GpTiffCodecFuzzOne), 3);
 }
 
 }  // namespace
