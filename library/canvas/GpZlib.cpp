@@ -34,15 +34,11 @@ class TZStream {
 
 constexpr size_t kChunk = 64 * 1024;
 
-}  // namespace
-
-std::string GpInflate(std::span<const uint8_t> data, size_t limit) {
+// Runs step (inflate or deflate) while it answers Z_OK and out stays below
+// limit, appending what it writes.
+template <typename Step>
+std::string Pump(z_stream& z, size_t limit, Step step) {
   std::string out;
-  TZStream stream(true);
-  if (!stream.Ok() || data.size() > std::numeric_limits<uInt>::max()) return out;
-  z_stream& z = stream.Get();
-  z.next_in = const_cast<Bytef*>(data.data());
-  z.avail_in = static_cast<uInt>(data.size());
   int status = Z_OK;
   while (status == Z_OK && out.size() < limit) {
     const size_t room = std::min(kChunk, limit - out.size());
@@ -50,29 +46,30 @@ std::string GpInflate(std::span<const uint8_t> data, size_t limit) {
     out.resize(used + room);
     z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
     z.avail_out = static_cast<uInt>(room);
-    status = inflate(&z, Z_NO_FLUSH);
+    status = step(&z);
     out.resize(used + room - z.avail_out);
   }
   return out;
 }
 
+}  // namespace
+
+std::string GpInflate(std::span<const uint8_t> data, size_t limit) {
+  TZStream stream(true);
+  if (!stream.Ok() || data.size() > std::numeric_limits<uInt>::max()) return {};
+  z_stream& z = stream.Get();
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = static_cast<uInt>(data.size());
+  return Pump(z, limit, [](z_stream* s) { return inflate(s, Z_NO_FLUSH); });
+}
+
 std::string GpDeflate(std::string_view data) {
-  std::string out;
   TZStream stream(false);
-  if (!stream.Ok()) return out;
+  if (!stream.Ok() || data.size() > std::numeric_limits<uInt>::max()) return {};
   z_stream& z = stream.Get();
   z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   z.avail_in = static_cast<uInt>(data.size());
-  int status = Z_OK;
-  while (status == Z_OK) {
-    const size_t used = out.size();
-    out.resize(used + kChunk);
-    z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-    z.avail_out = static_cast<uInt>(kChunk);
-    status = deflate(&z, Z_FINISH);
-    out.resize(used + kChunk - z.avail_out);
-  }
-  return out;
+  return Pump(z, std::numeric_limits<size_t>::max(), [](z_stream* s) { return deflate(s, Z_FINISH); });
 }
 
 }  // namespace orv::pdx

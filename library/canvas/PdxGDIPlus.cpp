@@ -15,6 +15,14 @@ bool Finite(std::initializer_list<float> values) {
   return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
 }
 
+// The setters of the flat API: a null object is refused.
+template <typename T, typename V>
+TGpStatus Assign(T* object, V T::*field, V value) {
+  if (object == nullptr) return TGpStatus::InvalidParameter;
+  object->*field = value;
+  return TGpStatus::Ok;
+}
+
 void SetSource(cairo_t* context, TGpArgb color) {
   auto channel = [&](int shift) { return ((color >> shift) & 0xFF) / 255.0; };
   cairo_set_source_rgba(context, channel(16), channel(8), channel(0), channel(24));
@@ -141,27 +149,19 @@ TGpStatus GdipCreateFromHDC(cairo_surface_t* surface, std::unique_ptr<TGpGraphic
 }
 
 TGpStatus GdipSetSmoothingMode(TGpGraphics* graphics, TGpSmoothingMode mode) {
-  if (graphics == nullptr) return TGpStatus::InvalidParameter;
-  graphics->Smoothing = mode;
-  return TGpStatus::Ok;
+  return Assign(graphics, &TGpGraphics::Smoothing, mode);
 }
 
 TGpStatus GdipSetInterpolationMode(TGpGraphics* graphics, TGpInterpolationMode mode) {
-  if (graphics == nullptr) return TGpStatus::InvalidParameter;
-  graphics->Interpolation = mode;
-  return TGpStatus::Ok;
+  return Assign(graphics, &TGpGraphics::Interpolation, mode);
 }
 
 TGpStatus GdipSetPixelOffsetMode(TGpGraphics* graphics, TGpPixelOffsetMode mode) {
-  if (graphics == nullptr) return TGpStatus::InvalidParameter;
-  graphics->PixelOffset = mode;
-  return TGpStatus::Ok;
+  return Assign(graphics, &TGpGraphics::PixelOffset, mode);
 }
 
 TGpStatus GdipSetPageUnit(TGpGraphics* graphics, TGpUnit unit) {
-  if (graphics == nullptr) return TGpStatus::InvalidParameter;
-  graphics->PageUnit = unit;
-  return TGpStatus::Ok;
+  return Assign(graphics, &TGpGraphics::PageUnit, unit);
 }
 
 TGpStatus GdipCreatePath(TGpFillMode mode, std::unique_ptr<TGpPath>& path) {
@@ -230,21 +230,15 @@ TGpStatus GdipSetPenDashOffset(TGpPen* pen, float offset) {
 }
 
 TGpStatus GdipSetPenLineJoin(TGpPen* pen, TGpLineJoin join) {
-  if (pen == nullptr) return TGpStatus::InvalidParameter;
-  pen->Join = join;
-  return TGpStatus::Ok;
+  return Assign(pen, &TGpPen::Join, join);
 }
 
 TGpStatus GdipSetPenStartCap(TGpPen* pen, TGpLineCap cap) {
-  if (pen == nullptr) return TGpStatus::InvalidParameter;
-  pen->StartCap = cap;
-  return TGpStatus::Ok;
+  return Assign(pen, &TGpPen::StartCap, cap);
 }
 
 TGpStatus GdipSetPenEndCap(TGpPen* pen, TGpLineCap cap) {
-  if (pen == nullptr) return TGpStatus::InvalidParameter;
-  pen->EndCap = cap;
-  return TGpStatus::Ok;
+  return Assign(pen, &TGpPen::EndCap, cap);
 }
 
 TGpStatus GdipSetPenMiterLimit(TGpPen* pen, float limit) {
