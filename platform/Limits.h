@@ -59,11 +59,21 @@ inline constexpr size_t kMaxServiceAnswer = 64ull << 10;
 inline constexpr int kServiceConnectTimeoutMs = 10'000;
 inline constexpr int kServiceRequestTimeoutMs = 30'000;
 
+
 // Budget for decoding a stream of the given encoded size.
 constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
   uint64_t scaled = encodedSize > kDecodeCap / kDecodeRatio ? kDecodeCap : encodedSize * kDecodeRatio;
   uint64_t budget = scaled < kDecodeFloor ? kDecodeFloor : scaled;
   return budget > kDecodeCap ? kDecodeCap : budget;
 }
+
+// Pro engine canvas and fonts.
+// Codes one cmap subtable may map: overlapping segments of a damaged font
+// could otherwise claim billions.
+inline constexpr size_t kMaxTrueTypeCmapCodes = 1u << 17;
+// Composite glyphs nested inside composite glyphs.
+inline constexpr int kMaxCompositeGlyphDepth = 8;
+// An installed font's data read at once (100 MiB).
+inline constexpr uint64_t kMaxInstalledFontSize = 104'857'600;
 
 }  // namespace orv::limits

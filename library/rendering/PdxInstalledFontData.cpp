@@ -1,0 +1,104 @@
+#include "PdxInstalledFontData.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "FontFaces.h"
+#include "Limits.h"
+
+namespace orv::pdx {
+
+namespace {
+
+struct TConfigDone {
+  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+};
+struct TPatternDone {
+  void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+struct TFontSetDone {
+  void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
+};
+
+struct TFaceFile {
+  std::string Path;
+  int Index = 0;
+};
+
+bool IsSfntFormat(FcPattern* font) {
+  FcChar8* format = nullptr;
+  if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch) return false;
+  const std::string text(reinterpret_cast<const char*>(format));
+  return text == "TrueType" || text == "CFF";
+}
+
+TFaceFile FindFace(const TFont& font) {
+  // An own configuration: fontconfig's implicit global one is never released.
+  const std::unique_ptr<FcConfig, TConfigDone> config(FcInitLoadConfigAndFonts());
+  const std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
+  if (!config || !pattern) return {};
+  const std::string family = InstalledFamilyFor(font.Name);
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.IsBold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, font.IsItalic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const std::unique_ptr<FcFontSet, TFontSetDone> fonts(
+      FcFontSort(config.get(), pattern.get(), FcFalse, nullptr, &result));
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* file = nullptr;
+    if (!IsSfntFormat(fonts->fonts[i]) ||
+        FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    int index = 0;
+    FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+    return {reinterpret_cast<const char*>(file), index & 0xFFFF};
+  }
+  return {};
+}
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+  if (bytes.size() < at + 4) return 0;
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+std::string ReadRange(const std::string& path, uint64_t offset, uint64_t count) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes(count, '\0');
+  in.seekg(static_cast<std::streamoff>(offset));
+  in.read(bytes.data(), static_cast<std::streamsize>(count));
+  bytes.resize(static_cast<size_t>(in.gcount()));
+  return bytes;
+}
+
+}  // namespace
+
+// A face inside a collection starts at the offset the "ttcf" header gives
+// for it; its table offsets still count from the start of the file.
+TInstalledFontData ReadInstalledFontData(const TFont& font) {
+  TInstalledFontData out;
+  const TFaceFile face = FindFace(font);
+  std::error_code error;
+  const uint64_t fileSize = face.Path.empty() ? 0 : std::filesystem::file_size(face.Path, error);
+  if (error || fileSize == 0) return out;
+  uint64_t start = 0;
+  const std::string header = ReadRange(face.Path, 0, 12);
+  if (header.compare(0, 4, "ttcf") == 0) {
+    const uint32_t faces = BigEndian32(header, 8);
+    if (face.Index < 0 || static_cast<uint32_t>(face.Index) >= faces) return out;
+    start = BigEndian32(ReadRange(face.Path, 12 + 4 * uint64_t(face.Index), 4), 0);
+    if (start >= fileSize) return out;
+    out.CollectionSize = fileSize;
+  }
+  out.Size = fileSize - start;
+  if (out.Size < limits::kMaxInstalledFontSize) out.Data = ReadRange(face.Path, start, out.Size);
+  return out;
+}
+
+}  // namespace orv::pdx

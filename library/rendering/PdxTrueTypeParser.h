@@ -1,0 +1,155 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orv::pdx {
+
+struct TPDFTTDirectoryEntry {
+  uint32_t Tag = 0;
+  std::string TagText;
+  uint32_t Checksum = 0;
+  int64_t Offset = 0;  // from the start of the data, less the collection correction
+  uint32_t Length = 0;
+};
+
+struct TPDFTTComponent {
+  uint32_t Flags = 0;
+  uint32_t GlyphIndex = 0;
+  int32_t Argument1 = 0;
+  int32_t Argument2 = 0;
+  double XScale = 1, YScale = 1, Scale01 = 0, Scale10 = 0;
+};
+
+struct TPDFTTPoint {
+  int32_t X = 0;
+  int32_t Y = 0;
+};
+
+struct TPDFTTglyfTable {
+  int32_t ContourCount = 0;  // 0 for an empty or composite glyph
+  int32_t XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+  std::vector<uint16_t> ContourEnds;
+  std::vector<TPDFTTPoint> Points;  // absolute, font units
+  std::vector<uint8_t> PointFlags;  // bit 0: on the curve
+  std::vector<TPDFTTComponent> Components;
+};
+
+struct TPDFTTEncodingRecord {
+  uint16_t PlatformID = 0;
+  uint16_t EncodingID = 0;
+  uint32_t Offset = 0;
+  uint16_t Language = 0;
+  uint16_t Format = 0;
+  std::vector<uint16_t> Codes;
+  std::vector<uint16_t> GlyphIDs;  // GlyphIDs[i] is the glyph of Codes[i]
+};
+
+struct TPDFTTcmapTable {
+  uint16_t Version = 0;
+  uint16_t NumberOfTables = 0;
+  std::vector<TPDFTTEncodingRecord> Records;
+};
+
+struct TPDFTTpostTable {
+  double Version = 0;
+  double ItalicAngle = 0;
+  int32_t UnderlinePosition = 0;
+  int32_t UnderlineThickness = 0;
+  uint32_t IsFixedPitch = 0;
+  std::vector<std::string> GlyphNames;
+};
+
+struct TPDFTThmtxTable {
+  std::vector<uint16_t> AdvanceWidths;  // per 1000 units of the em
+};
+
+// The head values.
+struct TPDFTTHeader {
+  double Version = 0;
+  double FontRevision = 0;
+  int16_t Flags = 0;
+  uint16_t UnitsPerEm = 2048;
+  uint32_t Created = 0, Modified = 0;
+  int32_t XMin = 0, YMin = 0, XMax = 0, YMax = 0;
+  int16_t MacStyle = 0;
+  int32_t IndexToLocFormat = 0;
+  int32_t GlyphDataFormat = 0;
+};
+
+// A TrueType or OpenType font program read once, eagerly: afterwards the
+// parser holds everything glyph drawing and widths need and the bytes may go.
+// Damage leaves tables empty; nothing throws.
+class TPDFTrueTypeParser {
+ public:
+  void LoadFromString(std::string_view data);
+
+  // Subtracted from every table offset: a face inside a collection read
+  // from its own table directory onwards.
+  void SetCollectionCorrection(int64_t correction) { collectionCorrection_ = correction; }
+
+  // The "CFF " table's offset, 0 when there is none.
+  int64_t GetCFFOffset() const;
+  uint32_t GetGlyphCount() const;
+  // An index outside the glyphs gives an empty glyph.
+  TPDFTTglyfTable GetGlyph(int64_t index) const;
+  const TPDFTTHeader& GetHeader() const { return header_; }
+  // The last record with both IDs, -1 when none.
+  int FindEncoding(uint16_t platformID, uint16_t encodingID) const;
+  TPDFTTEncodingRecord GetEncoding(int index) const;
+  size_t GetGlyphNameCount() const { return post_.GlyphNames.size(); }
+  // The last glyph of that exact name, -1 when none.
+  int IndexOfGlyphName(std::string_view name) const;
+  // The last width for an index past the widths; 750 without widths.
+  int32_t GetAdvanceWidth(int64_t glyphIndex) const;
+  int FindTable(std::string_view tagText) const;
+
+  const std::vector<TPDFTTDirectoryEntry>& Directory() const { return directory_; }
+  const TPDFTTpostTable& Post() const { return post_; }
+  const TPDFTTcmapTable& Cmap() const { return cmap_; }
+  int32_t Ascender() const { return ascender_; }
+  int32_t Descender() const { return descender_; }
+  int32_t NumberOfHMetrics() const { return numberOfHMetrics_; }
+
+ private:
+  class TReader;
+
+  void ReadDirectory(TReader& r);
+  bool Seek(TReader& r, std::string_view tag) const;
+  void ReadHead(TReader& r);
+  void ReadMaxp(TReader& r);
+  void ReadLoca(TReader& r);
+  void ReadGlyf(TReader& r);
+  void ReadGlyph(TReader& r, TPDFTTglyfTable& glyph);
+  void ReadSimpleGlyph(TReader& r, TPDFTTglyfTable& glyph, int contours);
+  void ReadComponents(TReader& r, TPDFTTglyfTable& glyph);
+  void ReadPost(TReader& r);
+  void ReadPostNames(TReader& r);
+  void ReadCmap(TReader& r);
+  void ReadCmapRecord(TReader& r, int64_t cmapOffset, TPDFTTEncodingRecord& record);
+  void ReadFormat4(TReader& r, TPDFTTEncodingRecord& record, uint16_t length);
+  void ReadHhea(TReader& r);
+  void ReadHmtx(TReader& r);
+  int32_t Scaled(int64_t value) const;
+
+  double sfntVersion_ = 0;
+  uint16_t numTables_ = 0, searchRange_ = 0, entrySelector_ = 0, rangeShift_ = 0;
+  std::vector<TPDFTTDirectoryEntry> directory_;
+  double maxpVersion_ = 0;
+  uint32_t glyphCount_ = 0;
+  TPDFTTHeader header_;
+  std::vector<int64_t> glyphOffsets_;
+  std::vector<TPDFTTglyfTable> glyphs_;
+  TPDFTTpostTable post_;
+  TPDFTTcmapTable cmap_;
+  int32_t ascender_ = 0, descender_ = 0, lineGap_ = 0, advanceWidthMax_ = 0;
+  int32_t minLeftSideBearing_ = 0, minRightSideBearing_ = 0, xMaxExtent_ = 0;
+  int32_t caretSlopeRise_ = 0, caretSlopeRun_ = 0, caretOffset_ = 0;
+  int32_t numberOfHMetrics_ = 0;
+  TPDFTThmtxTable widths_;
+  int64_t collectionCorrection_ = 0;
+};
+
+}  // namespace orv::pdx

@@ -1,0 +1,243 @@
+#include "PdxTrueTypeRasterizer.h"
+
+#include <optional>
+
+#include "Limits.h"
+#include "PdxExtra.h"
+#include "PdxInstalledFontData.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr uint16_t kArgsAreXYValues = 1 << 1;
+constexpr uint16_t kHaveScale = 1 << 3;
+constexpr uint16_t kHaveXYScale = 1 << 6;
+constexpr uint16_t kHaveTwoByTwo = 1 << 7;
+constexpr int32_t kSymbolicFlag = 4;
+constexpr int kHexDigitsOfUnicodeName = 4;
+
+bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// a then b: the point goes through a first.
+TPdxMatrix Then(const TPdxMatrix& a, const TPdxMatrix& b) {
+  return {a[0] * b[0] + a[1] * b[2],        a[0] * b[1] + a[1] * b[3],
+          a[2] * b[0] + a[3] * b[2],        a[2] * b[1] + a[3] * b[3],
+          a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+}
+
+struct TPointF {
+  double X, Y;
+};
+
+TPointF Map(const TPdxMatrix& m, const TPDFTTPoint& p) {
+  return {m[0] * p.X + m[2] * p.Y + m[4], m[1] * p.X + m[3] * p.Y + m[5]};
+}
+
+TPointF Mid(TPointF a, TPointF b) { return {(a.X + b.X) / 2, (a.Y + b.Y) / 2}; }
+
+bool OnCurve(const TPDFTTglyfTable& g, size_t i) { return (g.PointFlags[i] & 1) != 0; }
+
+// Records one contour: a quadratic segment per off-curve point, joined at
+// the midpoints of consecutive off-curve points. A contour that starts off
+// the curve starts at the implied on-curve point before it: its last point
+// when that is on the curve, else the midpoint of first and last.
+class TContourRecorder {
+ public:
+  TContourRecorder(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph, const TPdxMatrix& m)
+      : shape_(shape), glyph_(glyph), m_(m) {}
+
+  void Record(size_t first, size_t last) {
+    size_t begin = first + 1, end = last + 1;  // the points after the start
+    TPointF start = At(first);
+    if (!OnCurve(glyph_, first)) {
+      begin = first;
+      if (OnCurve(glyph_, last)) {
+        start = At(last);
+        end = last;
+      } else {
+        start = Mid(At(first), At(last));
+      }
+    }
+    shape_.MoveTo(start.X, start.Y);
+    for (size_t i = begin; i < end; ++i) {
+      if (OnCurve(glyph_, i)) Reach(At(i));
+      else pending_.push_back(At(i));
+    }
+    Reach(start);
+    shape_.ClosePath();
+  }
+
+ private:
+  TPointF At(size_t i) const { return Map(m_, glyph_.Points[i]); }
+
+  void Reach(TPointF on) {
+    if (pending_.empty()) {
+      shape_.LineTo(on.X, on.Y);
+      return;
+    }
+    for (size_t j = 0; j + 1 < pending_.size(); ++j) {
+      const TPointF end = Mid(pending_[j], pending_[j + 1]);
+      shape_.QuadCurveTo(pending_[j].X, pending_[j].Y, end.X, end.Y);
+    }
+    shape_.QuadCurveTo(pending_.back().X, pending_.back().Y, on.X, on.Y);
+    pending_.clear();
+  }
+
+  TPDFGenericShape& shape_;
+  const TPDFTTglyfTable& glyph_;
+  const TPdxMatrix& m_;
+  std::vector<TPointF> pending_;
+};
+
+TPdxMatrix ComponentMatrix(const TPDFTTComponent& c) {
+  TPdxMatrix m{1, 0, 0, 1, 0, 0};
+  if (c.Flags & kArgsAreXYValues) {
+    m[4] = c.Argument1;
+    m[5] = c.Argument2;
+  }
+  if (c.Flags & kHaveScale) {
+    m[0] = m[3] = c.XScale;
+  } else if (c.Flags & kHaveXYScale) {
+    m[0] = c.XScale;
+    m[3] = c.YScale;
+  } else if (c.Flags & kHaveTwoByTwo) {
+    m[0] = c.XScale;
+    m[1] = c.Scale01;
+    m[2] = c.Scale10;
+    m[3] = c.YScale;
+  }
+  return m;
+}
+
+std::optional<int64_t> FirstGlyphOfCode(const TPDFTTEncodingRecord& record, uint32_t code) {
+  for (size_t i = 0; i < record.Codes.size(); ++i)
+    if (record.Codes[i] == code) return record.GlyphIDs[i];
+  return std::nullopt;
+}
+
+std::optional<int64_t> LastGlyphOfLowByte(const TPDFTTEncodingRecord& record, int64_t n) {
+  for (size_t i = record.Codes.size(); i-- > 0;)
+    if ((record.Codes[i] & 0xFF) == n) return record.GlyphIDs[i];
+  return std::nullopt;
+}
+
+int64_t HexOrZero(std::string_view digits) {
+  if (digits.size() != kHexDigitsOfUnicodeName) return 0;
+  int64_t value = 0;
+  for (const char c : digits) {
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    if (d < 0) return 0;
+    value = value * 16 + d;
+  }
+  return value;
+}
+
+}  // namespace
+
+void TPDFTrueTypeRasterizer2::LoadSystemFont() {
+  TInstalledFontData installed = ReadInstalledFontData(font_);
+  if (installed.Size > limits::kMaxInstalledFontSize || installed.Size == 0) {
+    font_.Name = "Arial";
+    installed = ReadInstalledFontData(font_);
+    installed.CollectionSize = 0;
+  }
+  if (installed.Size > 0 && installed.Size < limits::kMaxInstalledFontSize) {
+    parser_.SetCollectionCorrection(
+        installed.CollectionSize == 0 ? 0 : static_cast<int64_t>(installed.CollectionSize - installed.Size));
+    fontData_ = std::move(installed.Data);
+  }
+  parser_.LoadFromString(fontData_);
+  cff_ = parser_.GetCFFOffset() > 0 && !fontData_.empty();
+  if (!cff_) fontData_.clear();
+}
+
+void TPDFTrueTypeRasterizer2::SetSymbolic(int32_t descriptorFlags) { symbolic_ = (descriptorFlags & kSymbolicFlag) != 0; }
+
+void TPDFTrueTypeRasterizer2::ApplyWidths(const std::string* names, double* widths) const {
+  for (int code = 0; code < 256; ++code) {
+    const int index = parser_.IndexOfGlyphName(names[code]);
+    if (index >= 0) widths[code] = parser_.GetAdvanceWidth(index);
+  }
+}
+
+// The lookups that need the standard glyph tables (a Unicode value for a
+// name, a name for a Unicode value, the Macintosh codes) are not here.
+int64_t TPDFTrueTypeRasterizer2::FindGlyphIndex(const std::string& name) const {
+  int64_t g = 0;
+  const int unicodeRecord = parser_.FindEncoding(3, 1);
+  const bool named = parser_.GetGlyphNameCount() > 0;
+  if (StartsWith(name, "U+")) {
+    if (unicodeRecord >= 0)
+      g = FirstGlyphOfCode(parser_.Cmap().Records[unicodeRecord], HexOrZero(name.substr(2))).value_or(0);
+  } else if (StartsWith(name, "PS:") && named) {
+    const int index = parser_.IndexOfGlyphName(name.substr(3));
+    if (index >= 0) g = index;
+  } else if (StartsWith(name, "GID:")) {
+    g = PdxStrToIntDef(name.substr(4), 0);
+  }
+  // A "GID:" name is the glyph itself; codes of symbolic fonts come as "CID:".
+  if (symbolic_ && !StartsWith(name, "GID:")) {
+    const int64_t n = PdxStrToIntDef(name.size() > 4 ? name.substr(4) : std::string(), 0);
+    auto search = [&](uint16_t platform, uint16_t encoding) {
+      const int record = parser_.FindEncoding(platform, encoding);
+      if (record >= 0) g = LastGlyphOfLowByte(parser_.Cmap().Records[record], n).value_or(g);
+    };
+    search(3, 0);
+    if (g == 0) search(1, 0);
+    if (g == 0) search(3, 1);
+  }
+  if (g == 0 && named) {
+    const int index = parser_.IndexOfGlyphName(name);
+    if (index >= 0) g = index;
+  }
+  return g;
+}
+
+bool TPDFTrueTypeRasterizer2::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
+                                        const std::string& glyphName) {
+  if (parser_.GetGlyphCount() < 1) return false;
+  auto& shape = shapes_[glyphName];
+  if (!shape) {
+    shape = std::make_unique<TPDFGenericShape>();
+    const double scale = 1000.0 / parser_.GetHeader().UnitsPerEm;
+    AddGlyph(*shape, FindGlyphIndex(glyphName), {scale, 0, 0, scale, 0, 0}, 0);
+  }
+  DrawShape(canvas, *shape, Then({1, 0, 0, 1, x, y}, matrix));
+  return true;
+}
+
+void TPDFTrueTypeRasterizer2::AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth) const {
+  const TPDFTTglyfTable glyph = parser_.GetGlyph(index);
+  if (glyph.ContourCount > 0) AddSimpleOutline(shape, glyph, m);
+  else AddCompositeOutline(shape, glyph, m, depth);
+}
+
+// Contour ends from a damaged font may run backwards or past the points:
+// such contours are skipped.
+void TPDFTrueTypeRasterizer2::AddSimpleOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph,
+                                               const TPdxMatrix& m) const {
+  size_t first = 0;
+  for (const uint16_t end : glyph.ContourEnds) {
+    if (end >= glyph.Points.size()) break;
+    if (end >= first) TContourRecorder(shape, glyph, m).Record(first, end);
+    first = size_t{end} + 1;
+  }
+}
+
+// Components may be composites themselves (accents on accented letters);
+// the nesting is capped.
+void TPDFTrueTypeRasterizer2::AddCompositeOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph,
+                                                  const TPdxMatrix& m, int depth) const {
+  if (depth >= limits::kMaxCompositeGlyphDepth) return;
+  for (const auto& component : glyph.Components)
+    AddGlyph(shape, component.GlyphIndex, Then(ComponentMatrix(component), m), depth + 1);
+}
+
+bool TPDFSimpleTrueTypeRasterizer::DrawGlyph(TPDFGenericCanvas&, const TPdxMatrix&, double, double,
+                                             const std::string& glyphName) {
+  if (!StartsWith(glyphName, "CID:") && !StartsWith(glyphName, "GID:")) return false;
+  return PdxStrToIntDef(glyphName.substr(4), 0) > 0;
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "GraphicsTypes.h"
+#include "PdxFontRasterizer.h"
+#include "PdxTrueTypeParser.h"
+
+namespace orv::pdx {
+
+// Draws TrueType outlines: an embedded program, the built-in dingbats font
+// or an installed font. Each glyph name is converted once into a recorded
+// shape and replayed afterwards.
+class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
+ public:
+  TPDFTrueTypeParser& Parser() { return parser_; }
+  // The installed font LoadSystemFont reads; the font collection names it.
+  TFont& GetFont() { return font_; }
+  // Reads the installed font named by GetFont (Arial when it is too large)
+  // and parses it; a CFF-flavoured font keeps its bytes for the CFF decoder.
+  void LoadSystemFont();
+  bool IsCFF() const { return cff_; }
+  const std::string& FontData() const { return fontData_; }
+
+  void SetSymbolic(int32_t descriptorFlags);
+  // names and widths: 256 entries each.
+  void ApplyWidths(const std::string* names, double* widths) const;
+
+  bool DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
+                 const std::string& glyphName) override;
+  double GetGlyphScale() override { return 1.0; }
+
+  // The glyph index a name resolves to (0 when nothing matches).
+  int64_t FindGlyphIndex(const std::string& glyphName) const;
+
+ private:
+  void AddSimpleOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph, const TPdxMatrix& m) const;
+  void AddCompositeOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph, const TPdxMatrix& m,
+                           int depth) const;
+  void AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth) const;
+
+  bool symbolic_ = false;
+  TPDFTrueTypeParser parser_;
+  std::map<std::string, std::unique_ptr<TPDFGenericShape>> shapes_;
+  TFont font_;
+  bool cff_ = false;
+  std::string fontData_;
+};
+
+// The stand-in for a Japanese base font without a program: it finds no
+// outlines and adds nothing to the path, answering whether the name carried
+// a glyph number above 0.
+class TPDFSimpleTrueTypeRasterizer : public TPDFFontRasterizer {
+ public:
+  TFont& GetFont() { return font_; }
+  bool DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
+                 const std::string& glyphName) override;
+  double GetGlyphScale() override { return 1.0; }
+
+ private:
+  TFont font_;
+};
+
+}  // namespace orv::pdx
