@@ -398,8 +398,15 @@ void TPDFTrueTypeParser::ReadHmtx(TReader& r) {
   if (numberOfHMetrics_ <= 0 || !Seek(r, "hmtx")) return;
   for (int i = 0; i < numberOfHMetrics_; ++i) {
     widths_.AdvanceWidths.push_back(static_cast<uint16_t>(Scaled(r.U16())));
-    r.Skip(2);
+    leftSideBearings_.push_back(r.S16());
   }
+  // Glyphs past the metrics keep the last advance but have bearings of their own.
+  for (int64_t i = numberOfHMetrics_; i < int64_t{glyphCount_} && !r.AtEnd(); ++i) leftSideBearings_.push_back(r.S16());
+}
+
+int32_t TPDFTrueTypeParser::GetLeftSideBearing(int64_t glyphIndex) const {
+  if (glyphIndex < 0 || glyphIndex >= static_cast<int64_t>(leftSideBearings_.size())) return 0;
+  return leftSideBearings_[glyphIndex];
 }
 
 int64_t TPDFTrueTypeParser::GetCFFOffset() const {

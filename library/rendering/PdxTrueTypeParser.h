@@ -105,6 +105,8 @@ class TPDFTrueTypeParser {
   // The last width for an index past the widths; 750 without widths.
   int32_t GetAdvanceWidth(int64_t glyphIndex) const;
   int FindTable(std::string_view tagText) const;
+  // The hmtx left side bearing in font units (0 without one).
+  int32_t GetLeftSideBearing(int64_t glyphIndex) const;
 
   const std::vector<TPDFTTDirectoryEntry>& Directory() const { return directory_; }
   const TPDFTTpostTable& Post() const { return post_; }
@@ -149,6 +151,7 @@ class TPDFTrueTypeParser {
   int32_t caretSlopeRise_ = 0, caretSlopeRun_ = 0, caretOffset_ = 0;
   int32_t numberOfHMetrics_ = 0;
   TPDFTThmtxTable widths_;
+  std::vector<int16_t> leftSideBearings_;
   int64_t collectionCorrection_ = 0;
 };
 

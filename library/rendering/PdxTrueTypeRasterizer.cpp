@@ -201,10 +201,20 @@ bool TPDFTrueTypeRasterizer2::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMat
   if (!shape) {
     shape = std::make_unique<TPDFGenericShape>();
     const double scale = 1000.0 / parser_.GetHeader().UnitsPerEm;
-    AddGlyph(*shape, FindGlyphIndex(glyphName), {scale, 0, 0, scale, 0, 0}, 0);
+    const int64_t index = FindGlyphIndex(glyphName);
+    AddGlyph(*shape, index, Then({1, 0, 0, 1, OriginShift(index), 0}, {scale, 0, 0, scale, 0, 0}), 0);
   }
   DrawShape(canvas, *shape, Then({1, 0, 0, 1, x, y}, matrix));
   return true;
+}
+
+// The glyph's origin is where its left side bearing puts it: a font whose
+// bounding box and bearing disagree draws the outline shifted by the
+// difference, as TrueType rasterizers place it.
+double TPDFTrueTypeRasterizer2::OriginShift(int64_t index) const {
+  const TPDFTTglyfTable glyph = parser_.GetGlyph(index);
+  if (glyph.ContourCount == 0 && glyph.Components.empty()) return 0;
+  return parser_.GetLeftSideBearing(index) - glyph.XMin;
 }
 
 void TPDFTrueTypeRasterizer2::AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth) const {
