@@ -1,0 +1,169 @@
+#include "PdxTrueTypeParser.h"
+
+#include <gtest/gtest.h>
+
+#include "Limits.h"
+#include "SfntBuilder.h"
+
+namespace orv::pdx {
+namespace {
+
+using orvtest::BuildSfnt;
+using orvtest::TBigEndian;
+
+TPDFTrueTypeParser Parse(const std::string& data) {
+  TPDFTrueTypeParser parser;
+  parser.LoadFromString(data);
+  return parser;
+}
+
+TEST(PdxTrueTypeParser, RefusesWhatIsNoSingleFont) {
+  for (const auto& [data, why] : {std::pair{std::string("ttcf\0\1\0\0", 8), "a collection header"},
+                                  std::pair{std::string("wOFF0000"), "another format"}, std::pair{std::string(), "nothing"}}) {
+    const auto p = Parse(data);
+    EXPECT_EQ(p.GetGlyphCount(), 0u) << why;
+    EXPECT_TRUE(p.Directory().empty()) << why;
+    EXPECT_EQ(p.GetCFFOffset(), 0) << why;
+  }
+}
+
+TEST(PdxTrueTypeParser, OpenTypeWithPostScriptOutlinesHasACffTable) {
+  const std::string font = BuildSfnt({{"CFF ", "cff data"}, {"head", orvtest::HeadTable(1000)},
+                                      {"maxp", orvtest::MaxpTable(7)}},
+                                     0x4F54544F);  // "OTTO"
+  const auto p = Parse(font);
+  EXPECT_EQ(p.GetCFFOffset(), 12 + 3 * 16);
+  EXPECT_EQ(p.GetGlyphCount(), 7u) << "no glyf: the maxp count";
+}
+
+TEST(PdxTrueTypeParser, MetricsScaleByTheEmWithDefaults) {
+  struct TCase {
+    std::string head;
+    int ascender;
+    const char* why;
+  };
+  const std::vector<TCase> cases{
+      {orvtest::HeadTable(1000), 800, "1000 units"},
+      {orvtest::HeadTable(2048), 390, "2048 units: 800 × 1000 div 2048"},
+      {{}, 390, "no head: 2048 units"},
+      {orvtest::HeadTable(0), 390, "0 units would divide by zero: 2048"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<std::string, std::string>> tables{{"maxp", orvtest::MaxpTable(2)},
+                                                            {"hhea", orvtest::HheaTable(800, 2)},
+                                                            {"hmtx", TBigEndian().U16(500).U16(0).U16(1000).U16(0).Bytes()}};
+    if (!c.head.empty()) tables.insert(tables.begin(), {"head", c.head});
+    const auto p = Parse(BuildSfnt(tables));
+    EXPECT_EQ(p.Ascender(), c.ascender) << c.why;
+    EXPECT_EQ(p.GetHeader().UnitsPerEm == 0, false) << c.why;
+  }
+}
+
+TEST(PdxTrueTypeParser, AdvanceWidthsRepeatTheLastAndDefaultTo750) {
+  const std::string withWidths =
+      BuildSfnt({{"head", orvtest::HeadTable(1000)}, {"maxp", orvtest::MaxpTable(4)}, {"hhea", orvtest::HheaTable(0, 2)},
+                 {"hmtx", TBigEndian().U16(500).U16(0).U16(600).U16(0).U16(7).U16(8).Bytes()}});
+  const auto p = Parse(withWidths);
+  EXPECT_EQ(p.GetAdvanceWidth(0), 500);
+  EXPECT_EQ(p.GetAdvanceWidth(3), 600) << "past numberOfHMetrics";
+  EXPECT_EQ(p.GetLeftSideBearing(3), 8);
+  EXPECT_EQ(Parse(BuildSfnt({{"head", orvtest::HeadTable(1000)}})).GetAdvanceWidth(0), 750);
+}
+
+TEST(PdxTrueTypeParser, SimpleGlyphPointsAreAbsolute) {
+  const std::string font = orvtest::FontOf(
+      {orvtest::SimpleGlyph({2}, {{10, 20, true}, {-5, 20, false}, {300, -400, true}})});
+  const auto g = Parse(font).GetGlyph(0);
+  ASSERT_EQ(g.ContourCount, 1);
+  ASSERT_EQ(g.Points.size(), 3u);
+  EXPECT_EQ(g.Points[1].X, -5);
+  EXPECT_EQ(g.Points[2].Y, -400);
+  EXPECT_EQ(g.PointFlags[1] & 1, 0);
+}
+
+TEST(PdxTrueTypeParser, FlagRepeatsAndShortDeltas) {
+  // Three points: flag "x short positive, y same, repeated twice", deltas 5 each.
+  TBigEndian g;
+  g.U16(1).U16(0).U16(0).U16(0).U16(0).U16(2).U16(0);
+  g.U8(0x01 | 0x02 | 0x10 | 0x20 | 0x08).U8(2);
+  g.U8(5).U8(5).U8(5);
+  const auto glyph = Parse(orvtest::FontOf({g.Bytes()})).GetGlyph(0);
+  ASSERT_EQ(glyph.Points.size(), 3u);
+  EXPECT_EQ(glyph.Points[2].X, 15);
+  EXPECT_EQ(glyph.Points[2].Y, 0);
+}
+
+TEST(PdxTrueTypeParser, CompositeByteArgumentsAreSigned) {
+  TBigEndian g;
+  g.U16(0xFFFF).U16(0).U16(0).U16(0).U16(0).U16(0x0002).U16(1).U8(0xFF).U8(0x02);
+  const auto glyph = Parse(orvtest::FontOf({g.Bytes(), orvtest::SimpleGlyph({0}, {{0, 0, true}})})).GetGlyph(0);
+  ASSERT_EQ(glyph.Components.size(), 1u);
+  EXPECT_EQ(glyph.ContourCount, 0);
+  EXPECT_EQ(glyph.Components[0].Argument1, -1);
+  EXPECT_EQ(glyph.Components[0].Argument2, 2);
+}
+
+TEST(PdxTrueTypeParser, LongLocaOffsetsPastTheLimitReadAsZero) {
+  const std::string glyph = orvtest::SimpleGlyph({0}, {{1, 1, true}});
+  const std::string loca = TBigEndian().U32(0x1000000).U32(64).Bytes();
+  const auto p = Parse(BuildSfnt(
+      {{"head", orvtest::HeadTable(1000)}, {"maxp", orvtest::MaxpTable(1)}, {"loca", loca}, {"glyf", glyph}}));
+  EXPECT_EQ(p.GetGlyph(0).ContourCount, 1) << "offset 0: the glyph at the table start";
+}
+
+TEST(PdxTrueTypeParser, PostNames) {
+  auto postWith = [](double version, const std::string& rest) {
+    TBigEndian t;
+    t.U32(static_cast<uint32_t>(version * 65536)).U32(0).U16(0).U16(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+    return t.Raw(rest).Bytes();
+  };
+  const std::string v2 = postWith(2.0, TBigEndian().U16(3).U16(258).U16(3).U16(260).Raw("\3one\3two\5three").Bytes());
+  auto names = Parse(BuildSfnt({{"maxp", orvtest::MaxpTable(3)}, {"post", v2}})).Post().GlyphNames;
+  EXPECT_EQ(names, (std::vector<std::string>{"one", "space", "three"}));
+  std::string offsets(6, '\0');
+  offsets[5] = 2;
+  const std::string v25 = postWith(2.5, TBigEndian().U16(6).Raw(offsets).Bytes());
+  names = Parse(BuildSfnt({{"maxp", orvtest::MaxpTable(6)}, {"post", v25}})).Post().GlyphNames;
+  EXPECT_EQ(names[5], "dollar") << "glyph 5 with offset 2: standard name 7";
+  EXPECT_EQ(names[0], "");
+  const std::string v1 = postWith(1.0, "");
+  names = Parse(BuildSfnt({{"maxp", orvtest::MaxpTable(4)}, {"post", v1}})).Post().GlyphNames;
+  EXPECT_EQ(names[3], "space");
+}
+
+TEST(PdxTrueTypeParser, CmapFormat4MapsSegmentsAndReturnsLastMatches) {
+  const std::string cmap = orvtest::CmapTable({{{3, 1}, {{0x20, 0x7E, 3}}}, {{3, 1}, {{0x41, 0x41, 9}}}});
+  const auto p = Parse(BuildSfnt({{"maxp", orvtest::MaxpTable(100)}, {"cmap", cmap}}));
+  ASSERT_EQ(p.FindEncoding(3, 1), 1) << "the last record with both IDs";
+  EXPECT_EQ(p.FindEncoding(3, 0), -1);
+  const auto first = p.GetEncoding(0);
+  ASSERT_EQ(first.Codes.size(), 0x7Fu - 0x20u) << "the 0xFFFF segment adds nothing";
+  EXPECT_EQ(first.GlyphIDs[0x41 - 0x20], 36) << "idDelta −29";
+  EXPECT_EQ(p.GetEncoding(7).Codes.size(), 0u);
+}
+
+TEST(PdxTrueTypeParser, OverlappingSegmentsAreCappedAtTheLimit) {
+  std::vector<orvtest::TFixtureRange> ranges(8, orvtest::TFixtureRange{0, 0xFFFE, 1});
+  const auto p = Parse(BuildSfnt({{"maxp", orvtest::MaxpTable(2)}, {"cmap", orvtest::CmapTable({{{3, 1}, ranges}})}}));
+  EXPECT_EQ(p.GetEncoding(0).Codes.size(), limits::kMaxTrueTypeCmapCodes);
+}
+
+TEST(PdxTrueTypeParser, IndexOfGlyphNameFindsTheLast) {
+  TBigEndian t;
+  t.U32(0x00020000).U32(0).U16(0).U16(0).U32(0).U32(0).U32(0).U32(0).U32(0).U16(3).U16(3).U16(4).U16(3);
+  const auto p = Parse(BuildSfnt({{"maxp", orvtest::MaxpTable(3)}, {"post", t.Bytes()}}));
+  EXPECT_EQ(p.IndexOfGlyphName("space"), 2);
+  EXPECT_EQ(p.IndexOfGlyphName("Space"), -1);
+}
+
+TEST(PdxTrueTypeParser, TablesPastTheDataLeaveValuesUnread) {
+  std::string font = orvtest::FontOf({orvtest::SimpleGlyph({0}, {{1, 1, true}})});
+  // Every table offset of the directory moved far past the end.
+  for (int entry = 0; entry < 4; ++entry) font[12 + 16 * entry + 8] = '\x7F';
+  const auto p = Parse(font);
+  EXPECT_EQ(p.GetGlyphCount(), 0u);
+  EXPECT_EQ(p.GetHeader().UnitsPerEm, 2048);
+}
+
+}  // namespace
+}  // namespace orv::pdx

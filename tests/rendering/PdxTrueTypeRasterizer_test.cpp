@@ -1,0 +1,141 @@
+#include "PdxTrueTypeRasterizer.h"
+
+#include <gtest/gtest.h>
+
+#include "Limits.h"
+#include "RecordingCanvas.h"
+#include "SfntBuilder.h"
+
+namespace orv::pdx {
+namespace {
+
+using orvtest::TFixturePoint;
+
+const TPdxMatrix kIdentity{1, 0, 0, 1, 0, 0};
+
+std::vector<std::string> Draw(TPDFTrueTypeRasterizer2& r, const std::string& name, double x = 0) {
+  orvtest::TRecordingCanvas canvas;
+  EXPECT_TRUE(r.DrawGlyph(canvas, kIdentity, x, 0, name));
+  return canvas.Calls;
+}
+
+TPDFTrueTypeRasterizer2 Loaded(const std::string& font) {
+  TPDFTrueTypeRasterizer2 r;
+  r.Parser().LoadFromString(font);
+  return r;
+}
+
+const std::string kSquare =
+    orvtest::SimpleGlyph({3}, {{0, 0, true}, {100, 0, true}, {100, 100, true}, {0, 100, true}});
+
+TEST(PdxTrueTypeRasterizer, ContourStartingOffTheCurveStartsAtTheImpliedPoint) {
+  struct TCase {
+    std::vector<TFixturePoint> points;
+    std::vector<std::string> calls;
+    const char* why;
+  };
+  const std::vector<TCase> cases{
+      {{{0, 0, false}, {100, 0, true}, {100, 100, true}},
+       {"M 100 100", "Q 0 0 100 0", "L 100 100", "Z"},
+       "last point on the curve: the contour starts there"},
+      {{{0, 0, false}, {100, 0, true}, {100, 100, false}},
+       {"M 50 50", "Q 0 0 100 0", "Q 100 100 50 50", "Z"},
+       "first and last off: their midpoint"},
+  };
+  for (const auto& c : cases) {
+    auto r = Loaded(orvtest::FontOf({orvtest::SimpleGlyph({2}, c.points)}));
+    EXPECT_EQ(Draw(r, "GID:0"), c.calls) << c.why;
+  }
+}
+
+TEST(PdxTrueTypeRasterizer, ConsecutiveOffCurvePointsJoinAtMidpoints) {
+  auto r = Loaded(orvtest::FontOf(
+      {orvtest::SimpleGlyph({4}, {{0, 0, true}, {100, 0, false}, {200, 100, false}, {300, 0, false}, {400, 0, true}})}));
+  EXPECT_EQ(Draw(r, "GID:0"), (std::vector<std::string>{"M 0 0", "Q 100 0 150 50", "Q 200 100 250 50",
+                                                         "Q 300 0 400 0", "L 0 0", "Z"}));
+}
+
+TEST(PdxTrueTypeRasterizer, CompositesPlaceScaleAndNestTheirComponents) {
+  const std::string composite =
+      orvtest::CompositeGlyph({{1}, {1, 100, 0}, {1, 0, 0, 0.5}});
+  const std::string nested = orvtest::CompositeGlyph({{0, 0, 50}});
+  auto r = Loaded(orvtest::FontOf({composite, kSquare, nested}));
+  const auto calls = Draw(r, "GID:0");
+  ASSERT_EQ(calls.size(), 18u);
+  EXPECT_EQ(calls[6], "M 100 0") << "second component 100 units right";
+  EXPECT_EQ(calls[14], "L 50 50") << "third at half size";
+  const auto nestedCalls = Draw(r, "GID:2");
+  ASSERT_EQ(nestedCalls.size(), 18u) << "a composite of a composite draws";
+  EXPECT_EQ(nestedCalls[0], "M 0 50");
+}
+
+TEST(PdxTrueTypeRasterizer, SelfReferencingCompositeEndsAtTheNestingCap) {
+  auto r = Loaded(orvtest::FontOf({orvtest::CompositeGlyph({{0}, {1}}), kSquare}));
+  // One square per level the cap allows.
+  EXPECT_EQ(Draw(r, "GID:0").size(), 6u * limits::kMaxCompositeGlyphDepth);
+}
+
+TEST(PdxTrueTypeRasterizer, GlyphNamesFindTheirGlyphs) {
+  const std::string cmaps =
+      orvtest::CmapTable({{{3, 1}, {{0x41, 0x41, 2}}}, {{3, 0}, {{0xF041, 0xF041, 3}}}});
+  TPDFTrueTypeRasterizer2 r = Loaded(orvtest::FontOf({kSquare, kSquare, kSquare, kSquare, kSquare, kSquare, kSquare,
+                                                     kSquare},
+                                                    cmaps));
+  struct TCase {
+    std::string name;
+    bool symbolic;
+    int64_t glyph;
+    const char* why;
+  };
+  const std::vector<TCase> cases{
+      {"GID:7", false, 7, "a glyph number"},
+      {"GID:x", false, 0, "not a number"},
+      {"U+0041", false, 2, "through the (3,1) subtable"},
+      {"U+0042", false, 0, "a code without a glyph"},
+      {"CID:65", true, 3, "symbolic: the (3,0) code whose low byte is 65"},
+      {"GID:5", true, 5, "symbolic fonts keep glyph numbers"},
+      {"CID:65", false, 0, "not symbolic: no code lookup"},
+  };
+  for (const auto& c : cases) {
+    r.SetSymbolic(c.symbolic ? 4 : 0);
+    EXPECT_EQ(r.FindGlyphIndex(c.name), c.glyph) << c.name << ": " << c.why;
+  }
+}
+
+TEST(PdxTrueTypeRasterizer, ShapesAreCachedByNameAndPlacedByTheCaller) {
+  auto r = Loaded(orvtest::FontOf({kSquare}));
+  EXPECT_EQ(Draw(r, "GID:0", 10)[1], "L 110 0");
+  EXPECT_EQ(Draw(r, "GID:0", 20)[1], "L 120 0");
+  TPDFTrueTypeRasterizer2 empty;
+  orvtest::TRecordingCanvas canvas;
+  EXPECT_FALSE(empty.DrawGlyph(canvas, kIdentity, 0, 0, "GID:0")) << "no glyphs";
+  EXPECT_TRUE(canvas.Calls.empty());
+}
+
+TEST(PdxTrueTypeRasterizer, SubstituteAnswersGlyphNumbersAndDrawsNothing) {
+  TPDFSimpleTrueTypeRasterizer r;
+  for (const auto& [name, result] : {std::pair{"CID:1", true}, std::pair{"GID:3", true}, std::pair{"CID:0", false},
+                                     std::pair{"GID:x", false}, std::pair{"A", false}}) {
+    orvtest::TRecordingCanvas canvas;
+    EXPECT_EQ(r.DrawGlyph(canvas, kIdentity, 0, 0, name), result) << name;
+    EXPECT_TRUE(canvas.Calls.empty());
+  }
+}
+
+TEST(PdxTrueTypeRasterizer, InstalledFontsAreReadAndOnlyCffKeepsItsData) {
+  TPDFTrueTypeRasterizer2 trueType;
+  trueType.GetFont().Name = "DejaVu Sans";
+  trueType.LoadSystemFont();
+  EXPECT_GT(trueType.Parser().GetGlyphCount(), 100u);
+  EXPECT_FALSE(trueType.IsCFF());
+  EXPECT_TRUE(trueType.FontData().empty());
+  TPDFTrueTypeRasterizer2 cff;
+  cff.GetFont().Name = "Nimbus Sans";
+  cff.LoadSystemFont();
+  if (cff.Parser().GetCFFOffset() == 0) GTEST_SKIP() << "no OpenType font with PostScript outlines installed";
+  EXPECT_TRUE(cff.IsCFF());
+  EXPECT_FALSE(cff.FontData().empty());
+}
+
+}  // namespace
+}  // namespace orv::pdx
