@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FuzzReplay.h"
 #include "Limits.h"
 #include "SfntBuilder.h"
 
@@ -163,6 +164,22 @@ TEST(PdxTrueTypeParser, TablesPastTheDataLeaveValuesUnread) {
   const auto p = Parse(font);
   EXPECT_EQ(p.GetGlyphCount(), 0u);
   EXPECT_EQ(p.GetHeader().UnitsPerEm, 2048);
+}
+
+}  // namespace
+}  // namespace orv::pdx
+
+// The fuzz target, its entry point renamed, replays its seeds and the inputs
+// it once failed on.
+#define LLVMFuzzerTestOneInput PdxTrueTypeParserFuzzOne
+#include "../../fuzz/PdxTrueTypeParser_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace orv::pdx {
+namespace {
+
+TEST(PdxTrueTypeParser, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxTrueTypeParser", PdxTrueTypeParserFuzzOne), 2);
 }
 
 }  // namespace

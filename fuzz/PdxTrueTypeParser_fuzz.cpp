@@ -1,0 +1,46 @@
+// links: orv_rendering
+// Feeds arbitrary bytes to the TrueType parser and draws every glyph it
+// found (composites included) onto a canvas that only counts.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "PdxTrueTypeRasterizer.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 1 << 20;
+constexpr uint32_t kMaxGlyphsDrawn = 512;
+
+class TCountingCanvas : public orv::pdx::TPDFGenericCanvas {
+ public:
+  void BeginPath() override {}
+  void MoveTo(double, double) override { ++calls; }
+  void LineTo(double, double) override { ++calls; }
+  void CurveTo(double, double, double, double, double, double) override { ++calls; }
+  void QuadCurveTo(double, double, double, double) override { ++calls; }
+  void ClosePath() override {}
+  void Stroke() override {}
+  void Fill() override {}
+  void FillAndStroke() override {}
+  void DrawImage(const orv::TGraphic&, double, double, double, double, double, double) override {}
+  uint64_t calls = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > kMaxInput) return 0;
+  orv::pdx::TPDFTrueTypeRasterizer2 rasterizer;
+  rasterizer.Parser().LoadFromString(std::string(reinterpret_cast<const char*>(data), size));
+  rasterizer.SetSymbolic(4);
+  TCountingCanvas canvas;
+  const uint32_t count = std::min(rasterizer.Parser().GetGlyphCount(), kMaxGlyphsDrawn);
+  for (uint32_t g = 0; g < count; ++g) {
+    rasterizer.DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "GID:" + std::to_string(g));
+    rasterizer.DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "CID:" + std::to_string(g));
+  }
+  rasterizer.DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "U+0041");
+  return 0;
+}
