@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <tuple>
+
 #include "Limits.h"
 #include "RecordingCanvas.h"
+#include "ScopedEnv.h"
 #include "SfntBuilder.h"
+#include "TestPaths.h"
 
 namespace orv::pdx {
 namespace {
@@ -135,6 +140,57 @@ TEST(PdxTrueTypeRasterizer, InstalledFontsAreReadAndOnlyCffKeepsItsData) {
   if (cff.Parser().GetCFFOffset() == 0) GTEST_SKIP() << "no OpenType font with PostScript outlines installed";
   EXPECT_TRUE(cff.IsCFF());
   EXPECT_FALSE(cff.FontData().empty());
+}
+
+// Points fontconfig at one folder of fonts for the test's lifetime; its
+// configuration and cache go into the test's scratch folder.
+class TFontFolder {
+ public:
+  TFontFolder(const std::filesystem::path& dir, const std::filesystem::path& scratch)
+      : conf_(WriteConf(dir, scratch)), env_("FONTCONFIG_FILE", conf_.string()) {}
+
+ private:
+  static std::filesystem::path WriteConf(const std::filesystem::path& dir, const std::filesystem::path& scratch) {
+    const auto conf = scratch / (dir.filename().string() + ".conf");
+    orvtest::WriteFile(conf, "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"fonts.dtd\"><fontconfig><dir>" +
+                                 dir.string() + "</dir><cachedir>" + (scratch / "fontconfig").string() +
+                                 "</cachedir></fontconfig>");
+    return conf;
+  }
+
+  std::filesystem::path conf_;
+  orvtest::TScopedEnv env_;
+};
+
+// A font file at the size cap is not read; one byte more and the font is
+// replaced by Arial. The files are sparse: a small font, then zeros.
+TEST(PdxTrueTypeRasterizer, InstalledFontsAtTheSizeCapAreNotRead) {
+  const auto scratch = orvtest::ScratchDir();
+  for (const auto& [extra, arial, why] : {std::tuple{0, false, "exactly the cap"}, std::tuple{1, true, "past it"}}) {
+    const auto dir = scratch / ("cap" + std::to_string(extra));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "large.ttf";
+    std::filesystem::copy_file(orvtest::SourceDir() / "fuzz/seeds/PdxTrueTypeParser/seed-short-loca.ttf", file);
+    std::filesystem::resize_file(file, limits::kMaxInstalledFontSize + extra);
+    const TFontFolder folder(dir, scratch);
+    TPDFTrueTypeRasterizer2 r;
+    r.GetFont().Name = "OrvSeed";
+    r.LoadSystemFont();
+    EXPECT_EQ(r.GetFont().Name == "Arial", arial) << why;
+    EXPECT_EQ(r.Parser().GetGlyphCount(), 0u) << why << ": the only font is too large";
+    std::filesystem::remove(file);
+  }
+}
+
+// The second face of a collection: its bytes start at its own table
+// directory, whose offsets count from the start of the file.
+TEST(PdxTrueTypeRasterizer, CollectionFaceIsReadFromItsOwnDirectory) {
+  const TFontFolder folder(orvtest::SourceDir() / "tests/rendering/fixtures", orvtest::ScratchDir());
+  TPDFTrueTypeRasterizer2 r;
+  r.GetFont().Name = "OrvCollection Two";
+  r.LoadSystemFont();
+  EXPECT_EQ(r.Parser().GetGlyphCount(), 3u);
+  EXPECT_EQ(Draw(r, "U+0042")[1], "L 300 0") << "the third glyph, a square of 300 units";
 }
 
 }  // namespace
