@@ -20,12 +20,9 @@ bool TCairoDLL::Load(const std::wstring& path) {
   paint = &cairo_paint;
   move_to = &cairo_move_to;
   line_to = &cairo_line_to;
-  close_path = &cairo_close_path;
   fill = &cairo_fill;
   fill_preserve = &cairo_fill_preserve;
   set_fill_rule = &cairo_set_fill_rule;
-  destroy = &cairo_destroy;
-  new_path = &cairo_new_path;
   stroke = &cairo_stroke;
   curve_to = &cairo_curve_to;
   set_line_width = &cairo_set_line_width;

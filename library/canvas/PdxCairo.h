@@ -40,12 +40,9 @@ class TCairoDLL {
   decltype(&cairo_paint) paint = nullptr;
   decltype(&cairo_move_to) move_to = nullptr;
   decltype(&cairo_line_to) line_to = nullptr;
-  decltype(&cairo_close_path) close_path = nullptr;
   decltype(&cairo_fill) fill = nullptr;
   decltype(&cairo_fill_preserve) fill_preserve = nullptr;
   decltype(&cairo_set_fill_rule) set_fill_rule = nullptr;
-  decltype(&cairo_destroy) destroy = nullptr;
-  decltype(&cairo_new_path) new_path = nullptr;
   decltype(&cairo_stroke) stroke = nullptr;
   decltype(&cairo_curve_to) curve_to = nullptr;
   decltype(&cairo_set_line_width) set_line_width = nullptr;
