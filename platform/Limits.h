@@ -66,4 +66,10 @@ constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
   return budget > kDecodeCap ? kDecodeCap : budget;
 }
 
+// Pro engine bi-level (JBIG2) images: pixels of all bitmaps one decode makes
+// together, and bytes read past the end of the data before it counts as cut
+// short (coders that ran out of data would otherwise read zeros forever).
+inline constexpr uint64_t kMaxJbig2Pixels = 1ull << 28;
+inline constexpr int64_t kMaxJbig2ReadsPastEnd = 1 << 16;
+
 }  // namespace orv::limits
