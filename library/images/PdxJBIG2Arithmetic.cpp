@@ -5,14 +5,7 @@
 namespace orv::pdx {
 namespace {
 
-struct TQeEntry {
-  uint32_t qe;
-  uint8_t nmps, nlps, switchMps;
-};
-
-// Probability estimation: Qe, next state after an MPS, after an LPS, and
-// whether an LPS swaps the MPS.
-constexpr TQeEntry kQe[47] = {
+constexpr TQeEntry kQe[kQeStates] = {
     {0x5601, 1, 1, 1},   {0x3401, 2, 6, 0},   {0x1801, 3, 9, 0},   {0x0AC1, 4, 12, 0},  {0x0521, 5, 29, 0},
     {0x0221, 38, 33, 0}, {0x5601, 7, 6, 1},   {0x5401, 8, 14, 0},  {0x4801, 9, 14, 0},  {0x3801, 10, 14, 0},
     {0x3001, 11, 17, 0}, {0x2401, 12, 18, 0}, {0x1C01, 13, 20, 0}, {0x1601, 29, 21, 0}, {0x5601, 15, 14, 1},
@@ -49,6 +42,8 @@ void ResetTable(TArithmeticDecoderStats& table, uint32_t size, const TArithmetic
 }
 
 }  // namespace
+
+const TQeEntry& QeState(int index) { return kQe[index]; }
 
 TArithmeticDecoderStats::TArithmeticDecoderStats(uint32_t size) : entries_(size, 0) {}
 

@@ -25,6 +25,15 @@ class TArithmeticDecoderStats {
   TJBIG2IntegerArray entries_;
 };
 
+// One state of the probability estimation: Qe, the next state after an MPS
+// and after an LPS, and whether an LPS swaps the MPS.
+struct TQeEntry {
+  uint32_t qe;
+  uint8_t nmps, nlps, switchMps;
+};
+inline constexpr int kQeStates = 47;
+const TQeEntry& QeState(int index);
+
 // The integer decoding procedures, one context table each.
 enum class TIntegerProcedure { IADH, IADW, IAEX, IAAI, IADT, IAIT, IAFS, IADS, IARDX, IARDY, IARDW, IARDH, IARI };
 inline constexpr int kIntegerProcedureCount = 13;

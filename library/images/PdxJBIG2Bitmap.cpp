@@ -12,7 +12,7 @@ namespace {
 // The context of the typical-prediction bit of each template, in the context
 // bit order used below (bit 0 the pixel left of the one decoded).
 constexpr uint32_t kGenericSltp[] = {0x9B25, 0x0795, 0x00E5, 0x0195};
-constexpr uint32_t kRefinementSltp[] = {0x0010, 0x0008};
+constexpr uint32_t kRefinementSltp[] = {0x0100, 0x0040};
 
 uint8_t Combined(uint8_t page, uint8_t region, TCombinationOperator op) {
   switch (op) {
