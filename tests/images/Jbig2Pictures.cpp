@@ -1,5 +1,7 @@
 #include "Jbig2Pictures.h"
 
+#include "PdxJBIG2.h"
+
 namespace orvtest::jbig2 {
 
 TBitmap RandomPicture(std::mt19937& random, int32_t width, int32_t height) {
@@ -31,6 +33,18 @@ TOffsets RandomAdaptivePixels(std::mt19937& random, int count) {
     at.emplace_back(x, y);
   }
   return at;
+}
+
+TBitmap DecodePage(const std::string& stream, const std::string& globals) {
+  orv::pdx::TPdxJBIG2Decoder decoder;
+  if (!decoder.DecodeWithGlobals(stream, globals)) return {};
+  TBitmap page(decoder.Width, decoder.Height);
+  std::string row;
+  for (int32_t y = 0; y < decoder.Height; ++y) {
+    decoder.GetScanline(y, row);
+    for (int32_t x = 0; x < decoder.Width; ++x) page.Set(x, y, static_cast<uint8_t>(row[static_cast<size_t>(x)]));
+  }
+  return page;
 }
 
 }  // namespace orvtest::jbig2

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
 
 #include "Jbig2TestEncoder.h"
 
@@ -13,5 +14,8 @@ TBitmap RandomPicture(std::mt19937& random, int32_t width, int32_t height);
 
 // Legal adaptive pixels: above the pixel coded, or left of it on its row.
 TOffsets RandomAdaptivePixels(std::mt19937& random, int count);
+
+// Page 1 as our decoder reads it; empty when it answers false.
+TBitmap DecodePage(const std::string& stream, const std::string& globals = {});
 
 }  // namespace orvtest::jbig2

@@ -276,12 +276,22 @@ void TSegmentWriter::PageInformation(uint32_t width, uint32_t height, uint8_t de
 void TSegmentWriter::Region(uint8_t type, const TBitmap& region, int32_t x, int32_t y, uint8_t combination,
                             uint8_t flags, const std::string& extra, const std::string& data,
                             std::vector<uint32_t> referred, bool unknownLength) {
-  std::string body = BigEndian32(static_cast<uint32_t>(region.width)) + BigEndian32(static_cast<uint32_t>(region.height)) +
-                     BigEndian32(static_cast<uint32_t>(x)) + BigEndian32(static_cast<uint32_t>(y));
+  RegionOfSize(type, static_cast<uint32_t>(region.width), static_cast<uint32_t>(region.height), x, y, combination,
+               flags, extra, data, std::move(referred), unknownLength);
+}
+
+void TSegmentWriter::RegionOfSize(uint8_t type, uint32_t width, uint32_t height, int32_t x, int32_t y,
+                                  uint8_t combination, uint8_t flags, const std::string& extra,
+                                  const std::string& data, std::vector<uint32_t> referred, bool unknownLength) {
+  std::string body = BigEndian32(width) + BigEndian32(height) + BigEndian32(static_cast<uint32_t>(x)) +
+                     BigEndian32(static_cast<uint32_t>(y));
   body.push_back(static_cast<char>(combination));
   body.push_back(static_cast<char>(flags));
   body += extra + data;
-  if (unknownLength) body += BigEndian32(static_cast<uint32_t>(region.height));
+  // Of unknown length: an end marker (arithmetic data ends with its own)
+  // and the row count.
+  if (unknownLength && (flags & 1)) body += std::string(2, '\0');
+  if (unknownLength) body += BigEndian32(height);
   Segment(type, body, std::move(referred), unknownLength ? kUnknown : 0);
 }
 

@@ -54,11 +54,15 @@ class TSegmentWriter {
  public:
   static constexpr uint32_t kUnknown = 0xFFFFFFFF;
   void PageInformation(uint32_t width, uint32_t height, uint8_t defaultPixel, uint16_t striping = 0);
-  // Region types: 36/38 generic, 40/42 refinement. `flags` is the region's own
+  // Region types: 36/38 generic, 40/42 refinement (flags bit 0: MMR for generic regions). `flags` is the region's own
   // flags byte and `extra` what follows it (adaptive pixels) before `data`.
   void Region(uint8_t type, const TBitmap& region, int32_t x, int32_t y, uint8_t combination, uint8_t flags,
               const std::string& extra, const std::string& data, std::vector<uint32_t> referred = {},
               bool unknownLength = false);
+  // A region header claiming any size, with the data given.
+  void RegionOfSize(uint8_t type, uint32_t width, uint32_t height, int32_t x, int32_t y, uint8_t combination,
+                    uint8_t flags, const std::string& extra, const std::string& data,
+                    std::vector<uint32_t> referred = {}, bool unknownLength = false);
   void Segment(uint8_t type, const std::string& data, std::vector<uint32_t> referred = {}, uint32_t length = 0);
   void EndOfPage() { Segment(49, ""); }
   uint32_t NextNumber() const { return number_; }

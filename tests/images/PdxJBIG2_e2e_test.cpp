@@ -127,18 +127,6 @@ TBitmap PeerDecode(const std::string& stream) {
   return page;
 }
 
-TBitmap OurDecode(const std::string& stream) {
-  TPdxJBIG2Decoder decoder;
-  if (!decoder.Decode(stream)) return {};
-  TBitmap page(decoder.Width, decoder.Height);
-  std::string row;
-  for (int32_t y = 0; y < decoder.Height; ++y) {
-    decoder.GetScanline(y, row);
-    for (int32_t x = 0; x < decoder.Width; ++x) page.Set(x, y, static_cast<uint8_t>(row[static_cast<size_t>(x)]));
-  }
-  return page;
-}
-
 bool operator==(const TBitmap& a, const TBitmap& b) {
   return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
 }
@@ -150,7 +138,7 @@ TEST(PdxJBIG2Peers, EncoderOutputDecodesAlikeUnderThePeerAndUs) {
     const TPageCase c = MakeCase(seed);
     // The encoder is only trusted where the peer reads its output as meant.
     ASSERT_TRUE(PeerDecode(c.stream) == c.page) << c.label << ": the peer does not read the encoder's output";
-    EXPECT_TRUE(OurDecode(c.stream) == c.page) << c.label;
+    EXPECT_TRUE(DecodePage(c.stream) == c.page) << c.label;
   }
 }
 
