@@ -25,15 +25,22 @@ uint8_t Combined(uint8_t page, uint8_t region, TCombinationOperator op) {
   return page;
 }
 
-// Changing elements of one MMR row; room for a change at every pixel, one
-// before the first and the end element.
+// Changing elements of one MMR row: at most a change at every pixel, one
+// before the first and the end element. The list grows with what the data
+// holds, not with the claimed width.
 struct TMMRLine {
   std::vector<int32_t> items;
   int32_t count = 0;
-  explicit TMMRLine(int32_t width) : items(static_cast<size_t>(width) + 3, 0) {}
+  size_t capacity;
+  explicit TMMRLine(int32_t width) : capacity(static_cast<size_t>(width) + 3) {}
   bool Append(int64_t element) {
-    if (count >= static_cast<int32_t>(items.size())) return false;
-    items[static_cast<size_t>(count++)] = static_cast<int32_t>(element);
+    const auto index = static_cast<size_t>(count);
+    if (index >= capacity) return false;
+    if (index < items.size())
+      items[index] = static_cast<int32_t>(element);
+    else
+      items.push_back(static_cast<int32_t>(element));
+    ++count;
     return true;
   }
 };
