@@ -67,9 +67,19 @@ constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
 }
 
 // Pro engine bi-level (JBIG2) images: pixels of all bitmaps one decode makes
-// together, and bytes read past the end of the data before it counts as cut
-// short (coders that ran out of data would otherwise read zeros forever).
+// together, per byte of its data (about the best the arithmetic coder packs
+// into a byte), never fewer than the floor nor more than the cap; and bytes
+// read past the end of the data before it counts as cut short (coders that
+// ran out of data would otherwise read zeros forever).
+inline constexpr uint64_t kJbig2PixelsPerByte = 1ull << 18;
+inline constexpr uint64_t kJbig2PixelFloor = 1ull << 24;
 inline constexpr uint64_t kMaxJbig2Pixels = 1ull << 28;
 inline constexpr int64_t kMaxJbig2ReadsPastEnd = 1 << 16;
+
+constexpr uint64_t Jbig2PixelBudget(uint64_t dataSize) {
+  if (dataSize >= kMaxJbig2Pixels / kJbig2PixelsPerByte) return kMaxJbig2Pixels;
+  const uint64_t scaled = dataSize * kJbig2PixelsPerByte;
+  return scaled < kJbig2PixelFloor ? kJbig2PixelFloor : scaled;
+}
 
 }  // namespace orv::limits

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "CheckedMath.h"
-#include "Limits.h"
 
 namespace orv::pdx {
 namespace {
@@ -250,7 +249,7 @@ TJBIG2Bitmap& TJBIG2BitmapFactory::Create(int64_t width, int64_t height) {
 
 void TJBIG2BitmapFactory::Charge(int64_t width, int64_t height) {
   const auto pixels = CheckedMul(width, height);
-  if (!pixels || width > INT32_MAX || height > INT32_MAX || *pixels > limits::kMaxJbig2Pixels - pixels_)
+  if (!pixels || width > INT32_MAX || height > INT32_MAX || *pixels > budget_ - std::min(budget_, pixels_))
     throw EJBIG2Limit("bitmap too large");
   pixels_ += *pixels;
 }

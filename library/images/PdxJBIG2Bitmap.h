@@ -81,13 +81,16 @@ class TJBIG2Bitmap {
 // Makes and keeps every bitmap of one decode, within the pixel budget.
 class TJBIG2BitmapFactory {
  public:
-  // Sizes straight from the data: negative or past the budget raise EJBIG2Error.
+  // The pixels all bitmaps may hold together.
+  void SetBudget(uint64_t pixels) { budget_ = pixels; }
+  // Sizes straight from the data: negative or past the budget raise EJBIG2Limit.
   TJBIG2Bitmap& Create(int64_t width, int64_t height);
   void Charge(int64_t width, int64_t height);
 
  private:
   std::vector<std::unique_ptr<TJBIG2Bitmap>> bitmaps_;
   uint64_t pixels_ = 0;
+  uint64_t budget_ = 0;
 };
 
 }  // namespace orv::pdx

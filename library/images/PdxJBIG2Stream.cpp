@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Limits.h"
+
 namespace orv::pdx {
 namespace {
 
@@ -37,6 +39,8 @@ void TJBIG2StreamDecoder::Decode(std::string_view data) {
   numberOfPages_ = -1;
   segments_.clear();
   intermediateBitmaps_.clear();
+  // A small input cannot stand for a huge page.
+  factory_.SetBudget(limits::Jbig2PixelBudget(data.size() + globalData_.size()));
   if (HasFileHeader(data)) {
     StartReaders(data);
     reader_->Seek(sizeof kFileHeaderId);

@@ -187,6 +187,19 @@ TEST(PdxJBIG2, StreamsDecodeToTheirPages) {
        [] { return TBitmap(); }, "a page past the pixel budget answers false"},
       {[&] {
          TSegmentWriter w;
+         w.PageInformation(8192, 4096, 0);
+         return w.Data();
+       },
+       [] { return TBitmap(); }, "a page larger than a few bytes of data can code answers false"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(8192, 4096, 0);
+         w.Segment(62, std::string(200, 'x'));
+         return w.Data();
+       },
+       [] { return Filled(8192, 4096, 0); }, "the same page with data enough for it"},
+      {[&] {
+         TSegmentWriter w;
          w.PageInformation(64, 32, 0);
          w.RegionOfSize(38, 0x7FFFFFFF, 2, 0, 0, kOr, 1, "", "");
          return w.Data();
