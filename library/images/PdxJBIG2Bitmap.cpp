@@ -8,8 +8,25 @@
 namespace orv::pdx {
 namespace {
 
+// Where each template's pixels sit in the context: the current row's pixels
+// left of x from bit 0 up, the row above from x + row1Lead leftwards at
+// row1Shift, the row two above likewise, and the adaptive pixels.
+struct TGenericLayout {
+  int currentBits;
+  int row1Bits, row1Lead, row1Shift;
+  int row2Bits, row2Lead, row2Shift;
+  int adaptiveCount;
+  int adaptiveShift[4];
+};
+constexpr TGenericLayout kGenericLayouts[4] = {
+    {4, 5, 2, 5, 3, 1, 12, 4, {4, 10, 11, 15}},
+    {3, 5, 2, 4, 4, 2, 9, 1, {3}},
+    {2, 4, 1, 3, 3, 1, 7, 1, {2}},
+    {4, 5, 1, 5, 0, 0, 0, 1, {4}},
+};
+
 // The context of the typical-prediction bit of each template, in the context
-// bit order used below (bit 0 the pixel left of the one decoded).
+// bit order above.
 constexpr uint32_t kGenericSltp[] = {0x9B25, 0x0795, 0x00E5, 0x0195};
 constexpr uint32_t kRefinementSltp[] = {0x0100, 0x0040};
 
@@ -84,27 +101,6 @@ void TJBIG2Bitmap::ExtendHeight(int32_t newHeight, uint8_t value) {
   height_ = newHeight;
 }
 
-uint32_t TJBIG2Bitmap::GenericContext(int templateNumber, int64_t x, int64_t y,
-                                      const std::array<TAdaptivePixel, 4>& at) const {
-  const auto p = [&](int64_t dx, int64_t dy) -> uint32_t { return GetPixel(x + dx, y + dy); };
-  const auto a = [&](int i) -> uint32_t { return GetPixel(x + at[i].x, y + at[i].y); };
-  switch (templateNumber) {
-    case 0:
-      return p(-1, 0) | p(-2, 0) << 1 | p(-3, 0) << 2 | p(-4, 0) << 3 | a(0) << 4 | p(2, -1) << 5 | p(1, -1) << 6 |
-             p(0, -1) << 7 | p(-1, -1) << 8 | p(-2, -1) << 9 | a(1) << 10 | a(2) << 11 | p(1, -2) << 12 |
-             p(0, -2) << 13 | p(-1, -2) << 14 | a(3) << 15;
-    case 1:
-      return p(-1, 0) | p(-2, 0) << 1 | p(-3, 0) << 2 | a(0) << 3 | p(2, -1) << 4 | p(1, -1) << 5 | p(0, -1) << 6 |
-             p(-1, -1) << 7 | p(-2, -1) << 8 | p(2, -2) << 9 | p(1, -2) << 10 | p(0, -2) << 11 | p(-1, -2) << 12;
-    case 2:
-      return p(-1, 0) | p(-2, 0) << 1 | a(0) << 2 | p(1, -1) << 3 | p(0, -1) << 4 | p(-1, -1) << 5 |
-             p(-2, -1) << 6 | p(1, -2) << 7 | p(0, -2) << 8 | p(-1, -2) << 9;
-    default:
-      return p(-1, 0) | p(-2, 0) << 1 | p(-3, 0) << 2 | p(-4, 0) << 3 | a(0) << 4 | p(1, -1) << 5 | p(0, -1) << 6 |
-             p(-1, -1) << 7 | p(-2, -1) << 8 | p(-3, -1) << 9;
-  }
-}
-
 void TJBIG2Bitmap::ReadGenericRegion(const TGenericRegionParams& params, TArithmeticDecoder& arithmetic,
                                      TMMRDecoder& mmr) {
   if (params.mmr)
@@ -115,6 +111,7 @@ void TJBIG2Bitmap::ReadGenericRegion(const TGenericRegionParams& params, TArithm
 
 void TJBIG2Bitmap::ReadGenericArithmetic(const TGenericRegionParams& params, TArithmeticDecoder& arithmetic) {
   const int templateNumber = params.templateNumber & 3;
+  const TGenericLayout& layout = kGenericLayouts[templateNumber];
   TArithmeticDecoderStats& stats = arithmetic.GenericStats();
   bool typicalRow = false;
   for (int32_t y = 0; y < height_; ++y) {
@@ -125,9 +122,26 @@ void TJBIG2Bitmap::ReadGenericArithmetic(const TGenericRegionParams& params, TAr
         continue;
       }
     }
+    // Shift registers of the rows two above, above and the current one: bit 0
+    // of each is its rightmost template pixel.
+    const auto above = [&](int rows, int64_t x) -> uint32_t { return GetPixel(x, y - rows); };
+    uint32_t current = 0, row1 = 0, row2 = 0;
+    for (int i = 0; i < layout.row1Bits; ++i) row1 |= above(1, layout.row1Lead - i) << i;
+    for (int i = 0; i < layout.row2Bits; ++i) row2 |= above(2, layout.row2Lead - i) << i;
     for (int32_t x = 0; x < width_; ++x) {
-      if (params.skip && params.skip->GetPixel(x, y)) continue;
-      if (arithmetic.DecodeBit(stats, GenericContext(templateNumber, x, y, params.at))) SetPixel(x, y, 1);
+      uint8_t pixel = 0;
+      if (!(params.skip && params.skip->GetPixel(x, y))) {
+        uint32_t context = current | row1 << layout.row1Shift | row2 << layout.row2Shift;
+        for (int i = 0; i < layout.adaptiveCount; ++i)
+          context |= static_cast<uint32_t>(GetPixel(x + params.at[static_cast<size_t>(i)].x,
+                                                    y + params.at[static_cast<size_t>(i)].y))
+                     << layout.adaptiveShift[i];
+        pixel = static_cast<uint8_t>(arithmetic.DecodeBit(stats, context));
+        if (pixel) SetPixel(x, y, 1);
+      }
+      current = (current << 1 | pixel) & ((1u << layout.currentBits) - 1);
+      row1 = (row1 << 1 | above(1, x + 1 + layout.row1Lead)) & ((1u << layout.row1Bits) - 1);
+      row2 = (row2 << 1 | above(2, x + 1 + layout.row2Lead)) & ((1u << layout.row2Bits) - 1);
     }
   }
 }

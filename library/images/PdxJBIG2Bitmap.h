@@ -69,7 +69,6 @@ class TJBIG2Bitmap {
  private:
   void ReadGenericArithmetic(const TGenericRegionParams& params, TArithmeticDecoder& arithmetic);
   void ReadGenericMMR(const TGenericRegionParams& params, TMMRDecoder& mmr);
-  uint32_t GenericContext(int templateNumber, int64_t x, int64_t y, const std::array<TAdaptivePixel, 4>& at) const;
 
   int32_t width_;
   int32_t height_;
