@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start = 2 + length;
   }
   const std::string page(bytes + start, size - start);
-  orv::pdx::TPdxJBIG2Decoder decoder;
+  orv::pdx::TPdxJBIG2Decoder decoder(1 << 20);
   try {
     if (!decoder.DecodeWithGlobals(page, globals)) return 0;
   } catch (const orv::pdx::EJBIG2Error&) {

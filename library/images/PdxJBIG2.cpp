@@ -8,7 +8,7 @@ bool TPdxJBIG2Decoder::Decode(const TJBIG2ByteArray& data) { return DecodeWithGl
 
 bool TPdxJBIG2Decoder::DecodeWithGlobals(const TJBIG2ByteArray& data, const TJBIG2ByteArray& globals) {
   if (data.empty()) return false;
-  TJBIG2StreamDecoder stream;
+  TJBIG2StreamDecoder stream(pixelCap_);
   stream.SetGlobalData(globals);
   try {
     stream.Decode(data);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Limits.h"
 #include "PdxJBIG2Reader.h"
 
 namespace orv::pdx {
@@ -12,6 +13,9 @@ namespace orv::pdx {
 // segments raise EJBIG2Error; the image decoder catches it.
 class TPdxJBIG2Decoder {
  public:
+  // The fuzz target lowers the pixel cap to keep each input quick.
+  explicit TPdxJBIG2Decoder(uint64_t pixelCap = limits::kMaxJbig2Pixels) : pixelCap_(pixelCap) {}
+
   bool Decode(const TJBIG2ByteArray& data);
   // True when a page of at least one pixel each way was decoded; data past
   // the limits (sizes, counts, data cut short) answers false.
@@ -23,6 +27,7 @@ class TPdxJBIG2Decoder {
   int32_t Height = 0;
 
  private:
+  uint64_t pixelCap_;
   std::vector<TJBIG2ByteArray> rows_;
 };
 

@@ -40,7 +40,7 @@ void TJBIG2StreamDecoder::Decode(std::string_view data) {
   segments_.clear();
   intermediateBitmaps_.clear();
   // A small input cannot stand for a huge page.
-  factory_.SetBudget(limits::Jbig2PixelBudget(data.size() + globalData_.size()));
+  factory_.SetBudget(std::min(pixelCap_, limits::Jbig2PixelBudget(data.size() + globalData_.size())));
   if (HasFileHeader(data)) {
     StartReaders(data);
     reader_->Seek(sizeof kFileHeaderId);

@@ -14,7 +14,7 @@ namespace orv::pdx {
 // owns them, their decoders and, through the factory, every bitmap.
 class TJBIG2StreamDecoder {
  public:
-  TJBIG2StreamDecoder() = default;
+  explicit TJBIG2StreamDecoder(uint64_t pixelCap) : pixelCap_(pixelCap) {}
 
   void SetGlobalData(std::string_view globals) { globalData_ = globals; }
   void Decode(std::string_view data);
@@ -53,6 +53,7 @@ class TJBIG2StreamDecoder {
   std::vector<std::unique_ptr<TSegment>> segments_;
   std::vector<TJBIG2Bitmap*> intermediateBitmaps_;
   std::string_view globalData_;
+  uint64_t pixelCap_;
   TJBIG2BitmapFactory factory_;
 };
 
