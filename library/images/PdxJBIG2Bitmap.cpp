@@ -262,9 +262,11 @@ TJBIG2Bitmap& TJBIG2BitmapFactory::Create(int64_t width, int64_t height) {
 }
 
 void TJBIG2BitmapFactory::Charge(int64_t width, int64_t height) {
-  const auto pixels = CheckedMul(width, height);
-  if (!pixels || width > INT32_MAX || height > INT32_MAX || *pixels > budget_ - std::min(budget_, pixels_))
-    throw EJBIG2Limit("bitmap too large");
+  // Rows and columns cost time even where the other side is 0.
+  const auto pixels = CheckedMul(std::max<int64_t>(width, 1), std::max<int64_t>(height, 1));
+  const bool fits = pixels && width >= 0 && height >= 0 && width <= INT32_MAX && height <= INT32_MAX &&
+                    *pixels <= budget_ - std::min(budget_, pixels_);
+  if (!fits) throw EJBIG2Limit("bitmap too large");
   pixels_ += *pixels;
 }
 

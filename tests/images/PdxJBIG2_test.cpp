@@ -208,6 +208,13 @@ TEST(PdxJBIG2, StreamsDecodeToTheirPages) {
       {[&] {
          TSegmentWriter w;
          w.PageInformation(64, 32, 0);
+         w.RegionOfSize(38, 0, 0x7FFFFFFF, 0, 0, kOr, 1, "", "");
+         return w.Data();
+       },
+       [] { return TBitmap(); }, "rows of no pixels still count against the budget"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
          return w.Data() + BigEndian32(1) + std::string("\x26\xFF\xFF\xFF\xFF", 5) + "short";
        },
        [] { return TBitmap(); }, "2^29 referred-to segments in a few bytes answer false"},
