@@ -112,6 +112,14 @@ TEST(PdxJBIG2, StreamsDecodeToTheirPages) {
        [&] { return Compose(Filled(64, 32, 0), region, 3, 3, kOr); }, "a file with its header"},
       {[&] {
          TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         AddGeneric(w, 38, region, 3, 3);
+         return std::string("\x97JB2\r\n\x1A\n\x03", 9) + w.Data();
+       },
+       [&] { return Compose(Filled(64, 32, 0), region, 3, 3, kOr); },
+       "a file header that leaves the number of pages open: the pages found count"},
+      {[&] {
+         TSegmentWriter w;
          w.PageInformation(40, TSegmentWriter::kUnknown, 0, 0x8000 | 24);
          AddGeneric(w, 38, region, 0, 0);
          w.Segment(50, BigEndian32(23));
