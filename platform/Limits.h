@@ -59,7 +59,6 @@ inline constexpr size_t kMaxServiceAnswer = 64ull << 10;
 inline constexpr int kServiceConnectTimeoutMs = 10'000;
 inline constexpr int kServiceRequestTimeoutMs = 30'000;
 
-
 // Budget for decoding a stream of the given encoded size.
 constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
   uint64_t scaled = encodedSize > kDecodeCap / kDecodeRatio ? kDecodeCap : encodedSize * kDecodeRatio;
@@ -75,5 +74,21 @@ inline constexpr size_t kMaxTrueTypeCmapCodes = 1u << 17;
 inline constexpr int kMaxCompositeGlyphDepth = 8;
 // An installed font's data read at once (100 MiB).
 inline constexpr uint64_t kMaxInstalledFontSize = 104'857'600;
+
+// Pro engine bi-level (JBIG2) images: pixels of all bitmaps one decode makes
+// together, per byte of its data (about the best the arithmetic coder packs
+// into a byte), never fewer than the floor nor more than the cap; and bytes
+// read past the end of the data before it counts as cut short (coders that
+// ran out of data would otherwise read zeros forever).
+inline constexpr uint64_t kJbig2PixelsPerByte = 1ull << 18;
+inline constexpr uint64_t kJbig2PixelFloor = 1ull << 24;
+inline constexpr uint64_t kMaxJbig2Pixels = 1ull << 28;
+inline constexpr int64_t kMaxJbig2ReadsPastEnd = 1 << 16;
+
+constexpr uint64_t Jbig2PixelBudget(uint64_t dataSize) {
+  if (dataSize >= kMaxJbig2Pixels / kJbig2PixelsPerByte) return kMaxJbig2Pixels;
+  const uint64_t scaled = dataSize * kJbig2PixelsPerByte;
+  return scaled < kJbig2PixelFloor ? kJbig2PixelFloor : scaled;
+}
 
 }  // namespace orv::limits

@@ -1,0 +1,376 @@
+#include "PdxCCITT.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "Limits.h"
+
+namespace orv::pdx {
+namespace {
+
+// Ends the image with the rows decoded so far: the data ran out where the
+// coding needs more, or a row holds more changes than any real row can.
+struct TStopImage {};
+
+constexpr const char* kInvalidCode = "Invalid code encountered.";
+constexpr const char* kInvalidGroup3 = "Invalid code encountered while decoding 2D group 3 compressed data.";
+constexpr const char* kInvalidGroup4 = "Invalid code encountered while decoding 2D group 4 compressed data.";
+constexpr uint32_t kEolCode = 1;         // 000000000001
+constexpr int kEolBits = 12;
+constexpr uint32_t kShortEolCode = 1;    // 00000001, an EOL whose first four zeros a black run took
+constexpr int kShortEolBits = 8;
+constexpr uint32_t kUncompressedEntry = 7;  // 111 after the extension code
+constexpr int kWhiteEolZeros = 10;
+constexpr int kBlackEolZeros = 11;
+constexpr int kNoCodeZeros = 8;          // 8 or more leading zeros (short of an EOL) are no code word
+constexpr int kBlackPrefixBits = 4;      // what a black non-code and a black EOL leave read
+constexpr int kUncompressedExitZeros = 6;
+constexpr int kUncompressedMaxZeros = 10;
+
+constexpr std::array<uint8_t, 256> MakeReversal() {
+  std::array<uint8_t, 256> table{};
+  for (int i = 0; i < 256; ++i) {
+    uint8_t reversed = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if (i >> bit & 1) reversed |= static_cast<uint8_t>(0x80 >> bit);
+    table[i] = reversed;
+  }
+  return table;
+}
+constexpr std::array<uint8_t, 256> kReversed = MakeReversal();
+
+bool WidthSupported(int32_t width) { return width >= 1 && width <= limits::kMaxImageSide; }
+
+int64_t RowBytes(int32_t width) { return (static_cast<int64_t>(width) + 7) / 8; }
+
+}  // namespace
+
+TPdxCCITTDecoder::TPdxCCITTDecoder(int32_t width, int32_t height, TFillOrder fillOrder, bool byteAlign)
+    : width_(width), height_(height), byteAlign_(byteAlign), fillOrder_(fillOrder) {
+  // A row of w pixels may hold w + 1 changes (one before its first pixel)
+  // and its end element.
+  const size_t capacity = WidthSupported(width) ? static_cast<size_t>(width) + 2 : 0;
+  reference_.items.assign(capacity, 0);
+  current_.items.assign(capacity, 0);
+}
+
+void TPdxCCITTDecoder::Start(TCCITTByteArray& output, const TCCITTByteArray& data) {
+  output_ = &output;
+  data_ = data;
+  bitPosition_ = 0;
+  bytePosition_ = 0;
+  reference_.count = 0;
+  current_.count = 0;
+  lastReferenceIndex_ = 0;
+  eolTailPending_ = false;
+}
+
+int32_t TPdxCCITTDecoder::RowCount() const {
+  if (!WidthSupported(width_) || height_ <= 0) return 0;
+  // Never past the caller's buffer, whatever the height says.
+  const int64_t fits = static_cast<int64_t>(output_->size()) / RowBytes(width_);
+  return static_cast<int32_t>(std::min<int64_t>(height_, fits));
+}
+
+uint8_t* TPdxCCITTDecoder::Row(int32_t row) {
+  return reinterpret_cast<uint8_t*>(output_->data()) + row * RowBytes(width_);
+}
+
+uint8_t TPdxCCITTDecoder::DataByte(int64_t index) const {
+  if (index >= static_cast<int64_t>(data_.size())) return 0;
+  const auto byte = static_cast<uint8_t>(data_[static_cast<size_t>(index)]);
+  return fillOrder_ == TFillOrder::LeastSignificantFirst ? kReversed[byte] : byte;
+}
+
+uint32_t TPdxCCITTDecoder::Peek(int bits) const {
+  if (fillOrder_ != TFillOrder::MostSignificantFirst && fillOrder_ != TFillOrder::LeastSignificantFirst)
+    throw EInvalidOperation("tag must be either 1 or 2.");
+  const uint32_t window = static_cast<uint32_t>(DataByte(bytePosition_)) << 16 |
+                          static_cast<uint32_t>(DataByte(bytePosition_ + 1)) << 8 | DataByte(bytePosition_ + 2);
+  return window >> (24 - bitPosition_ - bits) & ((1u << bits) - 1);
+}
+
+void TPdxCCITTDecoder::Skip(int bits) {
+  const int64_t total = bitPosition_ + bits;
+  bytePosition_ += total / 8;
+  bitPosition_ = total % 8;
+}
+
+uint32_t TPdxCCITTDecoder::Read(int bits) {
+  const uint32_t value = Peek(bits);
+  Skip(bits);
+  return value;
+}
+
+int64_t TPdxCCITTDecoder::BitsLeft() const {
+  return static_cast<int64_t>(data_.size()) * 8 - (bytePosition_ * 8 + bitPosition_);
+}
+
+void TPdxCCITTDecoder::AlignToByte() {
+  if (byteAlign_ && bitPosition_ != 0) {
+    ++bytePosition_;
+    bitPosition_ = 0;
+  }
+}
+
+void TPdxCCITTDecoder::SkipOptionalEol() {
+  const uint32_t next = Peek(kShortEolBits);
+  // 00000001 is what a black run left of an EOL; anywhere else it begins an
+  // extended make-up code of a white run of 1792 pixels or more.
+  if (next == kShortEolCode && std::exchange(eolTailPending_, false)) {
+    Skip(kShortEolBits);
+    return;
+  }
+  if (next != 0) return;
+  Skip(kShortEolBits);
+  ReadZerosThroughOne();
+}
+
+// Zero bits up to and including the next 1 bit; the image ends when the data
+// ends first.
+int TPdxCCITTDecoder::ReadZerosThroughOne() {
+  int zeros = 0;
+  for (;;) {
+    if (BitsLeft() <= 0) throw TStopImage{};
+    if (Read(1) == 1) return zeros;
+    if (zeros <= kUncompressedMaxZeros) ++zeros;
+  }
+}
+
+void TPdxCCITTDecoder::ReadEol() {
+  // An EOL and its tag bit: whatever precedes them is fill.
+  while (BitsLeft() >= kEolBits + 1) {
+    if (Peek(kEolBits) == kEolCode) {
+      Skip(kEolBits);
+      return;
+    }
+    Skip(1);
+  }
+  throw EInvalidOperation("EOL not found");
+}
+
+// One code word of a run: its length, or kEndOfLine where a one-dimensional
+// row meets an EOL (left unread but for the four bits a black lookup took).
+int TPdxCCITTDecoder::ReadRunCode(TFaxColour colour, TRunContext context) {
+  const bool white = colour == TFaxColour::White;
+  const uint32_t window = Peek(kFaxRunLookupBits);
+  const int zeros = LeadingZeros(window, kFaxRunLookupBits);
+  if (zeros >= (white ? kWhiteEolZeros : kBlackEolZeros)) {
+    if (context == TRunContext::Horizontal)
+      throw EInvalidOperation(white ? "EOL code word encountered in White run."
+                                    : "EOL code word encountered in Black run.");
+    if (!white) {
+      Skip(kBlackPrefixBits);
+      eolTailPending_ = true;
+    }
+    return kEndOfLine;
+  }
+  if (zeros >= kNoCodeZeros) {
+    if (white) throw EInvalidOperation(kInvalidCode);
+    Skip(kBlackPrefixBits);
+    return 0;
+  }
+  const TFaxRunCode code = FaxRunTable(colour)[window];
+  if (code.length == 0) throw EInvalidOperation(kInvalidCode);
+  Skip(code.length);
+  return code.run;
+}
+
+int64_t TPdxCCITTDecoder::ReadRun(TFaxColour colour, TRunContext context) {
+  int64_t run = 0;
+  for (;;) {
+    const int code = ReadRunCode(colour, context);
+    if (code == kEndOfLine) return kEndOfLine;
+    // Make-up codes without end cannot push a run past the row.
+    run = std::min<int64_t>(run + code, width_);
+    if (!IsMakeUp(code)) return run;
+  }
+}
+
+void TPdxCCITTDecoder::Append(int64_t element) {
+  if (current_.count >= static_cast<int32_t>(current_.items.size())) throw TStopImage{};
+  current_.items[static_cast<size_t>(current_.count++)] = static_cast<int32_t>(element);
+}
+
+void TPdxCCITTDecoder::SetBlack(uint8_t* row, int64_t from, int64_t to) const {
+  from = std::max<int64_t>(from, 0);
+  to = std::min<int64_t>(to, width_);
+  for (int64_t x = from; x < to; ++x) row[x >> 3] |= static_cast<uint8_t>(0x80 >> (x & 7));
+}
+
+void TPdxCCITTDecoder::DecodeOneDRow(uint8_t* row) {
+  current_.count = 0;
+  int64_t a0 = 0;
+  TFaxColour colour = TFaxColour::White;
+  for (;;) {
+    const int64_t run = ReadRun(colour, TRunContext::OneDimensional);
+    if (run == kEndOfLine) return;
+    const int64_t end = std::min<int64_t>(a0 + run, width_);
+    if (colour == TFaxColour::Black) SetBlack(row, a0, end);
+    a0 = end;
+    Append(a0);
+    if (a0 >= width_) break;
+    colour = Other(colour);
+  }
+  AlignToByte();
+  Append(a0);
+}
+
+void TPdxCCITTDecoder::FindB1B2(int64_t a0, TFaxColour colour, int64_t& b1, int64_t& b2) {
+  int32_t i = lastReferenceIndex_ > 0 ? lastReferenceIndex_ - 1 : 0;
+  i = colour == TFaxColour::White ? (i & ~1) : (i | 1);
+  for (; i < reference_.count; i += 2) {
+    if (reference_.items[static_cast<size_t>(i)] > a0) {
+      lastReferenceIndex_ = i;
+      b1 = reference_.items[static_cast<size_t>(i)];
+      b2 = i + 1 < reference_.count ? reference_.items[static_cast<size_t>(i) + 1] : width_;
+      return;
+    }
+  }
+  // No change left on the reference row: the imaginary one at its end.
+  b1 = width_;
+  b2 = width_;
+}
+
+void TPdxCCITTDecoder::DecodeHorizontal(uint8_t* row, int64_t& a0, TFaxColour colour) {
+  const int64_t start = std::max<int64_t>(a0, 0);
+  const int64_t first = ReadRun(colour, TRunContext::Horizontal);
+  const int64_t second = ReadRun(Other(colour), TRunContext::Horizontal);
+  const int64_t end1 = std::min<int64_t>(start + first, width_);
+  const int64_t end2 = std::min<int64_t>(end1 + second, width_);
+  if (colour == TFaxColour::Black)
+    SetBlack(row, start, end1);
+  else
+    SetBlack(row, end1, end2);
+  Append(end1);
+  Append(end2);
+  a0 = end2;
+}
+
+void TPdxCCITTDecoder::DecodeUncompressed(uint8_t* row, int64_t& a0, TFaxColour& colour) {
+  int64_t x = std::max<int64_t>(a0, 0);
+  const auto changeTo = [&](TFaxColour pixel) {
+    if (pixel == colour) return;
+    Append(std::min<int64_t>(x, width_));
+    colour = pixel;
+  };
+  const auto write = [&](TFaxColour pixel, int64_t count) {
+    if (count == 0) return;
+    changeTo(pixel);
+    if (pixel == TFaxColour::Black) SetBlack(row, x, x + count);
+    x += count;
+  };
+  for (;;) {
+    const int zeros = ReadZerosThroughOne();
+    if (zeros > kUncompressedMaxZeros) throw EInvalidOperation(kInvalidGroup4);
+    if (zeros >= kUncompressedExitZeros) {
+      write(TFaxColour::White, zeros - kUncompressedExitZeros);
+      changeTo(Read(1) == 1 ? TFaxColour::Black : TFaxColour::White);
+      a0 = x;
+      return;
+    }
+    // 1 to 4 zeros: that many white pixels, then the 1 is a black pixel;
+    // five zeros: five white pixels.
+    write(TFaxColour::White, zeros);
+    if (zeros < kUncompressedExitZeros - 1) write(TFaxColour::Black, 1);
+  }
+}
+
+void TPdxCCITTDecoder::DecodeTwoDRow(uint8_t* row, TTwoDCoding coding) {
+  std::swap(reference_, current_);
+  current_.count = 0;
+  lastReferenceIndex_ = 0;
+  int64_t a0 = -1;  // left of the first pixel, so that b1 may be 0
+  TFaxColour colour = TFaxColour::White;
+  while (a0 < width_) {
+    int64_t b1 = width_;
+    int64_t b2 = width_;
+    FindB1B2(a0, colour, b1, b2);
+    const TFaxModeCode code = FaxModeCode(Peek(kFaxModeLookupBits));
+    switch (code.mode) {
+      case TFaxMode::Pass:
+        Skip(code.length);
+        if (colour == TFaxColour::Black) SetBlack(row, a0, b2);
+        a0 = std::max(a0, std::min<int64_t>(b2, width_));
+        break;
+      case TFaxMode::Horizontal:
+        Skip(code.length);
+        DecodeHorizontal(row, a0, colour);
+        break;
+      case TFaxMode::Extension:
+        if (coding == TTwoDCoding::Group3) throw EInvalidOperation(kInvalidGroup3);
+        Skip(code.length);
+        if (Read(3) != kUncompressedEntry) throw EInvalidOperation(kInvalidGroup4);
+        DecodeUncompressed(row, a0, colour);
+        break;
+      case TFaxMode::EndOfBlock:
+        if (coding == TTwoDCoding::Group3) throw EInvalidOperation(kInvalidGroup3);
+        a0 = width_;  // end of the block, or padding: the rest stays white
+        break;
+      default: {
+        Skip(code.length);
+        // a1 never lands left of a0 or outside the row.
+        const int64_t a1 =
+            std::clamp<int64_t>(b1 + VerticalOffset(code.mode), std::max<int64_t>(a0, 0), width_);
+        Append(a1);
+        if (colour == TFaxColour::Black) SetBlack(row, a0, a1);
+        a0 = a1;
+        colour = Other(colour);
+      }
+    }
+  }
+  if (coding == TTwoDCoding::Group4) AlignToByte();
+  Append(width_);
+}
+
+void TPdxCCITTDecoder::DecodeG3OneD(TCCITTByteArray& output, const TCCITTByteArray& data) {
+  Start(output, data);
+  try {
+    for (int32_t row = 0; row < RowCount(); ++row) {
+      SkipOptionalEol();
+      DecodeOneDRow(Row(row));
+    }
+  } catch (const EInvalidOperation&) {
+  } catch (const TStopImage&) {
+  }
+}
+
+void TPdxCCITTDecoder::DecodeG3TwoD(TCCITTByteArray& output, const TCCITTByteArray& data) {
+  Start(output, data);
+  try {
+    for (int32_t row = 0; row < RowCount(); ++row) {
+      ReadEol();
+      const bool oneDimensional = Read(1) == 1;
+      if (row == 0 && !oneDimensional) throw EInvalidOperation("First scanline must be 1D encoded.");
+      if (oneDimensional)
+        DecodeOneDRow(Row(row));
+      else
+        DecodeTwoDRow(Row(row), TTwoDCoding::Group3);
+    }
+  } catch (const TStopImage&) {
+  }
+}
+
+bool TPdxCCITTDecoder::DecodeG4(TCCITTByteArray& output, const TCCITTByteArray& data) {
+  Start(output, data);
+  if (!WidthSupported(width_)) {
+    std::fill(output.begin(), output.end(), '\0');
+    return false;
+  }
+  // The first row's reference is an imaginary white row; the exchange at
+  // the start of each row makes this list the reference.
+  current_.items[0] = width_;
+  current_.items[1] = width_;
+  current_.count = 2;
+  try {
+    for (int32_t row = 0; row < RowCount(); ++row) DecodeTwoDRow(Row(row), TTwoDCoding::Group4);
+  } catch (const TStopImage&) {
+  } catch (const EInvalidOperation&) {
+    std::fill(output.begin(), output.end(), '\0');
+    return false;
+  }
+  return true;
+}
+
+}  // namespace orv::pdx

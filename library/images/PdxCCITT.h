@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Exception.h"
+#include "PdxFaxCodes.h"
+
+namespace orv::pdx {
+
+// Encoded bytes in, packed one-bit rows out (the leftmost pixel in the most
+// significant bit, 1 for a black pixel).
+using TCCITTByteArray = std::string;
+using TCCITTIntegerArray = std::vector<int32_t>;
+
+// The fax decoder's errors; the image decoder catches them.
+class EInvalidOperation : public orv::TException {
+ public:
+  using TException::TException;
+};
+
+// Which bit of an encoded byte comes first.
+enum class TFillOrder : int32_t { MostSignificantFirst = 1, LeastSignificantFirst = 2 };
+
+// Decodes one fax-coded image into a buffer the caller owns and zero-fills:
+// height rows of (width + 7) / 8 bytes. One decoder serves one image.
+class TPdxCCITTDecoder {
+ public:
+  TPdxCCITTDecoder(int32_t width, int32_t height, TFillOrder fillOrder, bool byteAlign);
+
+  // K = 0. Any error ends the decoding quietly; the rows so far stay.
+  void DecodeG3OneD(TCCITTByteArray& output, const TCCITTByteArray& data);
+  // K > 0. Errors raise EInvalidOperation; the rows so far stay.
+  void DecodeG3TwoD(TCCITTByteArray& output, const TCCITTByteArray& data);
+  // K < 0. False, with the output cleared to 0, when the data is in error.
+  bool DecodeG4(TCCITTByteArray& output, const TCCITTByteArray& data);
+
+ private:
+  // Changing elements of one row, allocated once: a row of w pixels has at
+  // most w + 1 changes and its end element.
+  struct TChangeList {
+    TCCITTIntegerArray items;
+    int32_t count = 0;
+  };
+  enum class TRunContext { OneDimensional, Horizontal };
+  enum class TTwoDCoding { Group3, Group4 };
+  static constexpr int64_t kEndOfLine = -1;
+
+  void Start(TCCITTByteArray& output, const TCCITTByteArray& data);
+  int32_t RowCount() const;
+  uint8_t* Row(int32_t row);
+
+  // Bit reading in fill order; bits past the end read as 0.
+  uint8_t DataByte(int64_t index) const;
+  uint32_t Peek(int bits) const;
+  void Skip(int bits);
+  uint32_t Read(int bits);
+  int64_t BitsLeft() const;
+  void AlignToByte();
+  void SkipOptionalEol();
+  void ReadEol();
+  int ReadZerosThroughOne();
+
+  int64_t ReadRun(TFaxColour colour, TRunContext context);
+  int ReadRunCode(TFaxColour colour, TRunContext context);
+
+  void Append(int64_t element);
+  void SetBlack(uint8_t* row, int64_t from, int64_t to) const;
+  void FindB1B2(int64_t a0, TFaxColour colour, int64_t& b1, int64_t& b2);
+  void DecodeOneDRow(uint8_t* row);
+  void DecodeTwoDRow(uint8_t* row, TTwoDCoding coding);
+  void DecodeHorizontal(uint8_t* row, int64_t& a0, TFaxColour colour);
+  void DecodeUncompressed(uint8_t* row, int64_t& a0, TFaxColour& colour);
+
+  int64_t bitPosition_ = 0;
+  int64_t bytePosition_ = 0;
+  std::string_view data_;
+  int32_t width_;
+  int32_t height_;
+  bool byteAlign_;
+  TFillOrder fillOrder_;
+  TChangeList reference_;
+  TChangeList current_;
+  int32_t lastReferenceIndex_ = 0;
+  TCCITTByteArray* output_ = nullptr;
+  // The last row ended at an EOL whose first four bits a black lookup took.
+  bool eolTailPending_ = false;
+};
+
+}  // namespace orv::pdx

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "PdxJBIG2Arithmetic.h"
+#include "PdxJBIG2MMR.h"
+
+namespace orv::pdx {
+
+class TJBIG2BitmapFactory;
+
+// Combination operators of regions and pages.
+enum class TCombinationOperator : uint8_t { Or = 0, And = 1, Xor = 2, Xnor = 3, Replace = 4 };
+
+// Adaptive-template pixel offsets (x, y) relative to the pixel decoded.
+struct TAdaptivePixel {
+  int32_t x = 0, y = 0;
+};
+
+struct TGenericRegionParams {
+  bool mmr = false;
+  int templateNumber = 0;
+  int64_t mmrDataLength = 0;  // bytes the MMR data takes; below 0: up to its end-of-block
+  std::array<TAdaptivePixel, 4> at{};
+  const class TJBIG2Bitmap* skip = nullptr;
+  bool typicalPrediction = false;
+};
+
+struct TRefinementRegionParams {
+  int templateNumber = 0;
+  bool typicalPrediction = false;
+  std::array<TAdaptivePixel, 2> at{};
+  int32_t dy = 0, dx = 0;
+};
+
+// A bitmap of one byte per pixel (0 white, 1 black). Only the factory makes
+// them; they live until the decode that made them ends.
+class TJBIG2Bitmap {
+ public:
+  TJBIG2Bitmap(int32_t width, int32_t height, TJBIG2BitmapFactory& factory);
+
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  uint32_t Number() const { return number_; }
+  void SetNumber(uint32_t number) { number_ = number; }
+
+  // Pixels outside the bitmap read as 0 and are not written.
+  uint8_t GetPixel(int64_t x, int64_t y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ ? pixels_[static_cast<size_t>(y * width_ + x)] : 0;
+  }
+  void SetPixel(int64_t x, int64_t y, uint8_t value) {
+    if (x >= 0 && y >= 0 && x < width_ && y < height_) pixels_[static_cast<size_t>(y * width_ + x)] = value;
+  }
+  void Clear(uint8_t value);
+  void CopyRow(int32_t to, int32_t from);
+  void Combine(const TJBIG2Bitmap& other, int64_t x, int64_t y, TCombinationOperator op);
+  TJBIG2Bitmap& Extract(int64_t x, int64_t y, int64_t height, int64_t width) const;
+  void ExtendHeight(int32_t newHeight, uint8_t value);
+  const uint8_t* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_); }
+
+  // Decode into this bitmap, which has the region's size.
+  void ReadGenericRegion(const TGenericRegionParams& params, TArithmeticDecoder& arithmetic, TMMRDecoder& mmr);
+  void ReadRefinementRegion(const TRefinementRegionParams& params, const TJBIG2Bitmap& reference,
+                            TArithmeticDecoder& arithmetic);
+
+ private:
+  void ReadGenericArithmetic(const TGenericRegionParams& params, TArithmeticDecoder& arithmetic);
+  void ReadGenericMMR(const TGenericRegionParams& params, TMMRDecoder& mmr);
+
+  int32_t width_;
+  int32_t height_;
+  uint32_t number_ = 0;
+  std::vector<uint8_t> pixels_;
+  TJBIG2BitmapFactory& factory_;
+};
+
+// Makes and keeps every bitmap of one decode, within the pixel budget.
+class TJBIG2BitmapFactory {
+ public:
+  // The pixels all bitmaps may hold together.
+  void SetBudget(uint64_t pixels) { budget_ = pixels; }
+  // Sizes straight from the data: negative or past the budget raise EJBIG2Limit.
+  TJBIG2Bitmap& Create(int64_t width, int64_t height);
+  void Charge(int64_t width, int64_t height);
+
+ private:
+  std::vector<std::unique_ptr<TJBIG2Bitmap>> bitmaps_;
+  uint64_t pixels_ = 0;
+  uint64_t budget_ = 0;
+};
+
+}  // namespace orv::pdx

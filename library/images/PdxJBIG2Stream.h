@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "PdxJBIG2Bitmap.h"
+#include "PdxJBIG2Segments.h"
+
+namespace orv::pdx {
+
+// Reads the segments of one decode (globals first, then the page data) and
+// owns them, their decoders and, through the factory, every bitmap.
+class TJBIG2StreamDecoder {
+ public:
+  explicit TJBIG2StreamDecoder(uint64_t pixelCap) : pixelCap_(pixelCap) {}
+
+  void SetGlobalData(std::string_view globals) { globalData_ = globals; }
+  void Decode(std::string_view data);
+  int32_t NumberOfPages() const { return numberOfPages_; }
+
+  TStreamReader& Reader() { return *reader_; }
+  TArithmeticDecoder& Arithmetic() { return *arithmetic_; }
+  TMMRDecoder& MMR() { return *mmr_; }
+  TJBIG2BitmapFactory& Factory() { return factory_; }
+
+  uint8_t ReadByte() { return reader_->ReadByte(); }
+  uint32_t ReadBits(int count) { return reader_->ReadBits(count); }
+  void AlignToByte() { reader_->AlignToByte(); }
+  void Seek(int64_t delta) { reader_->Seek(delta); }
+
+  TSegment* FindSegment(uint32_t number) const;
+  TPageInformationSegment* FindPageInformation(uint32_t page) const;
+  void AddRegionBitmap(TJBIG2Bitmap& bitmap) { intermediateBitmaps_.push_back(&bitmap); }
+  TJBIG2Bitmap* FindRegionBitmap(uint32_t number) const;
+  // The page bitmap of page 1, or none.
+  TJBIG2Bitmap* PageBitmap() const;
+
+ private:
+  void StartReaders(std::string_view data);
+  void ReadSegments();
+  TSegmentHeader ReadSegmentHeader();
+  std::unique_ptr<TSegment> MakeSegment(const TSegmentHeader& header);
+  void ReadSegmentData(TSegment& segment, int64_t dataStart);
+
+  std::unique_ptr<TStreamReader> reader_;
+  std::unique_ptr<TArithmeticDecoder> arithmetic_;
+  std::unique_ptr<TMMRDecoder> mmr_;
+  bool pagesKnown_ = false;
+  bool randomAccess_ = false;
+  int32_t numberOfPages_ = -1;
+  std::vector<std::unique_ptr<TSegment>> segments_;
+  std::vector<TJBIG2Bitmap*> intermediateBitmaps_;
+  std::string_view globalData_;
+  uint64_t pixelCap_;
+  TJBIG2BitmapFactory factory_;
+};
+
+}  // namespace orv::pdx

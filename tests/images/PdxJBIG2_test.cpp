@@ -1,0 +1,342 @@
+#include "PdxJBIG2.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "FuzzReplay.h"
+#include "Jbig2Pictures.h"
+#include "Jbig2TestEncoder.h"
+#include "PdxJBIG2Arithmetic.h"
+
+#define LLVMFuzzerTestOneInput PdxJBIG2FuzzOne
+#include "../../fuzz/PdxJBIG2_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace orv::pdx {
+namespace {
+
+using namespace orvtest::jbig2;
+
+const TOffsets kNominal = {{3, -1}, {-3, -1}, {2, -2}, {-2, -2}};
+constexpr uint8_t kOr = 0, kXnor = 3, kReplace = 4;
+
+bool Same(const TBitmap& a, const TBitmap& b) { return a.width == b.width && a.height == b.height && a.pixels == b.pixels; }
+
+TBitmap Filled(int32_t width, int32_t height, uint8_t value) {
+  TBitmap bitmap(width, height);
+  std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), value);
+  return bitmap;
+}
+
+TBitmap Picture(uint32_t seed, int32_t width, int32_t height) {
+  std::mt19937 random(seed);
+  return RandomPicture(random, width, height);
+}
+
+void AddGeneric(TSegmentWriter& writer, uint8_t type, const TBitmap& region, int32_t x, int32_t y, uint8_t op = kOr,
+                bool unknownLength = false) {
+  writer.Region(type, region, x, y, op, 0, AdaptiveBytes(kNominal), EncodeGenericRegion(region, 0, kNominal, false), {},
+                unknownLength);
+}
+
+void AddMMR(TSegmentWriter& writer, const TBitmap& region, int32_t x, int32_t y, bool unknownLength = false) {
+  writer.Region(38, region, x, y, kOr, 1, "", EncodeMMR(region), {}, unknownLength);
+}
+
+TBitmap Compose(TBitmap page, const TBitmap& region, int32_t x0, int32_t y0, uint8_t op) {
+  for (int32_t y = 0; y < region.height; ++y)
+    for (int32_t x = 0; x < region.width; ++x) {
+      if (x0 + x >= page.width || y0 + y >= page.height) continue;
+      const uint8_t p = page.At(x0 + x, y0 + y), r = region.At(x, y);
+      page.Set(x0 + x, y0 + y, op == kOr ? (p | r) : op == kXnor ? (p == r) : r);
+    }
+  return page;
+}
+
+struct TStreamCase {
+  std::function<std::string()> stream;
+  std::function<TBitmap()> page;  // empty bitmap: the decode answers false
+  const char* why;
+};
+
+TEST(PdxJBIG2, StreamsDecodeToTheirPages) {
+  const TBitmap region = Picture(1, 40, 24);
+  const std::vector<TStreamCase> cases = {
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 1);
+         AddGeneric(w, 38, region, 10, 4, kReplace);
+         return w.Data();
+       },
+       [&] { return Compose(Filled(64, 32, 1), region, 10, 4, kReplace); },
+       "an immediate region on the page's default background"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         AddGeneric(w, 38, region, 0, 0, kOr);
+         AddGeneric(w, 39, region, 8, 2, kXnor);
+         return w.Data();
+       },
+       [&] { return Compose(Compose(Filled(64, 32, 0), region, 0, 0, kOr), region, 8, 2, kXnor); },
+       "XNOR sets the page pixel where both are equal"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(50, 30, 0);
+         AddGeneric(w, 38, region, 30, 20);
+         return w.Data();
+       },
+       [&] { return Compose(Filled(50, 30, 0), region, 30, 20, kOr); }, "a region past the page's edges is cut there"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         w.Segment(50, BigEndian32(10));
+         w.Segment(62, "extension data");
+         AddGeneric(w, 38, region, 0, 0);
+         w.EndOfPage();
+         w.Segment(51, "");
+         return w.Data() + "not a segment at all";
+       },
+       [&] { return Compose(Filled(64, 32, 0), region, 0, 0, kOr); },
+       "end of stripe, extension and end of page change nothing; end of file ends the data"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         AddGeneric(w, 38, region, 3, 3);
+         return std::string("\x97JB2\r\n\x1A\n\x01", 9) + BigEndian32(1) + w.Data();
+       },
+       [&] { return Compose(Filled(64, 32, 0), region, 3, 3, kOr); }, "a file with its header"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         AddGeneric(w, 38, region, 3, 3);
+         return std::string("\x97JB2\r\n\x1A\n\x03", 9) + w.Data();
+       },
+       [&] { return Compose(Filled(64, 32, 0), region, 3, 3, kOr); },
+       "a file header that leaves the number of pages open: the pages found count"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(40, TSegmentWriter::kUnknown, 0, 0x8000 | 24);
+         AddGeneric(w, 38, region, 0, 0);
+         w.Segment(50, BigEndian32(23));
+         AddMMR(w, region, 0, 24);
+         return w.Data();
+       },
+       [&] { return Compose(Compose(Filled(40, 48, 0), region, 0, 0, kOr), region, 0, 24, kOr); },
+       "a page of unknown height grows to the bottom of its lowest region"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         AddGeneric(w, 38, region, 0, 0, kOr, true);
+         AddMMR(w, region, 20, 4, true);
+         AddGeneric(w, 38, region, 24, 8);
+         return w.Data();
+       },
+       [&] {
+         return Compose(Compose(Compose(Filled(64, 32, 0), region, 0, 0, kOr), region, 20, 4, kOr), region, 24, 8, kOr);
+       },
+       "regions of unknown length, arithmetic and MMR, end at their markers"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         const uint32_t intermediate = w.NextNumber();
+         AddGeneric(w, 36, region, 5, 5);
+         TBitmap target = region;
+         target.Set(3, 3, 1 - target.At(3, 3));
+         w.Region(42, target, 5, 5, kReplace, 0, AdaptiveBytes({{-1, -1}, {-1, -1}}),
+                  EncodeRefinementRegion(target, region, 0, {{-1, -1}, {-1, -1}}, false), {intermediate});
+         return w.Data();
+       },
+       [&] {
+         TBitmap target = region;
+         target.Set(3, 3, 1 - target.At(3, 3));
+         return Compose(Filled(64, 32, 0), target, 5, 5, kReplace);
+       },
+       "an intermediate region is kept by number and refined into the page"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         AddGeneric(w, 38, region, 0, 0);
+         const TBitmap white = Filled(20, 10, 0);
+         w.Region(42, white, 40, 20, kReplace, 2 | 1, "", EncodeRefinementRegion(white, white, 1, {}, true));
+         return w.Data();
+       },
+       [&] { return Compose(Filled(64, 32, 0), region, 0, 0, kOr); },
+       "typical prediction over a white reference gives white"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         AddGeneric(w, 38, region, 0, 0);
+         w.Region(42, region, 0, 0, kReplace, 0, "", "junk", {0, 0});
+         AddGeneric(w, 38, region, 20, 0);
+         return w.Data();
+       },
+       [&] { return Compose(Compose(Filled(64, 32, 0), region, 0, 0, kOr), region, 20, 0, kOr); },
+       "a refinement of two segments decodes nothing and the stream stays in step"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         w.Region(38, region, 0, 0, kOr, 0, AdaptiveBytes(kNominal),
+                  EncodeGenericRegion(region, 0, kNominal, false) + "extra");
+         AddGeneric(w, 38, region, 20, 0);
+         return w.Data();
+       },
+       [&] { return Compose(Compose(Filled(64, 32, 0), region, 0, 0, kOr), region, 20, 0, kOr); },
+       "the next header starts where the data length says, whatever the region read"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(0xFFFFFFFF, 0xFFFFFFF0, 0);
+         return w.Data();
+       },
+       [] { return TBitmap(); }, "a page past the pixel budget answers false"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(8192, 4096, 0);
+         return w.Data();
+       },
+       [] { return TBitmap(); }, "a page larger than a few bytes of data can code answers false"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(8192, 4096, 0);
+         w.Segment(62, std::string(200, 'x'));
+         return w.Data();
+       },
+       [] { return Filled(8192, 4096, 0); }, "the same page with data enough for it"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         w.RegionOfSize(38, 0x7FFFFFFF, 2, 0, 0, kOr, 1, "", "");
+         return w.Data();
+       },
+       [] { return TBitmap(); }, "a region past the pixel budget answers false"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         w.RegionOfSize(38, 0, 0x7FFFFFFF, 0, 0, kOr, 1, "", "");
+         return w.Data();
+       },
+       [] { return TBitmap(); }, "rows of no pixels still count against the budget"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         return w.Data() + BigEndian32(1) + std::string("\x26\xFF\xFF\xFF\xFF", 5) + "short";
+       },
+       [] { return TBitmap(); }, "2^29 referred-to segments in a few bytes answer false"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         return w.Data();
+       },
+       [] { return Filled(64, 32, 0); }, "a page without regions"},
+  };
+  for (const TStreamCase& c : cases) {
+    try {
+      EXPECT_TRUE(Same(DecodePage(c.stream()), c.page())) << c.why;
+    } catch (const EJBIG2Error& e) {
+      ADD_FAILURE() << c.why << ": " << e.Message();
+    }
+  }
+}
+
+TEST(PdxJBIG2, EveryGenericTemplateDecodesWithAndWithoutTypicalPrediction) {
+  const TBitmap region = Picture(7, 53, 31);
+  for (int templateNumber = 0; templateNumber < 4; ++templateNumber)
+    for (bool typical : {false, true}) {
+      const TOffsets at = templateNumber == 0 ? TOffsets{{-5, -1}, {4, -2}, {-1, 0}, {0, -3}} : TOffsets{{-2, 0}};
+      TSegmentWriter w;
+      w.PageInformation(53, 31, 0);
+      w.Region(38, region, 0, 0, kOr, static_cast<uint8_t>(templateNumber << 1 | (typical ? 8 : 0)), AdaptiveBytes(at),
+               EncodeGenericRegion(region, templateNumber, at, typical));
+      EXPECT_TRUE(Same(DecodePage(w.Data()), region)) << "template " << templateNumber << " typical " << typical;
+    }
+}
+
+struct TErrorCase {
+  std::function<std::string()> stream;
+  const char* why;
+};
+
+TEST(PdxJBIG2, InconsistentStreamsRaise) {
+  const TBitmap region = Picture(2, 16, 8);
+  const std::vector<TErrorCase> cases = {
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(16, 8, 0);
+         w.Segment(53, "table");
+         return w.Data();
+       },
+       "a tables segment is not supported"},
+      {[&] {
+         TSegmentWriter w;
+         AddGeneric(w, 38, region, 0, 0);
+         return w.Data();
+       },
+       "a region without a page"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(16, 8, 0);
+         w.Region(42, region, 0, 0, kReplace, 1, "", EncodeRefinementRegion(region, region, 1, {}, false), {7});
+         return w.Data();
+       },
+       "a refinement of a segment that does not exist"},
+  };
+  for (const TErrorCase& c : cases) {
+    TPdxJBIG2Decoder decoder;
+    EXPECT_THROW(decoder.Decode(c.stream()), EJBIG2Error) << c.why;
+  }
+}
+
+TEST(PdxJBIG2, ScanlinesOutsideThePageAreZeroAndFalse) {
+  TSegmentWriter w;
+  w.PageInformation(5, 3, 1);
+  TPdxJBIG2Decoder decoder;
+  ASSERT_TRUE(decoder.Decode(w.Data()));
+  std::string row;
+  EXPECT_TRUE(decoder.GetScanline(2, row));
+  EXPECT_EQ(row, std::string(5, '\1'));
+  for (int32_t outside : {-1, 3}) {
+    EXPECT_FALSE(decoder.GetScanline(outside, row));
+    EXPECT_EQ(row, std::string(5, '\0'));
+  }
+  EXPECT_FALSE(decoder.Decode("")) << "empty data";
+}
+
+TEST(PdxJBIG2, IntegersComeBackAsCoded) {
+  const std::vector<std::optional<int64_t>> values = {0,    1,     -1,    3,   4,    -4,   19,         20,
+                                                      83,   84,    339,   340, 4435, 4436, std::nullopt, -70000,
+                                                      1000, 2147483647, -2147483647, 2,  std::nullopt};
+  TArithmeticEncoder encoder;
+  std::vector<uint8_t> contexts(512, 0);
+  for (const auto& value : values) encoder.EncodeInteger(contexts, value);
+  const std::string data = encoder.Finish();
+  TStreamReader reader(data);
+  TArithmeticDecoder decoder(reader);
+  decoder.Start();
+  for (const auto& value : values) EXPECT_EQ(decoder.DecodeInt(TIntegerProcedure::IADW), value);
+}
+
+TEST(PdxJBIG2, ReadsPastTheEndAreBounded) {
+  TStreamReader reader("ab");
+  EXPECT_EQ(reader.ReadByte(), 'a');
+  EXPECT_EQ(reader.ReadUInt16(), ('b' << 8));
+  EXPECT_THROW(
+      for (int i = 0; i < (1 << 17); ++i) reader.ReadBit(), EJBIG2Limit);
+
+  // An arithmetic-coded region far larger than its two data bytes ends.
+  TSegmentWriter w;
+  w.PageInformation(4000, 4000, 0);
+  w.RegionOfSize(38, 4000, 4000, 0, 0, kOr, 0, AdaptiveBytes(kNominal), "\x12\x34");
+  TPdxJBIG2Decoder decoder;
+  EXPECT_FALSE(decoder.Decode(w.Data())) << "the coder ran out of data";
+}
+
+TEST(PdxJBIG2, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxJBIG2", PdxJBIG2FuzzOne), 4);
+}
+
+}  // namespace
+}  // namespace orv::pdx
