@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <limits>
 
+#include "Limits.h"
 #include "PdxPageTree.h"
 #include "PdxXRef.h"
 
@@ -58,7 +58,7 @@ TPDFOpenResult TPDFDocument::OpenFromStream(TStream& stream, const std::string& 
   try {
     const int64_t size = stream.GetSize();
     // Offsets in the cross-reference are 32-bit: a larger file cannot be read.
-    if (size < 0 || size > std::numeric_limits<int32_t>::max()) {
+    if (size < 0 || size > limits::kMaxProDocumentSize) {
       Reset();
       return TPDFOpenResult::Damaged;
     }
@@ -80,7 +80,7 @@ TPDFOpenResult TPDFDocument::OpenFromStream(TStream& stream, const std::string& 
 TPDFOpenResult TPDFDocument::OpenFromText(std::string fileText, const std::string& password) {
   TPDFOpenResult result = TPDFOpenResult::Damaged;
   try {
-    if (fileText.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    if (fileText.size() > static_cast<uint64_t>(limits::kMaxProDocumentSize)) {
       Reset();
       return TPDFOpenResult::Damaged;
     }
