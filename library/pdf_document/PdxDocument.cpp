@@ -51,6 +51,7 @@ void TPDFDocument::Reset() {
   SortedNumbers.clear();
   SortedPositions.clear();
   FileText.clear();
+  Security.Reset();
   PageTree = std::make_unique<TPDFPageTree>(nullptr);
 }
 
@@ -105,7 +106,12 @@ TPDFOpenResult TPDFDocument::OpenFromText(std::string fileText, const std::strin
 
 TPDFOpenResult TPDFDocument::OpenWithPassword(const std::string& password) {
   if (!CheckHeader() || !ReadXRef()) return TPDFOpenResult::Damaged;
-  if (Trailer->GetValue("Encrypt") && !Authenticate(password)) return TPDFOpenResult::PasswordNeeded;
+  if (Trailer->GetValue("Encrypt")) {
+    // The given password decides: an accepted empty one does not carry over
+    // to a wrong given one.
+    Security.Authenticate("", *Trailer);
+    if (!Security.Authenticate(password, *Trailer)) return TPDFOpenResult::PasswordNeeded;
+  }
   TPDFDictionary* pages = GetPages();
   if (!pages) return TPDFOpenResult::Damaged;
   PageTree = std::make_unique<TPDFPageTree>(pages);
@@ -113,9 +119,12 @@ TPDFOpenResult TPDFDocument::OpenWithPassword(const std::string& password) {
   return TPDFOpenResult::Opened;
 }
 
-bool TPDFDocument::Authenticate(const std::string&) { return false; }
-
-bool TPDFDocument::DecryptIndirectObject(TPDFIndObj&) { return false; }
+bool TPDFDocument::DecryptIndirectObject(TPDFIndObj& indObj) {
+  if (!Security.IsDecrypting(*Trailer)) return false;
+  const std::string key = Security.ObjectKey(indObj.ObjNum, indObj.Generation);
+  if (!key.empty()) Security.DecryptObjectData(key, indObj.Obj);
+  return true;
+}
 
 bool TPDFDocument::CheckHeader() {
   const std::string_view head = std::string_view(FileText).substr(0, kHeaderWindow);
@@ -139,6 +148,7 @@ bool TPDFDocument::CheckHeader() {
 
 bool TPDFDocument::ReadXRef() {
   hasTrailer_ = false;
+  Security.Reset();
   Entries.clear();
   TPDFXRefReader reader(FileText);
   reader.OnXRefEntry = [this](int32_t n, int32_t o, char t, int32_t g) { XRefEntryHandler(n, o, t, g); };

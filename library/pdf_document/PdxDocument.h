@@ -7,6 +7,7 @@
 
 #include "PdxExtra.h"
 #include "PdxIndObj.h"
+#include "PdxSecurity.h"
 #include "PdxStructure.h"
 #include "Streams.h"
 
@@ -70,6 +71,7 @@ class TPDFDocument {
   std::vector<int32_t> SortedPositions;
   TPDFDictionary* Trailer = nullptr;
   std::unique_ptr<TPDFPageTree> PageTree;
+  TPDFSecurityHandler Security;
 
  private:
   friend class TPDFIndObj;
@@ -78,10 +80,8 @@ class TPDFDocument {
   void XRefEntryHandler(int32_t objNum, int32_t offsetOrStream, char typeChar, int32_t genOrIndex);
   void XRefTrailerHandler(const std::string& text);
   void XRefOffsetHandler(int32_t offset);
-  // The standard security handler: the password check, and the decryption
-  // of one object's strings and stream data (true once done, false while
-  // the document does not decrypt).
-  bool Authenticate(const std::string& password);
+  // Decrypts one object's strings and stream data: true once done, false
+  // while the document does not decrypt.
   bool DecryptIndirectObject(TPDFIndObj& indObj);
   TPDFObjectStream* ObjectStreamOf(TPDFIndObj& container);
 
