@@ -118,5 +118,37 @@ TEST(PdxSecurityPeers, EncryptedFilesOpenWithTheirPasswordsAndReadLikeQpdf) {
   }
 }
 
+// Same-length edits of a qpdf-made AES-256 file: its /UE cut by one byte
+// (padded with blanks so every offset stays), and its /ID blanked out.
+TEST(PdxSecurityPeers, WrappedKeysOfTheWrongLengthAndMissingIdentifiers) {
+  if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const fs::path dir = orvtest::ScratchDir();
+  const fs::path file = dir / "r6.pdf";
+  orvtest::Run({"qpdf", "--object-streams=disable", "--encrypt", "usr", "own", "256", "--",
+                (orvtest::CorpusDir() / "minimal-document.pdf").string(), file.string()});
+  const std::string text = orvtest::ReadFile(file);
+  const size_t ue = text.find("/UE <");
+  ASSERT_NE(ue, std::string::npos);
+  std::string shortUe = text;
+  shortUe.replace(ue + 5 + 62, 2, "  ");
+  shortUe.replace(ue + 5 + 62, 3, ">  ");
+  TPDFDocument cut;
+  EXPECT_EQ(cut.OpenFromText(shortUe, "usr"), TPDFOpenResult::PasswordNeeded) << "a 31-byte /UE wraps no key";
+  TPDFDocument owner;
+  EXPECT_EQ(owner.OpenFromText(shortUe, "own"), TPDFOpenResult::Opened) << "/OE is whole";
+
+  const size_t id = text.find("/ID [");
+  ASSERT_NE(id, std::string::npos);
+  std::string noId = text;
+  const size_t close = noId.find(']', id);
+  noId.replace(id, close - id + 1, std::string(close - id + 1, ' '));
+  TPDFDocument document;
+  EXPECT_EQ(document.OpenFromText(noId, "usr"), TPDFOpenResult::Opened) << "no identifier is made up";
+  auto* encrypt = PdxCast<TPDFDictionary>(document.Trailer->GetValue("Encrypt", true));
+  ASSERT_NE(encrypt, nullptr);
+  EXPECT_EQ(PdxCast<TPDFString>(encrypt->GetValue("U"))->Value, document.Security.Encryption.U)
+      << "the encryption dictionary's own strings keep their bytes";
+}
+
 }  // namespace
 }  // namespace orv::pdx
