@@ -1,6 +1,7 @@
 #include "PdxXRef.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "Limits.h"
@@ -21,20 +22,6 @@ constexpr int64_t kStreamWindow = 20480;
 constexpr size_t kEndMarkerTail = 10;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Lines of text cut at CR, LF and CR LF.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-  std::vector<std::string_view> lines;
-  size_t p = 0;
-  while (p < text.size()) {
-    const size_t start = p;
-    while (p < text.size() && text[p] != '\r' && text[p] != '\n') ++p;
-    lines.push_back(text.substr(start, p - start));
-    if (p < text.size() && text[p] == '\r') ++p;
-    if (p < text.size() && text[p] == '\n') ++p;
-  }
-  return lines;
-}
 
 // "<<", then "/Index", then "[" and "]", that "]" before the first "stream".
 bool HasIndexBeforeStream(std::string_view text) {
@@ -103,8 +90,10 @@ int32_t TPDFXRefReader::FindStartXRef() const {
   const size_t keyword = Source.substr(0, endMarker).rfind("startxref");
   if (keyword == std::string_view::npos) return 0;
   int32_t result = 0;
-  for (std::string_view line : SplitLines(Source.substr(keyword + 9, endMarker - keyword - 9))) {
-    std::string text = PdxTrim(line);
+  TPdxStringList lines;
+  lines.SetText(Source.substr(keyword + 9, endMarker - keyword - 9));
+  for (int32_t i = 0; i < lines.GetCount(); ++i) {
+    std::string text = PdxTrim(lines.GetString(i));
     text = PdxTrim(text.substr(0, text.find('%')));
     const int32_t value = PdxStrToIntDef(text, 0);
     if (value > 0) result = value;
