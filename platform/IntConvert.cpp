@@ -14,12 +14,14 @@ int DigitValue(char c, int base) {
   return v < base ? v : -1;
 }
 
-}  // namespace
-
-bool TryStrToInt(std::string_view text, int32_t& value) {
+// Blanks, a sign, then decimal digits or hex digits after "$" or "0x":
+// the sign and the magnitude, false for anything else or beyond limit
+// (the hex limit covers the full unsigned width).
+bool ParseInteger(std::string_view text, uint64_t decimalLimit, uint64_t negativeLimit, uint64_t hexLimit,
+                  bool& negative, uint64_t& magnitude) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
+  negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
   int base = 10;
   if (i < text.size() && text[i] == '$') {
@@ -30,18 +32,34 @@ bool TryStrToInt(std::string_view text, int32_t& value) {
     i += 2;
   }
   if (i == text.size()) return false;
-  // Decimal allows 2^31 for the negative end; hex the whole unsigned range.
-  const uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
-  uint64_t magnitude = 0;
+  const uint64_t limit = base == 16 ? hexLimit : (negative ? negativeLimit : decimalLimit);
+  magnitude = 0;
   for (; i < text.size(); ++i) {
     int d = DigitValue(text[i], base);
-    if (d < 0) return false;
+    if (d < 0 || magnitude > (limit - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return false;
     magnitude = magnitude * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-    if (magnitude > limit) return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToInt(std::string_view text, int32_t& value) {
+  bool negative = false;
+  uint64_t magnitude = 0;
+  // Decimal allows 2^31 for the negative end; hex the whole unsigned range.
+  if (!ParseInteger(text, 0x7FFFFFFFull, 0x80000000ull, 0xFFFFFFFFull, negative, magnitude)) return false;
   uint32_t bits = static_cast<uint32_t>(magnitude);
   if (negative) bits = 0u - bits;
   value = static_cast<int32_t>(bits);
+  return true;
+}
+
+bool TryStrToInt64(std::string_view text, int64_t& value) {
+  bool negative = false;
+  uint64_t magnitude = 0;
+  if (!ParseInteger(text, 0x7FFFFFFFFFFFFFFFull, 0x8000000000000000ull, ~0ull, negative, magnitude)) return false;
+  value = static_cast<int64_t>(negative ? 0ull - magnitude : magnitude);
   return true;
 }
 

@@ -13,6 +13,8 @@ namespace orv {
 int32_t StrToInt(std::string_view text);
 // As StrToInt, but answers false instead of raising.
 bool TryStrToInt(std::string_view text, int32_t& value);
+// The same over 64 bits ("$FFFFFFFFFFFFFFFF" is -1).
+bool TryStrToInt64(std::string_view text, int64_t& value);
 std::string IntToStr(int64_t value);
 
 }  // namespace orv

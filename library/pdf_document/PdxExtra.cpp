@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -368,26 +367,8 @@ int32_t PdxStrToIntDef(std::string_view s, int32_t fallback) {
 }
 
 int64_t PdxStrToInt64Def(std::string_view s, int64_t fallback) {
-  size_t i = 0;
-  while (i < s.size() && s[i] == ' ') ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  int base = 10;
-  if (i < s.size() && s[i] == '$') {
-    base = 16;
-    ++i;
-  } else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-    base = 16;
-    i += 2;
-  }
-  uint64_t magnitude = 0;
-  const char* first = s.data() + i;
-  const char* end = s.data() + s.size();
-  const auto [stop, error] = std::from_chars(first, end, magnitude, base);
-  if (first == end || stop != end || error != std::errc()) return fallback;
-  if (base == 10 && magnitude > (negative ? uint64_t{1} << 63 : static_cast<uint64_t>(INT64_MAX))) return fallback;
-  const uint64_t bits = negative ? uint64_t{0} - magnitude : magnitude;
-  return static_cast<int64_t>(bits);
+  int64_t value = 0;
+  return TryStrToInt64(s, value) ? value : fallback;
 }
 
 std::string PdxIntToStr(int64_t n) { return std::to_string(n); }

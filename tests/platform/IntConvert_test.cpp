@@ -32,5 +32,29 @@ TEST(IntConvert, RejectsEverythingElseWithTheFixedText) {
   }
 }
 
+TEST(IntConvert, SixtyFourBitsReadTheSameSyntax) {
+  struct Row {
+    const char* text;
+    bool ok;
+    int64_t value;
+  };
+  const Row rows[] = {{" -12", true, -12},
+                      {"4294967292", true, 4294967292},
+                      {"-9223372036854775808", true, INT64_MIN},
+                      {"9223372036854775807", true, INT64_MAX},
+                      {"9223372036854775808", false, 0},
+                      {"$FFFFFFFFFFFFFFFF", true, -1},
+                      {"$10000000000000000", false, 0},
+                      {"12 ", false, 0},
+                      {"-", false, 0}};
+  for (const Row& row : rows) {
+    int64_t value = 0;
+    EXPECT_EQ(TryStrToInt64(row.text, value), row.ok) << row.text;
+    if (row.ok) {
+      EXPECT_EQ(value, row.value) << row.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv
