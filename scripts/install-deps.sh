@@ -14,7 +14,7 @@ packages=(
   # fonts the writer measures with (Windows names map onto these)
   fonts-liberation fonts-dejavu-core
   # peers and fixture makers used by the tests
-  qpdf mupdf-tools poppler-utils img2pdf ghostscript libtiff-tools libjpeg-turbo-progs unzip jbig2dec
+  qpdf mupdf-tools poppler-utils img2pdf ghostscript libtiff-tools libjpeg-turbo-progs unzip jbig2dec groff-base
   libreoffice-writer-nogui python3 xvfb xauth
   libopenjp2-tools pngcheck
   # sources of the pro engine's generated tables (data/)

@@ -41,6 +41,14 @@ double WordGapPt(const TFont& font, double spaceWidth) {
   return std::min(spaceWidth, kWordGapEm * std::abs(font.Size));
 }
 
+// Inside one string the gap comes from character spacing: letter-spaced
+// text stays one word, while a gap nearly as wide as the font's space (a
+// converter that sets "R M" as "RM" with a wide Tc) separates two words.
+double InStringWordGapPt(double spaceWidth) {
+  constexpr double kShareOfSpace = 0.8;
+  return kShareOfSpace * spaceWidth;
+}
+
 }  // namespace
 
 bool SameFont(const TFont& a, const TFont& b) {
@@ -184,16 +192,25 @@ bool TovFormatter::JoinLastRun(const TChar& c, double baseline) {
     double wWidth = TextWidthPt("W", last.Font);
     double gap = std::abs(c.X - line->Right());
     bool gapBreak = gap > 2 * wWidth && std::abs((c.X - line->Right()) - wWidth) > 2;
-    line->IsListItem = IsListItemLine(*line);
-    if (8 * SpaceWidthPt(last.Font) < gap) line->IsListItem = false;
-    bool boldNumber = !c.ContinuesOperator && StartsWithBoldNumber(*line, c.Font);
-    if ((!SameFont(last.Font, c.Font) || gapBreak) && !c.ContinuesOperator) {
+    // A marker or a heading number stands close to its text; farther off
+    // it is a cell of its own (a table's bold total row).
+    const bool nearMarker = gap <= 8 * SpaceWidthPt(last.Font);
+    line->IsListItem = IsListItemLine(*line) && nearMarker;
+    bool boldNumber = !c.ContinuesOperator && nearMarker && StartsWithBoldNumber(*line, c.Font);
+    // A gap break splits even one show operator: some producers set a whole
+    // table row as one string with wide offsets between its cells.
+    if ((!SameFont(last.Font, c.Font) && !c.ContinuesOperator) || gapBreak) {
       if (gapBreak && !line->IsListItem && !boldNumber) {
         NewTextLine(c, baseline);
         return true;
       }
+      // A gap, or the text after a list marker, opens a new tab stop; any
+      // other change of font goes on in the flowing text, its word gap kept
+      // as a space.
+      const bool newStop = gapBreak || (line->IsListItem && line->RunCount() == 1);
+      if (!newStop) AddWordGap(c, last);
       TovFormatterText* run = NewTextRun(c, baseline);
-      run->RunIndex = ++line->LastRunIndex;
+      run->RunIndex = newStop ? ++line->LastRunIndex : line->LastRunIndex;
       line->AddRun(run);
     } else {
       AppendToRun(c, last);
@@ -219,13 +236,17 @@ bool TovFormatter::JoinCurrentLine(const TChar& c, double baseline) {
   return true;
 }
 
-void TovFormatter::AppendToRun(const TChar& c, TovFormatterText& run) {
+void TovFormatter::AddWordGap(const TChar& c, TovFormatterText& run) {
+  if (c.Font.Name == kWideFallbackFont || c.Char == u' ' || (!run.Text.empty() && run.Text.back() == u' ')) return;
   double space = SpaceWidthPt(c.Font);
-  double distance = c.X - run.EndX;
-  if (distance > WordGapPt(c.Font, space) && !c.ContinuesString && c.Font.Name != kWideFallbackFont) {
-    run.Text += u' ';
-    run.Width += space;
-  }
+  double gap = c.ContinuesString ? InStringWordGapPt(space) : WordGapPt(c.Font, space);
+  if (c.X - run.EndX <= gap) return;
+  run.Text += u' ';
+  run.Width += space;
+}
+
+void TovFormatter::AppendToRun(const TChar& c, TovFormatterText& run) {
+  AddWordGap(c, run);
   run.Text += c.Char;
   run.Width += c.Advance;
   run.EndX = c.X + c.Advance;

@@ -69,6 +69,8 @@ class TovFormatter : public TovDocumentWriter {
   bool JoinLastRun(const TChar& c, double baseline);
   bool JoinCurrentLine(const TChar& c, double baseline);
   void AppendToRun(const TChar& c, TovFormatterText& run);
+  // A space ends the run when the character stands a word gap beyond it.
+  void AddWordGap(const TChar& c, TovFormatterText& run);
   void GrowLine(const TChar& c, TovFormatterTextLine& line, bool growHeight);
   TovFormatterText* NewTextRun(const TChar& c, double baseline);
   void NewTextLine(const TChar& c, double baseline);

@@ -247,11 +247,17 @@ void TovFormatterParagraph::Emit(TovDocumentWriter& writer) {
     // Lines of a paragraph flow into one text.
     if (i > 0 && lastChar != u" " && !hyphenated && !line.Runs.empty()) line.Runs.front()->Text.insert(0, u" ");
     hyphenated = i + 1 < Lines.size() && JoinHyphenated(line, *Lines[i + 1]);
+    const TovFormatterText* previous = nullptr;
     for (TovFormatterText* run : line.Runs) {
       writer.SetFont(run->Font);
-      bool noTab = run->RunIndex == 0 || RoundEven(pos) == RoundEven(run->X) || (line.IsListItem && run->RunIndex == 2);
+      // A run that shares its predecessor's index is a change of font in
+      // flowing text: a tab there would open a hole in a justified line.
+      bool sameStop = previous != nullptr && previous->RunIndex == run->RunIndex;
+      bool noTab = run->RunIndex == 0 || sameStop || RoundEven(pos) == RoundEven(run->X) ||
+                   (line.IsListItem && run->RunIndex == 2);
       writer.WriteText(run->Text, run->CharSpacing, noTab ? 0 : run->X - ColumnRect.Left + 2);
       pos = run->X + run->Width;
+      previous = run;
     }
     if (!line.Runs.empty() && !line.Runs.back()->Text.empty()) lastChar = line.Runs.back()->Text.substr(line.Runs.back()->Text.size() - 1);
   }

@@ -203,7 +203,11 @@ bool TovColumnDetector::FirstRun(int a, int& s) {
 // no column takes three rows of it; answers false when it does not.
 bool TovColumnDetector::PlaceGroup(int w, int f) {
   double prevBottom = bottom_;
-  bool failed = false;
+  // A table ends where the gap above a row grows: the gap is the group's,
+  // from the rows above to its first row, and is compared with the gap above
+  // the previous group (evenly spaced rows with padding bands stay one table).
+  const double gap = std::abs(maxBottom_ - Row(w)->Y);
+  bool failed = gap - lastGap_ > 5 && lastGap_ > 0 && IsTableLike(band_);
   std::vector<std::pair<TovFormatterRect, int>> placed;
   for (int r = w; r <= f; ++r) {
     TLine& row = *Row(r);
@@ -215,11 +219,10 @@ bool TovColumnDetector::PlaceGroup(int w, int f) {
       k = static_cast<int>(columns_.size()) - 1;
     }
     if (k == -1) failed = true;
-    if (std::abs(maxBottom_ - row.Y) - lastGap_ > 5 && lastGap_ > 0 && IsTableLike(band_)) failed = true;
     placed.emplace_back(g, k);
     Grow(row);
-    lastGap_ = std::abs(maxBottom_ - row.Y);
   }
+  lastGap_ = gap;
   if (failed) return false;
   for (size_t i = 0; i + 1 < placed.size(); ++i) {
     if (placed[i].second != placed[i + 1].second) continue;

@@ -66,6 +66,9 @@ bool TovParagraphBuilder::Centred(const TLine& line) const {
 // not have fitted after it) and, when p ended short, its right edge matches.
 bool TovParagraphBuilder::ContinuesParagraph(const TLine& p, const TLine& l, const TLine* q) const {
   if (!((l.LastRunIndex < 1 && p.LastRunIndex < 1) || p.IsListItem)) return false;
+  // A line starting more than a quarter of the column right of the next is
+  // set apart (a right-aligned date above an address), not indented.
+  if (p.X - l.X > 0.25 * (column_.Rect.Right - column_.Rect.Left)) return false;
   if (column_.Rect.Right * 0.75 > p.Right()) {
     const TovFormatterText* run = TextRun(p);
     bool boldAlone = run != nullptr && run->Font.Style == fsBold && p.RunCount() == 1;

@@ -12,6 +12,25 @@ long long PixelsToTwips(double pixels) {
 
 std::string Twips(double pixels) { return std::to_string(PixelsToTwips(pixels)); }
 
+namespace {
+
+void AppendEscapedByte(char byte, std::string& escaped) {
+  static constexpr char kHexDigits[] = "0123456789abcdef";
+  const auto value = static_cast<unsigned char>(byte);
+  if (value > 127) {
+    // RTF is 7-bit: a raw high byte makes readers take the file for plain
+    // text, so it travels as \'hh of the same code page.
+    escaped += "\\'";
+    escaped += kHexDigits[value >> 4];
+    escaped += kHexDigits[value & 0xF];
+    return;
+  }
+  if (byte == '\\' || byte == '{' || byte == '}') escaped += '\\';
+  escaped += byte;
+}
+
+}  // namespace
+
 std::string EscapeRTFText(std::u16string_view text) {
   std::string escaped;
   for (char16_t unit : text) {
@@ -21,10 +40,14 @@ std::string EscapeRTFText(std::u16string_view text) {
       escaped += "\\u" + std::to_string(value) + "?";
       continue;
     }
-    char byte = cp1252::FromUnicode(unit);
-    if (byte == '\\' || byte == '{' || byte == '}') escaped += '\\';
-    escaped += byte;
+    AppendEscapedByte(cp1252::FromUnicode(unit), escaped);
   }
+  return escaped;
+}
+
+std::string EscapeRTFBytes(std::string_view text) {
+  std::string escaped;
+  for (char byte : text) AppendEscapedByte(byte, escaped);
   return escaped;
 }
 

@@ -30,9 +30,13 @@ long long PixelsToTwips(double pixels);
 std::string Twips(double pixels);
 
 // UTF-16 text as RTF: up to the first zero unit; units up to 255 as one
-// byte of the ANSI code page with \, { and } escaped; others as \uN? with N
-// the signed 16-bit value.
+// byte of the ANSI code page with \, { and } escaped and bytes above 127
+// as \'hh; others as \uN? with N the signed 16-bit value. The result holds
+// no byte above 127.
 std::string EscapeRTFText(std::u16string_view text);
+
+// 8-bit text of the ANSI code page (font and style names) escaped the same way.
+std::string EscapeRTFBytes(std::string_view text);
 
 // The character-format words of a font style, in the order bold, italic,
 // strike-out, underline: "\b0" or " \b", "\i0" or " \i", "" or " \strike",

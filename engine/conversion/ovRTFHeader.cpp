@@ -130,7 +130,7 @@ std::string TovRTFHeader::FontTableText() const {
       text += "\\fcharset" + std::to_string(CharsetOfCodePage(codePage_));
     else if (fonts_[i].charset != kDefaultCharset)
       text += "\\fcharset" + std::to_string(fonts_[i].charset);
-    text += " " + fonts_[i].name + ";}";
+    text += " " + EscapeRTFBytes(fonts_[i].name) + ";}";
   }
   return text + "}";
 }
@@ -154,7 +154,7 @@ std::string TovRTFHeader::StyleSheetText() {
             " \\rtlch\\alang1025 \\ltrch\\fcs0 " + StyleCharacterFormat(style) +
             "\\lang1033\\langfe1033\\cgrid\\langnp1033\\langfenp1033" +
             "\\sbasedon222 \\sqformat \\spriority0 \\styrsid" + std::to_string(random_->Random(10000)) +
-            style.Name + ";}";
+            EscapeRTFBytes(style.Name) + ";}";
   }
   return text + "}";
 }

@@ -183,17 +183,26 @@ void TovPD8bitFont::ReadWidths(const TovBuiltInFont* metrics) {
   if (auto standIn = CreateBuiltInFont(kStyleFonts[index])) WidthsFromMetrics(*standIn);
 }
 
+// A Symbol font's codes are no Windows-1252 text: its glyph names (the
+// font's encoding, else the Symbol font's own) give the characters, as
+// groff's angle brackets at 0xE1 and 0xF1 show.
+uint16_t TovPD8bitFont::SymbolUnicodeOf(uint8_t code, std::string& glyphName) const {
+  std::string_view name = encoding_[code];
+  if (name.empty()) name = GetEncoding(TovEncodingId::Symbol)[code];
+  glyphName = name;
+  auto unicode = static_cast<uint16_t>(FindGlyphUnicode(name, false));
+  return unicode != 0 ? unicode : code;
+}
+
 uint16_t TovPD8bitFont::UnicodeOf(uint8_t code, std::string& glyphName) const {
   bool zapf = Contains(baseFont_, "ZapfDingbats");
   bool symbolName = Contains(baseFont_, "Symbol");
   std::string_view name = encoding_[code];
   if (kind_ == TovPDFontKind::Type1 || kind_ == TovPDFontKind::Type1C || kind_ == TovPDFontKind::Type1COT) {
+    if (symbolName) return SymbolUnicodeOf(code, glyphName);
     if (IsSymbolic() && name.empty()) return code;
     glyphName = name;
-    if (symbolName && !hasDifferences_) return code;
-    auto unicode = static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
-    if (symbolName && !fontFileRef_) unicode = SymbolCodeOfUnicode(unicode);
-    return unicode;
+    return static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
   }
   if (!hasEncoding_ || IsSymbolic() || symbolName || embedState_ != 0) return code;
   return static_cast<uint16_t>(FindGlyphUnicode(name, zapf));

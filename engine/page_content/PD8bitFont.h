@@ -36,6 +36,7 @@ class TovPD8bitFont : public TovPDFont {
   void ReadWidths(const TovBuiltInFont* metrics);
   void WidthsFromMetrics(const TovBuiltInFont& metrics);
   uint16_t UnicodeOf(uint8_t code, std::string& glyphName) const;
+  uint16_t SymbolUnicodeOf(uint8_t code, std::string& glyphName) const;
 
   TovEncodingArray encoding_{};
   bool hasEncoding_ = false;

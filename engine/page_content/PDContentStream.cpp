@@ -140,9 +140,14 @@ void ComponentsOf(TovPDContentStream::TOperands operands, TovPDColor& components
     components[i] = RoundFixed(Number(operands[i]) * kFixedOne);
 }
 
-int HexValue(char digit) {
-  if (int value = HexDigitValue(digit); value >= 0) return value;
-  throw EConvertError("'" + std::string(1, digit) + "' is not a valid integer value");
+// The hex digits of a show string; anything else is skipped, as the lexer
+// tolerates damage elsewhere, so one bad digit no longer ends the stream.
+std::vector<uint8_t> HexDigitValues(std::string_view digits) {
+  std::vector<uint8_t> values;
+  values.reserve(digits.size());
+  for (char digit : digits)
+    if (int value = HexDigitValue(digit); value >= 0) values.push_back(static_cast<uint8_t>(value));
+  return values;
 }
 
 }  // namespace
@@ -642,14 +647,15 @@ void TovPDContentStream::ShowPiece(const TovPDBaseObject& string) {
   ShowText(wide, bytes);
 }
 
-void TovPDContentStream::ShowHexText(const std::string& digits) {
+void TovPDContentStream::ShowHexText(const std::string& text) {
   // Simple fonts take two digits a code, composite fonts four (ISO 32000-1,
   // 9.4.3); a short last group is padded on the left.
   const size_t group = state_->Font->IsCIDFont() ? 4 : 2;
+  const std::vector<uint8_t> digits = HexDigitValues(text);
   for (size_t start = 0; start < digits.size(); start += group) {
     const size_t end = std::min(digits.size(), start + group);
     uint32_t code = 0;
-    for (size_t i = start; i < end; ++i) code = code * 16 + static_cast<uint32_t>(HexValue(digits[i]));
+    for (size_t i = start; i < end; ++i) code = code * 16 + digits[i];
     std::string bytes;
     if (group == 4) bytes.push_back(static_cast<char>(code >> 8));
     bytes.push_back(static_cast<char>(code & 0xFF));

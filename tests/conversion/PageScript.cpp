@@ -32,8 +32,8 @@ double PageScript::Text(double x, double baseline, std::string_view utf8, const 
     TovRect box = MakeRect(x, baseline - height, x + advance, baseline);
     bool first = i == 0;
     formatter.PlaceChar(font, box, x, kPageHeight - baseline, advance, first ? options.continuesOperator : true,
-                        !first, text[i], 0);
-    x += advance;
+                        !first, text[i], options.charSpacing);
+    x += advance + options.charSpacing;
   }
   return x;
 }

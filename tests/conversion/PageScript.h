@@ -31,6 +31,7 @@ class PageScript {
     bool continuesOperator = false;  // the first character continues the previous operator
     double advance = -1;             // per character; -1: half the font size
     double boxHeight = -1;           // glyph box height; -1: the font size
+    double charSpacing = 0;          // added after each character, as Tc does
   };
 
   // One show string: its characters from x on, advancing by the advance.

@@ -80,6 +80,30 @@ TEST(Tables, SpaceGroupsOfCellTexts) {
   for (const Case& c : cases) EXPECT_EQ(CountSpaceGroups(c.text), c.expected) << '"' << c.text << '"';
 }
 
+TEST(Tables, EvenlySpacedRowsWithPaddingBandsStayOneTableUntilTheGapGrows) {
+  // Cells 10 high on baselines 30 apart (a bordered table's padding between
+  // them): the last row once fell out as loose text.
+  struct Case {
+    std::vector<double> baselines;
+    size_t tableRows;
+    const char* why;
+  } cases[] = {
+      {{100, 130, 160}, 3, "three rows, even gaps"},
+      {{100, 130, 160, 190, 220, 250}, 6, "six rows, even gaps"},
+      {{100, 130, 160, 220}, 3, "a gap 30 points wider ends the table"},
+  };
+  for (const Case& c : cases) {
+    PageScript script;
+    for (size_t i = 0; i < c.baselines.size(); ++i) {
+      script.Text(72, c.baselines[i], i == 0 ? "Village" : "Amberly");
+      script.Text(220, c.baselines[i], std::to_string(i + 2));
+      script.Text(380, c.baselines[i], std::to_string(i + 1));
+    }
+    script.Finish();
+    EXPECT_EQ(script.writer.CallsStartingWith("AddRow").size(), c.tableRows) << c.why << script.writer.Log();
+  }
+}
+
 TEST(Tables, RowRectanglesKeepVerticalOrder) {
   std::vector<TovFormatterRect> rows;
   bool added = false;

@@ -47,7 +47,9 @@ TEST(FormatterAddChar, CharactersJoinRunsLinesAsTheirGapsAndFontsSay) {
       {"colour differs: second run of the same line", "B", 111, red, false, {"AA|B"}},
       {"colour differs but the operator continues: same run", "B", 111, red, true, {"AAB"}},
       {"beyond two W widths: a second line on the same baseline", "B", 125, arial, false, {"AA", "B"}},
-      {"far away but continuing the operator: joins the run", "B", 300, arial, true, {"AA B"}},
+      {"far away in the same operator (a table row set as one string): a second line", "B", 300, arial, true,
+       {"AA", "B"}},
+      {"colour differs a word gap away: the space ends the first run", "B", 117, red, false, {"AA |B"}},
   };
   for (const JoinCase& c : cases) {
     PageScript script;
@@ -62,6 +64,25 @@ TEST(FormatterAddChar, AGapAfterAOneCharacterRunIsAWordBreak) {
   script.Text(100, 100, "A");
   script.Text(112, 100, "B");
   EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"A B"});
+}
+
+TEST(FormatterAddChar, CharacterSpacingAsWideAsASpaceSeparatesWords) {
+  // The space measures 5 points; inside one string only a gap of more than
+  // four of them is a word gap, so letter-spaced text stays one word.
+  struct {
+    double charSpacing;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {4.5, "R M", "a converter's word gap set as character spacing"},
+      {2, "RM", "letter spacing"},
+      {-1, "RM", "tight spacing"},
+  };
+  for (const auto& c : cases) {
+    PageScript script;
+    script.Text(100, 100, "RM", PageScript::Font(), {.charSpacing = c.charSpacing});
+    EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{c.expected}) << c.why;
+  }
 }
 
 TEST(FormatterAddChar, ListMarkersAndBoldNumbersKeepTheirTextOnTheLine) {
@@ -84,6 +105,7 @@ TEST(FormatterAddChar, ListMarkersAndBoldNumbersKeepTheirTextOnTheLine) {
       {"a lone accented letter is a word, no marker", "\xC3\x80", arial, arial, 130, {"\xC3\x80", "Item"}},
       {"a bold section number before bold text", "12.", bold, bold, 140, {"12.|Item"}},
       {"a bold number before plain text is no heading", "12.", bold, arial, 140, {"12.", "Item"}},
+      {"a bold number beyond eight space widths is a cell of its own", "25", bold, bold, 200, {"25", "Item"}},
   };
   for (const Case& c : cases) {
     PageScript script;
@@ -104,13 +126,14 @@ TEST(FormatterAddChar, RunsRecordPositionsWidthsAndIdentifiers) {
   EXPECT_EQ(line.Right(), 116);
   EXPECT_EQ(line.Width(), 16);
   EXPECT_EQ(line.Height(), 10);
-  EXPECT_EQ(line.LastRunIndex, 1);
+  // A change of font is no tab stop: both runs stand at index 0.
+  EXPECT_EQ(line.LastRunIndex, 0);
   const TovFormatterText& first = *line.Runs[0];
   EXPECT_EQ(first.Width, 10);
   EXPECT_EQ(first.EndX, 110);
   EXPECT_EQ(first.Id, 1);
   EXPECT_EQ(first.CharBoxes.size(), 2u);
-  EXPECT_EQ(line.Runs[1]->RunIndex, 1);
+  EXPECT_EQ(line.Runs[1]->RunIndex, 0);
   EXPECT_EQ(line.Runs[1]->Id, 2);
   EXPECT_EQ(line.Runs[1]->EndX, 116) << "a run ends after its first character";
 }
@@ -128,7 +151,8 @@ TEST(FormatterAddChar, SpacesAndZeroCharactersStartNothing) {
   script.Text(100, 100, " ");
   EXPECT_TRUE(script.formatter.Page()->Lines.empty()) << "a lone space is dropped";
   script.Text(100, 100, std::string("a\0b", 3));
-  EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"ab"}) << "U+0000 would end the written text early";
+  // The dropped glyph leaves a gap as wide as a space inside the string.
+  EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"a b"}) << "U+0000 would end the written text early";
 }
 
 TEST(FormatterAddChar, CharactersOffThePageAreDropped) {

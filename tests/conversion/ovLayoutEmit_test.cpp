@@ -127,6 +127,21 @@ TEST(ParagraphEmit, FormattingIsExactAndLinesFlowWithASpace) {
               ElementsAre("WriteText \"Flowing text ends here\"", "WriteText \" and goes on.\""));
 }
 
+TEST(ParagraphEmit, StyledRunsInALineFlowWithoutTabsAndKeepTheirWordGaps) {
+  // "brought steady growth in": the bold words were once written at tab
+  // stops, holes in a justified line; a gap set without a space character
+  // (a typesetter's word gap) becomes one.
+  PageScript script;
+  double x = script.Text(72, 100, "brought");
+  x = script.Text(x + 3, 100, "steady growth", PageScript::Font("Arial", 10, fsBold));
+  script.Text(x + 3, 100, "in traffic");
+  script.Finish();
+  EXPECT_THAT(script.writer.CallsStartingWith("WriteText"),
+              ElementsAre("WriteText \"brought \"", "WriteText \"steady growth \"", "WriteText \"in traffic\""))
+      << script.writer.Log();
+  EXPECT_THAT(script.writer.Paragraphs(), ElementsAre("brought steady growth in traffic"));
+}
+
 TEST(ParagraphEmit, AWordHyphenatedAtALineEndIsWholeAgain) {
   struct Case {
     const char* first;

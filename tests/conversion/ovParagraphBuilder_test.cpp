@@ -74,6 +74,11 @@ TEST(ParagraphBreaks, WhereParagraphsStart) {
       {"a change of font starts a paragraph",
        {{72, 100, "Line one of text", "Arial"}, {72, 114, "Line two of text", "Times New Roman"}},
        {"Line one of text", "Line two of text"}},
+      {"a right-aligned date above an address is set apart, not a first-line indent",
+       {{450, 100, "Date: 3 December 2026", "Arial"},
+        {72, 114, "Bluewater Supplies", "Arial"},
+        {72, 128, "14 Quay Street", "Arial"}},
+       {"Date: 3 December 2026", "Bluewater Supplies", "14 Quay Street"}},
   };
   for (const Case& c : cases) {
     PageScript script;

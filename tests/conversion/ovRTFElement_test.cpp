@@ -32,7 +32,8 @@ TEST(EscapeRTFTextTest, BytesEscapesAndUnicodeWords) {
     const char* why;
   } cases[] = {
       {u"a{b}\\c", "a\\{b\\}\\\\c", "braces and backslash escaped"},
-      {u"\u00e9", "\xE9", "Latin-1 as its code-page byte"},
+      {u"\u00e9", "\\'e9", "Latin-1 as its code-page byte, hex-escaped: RTF is 7-bit"},
+      {u"\u00a9", "\\'a9", "a copyright sign once made readers take the file for plain text"},
       {u"\u0100", "\\u256?", "above 255 as \\u"},
       {u"\u20ac", "\\u8364?", "euro sign"},
       {u"\ufffd", "\\u-3?", "above 32767 as a negative number"},
@@ -42,6 +43,11 @@ TEST(EscapeRTFTextTest, BytesEscapesAndUnicodeWords) {
       {u"\t", "\t", "other bytes unchanged"},
   };
   for (const Case& c : cases) EXPECT_EQ(EscapeRTFText(c.text), c.expected) << c.why;
+}
+
+TEST(EscapeRTFBytesTest, HighBytesAsHexAndSyntaxCharactersEscaped) {
+  EXPECT_EQ(EscapeRTFBytes("Caf\xE9 {Sans}\\"), "Caf\\'e9 \\{Sans\\}\\\\");
+  EXPECT_EQ(EscapeRTFBytes("\x80\xFF\x7F"), "\\'80\\'ff\x7F");
 }
 
 TEST(FontStyleWordsTest, OrderBoldItalicStrikeUnderline) {

@@ -191,6 +191,8 @@ TEST(PDContentStreamTest, HexStringsSplitIntoCodesByFontKind) {
       {"BT /F1 10 Tf <414> Tj ET", {"BeginShowText <41>", "BeginShowText <04>"}, "pairs; a lone digit is 0d"},
       {"BT /C1 10 Tf <0041004> Tj ET", {"BeginShowText <0041>", "BeginShowText <0004>"},
        "groups of four, a short group padded on the left"},
+      {"BT /F1 10 Tf <4G1x> Tj ET", {"BeginShowText <41>"}, "a non-hex digit is skipped, not an error"},
+      {"BT /F1 10 Tf <zz> Tj (a) Tj ET", {"BeginShowText <61>"}, "a string of no digits shows nothing"},
   };
   for (const auto& c : cases)
     EXPECT_THAT(Only(Calls(c.content, kFontResources, "", true), {"BeginShowText"}), ElementsAreArray(c.expected))
@@ -236,9 +238,11 @@ TEST(PDContentStreamTest, Type3TextCanBeSkipped) {
                           "EndPage"));
 }
 
-TEST(PDContentStreamTest, BadHexDigitEndsTheStream) {
-  EXPECT_THAT(Calls("BT /F1 10 Tf <4x> Tj ET 0 0 m 1 1 l S", kFontResources),
-              Not(testing::Contains(HasSubstr("Stroke"))));
+TEST(PDContentStreamTest, BadHexDigitDoesNotEndTheStream) {
+  // Other readers keep the text after it; it once ended the whole stream.
+  const auto calls = Calls("BT /F1 10 Tf (Before) Tj <4G> Tj 0 -20 Td (After) Tj ET 0 0 m 1 1 l S", kFontResources);
+  EXPECT_THAT(calls, testing::Contains("DrawString <4166746572> 0 -20"));
+  EXPECT_THAT(calls, testing::Contains(HasSubstr("Stroke")));
 }
 
 constexpr const char* kXObjects =

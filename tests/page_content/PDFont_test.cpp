@@ -107,10 +107,28 @@ TEST(PD8bitFont, EncodingsDifferencesAndWidths) {
 }
 
 TEST(PD8bitFont, SymbolAndDingbatsNames) {
-  auto symbolDiff = Make("<< /Subtype /Type1 /BaseFont /Symbol /Encoding << /Differences [97 /alpha] >> >>");
-  EXPECT_EQ(CharOf(*symbolDiff.font, u"a").text, std::u16string(1, 97));
-  auto symbol = Make("<< /Subtype /Type1 /BaseFont /Symbol >>");
-  EXPECT_EQ(CharOf(*symbol.font, u"a").text, std::u16string(1, 97));
+  // A Symbol font's codes go through its glyph names: they are not
+  // Windows-1252 letters ("á" and "ñ" for groff's angle brackets).
+  struct {
+    const char* font;
+    char16_t code;
+    char16_t expected;
+    const char* why;
+  } cases[] = {
+      {"<< /Subtype /Type1 /BaseFont /Symbol /Encoding << /Differences [97 /alpha] >> >>", u'a', u'\u03B1',
+       "a /Differences name"},
+      {"<< /Subtype /Type1 /BaseFont /Symbol >>", u'a', u'\u03B1', "the Symbol font's own encoding"},
+      {"<< /Subtype /Type1 /BaseFont /Symbol /Encoding << /BaseEncoding /WinAnsiEncoding "
+       "/Differences [225 /angleleft 241 /angleright] >> >>",
+       u'\u00E1', u'\u2329', "groff's left angle bracket"},
+      {"<< /Subtype /Type1 /BaseFont /Symbol /Encoding << /Differences [65 /notaglyph] >> >>", u'A', u'A',
+       "a name without a character keeps the code"},
+  };
+  for (const auto& c : cases) {
+    auto symbol = Make(c.font);
+    ASSERT_TRUE(symbol.font) << c.why;
+    EXPECT_EQ(CharOf(*symbol.font, std::u16string(1, c.code)).text, std::u16string(1, c.expected)) << c.why;
+  }
   auto dingbats = Make("<< /Subtype /Type1 /BaseFont /ZapfDingbats /Encoding << /Differences [32 /space] >> >>");
   EXPECT_EQ(CharOf(*dingbats.font, u" ").text, std::u16string(1, 0));
 }

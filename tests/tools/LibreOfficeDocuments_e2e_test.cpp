@@ -1,5 +1,5 @@
 // Documents LibreOffice makes from the sources in tests/documents (headings,
-// justified text, two columns, lists, a table, pictures, accented text): the
+// justified text, two columns, lists, tables, pictures, accented text): the
 // engine's conversion of each PDF must bring its words back in order, as body
 // text, with the table as a table and the pictures as pictures.
 #include <gtest/gtest.h>
@@ -21,12 +21,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using TSourceTable = std::vector<std::vector<std::string>>;
+
 // The source table of table.fodt, row by row.
-const std::vector<std::vector<std::string>> kSourceTable = {
+const TSourceTable kSourceTable = {
     {"Harbour", "Vessel", "Departure"},
     {"Kirkwall", "Guillemot", "Morning"},
     {"Stromness", "Cormorant", "Noon"},
     {"Lerwick", "Kittiwake", "Evening"},
+};
+
+// Bordered tables with padding between the rows and a bold header or total
+// row; their rows once came back split, merged or left out.
+struct TBorderedTable {
+  const char* pdf;  // stem of a PDF made from tests/documents, or the README's sample
+  TSourceTable rows;
+};
+const TBorderedTable kBorderedTables[] = {
+    {"report-table",
+     {{"Berth", "July", "August", "September"},
+      {"North quay", "1240", "1315", "1402"},
+      {"East basin", "860", "905", "948"},
+      {"Ferry pier", "2210", "2388", "2051"}}},
+    {"invoice",
+     {{"Item", "Description", "Quantity", "Price", "Amount"},
+      {"R-204", "Mooring rope", "6", "18.50", "111.00"},
+      {"F-310", "Fender", "4", "42.00", "168.00"},
+      {"S-118", "Shackle", "12", "3.75", "45.00"},
+      {"P-077", "Marine paint", "3", "27.90", "83.70"},
+      {"Total", "", "25", "", "407.70"}}},
+    {"sample", {{"Village", "Wells", "Working"}, {"Amberly", "4", "3"}, {"Corrin", "2", "2"}}},
 };
 constexpr int kSourcePictures = 2;  // in pictures.fodt
 
@@ -46,6 +70,18 @@ class LibreOfficeDocuments : public ::testing::Test {
     // Outside any test, ScratchDir hands out the process's shared folder.
     folder_ = orvtest::ScratchDir();
     pdfs_ = orvtest::ConvertWithOffice(folder_, orvtest::OfficeDocumentSources(), "pdf", folder_ / "pdf");
+    fs::copy_file(orvtest::SourceDir() / "samples" / "sample.pdf", Pdf("sample"));
+    if (orvtest::HaveTool("pdftocairo")) RewriteWithCairo();
+  }
+
+  // The bordered tables once more as cairo writes them (CID fonts, a row
+  // of cells as one string), as "<stem>-cairo.pdf".
+  static void RewriteWithCairo() {
+    for (const TBorderedTable& table : kBorderedTables) {
+      const fs::path cairo = Pdf(std::string(table.pdf) + "-cairo");
+      orvtest::Run({"pdftocairo", "-pdf", Pdf(table.pdf).string(), cairo.string()});
+      cairoPdfs_.push_back(cairo);
+    }
   }
   void SetUp() override {
     if (pdfs_.empty()) GTEST_SKIP() << "needs LibreOffice and pdftotext";
@@ -65,15 +101,19 @@ class LibreOfficeDocuments : public ::testing::Test {
 
   static inline fs::path folder_;
   static inline std::vector<fs::path> pdfs_;
+  static inline std::vector<fs::path> cairoPdfs_;
 };
 
 TEST_F(LibreOfficeDocuments, EveryDocumentKeepsItsWordsInOrderAsBodyText) {
   const fs::path scratch = orvtest::ScratchDir();
   if (!orvtest::CanMeasureFidelity()) GTEST_SKIP() << "needs the fidelity measure";
+  std::vector<fs::path> measured = pdfs_;
+  measured.push_back(Pdf("sample"));
+  measured.insert(measured.end(), cairoPdfs_.begin(), cairoPdfs_.end());
   std::vector<std::pair<fs::path, fs::path>> pairs;
-  for (const fs::path& pdf : pdfs_) pairs.emplace_back(pdf, Convert(pdf, scratch));
+  for (const fs::path& pdf : measured) pairs.emplace_back(pdf, Convert(pdf, scratch));
   const auto rows = orvtest::MeasureFidelity(pairs, scratch);
-  EXPECT_EQ(rows.size(), pdfs_.size());
+  EXPECT_EQ(rows.size(), measured.size());
   for (const auto& [name, row] : rows) {
     auto known = kBelowThresholds.find(name);
     if (known == kBelowThresholds.end()) {
@@ -83,9 +123,18 @@ TEST_F(LibreOfficeDocuments, EveryDocumentKeepsItsWordsInOrderAsBodyText) {
                 << " (not checked: " << known->second << ")\n";
     }
   }
-  // LibreOffice reads the table back with the source's shape.
-  ASSERT_EQ(rows.count("table.pdf"), 1u);
-  EXPECT_EQ(rows.at("table.pdf").tables, "4x3");
+  // LibreOffice reads each table back with the source's shape, also from
+  // cairo's rewrite.
+  std::map<std::string, std::string> shapes = {{"table.pdf", "4x3"}};
+  for (const TBorderedTable& table : kBorderedTables) {
+    const std::string shape = std::to_string(table.rows.size()) + "x" + std::to_string(table.rows.front().size());
+    shapes[std::string(table.pdf) + ".pdf"] = shape;
+    if (!cairoPdfs_.empty()) shapes[std::string(table.pdf) + "-cairo.pdf"] = shape;
+  }
+  for (const auto& [name, shape] : shapes) {
+    ASSERT_EQ(rows.count(name), 1u) << name;
+    EXPECT_EQ(rows.at(name).tables, shape) << name;
+  }
 }
 
 // The rows whose cells hold the source table's words, in order.
@@ -98,11 +147,41 @@ bool HasSourceRow(const std::vector<orvtest::RtfTableRow>& rows, const std::vect
   });
 }
 
+// Every source row, each cell's text in its column, and no other row.
+void ExpectSourceTable(const std::string& rtf, const TSourceTable& source, const std::string& name) {
+  const auto rows = orvtest::RtfTableRows(rtf);
+  EXPECT_EQ(rows.size(), source.size()) << name;
+  for (const auto& words : source) EXPECT_TRUE(HasSourceRow(rows, words)) << name << ": " << words.front();
+}
+
 TEST_F(LibreOfficeDocuments, SourceTableComesBackAsRtfTableRowsAndCells) {
   const fs::path scratch = orvtest::ScratchDir();
-  const auto rows = orvtest::RtfTableRows(orvtest::ReadFile(Convert(Pdf("table"), scratch)));
-  EXPECT_EQ(rows.size(), kSourceTable.size());
-  for (const auto& words : kSourceTable) EXPECT_TRUE(HasSourceRow(rows, words)) << words.front();
+  ExpectSourceTable(orvtest::ReadFile(Convert(Pdf("table"), scratch)), kSourceTable, "table");
+}
+
+TEST_F(LibreOfficeDocuments, BorderedTablesKeepEveryRowAndCellAlsoFromCairo) {
+  const fs::path scratch = orvtest::ScratchDir();
+  if (cairoPdfs_.empty()) std::cout << "pdftocairo missing: cairo's rewrites not checked\n";
+  for (const TBorderedTable& table : kBorderedTables) {
+    ExpectSourceTable(orvtest::ReadFile(Convert(Pdf(table.pdf), scratch)), table.rows, table.pdf);
+    const fs::path cairo = Pdf(std::string(table.pdf) + "-cairo");
+    if (!cairoPdfs_.empty())
+      ExpectSourceTable(orvtest::ReadFile(Convert(cairo, scratch)), table.rows, cairo.filename().string());
+  }
+}
+
+// RTF is 7-bit: a raw byte above 127 (a "©") once made LibreOffice open
+// the .doc as plain text, RTF source and all.
+TEST_F(LibreOfficeDocuments, EveryDocumentIsSevenBitRtf) {
+  const fs::path scratch = orvtest::ScratchDir();
+  std::vector<fs::path> all = pdfs_;
+  all.push_back(Pdf("sample"));
+  for (const fs::path& pdf : all) {
+    const std::string rtf = orvtest::ReadFile(Convert(pdf, scratch));
+    ASSERT_EQ(rtf.rfind("{\\rtf1", 0), 0u) << pdf;
+    const auto high = std::find_if(rtf.begin(), rtf.end(), [](char byte) { return static_cast<uint8_t>(byte) > 127; });
+    EXPECT_EQ(high, rtf.end()) << pdf << " at byte " << (high - rtf.begin());
+  }
 }
 
 TEST_F(LibreOfficeDocuments, PicturesFollowTheImagesOption) {
@@ -127,6 +206,8 @@ TEST_F(LibreOfficeDocuments, ListItemsBecomeWordListsAndNothingElseDoes) {
       {"table", 0},
       {"pictures", 0},
       {"accented", 0},  // "À Besançon, ..." once became a list item bulleted "À"
+      {"report-table", 0},
+      {"invoice", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(orvtest::ListItemCount(orvtest::ReadFile(Convert(Pdf(c.document), scratch))), c.listItems)

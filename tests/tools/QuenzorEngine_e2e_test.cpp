@@ -205,6 +205,52 @@ TEST(QuenzorEngine, DamagedInputsFailCleanlyOrKeepTheirText) {
   }
 }
 
+TEST(QuenzorEngine, TextAfterAMalformedHexStringIsKept) {
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path input = scratch / "bad-hex.pdf";
+  orvtest::WriteFile(input, orvtest::MakeSimplePdf(
+                                "BT /F1 12 Tf 72 700 Td (Before) Tj <4G> Tj 0 -20 Td (After) Tj ET",
+                                "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>"));
+  const fs::path out = Output(scratch, "bad-hex");
+  ASSERT_EQ(Convert(input, out).exitCode, 0);
+  const std::string rtf = orvtest::ReadFile(out);
+  EXPECT_NE(rtf.find("Before"), std::string::npos);
+  EXPECT_NE(rtf.find("After"), std::string::npos) << "the bad digit once ended the content stream";
+}
+
+// A man page through groff and Ghostscript: the Symbol font's angle brackets
+// (codes 0xE1 and 0xF1) and the word gaps Ghostscript sets as character
+// spacing ("TA" "RM" with a wide Tc) or at font changes.
+TEST(QuenzorEngine, GroffManPageKeepsSymbolCharactersAndWordGaps) {
+  if (!orvtest::HaveTool("groff") || !orvtest::HaveTool("ps2pdf")) GTEST_SKIP() << "needs groff and Ghostscript";
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path source = scratch / "tar.1";
+  orvtest::WriteFile(source,
+                     ".TH TAR 1 \"July 13, 2020\" \"TAR\" \"GNU TAR Manual\"\n"
+                     ".SH NAME\ntar \\- an archiving utility\n"
+                     ".SH \"BUG REPORTS\"\n"
+                     "Report bugs to the bug-reporting address \\(labug-tar@gnu.org\\(ra.\n"
+                     "An email archive of the list is kept.\n");
+  const fs::path pdf = scratch / "tar.pdf";
+  const auto made = orvtest::Run({"sh", "-c", "groff -man -Tps '" + source.string() + "' | ps2pdf - '" +
+                                                  pdf.string() + "'"});
+  ASSERT_TRUE(fs::exists(pdf)) << made.output;
+  const fs::path out = Output(scratch, "groff");
+  ASSERT_EQ(Convert(pdf, out).exitCode, 0);
+  const std::string rtf = orvtest::ReadFile(out);
+  struct {
+    const char* text;
+    const char* why;
+  } expected[] = {
+      {"GNU TAR Manual", "a word gap set as character spacing"},
+      {"\\u9001?", "the left angle bracket through the Symbol font's encoding"},
+      {"\\u9002?", "the right angle bracket"},
+      {". An email", "a word gap inside a string of two words"},
+  };
+  for (const auto& e : expected) EXPECT_NE(rtf.find(e.text), std::string::npos) << e.why;
+  EXPECT_EQ(rtf.find("\\'e1"), std::string::npos) << "the bracket's code taken as a Windows-1252 letter";
+}
+
 TEST(QuenzorEngine, OutputIntoAMissingFolderFailsWithAMessage) {
   const fs::path scratch = orvtest::ScratchDir();
   orvtest::ExpectOneLineFailure(Convert(Sample(), scratch / "no-such-folder" / "out.doc"), "missing folder");
