@@ -66,4 +66,9 @@ constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
   return budget > kDecodeCap ? kDecodeCap : budget;
 }
 
+// Content extraction.
+// Form XObjects one page may run, forms drawn inside forms included: a few
+// forms drawing each other many times over would otherwise multiply.
+inline constexpr int kMaxFormRunsPerPage = 100'000;
+
 }  // namespace orv::limits
