@@ -407,6 +407,9 @@ void TovPDFContentExtractor::DrawForm(TovPDState& state, TovPDForm& form) {
   const size_t saved = savedStates_.size();
   const size_t floor = std::exchange(stateFloor_, saved);
   const TPolygonRegion clip = clip_;
+  std::optional<TMeasuringFont> measuring = measuring_;
+  TFont matched = matchedFont_;
+  const bool foundByName = foundByName_;
   runningForms_.push_back(object);
   std::unique_ptr<TovPDState> inner = state.Clone();
   inner->NewPath();
@@ -422,7 +425,9 @@ void TovPDFContentExtractor::DrawForm(TovPDState& state, TovPDForm& form) {
   savedStates_.resize(saved);
   world_.Restore(world);
   // The page's text goes on in its own font, not the form's last one.
-  UpdateFont(state);
+  measuring_ = std::move(measuring);
+  matchedFont_ = std::move(matched);
+  foundByName_ = foundByName;
 }
 
 }  // namespace orv
