@@ -68,10 +68,6 @@ std::string SectionError(const std::string& bytes) {
   return "loaded";
 }
 
-std::string ReplaceFirst(std::string text, const std::string& from, const std::string& to) {
-  return text.replace(text.find(from), from.size(), to);
-}
-
 }  // namespace
 
 TEST(PDXRef, StartXRefSearch) {
@@ -104,27 +100,20 @@ TEST(PDXRef, StartXRefSearch) {
 TEST(PDXRef, UnreadableSectionsAreRebuiltFromAScanOfTheFile) {
   const std::string simple = orvtest::MakeSimplePdf("q Q");
   const size_t at = simple.rfind("startxref");
-  const std::string table = simple.substr(simple.find("\nxref\n") + 1);
-  const size_t xrefAt = simple.find("\nxref\n") + 1;
-  const std::string offset = std::to_string(xrefAt);
   struct Case {
     std::string name;
     std::string bytes;
     std::string expected;
-  } cases[] = {
-      {"no startxref", simple.substr(0, at), "loaded"},
+  };
+  std::vector<Case> cases = {
       {"startxref not a number", simple.substr(0, at) + "startxref\nabc\n%%EOF\n", "loaded"},
-      {"startxref past the end", simple.substr(0, at) + "startxref\n999999\n%%EOF\n", "loaded"},
-      {"startxref off by 7", ReplaceFirst(simple, "startxref\n" + offset, "startxref\n" + std::to_string(xrefAt + 7)), "loaded"},
-      {"xref keyword replaced", ReplaceFirst(simple, "\nxref\n", "\n    \n"), "loaded"},
-      {"entry table cut", ReplaceFirst(simple, table.substr(0, table.find("trailer")), "xref\n0 5\n0000000000 65535 f \n"),
-       "loaded"},
       {"no trailer: the catalog object is the root", simple.substr(0, simple.find("trailer")), "loaded"},
       {"empty file", "", "Invalid PDF Document"},
       {"text file", "Dear reader,\nthis is no PDF.\n", "startxref not found"},
       {"objects without a catalog", "%PDF-1.4\n1 0 obj\n(one)\nendobj\nstartxref\n5\n%%EOF\n",
        "Improper Cross reference Table or Stream"},
   };
+  for (const orvtest::TextFixture& f : orvtest::DamagedXRefFixtures()) cases.push_back({f.name, f.pdf, "loaded"});
   for (const Case& c : cases) {
     EXPECT_EQ(LoadError(c.bytes), c.expected) << c.name;
     if (c.expected == "loaded") {
