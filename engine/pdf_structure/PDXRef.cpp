@@ -567,7 +567,13 @@ bool TovPDXRef::Rebuild() {
 }
 
 void TovPDXRef::AddObjectStreamEntries(int32_t streamNumber) {
-  const TovObjectStream objects(*this, streamNumber);
+  std::unique_ptr<TovObjectStream> stream;
+  try {
+    stream = std::make_unique<TovObjectStream>(*this, streamNumber);
+  } catch (const EPDFProcessor&) {
+    return;  // a stream that cannot be decoded lists nothing; the rest of the scan stands
+  }
+  const TovObjectStream& objects = *stream;
   for (int32_t i = 0; i < objects.GetCount(); ++i) {
     const int32_t number = objects.GetObjectNumberAt(i);
     // An object written out on its own, or in a newer stream, wins.
