@@ -95,4 +95,9 @@ constexpr uint64_t Jbig2PixelBudget(uint64_t dataSize) {
   return scaled < kJbig2PixelFloor ? kJbig2PixelFloor : scaled;
 }
 
+// Content extraction.
+// Form XObjects one page may run, forms drawn inside forms included: a few
+// forms drawing each other many times over would otherwise multiply.
+inline constexpr int kMaxFormRunsPerPage = 100'000;
+
 }  // namespace orv::limits

@@ -7,11 +7,18 @@
 #include "Bitmap.h"
 #include "JpegImage.h"
 #include "PD8bitFont.h"
+#include "Limits.h"
+#include "PDArray.h"
 #include "PDColorSpace.h"
+#include "PDContentStream.h"
+#include "PDDictionary.h"
 #include "PDFont.h"
+#include "PDForm.h"
 #include "PDImage.h"
 #include "PDPath.h"
 #include "PDState.h"
+#include "PDStream.h"
+#include "PDValues.h"
 #include "Screen.h"
 #include "Streams.h"
 #include "ovDocumentWriter.h"
@@ -58,6 +65,19 @@ std::string CleanFontName(std::string name, bool& bold, bool& italic) {
   return name;
 }
 
+// The em of the font in text space per unit font size; Type 3 fonts have
+// their own glyph space.
+double EmScale(const TovPDFont& font) {
+  const auto* simple = dynamic_cast<const TovPD8bitFont*>(&font);
+  return simple ? simple->GetEmScale() : 1.0;
+}
+
+// -1 for a Type 3 font drawn upside down in its glyph space (a matrix with a
+// negative d, which a mirrored text matrix turns upright again).
+double GlyphFlip(const TovPDFont& font) {
+  return font.GetKind() == TovPDFontKind::Type3 && font.GetFontMatrix().d < 0 ? -1.0 : 1.0;
+}
+
 std::string PdfFontName(const TovPDFont& font) {
   return font.GetFontName().empty() ? font.GetBaseFont() : font.GetFontName();
 }
@@ -74,7 +94,7 @@ TColor FillColor(const TovPDState& state) {
 }  // namespace
 
 TovPDFContentExtractor::TovPDFContentExtractor(TovDocumentWriter& formatter) : formatter_(formatter) {
-  SkipType3Text = true;
+  // Type 3 text arrives too: its codes that map to no text place nothing.
   SingleChars = true;
   ViewportFromTop = true;
 }
@@ -94,6 +114,11 @@ void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
   formatter_.GetPageSettings().SetHeight(state.PageHeight);
   formatter_.SetMeasurementUnit(TovMeasurementUnit::muPoints);
   ResetClip();
+  runningForms_.clear();
+  stateFloor_ = 0;
+  formOperators_ = 0;
+  formRuns_ = 0;
+  inAnnotations_ = false;
   pageNumber_ = pageNumber;
   if (parser_ != nullptr) parser_->DoStartPage(pageNumber);
 }
@@ -117,7 +142,7 @@ void TovPDFContentExtractor::ResetClip() {
 void TovPDFContentExtractor::SaveState(TovPDState&) { savedStates_.push_back(world_.Save()); }
 
 void TovPDFContentExtractor::RestoreState(TovPDState& state) {
-  if (!savedStates_.empty()) {
+  if (savedStates_.size() > stateFloor_) {
     world_.Restore(savedStates_.back());
     savedStates_.pop_back();
     hasDeviceMatrix_ = true;
@@ -151,7 +176,8 @@ void TovPDFContentExtractor::UpdateFont(TovPDState& state) {
   bold = bold || state.Font->IsBold();
   italic = italic || state.Font->IsItalic();
   std::string family = ExistingFamily(found ? *found : std::string(kWideFont));
-  measuring_ = TMeasuringFont{family, bold, italic, state.FontSize, glyphs_->Metrics(family, bold, italic)};
+  const double size = state.FontSize * EmScale(*state.Font);
+  measuring_ = TMeasuringFont{family, bold, italic, size, glyphs_->Metrics(family, bold, italic)};
 }
 
 std::string TovPDFContentExtractor::FirstInstalledFont() const {
@@ -271,9 +297,10 @@ TovRect TovPDFContentExtractor::GlyphBox(const TovPDState& state, char16_t chara
   const double baseline = -std::round(cellAscent + state.Rise) + cellAscent;
   auto points = glyphs_->OutlinePoints(font.family, font.bold, font.italic, character);
   if (points.empty()) return {};
+  const double flip = state.Font != nullptr ? GlyphFlip(*state.Font) : 1.0;
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
   for (const TPointD& p : points) {
-    TPointD q = world.Apply(p.X * scale * state.HorizontalScaling, baseline - p.Y * scale);
+    TPointD q = world.Apply(p.X * scale * state.HorizontalScaling, flip * (baseline - p.Y * scale));
     left = std::min(left, q.X);
     right = std::max(right, q.X);
     top = std::min(top, q.Y);
@@ -290,7 +317,7 @@ TFont TovPDFContentExtractor::CharFont(const TovPDState& state) const {
     else if (state.Font->IsFixedPitch())
       font.Name = "Courier New";
   }
-  font.Size = static_cast<int>(std::lround(state.GetTransformedFontSize() / PixelsPerPoint()));
+  font.Size = static_cast<int>(std::lround(state.GetTransformedFontSize() * EmScale(*state.Font) / PixelsPerPoint()));
   font.Color = FillColor(state);
   return font;
 }
@@ -341,6 +368,66 @@ void TovPDFContentExtractor::PlaceGlyph(const TFont& font, const TovRect& box, T
                        charSpacing);
   continuesOperator_ = true;
   continuesString_ = true;
+}
+
+bool TovPDFContentExtractor::MayRunForm(const TovPDBaseObject* form) const {
+  return form != nullptr && form->IsStream() && !inAnnotations_ &&
+         static_cast<int>(runningForms_.size()) < limits::kMaxXObjectDepth && formRuns_ < limits::kMaxFormRunsPerPage &&
+         std::find(runningForms_.begin(), runningForms_.end(), form) == runningForms_.end();
+}
+
+void TovPDFContentExtractor::ClipToFormBox(TovPDState& state, const TovPDBaseObject* box) {
+  if (box == nullptr || !box->IsArray() || static_cast<const TovPDArray*>(box)->GetCount() < 4) return;
+  const auto* array = static_cast<const TovPDArray*>(box);
+  double values[4];
+  for (int32_t i = 0; i < 4; ++i) {
+    auto value = NumberOf(array->GetItem(i));
+    if (!value) return;
+    values[i] = *value;
+  }
+  state.NewPath();
+  state.MoveTo(values[0], values[1]);
+  state.LineTo(values[2], values[1]);
+  state.LineTo(values[2], values[3]);
+  state.LineTo(values[0], values[3]);
+  state.ClosePath();
+  AddClip(state, TFillRule::Winding);
+  state.NewPath();
+}
+
+void TovPDFContentExtractor::DrawForm(TovPDState& state, TovPDForm& form) {
+  // The document keeps one object per number, so a form that names itself
+  // in its resources arrives as the same object.
+  const TovPDBaseObject* object = form.GetObject();
+  if (!MayRunForm(object)) return;
+  ++formRuns_;
+  const TovPDDictionary* dictionary = static_cast<const TovPDStream*>(object)->GetDictionary();
+  // What the form changes stays inside it, whatever its q and Q do.
+  const size_t world = world_.Save();
+  const size_t saved = savedStates_.size();
+  const size_t floor = std::exchange(stateFloor_, saved);
+  const TPolygonRegion clip = clip_;
+  std::optional<TMeasuringFont> measuring = measuring_;
+  TFont matched = matchedFont_;
+  const bool foundByName = foundByName_;
+  runningForms_.push_back(object);
+  std::unique_ptr<TovPDState> inner = state.Clone();
+  inner->NewPath();
+  const TovPDMatrix matrix = TovPDMatrix::CreateFromArray(dictionary ? dictionary->GetValue("Matrix") : nullptr);
+  inner->ConcatMatrix(matrix);
+  UpdateCTM(*inner, matrix);
+  ClipToFormBox(*inner, dictionary ? dictionary->GetValue("BBox") : nullptr);
+  TovPDContentStream content(form.GetDocument(), form.GetObject(), &form);
+  content.RunForm(this, std::move(inner), form.GetResources(), formOperators_);
+  runningForms_.pop_back();
+  clip_ = clip;
+  stateFloor_ = floor;
+  savedStates_.resize(saved);
+  world_.Restore(world);
+  // The page's text goes on in its own font, not the form's last one.
+  measuring_ = std::move(measuring);
+  matchedFont_ = std::move(matched);
+  foundByName_ = foundByName;
 }
 
 }  // namespace orv

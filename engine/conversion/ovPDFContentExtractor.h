@@ -17,7 +17,9 @@ namespace orv {
 
 class TovDocumentParser;
 class TovDocumentWriter;
+class TovPDBaseObject;
 class TovPDFont;
+class TovPDForm;
 
 // Used when the installed-font list is empty, where "the first installed
 // font" does not exist.
@@ -56,6 +58,12 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   void BeginShowText(TovPDState&, const std::string&) override { continuesString_ = false; }
   void DrawChar(TovPDState& state, std::u16string_view text, double x, double y, double dx, double dy,
                 const std::string& glyphName) override;
+  // Runs the form's content in place: its /Matrix on the CTM, clipped to its
+  // /BBox, with its /Resources. A form already running further out (one that
+  // draws itself), one nested past the depth limit and widget appearances
+  // are not run.
+  void DrawForm(TovPDState& state, TovPDForm& form) override;
+  void BeginAnnotation(TovPDState&) override { inAnnotations_ = true; }
 
   // The text position (x, y) in user space; rotated when the text matrix is a
   // rotation other than 0 and 180 degrees (a != 1, b != 0, a = d, -c = b).
@@ -78,6 +86,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   };
 
   void AddClip(const TovPDState& state, TFillRule rule);
+  void ClipToFormBox(TovPDState& state, const TovPDBaseObject* box);
+  bool MayRunForm(const TovPDBaseObject* form) const;
   void ResetClip();
   std::string FirstInstalledFont() const;
   std::optional<std::string> FindInstalled(const std::string& name) const;
@@ -108,6 +118,14 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   TFont matchedFont_;
   std::optional<TMeasuringFont> measuring_;
   std::unique_ptr<TGlyphOutlines> glyphs_;
+  // Forms whose content is running, outermost first.
+  std::vector<const TovPDBaseObject*> runningForms_;
+  // Saved states below this count belong to the page or to an outer form:
+  // an unbalanced Q inside a form does not restore them.
+  size_t stateFloor_ = 0;
+  uint64_t formOperators_ = 0;
+  int formRuns_ = 0;
+  bool inAnnotations_ = false;
 };
 
 }  // namespace orv

@@ -1,6 +1,8 @@
 #include "PD8bitFont.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 
 #include "PDAdobeGlyphList.h"
 #include "PDArray.h"
@@ -52,6 +54,30 @@ TovPD8bitFont::TovPD8bitFont(TovPDDocument* document, TovPDResource* resources, 
   ReadEncoding(metrics.get());
   ReadWidths(metrics.get());
   ReadToUnicode(*dictionary);
+  if (kind_ == TovPDFontKind::Type3) JudgeType3Em();
+}
+
+void TovPD8bitFont::JudgeType3Em() {
+  // A letter of a text font is about half an em wide; the letters the
+  // encoding names decide, else every glyph with a width.
+  constexpr double kLetterEm = 0.5;
+  double letters = 0, all = 0;
+  int letterCount = 0, allCount = 0;
+  for (size_t code = 0; code < widths_.size(); ++code) {
+    const double width = std::fabs(widths_[code]);
+    if (!(width > 0) || !std::isfinite(width)) continue;
+    all += width;
+    ++allCount;
+    const std::string_view name = encoding_[code];
+    if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]))) {
+      letters += width;
+      ++letterCount;
+    }
+  }
+  double em = letterCount > 0 ? letters / letterCount / kLetterEm : allCount > 0 ? all / allCount / kLetterEm : 1.0;
+  // A matrix taller than wide (or the reverse) stretches the em the same way.
+  if (fontMatrix_.a != 0) em *= std::fabs(fontMatrix_.d / fontMatrix_.a);
+  if (em > 0 && std::isfinite(em)) emScale_ = em;
 }
 
 TovPD8bitFont::~TovPD8bitFont() = default;
@@ -195,6 +221,12 @@ uint16_t TovPD8bitFont::SymbolUnicodeOf(uint8_t code, std::string& glyphName) co
 }
 
 uint16_t TovPD8bitFont::UnicodeOf(uint8_t code, std::string& glyphName) const {
+  if (kind_ == TovPDFontKind::Type3) {
+    // Type 3 codes name drawings: only a glyph name the list knows makes
+    // them characters (0 when it does not).
+    glyphName = encoding_[code];
+    return static_cast<uint16_t>(FindGlyphUnicode(glyphName, false));
+  }
   bool zapf = Contains(baseFont_, "ZapfDingbats");
   bool symbolName = Contains(baseFont_, "Symbol");
   std::string_view name = encoding_[code];
@@ -215,6 +247,8 @@ bool TovPD8bitFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharI
   auto code = static_cast<uint8_t>(text[pos] & 0xFF);
   info.code = code;
   info.text = MappedText(code, UnicodeOf(code, info.glyphName));
+  // A Type 3 code that maps to nothing is drawn but is no text.
+  if (kind_ == TovPDFontKind::Type3 && info.text == std::u16string_view(u"\0", 1)) info.text.clear();
   info.width = widths_[code];
   return true;
 }

@@ -25,6 +25,11 @@ class TovPD8bitFont : public TovPDFont {
   std::string_view GetGlyphName(uint8_t code) const { return encoding_[code]; }
   bool GetHasEncoding() const { return hasEncoding_; }
   bool GetHasDifferences() const { return hasDifferences_; }
+  // The size of the font's em in text space per unit font size: 1, except
+  // for Type 3 fonts, whose glyph space is their own. Their em is judged
+  // from the widths (a letter is about half an em wide) and the aspect of
+  // the font matrix.
+  double GetEmScale() const { return emScale_; }
 
  private:
   void ApplyAlias(std::string& name);
@@ -37,11 +42,13 @@ class TovPD8bitFont : public TovPDFont {
   void WidthsFromMetrics(const TovBuiltInFont& metrics);
   uint16_t UnicodeOf(uint8_t code, std::string& glyphName) const;
   uint16_t SymbolUnicodeOf(uint8_t code, std::string& glyphName) const;
+  void JudgeType3Em();
 
   TovEncodingArray encoding_{};
   bool hasEncoding_ = false;
   bool hasDifferences_ = false;
   std::array<double, 256> widths_{};
+  double emScale_ = 1.0;
 };
 
 }  // namespace orv

@@ -202,6 +202,26 @@ void TovPDContentStream::Run(TovPDExportDevice* device, int32_t pageNumber, cons
   try {
     device_->SetDefaultMatrix(state_->CTM);
     device_->UpdateAll(*state_);
+  } catch (const std::exception&) {
+    return;  // as damaged content: nothing of this stream runs
+  }
+  Interpret();
+}
+
+void TovPDContentStream::RunForm(TovPDExportDevice* device, std::unique_ptr<TovPDState> state,
+                                 TovPDResource* resources, uint64_t& operatorsRun) {
+  device_ = device;
+  resources_ = resources;
+  SetState(std::move(state));
+  operatorsRun_ = operatorsRun;
+  // The form may show text without a Tf of its own, in the font it was drawn with.
+  pendingFontUpdate_ = true;
+  Interpret();
+  operatorsRun = operatorsRun_;
+}
+
+void TovPDContentStream::Interpret() {
+  try {
     auto* stream = object_ && object_->IsStream() ? static_cast<TovPDStream*>(object_) : nullptr;
     source_ = stream ? stream->GetStream() : nullptr;
     if (source_) {

@@ -64,6 +64,13 @@ class TovPDContentStream : public TovPDElement {
   // is made for the page. subRect is kept and not used.
   void Run(TovPDExportDevice* device, int32_t pageNumber, const TovPDRect* pageRect, const TovPDRect* subRect,
            int32_t rotation, double resolutionX, double resolutionY);
+  // Runs the content of a form XObject with state (already carrying the
+  // form's matrix) and the form's resources. The interpreter never does this
+  // on its own; a device that wants a form's content calls it from DrawForm.
+  // operatorsRun is the page's count of form operators, kept across forms so
+  // that forms drawing forms stay within the page's budget.
+  void RunForm(TovPDExportDevice* device, std::unique_ptr<TovPDState> state, TovPDResource* resources,
+               uint64_t& operatorsRun);
 
   // The entry for an operator name (exact, case-sensitive), or nullptr.
   static const TovOperator* FindOperator(std::string_view name);
@@ -83,6 +90,8 @@ class TovPDContentStream : public TovPDElement {
  private:
   static const TovOperator kOperatorTable[kOperatorCount];
 
+  // Parses and runs the stream's operators; damage ends the stream only.
+  void Interpret();
   void ExecuteLoop();
   using TOperandList = std::vector<std::unique_ptr<TovPDBaseObject>>;
   void Execute(const std::string& name, const TOperandList& operands);

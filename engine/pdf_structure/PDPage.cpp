@@ -39,6 +39,19 @@ TovPDArray* AsArray(TovPDBaseObject* value) {
   return value && value->IsArray() ? static_cast<TovPDArray*>(value) : nullptr;
 }
 
+// The box with its corners as lower-left and upper-right (a form filler
+// writes [0 792 612 0]); none when it is absent or has no area, which the
+// page's geometry treats alike.
+std::optional<TovPDRect> NormalBox(const TovPDRect* box) {
+  if (!box) return std::nullopt;
+  const double left = std::min(box->GetLeft(), box->GetRight());
+  const double right = std::max(box->GetLeft(), box->GetRight());
+  const double bottom = std::min(box->GetBottom(), box->GetTop());
+  const double top = std::max(box->GetBottom(), box->GetTop());
+  if (!(right > left) || !(top > bottom)) return std::nullopt;
+  return TovPDRect(left, bottom, right, top);
+}
+
 // The text of a field's /V when it is a string or a name.
 std::string ValueText(const TovPDBaseObject* value) {
   if (value && value->IsName()) return static_cast<const TovPDName*>(value)->GetValue();
@@ -100,28 +113,23 @@ TovPDResource* TovPDPage::GetResources() {
 }
 
 const TovPDRect* TovPDPage::GetPageSize(double& width, double& height) {
-  if (const TovPDRect* crop = GetCropBox()) {
-    width = crop->GetRight() - crop->GetLeft();
-    height = crop->GetTop() - crop->GetBottom();
-    return crop;
-  }
-  if (const TovPDRect* media = GetMediaBox()) {
-    width = std::fabs(media->GetRight() - media->GetLeft());
-    height = std::fabs(media->GetTop() - media->GetBottom());
-    return media;
-  }
+  geometryBox_ = NormalBox(GetCropBox());
+  if (!geometryBox_) geometryBox_ = NormalBox(GetMediaBox());
   // ISO 32000-1 requires a media box; readers commonly assume US Letter.
-  if (!defaultBox_) defaultBox_.emplace(0, 0, kDefaultWidth, kDefaultHeight);
-  width = kDefaultWidth;
-  height = kDefaultHeight;
-  return &*defaultBox_;
+  if (!geometryBox_) geometryBox_.emplace(0, 0, kDefaultWidth, kDefaultHeight);
+  width = geometryBox_->GetRight() - geometryBox_->GetLeft();
+  height = geometryBox_->GetTop() - geometryBox_->GetBottom();
+  return &*geometryBox_;
 }
 
 const TovPDRect* TovPDPage::RenderBox(bool useMediaBox) {
-  const TovPDRect* box = useMediaBox ? GetMediaBox() : GetCropBox();
+  if (useMediaBox) {
+    mediaGeometryBox_ = NormalBox(GetMediaBox());
+    if (mediaGeometryBox_) return &*mediaGeometryBox_;
+  }
   double width = 0;
   double height = 0;
-  return box ? box : GetPageSize(width, height);
+  return GetPageSize(width, height);
 }
 
 void TovPDPage::GetPageRect(int32_t rotation, bool useMediaBox, bool& crop, TovPDRect& rect, double x, double y,
@@ -243,7 +251,8 @@ void TovPDPage::ReleaseCaches() {
   mediaBox_.reset();
   cropBox_.reset();
   resources_.reset();
-  defaultBox_.reset();
+  geometryBox_.reset();
+  mediaGeometryBox_.reset();
   annotationNumbers_.clear();
   inherited_.reset();
 }

@@ -40,8 +40,9 @@ class TovPDPage : public TovPDElement {
   int32_t GetRotate();
   // The page's own resources, else the inherited ones, else nullptr.
   TovPDResource* GetResources();
-  // Width and height of the crop box (signed as it comes), else of the media
-  // box (absolute), else of a US Letter page; answers the box used.
+  // Width and height of the crop box, else of the media box, else of a US
+  // Letter page, each box normalised to lower-left, upper-right (a box
+  // without area counts as none); answers the normalised box used.
   const TovPDRect* GetPageSize(double& width, double& height);
   // The rectangle in points of a rendering; without a region (w or h < 0)
   // the media box or the crop box. flip: the device counts y from the top.
@@ -74,7 +75,8 @@ class TovPDPage : public TovPDElement {
   const std::vector<int32_t>& GetAnnotationNumbers() const { return annotationNumbers_; }
 
  private:
-  // The media box or the crop box, falling back as GetPageSize does.
+  // The media box or the crop box, normalised and falling back as
+  // GetPageSize does.
   const TovPDRect* RenderBox(bool useMediaBox);
   TovPDRect* Box(const char* key, std::optional<TovPDRect>& own, bool& fromRecord);
   void VisitAnnotation(TovPDBaseObject* annotation, const std::string& fieldValue, const TWidgetVisitor& visit,
@@ -84,7 +86,8 @@ class TovPDPage : public TovPDElement {
   std::optional<TovPDRect> mediaBox_;
   std::optional<TovPDRect> cropBox_;
   std::unique_ptr<TovPDResource> resources_;
-  std::optional<TovPDRect> defaultBox_;
+  std::optional<TovPDRect> geometryBox_;
+  std::optional<TovPDRect> mediaGeometryBox_;
   int32_t number_ = 0;
   std::vector<int32_t> annotationNumbers_;
   bool cropFromRecord_ = false;

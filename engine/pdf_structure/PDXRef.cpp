@@ -12,6 +12,7 @@
 #include "PDDictionary.h"
 #include "PDDocumentIntf.h"
 #include "PDError.h"
+#include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDLexer.h"
 #include "PDParser.h"
@@ -23,6 +24,7 @@ namespace orv {
 namespace {
 
 constexpr std::string_view kStartXRef = "startxref";
+constexpr std::string_view kTrailer = "trailer";
 constexpr int32_t kInitialEntries = 1024;
 constexpr int32_t kMaxFieldWidth = 4;  // a wider field cannot hold an int32 offset
 
@@ -212,12 +214,20 @@ TovPDXRef::~TovPDXRef() = default;
 int64_t TovPDXRef::FileSize() const { return stream_ ? stream_->GetStream()->GetSize() : 0; }
 
 bool TovPDXRef::Read() {
-  int32_t offset = FindStartXRef();
-  // Each section once: a /Prev chain that leads back to a section already
-  // read would otherwise be followed for ever.
-  std::set<int32_t> visited;
-  while (visited.insert(offset).second && static_cast<int>(visited.size()) <= limits::kMaxXRefSections &&
-         ReadSection(offset)) {
+  try {
+    int32_t offset = FindStartXRef();
+    // Each section once: a /Prev chain that leads back to a section already
+    // read would otherwise be followed for ever.
+    std::set<int32_t> visited;
+    while (visited.insert(offset).second && static_cast<int>(visited.size()) <= limits::kMaxXRefSections &&
+           ReadSection(offset)) {
+    }
+  } catch (const PDBaseExceptions::ExStartXrefNotFound&) {
+    if (!Rebuild()) throw;
+    return false;
+  } catch (const PDBaseExceptions::ExImproperCrossRefTableOrStream&) {
+    if (!Rebuild()) throw;
+    return false;
   }
   // A chain that broke off (a /Prev missing its section) leaves objects
   // unlisted; other readers find them by scanning the file, and so do we.
@@ -481,8 +491,11 @@ std::unique_ptr<TovPDBaseObject> TovPDXRef::ParseAt(int32_t offset, int32_t obje
 
 void TovPDXRef::ScanObjects() {
   if (scanDone_ || !stream_) return;
+  ScanObjectsIn(ReadPlatformBytes(*stream_->GetStream(), 0, FileSize()));
+}
+
+void TovPDXRef::ScanObjectsIn(const std::string& text) {
   scanDone_ = true;
-  const std::string text = ReadPlatformBytes(*stream_->GetStream(), 0, FileSize());
   for (size_t at = text.find("obj"); at != std::string::npos; at = text.find("obj", at + 3)) {
     int32_t number = 0;
     int32_t generation = 0;
@@ -496,6 +509,103 @@ void TovPDXRef::ScanObjects() {
       SetEntry(number, entry.GetOffset(), entry.GetGeneration(), entry.GetType());
     }
   }
+}
+
+bool TovPDXRef::Rebuild() {
+  // What the unreadable sections set may be wrong: the scan starts afresh.
+  entries_.clear();
+  trailer_.reset();
+  objectStream_.reset();
+  scanned_.clear();
+  lastObjectNumber_ = 0;
+  ok_ = false;
+  const std::string text = ReadPlatformBytes(*stream_->GetStream(), 0, FileSize());
+  ScanObjectsIn(text);
+  // Each object's bytes run to the next header, so the windows share the
+  // file out once and the searches below stay linear in its size.
+  std::vector<std::pair<int32_t, int32_t>> headers;  // offset, object number
+  for (const auto& [number, entry] : scanned_) headers.emplace_back(entry.GetOffset(), number);
+  std::sort(headers.begin(), headers.end());
+  auto holds = [&](size_t i, std::string_view word) {
+    const size_t end = i + 1 < headers.size() ? static_cast<size_t>(headers[i + 1].first) : text.size();
+    const size_t start = static_cast<size_t>(headers[i].first);
+    return std::string_view(text).substr(start, end - start).find(word) != std::string_view::npos;
+  };
+  // Newest first, so that an object stream of an update wins over an older one.
+  for (size_t i = headers.size(); i-- > 0;) {
+    if (holds(i, "/ObjStm")) AddObjectStreamEntries(headers[i].second);
+  }
+  int64_t trailerAt = -1;
+  std::unique_ptr<TovPDDictionary> found = LastTrailerDictionary(text, trailerAt);
+  for (size_t i = headers.size(); i-- > 0 && headers[i].first > trailerAt;) {
+    if (!holds(i, "/XRef")) continue;
+    std::unique_ptr<TovPDBaseObject> object = Fetch(headers[i].second);
+    const TovPDDictionary* dictionary =
+        object->IsStream() ? static_cast<TovPDStream&>(*object).GetDictionary() : nullptr;
+    if (dictionary && dictionary->HasType("XRef") && dictionary->GetRawValue("Root")) {
+      found.reset(static_cast<TovPDDictionary*>(dictionary->Clone().release()));
+      break;
+    }
+  }
+  auto trailer = std::make_unique<TovPDDictionary>(document_);
+  for (const char* key : {"Root", "Info", "Encrypt", "ID"}) {
+    const TovPDBaseObject* value = found ? found->GetRawValue(key) : nullptr;
+    if (value) trailer->AddValue(key, value->Clone());
+  }
+  if (!IsCatalogReference(trailer->GetRawValue("Root"))) {
+    trailer->RemoveValue("Root");
+    for (size_t i = headers.size(); i-- > 0 && !trailer->GetRawValue("Root");) {
+      const int32_t number = headers[i].second;
+      auto reference = std::make_unique<TovPDIndirectRef>(number, scanned_[number].GetGeneration());
+      if (holds(i, "/Catalog") && IsCatalogReference(reference.get())) trailer->AddValue("Root", std::move(reference));
+    }
+  }
+  objectStream_.reset();
+  if (!trailer->GetRawValue("Root")) return false;
+  trailer_ = std::move(trailer);
+  return true;
+}
+
+void TovPDXRef::AddObjectStreamEntries(int32_t streamNumber) {
+  std::unique_ptr<TovObjectStream> stream;
+  try {
+    stream = std::make_unique<TovObjectStream>(*this, streamNumber);
+  } catch (const EPDFProcessor&) {
+    return;  // a stream that cannot be decoded lists nothing; the rest of the scan stands
+  }
+  const TovObjectStream& objects = *stream;
+  for (int32_t i = 0; i < objects.GetCount(); ++i) {
+    const int32_t number = objects.GetObjectNumberAt(i);
+    // An object written out on its own, or in a newer stream, wins.
+    if (Grow(number, 1) && !entries_[static_cast<size_t>(number)].IsSet()) {
+      SetEntry(number, streamNumber, i, TovPDXRefEntry::kCompressed);
+    }
+  }
+}
+
+std::unique_ptr<TovPDDictionary> TovPDXRef::LastTrailerDictionary(const std::string& text, int64_t& at) {
+  size_t end = text.size();
+  for (size_t keyword = text.rfind(kTrailer); keyword != std::string::npos;
+       end = keyword, keyword = keyword == 0 ? std::string::npos : text.rfind(kTrailer, keyword - 1)) {
+    const size_t after = keyword + kTrailer.size();
+    if ((keyword > 0 && IsAlnum(text[keyword - 1])) || (after < text.size() && IsAlnum(text[after]))) continue;
+    // Only up to the next trailer keyword, so that every byte is parsed once.
+    const auto window = stream_->MakeSubStream(static_cast<int32_t>(after), static_cast<int32_t>(end - after), true);
+    std::unique_ptr<TovPDBaseObject> object = Next(*MakeParser(window, nullptr, false));
+    if (object->IsDictionary() && static_cast<TovPDDictionary&>(*object).GetRawValue("Root")) {
+      at = static_cast<int64_t>(keyword);
+      return std::unique_ptr<TovPDDictionary>(static_cast<TovPDDictionary*>(object.release()));
+    }
+  }
+  return nullptr;
+}
+
+bool TovPDXRef::IsCatalogReference(const TovPDBaseObject* value) {
+  if (!value || !value->IsIndirectRef()) return false;
+  std::unique_ptr<TovPDBaseObject> object = Fetch(value->GetObjectNumber());
+  if (!object->IsDictionary()) return false;
+  const auto& dictionary = static_cast<const TovPDDictionary&>(*object);
+  return dictionary.HasType("Catalog") || dictionary.GetRawValue("Pages") != nullptr;
 }
 
 std::unique_ptr<TovPDBaseObject> TovPDXRef::FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry) {

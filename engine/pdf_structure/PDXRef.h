@@ -34,6 +34,8 @@ class TovObjectStream : public TovObject {
   std::unique_ptr<TovPDBaseObject> GetObject(int32_t index, int32_t objectNumber) const;
   int32_t GetNumber() const { return number_; }
   int32_t GetCount() const { return static_cast<int32_t>(objects_.size()); }
+  // The number of the object at index (0 .. GetCount() - 1).
+  int32_t GetObjectNumberAt(int32_t index) const { return objectNumbers_.at(static_cast<size_t>(index)); }
 
  private:
   void Parse(const std::string& data, int32_t count, int32_t first, TovPDDocumentIntf* document);
@@ -54,8 +56,10 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   ~TovPDXRef() override;
 
   // Reads the section chain; false when a section was malformed (the entries
-  // read so far stay usable). Raises PDBaseExceptions::ExInvalidPDFFile,
-  // ExStartXrefNotFound or ExImproperCrossRefTableOrStream.
+  // read so far stay usable). When no section can be read at all, the table
+  // is rebuilt from a scan of the file (false as well). Raises
+  // PDBaseExceptions::ExInvalidPDFFile, or ExStartXrefNotFound and
+  // ExImproperCrossRefTableOrStream when the scan finds no catalog either.
   bool Read();
   // Offset named by the last "startxref" of the file.
   int32_t FindStartXRef();
@@ -95,6 +99,18 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   // Looks for "N G obj" headers in the whole file (once) and lists the last
   // of each number; entries the sections left unset take them.
   void ScanObjects();
+  void ScanObjectsIn(const std::string& text);
+  // The table and trailer from the whole file, as other readers rebuild
+  // them: every object header, the objects of the object streams among
+  // them, /Root, /Info, /Encrypt and /ID of the last trailer dictionary or
+  // cross-reference stream dictionary, else the last catalog object as the
+  // root. False when no root is found.
+  bool Rebuild();
+  void AddObjectStreamEntries(int32_t streamNumber);
+  // The last trailer dictionary of text that names a root, and where its
+  // keyword stands (-1 when there is none).
+  std::unique_ptr<TovPDDictionary> LastTrailerDictionary(const std::string& text, int64_t& at);
+  bool IsCatalogReference(const TovPDBaseObject* value);
   std::unique_ptr<TovPDBaseObject> FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry);
   int64_t FileSize() const;
 

@@ -47,9 +47,22 @@ std::vector<std::string> ConvertedParagraphs(const std::string& name, std::strin
   return writer.Paragraphs();
 }
 
-std::string StreamObject(int number, std::string_view entries, std::string_view data) {
-  return std::to_string(number) + " 0 obj\n<< " + std::string(entries) + " /Length " + std::to_string(data.size()) +
-         " >>\nstream\n" + std::string(data) + "\nendstream\nendobj\n";
+using orvtest::StreamObject;
+
+// The paragraphs written for a PDF file's bytes.
+std::vector<std::string> ParagraphsOf(const std::string& name, const std::string& pdf) {
+  fs::path file = orvtest::ScratchDir() / (name + ".pdf");
+  std::ofstream(file, std::ios::binary) << pdf;
+  orvtest::RecordingWriter writer;
+  TovFormatter formatter(writer);
+  TovPDFParser parser(&formatter);
+  parser.SetOptions(3);
+  parser.OpenFile(file.string(), "");
+  parser.Parse();
+  // Blank paragraphs only stand for the space above the text.
+  std::vector<std::string> paragraphs = writer.Paragraphs();
+  std::erase_if(paragraphs, [](const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; });
+  return paragraphs;
 }
 
 struct TextCase {
@@ -94,6 +107,42 @@ TEST(PDFParserText, ToUnicodeGivesAGlyphAllItsTextOrNone) {
   orvtest::RecordingWriter writer;
   Convert(writer, "tounicode", "BT /F3 10 Tf 72 700 Td (\\001rst wa\\002xx) Tj ET", "", StreamObject(9, "", map));
   EXPECT_EQ(writer.Paragraphs(), std::vector<std::string>{"first waffle s"}) << writer.Log();
+}
+
+TEST(PDFParserText, FormsType3FontsAndTopDownPagesGiveTheirLineExactlyOnce) {
+  for (const orvtest::TextFixture& f : orvtest::FormAndType3Fixtures())
+    EXPECT_EQ(ParagraphsOf(f.name, f.pdf), std::vector<std::string>{f.line}) << f.name << ": " << f.why;
+}
+
+TEST(PDFParserText, AFormClipsToItsBoxAndKeepsItsChangesInside) {
+  const std::string resources = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>"
+                                " /XObject << /Fm1 5 0 R >> >>";
+  // The form moves the text origin and ends inside an unclosed q; the page's
+  // text after it stands where the page put it, unclipped.
+  const std::string form = StreamObject(5, "/Subtype /Form /BBox [0 0 300 50] /Matrix [1 0 0 1 72 700]",
+                                        "q 1 0 0 1 0 200 cm BT /F1 20 Tf 5 10 Td (Clipped) Tj ET Q "
+                                        "BT /F1 20 Tf 5 10 Td (Inside) Tj ET q 1 0 0 1 0 -600 cm");
+  const std::string pdf =
+      orvtest::MakeSimplePdf("/Fm1 Do BT /F1 20 Tf 72 400 Td (After the form) Tj ET", resources, form);
+  EXPECT_EQ(ParagraphsOf("form-clip", pdf), (std::vector<std::string>{"Inside", "After the form"}));
+}
+
+TEST(PDFParserText, FormsDrawingFormsStopAtTheLimits) {
+  // Each form draws the next one ten times: ten levels would run 10^10
+  // forms; the page stops at its budget of form runs, soon.
+  std::string forms;
+  const std::string font = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+  for (int level = 0; level < 10; ++level) {
+    const int number = 5 + level;
+    const std::string next = "/Fm" + std::to_string(number + 1);
+    std::string content = level == 0 ? "BT /F1 10 Tf 72 700 Td (Top form) Tj ET" : "0 0 1 1 re n";
+    for (int i = 0; i < 10 && level < 9; ++i) content += " " + next + " Do";
+    forms += StreamObject(number, "/Subtype /Form /BBox [0 0 600 800] /Resources << " + font + " /XObject << " + next +
+                                      " " + std::to_string(number + 1) + " 0 R >> >>",
+                          content);
+  }
+  const std::string pdf = orvtest::MakeSimplePdf("/Fm5 Do", "<< " + font + " /XObject << /Fm5 5 0 R >> >>", forms);
+  EXPECT_EQ(ParagraphsOf("form-fan-out", pdf), std::vector<std::string>{"Top form"});
 }
 
 TEST(PDFParserImages, ADamagedJBIG2ImageIsSkippedAndTheTextAfterItKept) {

@@ -147,6 +147,52 @@ TEST(PD8bitFont, ToUnicodeMapDecidesTheCharacter) {
   EXPECT_DOUBLE_EQ(CharOf(*parsed.font, u"\x01\x02", 1).width, 0.6);
 }
 
+TEST(PD8bitFont, Type3CodesAreTextOnlyThroughToUnicodeOrKnownGlyphNames) {
+  const struct {
+    const char* font;
+    std::u16string expected;  // the text of code 1
+    const char* why;
+  } cases[] = {
+      {"/Encoding << /Differences [1 /g7] >> /ToUnicode << /Length 40 >>\nstream\n"
+       "1 beginbfchar <01> <0041> endbfchar  \nendstream",
+       u"A", "the ToUnicode map first"},
+      {"/Encoding << /Differences [1 /eacute] >>", u"\u00E9", "a name the glyph list knows"},
+      {"/Encoding << /Differences [1 /g7] >>", u"", "a name it does not know: no text"},
+      {"/Encoding << /Differences [2 /A] >>", u"", "no name for the code at all"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = Make("<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] " + std::string(c.font) + " >>");
+    ASSERT_TRUE(parsed.font) << c.why;
+    EXPECT_EQ(CharOf(*parsed.font, u"\x01").text, c.expected) << c.why;
+  }
+}
+
+TEST(PD8bitFont, Type3EmIsJudgedFromLetterWidthsAndTheMatrixAspect) {
+  const struct {
+    const char* font;
+    double em;
+    const char* why;
+  } cases[] = {
+      {"/FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 97 /LastChar 98 /Widths [500 500] "
+       "/Encoding << /Differences [97 /a /b] >>",
+       1.0, "letters half an em wide in the usual glyph space"},
+      {"/FontMatrix [0.01 0 0 0.01 0 0] /FirstChar 97 /LastChar 99 /Widths [25 25 400] "
+       "/Encoding << /Differences [97 /a /b /g9] >>",
+       0.5, "the letters decide, not the unnamed wide glyph"},
+      {"/FontMatrix [0.001 0 0 0.002 0 0] /FirstChar 1 /LastChar 1 /Widths [500] /Encoding << /Differences [1 /g1] >>",
+       2.0, "no letters: every width; a matrix twice as tall as wide"},
+      {"/FontMatrix [0.001 0 0 0.001 0 0] /FirstChar 1 /LastChar 1 /Widths [0] /Encoding << /Differences [1 /g1] >>",
+       1.0, "no glyph with a width: as other fonts"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = Make("<< /Subtype /Type3 " + std::string(c.font) + " >>");
+    ASSERT_TRUE(parsed.font) << c.why;
+    EXPECT_DOUBLE_EQ(static_cast<TovPD8bitFont&>(*parsed.font).GetEmScale(), c.em) << c.why;
+  }
+  auto helvetica = Make("<< /Subtype /Type1 /BaseFont /Helvetica >>");
+  EXPECT_DOUBLE_EQ(static_cast<TovPD8bitFont&>(*helvetica.font).GetEmScale(), 1.0);
+}
+
 TEST(PDCIDFont, IdentityWidthsAndToUnicode) {
   auto parsed = Make(
       "<< /Subtype /Type0 /BaseFont /F /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 "

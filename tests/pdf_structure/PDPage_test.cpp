@@ -38,13 +38,16 @@ std::string SizeOf(TovPDPage& page) {
 
 }  // namespace
 
-TEST(PDPage, SizeComesFromCropBoxElseMediaBox) {
+TEST(PDPage, SizeComesFromNormalisedCropBoxElseMediaBox) {
   const struct {
     std::string page, node, root, size, why;
   } cases[] = {
       {"/MediaBox [0 0 612 792]", "", "", "612 x 792", "media box"},
-      {"/MediaBox [612 792 0 0]", "", "", "612 x 792", "media box corners swapped: absolute"},
-      {"/MediaBox [0 0 612 792] /CropBox [100 100 50 50]", "", "", "-50 x -50", "crop box signed as it comes"},
+      {"/MediaBox [612 792 0 0]", "", "", "612 x 792", "media box corners swapped: normalised"},
+      {"/MediaBox [0 792 612 0]", "", "", "612 x 792", "media box written top-down: normalised"},
+      {"/MediaBox [0 0 612 792] /CropBox [100 100 50 50]", "", "", "50 x 50", "crop box corners swapped: normalised"},
+      {"/MediaBox [0 0 300 400] /CropBox [10 10 10 90]", "", "", "300 x 400", "crop box without area: media box"},
+      {"/MediaBox [5 5 5 5]", "", "", "612 x 792", "media box without area: US Letter"},
       {"", "/MediaBox [0 0 300 400]", "/MediaBox [0 0 10 10]", "300 x 400", "the nearest ancestor's box"},
       {"", "", "/MediaBox [0 0 10 20] /CropBox [0 0 5 6]", "5 x 6", "inherited crop box"},
       {"/MediaBox [0 0 100 100]", "/CropBox [0 0 50 60]", "", "50 x 60", "crop box inherited, media box own"},
@@ -91,6 +94,13 @@ TEST(PDPage, PageRectangleForRotationsAndRegions) {
   };
   EXPECT_EQ(rect(0, false, -1, -1, -1, -1, false), "10 20 110 70") << "no region: the crop box";
   EXPECT_EQ(rect(0, true, -1, -1, -1, -1, false), "0 0 200 100") << "no region: the media box";
+  auto topDown = OnePage("/MediaBox [0 792 612 0]");
+  TovPDRect out;
+  bool crop = false;
+  topDown->GetPage(1)->GetPageRect(0, true, crop, out, -1, -1, -1, -1, true, 72, 72);
+  EXPECT_EQ(std::to_string(static_cast<int>(out.GetBottom())) + " " + std::to_string(static_cast<int>(out.GetTop())),
+            "0 792")
+      << "a top-down media box renders from its lower-left corner";
   // A region of 20 x 40 pixels at (10, 20) is 10 x 20 points at (5, 10) at 144 dpi.
   EXPECT_EQ(rect(0, false, 10, 20, 20, 40, false), "15 30 25 50");
   EXPECT_EQ(rect(0, false, 10, 20, 20, 40, true), "15 40 25 60");

@@ -55,6 +55,19 @@ std::string LoadError(const std::string& bytes) {
   return "loaded";
 }
 
+// What reading the section chain alone says, before any rebuild.
+std::string SectionError(const std::string& bytes) {
+  TovPDXRef xref(nullptr, objtest::FileWindow(bytes));
+  try {
+    int32_t offset = xref.FindStartXRef();
+    while (xref.ReadSection(offset)) {
+    }
+  } catch (const EPDFProcessor& e) {
+    return e.what();
+  }
+  return "loaded";
+}
+
 }  // namespace
 
 TEST(PDXRef, StartXRefSearch) {
@@ -81,7 +94,56 @@ TEST(PDXRef, StartXRefSearch) {
       {"empty file", "", "Invalid PDF Document"},
       {"offset at garbage", simple.substr(0, at) + "startxref\n3\n%%EOF\n", "Improper Cross reference Table or Stream"},
   };
-  for (const Case& c : cases) EXPECT_EQ(LoadError(c.bytes), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(SectionError(c.bytes), c.expected) << c.name;
+}
+
+TEST(PDXRef, UnreadableSectionsAreRebuiltFromAScanOfTheFile) {
+  const std::string simple = orvtest::MakeSimplePdf("q Q");
+  const size_t at = simple.rfind("startxref");
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string expected;
+  };
+  std::vector<Case> cases = {
+      {"startxref not a number", simple.substr(0, at) + "startxref\nabc\n%%EOF\n", "loaded"},
+      {"no trailer: the catalog object is the root", simple.substr(0, simple.find("trailer")), "loaded"},
+      {"empty file", "", "Invalid PDF Document"},
+      {"text file", "Dear reader,\nthis is no PDF.\n", "startxref not found"},
+      {"objects without a catalog", "%PDF-1.4\n1 0 obj\n(one)\nendobj\nstartxref\n5\n%%EOF\n",
+       "Improper Cross reference Table or Stream"},
+  };
+  for (const orvtest::TextFixture& f : orvtest::DamagedXRefFixtures()) cases.push_back({f.name, f.pdf, "loaded"});
+  for (const Case& c : cases) {
+    EXPECT_EQ(LoadError(c.bytes), c.expected) << c.name;
+    if (c.expected == "loaded") {
+      EXPECT_EQ(docfix::LoadAndWalk(c.bytes), "ok") << c.name;
+    }
+  }
+}
+
+TEST(PDXRef, RebuiltTrailerKeepsTheNewestRootInfoAndIdAndReadsObjectStreams) {
+  TPdfWriter pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Version /old >>");
+  pdf.Object(2, kPages);
+  pdf.Object(3, kPage);
+  pdf.Object(4, "<< /Title (first) >>");
+  pdf.Table(BasicEntries(pdf), "/Size 5 /Root 1 0 R /Info 4 0 R /ID [(old1) (old2)]");
+  // An update packs a new catalog and a new info into an object stream and
+  // lists them in a cross-reference stream; startxref is lost.
+  pdf.Object(6, docfix::ObjectStreamBody({{5, "<< /Type /Catalog /Pages 2 0 R /Version /new >>"},
+                                          {7, "<< /Title (second) >>"}}));
+  pdf.XRefStream(8, {{5, 2, 6, 0}, {6, 1, static_cast<long>(pdf.Offset(6)), 0}, {7, 2, 6, 1}},
+                 "/Size 9 /Root 5 0 R /Info 7 0 R /ID [(new1) (new2)]");
+  pdf.Raw("startxref\n12\n%%EOF\n");
+
+  auto base = LoadBase(pdf.Text());
+  EXPECT_FALSE(base->GetReader()->GetXRef()->GetTrailer()->GetRawValue("Size")) << "only the keys that matter";
+  EXPECT_EQ(objtest::Show(base->GetRoot()->GetValue("Version")), "/new") << "the newest root, from the stream";
+  EXPECT_EQ(objtest::Show(base->GetInfo()->GetValue("Title")), "(second)");
+  std::string id1, id2;
+  base->GetFileID(id1, id2);
+  EXPECT_EQ(id1 + " " + id2, "new1 new2");
 }
 
 TEST(PDXRef, IncrementalUpdateNewestEntryWinsOlderStillFound) {
@@ -206,12 +268,13 @@ TEST(PDXRef, HostileStructuresEndWithoutLoopsOrHugeTables) {
     WriteBasics(pdf);
     pdf.StartXRef(pdf.XRefStream(6, {{0, 0, 0, 65535}, pdf.InUse(1), pdf.InUse(2), pdf.InUse(3)},
                                  "/Size 2147483647 /Root 1 0 R"));
-    cases.push_back({"cross-reference stream /Size of 2^31-1", pdf.Text(), 1, "throws"});
+    cases.push_back({"cross-reference stream /Size of 2^31-1: rebuilt from a scan", pdf.Text(), 1,
+                     "<</Type /Catalog /Pages 2 0 R>>"});
   }
   {
     std::string text = orvtest::MakeSimplePdf("q Q");
     text.replace(text.find("xref\n0 5"), 8, "xref\n0 2147483647");
-    cases.push_back({"table count of 2^31-1", text, 1, "throws"});
+    cases.push_back({"table count of 2^31-1: rebuilt from a scan", text, 1, "<</Type /Catalog /Pages 2 0 R>>"});
   }
   {
     std::string text = orvtest::MakeSimplePdf("q Q");

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace orvtest {
 
@@ -51,6 +52,118 @@ std::string MakeSimplePdf(std::string_view content, std::string_view resources, 
       "\nendstream\nendobj\n" + std::string(extraObjects) +
       "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
   return FillPdfTemplate(text);
+}
+
+std::string StreamObject(int number, std::string_view entries, std::string_view data) {
+  return std::to_string(number) + " 0 obj\n<< " + std::string(entries) + " /Length " + std::to_string(data.size()) +
+         " >>\nstream\n" + std::string(data) + "\nendstream\nendobj\n";
+}
+
+namespace {
+
+constexpr const char* kHelvetica = "/F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+
+std::string Fonts(std::string_view more = "") { return "/Font << " + std::string(kHelvetica) + " " + std::string(more) + " >>"; }
+
+std::string Form(int number, std::string_view entries, std::string_view content) {
+  return StreamObject(number, "/Type /XObject /Subtype /Form /BBox [0 0 600 800] " + std::string(entries), content);
+}
+
+std::string Hex(int code) {
+  char digits[8];
+  std::snprintf(digits, sizeof digits, "%02X", code);
+  return digits;
+}
+
+// A Type 3 font /T3 showing line: each distinct character gets a code from 1
+// on, named by nameOf (its glyph name), every glyph drawn by object 6. With
+// a ToUnicode map (object 5) when mapped. The page shows the codes with T3,
+// then shows after (in Helvetica, may be empty).
+std::string Type3Page(const std::string& line, std::string (*nameOf)(char), bool mapped,
+                      std::string_view after = "") {
+  std::string codes, differences, widths, procs, map;
+  std::map<char, int> codeOf;
+  for (char c : line) {
+    auto [at, added] = codeOf.emplace(c, static_cast<int>(codeOf.size()) + 1);
+    codes += Hex(at->second);
+    if (!added) continue;
+    const std::string name = nameOf(c);
+    differences += " /" + name;
+    widths += " 50";
+    procs += " /" + name + " 6 0 R";
+    map += "<" + Hex(at->second) + "> <00" + Hex(static_cast<unsigned char>(c)) + ">\n";
+  }
+  const std::string font = "/T3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 50 70] /FontMatrix [0.01 0 0 0.01 0 0]"
+                           " /CharProcs <<" + procs + " >> /Encoding << /Type /Encoding /Differences [1" + differences +
+                           "] >> /FirstChar 1 /LastChar " + std::to_string(codeOf.size()) + " /Widths [" + widths +
+                           "] /Resources << >>" + (mapped ? " /ToUnicode 5 0 R" : "") + " >>";
+  const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T3 def\n"
+                           "1 begincodespacerange <00> <FF> endcodespacerange\n" + std::to_string(codeOf.size()) +
+                           " beginbfchar\n" + map + "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end";
+  const std::string content = "BT /T3 24 Tf 72 650 Td <" + codes + "> Tj ET" +
+                              (after.empty() ? "" : " BT /F1 24 Tf 72 600 Td (" + std::string(after) + ") Tj ET");
+  return MakeSimplePdf(content, "<< " + Fonts(font) + " >>",
+                       StreamObject(5, "", mapped ? cmap : "") + StreamObject(6, "", "50 0 0 0 40 60 d1 0 0 40 60 re f"));
+}
+
+// Names the glyph list does not know.
+std::string UnknownName(char c) { return "g" + std::to_string(static_cast<int>(c)); }
+
+std::string GlyphListName(char c) { return c == ' ' ? "space" : std::string(1, c); }
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::vector<TextFixture> FormAndType3Fixtures() {
+  const std::string page = "<< " + Fonts() + " /XObject << /Fm1 5 0 R >> >>";
+  const std::string topDown = MakeSimplePdf("BT /F1 24 Tf 72 700 Td (Top down page) Tj ET", "<< " + Fonts() + " >>");
+  return {
+      {"form", MakeSimplePdf("q 1 0 0 1 40 500 cm /Fm1 Do Q", page,
+                             Form(5, "/Matrix [1 0 0 1 20 30]", "BT /F1 24 Tf 10 40 Td (Text inside a form) Tj ET")),
+       "Text inside a form", "a form without resources of its own uses the page's"},
+      {"form-in-form",
+       MakeSimplePdf("/Fm1 Do", page,
+                     Form(5, "/Resources << " + Fonts() + " /XObject << /Fm2 6 0 R >> >>", "q 1 0 0 1 0 -100 cm /Fm2 Do Q") +
+                         Form(6, "/Matrix [1 0 0 1 0 -50]", "BT /F1 24 Tf 72 650 Td (Nested form text) Tj ET")),
+       "Nested form text", "a form drawn by a form, each with its matrix"},
+      {"form-drawing-itself",
+       MakeSimplePdf("/Fm1 Do", page,
+                     Form(5, "/Matrix [1 0 0 1 0 -30] /Resources << " + Fonts() + " /XObject << /Fm1 5 0 R >> >>",
+                          "BT /F1 24 Tf 72 650 Td (Drawn only once) Tj ET /Fm1 Do")),
+       "Drawn only once", "a form that draws itself ends after its first run"},
+      {"type3-tounicode", Type3Page("Bitmap font text", UnknownName, true), "Bitmap font text",
+       "Type 3 codes mapped by ToUnicode"},
+      {"type3-glyph-names", Type3Page("Named glyphs here", GlyphListName, false), "Named glyphs here",
+       "Type 3 codes named by /Differences with names of the glyph list"},
+      {"type3-unnamed", Type3Page("XYZ", UnknownName, false, "Plain text stays"), "Plain text stays",
+       "Type 3 codes that map to nothing are skipped, the rest of the page kept"},
+      {"top-down-mediabox", Replaced(topDown, "/MediaBox [0 0 612 792]", "/MediaBox [0 792 612 0]"), "Top down page",
+       "a media box written top-down (same length, so the offsets hold)"},
+  };
+}
+
+std::vector<TextFixture> DamagedXRefFixtures() {
+  const std::string line = "Lighthouse keeps its light";
+  const std::string pdf = MakeSimplePdf("BT /F1 24 Tf 72 700 Td (" + line + ") Tj ET", "<< " + Fonts() + " >>");
+  const size_t xref = pdf.find("\nxref\n") + 1;
+  const size_t trailer = pdf.find("trailer");
+  const size_t startxref = pdf.rfind("startxref");
+  const std::string entries = pdf.substr(xref, trailer - xref);
+  return {
+      {"startxref-off-by-7",
+       Replaced(pdf, "startxref\n" + std::to_string(xref), "startxref\n" + std::to_string(xref + 7)), line,
+       "startxref names the middle of the table"},
+      {"startxref-past-end", Replaced(pdf, "startxref\n" + std::to_string(xref), "startxref\n999999"), line,
+       "startxref names a place after the end of the file"},
+      {"no-startxref", pdf.substr(0, startxref), line, "the file ends before startxref"},
+      {"xref-keyword-replaced", Replaced(pdf, "\nxref\n", "\n    \n"), line, "the table lost its keyword"},
+      {"entry-table-cut", Replaced(pdf, entries, entries.substr(0, entries.size() / 2) + "\n"), line,
+       "the table ends in the middle of its entries"},
+  };
 }
 
 }  // namespace orvtest

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orvtest {
 
@@ -14,5 +15,24 @@ std::string FillPdfTemplate(std::string_view text);
 // (numbered from 5) and page resources may be added.
 std::string MakeSimplePdf(std::string_view content, std::string_view resources = "<< >>",
                           std::string_view extraObjects = "");
+
+// "N 0 obj << entries /Length .. >> stream data endstream endobj".
+std::string StreamObject(int number, std::string_view entries, std::string_view data);
+
+// A small PDF with one line of text that pdftotext extracts and a
+// conversion must keep.
+struct TextFixture {
+  std::string name;
+  std::string pdf;
+  std::string line;
+  std::string why;
+};
+
+// Text in form XObjects (nested, drawing themselves) and in Type 3 fonts,
+// and on a page whose media box is written top-down.
+std::vector<TextFixture> FormAndType3Fixtures();
+// One page of text whose cross-reference data is damaged beyond reading:
+// only a scan of the file finds its objects.
+std::vector<TextFixture> DamagedXRefFixtures();
 
 }  // namespace orvtest

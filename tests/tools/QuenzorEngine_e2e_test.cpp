@@ -251,6 +251,69 @@ TEST(QuenzorEngine, GroffManPageKeepsSymbolCharactersAndWordGaps) {
   EXPECT_EQ(rtf.find("\\'e1"), std::string::npos) << "the bracket's code taken as a Windows-1252 letter";
 }
 
+// Runs of white space as one blank, so that pdftotext's line breaks and
+// the document's paragraphs compare alike.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+    if (!blank) out += c;
+    else if (!out.empty() && out.back() != ' ') out += ' ';
+  }
+  return out;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// Each fixture's line is what pdftotext extracts, and the document holds it
+// once; the engine ends normally, silently, in time.
+void ExpectLinesKept(const std::vector<orvtest::TextFixture>& fixtures) {
+  const fs::path scratch = orvtest::ScratchDir();
+  const bool peer = orvtest::HaveTool("pdftotext");
+  for (const orvtest::TextFixture& f : fixtures) {
+    const fs::path input = scratch / (f.name + ".pdf");
+    orvtest::WriteFile(input, f.pdf);
+    if (peer) {
+      const std::string extracted = orvtest::Run({"pdftotext", "-q", input.string(), "-"}).output;
+      EXPECT_NE(Squeezed(extracted).find(f.line), std::string::npos) << f.name << ": pdftotext gives " << extracted;
+    }
+    const fs::path out = Output(scratch, f.name);
+    const auto result = Convert(input, out);
+    ASSERT_FALSE(result.timedOut) << f.name;
+    ASSERT_EQ(result.signal, 0) << f.name;
+    EXPECT_EQ(result.exitCode, 0) << f.name << ": " << result.output;
+    EXPECT_EQ(result.output, "") << f.name;
+    EXPECT_EQ(Occurrences(Squeezed(orvtest::RtfPlainText(orvtest::ReadFile(out))), f.line), 1u) << f.name << ": " << f.why;
+  }
+}
+
+TEST(QuenzorEngine, TextInFormsType3FontsAndTopDownPagesReachesTheDocument) {
+  ExpectLinesKept(orvtest::FormAndType3Fixtures());
+}
+
+TEST(QuenzorEngine, CrossReferenceDataBeyondReadingIsRebuiltAndTheTextKept) {
+  ExpectLinesKept(orvtest::DamagedXRefFixtures());
+  // Files with nothing to rebuild still fail with their messages.
+  const fs::path scratch = orvtest::ScratchDir();
+  const struct {
+    std::string name, bytes, message;
+  } failures[] = {
+      {"empty", "", "Invalid PDF Document"},
+      {"not-a-pdf", "Dear reader,\nthis is no PDF.\n", "startxref not found"},
+  };
+  for (const auto& f : failures) {
+    const fs::path input = scratch / (f.name + ".pdf");
+    orvtest::WriteFile(input, f.bytes);
+    const auto result = Convert(input, Output(scratch, f.name));
+    orvtest::ExpectOneLineFailure(result, f.name);
+    EXPECT_NE(result.output.find(f.message), std::string::npos) << f.name << ": " << result.output;
+  }
+}
+
 TEST(QuenzorEngine, OutputIntoAMissingFolderFailsWithAMessage) {
   const fs::path scratch = orvtest::ScratchDir();
   orvtest::ExpectOneLineFailure(Convert(Sample(), scratch / "no-such-folder" / "out.doc"), "missing folder");

@@ -15,8 +15,22 @@ std::vector<size_t> WordPositions(std::string_view rtf, std::string_view word) {
   return found;
 }
 
-// Text with control words, their parameters, their space and braces removed.
-std::string PlainText(std::string_view rtf) {
+// Cell texts follow the row's last cell definition, each closed by \cell.
+RtfTableRow CellsOf(std::string_view row) {
+  RtfTableRow cells;
+  size_t start = row.rfind("\\cellx");
+  start = start == std::string_view::npos ? 0 : row.find_first_not_of("-0123456789", start + 6);
+  for (size_t end : WordPositions(row, "\\cell")) {
+    if (start == std::string_view::npos || end < start) continue;
+    cells.push_back(RtfPlainText(row.substr(start, end - start)));
+    start = end + 5;
+  }
+  return cells;
+}
+
+}  // namespace
+
+std::string RtfPlainText(std::string_view rtf) {
   std::string text;
   for (size_t i = 0; i < rtf.size(); ++i) {
     char c = rtf[i];
@@ -33,20 +47,6 @@ std::string PlainText(std::string_view rtf) {
   return text;
 }
 
-// Cell texts follow the row's last cell definition, each closed by \cell.
-RtfTableRow CellsOf(std::string_view row) {
-  RtfTableRow cells;
-  size_t start = row.rfind("\\cellx");
-  start = start == std::string_view::npos ? 0 : row.find_first_not_of("-0123456789", start + 6);
-  for (size_t end : WordPositions(row, "\\cell")) {
-    if (start == std::string_view::npos || end < start) continue;
-    cells.push_back(PlainText(row.substr(start, end - start)));
-    start = end + 5;
-  }
-  return cells;
-}
-
-}  // namespace
 
 int SectionCount(std::string_view rtf) { return static_cast<int>(WordPositions(rtf, "\\sect").size()); }
 

@@ -6,6 +6,10 @@
 
 namespace orvtest {
 
+// The text of an RTF document with control words, their parameters and
+// braces removed (the font table's names included).
+std::string RtfPlainText(std::string_view rtf);
+
 // Counts in the engine's RTF output.
 // Sections: every converted page ends its own.
 int SectionCount(std::string_view rtf);
