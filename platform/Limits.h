@@ -66,4 +66,12 @@ constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
   return budget > kDecodeCap ? kDecodeCap : budget;
 }
 
+// Free engine costs: objects of parsed object streams kept for later fetches.
+inline constexpr size_t kMaxCachedStreamObjects = 1u << 20;
+// Glyph outlines kept for measuring character boxes.
+inline constexpr size_t kMaxCachedGlyphOutlines = 1u << 14;
+// Pixels of the pictures one page may hand to the document (a 600 dpi scan of
+// a large page fits); pictures past it are left out.
+inline constexpr uint64_t kMaxPagePicturePixels = 1ull << 27;
+
 }  // namespace orv::limits
