@@ -108,6 +108,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   TFont matchedFont_;
   std::optional<TMeasuringFont> measuring_;
   std::unique_ptr<TGlyphOutlines> glyphs_;
+  // Pixels of the pictures the page has taken so far (limits::kMaxPagePicturePixels).
+  uint64_t pagePicturePixels_ = 0;
 };
 
 }  // namespace orv
