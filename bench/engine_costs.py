@@ -12,10 +12,10 @@ the engine-to-peer time ratio.
 
 usage: engine_costs.py [--engine PATH] [--pdfi PATH] [--pages N] [--timeout S] [--work DIR]
 """
-import argparse, os, subprocess, sys, tempfile, zlib
+import argparse, os, subprocess, sys, zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from engine_vs_peers import ROOT, timed  # noqa: E402
+from engine_vs_peers import ROOT, engine_argv, in_work_folder, timed  # noqa: E402
 
 LETTER_600DPI = (5100, 6600)
 
@@ -119,7 +119,7 @@ def text_pdf(work):
 
 def engine_command(engine, pdf, work):
     out = os.path.join(work, os.path.splitext(os.path.basename(pdf))[0] + ".doc")
-    return [engine, "startergui", "-i " + pdf, "-o " + out, "-p ----------", "-f Formatted", "-m yes"], out
+    return engine_argv(engine, pdf, out), out
 
 
 def pdftotext_command(pdf, work):
@@ -147,10 +147,7 @@ def main():
     for program in (args.engine, args.pdfi):
         if not os.access(program, os.X_OK):
             sys.exit(f"no program at {program} (build targets quenzor_engine and pdfi_bin)")
-    with tempfile.TemporaryDirectory() as scratch:
-        work = os.path.abspath(args.work or scratch)
-        os.makedirs(work, exist_ok=True)
-        measure(args, work)
+    in_work_folder(args, measure)
 
 
 def measure(args, work):
