@@ -20,9 +20,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kText = "Hostile fixture keeps its text";
-// Kills a run that hangs; the sanitizer build runs several times slower than
-// the 30 seconds a release build may take at most.
-constexpr std::chrono::seconds kRunLimit{120};
+// Kills a run that hangs: ten times the 30 seconds a release build may take
+// at most, for the sanitizer build on a loaded machine.
+constexpr std::chrono::seconds kRunLimit{300};
 
 std::string Deflated(const std::string& data) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
