@@ -181,7 +181,10 @@ TEST(HostileInput, SmallFilesClaimingHugeCostsConvertWithTheirText) {
     EXPECT_LT(c.pdf.size(), 300'000u) << c.name << ": the fixture stays small";
     orvtest::WriteFile(pdf, c.pdf);
     const auto start = std::chrono::steady_clock::now();
-    orvtest::RunResult result = orvtest::RunEngine({pdf, doc}, kRunLimit);
+    orvtest::EngineJob job;
+    job.input = pdf;
+    job.output = doc;
+    orvtest::RunResult result = orvtest::RunEngine(job, kRunLimit);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-45s %7.2f s\n", c.name, seconds);
     ASSERT_FALSE(result.timedOut) << c.name;
