@@ -49,8 +49,9 @@ std::string FlateStream(const std::string& dictionaryExtra, const std::string& d
 // A one-page PDF: objects 1-4 are catalog, pages, page and content; extra
 // objects from 5 on go into the file, packed ones into a compressed object
 // stream, all listed by a cross-reference stream. The page shows kText in
-// Helvetica (/F1) before the hostile content.
-std::string HostilePdf(const std::string& content, const std::string& resources,
+// Helvetica (/F1) before the hostile content; fonts and resources add to the
+// page's font and resource dictionaries.
+std::string HostilePdf(const std::string& content, const std::string& fonts, const std::string& resources,
                        const std::vector<std::pair<int, std::string>>& plain,
                        const std::vector<std::pair<int, std::string>>& packed = {}) {
   std::string pdf = "%PDF-1.5\n";
@@ -58,7 +59,7 @@ std::string HostilePdf(const std::string& content, const std::string& resources,
       {1, "<< /Type /Catalog /Pages 2 0 R >>"},
       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
       {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 << /Type /Font "
-          "/Subtype /Type1 /BaseFont /Helvetica >> " + resources + " >> /Contents 4 0 R >>"},
+          "/Subtype /Type1 /BaseFont /Helvetica >> " + fonts + " >> " + resources + " >> /Contents 4 0 R >>"},
       {4, FlateStream("", std::string("BT /F1 12 Tf 72 720 Td (") + kText + ") Tj ET\n" + content)}};
   objects.insert(objects.end(), plain.begin(), plain.end());
   int last = 4;
@@ -95,7 +96,7 @@ std::string HostilePdf(const std::string& content, const std::string& resources,
 
 // A page drawing image object 5.
 std::string ImagePdf(const std::string& image) {
-  return HostilePdf("q 500 0 0 500 50 50 cm /Im5 Do Q", "/XObject << /Im5 5 0 R >>", {{5, image}});
+  return HostilePdf("q 500 0 0 500 50 50 cm /Im5 Do Q", "", "/XObject << /Im5 5 0 R >>", {{5, image}});
 }
 
 std::string RawImage(const std::string& dictionary, const std::string& data) {
@@ -110,7 +111,7 @@ std::string CompositeFontPdf(const std::string& descendantExtra, const std::stri
   return HostilePdf("BT /F2 12 Tf 72 600 Td <" + glyphs + "> Tj ET",
                     "/F2 << /Type /Font /Subtype /Type0 /BaseFont /Hostile /Encoding /Identity-H "
                     "/DescendantFonts [5 0 R] /ToUnicode 6 0 R >>",
-                    {{6, toUnicode}},
+                    "", {{6, toUnicode}},
                     {{5, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Hostile /CIDSystemInfo << /Registry "
                          "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Type /FontDescriptor "
                          "/FontName /Hostile /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 800 "
@@ -169,7 +170,7 @@ std::vector<THostileCase> HostileCases() {
        "ABCD"},
       {"ToUnicode decompression bomb", CompositeFontPdf("", FlateStream("", std::string(64u << 20, ' '))), ""},
       {"60 MB string in the content stream",
-       HostilePdf("BT /F1 12 Tf 72 500 Td (" + std::string(60u << 20, 'x') + ") Tj ET", "", {}), "xxxxxxxx"},
+       HostilePdf("BT /F1 12 Tf 72 500 Td (" + std::string(60u << 20, 'x') + ") Tj ET", "", "", {}), "xxxxxxxx"},
   };
 }
 
