@@ -72,8 +72,7 @@ def tools(engine, work, with_office):
         os.makedirs(folder, exist_ok=True)
         return os.path.join(folder, os.path.splitext(os.path.basename(pdf))[0] + ext)
     table = {
-        "engine": lambda pdf: ([engine, "startergui", "-i " + pdf, "-o " + out("engine", pdf, ".doc"),
-                                "-p ----------", "-f Formatted", "-m yes"], out("engine", pdf, ".doc")),
+        "engine": lambda pdf: (engine_argv(engine, pdf, out("engine", pdf, ".doc")), out("engine", pdf, ".doc")),
         "pdftotext -layout": lambda pdf: (["pdftotext", "-layout", pdf, out("pdftotext", pdf, ".txt")],
                                           out("pdftotext", pdf, ".txt")),
     }
@@ -94,10 +93,20 @@ def main():
     args = parser.parse_args()
     if not os.access(args.engine, os.X_OK):
         sys.exit(f"no engine program at {args.engine} (build target quenzor_engine)")
+    in_work_folder(args, run)
+
+
+def in_work_folder(args, function):
+    """Calls function(args, work) with work the --work folder, or a temporary one removed afterwards."""
     with tempfile.TemporaryDirectory() as scratch:
         work = os.path.abspath(args.work or scratch)
         os.makedirs(work, exist_ok=True)
-        run(args, work)
+        function(args, work)
+
+
+def engine_argv(engine, pdf, out):
+    """The engine's command line converting pdf into out with pictures, formatted."""
+    return [engine, "startergui", "-i " + pdf, "-o " + out, "-p ----------", "-f Formatted", "-m yes"]
 
 
 def run(args, work):

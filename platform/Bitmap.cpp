@@ -19,6 +19,11 @@ constexpr uint32_t kCoreHeaderSize = 12;
 constexpr uint32_t kBiRgb = 0;
 constexpr uint32_t kBiBitfields = 3;
 constexpr double kInchesPerMeter = 39.3701;
+// Slots of the nearest-colour table (a power of two) and its entries' parts.
+constexpr int kNearestSlotBits = 12;
+constexpr uint64_t kNearestFilled = uint64_t{1} << 32;
+constexpr int kNearestColorShift = 8;
+constexpr uint32_t kGoldenRatioHash = 2654435761u;
 
 int FormatBits(TPixelFormat format) {
   switch (format) {
@@ -85,7 +90,7 @@ void TBitmap::Reset(int width, int height, TPixelFormat format) {
   format_ = bits == 24 ? TPixelFormat::pf24bit : format;
   stride_ = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
   bits_.assign(stride_ * static_cast<size_t>(height), 0);
-  palette_ = bits <= 8 ? DefaultPalette(bits) : std::vector<TColor>{};
+  ReplacePalette(bits <= 8 ? DefaultPalette(bits) : std::vector<TColor>{});
   FillRect(0, 0, width, height, clWhite);
 }
 
@@ -99,13 +104,18 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   format_ = converted.format_;
   stride_ = converted.stride_;
   bits_ = std::move(converted.bits_);
-  palette_ = std::move(converted.palette_);
+  ReplacePalette(std::move(converted.palette_));
 }
 
 void TBitmap::SetPalette(std::vector<TColor> palette) {
   int bits = BitsPerPixel();
   if (bits > 8 || palette.empty() || palette.size() > (1u << bits)) throw EInvalidGraphic("Invalid palette");
+  ReplacePalette(std::move(palette));
+}
+
+void TBitmap::ReplacePalette(std::vector<TColor> palette) {
   palette_ = std::move(palette);
+  nearest_.clear();
 }
 
 std::span<uint8_t> TBitmap::ScanLine(int y) {
@@ -170,7 +180,17 @@ void TBitmap::SetPixel(int x, int y, TColor color) {
   p[2] = Red(rgb);
 }
 
-uint8_t TBitmap::NearestIndex(TColor rgb) const {
+uint8_t TBitmap::NearestIndex(TColor rgb) {
+  if (nearest_.empty()) nearest_.assign(size_t{1} << kNearestSlotBits, 0);
+  const auto key = static_cast<uint32_t>(rgb);
+  uint64_t& slot = nearest_[(key * kGoldenRatioHash) >> (32 - kNearestSlotBits)];
+  if ((slot & kNearestFilled) == 0 || static_cast<uint32_t>(slot >> kNearestColorShift & 0xFFFFFF) != key) {
+    slot = kNearestFilled | uint64_t{key} << kNearestColorShift | SearchNearestIndex(rgb);
+  }
+  return static_cast<uint8_t>(slot);
+}
+
+uint8_t TBitmap::SearchNearestIndex(TColor rgb) const {
   uint8_t best = 0;
   int bestDistance = INT32_MAX;
   for (size_t i = 0; i < palette_.size(); ++i) {
@@ -195,8 +215,17 @@ void TBitmap::FillRect(int left, int top, int right, int bottom, TColor color) {
   top = std::max(top, 0);
   right = std::min(right, width_);
   bottom = std::min(bottom, height_);
-  for (int y = top; y < bottom; ++y)
+  if (left >= right || top >= bottom) return;
+  // One colour: set the first row, copy its bytes to the others where a
+  // pixel is whole bytes and nothing else (32-bit pixels keep their fourth byte).
+  const int bits = BitsPerPixel();
+  const bool copyRows = bits == 8 || bits == 24;
+  for (int y = top; y < (copyRows ? top + 1 : bottom); ++y)
     for (int x = left; x < right; ++x) SetPixel(x, y, color);
+  if (!copyRows) return;
+  const size_t from = static_cast<size_t>(left) * (bits / 8), count = static_cast<size_t>(right - left) * (bits / 8);
+  const uint8_t* first = bits_.data() + static_cast<size_t>(top) * stride_ + from;
+  for (int y = top + 1; y < bottom; ++y) std::memcpy(bits_.data() + static_cast<size_t>(y) * stride_ + from, first, count);
 }
 
 void TBitmap::Draw(int x, int y, const TGraphic& graphic) {
@@ -314,7 +343,7 @@ void TBitmap::LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset) {
       size_t at = tablesAt + i * entrySize;
       palette.push_back(MakeColor(dib[at + 2], dib[at + 1], dib[at]));
     }
-    if (!palette.empty()) loaded.palette_ = std::move(palette);
+    if (!palette.empty()) loaded.ReplacePalette(std::move(palette));
   }
   // A zero-width bitmap has no bytes to copy (and no buffer to copy into).
   for (int row = 0; loaded.stride_ > 0 && row < loaded.height_; ++row) {
@@ -326,7 +355,7 @@ void TBitmap::LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset) {
   format_ = loaded.format_;
   stride_ = loaded.stride_;
   bits_ = std::move(loaded.bits_);
-  palette_ = std::move(loaded.palette_);
+  ReplacePalette(std::move(loaded.palette_));
 }
 
 }  // namespace orv

@@ -94,7 +94,10 @@ class TBitmap : public TGraphic {
 
  private:
   void Reset(int width, int height, TPixelFormat format);
-  uint8_t NearestIndex(TColor rgb) const;
+  void ReplacePalette(std::vector<TColor> palette);
+  // The palette entry nearest to rgb, searched once per distinct colour.
+  uint8_t NearestIndex(TColor rgb);
+  uint8_t SearchNearestIndex(TColor rgb) const;
   void Blend(int x, int y, TColor source);
 
   int width_ = 0;
@@ -103,6 +106,9 @@ class TBitmap : public TGraphic {
   size_t stride_ = 0;
   std::vector<uint8_t> bits_;
   std::vector<TColor> palette_;
+  // Colours already searched in the palette: a direct-mapped table of
+  // (1 << 32 | rgb << 8 | index), filled on first use, emptied with the palette.
+  std::vector<uint64_t> nearest_;
   TCopyMode copyMode_ = TCopyMode::cmSrcCopy;
   bool transparent_ = false;
   TColor transparentColor_ = clNone;

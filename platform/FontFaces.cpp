@@ -66,6 +66,10 @@ FT_Face TFontFaces::Face(const std::string& windowsName, bool bold, bool italic)
   auto key = std::make_tuple(windowsName, bold, italic);
   auto found = faces_.find(key);
   if (found != faces_.end()) return found->second.get();
+  if (!configLoaded_) {
+    configLoaded_ = true;
+    config_.reset(FcInitLoadConfigAndFonts());
+  }
   TFaceHandle handle;
   int index = 0;
   std::string file = config_ == nullptr ? std::string() : FindFontFile(config_.get(), InstalledFamilyFor(windowsName), bold, italic, &index);

@@ -43,8 +43,9 @@ class TFontFaces {
   using TFaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDone>;
 
   // An own fontconfig configuration: the library's implicit global one is
-  // never released.
+  // never released. Loaded with the first face asked for.
   std::unique_ptr<FcConfig, TConfigDone> config_;
+  bool configLoaded_ = false;
   // Declared before the faces so that it is released after them.
   std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDone> library_;
   std::map<std::tuple<std::string, bool, bool>, TFaceHandle> faces_;

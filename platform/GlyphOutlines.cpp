@@ -2,6 +2,8 @@
 
 #include FT_OUTLINE_H
 
+#include "Limits.h"
+
 namespace orv {
 namespace {
 
@@ -60,11 +62,15 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
 
 }  // namespace
 
-TGlyphOutlines::TGlyphOutlines() : config_(FcInitLoadConfigAndFonts()) {}
+TGlyphOutlines::TGlyphOutlines() = default;
 
 TGlyphOutlines::~TGlyphOutlines() = default;
 
 bool TGlyphOutlines::FamilyExists(const std::string& windowsName) {
+  if (!configLoaded_) {
+    configLoaded_ = true;
+    config_.reset(FcInitLoadConfigAndFonts());
+  }
   if (!config_) return false;
   std::string family = InstalledFamilyFor(windowsName);
   std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
@@ -85,8 +91,18 @@ std::optional<TFaceMetrics> TGlyphOutlines::Metrics(const std::string& windowsNa
   return metrics;
 }
 
-std::vector<TPointD> TGlyphOutlines::OutlinePoints(const std::string& windowsName, bool bold, bool italic,
-                                                   char16_t character) {
+const std::vector<TPointD>& TGlyphOutlines::OutlinePoints(const std::string& windowsName, bool bold, bool italic,
+                                                          char16_t character) {
+  auto key = std::make_tuple(windowsName, bold, italic, character);
+  auto found = outlines_.find(key);
+  if (found != outlines_.end()) return found->second;
+  // A document can ask for every code of every face: past the bound, start afresh.
+  if (outlines_.size() >= limits::kMaxCachedGlyphOutlines) outlines_.clear();
+  return outlines_.emplace(key, ReadOutline(windowsName, bold, italic, character)).first->second;
+}
+
+std::vector<TPointD> TGlyphOutlines::ReadOutline(const std::string& windowsName, bool bold, bool italic,
+                                                 char16_t character) {
   FT_Face face = faces_.Face(windowsName, bold, italic);
   if (face == nullptr) return {};
   FT_UInt glyph = FT_Get_Char_Index(face, character);

@@ -100,4 +100,15 @@ constexpr uint64_t Jbig2PixelBudget(uint64_t dataSize) {
 // forms drawing each other many times over would otherwise multiply.
 inline constexpr int kMaxFormRunsPerPage = 100'000;
 
+// Free engine costs: objects of parsed object streams kept for later fetches.
+inline constexpr size_t kMaxCachedStreamObjects = 1u << 20;
+// Glyph outlines kept for measuring character boxes.
+inline constexpr size_t kMaxCachedGlyphOutlines = 1u << 14;
+// Pixels of the pictures one page may hand to the document (a 600 dpi scan of
+// a large page fits); pictures past it are left out.
+inline constexpr uint64_t kMaxPagePicturePixels = 1ull << 27;
+// Glyphs shown on one page (a dense page holds some ten thousand); the rest
+// of its text is dropped.
+inline constexpr uint64_t kMaxGlyphsPerPage = 4'000'000;
+
 }  // namespace orv::limits

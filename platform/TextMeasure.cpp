@@ -1,6 +1,10 @@
 #include "TextMeasure.h"
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "CodePage1252.h"
 #include "FontFaces.h"
@@ -14,25 +18,61 @@ int ScaleUnits(long units, int emPixels, int unitsPerEm) {
   return static_cast<int>(std::lround(static_cast<double>(units) * emPixels / unitsPerEm));
 }
 
-// Measures with the installed outline fonts at the screen resolution.
+// Measures with the installed outline fonts at the screen resolution. Line
+// heights and advances are kept per face and pixel size, each character
+// loaded once: the formatter measures runs and probes ("W", " ") per
+// character it places.
 class TFreeTypeMeasurer : public TTextMeasurer {
  public:
   TTextSize TextExtent(std::string_view text, const TFont& font) override {
-    int emPixels = FontPixelHeight(font);
-    FT_Face face = faces_.Face(font.Name, font.IsBold(), font.IsItalic());
-    if (face == nullptr || emPixels <= 0 || face->units_per_EM == 0) return {};
-    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emPixels)) != 0) return {};
+    TSized& sized = Sized(font);
+    if (sized.face == nullptr) return {};
     TTextSize size;
-    size.Height = LineHeight(face, emPixels);
-    for (char c : text) {
-      FT_UInt glyph = FT_Get_Char_Index(face, cp1252::ToUnicode(static_cast<unsigned char>(c)));
-      if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0)
-        size.Width += static_cast<int>((face->glyph->advance.x + 32) >> 6);
-    }
+    size.Height = sized.height;
+    for (char c : text) size.Width += Advance(sized, static_cast<unsigned char>(c));
     return size;
   }
 
  private:
+  static constexpr int kUnknownAdvance = -1;
+
+  // A face at one pixel size; face is nullptr when nothing can be measured.
+  struct TSized {
+    FT_Face face = nullptr;
+    int emPixels = 0;
+    int height = 0;
+    std::array<int, 256> advances{};
+  };
+
+  TSized& Sized(const TFont& font) {
+    int emPixels = FontPixelHeight(font);
+    auto key = std::make_tuple(font.Name, font.IsBold(), font.IsItalic(), emPixels);
+    auto found = sized_.find(key);
+    if (found != sized_.end()) return found->second;
+    TSized& sized = sized_[key];
+    sized.advances.fill(kUnknownAdvance);
+    FT_Face face = faces_.Face(font.Name, font.IsBold(), font.IsItalic());
+    if (face == nullptr || emPixels <= 0 || face->units_per_EM == 0) return sized;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(emPixels)) != 0) return sized;
+    sized.face = face;
+    sized.emPixels = emPixels;
+    sized.height = LineHeight(face, emPixels);
+    return sized;
+  }
+
+  // The whole-pixel advance of a code-page character; 0 when its glyph does not load.
+  static int Advance(TSized& sized, unsigned char c) {
+    int& advance = sized.advances[c];
+    if (advance != kUnknownAdvance) return advance;
+    // Faces are shared by every size: set this one before loading.
+    advance = 0;
+    if (FT_Set_Pixel_Sizes(sized.face, 0, static_cast<FT_UInt>(sized.emPixels)) != 0) return advance;
+    FT_UInt glyph = FT_Get_Char_Index(sized.face, cp1252::ToUnicode(c));
+    if (FT_Load_Glyph(sized.face, glyph, FT_LOAD_DEFAULT) == 0)
+      advance = static_cast<int>((sized.face->glyph->advance.x + 32) >> 6);
+    return advance;
+  }
+
   // GDI's text height: the OS/2 Windows ascent plus descent, scaled.
   static int LineHeight(FT_Face face, int emPixels) {
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
@@ -42,6 +82,7 @@ class TFreeTypeMeasurer : public TTextMeasurer {
   }
 
   TFontFaces faces_;
+  std::map<std::tuple<std::string, bool, bool, int>, TSized> sized_;
 };
 
 std::shared_ptr<TTextMeasurer>& MeasurerSlot() {

@@ -108,6 +108,9 @@ class TovDocumentWriter : public TovComponent {
 
   // Index in the document's picture list, -1 when not kept.
   virtual int AddImage(const TGraphic& /*graphic*/) { return -1; }
+  // True when every picture handed over will be dropped unseen, so that a
+  // caller need not decode one: StretchDrawImage may then take an empty graphic.
+  virtual bool DropsPictures() { return false; }
   virtual void DrawImage(const TGraphic& /*graphic*/, double /*x*/, double /*y*/) {}
   virtual void StretchDrawImage(const TovRect& /*rect*/, const TGraphic& /*graphic*/) {}
   virtual void StretchDrawImageIndex(const TovRect& /*rect*/, int /*pictureIndex*/) {}

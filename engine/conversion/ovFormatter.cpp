@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Bitmap.h"
 #include "CodePage1252.h"
 #include "IntConvert.h"
 #include "Screen.h"
@@ -58,6 +59,9 @@ bool SameFont(const TFont& a, const TFont& b) {
 bool IsListItemLine(const TovFormatterTextLine& line) {
   if (line.Runs.empty()) return false;
   std::u16string_view trimmed = TrimText(line.Runs.front()->Text);
+  // A marker is one or two characters ("-", "3.", "b)"); asked at every
+  // character placed, so a long first run must not be copied each time.
+  if (trimmed.size() > 2) return false;
   if (trimmed.size() == 1) {
     if (!IsAnsiLetterOrDigit(cp1252::FromUnicode(trimmed.front()))) return true;
   }
@@ -167,6 +171,16 @@ void TovFormatter::StretchDrawImage(const TovRect& rect, const TGraphic& graphic
   image->X = rect.Left;
   image->Y = rect.Top;
   page_->Images.push_back(image);
+}
+
+bool TovFormatter::DropsPictures() {
+  if (!onElementDetected_) return false;
+  MakePageWhenMissing();
+  const TBitmap none;
+  TovFormatterImage probe(*page_, none);
+  TovAction action = TovAction::acRetain;
+  onElementDetected_(page_.get(), &probe, action);
+  return action == TovAction::acDelete;
 }
 
 void TovFormatter::AddChar(const TChar& c) {

@@ -46,6 +46,8 @@ class TovFormatter : public TovDocumentWriter {
   void EndParagraph() override { document_.EndParagraph(); }
   void StretchDrawImage(const TovRect& rect, const TGraphic& graphic) override;
   int AddImage(const TGraphic&) override { return 0; }
+  // Asks the element handler about a picture without pixels.
+  bool DropsPictures() override;
   int BeginTable(int, double, double) override { return 0; }
   double AddRow(double) override { return 0.0; }
   double AddAutoHeightRow() override { return 0.0; }

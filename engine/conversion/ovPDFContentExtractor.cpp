@@ -5,7 +5,9 @@
 #include <strings.h>
 
 #include "Bitmap.h"
+#include "CheckedMath.h"
 #include "JpegImage.h"
+#include "Limits.h"
 #include "PD8bitFont.h"
 #include "Limits.h"
 #include "PDArray.h"
@@ -105,6 +107,7 @@ void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
   world_ = TWorldTransform();
   savedStates_.clear();
   hasDeviceMatrix_ = false;
+  pagePicturePixels_ = 0;
   if (!glyphs_) glyphs_ = std::make_unique<TGlyphOutlines>();
   UpdateCTM(state, state.CTM);
   pageWidth_ = state.PageWidth;
@@ -295,7 +298,7 @@ TovRect TovPDFContentExtractor::GlyphBox(const TovPDState& state, char16_t chara
   // The layout box's top sits at the rounded ascent, so the baseline lands
   // at -Rise within that rounding.
   const double baseline = -std::round(cellAscent + state.Rise) + cellAscent;
-  auto points = glyphs_->OutlinePoints(font.family, font.bold, font.italic, character);
+  const auto& points = glyphs_->OutlinePoints(font.family, font.bold, font.italic, character);
   if (points.empty()) return {};
   const double flip = state.Font != nullptr ? GlyphFlip(*state.Font) : 1.0;
   double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
@@ -449,17 +452,30 @@ std::unique_ptr<TGraphic> ImageGraphic(TovPDImage& image, TMemoryStream& stream)
   return std::make_unique<TBitmap>();
 }
 
+// The picture decoded; nullptr when the image gives nothing we can show.
+std::unique_ptr<TGraphic> DecodedPicture(TovPDImage& image) {
+  TMemoryStream stream;
+  std::unique_ptr<TGraphic> picture = ImageGraphic(image, stream);
+  if (!picture) return nullptr;
+  stream.SetPosition(0);
+  picture->LoadFromStream(stream);
+  return picture;
+}
+
 }  // namespace
 
 void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
   TovPDColorSpace* space = image.GetColorSpace();
   if (space != nullptr && space->GetKind() == TovPDColorSpaceKind::DeviceN) return;
+  // The page's pictures share one pixel budget, spent before anything is
+  // decoded: a few bytes may claim a picture of gigabytes.
+  const uint64_t pixels =
+      CheckedMul(std::max(image.GetWidth(), 0), std::max(image.GetHeight(), 0)).value_or(UINT64_MAX);
+  if (pixels > limits::kMaxPagePicturePixels - pagePicturePixels_) return;
+  pagePicturePixels_ += pixels;
   image.SetState(&state);
-  TMemoryStream stream;
-  std::unique_ptr<TGraphic> picture = ImageGraphic(image, stream);
+  std::unique_ptr<TGraphic> picture = formatter_.DropsPictures() ? std::make_unique<TBitmap>() : DecodedPicture(image);
   if (!picture) return;
-  stream.SetPosition(0);
-  picture->LoadFromStream(stream);
   // The unit square of image space through the CTM, as a rectangle in
   // points from the page's top-left corner.
   const TovPDMatrix& m = state.CTM;

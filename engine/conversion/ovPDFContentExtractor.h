@@ -126,6 +126,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   uint64_t formOperators_ = 0;
   int formRuns_ = 0;
   bool inAnnotations_ = false;
+  // Pixels of the pictures the page has taken so far (limits::kMaxPagePicturePixels).
+  uint64_t pagePicturePixels_ = 0;
 };
 
 }  // namespace orv

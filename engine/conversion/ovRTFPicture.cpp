@@ -79,6 +79,23 @@ std::unique_ptr<TBitmap> TovRTFPicture::RenderBitmap() const {
   }
 }
 
+const TBitmap* TovRTFPicture::Pixels(std::unique_ptr<TBitmap>& holder) const {
+  const bool unchanged = settings_.OutputImageFormat == TovOutputImageFormat::ifPNG && !settings_.SizeFromSourceDPI &&
+                         !settings_.Transparent && settings_.ImagePixelFormat == TPixelFormat::pf24bit;
+  if (const auto* bitmap = dynamic_cast<const TBitmap*>(graphic_); unchanged && bitmap != nullptr)
+    return bitmap->Empty() ? nullptr : bitmap;
+  if (unchanged && dynamic_cast<const TJPEGImage*>(graphic_) != nullptr && !graphic_->Empty()) {
+    try {
+      holder = graphic_->Rasterize();
+    } catch (const std::exception&) {
+      return nullptr;  // as RenderBitmap answers for an undrawable graphic
+    }
+    if (holder->Width() == graphic_->Width() && holder->Height() == graphic_->Height()) return holder.get();
+  }
+  holder = RenderBitmap();
+  return holder.get();
+}
+
 std::unique_ptr<TMetafile> TovRTFPicture::RenderMetafile() const {
   int width = Rounded(displayWidth_), height = Rounded(displayHeight_);
   auto metafile = std::make_unique<TMetafile>(width, height);
@@ -99,7 +116,8 @@ std::string TovRTFPicture::PictureData() const {
     text = "\\emfblip";
     data = RenderMetafile()->SaveToBytes();
   } else {
-    std::unique_ptr<TBitmap> bitmap = RenderBitmap();
+    std::unique_ptr<TBitmap> holder;
+    const TBitmap* bitmap = Pixels(holder);
     switch (settings_.OutputImageFormat) {
       case TovOutputImageFormat::ifJPEG: text = "\\jpegblip"; break;
       case TovOutputImageFormat::ifPNG: text = "\\pngblip"; break;

@@ -39,6 +39,11 @@ class TovRTFPicture : public TovRTFElement {
   // The graphic on a bitmap filled with the brush; nullptr when the graphic
   // is empty or cannot be drawn.
   std::unique_ptr<TBitmap> RenderBitmap() const;
+  // The pixels the data is made from: RenderBitmap's, or where it would only
+  // copy the graphic pixel for pixel into a PNG (drawn unscaled and opaque on
+  // a true-colour bitmap) the graphic's own, which spares a scan a second,
+  // true-colour copy. holder keeps what was drawn; nullptr without pixels.
+  const TBitmap* Pixels(std::unique_ptr<TBitmap>& holder) const;
   // The graphic in an enhanced metafile of the display size.
   std::unique_ptr<TMetafile> RenderMetafile() const;
   // The picture's format word, its data as hexadecimal text and the

@@ -33,25 +33,35 @@ class TDeflater {
   TDeflater(const TDeflater&) = delete;
   TDeflater& operator=(const TDeflater&) = delete;
 
+  // More input; the stream's output does not depend on how it is cut.
+  void Add(std::span<const uint8_t> bytes) {
+    if (Run(bytes, Z_NO_FLUSH) != Z_OK) throw TException("Compression error");
+  }
+
   std::vector<uint8_t> Finish(std::span<const uint8_t> bytes) {
-    if (bytes.size() > UINT_MAX) throw TException("Compression error");
-    std::vector<uint8_t> out(deflateBound(&stream_, static_cast<uLong>(bytes.size())));
-    stream_.next_in = const_cast<Bytef*>(bytes.data());
-    stream_.avail_in = static_cast<uInt>(bytes.size());
-    int status = Z_OK;
-    while (status == Z_OK) {
-      if (stream_.total_out == out.size()) out.resize(out.size() * 2);
-      stream_.next_out = out.data() + stream_.total_out;
-      stream_.avail_out = static_cast<uInt>(out.size() - stream_.total_out);
-      status = deflate(&stream_, Z_FINISH);
-    }
-    if (status != Z_STREAM_END) throw TException("Compression error");
-    out.resize(stream_.total_out);
-    return out;
+    if (Run(bytes, Z_FINISH) != Z_STREAM_END) throw TException("Compression error");
+    out_.resize(stream_.total_out);
+    return std::move(out_);
   }
 
  private:
+  int Run(std::span<const uint8_t> bytes, int flush) {
+    if (bytes.size() > UINT_MAX) throw TException("Compression error");
+    if (out_.empty()) out_.resize(deflateBound(&stream_, static_cast<uLong>(bytes.size())));
+    stream_.next_in = const_cast<Bytef*>(bytes.data());
+    stream_.avail_in = static_cast<uInt>(bytes.size());
+    int status = Z_OK;
+    do {
+      if (stream_.total_out == out_.size()) out_.resize(out_.size() * 2);
+      stream_.next_out = out_.data() + stream_.total_out;
+      stream_.avail_out = static_cast<uInt>(out_.size() - stream_.total_out);
+      status = deflate(&stream_, flush);
+    } while (status == Z_OK && (flush == Z_FINISH || stream_.avail_in > 0));
+    return status == Z_BUF_ERROR && flush == Z_NO_FLUSH && stream_.avail_in == 0 ? Z_OK : status;
+  }
+
   z_stream stream_{};
+  std::vector<uint8_t> out_;
 };
 
 void WriteChunk(TovExtMemStream& png, std::string_view type, std::span<const uint8_t> data) {
@@ -63,18 +73,22 @@ void WriteChunk(TovExtMemStream& png, std::string_view type, std::span<const uin
   png.WriteLongBE(static_cast<int32_t>(StreamCRC32(chunk.Data())));
 }
 
-std::vector<uint8_t> RawRows(const TBitmap& bitmap) {
-  std::vector<uint8_t> raw;
-  raw.reserve((static_cast<size_t>(bitmap.Width()) * 3 + 1) * static_cast<size_t>(bitmap.Height()));
+// The rows as PNG scan lines (filter byte None, red-green-blue), compressed
+// one at a time so that the raw picture is never held whole.
+std::vector<uint8_t> CompressedRows(const TBitmap& bitmap) {
+  TDeflater deflater(kPngCompressionLevel);
+  std::vector<uint8_t> row(static_cast<size_t>(bitmap.Width()) * 3 + 1, 0);  // filter type None first
   for (int y = 0; y < bitmap.Height(); ++y) {
-    raw.push_back(0);  // filter type None
     for (int x = 0; x < bitmap.Width(); ++x) {
       TColor color = bitmap.Pixel(x, y);
-      raw.insert(raw.end(), {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
-                             static_cast<uint8_t>(color >> 16)});
+      uint8_t* pixel = &row[1 + 3 * static_cast<size_t>(x)];
+      pixel[0] = static_cast<uint8_t>(color);
+      pixel[1] = static_cast<uint8_t>(color >> 8);
+      pixel[2] = static_cast<uint8_t>(color >> 16);
     }
+    deflater.Add(row);
   }
-  return raw;
+  return deflater.Finish({});
 }
 
 // A number as hexadecimal text of its little-endian bytes.
@@ -116,7 +130,7 @@ std::vector<uint8_t> BitmapToPNG(const TBitmap& bitmap, TColor transparentColor)
                              static_cast<uint16_t>(transparentColor >> 16 & 0xFF)});
   WriteChunk(png, "tRNS", transparency.Data());
 
-  std::vector<uint8_t> compressed = CompressStream(RawRows(bitmap), kPngCompressionLevel);
+  std::vector<uint8_t> compressed = CompressedRows(bitmap);
   std::span<const uint8_t> rest(compressed);
   while (rest.size() >= kIdatChunkSize) {
     WriteChunk(png, "IDAT", rest.first(kIdatChunkSize));

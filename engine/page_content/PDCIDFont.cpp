@@ -101,14 +101,16 @@ void TovPDCIDFont::ReadWidths(const TovPDDictionary& descendant) {
       ++i;
     }
   }
+  std::vector<std::pair<int32_t, int32_t>> ranges;
+  ranges.reserve(widths_.size());
+  for (const TCIDWidths& range : widths_) ranges.emplace_back(range.first, range.last);
+  widthIndex_ = TovPDRangeIndex(ranges);
 }
 
 double TovPDCIDFont::GetWidth(uint16_t code) const {
   if (!cmap_ || cmap_->GetVertical()) return 0.0;
-  for (const auto& range : widths_) {
-    if (range.first <= code && code <= range.last) return range.width;
-  }
-  return defaultWidth_;
+  std::optional<size_t> range = widthIndex_.Find(code);
+  return range ? widths_[*range].width : defaultWidth_;
 }
 
 int32_t TovPDCIDFont::RawCode(std::u16string_view text, size_t pos) const {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "PDFont.h"
+#include "PDRangeIndex.h"
 
 namespace orv {
 
@@ -40,6 +41,8 @@ class TovPDCIDFont : public TovPDFont {
   std::unique_ptr<TovPDCMap> cmap_;
   double defaultWidth_ = 1.0;
   std::vector<TCIDWidths> widths_;
+  // Over widths_: the first range holding a code gives its width.
+  TovPDRangeIndex widthIndex_;
 };
 
 }  // namespace orv

@@ -191,6 +191,10 @@ TovPDCMapParser::TovPDCMapParser(TStream& stream) {
   }
   RemoveParentheses(registry_);
   RemoveParentheses(ordering_);
+  std::vector<std::pair<int32_t, int32_t>> lastFirst;
+  lastFirst.reserve(ranges_.size());
+  for (auto range = ranges_.rbegin(); range != ranges_.rend(); ++range) lastFirst.emplace_back(range->Low, range->High);
+  rangeIndex_ = TovPDRangeIndex(lastFirst);
 }
 
 void TovPDCMapParser::AddCode(int32_t code, TovCMapTarget target) {
@@ -230,10 +234,8 @@ void TovPDCMapParser::ReadRanges(TovPSTokenizer& tokenizer, bool bf) {
 }
 
 const TovCIDRange* TovPDCMapParser::FindRange(int32_t code) const {
-  for (auto range = ranges_.rbegin(); range != ranges_.rend(); ++range) {
-    if (range->Low <= code && code <= range->High) return &*range;
-  }
-  return nullptr;
+  std::optional<size_t> fromLast = rangeIndex_.Find(code);
+  return fromLast ? &ranges_[ranges_.size() - 1 - *fromLast] : nullptr;
 }
 
 int32_t TovPDCMapParser::LookupRange(int32_t code) const {

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "PDRangeIndex.h"
+
 namespace orv {
 
 class TStream;
@@ -96,6 +98,8 @@ class TovPDCMapParser {
   std::vector<TovCIDRange> ranges_;
   std::vector<TovCIDCode> codes_;
   std::unordered_map<int32_t, int32_t> codeIndex_;
+  // Over ranges_ from the last: the last range holding a code wins.
+  TovPDRangeIndex rangeIndex_;
 };
 
 }  // namespace orv

@@ -171,6 +171,7 @@ void TovPDContentStream::SetState(std::unique_ptr<TovPDState> state) {
   operands_.clear();
   pendingFontUpdate_ = false;
   operatorsRun_ = 0;
+  glyphsShown_ = 0;
 }
 
 void TovPDContentStream::ContinueFrom(TovPDContentStream& previous) {
@@ -181,6 +182,7 @@ void TovPDContentStream::ContinueFrom(TovPDContentStream& previous) {
   pendingFontUpdate_ = previous.pendingFontUpdate_;
   previous.pendingFontUpdate_ = false;
   operatorsRun_ = previous.operatorsRun_;
+  glyphsShown_ = previous.glyphsShown_;
 }
 
 TovPDResource* TovPDContentStream::PageResources(int32_t pageNumber) const {
@@ -690,7 +692,8 @@ void TovPDContentStream::ShowText(const std::u16string& text, const std::string&
   if (single) device_->BeginShowText(*state_, bytes);
   if (!skip && single) {
     size_t position = 0;
-    while (position < text.size()) {
+    // One string may hold millions of characters: the page's glyph budget ends it.
+    while (position < text.size() && ++glyphsShown_ <= limits::kMaxGlyphsPerPage) {
       TovPDCharInfo info;
       font.GetNextChar(text, position, info);
       // A font that consumes nothing would never reach the end of the string.

@@ -192,6 +192,7 @@ class TovPDContentStream : public TovPDElement {
   TOperandList operands_;
   bool pendingFontUpdate_ = false;
   uint64_t operatorsRun_ = 0;
+  uint64_t glyphsShown_ = 0;
 };
 
 }  // namespace orv

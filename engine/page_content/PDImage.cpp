@@ -1,6 +1,7 @@
 #include "PDImage.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "Bitmap.h"
@@ -63,14 +64,37 @@ void SetBGR(std::span<uint8_t> line, int32_t x, const TovPDColor& rgb, int32_t b
   line[at + 2] = TovPDImageColorMap::ToByte(rgb[0]);
 }
 
+// The grey byte of every sample value of a one-component image, each looked
+// up once instead of once a pixel.
+std::array<uint8_t, 256> GrayBytes(const TovPDImageColorMap& map) {
+  std::array<uint8_t, 256> bytes{};
+  for (size_t value = 0; value < bytes.size(); ++value) {
+    const auto sample = static_cast<uint8_t>(value);
+    bytes[value] = TovPDImageColorMap::ToByte(map.GetGray({&sample, 1}, 0));
+  }
+  return bytes;
+}
+
+// Likewise the colour of every sample value.
+std::array<TovPDColor, 256> RGBColors(const TovPDImageColorMap& map) {
+  std::array<TovPDColor, 256> colors{};
+  for (size_t value = 0; value < colors.size(); ++value) {
+    const auto sample = static_cast<uint8_t>(value);
+    colors[value] = map.GetRGB({&sample, 1}, 0);
+  }
+  return colors;
+}
+
 std::vector<TColor> GrayRamp() {
   std::vector<TColor> palette(256);
   for (int32_t i = 0; i < 256; ++i) palette[i] = i | (i << 8) | (i << 16);
   return palette;
 }
 
-void WriteBitmap(TMemoryStream& stream, const TBitmap& bitmap) {
-  const std::vector<uint8_t> bytes = bitmap.SaveToBytes();
+// The bitmap goes as soon as its file is made: a scan is held twice at most.
+void WriteBitmap(TMemoryStream& stream, std::unique_ptr<TBitmap> bitmap) {
+  const std::vector<uint8_t> bytes = bitmap->SaveToBytes();
+  bitmap.reset();
   stream.SetSize(0);
   stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
   stream.SetPosition(0);
@@ -261,7 +285,7 @@ bool TovPDImage::SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageF
     format = TovPDImageFormat::PBM;
     return true;
   }
-  WriteBitmap(stream, *RGBBitmap());
+  WriteBitmap(stream, RGBBitmap());
   format = TovPDImageFormat::Bitmap;
   return true;
 }
@@ -309,7 +333,7 @@ bool TovPDImage::SaveAsBitmap(TMemoryStream& stream, bool skip) {
     bitmap = PlainBitmap();
   }
   if (!bitmap) return false;
-  WriteBitmap(stream, *bitmap);
+  WriteBitmap(stream, std::move(bitmap));
   return true;
 }
 
@@ -327,10 +351,14 @@ std::unique_ptr<TBitmap> TovPDImage::RGBBitmap() {
   TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
   rows.Reset();
   const TovPDImageColorMap& map = *GetColorMap();
+  // One component (grey, indexed, separation): each sample value's colour looked up once.
+  const std::optional<std::array<TovPDColor, 256>> colors =
+      n == 1 ? std::optional(RGBColors(map)) : std::nullopt;
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
     std::span<uint8_t> line = bitmap->ScanLine(y);
-    for (int32_t x = 0; x < GetWidth(); ++x) SetBGR(line, x, map.GetRGB(row, static_cast<size_t>(x) * n), 3);
+    for (int32_t x = 0; x < GetWidth(); ++x)
+      SetBGR(line, x, colors ? (*colors)[row[x]] : map.GetRGB(row, static_cast<size_t>(x) * n), 3);
   }
   return bitmap;
 }
@@ -341,12 +369,12 @@ std::unique_ptr<TBitmap> TovPDImage::ImageMaskBitmap() {
   if (state_) state_->GetFillRGB(fill);
   TovPDImageStream rows(Data(), GetWidth(), 1, 1);
   rows.Reset();
-  const TovPDImageColorMap& map = *GetColorMap();
+  const std::array<uint8_t, 256> grays = GrayBytes(*GetColorMap());
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
     std::span<uint8_t> line = bitmap->ScanLine(y);
     for (int32_t x = 0; x < GetWidth(); ++x) {
-      const uint8_t gray = TovPDImageColorMap::ToByte(map.GetGray(row, static_cast<size_t>(x)));
+      const uint8_t gray = grays[row[x]];
       if (gray != 0) {
         const TovPDColor white{gray * 257, gray * 257, gray * 257};
         SetBGR(line, x, white, 4);
@@ -365,11 +393,11 @@ std::unique_ptr<TBitmap> TovPDImage::GrayBitmap() {
   bitmap->SetPalette(GrayRamp());
   TovPDImageStream rows(Data(), GetWidth(), 1, GetBitsPerComponent());
   rows.Reset();
-  const TovPDImageColorMap& map = *GetColorMap();
+  const std::array<uint8_t, 256> gray = GrayBytes(*GetColorMap());
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
     std::span<uint8_t> line = bitmap->ScanLine(y);
-    for (int32_t x = 0; x < GetWidth(); ++x) line[x] = TovPDImageColorMap::ToByte(map.GetGray(row, x));
+    for (int32_t x = 0; x < GetWidth(); ++x) line[x] = gray[row[x]];
   }
   return bitmap;
 }
@@ -488,7 +516,8 @@ std::unique_ptr<TBitmap> TovPDImage::JBIG2Bitmap() {
     mono = decoder.Decode(page, filter.GetPolarity());
   }
   if (!mono || mono->width <= 0 || mono->height <= 0 || mono->width > limits::kMaxImageSide ||
-      mono->height > limits::kMaxImageSide) {
+      mono->height > limits::kMaxImageSide ||
+      CheckedMul(mono->width, mono->height).value_or(UINT64_MAX) > limits::kMaxPagePicturePixels) {
     return nullptr;
   }
   width_ = mono->width;

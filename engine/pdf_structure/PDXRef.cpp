@@ -609,14 +609,37 @@ bool TovPDXRef::IsCatalogReference(const TovPDBaseObject* value) {
 }
 
 std::unique_ptr<TovPDBaseObject> TovPDXRef::FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry) {
-  if (!objectStream_ || objectStream_->GetNumber() != entry.GetOffset()) {
-    objectStream_.reset();
-    // Built before it is stored: fetches made while it is parsed may use the
-    // cache for other streams.
-    auto objectStream = std::make_unique<TovObjectStream>(*this, entry.GetOffset());
-    objectStream_ = std::move(objectStream);
+  return CachedObjectStream(entry.GetOffset()).GetObject(entry.GetGeneration(), objectNumber);
+}
+
+const TovObjectStream& TovPDXRef::CachedObjectStream(int32_t streamNumber) {
+  auto found = objectStreams_.find(streamNumber);
+  if (found != objectStreams_.end()) return *found->second;
+  // Built before it is stored: fetches made while it is parsed may fill the
+  // cache with other streams, or with an empty one of this number (a stream
+  // that lists itself), which this one replaces.
+  auto objectStream = std::make_unique<TovObjectStream>(*this, streamNumber);
+  ForgetObjectStream(streamNumber);
+  const size_t held = HeldObjects(*objectStream);
+  while (!objectStreamOrder_.empty() && cachedStreamObjects_ + held > limits::kMaxCachedStreamObjects) {
+    ForgetObjectStream(objectStreamOrder_.front());
+    objectStreamOrder_.pop_front();
   }
-  return objectStream_->GetObject(entry.GetGeneration(), objectNumber);
+  cachedStreamObjects_ += held;
+  objectStreamOrder_.push_back(streamNumber);
+  return *(objectStreams_[streamNumber] = std::move(objectStream));
+}
+
+void TovPDXRef::ForgetObjectStream(int32_t streamNumber) {
+  auto found = objectStreams_.find(streamNumber);
+  if (found == objectStreams_.end()) return;
+  cachedStreamObjects_ -= HeldObjects(*found->second);
+  objectStreams_.erase(found);
+}
+
+// An empty stream still counts, so that streams of nothing cannot grow the cache unbounded.
+size_t TovPDXRef::HeldObjects(const TovObjectStream& objectStream) {
+  return std::max<size_t>(static_cast<size_t>(objectStream.GetCount()), 1);
 }
 
 }  // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -112,6 +113,9 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   std::unique_ptr<TovPDDictionary> LastTrailerDictionary(const std::string& text, int64_t& at);
   bool IsCatalogReference(const TovPDBaseObject* value);
   std::unique_ptr<TovPDBaseObject> FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry);
+  const TovObjectStream& CachedObjectStream(int32_t streamNumber);
+  void ForgetObjectStream(int32_t streamNumber);
+  static size_t HeldObjects(const TovObjectStream& objectStream);
   int64_t FileSize() const;
 
   std::vector<TovPDXRefEntry> entries_;
@@ -119,7 +123,11 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   std::shared_ptr<TovFileStream> stream_;
   std::unique_ptr<TovPDDictionary> trailer_;
   bool ok_ = true;
-  std::unique_ptr<TovObjectStream> objectStream_;
+  // Parsed object streams by number, each parsed once; the oldest go when
+  // the objects held pass limits::kMaxCachedStreamObjects.
+  std::map<int32_t, std::unique_ptr<TovObjectStream>> objectStreams_;
+  std::deque<int32_t> objectStreamOrder_;
+  size_t cachedStreamObjects_ = 0;
   TovPDDocumentIntf* document_;
   int32_t lastObjectNumber_ = 0;
   // Objects found by ScanObjects, by number (offset and generation).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "Bitmap.h"
@@ -228,6 +229,29 @@ TEST(FormatterBrackets, AFailedNewPageReportsAndLeavesAPageToFill) {
   formatter.PlaceChar(PageScript::Font(), MakeRect(0, 0, 5, 10), 100, 700, 5, false, false, u'a', 0);
   formatter.StretchDrawImage(MakeRect(0, 0, 5, 5), TBitmap(10, 10));
   EXPECT_NO_THROW(formatter.EndPage());
+}
+
+TEST(FormatterPictures, PicturesAreDroppedUnseenOnlyWhenTheHandlerDeletesThem) {
+  struct Case {
+    const char* why;
+    std::optional<TovAction> answer;  // none: no handler
+    bool dropped;
+  };
+  const Case cases[] = {
+      {"no handler keeps pictures", std::nullopt, false},
+      {"a handler deleting pictures", TovAction::acDelete, true},
+      {"a handler keeping them", TovAction::acRetain, false},
+      {"a handler leaving their space", TovAction::acLeaveSpace, false},
+  };
+  for (const Case& c : cases) {
+    PageScript script;
+    if (c.answer)
+      script.formatter.SetOnElementDetected([&](TovFormatterElement*, TovFormatterElement* element, TovAction& action) {
+        if (element->ElementType == TovElementType::etImage) action = *c.answer;
+      });
+    EXPECT_EQ(script.formatter.DropsPictures(), c.dropped) << c.why;
+    EXPECT_TRUE(script.formatter.Page()->Images.empty()) << c.why << ": the question adds no picture";
+  }
 }
 
 }  // namespace

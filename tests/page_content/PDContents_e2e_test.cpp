@@ -204,4 +204,37 @@ TEST(PDContentsLimitsTest, OperatorsPastThePageBudgetAreDropped) {
   EXPECT_EQ(device.Lines().back(), "EndPage");
 }
 
+// Counts the characters shown instead of logging each.
+class CharCountingDevice : public RecordingDevice {
+ public:
+  CharCountingDevice() : RecordingDevice(true) {}
+  void DrawChar(orv::TovPDState&, std::u16string_view text, double, double, double, double,
+                const std::string&) override {
+    ++count;
+    last = text;
+  }
+  uint64_t count = 0;
+  std::u16string last;
+};
+
+TEST(PDContentsLimitsTest, GlyphsPastThePageBudgetAreDropped) {
+  // One string one short of the budget, then "bc" in a further piece: "b" fits, "c" not.
+  std::string bulk = "BT /F1 12 Tf (" + std::string(orv::limits::kMaxGlyphsPerPage - 1, 'a') + ") Tj ET";
+  std::string text =
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 9 9] /Contents [4 0 R 5 0 R] /Resources << /Font << "
+      "/F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >>\nendobj\n"
+      "4 0 obj\n<< /Length " + std::to_string(bulk.size()) + " >>\nstream\n" + bulk + "\nendstream\nendobj\n"
+      "5 0 obj\n<< /Length 23 >>\nstream\nBT /F1 12 Tf (bc) Tj ET\nendstream\nendobj\n"
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n";
+  bulk.clear();
+  pctest::LoadedPdf loaded(orvtest::FillPdfTemplate(text));
+  text.clear();
+  CharCountingDevice device;
+  loaded.Render(device);
+  EXPECT_EQ(device.count, orv::limits::kMaxGlyphsPerPage);
+  EXPECT_EQ(device.last, u"b");
+}
+
 }  // namespace

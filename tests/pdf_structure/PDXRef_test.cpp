@@ -203,6 +203,27 @@ TEST(PDXRef, ObjectStreamsAndHybridFiles) {
   EXPECT_EQ(base->FetchObject(4)->GetGenerationNumber(), 0) << "index inside the object stream";
 }
 
+TEST(PDXRef, ObjectsOfInterleavedObjectStreamsKeepTheirStream) {
+  // Even objects in stream 30, odd ones in stream 31, fetched in turn: each
+  // object must come from its own stream whichever stream was read last.
+  TPdfWriter pdf;
+  WriteBasics(pdf);
+  std::vector<std::pair<int, std::string>> even, odd;
+  for (int number = 4; number < 24; ++number)
+    (number % 2 == 0 ? even : odd).push_back({number, "(object " + std::to_string(number) + ")"});
+  pdf.Object(30, docfix::ObjectStreamBody(even));
+  pdf.Object(31, docfix::ObjectStreamBody(odd));
+  std::vector<TEntry> entries = BasicEntries(pdf);
+  for (int number = 4; number < 24; ++number) entries.push_back({number, 2, number % 2 == 0 ? 30 : 31, (number - 4) / 2});
+  entries.push_back(pdf.InUse(30));
+  entries.push_back(pdf.InUse(31));
+  pdf.StartXRef(pdf.XRefStream(32, entries, "/Size 33 /Root 1 0 R", {1, 2, 1}));
+
+  auto base = LoadBase(pdf.Text());
+  for (int number = 4; number < 24; ++number)
+    EXPECT_EQ(ShowObject(*base, number), "(object " + std::to_string(number) + ")") << number;
+}
+
 TEST(PDXRef, BrokenChainClearsOkAndTheFileIsScannedForUnlistedObjects) {
   TPdfWriter pdf;
   WriteBasics(pdf);

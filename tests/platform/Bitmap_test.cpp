@@ -153,6 +153,31 @@ TEST(Bitmap, IndexedFormatsStoreTheNearestPaletteColour) {
   EXPECT_THROW(bitmap.SetPalette(std::vector<TColor>(257, clRed)), EInvalidGraphic);
 }
 
+TEST(Bitmap, KeptPaletteLookupsEqualAFullSearch) {
+  // Every colour searched against every entry: what SetPixel stores must be
+  // the nearest entry (the first of equals), also after the palette changes.
+  auto nearest = [](const std::vector<TColor>& palette, TColor rgb) {
+    size_t best = 0;
+    int bestDistance = INT32_MAX;
+    for (size_t i = 0; i < palette.size(); ++i) {
+      int dr = (palette[i] & 0xFF) - (rgb & 0xFF), dg = (palette[i] >> 8 & 0xFF) - (rgb >> 8 & 0xFF),
+          db = (palette[i] >> 16 & 0xFF) - (rgb >> 16 & 0xFF);
+      if (dr * dr + dg * dg + db * db < bestDistance) bestDistance = dr * dr + dg * dg + db * db, best = i;
+    }
+    return static_cast<uint8_t>(best);
+  };
+  TBitmap bitmap(64, 64, TPixelFormat::pf8bit);
+  std::vector<TColor> palettes[] = {bitmap.Palette(), {clRed, clBlue, clBlack, clWhite}, {0x101010, 0x101010, 0xF0F0F0}};
+  for (const auto& palette : palettes) {
+    bitmap.SetPalette(palette);
+    for (int i = 0; i < 64 * 64; ++i) {
+      const TColor rgb = (i * 2654435761u) & 0xFFFFFF;
+      bitmap.SetPixel(i % 64, i / 64, rgb);
+      ASSERT_EQ(bitmap.PixelIndex(i % 64, i / 64), nearest(palette, rgb)) << std::hex << rgb;
+    }
+  }
+}
+
 TEST(Bitmap, DrawingClipsAndHonoursTheCopyMode) {
   TBitmap source(2, 2);
   source.FillRect(0, 0, 2, 2, 0x00FF00FF);  // magenta

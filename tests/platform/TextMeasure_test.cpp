@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "CodePage1252.h"
 #include "FontFaces.h"
 #include "Screen.h"
 
@@ -52,6 +55,37 @@ TEST(FreeTypeMeasurer, ExtentsBehaveLikeTheScreenFont) {
   EXPECT_GT(measurer.TextExtent("caf\xE9 \x80", arial).Width, measurer.TextExtent("caf", arial).Width)
       << "8-bit text is read in the ANSI code page";
   EXPECT_GT(measurer.TextExtent("x", Font("No Such Family", 12)).Width, 0) << "unknown families fall back";
+}
+
+// The measure taken afresh for every call: the face set to the size, each
+// character loaded. Kept widths and heights must equal it.
+TTextSize MeasuredAfresh(TFontFaces& faces, std::string_view text, const TFont& font) {
+  FT_Face face = faces.Face(font.Name, font.IsBold(), font.IsItalic());
+  const int em = FontPixelHeight(font);
+  if (face == nullptr || FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0) return {};
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  long units = os2 != nullptr && os2->usWinAscent + os2->usWinDescent > 0 ? os2->usWinAscent + os2->usWinDescent
+                                                                           : face->ascender - face->descender;
+  TTextSize size{0, static_cast<int>(std::lround(static_cast<double>(units) * em / face->units_per_EM))};
+  for (char c : text) {
+    const FT_UInt glyph = FT_Get_Char_Index(face, cp1252::ToUnicode(static_cast<unsigned char>(c)));
+    if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0) size.Width += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+  }
+  return size;
+}
+
+TEST(FreeTypeMeasurer, KeptMeasuresEqualMeasuresTakenAfresh) {
+  TFontFaces faces;
+  TTextMeasurer& measurer = CurrentTextMeasurer();
+  // Sizes and faces interleaved, so a measure kept for one size cannot stand in for another.
+  const TFont fonts[] = {Font("Arial", 12), Font("Arial", 7), Font("Arial", 12, fsBold), Font("Times New Roman", 31),
+                         Font("Courier New", 10, fsItalic), Font("Arial", 12), Font("No Such Family", 9)};
+  const char* const texts[] = {"Hello, world", "W", " ", "caf\xE9 \x80\x9F", "WWWWWiiiii", ""};
+  for (int pass = 0; pass < 2; ++pass)
+    for (const TFont& font : fonts)
+      for (const char* text : texts)
+        EXPECT_EQ(measurer.TextExtent(text, font), MeasuredAfresh(faces, text, font))
+            << font.Name << " " << font.Size << " \"" << text << "\" pass " << pass;
 }
 
 TEST(FixedWidthMeasurerTest, PredictableExtents) {

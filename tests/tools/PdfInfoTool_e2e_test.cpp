@@ -96,10 +96,27 @@ TEST(PdfInfoTool, DamagedInputGivesNoPageCount) {
   fs::path dir = orvtest::ScratchDir();
   orvtest::WriteFile(dir / "empty.pdf", "");
   orvtest::WriteFile(dir / "text.pdf", "just some text\n");
-  for (const char* name : {"empty.pdf", "text.pdf", "missing.pdf"}) {
-    auto reply = Ask(dir / name);
-    EXPECT_FALSE(reply.pageCount.has_value()) << name;
-    EXPECT_FALSE(reply.passwordRequired) << name;
+  orvtest::WriteFile(dir / "no-pages.pdf",
+                     "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                     "2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n");
+  struct Case {
+    fs::path pdf;
+    const char* why;
+  };
+  const Case cases[] = {
+      {dir / "empty.pdf", "an empty file"},
+      {dir / "text.pdf", "no PDF at all"},
+      {dir / "missing.pdf", "no file"},
+      {dir / "no-pages.pdf", "a page tree without pages"},
+      {orvtest::CorpusDir() / "unreadablemetadata.pdf", "cross-reference data and page tree lost"},
+  };
+  for (const auto& c : cases) {
+    auto reply = Ask(c.pdf);
+    EXPECT_FALSE(reply.pageCount.has_value()) << c.why;
+    EXPECT_FALSE(reply.passwordRequired) << c.why;
+    EXPECT_NE(RunProgram(PdfInfoCommand(c.pdf.string(), ""), UnpackedTool().string()).find("Error"),
+              std::string::npos)
+        << c.why;
   }
 }
 

@@ -1,7 +1,9 @@
 // pdfi.bin: prints what the desktop edition reads of a PDF before converting
 // it. Usage: pdfi.bin [-upw PASSWORD] FILE
 // Replies "Pages: N" on success; "Command Line Error: Incorrect password" as
-// the first line when the file needs a password that was not given.
+// the first line when the file needs a password that was not given; an
+// "Error:" line when the file cannot be read or has no pages (a file whose
+// page tree is lost cannot be converted, so it is not offered as readable).
 #include <cstdio>
 #include <string>
 
@@ -31,8 +33,13 @@ int main(int argc, char** argv) {
     orv::TovPDDocument document;
     document.SetSecurity(orv::TovPDPermissions{}, password);
     document.LoadFromFile(argv[next]);
+    const int pages = document.GetPageCount();
+    if (pages <= 0) {
+      std::puts("Error: The document has no pages");
+      return 1;
+    }
     std::printf("Encrypted:      %s\n", document.IsEncrypted() ? "yes" : "no");
-    std::printf("Pages:          %d\n", document.GetPageCount());
+    std::printf("Pages:          %d\n", pages);
     return 0;
   } catch (const orv::PDModelException::ExPasswordRequired&) {
     std::puts("Command Line Error: Incorrect password");
