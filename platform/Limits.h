@@ -66,4 +66,12 @@ constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
   return budget > kDecodeCap ? kDecodeCap : budget;
 }
 
+// Outside programs and the files handed to them.
+// A run of an outside program longer than this is ended and counts as failed.
+inline constexpr int kToolRunTimeoutMs = 60'000;
+// A password read by pdfi.bin from its standard input ("-upw -").
+inline constexpr size_t kMaxToolPasswordInput = 4096;
+// The registry file; a larger one reads as an empty registry.
+inline constexpr uint64_t kMaxRegistryFileSize = 1ull << 20;
+
 }  // namespace orv::limits

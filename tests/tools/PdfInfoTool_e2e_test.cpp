@@ -25,7 +25,8 @@ fs::path UnpackedTool() {
 }
 
 TPdfInfoReply Ask(const fs::path& pdf, const std::string& password = "") {
-  return ReadPdfInfoReply(RunProgram(PdfInfoCommand(pdf.string(), password), UnpackedTool().string()));
+  TPdfInfoCommand command = PdfInfoCommand(pdf.string(), password);
+  return ReadPdfInfoReply(RunProgram(command.arguments, UnpackedTool().string(), command.standardInput));
 }
 
 std::optional<int> PeerPageCount(const fs::path& pdf, const std::string& password = "") {

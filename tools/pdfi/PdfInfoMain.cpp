@@ -3,8 +3,10 @@
 // Replies "Pages: N" on success; "Command Line Error: Incorrect password" as
 // the first line when the file needs a password that was not given.
 #include <cstdio>
+#include <iostream>
 #include <string>
 
+#include "Limits.h"
 #include "PDDocument.h"
 #include "PDModelException.h"
 #include "ovTypes.h"
@@ -12,8 +14,16 @@
 namespace {
 
 int Usage() {
-  std::puts("Usage: pdfi.bin [-upw <password>] <PDF-file>");
+  std::puts("Usage: pdfi.bin [-upw <password>|-] <PDF-file>");
   return 99;
+}
+
+std::string PasswordFromInput() {
+  std::string line;
+  for (int c; line.size() < orv::limits::kMaxToolPasswordInput && (c = std::cin.get()) != EOF && c != '\n';)
+    line += static_cast<char>(c);
+  if (line.ends_with('\r')) line.pop_back();
+  return line;
 }
 
 }  // namespace
@@ -23,7 +33,7 @@ int main(int argc, char** argv) {
   int next = 1;
   if (next < argc && std::string(argv[next]) == "-upw") {
     if (next + 1 >= argc) return Usage();
-    password = argv[next + 1];
+    password = std::string(argv[next + 1]) == "-" ? PasswordFromInput() : argv[next + 1];
     next += 2;
   }
   if (next + 1 != argc) return Usage();
