@@ -61,8 +61,9 @@ std::optional<std::string> ReadRegularFile(const std::filesystem::path& path) {
   if (fd < 0) return std::nullopt;
   std::optional<std::string> text;
   struct stat info {};
-  if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) <= limits::kMaxRegistryFileSize)
-    text = ReadUpTo(fd, limits::kMaxRegistryFileSize);
+  bool bounded = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                 static_cast<uint64_t>(info.st_size) <= limits::kMaxRegistryFileSize;
+  if (bounded) text = ReadUpTo(fd, limits::kMaxRegistryFileSize);
   close(fd);
   return text;
 }

@@ -23,7 +23,8 @@ fs::path FakeTool(const fs::path& folder, const std::string& reply) {
             "#!/bin/sh\n"
             "if [ \"$1\" = -upw ] && [ \"$2\" = - ]; then\n"
             "  IFS= read -r password\n"
-            "  if [ \"$password\" = right ]; then echo 'Pages: 7'; else echo 'Command Line Error: Incorrect password'; fi\n"
+            "  if [ \"$password\" = right ]; then echo 'Pages: 7'\n"
+            "  else echo 'Command Line Error: Incorrect password'; fi\n"
             "  exit 0\n"
             "fi\n"
             "cat reply.txt\n");

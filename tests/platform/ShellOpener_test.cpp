@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,6 +64,21 @@ TEST(SpawnDetachedTest, FinishedChildrenAreReapedWithoutWaitingForThem) {
     zombies = ZombieChildren();
   }
   EXPECT_EQ(zombies, 0);
+}
+
+// A viewer started for a document may outlive the program: it must hold
+// none of the program's files open.
+TEST(SpawnDetachedTest, ChildInheritsOnlyTheStandardDescriptors) {
+  auto folder = orvtest::ScratchDir();
+  orvtest::WriteFile(folder / "open.doc", "{\\rtf1}");
+  int file = open((folder / "open.doc").c_str(), O_RDONLY);
+  ASSERT_GE(file, 0);
+  const auto listing = folder / "fds.txt";
+  SpawnDetached({"/bin/sh", "-c", "ls /proc/$$/fd > '" + listing.string() + ".part'; mv '" + listing.string() +
+                                      ".part' '" + listing.string() + "'"});
+  close(file);
+  ASSERT_TRUE(WaitForFile(listing));
+  EXPECT_EQ(orvtest::ReadFile(listing), "0\n1\n2\n");
 }
 
 TEST(SpawnDetachedTest, MissingProgramRaises) {

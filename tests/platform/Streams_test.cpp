@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 #include "Exception.h"
@@ -46,6 +50,30 @@ TEST(TFileStream, CreatesReadsAndReportsOpenFailures) {
   } catch (const EFOpenError& e) {
     EXPECT_NE(e.Message().find("Cannot open file"), std::string::npos);
   }
+}
+
+// A FIFO or a device would block the reader or never end: only a regular
+// file is opened for reading, at once. Every file is close-on-exec.
+TEST(TFileStream, ReadsOnlyRegularFilesAndClosesOnExec) {
+  auto folder = orvtest::ScratchDir();
+  ASSERT_EQ(mkfifo((folder / "fifo.pdf").c_str(), 0600), 0);
+  for (const std::string path : {(folder / "fifo.pdf").string(), std::string("/dev/zero"), folder.string()})
+    EXPECT_THROW(TFileStream(path, TFileMode::OpenRead), EFOpenError) << path;
+  orvtest::WriteFile(folder / "a.pdf", "%PDF");
+  TFileStream stream((folder / "a.pdf").string(), TFileMode::OpenRead);
+  char buffer[4];
+  EXPECT_EQ(stream.Read(buffer, 4), 4);
+  bool anyInherited = false;
+  for (int fd = 3; fd < 1024; ++fd) {
+    int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0 && !(flags & FD_CLOEXEC)) {
+      char link[64];
+      std::string name = std::to_string(fd);
+      ssize_t n = readlink(("/proc/self/fd/" + name).c_str(), link, sizeof link - 1);
+      if (n > 0 && std::string(link, static_cast<size_t>(n)).ends_with("a.pdf")) anyInherited = true;
+    }
+  }
+  EXPECT_FALSE(anyInherited);
 }
 
 }  // namespace
