@@ -13,6 +13,7 @@ namespace orv {
 namespace {
 
 constexpr int kNameAttempts = 100;
+constexpr size_t kNameStemLength = 64;
 constexpr char kNotRegular[] = "Not a regular file";
 
 bool IsUnnamedFileUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
@@ -78,7 +79,9 @@ TReplacingFile::~TReplacingFile() { Discard(); }
 std::filesystem::path TReplacingFile::NameBesideTarget() const {
   static thread_local std::mt19937 random{std::random_device{}()};
   std::string suffix = std::to_string(random() % 1000000000u);
-  return FolderOf(target_) / ("." + target_.filename().string() + "." + suffix + ".part");
+  // Cut, so that a target name near the system's limit still leaves room.
+  std::string stem = target_.filename().string().substr(0, kNameStemLength);
+  return FolderOf(target_) / ("." + stem + "." + suffix + ".part");
 }
 
 // For file systems without unnamed files: a new name that nothing else has.

@@ -55,6 +55,17 @@ TEST(ReplacingFile, TargetChangesOnlyAtCommitAndKeepsItsPermissions) {
   EXPECT_EQ(Entries(folder), std::vector<std::string>{"report.doc"}) << "nothing of the abandoned file is left";
 }
 
+// The new file's name beside the target must fit where the target's does.
+TEST(ReplacingFile, TargetWithTheLongestNameIsReplaced) {
+  fs::path folder = orvtest::ScratchDir();
+  fs::path target = folder / (std::string(250, 'n') + ".doc");
+  orvtest::WriteFile(target, kOld);
+  TReplacingFile file(target, TReplaceRule::WritableRegularFile);
+  file.Write("new");
+  file.Commit();
+  EXPECT_EQ(orvtest::ReadFile(target), "new");
+}
+
 TEST(ReplacingFile, OnlyAWritableRegularFileIsReplacedUnderThatRule) {
   fs::path folder = orvtest::ScratchDir();
   orvtest::WriteFile(folder / "protected.doc", kOld);
