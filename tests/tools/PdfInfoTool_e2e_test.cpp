@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <iterator>
-#include <regex>
 
 #include "ExecuteCMD.h"
 #include "PdfInfoTool.h"
@@ -38,10 +38,14 @@ std::optional<int> PeerPageCount(const fs::path& pdf, const std::string& passwor
   if (!password.empty()) argv.insert(argv.end(), {"-upw", password});
   argv.push_back(pdf.string());
   auto result = orvtest::Run(argv);
-  std::smatch match;
-  static const std::regex pages(R"(Pages:\s+(\d+))");
-  if (!std::regex_search(result.output, match, pages)) return std::nullopt;
-  return std::stoi(match[1]);
+  // pdfinfo's "Pages:" line; std::regex here trips gcc 12's uninitialised
+  // warning in the sanitizer build.
+  size_t label = result.output.find("Pages:");
+  if (label == std::string::npos) return std::nullopt;
+  size_t digits = result.output.find_first_not_of(" \t", label + 6);
+  if (digits == std::string::npos || !std::isdigit(static_cast<unsigned char>(result.output[digits])))
+    return std::nullopt;
+  return std::stoi(result.output.substr(digits));
 }
 
 // The engine reads cross-reference data as the file gives it; a file whose
