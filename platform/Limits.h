@@ -111,4 +111,12 @@ inline constexpr uint64_t kMaxPagePicturePixels = 1ull << 27;
 // of its text is dropped.
 inline constexpr uint64_t kMaxGlyphsPerPage = 4'000'000;
 
+// Outside programs and the files handed to them.
+// A run of an outside program longer than this is ended and counts as failed.
+inline constexpr int kToolRunTimeoutMs = 60'000;
+// A password read by pdfi.bin from its standard input ("-upw -").
+inline constexpr size_t kMaxToolPasswordInput = 4096;
+// The registry file; a larger one reads as an empty registry.
+inline constexpr uint64_t kMaxRegistryFileSize = 1ull << 20;
+
 }  // namespace orv::limits

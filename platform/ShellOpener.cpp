@@ -26,6 +26,8 @@ class TSpawnSetup {
     posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSID);
     for (int fd = 0; fd <= 2; ++fd)
       posix_spawn_file_actions_addopen(&actions_, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    // The viewer may outlive us: it must not hold our documents open.
+    posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
   }
   ~TSpawnSetup() {
     posix_spawn_file_actions_destroy(&actions_);

@@ -1,5 +1,9 @@
 #include "Streams.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
@@ -65,12 +69,44 @@ const char* ModeText(TFileMode mode) {
   return "rb";
 }
 
+// Close-on-exec, so that no program started meanwhile inherits the file. A
+// read opens without waiting, so that a FIFO cannot block it; only a regular
+// file is read.
+int OpenFlags(TFileMode mode) {
+  switch (mode) {
+    case TFileMode::OpenRead: return O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    case TFileMode::OpenReadWrite: return O_RDWR | O_CLOEXEC;
+    case TFileMode::Create: return O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
+  }
+  return O_RDONLY | O_CLOEXEC;
+}
+
+EFOpenError OpenError(const std::string& fileName, const char* reason) {
+  return EFOpenError("Cannot open file \"" + fileName + "\". " + reason);
+}
+
+FILE* OpenFile(const std::string& fileName, TFileMode mode) {
+  int fd = open(fileName.c_str(), OpenFlags(mode), 0666);
+  if (fd < 0) throw OpenError(fileName, std::strerror(errno));
+  struct stat info {};
+  if (mode == TFileMode::OpenRead && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    close(fd);
+    throw OpenError(fileName, "Not a regular file");
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, ModeText(mode));
+  if (file == nullptr) {
+    int error = errno;
+    close(fd);
+    throw OpenError(fileName, std::strerror(error));
+  }
+  return file;
+}
+
 }  // namespace
 
 TFileStream::TFileStream(const std::string& fileName, TFileMode mode)
-    : fileName_(fileName), file_(std::fopen(fileName.c_str(), ModeText(mode))) {
-  if (!file_) throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-}
+    : fileName_(fileName), file_(OpenFile(fileName, mode)) {}
 
 TFileStream::~TFileStream() { std::fclose(file_); }
 

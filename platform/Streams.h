@@ -53,7 +53,9 @@ class TMemoryStream : public TStream {
 
 enum class TFileMode { OpenRead, OpenReadWrite, Create };
 
-// A file on disk. Opening raises EFOpenError with the system's reason.
+// A file on disk, close-on-exec. Opening raises EFOpenError with the
+// system's reason; OpenRead takes only a regular file (a FIFO or a device
+// would block or never end).
 class TFileStream : public TStream {
  public:
   TFileStream(const std::string& fileName, TFileMode mode);

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+
+#include "InstanceLock.h"
 
 namespace orv {
 
@@ -9,7 +12,9 @@ namespace orv {
 // read-only (an installed copy), so the tool goes into a private folder of
 // its own under the user's runtime folder; destruction deletes the tool and
 // that folder. A failed unpack is not reported here: the page count then
-// finds no tool and says the file cannot be read.
+// finds no tool and says the file cannot be read. The folder's owner lock
+// (beside it, "<folder>.lock") is held for the run, so that a later run can
+// tell the folder of a run that was killed and remove it.
 class TInfoToolFolder {
  public:
   explicit TInfoToolFolder(const std::filesystem::path& programFolder);
@@ -23,6 +28,7 @@ class TInfoToolFolder {
 
  private:
   std::filesystem::path folder_;
+  std::unique_ptr<TInstanceLock> owner_;
 };
 
 }  // namespace orv

@@ -15,12 +15,19 @@ constexpr char kWrongPassword[] = "Wrong password, please try it again!";
 constexpr char kPasswordCaption[] = "Password needed";
 constexpr char kPasswordPrompt[] = "This PDF is password protected! Please enter the password:\r\n";
 
+bool IsRegularFile(const std::string& path) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(path, ignored);
+}
+
 }  // namespace
 
 std::string TPageCountCheck::AskTool(const std::string& pdfPath, const std::string& password) const {
   // Without its own folder the tool would be looked for in the current one.
-  if (toolFolder_.empty()) return {};
-  return RunProgram(PdfInfoCommand(pdfPath, password), toolFolder_.string());
+  // A FIFO or a device would keep the tool, and the window, waiting.
+  if (toolFolder_.empty() || !IsRegularFile(pdfPath)) return {};
+  TPdfInfoCommand command = PdfInfoCommand(pdfPath, password);
+  return RunProgram(command.arguments, toolFolder_.string(), command.standardInput);
 }
 
 TPageCountResult TPageCountCheck::Run(const std::string& pdfPath) {

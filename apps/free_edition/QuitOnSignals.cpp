@@ -4,7 +4,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 
 namespace orv {
@@ -29,15 +30,24 @@ void SetHandler(void (*handler)(int)) {
   for (int signal : kSignals) sigaction(signal, &action, nullptr);
 }
 
+// A box up at start-up runs its own loop, which quit() does not end.
+void CloseDialogs() {
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible()) dialog->reject();
+}
+
 }  // namespace
 
 TQuitOnSignals::TQuitOnSignals() {
   if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
   notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
     char buffer[16];
     while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
     }
+    received_ = true;
+    CloseDialogs();
+    // Does nothing before the event loop runs; the caller asks Received().
     QCoreApplication::quit();
   });
   SetHandler(NoteSignal);

@@ -7,8 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <optional>
 #include <string_view>
+#include <thread>
 
 #include "Limits.h"
 
@@ -74,15 +78,25 @@ void AppendWithoutNul(std::string& output, std::string_view data) {
   }
 }
 
+using TClock = std::chrono::steady_clock;
+
+int MillisecondsLeft(TClock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - TClock::now()).count();
+  return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+
 // Drains the pipe until every writer has closed it. Polling a non-blocking
-// read end keeps the child from ever stalling on a full pipe.
-std::string ReadOutput(int readEnd, pid_t child) {
+// read end keeps the child from ever stalling on a full pipe. Nothing when
+// the deadline passes first.
+std::optional<std::string> ReadOutput(int readEnd, pid_t child, TClock::time_point deadline) {
   fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
   std::string output;
   char buffer[65536];
   for (;;) {
     pollfd waitFor{readEnd, POLLIN, 0};
-    if (poll(&waitFor, 1, -1) < 0 && errno != EINTR) break;
+    int ready = poll(&waitFor, 1, MillisecondsLeft(deadline));
+    if (ready == 0) return std::nullopt;
+    if (ready < 0 && errno != EINTR) break;
     ssize_t n = read(readEnd, buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
@@ -99,15 +113,52 @@ std::string ReadOutput(int readEnd, pid_t child) {
   return output;
 }
 
-void WaitForExit(pid_t child) {
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+// False when the deadline passed first.
+bool WaitForExit(pid_t child, TClock::time_point deadline) {
+  for (;;) {
+    pid_t done = waitpid(child, nullptr, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) return true;
+    if (TClock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// The program's standard input: the text in a pipe that holds it whole, or
+// /dev/null. False when the text does not fit.
+bool PrepareInput(TSpawnFileActions& actions, const std::string& text, std::optional<TFileDescriptor>& readEnd) {
+  if (text.empty()) {
+    posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    return true;
+  }
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return false;
+  readEnd.emplace(ends[0]);
+  TFileDescriptor writeEnd(ends[1]);
+  fcntl(writeEnd.Get(), F_SETFL, O_NONBLOCK);
+  if (write(writeEnd.Get(), text.data(), text.size()) != static_cast<ssize_t>(text.size())) return false;
+  posix_spawn_file_actions_adddup2(actions.Get(), readEnd->Get(), STDIN_FILENO);
+  return true;
+}
+
+// Collects what the started child prints, within the time bound; a child
+// that runs past it is ended with its process group, and its run counts as
+// failed.
+std::string Collect(TFileDescriptor& readEnd, pid_t child, std::chrono::milliseconds timeout) {
+  const TClock::time_point deadline = TClock::now() + timeout;
+  std::optional<std::string> output = ReadOutput(readEnd.Get(), child, deadline);
+  // Closed before the wait, so a child still writing gets EPIPE instead of
+  // waiting for a reader forever.
+  readEnd.Close();
+  if (output && WaitForExit(child, deadline)) return *output;
+  kill(-child, SIGKILL);
+  WaitForExit(child, TClock::time_point::max());
+  return {};
 }
 
 }  // namespace
 
-std::string RunProgram(const std::vector<std::string>& arguments, const std::string& workFolder) {
+std::string RunProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
+                       const std::string& standardInput, std::chrono::milliseconds timeout) {
   int ends[2];
   if (arguments.empty() || pipe2(ends, O_CLOEXEC) != 0) return {};
   TFileDescriptor readEnd(ends[0]);
@@ -117,7 +168,10 @@ std::string RunProgram(const std::vector<std::string>& arguments, const std::str
   // The pipe first: in a process started without input, it may itself be fd 0.
   posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(actions.Get(), writeEnd.Get(), STDERR_FILENO);
-  posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  std::optional<TFileDescriptor> inputEnd;
+  if (!PrepareInput(actions, standardInput, inputEnd)) return {};
+  // Only the three standard files reach the program, whatever else is open.
+  posix_spawn_file_actions_addclosefrom_np(actions.Get(), STDERR_FILENO + 1);
   if (!workFolder.empty()) posix_spawn_file_actions_addchdir_np(actions.Get(), workFolder.c_str());
   TSpawnAttributes attributes;
   PrepareChildAttributes(attributes);
@@ -130,13 +184,9 @@ std::string RunProgram(const std::vector<std::string>& arguments, const std::str
   int started = posix_spawnp(&child, argv[0], actions.Get(), attributes.Get(), argv.data(), environ);
   // Our copy of the write end must go at once, or the read below never ends.
   writeEnd.Close();
+  inputEnd.reset();
   if (started != 0) return {};
-  std::string output = ReadOutput(readEnd.Get(), child);
-  // Closed before the wait, so a child still writing gets EPIPE instead of
-  // waiting for a reader forever.
-  readEnd.Close();
-  WaitForExit(child);
-  return output;
+  return Collect(readEnd, child, timeout);
 }
 
 std::string RunConsoleCommand(const std::string& commandLine, const std::string& workFolder) {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "Limits.h"
 
 // Runs an outside program and returns everything it printed. Both forms
 // block the calling thread until the program (and every descendant holding
@@ -12,8 +15,10 @@
 // dropped; at most orv::limits::kMaxCommandOutput bytes are kept, and a
 // program that prints more is killed with its process group. The exit code
 // is not reported. A program that cannot be started (missing program,
-// missing working folder) gives the empty string. An empty working folder
-// means the caller's own.
+// missing working folder) gives the empty string, and so does one that runs
+// past its time bound (orv::limits::kToolRunTimeoutMs), which is killed with
+// its process group. An empty working folder means the caller's own. The
+// program inherits no open file but its standard three.
 namespace orv {
 
 // The command text is read by /bin/sh -c in the working folder, so it may use
@@ -25,8 +30,11 @@ std::string RunConsoleCommand(const std::string& commandLine, const std::string&
 
 // Runs the program arguments[0] with the arguments as given, without a shell.
 // A name without '/' is searched on PATH; "./name" is taken from the
-// working folder.
-std::string RunProgram(const std::vector<std::string>& arguments, const std::string& workFolder);
+// working folder. A non-empty standardInput is what the program reads on its
+// standard input (a few KiB at most: a pipe holds it whole), then the end.
+std::string RunProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
+                       const std::string& standardInput = {},
+                       std::chrono::milliseconds timeout = std::chrono::milliseconds(limits::kToolRunTimeoutMs));
 
 // A path as an operand of an argument list: a path that starts with '-'
 // would be read as an option, so it gets a "./" in front.

@@ -28,9 +28,9 @@ std::optional<int> ReadPageCount(std::string_view line) {
 
 }  // namespace
 
-std::vector<std::string> PdfInfoCommand(const std::string& pdfPath, const std::string& password) {
-  if (password.empty()) return {kPdfInfoProgram, AsOperand(pdfPath)};
-  return {kPdfInfoProgram, "-upw", password, AsOperand(pdfPath)};
+TPdfInfoCommand PdfInfoCommand(const std::string& pdfPath, const std::string& password) {
+  if (password.empty()) return {{kPdfInfoProgram, AsOperand(pdfPath)}, {}};
+  return {{kPdfInfoProgram, "-upw", "-", AsOperand(pdfPath)}, password + "\n"};
 }
 
 std::vector<std::string> CutReplyLines(std::string_view reply) {

@@ -11,10 +11,17 @@
 // "Pages:" line in its report.
 namespace orv {
 
-// pdfi.bin "<path>", or pdfi.bin -upw <password> "<path>" when a password is
-// given, as an argument list for RunProgram: the password and the path reach
-// the tool intact, whatever blanks, quotes or shell characters they hold.
-std::vector<std::string> PdfInfoCommand(const std::string& pdfPath, const std::string& password);
+// One run of the tool for RunProgram: its arguments and its standard input.
+struct TPdfInfoCommand {
+  std::vector<std::string> arguments;
+  std::string standardInput;
+};
+
+// pdfi.bin "<path>", or pdfi.bin -upw - "<path>" with the password as the
+// line on its standard input when a password is given: no other user can
+// read it from the process list. The password and the path reach the tool
+// intact, whatever blanks, quotes or shell characters they hold.
+TPdfInfoCommand PdfInfoCommand(const std::string& pdfPath, const std::string& password);
 
 // Cuts the report into items at CR and LF, never giving an empty item. A
 // double or single quote opens a run up to the next quote of its kind, within

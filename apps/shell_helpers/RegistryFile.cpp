@@ -1,14 +1,36 @@
 #include "RegistryFile.h"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <optional>
 
+#include "Limits.h"
 #include "TextHelpers.h"
 
 namespace orv {
 
 namespace {
+
+// At most limit bytes: a file that grows while it is read is cut there.
+std::optional<std::string> ReadUpTo(int fd, uint64_t limit) {
+  std::string text;
+  char buffer[4096];
+  while (text.size() < limit) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  if (text.size() > limit) text.resize(limit);
+  return text;
+}
 
 std::string_view TrimBackslashes(std::string_view keyPath) {
   while (!keyPath.empty() && keyPath.front() == '\\') keyPath.remove_prefix(1);
@@ -32,12 +54,25 @@ std::optional<std::string> TakeQuoted(std::string_view& text) {
   return std::nullopt;
 }
 
+// The whole file, when it is a regular file within the size bound. Opened
+// without waiting, so that a FIFO cannot hold up the start.
+std::optional<std::string> ReadRegularFile(const std::filesystem::path& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> text;
+  struct stat info {};
+  bool bounded = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                 static_cast<uint64_t>(info.st_size) <= limits::kMaxRegistryFileSize;
+  if (bounded) text = ReadUpTo(fd, limits::kMaxRegistryFileSize);
+  close(fd);
+  return text;
+}
+
 }  // namespace
 
 TRegistryFile TRegistryFile::Load(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  return Parse(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  std::optional<std::string> text = ReadRegularFile(path);
+  return text ? Parse(*text) : TRegistryFile();
 }
 
 TRegistryFile TRegistryFile::Parse(std::string_view text) {

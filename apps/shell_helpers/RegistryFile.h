@@ -16,7 +16,9 @@ namespace orv {
 // "dword:", "hex:" and every other form count as values of another type.
 class TRegistryFile {
  public:
-  // A file that is missing or unreadable gives an empty registry.
+  // A file that is missing or unreadable, anything but a regular file (a
+  // folder, a device, a FIFO) and a file past limits::kMaxRegistryFileSize
+  // give an empty registry.
   static TRegistryFile Load(const std::filesystem::path& path);
   static TRegistryFile Parse(std::string_view text);
 

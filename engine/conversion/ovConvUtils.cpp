@@ -1,6 +1,7 @@
 #include "ovConvUtils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -30,13 +31,31 @@ std::u16string UpperText(std::u16string_view text) {
   return upper;
 }
 
-bool ItemAdmitsPage(const std::string& item, int pageNumber) {
-  if (item.find_first_not_of("0123456789-") != std::string::npos) return false;
+bool IsRangeItem(const std::string& item) { return item.find_first_not_of("0123456789-") == std::string::npos; }
+
+// The pages one item admits, first to last; raises EConvertError for a
+// malformed number.
+std::pair<int, int> ItemSpan(const std::string& item) {
   size_t dash = item.find('-');
-  if (dash == std::string::npos) return StrToInt(item) == pageNumber;
+  if (dash == std::string::npos) {
+    int page = StrToInt(item);
+    return {page, page};
+  }
   int first = StrToInt(std::string_view(item).substr(0, dash));
   int last = StrToInt(std::string_view(item).substr(dash + 1));
-  return first <= pageNumber && pageNumber <= last;
+  return {first, last};
+}
+
+void SortAndJoin(std::vector<std::pair<int, int>>& spans) {
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<int, int>> joined;
+  for (const auto& span : spans) {
+    if (!joined.empty() && span.first <= joined.back().second)
+      joined.back().second = std::max(joined.back().second, span.second);
+    else
+      joined.push_back(span);
+  }
+  spans = std::move(joined);
 }
 
 bool IsBlank(std::string_view text) {
@@ -114,27 +133,63 @@ std::string ReverseHexPairs(std::string_view text) {
   return reversed;
 }
 
-bool IsInPageRange(int pageNumber, std::string_view rangeText) {
-  if (IsBlank(rangeText)) return true;
-  for (const std::string& item : detail::SplitCommaText(rangeText))
-    if (ItemAdmitsPage(item, pageNumber)) return true;
+TovPageRange::TovPageRange(std::string_view rangeText) : everyPage_(IsBlank(rangeText)) {
+  if (everyPage_) return;
+  for (const std::string& item : detail::SplitCommaText(rangeText)) {
+    if (!IsRangeItem(item)) continue;
+    try {
+      auto span = ItemSpan(item);
+      if (span.first <= span.second) spans_.push_back(span);
+    } catch (const EConvertError&) {
+      // Items after it are never reached.
+      malformed_ = item;
+      break;
+    }
+  }
+  SortAndJoin(spans_);
+}
+
+bool TovPageRange::Admits(int pageNumber) const {
+  if (everyPage_) return true;
+  auto after = std::upper_bound(spans_.begin(), spans_.end(), std::make_pair(pageNumber, INT_MAX));
+  if (after != spans_.begin() && std::prev(after)->second >= pageNumber) return true;
+  // Reached for this page: it raises as it did when the text was read.
+  if (malformed_) ItemSpan(*malformed_);
   return false;
 }
 
-int CountPagesInRange(std::string_view rangeText, int pageCount) {
+int TovPageRange::CountIn(int pageCount) const {
   int count = 0;
   for (int page = 1; page <= pageCount; ++page)
-    if (IsInPageRange(page, rangeText)) ++count;
+    if (Admits(page)) ++count;
   return count;
 }
 
+bool IsInPageRange(int pageNumber, std::string_view rangeText) { return TovPageRange(rangeText).Admits(pageNumber); }
+
+int CountPagesInRange(std::string_view rangeText, int pageCount) { return TovPageRange(rangeText).CountIn(pageCount); }
+
 TException CannotCreateFile(const std::string& fileName, int error) {
-  return TException("Cannot create file \"" + fileName + "\". " + std::strerror(error));
+  return CannotCreateFile(fileName, std::strerror(error));
+}
+
+TException CannotCreateFile(const std::string& fileName, const std::string& reason) {
+  return TException("Cannot create file \"" + fileName + "\". " + reason);
 }
 
 void RefuseFolderOutput(const std::string& fileName) {
   std::error_code ignored;
   if (std::filesystem::is_directory(fileName, ignored)) throw CannotCreateFile(fileName, EISDIR);
+}
+
+void RefuseOutputOverInput(const std::string& inputFile, const std::string& outputFile) {
+  namespace fs = std::filesystem;
+  std::error_code inputError, outputError, ignored;
+  fs::path input = fs::weakly_canonical(inputFile, inputError);
+  fs::path output = fs::weakly_canonical(outputFile, outputError);
+  bool samePath = !inputError && !outputError && input == output;
+  if (samePath || fs::equivalent(inputFile, outputFile, ignored))
+    throw CannotCreateFile(outputFile, "It is the input file");
 }
 
 }  // namespace orv

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Exception.h"
@@ -57,17 +59,36 @@ std::string BytesToHex(std::span<const uint8_t> bytes);
 // The two-character groups in reverse order, taken from the end.
 std::string ReverseHexPairs(std::string_view text);
 
-// Page-range text such as "1, 3, 5-9": blank admits every page. Raises
-// EConvertError "'%s' is not a valid integer value" for a malformed number
-// that the test reaches.
+// Page-range text such as "1, 3, 5-9", parsed once: blank admits every page.
+// The items count in their order, so Admits raises EConvertError "'%s' is
+// not a valid integer value" for a page that no item before the first
+// malformed number admits; items with other characters are passed over.
+class TovPageRange {
+ public:
+  explicit TovPageRange(std::string_view rangeText = {});
+  bool Admits(int pageNumber) const;
+  int CountIn(int pageCount) const;
+
+ private:
+  bool everyPage_ = false;
+  // Sorted, without overlaps: the pages the items before a malformed one admit.
+  std::vector<std::pair<int, int>> spans_;
+  std::optional<std::string> malformed_;
+};
+
 bool IsInPageRange(int pageNumber, std::string_view rangeText);
 int CountPagesInRange(std::string_view rangeText, int pageCount);
 
 // The failure of an output file that cannot be created: "Cannot create file
 // "name". " and the system's text for error.
 TException CannotCreateFile(const std::string& fileName, int error);
+TException CannotCreateFile(const std::string& fileName, const std::string& reason);
 // Raises CannotCreateFile(EISDIR) when fileName names a folder: an output
 // there would replace the folder or be written beside it under another name.
 void RefuseFolderOutput(const std::string& fileName);
+// Raises CannotCreateFile when the output is the input file, under any
+// spelling of its path or through any link: replacing it would destroy the
+// document being read.
+void RefuseOutputOverInput(const std::string& inputFile, const std::string& outputFile);
 
 }  // namespace orv

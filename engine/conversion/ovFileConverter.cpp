@@ -43,6 +43,7 @@ void TovFileConverter::ConvertFile(const std::string& inputFile, const std::stri
     RefuseFolderOutput(outputFile);
     outputFileName_ = std::filesystem::path(outputFile).has_extension() ? outputFile : outputFile + ".rtf";
   }
+  RefuseOutputOverInput(inputFile, outputFileName_);
   // Released on every path, the failing ones included.
   struct TRelease {
     TovFileConverter& owner;

@@ -44,10 +44,12 @@ void TovPDFParser::OpenFile(const std::string& fileName, const std::string& pass
     document_->LoadFromFile(fileName);
   }
   pageCount_ = document_->GetPageCount();
-  pagesInRangeCount_ = CountPagesInRange(pageRange_, pageCount_);
+  // Read once here: the page loop asks it for every page.
+  range_ = TovPageRange(pageRange_);
+  pagesInRangeCount_ = range_.CountIn(pageCount_);
 }
 
-bool TovPDFParser::IsPageInRange(int32_t pageNumber) const { return IsInPageRange(pageNumber, pageRange_); }
+bool TovPDFParser::IsPageInRange(int32_t pageNumber) const { return range_.Admits(pageNumber); }
 
 void TovPDFParser::SizePage(int32_t pageNumber) {
   TovPDPage* page = document_->GetPage(pageNumber);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "ovConvUtils.h"
 #include "ovDocumentparser.h"
 
 namespace orv {
@@ -40,6 +41,7 @@ class TovPDFParser : public TovDocumentParser {
   int32_t pageCount_ = 0;
   int32_t convertedPageCount_ = 0;
   int32_t pagesInRangeCount_ = 0;
+  TovPageRange range_;
 };
 
 }  // namespace orv

@@ -1,8 +1,6 @@
 #include "ovRTFDoc.h"
 
-#include <cerrno>
 #include <exception>
-#include <filesystem>
 
 #include "Exception.h"
 #include "ovConvClasses.h"
@@ -64,12 +62,11 @@ void TovRTFDoc::SetPageSettings(const TovPageSettings& settings) {
 }
 
 void TovRTFDoc::CreateOutputFile(const std::string& fileName) {
-  // Removing first would take an empty folder of that name with it.
-  RefuseFolderOutput(fileName);
-  std::error_code ignored;
-  std::filesystem::remove(fileName, ignored);
-  outputFile_ = std::ofstream(fileName, std::ios::binary | std::ios::trunc);
-  if (!outputFile_) throw CannotCreateFile(fileName, errno);
+  try {
+    outputFile_ = std::make_unique<TReplacingFile>(fileName, TReplaceRule::WritableRegularFile);
+  } catch (const EFileReplaceError& error) {
+    throw CannotCreateFile(fileName, error.what());
+  }
 }
 
 void TovRTFDoc::WriteBody(const std::string& text) { bodyText_ += text; }
@@ -122,16 +119,22 @@ void TovRTFDoc::EndDoc() {
 }
 
 void TovRTFDoc::FinishDocument() {
-  if (!outputFile_.is_open()) throw TException("The document was not begun");
+  if (!outputFile_) throw TException("The document was not begun");
   WriteBody(header_.WriteTo() + docArea_.WriteTo());
-  outputFile_.write(bodyText_.data(), static_cast<std::streamsize>(bodyText_.size()));
-  outputFile_ << '}';
   pageRecords_.clear();
   ClearEngineStates();
   pageNumber_ = 0;
   pageCount_ = 0;
-  outputFile_.close();
-  if (!outputFile_) throw TException("Cannot write file \"" + GetFileName() + "\"");
+  // Whatever happens, the file is done with: a failed one is removed and
+  // the document that was there stays.
+  std::unique_ptr<TReplacingFile> file = std::move(outputFile_);
+  try {
+    file->Write(bodyText_);
+    file->Write("}");
+    file->Commit();
+  } catch (const EFileReplaceError& error) {
+    throw TException("Cannot write file \"" + GetFileName() + "\". " + error.what());
+  }
 }
 
 void TovRTFDoc::BeginSection(int columnCount, int spacing, std::span<const TovSectionColumn> columns) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "RandomSource.h"
+#include "ReplacingFile.h"
 #include "ShellOpener.h"
 #include "ovDocumentWriter.h"
 #include "ovRTFDocArea.h"
@@ -97,7 +97,8 @@ class TovRTFDoc : public TovDocumentWriter {
   TovTextEffects& GetTextEffects() { return textEffects_; }
 
  private:
-  // Deletes an existing file of that name and creates it for writing.
+  // Opens the document's new file beside fileName; what is there stays until
+  // EndDoc. Only a regular file the user may write is replaced.
   void CreateOutputFile(const std::string& fileName);
   void WriteBody(const std::string& text);
   void StartPage();
@@ -146,7 +147,9 @@ class TovRTFDoc : public TovDocumentWriter {
   int tableColumnCount_ = 0;
   bool inTable_ = false;
   int currentCellIndex_ = 0;
-  std::ofstream outputFile_;
+  // From BeginDoc to EndDoc; the target is replaced only when EndDoc has
+  // written the whole document.
+  std::unique_ptr<TReplacingFile> outputFile_;
   std::string bodyText_;
   std::shared_ptr<TShellOpener> opener_;
 };

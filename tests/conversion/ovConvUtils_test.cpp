@@ -68,9 +68,25 @@ TEST(PageRange, ItemsRangesAndIgnoredItems) {
       {"abc,2", 2, true, "items with other characters are ignored"},
       {"\"4\"", 4, true, "quoted item"},
       {"2,", 2, true, "an earlier item admits before the empty one is reached"},
+      {"7-9, 1-3, 2-8", 5, true, "overlapping ranges in any order"},
+      {"10-12, 1-3", 6, false, "between ranges given out of order"},
+      {"1, 5-, 3", 1, true, "an admitting item before the malformed one"},
   };
   for (const Case& c : cases) EXPECT_EQ(IsInPageRange(c.page, c.range), c.expected) << c.range << ": " << c.why;
   EXPECT_EQ(CountPagesInRange("1, 3, 5-9", 10), 7);
+}
+
+// Read once, the range answers every page as checking its items in order
+// did: a page that only an item after a malformed one admits still raises.
+TEST(PageRange, ParsedOnceAnswersAsTheItemsInOrder) {
+  const TovPageRange range("2, 4-6, 9-, 8");
+  EXPECT_TRUE(range.Admits(2));
+  EXPECT_TRUE(range.Admits(5));
+  EXPECT_THROW(range.Admits(8), EConvertError) << "8 comes after the malformed item";
+  EXPECT_THROW(range.Admits(1), EConvertError);
+  EXPECT_EQ(TovPageRange("3-5, 4-8, 20").CountIn(10), 6);
+  EXPECT_EQ(TovPageRange("").CountIn(10), 10);
+  EXPECT_EQ(TovPageRange("x, 0, 11-12").CountIn(10), 0);
 }
 
 TEST(PageRange, MalformedNumbersRaiseWhenReached) {

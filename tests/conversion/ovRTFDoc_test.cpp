@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <iterator>
 
 #include "Bitmap.h"
 #include "Exception.h"
@@ -303,11 +304,25 @@ TEST_F(RTFDocTest, UnwritableFileFailsInBeginDoc) {
   EXPECT_TRUE(std::filesystem::is_directory(folder)) << "an empty folder of the name is kept";
 }
 
-TEST_F(RTFDocTest, BeginDocReplacesAnExistingFile) {
-  orvtest::WriteFile(file_, std::string(100000, 'x'));
+// The file that was there stays whole until EndDoc has the new document,
+// and a writer that never reaches EndDoc leaves it as it was.
+TEST_F(RTFDocTest, ExistingFileIsReplacedOnlyByTheWholeDocument) {
+  const std::string previous(100000, 'x');
+  orvtest::WriteFile(file_, previous);
+  {
+    TovRTFDoc abandoned(nullptr);
+    abandoned.SetFileName(file_.string());
+    abandoned.BeginDoc();
+    abandoned.BeginParagraph("");
+  }
+  EXPECT_EQ(orvtest::ReadFile(file_), previous) << "a conversion that ends early";
   doc_.BeginDoc();
-  EXPECT_EQ(std::filesystem::file_size(file_), 0u) << "empty until EndDoc";
+  EXPECT_EQ(orvtest::ReadFile(file_), previous) << "kept until EndDoc";
   EXPECT_EQ(Finish().find("xxxx"), std::string::npos);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file_.parent_path()),
+                          std::filesystem::directory_iterator()),
+            1)
+      << "nothing but the document is left in its folder";
 }
 
 TEST_F(RTFDocTest, SameSeedGivesTheSameDocument) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "InstanceLock.h"
 #include "ScopedEnv.h"
 #include "TestPaths.h"
 #include "WindowFixture.h"
@@ -51,6 +52,29 @@ TEST_F(InfoToolFolderTest, ArchiveRunsInThePrivateFolderWithItsPasswordAsArgumen
   orv::TInfoToolFolder tool(programFolder);
   EXPECT_EQ(ReadFile(tool.Folder() / "seen.txt"), "-ptesrilo\n");
   EXPECT_FALSE(fs::exists(programFolder / "seen.txt"));
+}
+
+// Folders of runs that ended without cleaning up (killed, aborted) go at the
+// next start; a folder whose run still holds its owner lock stays.
+TEST_F(InfoToolFolderTest, FoldersOfEndedRunsAreRemovedAtTheStart) {
+  const fs::path killed = runtime_ / "orvandel-pdfi-killed";
+  const fs::path older = runtime_ / "orvandel-pdfi-older";
+  const fs::path living = runtime_ / "orvandel-pdfi-living";
+  const fs::path other = runtime_ / "orvandel-other";
+  for (const fs::path& folder : {killed, older, living, other}) {
+    fs::create_directory(folder);
+    WriteFile(folder / "pdfi.bin", "tool");
+  }
+  WriteFile(killed.string() + ".lock", "");
+  orv::TInstanceLock owner(orv::TInstanceLock::TLockFile{living.string() + ".lock"});
+  ASSERT_TRUE(owner.Acquired());
+  orv::TInfoToolFolder tool(ToolsDir());
+  EXPECT_FALSE(fs::exists(killed)) << "its lock is free: the run has ended";
+  EXPECT_FALSE(fs::exists(killed.string() + ".lock"));
+  EXPECT_FALSE(fs::exists(older)) << "no lock at all: left by a run that ended before it took one";
+  EXPECT_TRUE(fs::exists(living / "pdfi.bin")) << "its run still holds the lock";
+  EXPECT_TRUE(fs::exists(other / "pdfi.bin")) << "not a tool folder";
+  EXPECT_TRUE(fs::exists(tool.Folder() / "pdfi.bin"));
 }
 
 }  // namespace

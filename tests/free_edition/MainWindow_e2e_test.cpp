@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -334,11 +335,32 @@ TEST_F(ProgramE2E, SecondCopyIsRefused) {
       << result.output;
 }
 
+// Another user made the runtime folder first: the program must say that the
+// folder cannot be used, not that another copy runs. Started as a second
+// user whose fallback folder root made; the box is ended by the timeout.
+TEST_F(ProgramE2E, RuntimeFolderOfAnotherUserIsReportedAsUnusable) {
+  if (getuid() != 0 || !HaveTool("setpriv")) GTEST_SKIP() << "needs root and setpriv to act as two users";
+  const std::string otherUser = "65534";
+  const fs::path taken = "/tmp/orvandel-" + otherUser;
+  fs::remove_all(taken);
+  ASSERT_TRUE(fs::create_directory(taken));
+  fs::permissions(taken, fs::perms::owner_all);
+  auto result = orvtest::Run({"setpriv", "--reuid=" + otherUser, "--regid=" + otherUser, "--clear-groups", "timeout",
+                              "5", program},
+                             true);
+  fs::remove_all(taken);
+  EXPECT_NE(result.output.find("The runtime folder " + taken.string() + " cannot be used: it belongs to another user"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("already running"), std::string::npos) << result.output;
+}
+
 // The unpacked information tools' folders in a runtime folder.
 std::vector<fs::path> ToolFolders(const fs::path& runtime) {
   std::vector<fs::path> folders;
   for (const auto& entry : fs::directory_iterator(runtime))
-    if (entry.path().filename().string().starts_with("orvandel-pdfi-")) folders.push_back(entry.path());
+    if (entry.is_directory() && entry.path().filename().string().starts_with("orvandel-pdfi-"))
+      folders.push_back(entry.path());
   return folders;
 }
 
@@ -360,6 +382,41 @@ TEST_F(ProgramE2E, EndedBySignalItCleansUpLikeAClose) {
   EXPECT_TRUE(unpacked);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_TRUE(ToolFolders(runtime).empty());
+}
+
+// The registry path names no file, so the start-up stops on its error box;
+// SIGTERM then ends the program at once, as a failed start, with the
+// unpacked tool removed.
+TEST_F(ProgramE2E, SignalDuringTheStartupBoxEndsTheProgramWithinASecond) {
+  fs::create_directory(scratch / "folder.reg");
+  ASSERT_EQ(mkfifo((scratch / "fifo.reg").c_str(), 0600), 0);
+  for (const fs::path& registry : {scratch / "folder.reg", fs::path("/dev/zero"), scratch / "fifo.reg"}) {
+    TScopedEnv setting("ORVANDEL_REGISTRY", registry.string());
+    char* argv[] = {program.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, environ), 0);
+    // The box comes right after the unpack; give it time to show.
+    PumpEventsUntil([&] {
+      auto folders = ToolFolders(runtime);
+      return !folders.empty() && fs::exists(folders[0] / "pdfi.bin");
+    }, std::chrono::seconds(20));
+    int status = -1;
+    bool endedEarly = PumpEventsUntil([&] { return waitpid(child, &status, WNOHANG) == child; },
+                                      std::chrono::seconds(1));
+    EXPECT_FALSE(endedEarly) << registry << ": the box waits for its OK, status " << status;
+    if (endedEarly) continue;
+    kill(child, SIGTERM);
+    auto signalled = std::chrono::steady_clock::now();
+    if (!PumpEventsUntil([&] { return waitpid(child, &status, WNOHANG) == child; }, std::chrono::seconds(5))) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      ADD_FAILURE() << registry << ": the program did not end on SIGTERM";
+      continue;
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(1)) << registry;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << registry << ": status " << status;
+    EXPECT_TRUE(ToolFolders(runtime).empty()) << registry;
+  }
 }
 
 }  // namespace

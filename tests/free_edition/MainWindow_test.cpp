@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 
 #include "LocalHttpServer.h"
 #include "QtTestApp.h"
+#include "ScopedEnv.h"
 #include "TestPaths.h"
 #include "WindowFixture.h"
 
@@ -49,6 +52,21 @@ TEST_F(WindowTest, StartupStopsWithAMessageWhenAnInstallationValueIsMissing) {
     EXPECT_EQ(dialogs.boxes[0].kind, TBoxKind::Error) << c.why;
     EXPECT_EQ(dialogs.boxes[0].text, c.message) << c.why;
     EXPECT_EQ(dialogs.boxes[0].buttons, TBoxButtons::Ok) << c.why;
+  }
+}
+
+// What the registry path names must not abort the start (a folder), read
+// for ever (a device) or wait (a FIFO): each reads as an empty registry.
+TEST_F(WindowTest, RegistryPathThatIsNoFileStopsWithTheReinstallMessage) {
+  fs::create_directory(scratch / "folder.reg");
+  ASSERT_EQ(mkfifo((scratch / "fifo.reg").c_str(), 0600), 0);
+  for (const fs::path& registry : {scratch / "folder.reg", fs::path("/dev/zero"), scratch / "fifo.reg"}) {
+    dialogs = {};
+    TScopedEnv setting("ORVANDEL_REGISTRY", registry.string());
+    auto window = MakeWindow();
+    EXPECT_TRUE(window->StartupFailed()) << registry;
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << registry;
+    EXPECT_EQ(dialogs.boxes[0].text, Reinstall("version number!")) << registry;
   }
 }
 

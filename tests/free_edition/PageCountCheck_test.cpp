@@ -21,8 +21,10 @@ fs::path FakeTool(const fs::path& folder, const std::string& reply) {
   WriteFile(folder / "reply.txt", reply);
   WriteFile(folder / "pdfi.bin",
             "#!/bin/sh\n"
-            "if [ \"$1\" = -upw ]; then\n"
-            "  if [ \"$2\" = right ]; then echo 'Pages: 7'; else echo 'Command Line Error: Incorrect password'; fi\n"
+            "if [ \"$1\" = -upw ] && [ \"$2\" = - ]; then\n"
+            "  IFS= read -r password\n"
+            "  if [ \"$password\" = right ]; then echo 'Pages: 7'\n"
+            "  else echo 'Command Line Error: Incorrect password'; fi\n"
             "  exit 0\n"
             "fi\n"
             "cat reply.txt\n");
@@ -58,6 +60,7 @@ TEST(PageCountCheck, ReadsTheReportAndAsksForPasswordsWhileTheToolRefuses) {
        "Cancel after a wrong password"},
   };
   fs::path folder = ScratchDir();
+  WriteFile(folder / "any.pdf", "%PDF-1.4\n");
   for (const auto& c : cases) {
     TDialogScript dialogs;
     dialogs.passwords = c.passwords;
@@ -73,17 +76,37 @@ TEST(PageCountCheck, ReadsTheReportAndAsksForPasswordsWhileTheToolRefuses) {
 TEST(PageCountCheck, PasswordAndPathReachTheToolAsSingleArguments) {
   fs::path folder = ScratchDir();
   // Asks for a password when run without one; records the arguments of each run.
+  // The password arrives on standard input, where no other user can read it.
   WriteFile(folder / "pdfi.bin",
             "#!/bin/sh\nprintf '%s\\n' \"$@\" > args.txt\n"
-            "if [ \"$#\" = 1 ]; then echo 'Command Line Error: Incorrect password'; else echo 'Pages: 2'; fi\n");
+            "if [ \"$#\" = 1 ]; then echo 'Command Line Error: Incorrect password'; exit; fi\n"
+            "IFS= read -r password; printf '%s\\n' \"$password\" > input.txt; echo 'Pages: 2'\n");
   chmod((folder / "pdfi.bin").c_str(), 0755);
   TDialogScript dialogs;
   dialogs.passwords = {std::string("a b;$(touch x) \"'")};
   std::string pdf = (folder / "my \"odd\" file.pdf").string();
+  WriteFile(pdf, "%PDF-1.4\n");
   orv::TPageCountResult result = orv::TPageCountCheck(dialogs, nullptr, folder).Run(pdf);
   EXPECT_EQ(result.pageCount, 2);
-  EXPECT_EQ(ReadFile(folder / "args.txt"), "-upw\na b;$(touch x) \"'\n" + pdf + "\n");
+  EXPECT_EQ(ReadFile(folder / "args.txt"), "-upw\n-\n" + pdf + "\n");
+  EXPECT_EQ(ReadFile(folder / "input.txt"), "a b;$(touch x) \"'\n");
   EXPECT_FALSE(fs::exists(folder / "x"));
+}
+
+// A FIFO would keep the tool waiting for a writer, and the window with it.
+TEST(PageCountCheck, InputsThatAreNotRegularFilesRunNothing) {
+  fs::path folder = ScratchDir();
+  WriteFile(folder / "pdfi.bin", "#!/bin/sh\ntouch ran.txt\necho 'Pages: 1'\n");
+  chmod((folder / "pdfi.bin").c_str(), 0755);
+  ASSERT_EQ(mkfifo((folder / "fifo.pdf").c_str(), 0600), 0);
+  fs::create_directory(folder / "folder.pdf");
+  for (const fs::path& input : {folder / "fifo.pdf", folder / "folder.pdf", fs::path("/dev/zero")}) {
+    TDialogScript dialogs;
+    orv::TPageCountResult result = orv::TPageCountCheck(dialogs, nullptr, folder).Run(input.string());
+    EXPECT_FALSE(result.pageCount) << input;
+    EXPECT_EQ(dialogs.boxes.size(), 1u) << input << ": the file counts as unreadable";
+  }
+  EXPECT_FALSE(fs::exists(folder / "ran.txt"));
 }
 
 TEST(PageCountCheck, WithoutAToolFolderNothingRunsAndTheFileCountsAsUnreadable) {

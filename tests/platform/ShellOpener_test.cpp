@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,6 +64,28 @@ TEST(SpawnDetachedTest, FinishedChildrenAreReapedWithoutWaitingForThem) {
     zombies = ZombieChildren();
   }
   EXPECT_EQ(zombies, 0);
+}
+
+// A viewer started for a document may outlive the program: it must hold
+// none of the program's files or pipes open. The child's shell lists what it
+// holds (its own copy of the redirected output among them).
+TEST(SpawnDetachedTest, ChildInheritsNoneOfTheCallersFiles) {
+  auto folder = orvtest::ScratchDir();
+  orvtest::WriteFile(folder / "open.doc", "{\\rtf1}");
+  int file = open((folder / "open.doc").c_str(), O_RDONLY);
+  int ends[2];
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(pipe(ends), 0);
+  const std::string listing = (folder / "fds.txt").string();
+  SpawnDetached({"/bin/sh", "-c", "ls -l /proc/$$/fd > '" + listing + ".part'; mv '" + listing + ".part' '" +
+                                      listing + "'"});
+  close(file);
+  close(ends[0]);
+  close(ends[1]);
+  ASSERT_TRUE(WaitForFile(listing));
+  const std::string fds = orvtest::ReadFile(listing);
+  EXPECT_EQ(fds.find("open.doc"), std::string::npos) << fds;
+  EXPECT_EQ(fds.find("pipe:"), std::string::npos) << fds;
 }
 
 TEST(SpawnDetachedTest, MissingProgramRaises) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Exception.h"
 #include "TestPaths.h"
@@ -46,6 +52,33 @@ TEST(TFileStream, CreatesReadsAndReportsOpenFailures) {
   } catch (const EFOpenError& e) {
     EXPECT_NE(e.Message().find("Cannot open file"), std::string::npos);
   }
+}
+
+// Every file descriptor of the process that names path.
+std::vector<int> DescriptorsOf(const std::filesystem::path& path) {
+  std::vector<int> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored) == path)
+      found.push_back(std::stoi(entry.path().filename()));
+  }
+  return found;
+}
+
+// A FIFO or a device would block the reader or never end: only a regular
+// file is opened for reading, at once. Every file is close-on-exec.
+TEST(TFileStream, ReadsOnlyRegularFilesAndClosesOnExec) {
+  auto folder = orvtest::ScratchDir();
+  ASSERT_EQ(mkfifo((folder / "fifo.pdf").c_str(), 0600), 0);
+  for (const std::string& path : {(folder / "fifo.pdf").string(), std::string("/dev/zero"), folder.string()})
+    EXPECT_THROW(TFileStream(path, TFileMode::OpenRead), EFOpenError) << path;
+  orvtest::WriteFile(folder / "a.pdf", "%PDF");
+  TFileStream stream((folder / "a.pdf").string(), TFileMode::OpenRead);
+  char buffer[4];
+  EXPECT_EQ(stream.Read(buffer, 4), 4);
+  std::vector<int> open = DescriptorsOf(folder / "a.pdf");
+  ASSERT_EQ(open.size(), 1u);
+  EXPECT_TRUE(fcntl(open[0], F_GETFD) & FD_CLOEXEC);
 }
 
 }  // namespace

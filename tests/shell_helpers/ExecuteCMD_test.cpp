@@ -1,9 +1,14 @@
 #include "ExecuteCMD.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "Limits.h"
 #include "TestPaths.h"
@@ -79,6 +84,64 @@ TEST(ExecuteCMD, OperandPathsNeverLookLikeOptions) {
   EXPECT_EQ(AsOperand("-upw.pdf"), "./-upw.pdf");
   EXPECT_EQ(AsOperand("/tmp/-x.pdf"), "/tmp/-x.pdf");
   EXPECT_EQ(AsOperand("a-b.pdf"), "a-b.pdf");
+}
+
+// Files the caller has open, with or without close-on-exec, stay its own:
+// the child lists the descriptors of its shell and finds the standard three.
+TEST(ExecuteCMD, ProgramInheritsOnlyTheStandardDescriptors) {
+  auto folder = orvtest::ScratchDir();
+  orvtest::WriteFile(folder / "open.pdf", "%PDF-1.4\n");
+  int file = open((folder / "open.pdf").c_str(), O_RDONLY);
+  int ends[2];
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_EQ(RunConsoleCommand("ls /proc/$$/fd", ""), "0\n1\n2\n");
+  EXPECT_EQ(RunProgram({"/bin/sh", "-c", "ls /proc/$$/fd"}, "", "input\n"), "0\n1\n2\n") << "with a standard input";
+  close(file);
+  close(ends[0]);
+  close(ends[1]);
+}
+
+TEST(ExecuteCMD, StandardInputCarriesTheGivenTextThenItsEnd) {
+  EXPECT_EQ(RunProgram({"/bin/sh", "-c", "cat; echo end"}, "", "two\nlines\n"), "two\nlines\nend\n");
+  EXPECT_EQ(RunProgram({"/bin/sh", "-c", "cat; echo end"}, "", ""), "end\n") << "no text: nothing to read";
+}
+
+// Gone, or a zombie left to a parent that does not reap (pid 1 in a container).
+bool IsEnded(const std::string& procFolder) {
+  for (int i = 0; i < 100; ++i) {
+    std::error_code ignored;
+    if (!std::filesystem::exists(procFolder, ignored)) return true;
+    std::string stat = orvtest::ReadFile(procFolder + "/stat");
+    size_t close = stat.rfind(')');
+    if (close != std::string::npos && stat.compare(close, 3, ") Z") == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// A program that never ends (a FIFO it waits on, a hang) counts as a failed
+// run once its time is up, and is ended with what it started.
+TEST(ExecuteCMD, ProgramPastItsTimeBoundIsEndedAndGivesNothing) {
+  auto folder = orvtest::ScratchDir();
+  ASSERT_EQ(mkfifo((folder / "x.pdf").c_str(), 0600), 0);
+  const std::chrono::milliseconds bound(300);
+  struct {
+    std::vector<std::string> arguments;
+    const char* why;
+  } cases[] = {
+      {{"/bin/sh", "-c", "echo started; cat x.pdf"}, "waits on a FIFO after printing"},
+      {{"/bin/sh", "-c", "exec >/dev/null 2>&1; sleep 30"}, "closes its output, then runs on"},
+      {{"/bin/sh", "-c", "sleep 30 & echo $! > child.txt; wait"}, "waits on a child of its own"},
+  };
+  for (const auto& c : cases) {
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunProgram(c.arguments, folder.string(), {}, bound), "") << c.why;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.why;
+  }
+  const std::string sleeper = "/proc/" + std::to_string(std::stoi(orvtest::ReadFile(folder / "child.txt")));
+  EXPECT_TRUE(IsEnded(sleeper)) << "the program's own child is ended with it";
+  EXPECT_EQ(RunProgram({"/bin/sh", "-c", "echo quick"}, "", {}, bound), "quick\n");
 }
 
 }  // namespace

@@ -67,10 +67,23 @@ TEST(PdfInfoTool, ReadsThePasswordErrorAndTheLastPagesLine) {
   }
 }
 
-TEST(PdfInfoTool, CommandFormsAreArgumentLists) {
-  EXPECT_EQ(PdfInfoCommand("/docs/a b.pdf", ""), (Lines{"./pdfi.bin", "/docs/a b.pdf"}));
-  EXPECT_EQ(PdfInfoCommand("/docs/a b.pdf", "pa ss&x"), (Lines{"./pdfi.bin", "-upw", "pa ss&x", "/docs/a b.pdf"}));
-  EXPECT_EQ(PdfInfoCommand("-upw.pdf", ""), (Lines{"./pdfi.bin", "./-upw.pdf"})) << "a path is never an option";
+// The password never appears among the arguments, which every user may read.
+TEST(PdfInfoTool, CommandFormsAreArgumentListsWithThePasswordOnStandardInput) {
+  struct {
+    std::string path, password;
+    Lines arguments;
+    std::string input;
+    const char* why;
+  } cases[] = {
+      {"/docs/a b.pdf", "", {"./pdfi.bin", "/docs/a b.pdf"}, "", "no password"},
+      {"/docs/a b.pdf", "pa ss&x", {"./pdfi.bin", "-upw", "-", "/docs/a b.pdf"}, "pa ss&x\n", "a password"},
+      {"-upw.pdf", "", {"./pdfi.bin", "./-upw.pdf"}, "", "a path is never an option"},
+  };
+  for (const auto& c : cases) {
+    TPdfInfoCommand command = PdfInfoCommand(c.path, c.password);
+    EXPECT_EQ(command.arguments, c.arguments) << c.why;
+    EXPECT_EQ(command.standardInput, c.input) << c.why;
+  }
 }
 
 // The fuzz target's seeds are real-shaped reports; they must read as meant.
@@ -84,15 +97,19 @@ TEST(PdfInfoTool, FuzzSeedsReadAsMeant) {
 // beside a program "x" that must never run.
 TEST(PdfInfoTool, PasswordAndPathReachTheToolIntact) {
   auto folder = orvtest::ScratchDir();
-  orvtest::WriteFile(folder / "pdfi.bin", "#!/bin/sh\nfor a; do printf '<%s>\\n' \"$a\"; done\n");
+  orvtest::WriteFile(folder / "pdfi.bin",
+                     "#!/bin/sh\nfor a; do printf '<%s>\\n' \"$a\"; done\n"
+                     "if [ \"$2\" = - ]; then IFS= read -r p; printf '[%s]\\n' \"$p\"; fi\n");
   orvtest::WriteFile(folder / "x", "#!/bin/sh\ntouch ran-x\n");
   chmod((folder / "pdfi.bin").c_str(), 0755);
   chmod((folder / "x").c_str(), 0755);
   const std::string path = (folder / "it's \"mine\" & yours.pdf").string();
   const std::string password = "pa ss&x \"q\" 'r' $HOME";
-  EXPECT_EQ(RunProgram(PdfInfoCommand(path, password), folder.string()),
-            "<-upw>\n<" + password + ">\n<" + path + ">\n");
-  EXPECT_EQ(RunProgram(PdfInfoCommand(path, ""), folder.string()), "<" + path + ">\n");
+  auto run = [&](const TPdfInfoCommand& command) {
+    return RunProgram(command.arguments, folder.string(), command.standardInput);
+  };
+  EXPECT_EQ(run(PdfInfoCommand(path, password)), "<-upw>\n<->\n<" + path + ">\n[" + password + "]\n");
+  EXPECT_EQ(run(PdfInfoCommand(path, "")), "<" + path + ">\n");
   EXPECT_FALSE(std::filesystem::exists(folder / "ran-x"));
 }
 

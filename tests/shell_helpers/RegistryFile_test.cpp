@@ -1,7 +1,9 @@
 #include "RegistryFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "Limits.h"
 #include "TestPaths.h"
 
 namespace orv {
@@ -84,6 +86,31 @@ TEST(RegistryFile, MissingOrEmptyFileReadsAsEmptyRegistry) {
   EXPECT_EQ(TRegistryFile::Parse("").ReadString(kFreeKey, "Version"), "");
   EXPECT_EQ(TRegistryFile::Parse("\"Version\"=\"1.5\"\n").ReadString(kFreeKey, "Version"), "")
       << "a value before any key header belongs to no key";
+}
+
+// Only a regular file within the size bound is read; anything else reads as
+// an empty registry, at once: no abort on a folder, no endless read of a
+// device, no wait on a FIFO.
+TEST(RegistryFile, OnlyABoundedRegularFileIsRead) {
+  auto folder = orvtest::ScratchDir();
+  orvtest::WriteFile(folder / "good.reg", kRegistryText);
+  ASSERT_EQ(mkfifo((folder / "fifo.reg").c_str(), 0600), 0);
+  std::string large = kRegistryText;
+  large.resize(limits::kMaxRegistryFileSize + 1, '\n');
+  orvtest::WriteFile(folder / "large.reg", large);
+  struct {
+    std::filesystem::path path;
+    std::string version;
+    const char* why;
+  } cases[] = {
+      {folder / "good.reg", "1.5", "a regular file"},
+      {folder, "", "a folder"},
+      {"/dev/zero", "", "a device without end"},
+      {folder / "fifo.reg", "", "a FIFO with no writer"},
+      {folder / "large.reg", "", "a file past the size bound"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TRegistryFile::Load(c.path).ReadString(kFreeKey, "Version"), c.version) << c.why;
 }
 
 }  // namespace

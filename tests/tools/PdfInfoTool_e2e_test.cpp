@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <iterator>
 
 #include "ExecuteCMD.h"
 #include "PdfInfoTool.h"
@@ -25,7 +29,8 @@ fs::path UnpackedTool() {
 }
 
 TPdfInfoReply Ask(const fs::path& pdf, const std::string& password = "") {
-  return ReadPdfInfoReply(RunProgram(PdfInfoCommand(pdf.string(), password), UnpackedTool().string()));
+  TPdfInfoCommand command = PdfInfoCommand(pdf.string(), password);
+  return ReadPdfInfoReply(RunProgram(command.arguments, UnpackedTool().string(), command.standardInput));
 }
 
 std::optional<int> PeerPageCount(const fs::path& pdf, const std::string& password = "") {
@@ -33,10 +38,14 @@ std::optional<int> PeerPageCount(const fs::path& pdf, const std::string& passwor
   if (!password.empty()) argv.insert(argv.end(), {"-upw", password});
   argv.push_back(pdf.string());
   auto result = orvtest::Run(argv);
-  std::smatch match;
-  static const std::regex pages(R"(Pages:\s+(\d+))");
-  if (!std::regex_search(result.output, match, pages)) return std::nullopt;
-  return std::stoi(match[1]);
+  // pdfinfo's "Pages:" line; std::regex here trips gcc 12's uninitialised
+  // warning in the sanitizer build.
+  size_t label = result.output.find("Pages:");
+  if (label == std::string::npos) return std::nullopt;
+  size_t digits = result.output.find_first_not_of(" \t", label + 6);
+  if (digits == std::string::npos || !std::isdigit(static_cast<unsigned char>(result.output[digits])))
+    return std::nullopt;
+  return std::stoi(result.output.substr(digits));
 }
 
 // The engine reads cross-reference data as the file gives it; a file whose
@@ -90,6 +99,67 @@ TEST(PdfInfoTool, PasswordLineForMissingOrWrongPasswords) {
     EXPECT_EQ(Ask(encrypted, c.encryption[0]).pageCount, 1) << c.why;
     EXPECT_EQ(Ask(encrypted, "o").pageCount, 1) << c.why << " (owner)";
   }
+}
+
+// "-upw -" takes the password from standard input, out of the process list;
+// the literal form still works.
+TEST(PdfInfoTool, PasswordFromStandardInputOrTheCommandLine) {
+  if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  fs::path dir = orvtest::ScratchDir();
+  fs::path encrypted = dir / "encrypted.pdf";
+  ASSERT_EQ(orvtest::Run({"qpdf", "--allow-weak-crypto", "--encrypt", "se cret", "o", "128", "--use-aes=n", "--",
+                          (orvtest::SourceDir() / "samples" / "sample.pdf").string(), encrypted.string()})
+                .exitCode,
+            0);
+  const std::string tool = (UnpackedTool() / "pdfi.bin").string();
+  struct {
+    std::vector<std::string> arguments;
+    std::string input;
+    bool opens;
+    const char* why;
+  } cases[] = {
+      {{tool, "-upw", "-", encrypted.string()}, "se cret\n", true, "the line on standard input"},
+      {{tool, "-upw", "-", encrypted.string()}, "se cret\r\nmore\n", true, "only the first line, without CR"},
+      {{tool, "-upw", "-", encrypted.string()}, "se cre\n", false, "a wrong password on standard input"},
+      {{tool, "-upw", "se cret", encrypted.string()}, "", true, "the literal form"},
+  };
+  for (const auto& c : cases) {
+    TPdfInfoReply reply = ReadPdfInfoReply(RunProgram(c.arguments, dir.string(), c.input));
+    EXPECT_EQ(reply.pageCount.has_value(), c.opens) << c.why;
+    EXPECT_EQ(reply.passwordRequired, !c.opens) << c.why;
+  }
+}
+
+// A FIFO or a device named like a PDF is refused at once, never waited on.
+TEST(PdfInfoTool, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+  fs::path dir = orvtest::ScratchDir();
+  ASSERT_EQ(mkfifo((dir / "fifo.pdf").c_str(), 0600), 0);
+  for (const fs::path& input : {dir / "fifo.pdf", fs::path("/dev/zero"), dir}) {
+    auto result = orvtest::Run({(UnpackedTool() / "pdfi.bin").string(), input.string()}, true, {},
+                               std::chrono::seconds(20));
+    EXPECT_FALSE(result.timedOut) << input;
+    EXPECT_EQ(result.exitCode, 1) << input;
+    EXPECT_FALSE(ReadPdfInfoReply(result.output).pageCount) << input;
+  }
+}
+
+// The unpacked tool is a new file: a link named pdfi.bin is replaced, and the
+// file it pointed to is neither written nor given the run bit.
+TEST(PdfInfoTool, UnpackingNeverWritesThroughALink) {
+  fs::path dir = orvtest::ScratchDir();
+  fs::create_directory(dir / "work");
+  orvtest::WriteFile(dir / "victim.txt", "keep me\n");
+  fs::permissions(dir / "victim.txt", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink(dir / "victim.txt", dir / "work" / "pdfi.bin");
+  RunProgram({(orvtest::ToolsDir() / "pdfi.dat").string(), "-ptesrilo"}, (dir / "work").string());
+  EXPECT_EQ(orvtest::ReadFile(dir / "victim.txt"), "keep me\n");
+  EXPECT_EQ(fs::status(dir / "victim.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_FALSE(fs::is_symlink(dir / "work" / "pdfi.bin"));
+  EXPECT_EQ(access((dir / "work" / "pdfi.bin").c_str(), X_OK), 0);
+  EXPECT_EQ(fs::file_size(dir / "work" / "pdfi.bin"), fs::file_size(orvtest::ToolsDir() / "pdfi.bin"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "work"), fs::directory_iterator()), 1)
+      << "nothing but the tool is left";
 }
 
 TEST(PdfInfoTool, DamagedInputGivesNoPageCount) {

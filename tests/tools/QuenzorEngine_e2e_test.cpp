@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "EngineCommand.h"
@@ -343,6 +347,151 @@ TEST(QuenzorEngine, BadCommandLinesFail) {
     EXPECT_NE(result.exitCode, 0);
     EXPECT_FALSE(result.output.empty());
   }
+}
+
+// ---- the output document ------------------------------------------------
+
+// A document the user had before the run, to be kept byte for byte.
+const std::string kPreviousDocument = [] {
+  std::string text;
+  for (int line = 0; text.size() < 2800; ++line)
+    text += "{\\rtf1 previous document, line " + std::to_string(line) + "}\n";
+  return text;
+}();
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Text pages enough to keep the engine busy for seconds.
+std::string LongPdf(int pages) {
+  std::string kids, objects;
+  for (int i = 0; i < pages; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
+  std::string text = "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [" +
+                     kids + "] /Count " + std::to_string(pages) + " >>\nendobj\n3 0 obj\n" +
+                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+  for (int i = 0; i < pages; ++i) {
+    std::string content = "BT /F1 12 Tf 72 700 Td (Page " + std::to_string(i) + " of a long document) Tj ET";
+    text += std::to_string(4 + 2 * i) + " 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " +
+            "/Resources << /Font << /F1 3 0 R >> >> /Contents " + std::to_string(5 + 2 * i) + " 0 R >>\nendobj\n" +
+            std::to_string(5 + 2 * i) + " 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" +
+            content + "\nendstream\nendobj\n";
+  }
+  return orvtest::FillPdfTemplate(text +
+                                  "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// Until the new document is whole, the old one stays as it was, and a run
+// that ends early leaves no part of the new one beside it.
+TEST(QuenzorEngine, RunThatEndsEarlyKeepsThePreviousDocumentAndLeavesNothingBeside) {
+  const fs::path scratch = orvtest::ScratchDir();
+  orvtest::WriteFile(scratch / "long.pdf", LongPdf(3000));
+  const fs::path previous = scratch / "previous.doc";
+
+  orvtest::WriteFile(previous, kPreviousDocument);
+  auto killed =
+      orvtest::RunEngine({scratch / "long.pdf", previous, kNoPassword, "", "yes"}, std::chrono::seconds(1));
+  EXPECT_TRUE(killed.timedOut) << "killed mid-run";
+  EXPECT_EQ(orvtest::ReadFile(previous), kPreviousDocument) << "killed mid-run";
+  EXPECT_EQ(FolderEntries(scratch), (std::vector<std::string>{"long.pdf", "previous.doc"})) << "killed mid-run";
+
+  // A full disk: a file size limit of 4 KiB, well below the document's size.
+  orvtest::WriteFile(previous, kPreviousDocument);
+  auto full = orvtest::Run({"/bin/sh", "-c", "ulimit -f 4; exec \"$@\"", "sh", Engine().string(), "startergui",
+                            "-i " + Sample().string(), "-o " + previous.string(), "-p ----------"},
+                           true);
+  orvtest::ExpectOneLineFailure(full, "a full disk");
+  EXPECT_NE(full.output.find("File too large"), std::string::npos) << full.output;
+  EXPECT_EQ(orvtest::ReadFile(previous), kPreviousDocument) << "a full disk";
+  EXPECT_EQ(FolderEntries(scratch), (std::vector<std::string>{"long.pdf", "previous.doc"})) << "a full disk";
+}
+
+TEST(QuenzorEngine, OutputThatIsTheInputIsRefusedAndTheInputKept) {
+  const fs::path scratch = orvtest::ScratchDir();
+  const std::string pdf = orvtest::ReadFile(Sample());
+  orvtest::WriteFile(scratch / "a.pdf", pdf);
+  fs::create_hard_link(scratch / "a.pdf", scratch / "hard.pdf");
+  const std::string outputs[] = {"a.pdf", "./a.pdf", "../" + scratch.filename().string() + "/a.pdf", "hard.pdf"};
+  for (const std::string& output : outputs) {
+    auto result = orvtest::Run({Engine().string(), "startergui", "-i a.pdf", "-o " + output, "-p ----------"}, true,
+                               scratch);
+    orvtest::ExpectOneLineFailure(result, output);
+    EXPECT_NE(result.output.find("It is the input file"), std::string::npos) << output << ": " << result.output;
+    EXPECT_EQ(orvtest::ReadFile(scratch / "a.pdf"), pdf) << output;
+  }
+  EXPECT_EQ(FolderEntries(scratch), (std::vector<std::string>{"a.pdf", "hard.pdf"}));
+}
+
+// Only a regular file the user may write is replaced; root, who may write
+// anything, is held to the same rule.
+TEST(QuenzorEngine, OnlyAWritableRegularFileAtTheOutputPathIsReplaced) {
+  const fs::path scratch = orvtest::ScratchDir();
+  orvtest::WriteFile(scratch / "protected.doc", kPreviousDocument);
+  fs::permissions(scratch / "protected.doc", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_EQ(mkfifo((scratch / "fifo.doc").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", scratch / "device.doc");
+  struct {
+    const char* name;
+    const char* reason;
+  } refused[] = {
+      {"protected.doc", "Permission denied"},
+      {"fifo.doc", "Not a regular file"},
+      {"device.doc", "Not a regular file"},
+  };
+  for (const auto& c : refused) {
+    auto result = Convert(Sample(), scratch / c.name);
+    orvtest::ExpectOneLineFailure(result, c.name);
+    EXPECT_EQ(result.output.rfind("Cannot create file", 0), 0u) << result.output;
+    EXPECT_NE(result.output.find(c.reason), std::string::npos) << result.output;
+  }
+  EXPECT_EQ(orvtest::ReadFile(scratch / "protected.doc"), kPreviousDocument);
+  EXPECT_TRUE(fs::is_fifo(scratch / "fifo.doc"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_EQ(FolderEntries(scratch), (std::vector<std::string>{"device.doc", "fifo.doc", "protected.doc"}));
+
+  // A link to a document replaces the document and stays a link.
+  orvtest::WriteFile(scratch / "real.doc", kPreviousDocument);
+  fs::create_symlink("real.doc", scratch / "link.doc");
+  ASSERT_EQ(Convert(Sample(), scratch / "link.doc").exitCode, 0);
+  EXPECT_TRUE(fs::is_symlink(scratch / "link.doc"));
+  EXPECT_EQ(orvtest::ReadFile(scratch / "real.doc").rfind("{\\rtf1", 0), 0u);
+}
+
+bool IsWholeDocument(const std::string& rtf) {
+  int depth = 0;
+  for (size_t i = 0; i < rtf.size(); ++i) {
+    if (rtf[i] == '\\') {
+      ++i;
+    } else if (rtf[i] == '{') {
+      ++depth;
+    } else if (rtf[i] == '}' && --depth < 0) {
+      return false;
+    }
+  }
+  return depth == 0 && rtf.rfind("{\\rtf1", 0) == 0 && rtf.back() == '}';
+}
+
+TEST(QuenzorEngine, TwoConversionsToOnePathLeaveOneWholeDocument) {
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path other = Corpus("pdflatex-4-pages.pdf");
+  const fs::path out = scratch / "shared.doc";
+  for (int round = 0; round < 10; ++round) {
+    orvtest::RunResult first, second;
+    std::thread racer([&] { first = Convert(Sample(), out); });
+    second = Convert(other, out);
+    racer.join();
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    const std::string rtf = orvtest::ReadFile(out);
+    EXPECT_TRUE(IsWholeDocument(rtf)) << "round " << round;
+    bool fromSample = rtf.find("Quarterly field report") != std::string::npos;
+    bool fromOther = orvtest::SectionCount(rtf) == 4;
+    EXPECT_NE(fromSample, fromOther) << "round " << round << ": one document, not a mix";
+  }
+  EXPECT_EQ(FolderEntries(scratch), std::vector<std::string>{"shared.doc"});
 }
 
 // Corpus files whose conversion reaches the fidelity thresholds; add a file

@@ -2,6 +2,7 @@
 // once per document. Success prints nothing and exits 0; a failure prints
 // its message on one line and exits 1. The caller judges by the printed
 // output alone, so nothing else may reach stdout or stderr.
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <optional>
@@ -99,6 +100,9 @@ void PrintFailure(std::string message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Past a file size limit the write fails and is reported; the signal would
+  // end the program without its line.
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     Convert(ParseArgs(std::vector<std::string>(argv + 1, argv + argc)));
     return 0;

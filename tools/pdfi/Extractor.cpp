@@ -2,16 +2,18 @@
 // followed by its size (8 bytes, little-endian) and a marker; run with the
 // archive password as -p<password>, it writes pdfi.bin into the working
 // folder with its run bit.
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "ReplacingFile.h"
 
 namespace {
 
+constexpr char kToolName[] = "pdfi.bin";
 constexpr char kMarker[8] = {'O', 'R', 'V', 'P', 'D', 'F', 'I', '1'};
 
 bool ReadPayload(std::vector<char>& payload) {
@@ -43,12 +45,14 @@ int main(int argc, char** argv) {
     std::puts("Archive damaged");
     return 1;
   }
-  const char* name = "pdfi.bin";
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(payload.data(), static_cast<std::streamsize>(payload.size()));
-  out.close();
-  if (!out || chmod(name, 0755) != 0) {
-    std::printf("Cannot write %s\n", name);
+  // A new file renamed into place: a link or a file already named pdfi.bin
+  // is replaced, never written through.
+  try {
+    orv::TReplacingFile out(kToolName, orv::TReplaceRule::AnyEntry, 0755);
+    out.Write(std::string_view(payload.data(), payload.size()));
+    out.Commit();
+  } catch (const orv::EFileReplaceError& error) {
+    std::printf("Cannot write %s: %s\n", kToolName, error.what());
     return 1;
   }
   return 0;
