@@ -59,6 +59,9 @@ inline constexpr size_t kMaxServiceAnswer = 64ull << 10;
 inline constexpr int kServiceConnectTimeoutMs = 10'000;
 inline constexpr int kServiceRequestTimeoutMs = 30'000;
 
+// Pro document engine
+// Whole files held in memory; cross-reference offsets are 32-bit.
+inline constexpr int64_t kMaxProDocumentSize = 0x7FFFFFFF;
 
 // Budget for decoding a stream of the given encoded size.
 constexpr uint64_t DecodeBudget(uint64_t encodedSize) {

@@ -1,0 +1,298 @@
+#include "PdxDocument.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "Limits.h"
+#include "PdxPageTree.h"
+#include "PdxXRef.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr size_t kHeaderWindow = 1024;
+constexpr size_t kVersionWindow = 10;
+constexpr size_t kPostScriptWindow = 20;
+constexpr std::string_view kPdfMarker = "%PDF-";
+
+std::string VersionText(std::string_view after) {
+  const std::string_view window = after.substr(0, kVersionWindow);
+  return std::string(window.substr(0, window.find_first_not_of("0123456789.")));
+}
+
+}  // namespace
+
+TPDFDocument::TPDFDocument() : Structure(std::make_unique<TPDFStructure>()) {
+  Structure->OnResolveReference = [this](TPDFIndRef& ref, int32_t objNum, int32_t genNum) {
+    return LookupObject(ref, objNum, genNum);
+  };
+  Structure->OnNewIndirectObject = [this](void*, int32_t& objNum, int32_t& genNum, TPDFObject* obj) {
+    const TPDFIndObj* added = AddIndirectObject(obj);
+    objNum = added->ObjNum;
+    genNum = added->Generation;
+  };
+  Reset();
+}
+
+TPDFDocument::~TPDFDocument() {
+  // The page tree points into the structure: it goes first.
+  PageTree.reset();
+  Objects.clear();
+  Structure.reset();
+}
+
+void TPDFDocument::Reset() {
+  PageTree.reset();
+  Structure->Reset();
+  Trailer = Structure->NewDictionary();
+  hasTrailer_ = false;
+  Objects.clear();
+  SortedNumbers.clear();
+  SortedPositions.clear();
+  FileText.clear();
+  Security.Reset();
+  PageTree = std::make_unique<TPDFPageTree>(nullptr);
+}
+
+TPDFOpenResult TPDFDocument::OpenFromStream(TStream& stream, const std::string& password) {
+  try {
+    const int64_t size = stream.GetSize();
+    // Offsets in the cross-reference are 32-bit: a larger file cannot be read.
+    if (size < 0 || size > limits::kMaxProDocumentSize) {
+      Reset();
+      return TPDFOpenResult::Damaged;
+    }
+    std::string text(static_cast<size_t>(size), '\0');
+    stream.SetPosition(0);
+    for (size_t done = 0; done < text.size();) {
+      const auto piece = static_cast<int32_t>(std::min<size_t>(text.size() - done, 1 << 30));
+      const int32_t got = stream.Read(text.data() + done, piece);
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    return OpenFromText(std::move(text), password);
+  } catch (const std::exception&) {
+    Reset();
+    return TPDFOpenResult::Damaged;
+  }
+}
+
+TPDFOpenResult TPDFDocument::OpenFromText(std::string fileText, const std::string& password) {
+  TPDFOpenResult result = TPDFOpenResult::Damaged;
+  try {
+    if (fileText.size() > static_cast<uint64_t>(limits::kMaxProDocumentSize)) {
+      Reset();
+      return TPDFOpenResult::Damaged;
+    }
+    FileText = std::move(fileText);
+    result = OpenWithPassword(password);
+    // Leading garbage: cut it and try once more, but only when the first
+    // header is not at the start, so a damaged file that embeds another PDF
+    // never opens as the embedded one.
+    const size_t header = FileText.find(kPdfMarker);
+    if (result == TPDFOpenResult::Damaged && header != std::string::npos && header > 0) {
+      SeenNumbers.Clear();
+      SectionOffsets.clear();
+      FileText.erase(0, header);
+      result = OpenWithPassword(password);
+    }
+  } catch (const std::exception&) {
+    result = TPDFOpenResult::Damaged;
+  }
+  if (result != TPDFOpenResult::Opened) Reset();
+  return result;
+}
+
+TPDFOpenResult TPDFDocument::OpenWithPassword(const std::string& password) {
+  if (!CheckHeader() || !ReadXRef()) return TPDFOpenResult::Damaged;
+  if (Trailer->GetValue("Encrypt")) {
+    // The given password decides: an accepted empty one does not carry over
+    // to a wrong given one.
+    Security.Authenticate("", *Trailer);
+    if (!Security.Authenticate(password, *Trailer)) return TPDFOpenResult::PasswordNeeded;
+  }
+  TPDFDictionary* pages = GetPages();
+  if (!pages) return TPDFOpenResult::Damaged;
+  PageTree = std::make_unique<TPDFPageTree>(pages);
+  PageTree->ActivatePage(1);
+  return TPDFOpenResult::Opened;
+}
+
+bool TPDFDocument::DecryptIndirectObject(TPDFIndObj& indObj) {
+  if (!Security.IsDecrypting(*Trailer)) return false;
+  const std::string key = Security.ObjectKey(indObj.ObjNum, indObj.Generation);
+  if (!key.empty()) Security.DecryptObjectData(key, indObj.Obj);
+  return true;
+}
+
+bool TPDFDocument::CheckHeader() {
+  const std::string_view head = std::string_view(FileText).substr(0, kHeaderWindow);
+  std::string version;
+  const size_t pdf = head.find(kPdfMarker);
+  const size_t postScript = head.find("%!PS-Adobe-");
+  if (pdf != std::string_view::npos) {
+    version = VersionText(std::string_view(FileText).substr(pdf + kPdfMarker.size()));
+  } else if (postScript != std::string_view::npos) {
+    const std::string_view after = std::string_view(FileText).substr(postScript + 11);
+    const size_t inner = after.substr(0, kPostScriptWindow).find("PDF-");
+    if (inner == std::string_view::npos) return false;
+    version = VersionText(after.substr(inner + 4));
+  } else {
+    return false;
+  }
+  if (std::count(version.begin(), version.end(), '.') > 1) return false;
+  Version = version;
+  return true;
+}
+
+bool TPDFDocument::ReadXRef() {
+  hasTrailer_ = false;
+  Security.Reset();
+  Entries.clear();
+  TPDFXRefReader reader(FileText);
+  reader.OnXRefEntry = [this](int32_t n, int32_t o, char t, int32_t g) { XRefEntryHandler(n, o, t, g); };
+  reader.OnXRefTrailer = [this](const std::string& text) { XRefTrailerHandler(text); };
+  reader.OnXRefOffset = [this](int32_t offset) { XRefOffsetHandler(offset); };
+  const bool result = reader.ReadXRefSection(reader.FindStartXRef());
+  // A table numbered from 1 instead of 0: the free head entry was listed as
+  // object 1, so every number is one too high.
+  if (!Entries.empty() && Entries[0].ObjNum == 2 && !Entries[0].Compressed) {
+    auto* size = PdxCast<TPDFNumeric>(Trailer->GetValue("Size"));
+    const size_t offset = static_cast<size_t>(std::max(Entries[0].Offset, 0));
+    if (size && size->Value == static_cast<double>(Entries.size() + 1) && FileText.compare(offset, 7, "1 0 obj") == 0)
+      for (TPDFXRefEntry& entry : Entries) --entry.ObjNum;
+  }
+  BuildObjectIndex();
+  return result;
+}
+
+void TPDFDocument::XRefEntryHandler(int32_t objNum, int32_t offsetOrStream, char typeChar, int32_t genOrIndex) {
+  // The newest section comes first: the first sighting of a number wins.
+  // Free entries do not mark the number, so an older in-use entry counts.
+  if (typeChar != TPDFXRefReader::kInUse && typeChar != TPDFXRefReader::kCompressed) return;
+  if (objNum < 0 || !SeenNumbers.Add(static_cast<uint32_t>(objNum))) return;
+  TPDFXRefEntry entry;
+  entry.ObjNum = objNum;
+  if (typeChar == TPDFXRefReader::kInUse) {
+    entry.Generation = genOrIndex;
+    entry.Offset = offsetOrStream;
+  } else {
+    entry.Compressed = true;
+    entry.StreamNumber = offsetOrStream;
+    entry.StreamIndex = genOrIndex;
+  }
+  Entries.push_back(entry);
+}
+
+void TPDFDocument::XRefTrailerHandler(const std::string& text) {
+  if (hasTrailer_) return;
+  auto* trailer = PdxCast<TPDFDictionary>(Structure->StringToObject(text));
+  if (!trailer) return;
+  for (const char* key : {"Prev", "Type", "W", "Index", "Length", "Filter"}) trailer->DeleteKey(key);
+  Trailer = trailer;
+  hasTrailer_ = true;
+}
+
+void TPDFDocument::XRefOffsetHandler(int32_t offset) {
+  if (offset >= 0) SectionOffsets.push_back(offset);
+  else std::replace(SectionOffsets.begin(), SectionOffsets.end(), -offset, 0);
+}
+
+// Every object gets the bytes from its offset up to the next offset known
+// (another object or a cross-reference section).
+void TPDFDocument::BuildObjectIndex() {
+  struct TMark {
+    int64_t offset;
+    int32_t entry;  // -1 for a section
+  };
+  std::vector<TMark> marks;
+  marks.reserve(SectionOffsets.size() + Entries.size());
+  for (int32_t offset : SectionOffsets) marks.push_back({offset, -1});
+  for (size_t i = 0; i < Entries.size(); ++i)
+    marks.push_back({Entries[i].Compressed ? 0 : Entries[i].Offset, static_cast<int32_t>(i)});
+  // Equal offsets: a section before the entries, then the lower number, so
+  // of two objects at one offset the lower gets an empty text.
+  std::sort(marks.begin(), marks.end(), [this](const TMark& a, const TMark& b) {
+    if (a.offset != b.offset) return a.offset < b.offset;
+    if ((a.entry < 0) != (b.entry < 0)) return a.entry < 0;
+    return a.entry >= 0 && Entries[static_cast<size_t>(a.entry)].ObjNum < Entries[static_cast<size_t>(b.entry)].ObjNum;
+  });
+  Objects.clear();
+  for (size_t i = 0; i < marks.size(); ++i) {
+    if (marks[i].entry < 0) continue;
+    const TPDFXRefEntry& entry = Entries[static_cast<size_t>(marks[i].entry)];
+    if (!entry.InUse || entry.Generation < 0) continue;
+    const int64_t end = i + 1 < marks.size() ? marks[i + 1].offset : static_cast<int64_t>(FileText.size());
+    auto object = std::make_unique<TPDFIndObj>(this);
+    object->ObjNum = entry.ObjNum;
+    object->Generation = entry.Generation;
+    object->Start = entry.Compressed ? 0 : entry.Offset;
+    object->Length = static_cast<int32_t>(std::clamp<int64_t>(end - marks[i].offset, 0, INT32_MAX));
+    object->Compressed = entry.Compressed;
+    object->StreamNumber = entry.StreamNumber;
+    object->StreamIndex = entry.StreamIndex;
+    Objects.push_back(std::move(object));
+  }
+  SortObjectIndex();
+}
+
+void TPDFDocument::SortObjectIndex() {
+  SortedPositions.resize(Objects.size());
+  for (size_t i = 0; i < Objects.size(); ++i) SortedPositions[i] = static_cast<int32_t>(i);
+  std::stable_sort(SortedPositions.begin(), SortedPositions.end(), [this](int32_t a, int32_t b) {
+    return Objects[static_cast<size_t>(a)]->ObjNum < Objects[static_cast<size_t>(b)]->ObjNum;
+  });
+  SortedNumbers.resize(Objects.size());
+  for (size_t i = 0; i < Objects.size(); ++i) SortedNumbers[i] = Objects[static_cast<size_t>(SortedPositions[i])]->ObjNum;
+}
+
+TPDFIndObj* TPDFDocument::FindIndObj(int32_t objNum) const {
+  const auto it = std::lower_bound(SortedNumbers.begin(), SortedNumbers.end(), objNum);
+  if (it == SortedNumbers.end() || *it != objNum) return nullptr;
+  return Objects[static_cast<size_t>(SortedPositions[static_cast<size_t>(it - SortedNumbers.begin())])].get();
+}
+
+// References resolve by object number alone; the generation is not compared.
+TPDFObject* TPDFDocument::LookupObject(TPDFIndRef&, int32_t objNum, int32_t) {
+  TPDFIndObj* indObj = FindIndObj(objNum);
+  return indObj ? indObj->GetObject() : nullptr;
+}
+
+TPDFIndObj* TPDFDocument::AddIndirectObject(TPDFObject* obj) {
+  if (!PdxCast<TPDFNumeric>(Trailer->GetValue("Size"))) Trailer->SetValue("Size", Structure->NewNumeric(1));
+  const int32_t number = (SortedNumbers.empty() ? 0 : SortedNumbers.back()) + 1;
+  auto indObj = std::make_unique<TPDFIndObj>(this);
+  indObj->ObjNum = number;
+  indObj->Obj = obj;
+  indObj->Loaded = true;
+  indObj->Decrypted = true;
+  obj->SetIndirect(number, 0);
+  TPDFIndObj* added = indObj.get();
+  Objects.push_back(std::move(indObj));
+  SortObjectIndex();
+  Trailer->SetValue("Size", Structure->NewNumeric(number + 1.0));
+  return added;
+}
+
+TPDFIndRef* TPDFDocument::AddObjectRef(TPDFObject* obj) {
+  return Structure->NewIndRef(AddIndirectObject(obj)->ObjNum, 0);
+}
+
+TPDFDictionary* TPDFDocument::GetRoot() {
+  if (auto* root = PdxCast<TPDFDictionary>(Trailer->GetValue("Root", true))) return root;
+  TPDFDictionary* root = Structure->NewDictionary();
+  Trailer->SetValue("Root", AddObjectRef(root));
+  return root;
+}
+
+TPDFDictionary* TPDFDocument::GetPages() { return PdxCast<TPDFDictionary>(GetRoot()->GetValue("Pages", true)); }
+
+TPDFDictionary* TPDFDocument::GetInfo() {
+  if (auto* info = PdxCast<TPDFDictionary>(Trailer->GetValue("Info", true))) return info;
+  TPDFDictionary* info = Structure->NewDictionary();
+  Trailer->SetValue("Info", AddObjectRef(info));
+  return info;
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PdxExtra.h"
+#include "PdxIndObj.h"
+#include "PdxSecurity.h"
+#include "PdxStructure.h"
+#include "Streams.h"
+
+namespace orv::pdx {
+
+class TPDFPageTree;
+
+struct TPDFXRefEntry {
+  int32_t ObjNum = 0;
+  int32_t Generation = 0;
+  int32_t Offset = 0;
+  bool InUse = true;
+  int32_t StreamNumber = 0;
+  int32_t StreamIndex = 0;
+  bool Compressed = false;
+};
+
+// Results of opening a document.
+enum class TPDFOpenResult : int32_t { Opened = 0, PasswordNeeded = 1, Damaged = 2 };
+
+// One PDF held whole in memory: its cross-reference, its object index (each
+// object parsed on first use) and its page tree. The document owns its
+// structure and with it every object; nothing here throws to its caller.
+class TPDFDocument {
+ public:
+  TPDFDocument();
+  ~TPDFDocument();
+  TPDFDocument(const TPDFDocument&) = delete;
+  TPDFDocument& operator=(const TPDFDocument&) = delete;
+
+  TPDFOpenResult OpenFromStream(TStream& stream, const std::string& password);
+  TPDFOpenResult OpenFromText(std::string fileText, const std::string& password);
+  TPDFOpenResult OpenWithPassword(const std::string& password);
+  void Reset();
+
+  bool CheckHeader();
+  bool ReadXRef();
+  void BuildObjectIndex();
+  void SortObjectIndex();
+  TPDFIndObj* FindIndObj(int32_t objNum) const;
+  TPDFObject* LookupObject(TPDFIndRef& ref, int32_t objNum, int32_t genNum);
+  TPDFIndObj* AddIndirectObject(TPDFObject* obj);
+  TPDFIndRef* AddObjectRef(TPDFObject* obj);
+  // The object's text: its byte range of the file, or its part of a
+  // decoded object stream.
+  std::string GetObjectText(const TPDFIndObj& indObj);
+
+  TPDFDictionary* GetRoot();
+  TPDFDictionary* GetPages();
+  TPDFDictionary* GetInfo();
+  TPDFPageTree& GetPageTree() { return *PageTree; }
+
+  TPdxSortedUniqueIntegerList SeenNumbers;
+  std::vector<TPDFXRefEntry> Entries;
+  std::vector<int32_t> SectionOffsets;
+  std::string Version;
+  std::string FileText;
+  std::unique_ptr<TPDFStructure> Structure;
+  std::vector<std::unique_ptr<TPDFIndObj>> Objects;
+  std::vector<int32_t> SortedNumbers;
+  std::vector<int32_t> SortedPositions;
+  TPDFDictionary* Trailer = nullptr;
+  std::unique_ptr<TPDFPageTree> PageTree;
+  TPDFSecurityHandler Security;
+
+ private:
+  friend class TPDFIndObj;
+  friend class TFetchGuard;
+
+  void XRefEntryHandler(int32_t objNum, int32_t offsetOrStream, char typeChar, int32_t genOrIndex);
+  void XRefTrailerHandler(const std::string& text);
+  void XRefOffsetHandler(int32_t offset);
+  // Decrypts one object's strings and stream data: true once done, false
+  // while the document does not decrypt.
+  bool DecryptIndirectObject(TPDFIndObj& indObj);
+  TPDFObjectStream* ObjectStreamOf(TPDFIndObj& container);
+
+  bool hasTrailer_ = false;
+  int fetchNesting_ = 0;  // objects whose loading waits on one another
+};
+
+}  // namespace orv::pdx

@@ -1,0 +1,141 @@
+#include "PdxFlate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+#include "CheckedMath.h"
+#include "Limits.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr size_t kBufferStep = 256;
+constexpr int kTiffRow = 202;  // pseudo filter type: TIFF horizontal differencing
+constexpr int kPngFirst = 10;  // predictors from 10 up are PNG rows with a type byte
+
+// One inflate stream, ended on every path.
+class TInflater {
+ public:
+  TInflater() { ready_ = inflateInit(&stream_) == Z_OK; }
+  ~TInflater() {
+    if (ready_) inflateEnd(&stream_);
+  }
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
+  bool Ready() const { return ready_; }
+  z_stream& Stream() { return stream_; }
+
+ private:
+  z_stream stream_{};
+  bool ready_ = false;
+};
+
+size_t RoundUp(size_t n, size_t step) { return (n / step + 1) * step; }
+
+void UndoRow(uint8_t* row, const uint8_t* up, size_t width, size_t pixel, int type) {
+  for (size_t i = 0; i < width; ++i) {
+    const uint8_t left = i >= pixel ? row[i - pixel] : 0;
+    const uint8_t above = up[i];
+    const uint8_t upLeft = i >= pixel ? up[i - pixel] : 0;
+    switch (type) {
+      case 1:
+      case kTiffRow: row[i] = static_cast<uint8_t>(row[i] + left); break;
+      case 2: row[i] = static_cast<uint8_t>(row[i] + above); break;
+      case 3: row[i] = static_cast<uint8_t>(row[i] + (left + above) / 2); break;
+      case 4: row[i] = static_cast<uint8_t>(row[i] + PaethPredictor(left, above, upLeft)); break;
+      default: return;
+    }
+  }
+}
+
+}  // namespace
+
+std::string InflateString(std::string_view data) {
+  if (data.empty() || data.size() > UINT_MAX) return {};
+  TInflater inflater;
+  if (!inflater.Ready()) return {};
+  z_stream& zs = inflater.Stream();
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+  const size_t budget = static_cast<size_t>(limits::DecodeBudget(data.size()));
+  const size_t step = RoundUp(data.size(), kBufferStep);
+  std::string out(std::min(step, budget), '\0');
+  size_t produced = 0;
+  for (;;) {
+    if (produced == out.size()) {
+      // Grow in large steps so a small stream that expands a lot is not
+      // copied once per step.
+      if (out.size() >= budget) break;
+      out.resize(std::min(budget, out.size() + std::max(step, out.size())));
+    }
+    zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
+    zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    produced = out.size() - zs.avail_out;
+    // The end, damage, a preset dictionary we do not have, or no way forward:
+    // keep what came out before it.
+    if (rc == Z_STREAM_END || rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_BUF_ERROR) break;
+    if (rc < 0) return {};
+    if (zs.avail_in == 0 && zs.avail_out != 0) break;
+  }
+  out.resize(produced);
+  return out;
+}
+
+std::string DeflateString(std::string_view data) {
+  if (data.empty() || data.size() > UINT_MAX) return {};
+  uLongf length = compressBound(static_cast<uLong>(data.size()));
+  std::string out(length, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
+                static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+    return {};
+  out.resize(length);
+  return out;
+}
+
+uint8_t PaethPredictor(uint8_t left, uint8_t up, uint8_t upLeft) {
+  const int p = left + up - upLeft;
+  const int pa = std::abs(p - left);
+  const int pb = std::abs(p - up);
+  const int pc = std::abs(p - upLeft);
+  if (pa <= pb && pa <= pc) return left;
+  return pb <= pc ? up : upLeft;
+}
+
+std::optional<int64_t> PredictorRowBytes(int32_t bitsPerComponent, int32_t colors, int32_t columns) {
+  const std::optional<uint64_t> bits = CheckedMul(bitsPerComponent, colors, columns);
+  if (!bits) return std::nullopt;
+  const uint64_t bytes = (*bits + 7) / 8;
+  if (bytes == 0 || bytes > static_cast<uint64_t>(limits::kMaxPredictorRowBytes)) return std::nullopt;
+  return static_cast<int64_t>(bytes);
+}
+
+std::optional<std::string> InflateWithPredictor(std::string_view data, const TPDFFlateParms& parms) {
+  std::string inflated = InflateString(data);
+  const std::optional<int64_t> rowBytes = PredictorRowBytes(parms.BitsPerComponent, parms.Colors, parms.Columns);
+  if (!rowBytes) return std::nullopt;
+  const auto width = static_cast<size_t>(*rowBytes);
+  size_t pixel = std::max<size_t>(1, static_cast<size_t>(parms.BitsPerComponent) * static_cast<size_t>(parms.Colors) / 8);
+  const bool png = parms.Predictor >= kPngFirst;
+  // Four-bit RGB steps two bytes back, as the engine always has.
+  if (png && parms.BitsPerComponent == 4 && parms.Colors == 3) pixel = 2;
+  const size_t stride = png ? width + 1 : width;
+  const size_t rows = inflated.size() / stride;
+  std::string result(rows * width, '\0');
+  std::string previous(width, '\0');
+  for (size_t r = 0; r < rows; ++r) {
+    const char* source = inflated.data() + r * stride;
+    const int type = png ? static_cast<uint8_t>(*source++) : (parms.Predictor == 2 ? kTiffRow : 0);
+    auto* row = reinterpret_cast<uint8_t*>(result.data() + r * width);
+    std::copy(source, source + width, reinterpret_cast<char*>(row));
+    UndoRow(row, reinterpret_cast<const uint8_t*>(previous.data()), width, pixel, type);
+    previous.assign(reinterpret_cast<const char*>(row), width);
+  }
+  return result;
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,221 @@
+#include "PdxIndObj.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Limits.h"
+#include "PdxDocument.h"
+#include "PdxExtra.h"
+
+namespace orv::pdx {
+
+// Counts objects whose loading waits on one another (a /Length, an object
+// stream), so a long chain of them ends instead of the stack.
+class TFetchGuard {
+ public:
+  explicit TFetchGuard(TPDFDocument& document) : document_(document) { ++document_.fetchNesting_; }
+  ~TFetchGuard() { --document_.fetchNesting_; }
+  TFetchGuard(const TFetchGuard&) = delete;
+  TFetchGuard& operator=(const TFetchGuard&) = delete;
+  bool TooDeep() const { return document_.fetchNesting_ > limits::kMaxFetchNesting; }
+
+ private:
+  TPDFDocument& document_;
+};
+
+namespace {
+
+constexpr std::string_view kNumberChars = "0123456789.";
+constexpr std::string_view kEndStream = "endstream";
+constexpr size_t kEndStreamSearch = 20;
+constexpr size_t kMinStreamText = 13;
+
+bool IsDelimiterChar(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+bool IsBlank(char c) { return c == '\0' || c == '\t' || c == '\f' || c == ' '; }
+
+void SkipDelimiters(std::string& text) {
+  size_t n = 0;
+  while (n + 1 < text.size() && IsDelimiterChar(text[n])) ++n;
+  text.erase(0, n);
+}
+
+std::string DefaultCompressedText(const TPDFIndObj& indObj) {
+  return std::to_string(indObj.ObjNum) + " " + std::to_string(indObj.Generation) + " obj\rnull\rendobj";
+}
+
+}  // namespace
+
+std::string ReadHeaderNumber(std::string& text) {
+  size_t drop = 0;
+  while (text.size() - drop > 1 && kNumberChars.find(text[drop]) == std::string_view::npos) ++drop;
+  text.erase(0, drop);
+  if (text.size() <= 1) return {};
+  size_t n = 0;
+  while (n + 1 < text.size() && kNumberChars.find(text[n]) != std::string_view::npos) ++n;
+  std::string token = text.substr(0, n);
+  text.erase(0, n);
+  return token;
+}
+
+std::string ReadHeaderKeyword(std::string& text) {
+  if (text.size() <= 1) return {};
+  SkipDelimiters(text);
+  std::string token;
+  for (std::string_view glued : {"obj(", "obj<<", "obj[", "obj/"})
+    if (text.starts_with(glued)) token = "obj";
+  if (token.empty()) {
+    const auto delimiter = std::find_if(text.begin(), text.end(), IsDelimiterChar);
+    if (delimiter != text.end()) token = std::string(text.begin(), delimiter);
+  }
+  text.erase(0, token.size());
+  SkipDelimiters(text);
+  return token;
+}
+
+TPDFObject* TPDFIndObj::GetObject() {
+  if (!Loaded) Load();
+  if (!Decrypted) Decrypt();
+  return Obj;
+}
+
+void TPDFIndObj::Decrypt() {
+  if (Obj && !Decrypted) Decrypted = Document->DecryptIndirectObject(*this);
+}
+
+void TPDFIndObj::Load() {
+  Loaded = true;
+  TFetchGuard guard(*Document);
+  TPDFStructure& structure = *Document->Structure;
+  std::string text = guard.TooDeep() ? std::string() : Document->GetObjectText(*this);
+  // An object stream was decrypted as a whole.
+  if (Compressed) Decrypted = true;
+  const int32_t number = PdxStrToIntDef(ReadHeaderNumber(text), 0);
+  const int32_t generation = PdxStrToIntDef(ReadHeaderNumber(text), 0);
+  const std::string keyword = ReadHeaderKeyword(text);
+  TPDFObject* object = nullptr;
+  if (number == ObjNum && generation == Generation && keyword == "obj") {
+    object = structure.StringToObject(text);
+    size_t dataStart = 0;
+    size_t dataLength = 0;
+    if (auto* dictionary = PdxCast<TPDFDictionary>(object); dictionary && FindStreamData(text, dataStart, dataLength)) {
+      TPDFStream* stream = structure.NewStream(std::string_view(text).substr(dataStart, dataLength), false);
+      stream->Dictionary->Assign(*dictionary);
+      stream->Dictionary->SetValue("Length", structure.NewNumeric(static_cast<double>(stream->Data.size())));
+      object = stream;
+    }
+  } else {
+    object = structure.NewNull();
+  }
+  object->SetIndirect(number, generation);
+  Obj = object;
+}
+
+int64_t TPDFIndObj::StreamLength(const TPDFDictionary& dictionary) {
+  TPDFObject* length = dictionary.GetValue("Length");
+  if (auto* ref = PdxCast<TPDFIndRef>(length)) {
+    TPDFIndObj* target = Document->FindIndObj(ref->RefNumber);
+    length = target ? target->GetObject() : nullptr;
+  }
+  auto* number = PdxCast<TPDFNumeric>(length);
+  if (!number) return -1;
+  return std::max<int64_t>(0, static_cast<int64_t>(std::nearbyint(std::clamp(number->Value, 0.0, 2147483647.0))));
+}
+
+bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t& dataLength) {
+  if (text.find("stream") == std::string_view::npos) return false;
+  TPDFStructure scratch;
+  int32_t used = 0;
+  auto* dictionary = PdxCast<TPDFDictionary>(scratch.ParseObject(text, used));
+  const auto from = static_cast<size_t>(used);
+  if (!dictionary || text.size() < from + 1 + kMinStreamText) return false;
+  const size_t keyword = text.find("stream", from);
+  if (keyword == std::string_view::npos) return false;
+  size_t p = keyword + 6;
+  while (p < text.size() && IsBlank(text[p])) ++p;
+  if (p < text.size() && text[p] == '\r') p += p + 1 < text.size() && text[p + 1] == '\n' ? 2 : 1;
+  else if (p < text.size() && text[p] == '\n') ++p;
+  else return false;
+  dataStart = p;
+  const int64_t length = StreamLength(*dictionary);
+  if (length < 0) return false;
+  const auto size = static_cast<int64_t>(text.size());
+  int64_t end = static_cast<int64_t>(dataStart) + length;
+  if (end > size) {
+    // The /Length reaches past the object: the data run up to the
+    // "endstream" near the end of the object's text, its end of line not
+    // included.
+    for (size_t k = 1; k <= kEndStreamSearch && k < text.size(); ++k) {
+      const size_t at = text.size() - 1 - k;
+      if (at >= dataStart && text.compare(at, kEndStream.size(), kEndStream) == 0) {
+        size_t stop = at;
+        if (stop > dataStart && text[stop - 1] == '\n') --stop;
+        if (stop > dataStart && text[stop - 1] == '\r') --stop;
+        dataLength = stop - dataStart;
+        return true;
+      }
+    }
+    return false;
+  }
+  // A /Length a few bytes too long reaches into the keyword: the data end
+  // before it (and before its end of line) instead of taking part of it.
+  const size_t overshoot = end > 0 ? text.rfind(kEndStream, static_cast<size_t>(end) - 1) : std::string_view::npos;
+  if (overshoot != std::string_view::npos && overshoot >= dataStart &&
+      overshoot + kEndStream.size() + 2 > static_cast<size_t>(end)) {
+    size_t stop = overshoot;
+    if (stop > dataStart && text[stop - 1] == '\n') --stop;
+    if (stop > dataStart && text[stop - 1] == '\r') --stop;
+    dataLength = stop - dataStart;
+    return true;
+  }
+  auto at = static_cast<size_t>(end);
+  if (at < text.size() && IsBlank(text[at])) ++at;
+  if (at < text.size() && text[at] == 'n' && at > 0) --at;
+  if (at < text.size() && text[at] == '\r') ++at;
+  if (at < text.size() && text[at] == '\n') ++at;
+  const size_t found = text.find(kEndStream, at);
+  if (found == std::string_view::npos) return false;
+  dataLength = static_cast<size_t>(length) + (found - at);
+  dataLength = std::min(dataLength, text.size() - dataStart);
+  return true;
+}
+
+TPDFObjectStream* TPDFDocument::ObjectStreamOf(TPDFIndObj& container) {
+  auto* stream = PdxCast<TPDFStream>(container.GetObject());
+  auto* type = stream ? PdxCast<TPDFName>(stream->Dictionary->GetValue("Type")) : nullptr;
+  if (!type || type->Value != "ObjStm") return nullptr;
+  if (auto* cache = dynamic_cast<TPDFObjectStream*>(stream->Linked.get())) return cache;
+  auto cache = std::make_unique<TPDFObjectStream>();
+  cache->First = stream->Dictionary->GetInteger("First", 0);
+  cache->Count = stream->Dictionary->GetInteger("N", 0);
+  cache->Text = stream->DecodeStreamData();
+  const size_t first = static_cast<size_t>(std::clamp<int64_t>(cache->First, 0, static_cast<int64_t>(cache->Text.size())));
+  cache->Offsets = PdxCast<TPDFArray>(Structure->StringToObject("[ " + cache->Text.substr(0, first) + " ]"));
+  stream->Linked = std::move(cache);
+  return static_cast<TPDFObjectStream*>(stream->Linked.get());
+}
+
+std::string TPDFDocument::GetObjectText(const TPDFIndObj& indObj) {
+  if (!indObj.Compressed) {
+    if (indObj.Start <= 0 || static_cast<size_t>(indObj.Start) >= FileText.size()) return {};
+    return FileText.substr(static_cast<size_t>(indObj.Start), static_cast<size_t>(indObj.Length));
+  }
+  TPDFIndObj* container = FindIndObj(indObj.StreamNumber);
+  TPDFObjectStream* cache = container && container != &indObj ? ObjectStreamOf(*container) : nullptr;
+  if (!cache || cache->First <= 0 || cache->Count <= 0 || indObj.StreamIndex < 0 || indObj.StreamIndex >= cache->Count ||
+      !cache->Offsets || cache->Offsets->GetCount() < 2 * static_cast<int64_t>(cache->Count))
+    return DefaultCompressedText(indObj);
+  const int32_t pair = 2 * indObj.StreamIndex;
+  auto* number = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair));
+  auto* offset = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair + 1));
+  if (!number || number->GetInteger() != indObj.ObjNum || !offset) return DefaultCompressedText(indObj);
+  auto* next = indObj.StreamIndex < cache->Count - 1 ? PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair + 3)) : nullptr;
+  const int64_t end = next ? next->GetInteger() : static_cast<int64_t>(cache->Text.size());
+  // Offsets come from the file: out of order or out of range gives a clamped
+  // (maybe empty) text, never a read outside the data.
+  const int64_t start = int64_t{cache->First} + offset->GetInteger();
+  const int64_t count = end - offset->GetInteger();
+  return std::to_string(indObj.ObjNum) + " " + std::to_string(indObj.Generation) + " obj\r" +
+         PdxCopy(cache->Text, start + 1, count);
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "PdxStructure.h"
+
+namespace orv::pdx {
+
+class TPDFDocument;
+
+// One indirect object of a loaded document, parsed on first use.
+class TPDFIndObj {
+ public:
+  explicit TPDFIndObj(TPDFDocument* document) : Document(document) {}
+
+  // Loads on first use, then decrypts once; nullptr never (a damaged
+  // object is a null object), except while the object is being loaded.
+  TPDFObject* GetObject();
+
+  TPDFDocument* const Document;
+  int32_t ObjNum = 0;
+  int32_t Generation = 0;
+  bool Loaded = false;
+  TPDFObject* Obj = nullptr;
+  int32_t Start = 0;   // 0-based offset of the object's text in the file text
+  int32_t Length = 0;  // length of that text
+  bool Decrypted = false;
+  bool Compressed = false;
+  int32_t StreamNumber = 0;
+  int32_t StreamIndex = 0;
+
+ private:
+  void Load();
+  void Decrypt();
+  // Stream data that follows a dictionary in text (the text after "obj"),
+  // found with the /Length repair.
+  bool FindStreamData(std::string_view text, size_t& dataStart, size_t& dataLength);
+  int64_t StreamLength(const TPDFDictionary& dictionary);
+};
+
+// The decoded data of an object stream and its offset table, kept on the
+// stream object (TPDFStream::Linked) once built.
+class TPDFObjectStream : public TPDFLinkedData {
+ public:
+  std::string Text;
+  TPDFArray* Offsets = nullptr;
+  int32_t First = 0;
+  int32_t Count = 0;
+};
+
+// Number and keyword readers of an object header: each removes its token
+// from the front of text.
+std::string ReadHeaderNumber(std::string& text);
+std::string ReadHeaderKeyword(std::string& text);
+
+}  // namespace orv::pdx

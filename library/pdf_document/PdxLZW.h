@@ -1,0 +1,49 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "PdxFlate.h"
+
+namespace orv::pdx {
+
+using TPDFLZWParms = TPDFFlateParms;
+
+// LZW as PDF uses it. One decompressor serves one stream; callers set the
+// options before the call.
+class TPDFLZWDecompressor {
+ public:
+  std::string Decompress(std::string_view data);
+  // Empty when predictor 2 is asked for with Columns × Colors of zero.
+  std::optional<std::string> DecompressWithParms(std::string_view data, const TPDFLZWParms& parms);
+
+  bool MSBFirst = true;
+  bool EarlyChange = false;
+  int32_t InitialCodeSize = 9;
+
+ private:
+  static constexpr int kTableSize = 4096;
+
+  uint32_t ReadCode();
+  void ResetCodeSize();
+  void Emit(const std::string& entry);
+
+  std::string input_;
+  size_t bytePosition_ = 0;
+  uint32_t bitPosition_ = 0;
+  size_t inputLength_ = 0;
+  uint32_t codeSize_ = 9;
+  uint32_t codeMask_ = 511;
+  uint32_t changeCode_ = 511;
+  uint32_t clearCode_ = 256;
+  uint32_t endCode_ = 257;
+  uint32_t nextCode_ = 258;
+  uint64_t budget_ = 0;
+  std::string output_;
+  std::array<std::string, kTableSize> table_;
+};
+
+}  // namespace orv::pdx

@@ -1,0 +1,251 @@
+#include "PdxXRef.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "Limits.h"
+#include "PdxExtra.h"
+#include "PdxStructure.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr int64_t kSectionProbeBefore = 10;
+constexpr int64_t kSectionProbe = 40;
+constexpr int64_t kSubsectionHeader = 20;
+constexpr int64_t kTableEntry = 20;
+constexpr int64_t kEntryStep = 18;
+constexpr int64_t kTrailerWindow = 2048;
+constexpr int64_t kStreamWindow = 20480;
+constexpr size_t kEndMarkerTail = 10;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Lines of text cut at CR, LF and CR LF.
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t p = 0;
+  while (p < text.size()) {
+    const size_t start = p;
+    while (p < text.size() && text[p] != '\r' && text[p] != '\n') ++p;
+    lines.push_back(text.substr(start, p - start));
+    if (p < text.size() && text[p] == '\r') ++p;
+    if (p < text.size() && text[p] == '\n') ++p;
+  }
+  return lines;
+}
+
+// "<<", then "/Index", then "[" and "]", that "]" before the first "stream".
+bool HasIndexBeforeStream(std::string_view text) {
+  const size_t open = text.find("<<");
+  if (open == std::string_view::npos) return false;
+  const size_t index = text.find("/Index", open);
+  if (index == std::string_view::npos) return false;
+  const size_t bracket = text.find('[', index);
+  if (bracket == std::string_view::npos) return false;
+  const size_t close = text.find(']', bracket);
+  return close != std::string_view::npos && close < text.find("stream");
+}
+
+// A big-endian field of a cross-reference stream entry; widths above 4
+// keep the low 32 bits, widths outside 1..8 read nothing.
+uint32_t ReadXRefField(std::string_view data, size_t& position, int32_t width) {
+  if (width < 1 || width > 8) return 0;
+  uint64_t value = 0;
+  for (int32_t i = 0; i < width; ++i) value = (value << 8) | static_cast<uint8_t>(data[position++]);
+  return static_cast<uint32_t>(value);
+}
+
+int32_t NumberItem(const TPDFArray* array, int32_t index) {
+  auto* number = PdxCast<TPDFNumeric>(array->GetItem(index));
+  return number ? number->GetInteger() : 0;
+}
+
+int32_t NumberValue(const TPDFDictionary* dictionary, std::string_view key, int32_t fallback) {
+  auto* number = PdxCast<TPDFNumeric>(dictionary->GetValue(key));
+  return number ? number->GetInteger() : fallback;
+}
+
+// Where the data of a stream begins: after "stream", blanks, then one end
+// of line; npos when that is not there.
+size_t StreamDataStart(std::string_view text, size_t keyword) {
+  size_t p = keyword + 6;
+  while (p < text.size() && (text[p] == '\0' || text[p] == '\t' || text[p] == '\f' || text[p] == ' ')) ++p;
+  if (p < text.size() && text[p] == '\r') return p + 1 < text.size() && text[p + 1] == '\n' ? p + 2 : p + 1;
+  if (p < text.size() && text[p] == '\n') return p + 1;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string TPDFXRefReader::ReadBytes(int64_t offset, int64_t count) const {
+  const auto size = static_cast<int64_t>(Source.size());
+  offset = std::clamp<int64_t>(offset, 0, size);
+  if (count <= 0) return {};
+  return std::string(Source.substr(static_cast<size_t>(offset), static_cast<size_t>(std::min(count, size - offset))));
+}
+
+void TPDFXRefReader::Entry(int64_t objNum, int64_t offsetOrStream, char typeChar, int64_t genOrIndex) const {
+  if (!OnXRefEntry || objNum < 0 || objNum > INT32_MAX) return;
+  OnXRefEntry(static_cast<int32_t>(objNum), static_cast<int32_t>(std::clamp<int64_t>(offsetOrStream, INT32_MIN, INT32_MAX)),
+              typeChar, static_cast<int32_t>(std::clamp<int64_t>(genOrIndex, INT32_MIN, INT32_MAX)));
+}
+
+int32_t TPDFXRefReader::FindStartXRef() const {
+  // A marker cut to "%%EO" or "%%E" at the very end still ends the file.
+  size_t endMarker = std::string_view::npos;
+  const std::string_view tail = Source.substr(Source.size() - std::min(Source.size(), kEndMarkerTail));
+  const size_t cut = tail.find("%%E");
+  if (cut != std::string_view::npos && tail.substr(cut, 5) != "%%EOF") endMarker = Source.rfind("%%E");
+  else endMarker = Source.rfind("%%EOF");
+  if (endMarker == std::string_view::npos) return 0;
+  const size_t keyword = Source.substr(0, endMarker).rfind("startxref");
+  if (keyword == std::string_view::npos) return 0;
+  int32_t result = 0;
+  for (std::string_view line : SplitLines(Source.substr(keyword + 9, endMarker - keyword - 9))) {
+    std::string text = PdxTrim(line);
+    text = PdxTrim(text.substr(0, text.find('%')));
+    const int32_t value = PdxStrToIntDef(text, 0);
+    if (value > 0) result = value;
+  }
+  return result;
+}
+
+bool TPDFXRefReader::ReadXRefSection(int32_t offset) {
+  // A section met again (a /Prev or /XRefStm loop) ends the chain as if
+  // absent; so does a chain longer than any real file has.
+  if (!visited_.insert(offset).second) return true;
+  if (visited_.size() > static_cast<size_t>(limits::kMaxXRefSections)) return false;
+  if (OnXRefOffset) OnXRefOffset(offset);
+  const int64_t start = std::max<int64_t>(0, int64_t{offset} - kSectionProbeBefore);
+  const std::string probe = ReadBytes(start, kSectionProbe);
+  const size_t txref = probe.find("txref");
+  size_t xref = probe.find("xref");
+  const size_t obj = probe.find(" obj");
+  if (xref != std::string::npos && txref != std::string::npos && xref == txref + 1) xref = std::string::npos;
+  bool result = false;
+  if (xref == std::string::npos && obj != std::string::npos) result = ReadXRefStream(start + static_cast<int64_t>(obj) + 4);
+  else if (xref != std::string::npos && (obj == std::string::npos || obj > xref))
+    result = ReadXRefTable(start + static_cast<int64_t>(xref) + 4);
+  if (!result && OnXRefOffset) OnXRefOffset(-offset);
+  return result;
+}
+
+// One subsection of a classic table: its header, then Count entries of 19
+// or 20 bytes. False when no valid header follows.
+bool TPDFXRefReader::ReadTableSubsection(int64_t& position) {
+  const std::string header = ReadBytes(position, kSubsectionHeader);
+  if (header.substr(0, 3).find('%') != std::string::npos || header.find("trailer") != std::string::npos) return false;
+  size_t i = 0;
+  auto skipNonDigits = [&] {
+    while (i < header.size() && !IsDigit(header[i])) ++i;
+  };
+  auto digits = [&](int64_t fallback) {
+    const size_t from = i;
+    while (i < header.size() && IsDigit(header[i])) ++i;
+    return i > from ? PdxStrToInt64Def(header.substr(from, i - from), fallback) : fallback;
+  };
+  skipNonDigits();
+  const int64_t first = digits(-1);
+  if (i < header.size()) ++i;
+  skipNonDigits();
+  const int64_t count = digits(0);
+  skipNonDigits();
+  position += static_cast<int64_t>(i);
+  if (first < 0 || count <= 0) return false;
+
+  // Count comes from the file: never read past the file for it.
+  const int64_t available = static_cast<int64_t>(Source.size()) - std::min<int64_t>(position, Source.size());
+  const int64_t wanted = count > available / kTableEntry + 1 ? available : count * kTableEntry;
+  const std::string entries = ReadBytes(position, wanted) + "trailer";
+  size_t at = 0;
+  for (int64_t k = 0; k < count && at + kEntryStep <= entries.size() - 7; ++k) {
+    const std::string_view entry = std::string_view(entries).substr(at, kEntryStep);
+    const int64_t offset = PdxStrToInt64Def(entry.substr(0, 10), 0);
+    const int32_t generation = PdxStrToIntDef(entry.substr(11, 5), 0);
+    Entry(first + k, offset, entry[17], generation);
+    at += kEntryStep;
+    while (at < entries.size() && (entries[at] == '\r' || entries[at] == '\n' || entries[at] == ' ')) ++at;
+  }
+  position += static_cast<int64_t>(std::min(at, entries.size() - 7));
+  return true;
+}
+
+bool TPDFXRefReader::ReadXRefTable(int64_t position) {
+  while (position < static_cast<int64_t>(Source.size()) && ReadTableSubsection(position)) {
+  }
+  const size_t trailer = Source.find("trailer", static_cast<size_t>(std::min<int64_t>(position, Source.size())));
+  const std::string window = ReadBytes(trailer == std::string_view::npos ? Source.size() : trailer, kTrailerWindow);
+  const size_t keyword = window.find("trailer");
+  if (keyword == std::string::npos) return false;
+  const std::string rest = window.substr(keyword + 7);
+  if (rest.find("<<") == std::string::npos || rest.find(">>") == std::string::npos) return false;
+  TPDFStructure scratch;
+  auto* dictionary = PdxCast<TPDFDictionary>(scratch.StringToObject(rest));
+  if (!dictionary) return false;
+  if (OnXRefTrailer) OnXRefTrailer(dictionary->ToText());
+  if (auto* stream = PdxCast<TPDFNumeric>(dictionary->GetValue("XRefStm"))) ReadXRefSection(stream->GetInteger());
+  if (auto* prev = PdxCast<TPDFNumeric>(dictionary->GetValue("Prev"))) return ReadXRefSection(prev->GetInteger());
+  return true;
+}
+
+bool TPDFXRefReader::ReadXRefStream(int64_t position) {
+  // Grow the window until the dictionary's /Index is in it, or until a
+  // "stream" keyword shows that no /Index comes before the data.
+  const auto size = static_cast<int64_t>(Source.size());
+  int64_t windowSize = kStreamWindow;
+  std::string text = ReadBytes(position, windowSize);
+  while (!HasIndexBeforeStream(text) && text.find("stream") == std::string::npos && position + windowSize < size) {
+    windowSize += kStreamWindow;
+    text = ReadBytes(position, windowSize);
+  }
+  TPDFStructure scratch;
+  int32_t used = 0;
+  auto* dictionary = PdxCast<TPDFDictionary>(scratch.ParseObject(text, used));
+  auto* type = dictionary ? PdxCast<TPDFName>(dictionary->GetValue("Type")) : nullptr;
+  if (!type || type->Value != "XRef" || !PdxCast<TPDFNumeric>(dictionary->GetValue("Size"))) return false;
+
+  std::vector<std::pair<int64_t, int64_t>> sections;
+  if (auto* index = PdxCast<TPDFArray>(dictionary->GetValue("Index"))) {
+    for (int32_t i = 0; i + 1 < index->GetCount(); i += 2) sections.emplace_back(NumberItem(index, i), NumberItem(index, i + 1));
+  } else {
+    sections.emplace_back(0, NumberValue(dictionary, "Size", 0));
+  }
+  const int32_t prev = NumberValue(dictionary, "Prev", 0);
+  auto* widths = PdxCast<TPDFArray>(dictionary->GetValue("W"));
+  if (widths && widths->GetCount() >= 3) {
+    const int32_t w[3] = {NumberItem(widths, 0), NumberItem(widths, 1), NumberItem(widths, 2)};
+    std::fill(text.begin(), text.begin() + std::min<size_t>(static_cast<size_t>(used), text.size()), ' ');
+    for (size_t close = text.find(">>"); close != std::string::npos && close < text.find("stream"); close = text.find(">>"))
+      std::fill(text.begin(), text.begin() + static_cast<ptrdiff_t>(close) + 2, ' ');
+    const size_t keyword = text.find("stream");
+    const size_t dataStart = keyword == std::string::npos ? std::string::npos : StreamDataStart(text, keyword);
+    auto* length = PdxCast<TPDFNumeric>(dictionary->GetValue("Length"));
+    if (dataStart != std::string::npos && length) {
+      TPDFStream* stream = scratch.NewStream("", false);
+      stream->SetDictionary(dictionary);
+      stream->Data = ReadBytes(position + static_cast<int64_t>(dataStart), length->GetInteger());
+      const std::string data = stream->Data.empty() ? std::string() : stream->DecodeStreamData();
+      auto width = [](int32_t v) -> size_t { return v >= 1 && v <= 8 ? static_cast<size_t>(v) : 0; };
+      const size_t entrySize = width(w[0]) + width(w[1]) + width(w[2]);
+      size_t at = 0;
+      // Entries stop where the data does; entries of no bytes give nothing.
+      for (auto [first, count] : sections) {
+        for (int64_t n = first; entrySize > 0 && n < first + count && at + entrySize <= data.size(); ++n) {
+          const uint32_t kind = w[0] == 0 ? 1 : ReadXRefField(data, at, w[0]);
+          const uint32_t second = ReadXRefField(data, at, w[1]);
+          const uint32_t third = ReadXRefField(data, at, w[2]);
+          if (kind == 0) Entry(n, second, kFree, third);
+          else if (kind == 1) Entry(n, second, kInUse, third);
+          else if (kind == 2) Entry(n, second, kCompressed, third);
+          else Entry(n, 0, kOther, 0);
+        }
+      }
+    }
+  }
+  if (OnXRefTrailer) OnXRefTrailer(dictionary->ToText());
+  return prev > 0 ? ReadXRefSection(prev) : true;
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,328 @@
+#include "PdxDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "PdfFixture.h"
+#include "PdxPageTree.h"
+#include "PdxXRef.h"
+
+namespace orv::pdx {
+namespace {
+
+// A PDF written object by object, with the offsets kept for tables.
+class TPdfText {
+ public:
+  explicit TPdfText(std::string header = "%PDF-1.5\n") : text_(std::move(header)) {}
+  void Object(int number, std::string_view body) {
+    offsets_[number] = text_.size();
+    text_ += std::to_string(number) + " 0 obj\n" + std::string(body) + "\nendobj\n";
+  }
+  void Raw(std::string_view bytes) { text_ += bytes; }
+  size_t Offset(int number) const { return offsets_.at(number); }
+  size_t Size() const { return text_.size(); }
+  // A classic table of the given numbers (one subsection each), its trailer
+  // and the startxref pointer; answers the table's offset.
+  size_t Table(const std::vector<int>& numbers, std::string_view trailer) {
+    const size_t at = text_.size();
+    text_ += "xref\n0 1\n0000000000 65535 f \n";
+    for (int n : numbers) {
+      char line[40];
+      std::snprintf(line, sizeof line, "%d 1\n%010zu 00000 n \n", n, offsets_.at(n));
+      text_ += line;
+    }
+    text_ += "trailer\n" + std::string(trailer) + "\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+    return at;
+  }
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+  std::map<int, size_t> offsets_;
+};
+
+std::string Be(uint64_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+TPdfText BasePages(std::string_view content = "hello") {
+  TPdfText pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+  pdf.Object(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + std::string(content) + "\nendstream");
+  return pdf;
+}
+
+TEST(PdxDocument, OpensASimpleFileAndPreparesItsFirstPage) {
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(orvtest::MakeSimplePdf("BT ET"), ""), TPDFOpenResult::Opened);
+  EXPECT_EQ(document.Version, "1.4");
+  TPDFPageTree& tree = document.GetPageTree();
+  EXPECT_EQ(tree.CountPages(), 1);
+  EXPECT_EQ(tree.PageNumber, 1);
+  ASSERT_EQ(tree.ContentCount, 2) << "the page's stream and one editable stream";
+  EXPECT_EQ(tree.Contents[0]->DecodeStreamData(), "BT ET");
+  EXPECT_EQ(tree.Contents[1]->Data, "");
+  const int32_t objects = static_cast<int32_t>(document.Objects.size());
+  tree.ActivatePage(1);
+  EXPECT_EQ(tree.ContentCount, 2) << "selecting again adds nothing";
+  EXPECT_EQ(static_cast<int32_t>(document.Objects.size()), objects);
+  EXPECT_EQ(document.Trailer->GetInteger("Size", 0), objects + 1);
+  EXPECT_EQ(tree.GetPage(2), nullptr);
+  EXPECT_EQ(tree.GetPage(0), nullptr);
+}
+
+TEST(PdxDocument, LeadingGarbageIsCutOnlyWhenTheHeaderIsNotFirst) {
+  const std::string pdf = orvtest::MakeSimplePdf("BT ET");
+  for (size_t garbage : {300u, 2000u}) {
+    TPDFDocument document;
+    EXPECT_EQ(document.OpenFromText(std::string(garbage, 'x') + pdf, ""), TPDFOpenResult::Opened) << garbage;
+    EXPECT_EQ(document.GetPageTree().CountPages(), 1);
+  }
+  // A damaged file that carries another PDF inside it is not that PDF.
+  TPDFDocument outer;
+  EXPECT_EQ(outer.OpenFromText("%PDF-1.7\n%" + std::string(200, 'j') + "\n" + pdf, ""), TPDFOpenResult::Damaged);
+  EXPECT_EQ(outer.Objects.size(), 0u) << "a failed open leaves the document empty";
+}
+
+TEST(PdxDocument, DamagedFilesAnswerDamagedNeverCrash) {
+  const std::string pdf = orvtest::MakeSimplePdf("BT ET");
+  struct Row {
+    std::string text;
+    const char* why;
+  };
+  const std::vector<Row> rows = {
+      {"", "empty"},
+      {"%PDF-1.4\n", "header only"},
+      {"%PDF-1.4.1\n" + pdf.substr(9), "a version with two points"},
+      {pdf.substr(0, pdf.size() / 2), "cut in half"},
+      {pdf.substr(0, pdf.find("startxref")), "no startxref"},
+      {"hello world %%EOF", "no header"},
+      {pdf.substr(0, pdf.find("trailer")) + "trailer\n<< /Size 5 >>\nstartxref\n" + pdf.substr(pdf.find("startxref") + 10),
+       "no /Root"},
+  };
+  for (const Row& row : rows) {
+    TPDFDocument document;
+    EXPECT_EQ(document.OpenFromText(row.text, ""), TPDFOpenResult::Damaged) << row.why;
+  }
+}
+
+TEST(PdxDocument, FilesOverTwoGibibytesAreRefused) {
+  class THugeStream : public TStream {
+   public:
+    int32_t Read(void*, int32_t) override { return 0; }
+    int32_t Write(const void*, int32_t) override { return 0; }
+    int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
+    int64_t GetSize() override { return (int64_t{1} << 31) + 1; }
+  };
+  THugeStream huge;
+  TPDFDocument document;
+  EXPECT_EQ(document.OpenFromStream(huge, ""), TPDFOpenResult::Damaged);
+}
+
+TEST(PdxDocument, TableNumberedFromOneIsShiftedDown) {
+  std::string pdf = orvtest::MakeSimplePdf("BT ET");
+  const size_t table = pdf.find("xref\n0 5\n");
+  ASSERT_NE(table, std::string::npos);
+  pdf.replace(table, 9, "xref\n1 5\n");
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(pdf, ""), TPDFOpenResult::Opened);
+  EXPECT_EQ(document.GetPageTree().CountPages(), 1);
+  EXPECT_EQ(document.GetPageTree().Contents[0]->DecodeStreamData(), "BT ET");
+}
+
+TEST(PdxDocument, UpdatesWinAndAFreedEntryFallsBackToTheOlderOne) {
+  TPdfText pdf = BasePages();
+  pdf.Object(5, "<< /Title (old) >>");
+  const size_t first = pdf.Table({1, 2, 3, 4, 5}, "<< /Size 6 /Root 1 0 R /Info 5 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 >>");
+  const size_t update = pdf.Size();
+  pdf.Raw("xref\n0 1\n0000000000 65535 f \n2 1\n" + [&] {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", pdf.Offset(2));
+    return std::string(line);
+  }() + "5 1\n0000000000 00001 f \ntrailer\n<< /Size 6 /Root 1 0 R /Prev " + std::to_string(first) +
+          " >>\nstartxref\n" + std::to_string(update) + "\n%%EOF\n");
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(pdf.Text(), ""), TPDFOpenResult::Opened);
+  EXPECT_EQ(document.GetPageTree().CountPages(), 2) << "the newest /Pages";
+  EXPECT_EQ(document.Trailer->GetValue("Info"), nullptr) << "the newest trailer, not merged";
+  ASSERT_NE(document.FindIndObj(5), nullptr) << "freed in the update, in use before: the older entry counts";
+  EXPECT_EQ(document.SectionOffsets, (std::vector<int32_t>{static_cast<int32_t>(update), static_cast<int32_t>(first)}));
+}
+
+TEST(PdxDocument, PrevAndXRefStmLoopsEnd) {
+  TPdfText pdf = BasePages();
+  const size_t at = pdf.Size();
+  pdf.Table({1, 2, 3, 4}, "<< /Size 5 /Root 1 0 R /Prev " + std::to_string(at) + " /XRefStm " + std::to_string(at) + " >>");
+  TPDFDocument document;
+  EXPECT_EQ(document.OpenFromText(pdf.Text(), ""), TPDFOpenResult::Opened);
+  EXPECT_EQ(document.GetPageTree().CountPages(), 1);
+}
+
+TEST(PdxDocument, KidsLoopsEndAndPagesAreFoundBySkippingSubtrees) {
+  TPdfText pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [5 0 R 6 0 R] /Count 7 >>");
+  pdf.Object(3, "<< /Type /Page /Parent 5 0 R /Contents 4 0 R /N 1 >>");
+  pdf.Object(4, "<< /Length 0 >>\nstream\n\nendstream");
+  pdf.Object(5, "<< /Type /Pages /Kids [3 0 R 3 0 R 3 0 R] /Count 3 >>");
+  pdf.Object(6, "<< /Type /Pages /Kids [7 0 R 8 0 R 7 0 R 7 0 R] /Count 4 >>");
+  pdf.Object(7, "<< /Type /Page /Parent 6 0 R /Contents 4 0 R /N 2 >>");
+  pdf.Object(8, "<< /Type /Page /Parent 6 0 R /Contents 4 0 R /N 5 >>");
+  pdf.Object(9, "<< /Type /Pages /Kids [9 0 R 2 0 R 10 0 R] /Count 5 >>");
+  pdf.Object(10, "<< /Type /Pages /Kids [2 0 R] /Count 5 >>");
+  pdf.Table({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "<< /Size 11 /Root 1 0 R >>");
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(pdf.Text(), ""), TPDFOpenResult::Opened);
+  TPDFPageTree& tree = document.GetPageTree();
+  EXPECT_EQ(tree.CountPages(), 7);
+  EXPECT_EQ(tree.GetPage(5)->GetInteger("N", 0), 5) << "the second page of the second kid";
+  EXPECT_EQ(tree.FoundParent, document.FindIndObj(6)->GetObject());
+  EXPECT_EQ(tree.GetPage(1)->GetInteger("N", 0), 1);
+
+  // A tree whose kids lead back to their ancestors.
+  auto* root = PdxCast<TPDFDictionary>(document.FindIndObj(9)->GetObject());
+  TPDFPageTree loop(root);
+  for (int32_t n = 1; n <= 5; ++n) loop.GetPage(n);
+  EXPECT_EQ(loop.GetPage(1)->GetInteger("N", 0), 1);
+}
+
+TEST(PdxDocument, HybridFileReadsItsXRefStm) {
+  TPdfText pdf = BasePages("from the stream section");
+  const size_t streamAt = pdf.Size();
+  const std::string data = "\x01" + Be(pdf.Offset(4), 4) + Be(0, 2);
+  pdf.Object(5, "<< /Type /XRef /Size 6 /W [1 4 2] /Index [4 1] /Length " + std::to_string(data.size()) + " >>\nstream\n" +
+                    data + "\nendstream");
+  pdf.Table({1, 2, 3}, "<< /Size 6 /Root 1 0 R /XRefStm " + std::to_string(streamAt) + " >>");
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(pdf.Text(), ""), TPDFOpenResult::Opened);
+  ASSERT_NE(document.FindIndObj(4), nullptr);
+  EXPECT_EQ(document.GetPageTree().Contents[0]->Data, "from the stream section");
+}
+
+TEST(PdxDocument, XRefStreamBoundsHold) {
+  // /W all zero, a huge /Size, /Index beyond the data: entries stop where
+  // the data end.
+  for (const char* fields : {"/W [0 0 0] /Size 2147483647", "/W [1 4 2] /Index [0 2147483647] /Size 9",
+                              "/W [1 4 2] /Index [2147483000 5000] /Size 9", "/W [9 -1 4] /Size 3"}) {
+    TPdfText pdf = BasePages();
+    const size_t at = pdf.Size();
+    const std::string data = "\x01" + Be(pdf.Offset(1), 4) + Be(0, 2);
+    pdf.Object(5, "<< /Type /XRef " + std::string(fields) + " /Root 1 0 R /Length 7 >>\nstream\n" + data + "\nendstream");
+    pdf.Raw("startxref\n" + std::to_string(at) + "\n%%EOF\n");
+    TPDFDocument document;
+    document.OpenFromText(pdf.Text(), "");
+    EXPECT_LE(document.Entries.size(), 2u) << fields;
+  }
+}
+
+TEST(PdxIndObj, LengthRepairs) {
+  struct Row {
+    std::string length;
+    std::string extraObjects;
+    std::string expected;
+    const char* why;
+  };
+  const std::string body = "0123456789abcdefghij";
+  const std::vector<Row> rows = {
+      {"20", "", body, "right"},
+      {"10", "", body + "\n", "too short: on to the keyword, its end of line included"},
+      {"22", "", body, "two too long: stops before the keyword"},
+      {"-5", "", body + "\n", "negative"},
+      {"99999999", "", body, "far too long: the data before the keyword"},
+      {"6 0 R", "6 0 obj\n20\nendobj\n", body, "indirect length"},
+      {"4 0 R", "", "", "a length that is the stream itself: no data"},
+  };
+  for (const Row& row : rows) {
+    TPdfText pdf;
+    pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    pdf.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+    pdf.Object(4, "<< /Length " + row.length + " >>\nstream\n" + body + "\nendstream");
+    std::vector<int> numbers = {1, 2, 3, 4};
+    if (!row.extraObjects.empty()) {
+      pdf.Object(6, "20");
+      numbers.push_back(6);
+    }
+    pdf.Table(numbers, "<< /Size 7 /Root 1 0 R >>");
+    TPDFDocument document;
+    ASSERT_EQ(document.OpenFromText(pdf.Text(), ""), TPDFOpenResult::Opened) << row.why;
+    auto* stream = PdxCast<TPDFStream>(document.FindIndObj(4)->GetObject());
+    if (row.expected.empty()) {
+      EXPECT_EQ(stream, nullptr) << row.why;
+      continue;
+    }
+    ASSERT_NE(stream, nullptr) << row.why;
+    EXPECT_EQ(stream->Data, row.expected) << row.why;
+    EXPECT_EQ(stream->Dictionary->GetInteger("Length", 0), static_cast<int32_t>(row.expected.size())) << row.why;
+  }
+}
+
+TEST(PdxIndObj, HeadersMustNameTheEntry) {
+  TPdfText pdf = BasePages();
+  pdf.Object(12, "5");
+  pdf.Object(21, "(twenty-one)");
+  const size_t glued = pdf.Size();
+  pdf.Raw("14 0 obj<</A 1>>endobj\n");
+  const size_t other = pdf.Size();
+  pdf.Raw("99 0 obj 7 endobj\n");
+  const size_t tableAt = pdf.Size();
+  std::string table = "xref\n0 1\n0000000000 65535 f \n";
+  const std::vector<std::pair<int, size_t>> entries = {{1, pdf.Offset(1)}, {2, pdf.Offset(2)},   {3, pdf.Offset(3)},
+                                                        {4, pdf.Offset(4)}, {12, pdf.Offset(12)}, {14, glued},
+                                                        {16, other},        {20, pdf.Offset(21)}, {21, pdf.Offset(21)}};
+  for (auto [number, offset] : entries) {
+    char line[48];
+    std::snprintf(line, sizeof line, "%d 1\n%010zu 00000 n \n", number, offset);
+    table += line;
+  }
+  pdf.Raw(table + "trailer\n<< /Size 22 /Root 1 0 R >>\nstartxref\n" + std::to_string(tableAt) + "\n%%EOF\n");
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(pdf.Text(), ""), TPDFOpenResult::Opened);
+  auto* number = PdxCast<TPDFNumeric>(document.FindIndObj(12)->GetObject());
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number->Value, 5);
+  EXPECT_TRUE(number->Indirect);
+  auto* dictionary = PdxCast<TPDFDictionary>(document.FindIndObj(14)->GetObject());
+  ASSERT_NE(dictionary, nullptr) << "obj<< without a blank";
+  EXPECT_EQ(dictionary->GetInteger("A", 0), 1);
+  EXPECT_EQ(document.FindIndObj(16)->GetObject()->TypeTag, TPDFObjectKind::Null) << "the header names 99";
+  EXPECT_EQ(document.FindIndObj(20)->GetObject()->TypeTag, TPDFObjectKind::Null)
+      << "two entries at one offset: the lower number gets an empty text";
+  EXPECT_EQ(document.FindIndObj(21)->GetObject()->TypeTag, TPDFObjectKind::String);
+  TPDFIndRef ref(document.Structure.get(), 14, 5);
+  EXPECT_EQ(ref.ResolveIndRef(), dictionary) << "the generation is not compared";
+  EXPECT_EQ(document.FindIndObj(17), nullptr);
+}
+
+TEST(PdxIndObj, HeaderReaders) {
+  std::string text = "  12 0 obj<< /A 1 >>";
+  EXPECT_EQ(ReadHeaderNumber(text), "12");
+  EXPECT_EQ(ReadHeaderNumber(text), "0");
+  EXPECT_EQ(ReadHeaderKeyword(text), "obj");
+  EXPECT_EQ(text, "<< /A 1 >>");
+  std::string single = "7";
+  EXPECT_EQ(ReadHeaderNumber(single), "") << "never the last character";
+}
+
+TEST(PdxDocument, AddedObjectsTakeTheNextNumber) {
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(orvtest::MakeSimplePdf("x"), ""), TPDFOpenResult::Opened);
+  const int32_t highest = document.SortedNumbers.back();
+  TPDFIndObj* added = document.AddIndirectObject(document.Structure->NewNull());
+  EXPECT_EQ(added->ObjNum, highest + 1);
+  EXPECT_EQ(document.Trailer->GetInteger("Size", 0), highest + 2);
+  EXPECT_EQ(document.FindIndObj(highest + 1), added);
+  EXPECT_NE(document.GetInfo(), nullptr);
+  EXPECT_EQ(document.GetInfo(), document.GetInfo()) << "an Info made once";
+}
+
+}  // namespace
+}  // namespace orv::pdx

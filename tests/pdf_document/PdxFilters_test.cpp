@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <string>
+#include <vector>
+
+#include "Limits.h"
+#include "PdxAscii85.h"
+#include "PdxFlate.h"
+#include "PdxLZW.h"
+#include "PdxStructure.h"
+
+namespace orv::pdx {
+namespace {
+
+std::string Deflate(std::string_view data) { return DeflateString(data); }
+
+// A stream object parsed from text, with its data set raw.
+TPDFStream* MakeStream(TPDFStructure& structure, std::string_view dictionary, std::string data) {
+  auto* stream = structure.NewStream("", false);
+  stream->SetDictionary(PdxCast<TPDFDictionary>(structure.StringToObject(dictionary)));
+  stream->Data = std::move(data);
+  return stream;
+}
+
+// MSB-first LZW codes of the given widths.
+std::string PackCodes(const std::vector<std::pair<uint32_t, int>>& codes) {
+  std::string out;
+  uint64_t bits = 0;
+  int count = 0;
+  for (auto [code, width] : codes) {
+    bits = (bits << width) | code;
+    count += width;
+    while (count >= 8) {
+      out += static_cast<char>((bits >> (count - 8)) & 0xFF);
+      count -= 8;
+    }
+  }
+  if (count > 0) out += static_cast<char>((bits << (8 - count)) & 0xFF);
+  return out;
+}
+
+TEST(PdxFlate, InflateKeepsWhatCameBeforeDamage) {
+  std::string text;
+  for (int i = 0; i < 5000; ++i) text += "line " + std::to_string(i) + "\n";
+  const std::string packed = Deflate(text);
+  EXPECT_EQ(InflateString(packed), text);
+  const std::string cut = InflateString(packed.substr(0, packed.size() / 2));
+  EXPECT_FALSE(cut.empty());
+  EXPECT_EQ(text.compare(0, cut.size(), cut), 0) << "a cut stream gives a prefix";
+  std::string broken = packed;
+  broken[2] = static_cast<char>(0xFF);  // an invalid block type right after the header
+  EXPECT_TRUE(text.starts_with(InflateString(broken)));
+  EXPECT_EQ(InflateString(""), "");
+  EXPECT_EQ(InflateString("not zlib at all"), "");
+  EXPECT_EQ(DeflateString(""), "");
+}
+
+// A zlib stream asking for a preset dictionary ends at once.
+TEST(PdxFlate, PresetDictionaryEndsTheLoop) {
+  z_stream zs{};
+  ASSERT_EQ(deflateInit(&zs, Z_DEFAULT_COMPRESSION), Z_OK);
+  const std::string dictionary = "dictionary words";
+  deflateSetDictionary(&zs, reinterpret_cast<const Bytef*>(dictionary.data()), static_cast<uInt>(dictionary.size()));
+  std::string input = "dictionary words again and again";
+  std::string out(256, '\0');
+  zs.next_in = reinterpret_cast<Bytef*>(input.data());
+  zs.avail_in = static_cast<uInt>(input.size());
+  zs.next_out = reinterpret_cast<Bytef*>(out.data());
+  zs.avail_out = static_cast<uInt>(out.size());
+  ASSERT_EQ(deflate(&zs, Z_FINISH), Z_STREAM_END);
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  EXPECT_EQ(InflateString(out), "");
+}
+
+TEST(PdxFlate, InflateStopsAtTheDecodeBudget) {
+  const std::string zeros(limits::DecodeBudget(1) + (1 << 20), '\0');
+  const std::string packed = Deflate(zeros);
+  ASSERT_LT(packed.size(), 1u << 20);
+  EXPECT_EQ(InflateString(packed).size(), limits::DecodeBudget(packed.size()));
+}
+
+TEST(PdxFlate, PredictorsUndoTheirRows) {
+  struct Row {
+    TPDFFlateParms parms;
+    std::string encoded;  // before deflating
+    std::string expected;
+    const char* why;
+  };
+  const std::vector<Row> rows = {
+      {{12, 1, 8, 3}, std::string("\x01\x01\x01\x01\x02\x05\x05\x05", 8), "\x01\x02\x03\x06\x07\x08", "Sub, then Up"},
+      {{12, 1, 8, 2}, std::string("\x03\x04\x04\x03\x02\x02", 6), "\x04\x06\x04\x07", "Average"},
+      {{12, 1, 8, 2}, std::string("\x04\x05\x01\x04\x01\x01", 6), "\x05\x06\x06\x07", "Paeth"},
+      {{2, 3, 8, 2}, std::string("\x01\x02\x03\x01\x01\x01", 6), "\x01\x02\x03\x02\x03\x04", "TIFF on 3 colours"},
+      {{12, 3, 4, 2}, std::string("\x01\x10\x01\x01", 4), "\x10\x01\x11", "4-bit RGB steps two bytes"},
+      {{12, 1, 8, 2}, std::string("\x09\x01\x02\x00\x07", 5), std::string("\x01\x02", 2), "unknown type leaves the row; a part row goes"},
+      {{1, 1, 8, 2}, "abc", "ab", "no predictor, whole rows only"},
+  };
+  for (const Row& row : rows) {
+    const std::optional<std::string> decoded = InflateWithPredictor(Deflate(row.encoded), row.parms);
+    ASSERT_TRUE(decoded.has_value()) << row.why;
+    EXPECT_EQ(*decoded, row.expected) << row.why;
+  }
+  EXPECT_FALSE(InflateWithPredictor(Deflate("abc"), {12, 0, 8, 1}).has_value()) << "rows of no bytes";
+  EXPECT_FALSE(InflateWithPredictor(Deflate("abc"), {12, -1, 8, 1}).has_value());
+  EXPECT_FALSE(InflateWithPredictor(Deflate("abc"), {12, 32, 16, 1 << 30}).has_value()) << "rows beyond the limit";
+  EXPECT_EQ(PaethPredictor(10, 20, 5), 20);
+}
+
+TEST(PdxAscii85, DecodesGroupsAndEnds) {
+  struct Row {
+    std::string text;
+    std::string expected;
+    const char* why;
+  };
+  const std::vector<Row> rows = {
+      {"!!!!!~>", std::string(4, '\0'), "five ! are zero"},
+      {"z~>", std::string(4, '\0'), "z is a zero group"},
+      {"~>", "", "empty"},
+      {"87cURD]j7BEbo80~>", "Hello world!", "plain text"},
+      {"87cU RD]\nj7BE bo80~>", "Hello world!", "white space is dropped"},
+      {"87cURD]j7BEbo8~>", "Hello world", "a partial group gives n-1 bytes"},
+      {"87cURD]j7BEbo80", "Hello world!", "no end marker: the groups present"},
+      {"87cUR~>D]i", "Hell", "nothing after the marker"},
+      {"s8W-\"~>", std::string(4, '\0'), "a group above 32 bits is zero"},
+      {"!~>", "", "one leftover character gives nothing"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(ASCII85DecodeString(row.text), row.expected) << row.why;
+}
+
+TEST(PdxAscii85, EncodesAndRoundTrips) {
+  EXPECT_EQ(ASCII85EncodeString(std::string(4, '\0')), "z~>");
+  EXPECT_EQ(ASCII85EncodeString(std::string(1, '\0')), "!!~>");
+  EXPECT_EQ(ASCII85EncodeString(""), "~>");
+  EXPECT_EQ(ASCII85EncodeString("Hello world!"), "87cURD]j7BEbo80~>");
+  std::string all;
+  for (int i = 0; i < 1000; ++i) all += static_cast<char>(i * 37);
+  const std::string encoded = ASCII85EncodeString(all);
+  EXPECT_NE(encoded.find("\r\n"), std::string::npos);
+  EXPECT_LE(encoded.find("\r\n"), 75u);
+  EXPECT_EQ(ASCII85DecodeString(encoded), all);
+}
+
+TEST(PdxHex, HexStringToBytes) {
+  EXPECT_EQ(HexStringToBytes("<48 65 6c6C 6>"), "Hel\x6c`");
+  EXPECT_EQ(HexStringToBytes("<>"), "");
+  EXPECT_EQ(HexStringToBytes("4142"), "");
+  EXPECT_EQ(HexStringToBytes("<ZZ41>"), std::string("\0A", 2));
+}
+
+TEST(PdxLZW, DecodesTheStandardExample) {
+  // The example of the PDF reference: 45 45 45 45 45 65 45 45 45 66.
+  const std::string data("\x80\x0b\x60\x50\x22\x0c\x0c\x85\x01", 9);
+  TPDFLZWDecompressor lzw;
+  lzw.EarlyChange = true;
+  EXPECT_EQ(lzw.Decompress(data), "\x2d\x2d\x2d\x2d\x2d\x41\x2d\x2d\x2d\x42");
+}
+
+// With EarlyChange the codes widen one entry sooner: the same 9-bit code
+// sequence read with the other setting decodes differently after the switch.
+TEST(PdxLZW, CodeWidthFollowsEarlyChange) {
+  auto build = [](int switchAfter) {
+    std::vector<std::pair<uint32_t, int>> codes = {{256, 9}, {'a', 9}};
+    for (int next = 258; next <= switchAfter; ++next) codes.push_back({static_cast<uint32_t>('a' + next % 26), 9});
+    codes.push_back({'Z', 10});
+    codes.push_back({257, 10});
+    return PackCodes(codes);
+  };
+  for (bool early : {false, true}) {
+    const std::string data = build(early ? 510 : 511);
+    TPDFLZWDecompressor lzw;
+    lzw.EarlyChange = early;
+    const std::string out = lzw.Decompress(data);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), 'Z') << "EarlyChange " << early;
+  }
+  TPDFLZWDecompressor early;
+  early.EarlyChange = true;
+  const std::string late = early.Decompress(build(511));
+  EXPECT_TRUE(late.empty() || late.back() != 'Z') << "read a code too late";
+}
+
+TEST(PdxLZW, ClearEndAndTiffPredictor) {
+  TPDFLZWDecompressor noEnd;
+  EXPECT_EQ(noEnd.Decompress(PackCodes({{'A', 9}, {'B', 9}})), "AB") << "no end code: the input runs out";
+  TPDFLZWDecompressor cleared;
+  EXPECT_EQ(cleared.Decompress(PackCodes({{'A', 9}, {256, 9}, {'B', 9}, {'C', 9}, {258, 9}, {257, 9}})), "ABCBC");
+  TPDFLZWDecompressor tiff;
+  const std::optional<std::string> rows =
+      tiff.DecompressWithParms(PackCodes({{1, 9}, {1, 9}, {1, 9}, {2, 9}, {257, 9}}), {2, 1, 8, 2});
+  ASSERT_TRUE(rows.has_value());
+  EXPECT_EQ(*rows, "\x01\x02\x01\x03");
+  TPDFLZWDecompressor zero;
+  EXPECT_FALSE(zero.DecompressWithParms(PackCodes({{1, 9}}), {2, 0, 8, 2}).has_value());
+  TPDFLZWDecompressor empty;
+  EXPECT_EQ(empty.Decompress(""), "");
+}
+
+TEST(PdxDecodeStreamData, RunsTheFilterChain) {
+  TPDFStructure structure;
+  const std::string text = "stream content";
+  struct Row {
+    std::string dictionary;
+    std::string data;
+    std::string expected;
+    const char* why;
+  };
+  const std::vector<Row> rows = {
+      {"<< >>", "raw", "raw", "no filter"},
+      {"<< /Filter /FlateDecode >>", Deflate(text), text, "Flate"},
+      {"<< /Filter /Fl >>", Deflate(text), text, "abbreviated Flate"},
+      {"<< /Filter [/FlateDecode /DCTDecode] >>", Deflate(text), text, "image filters pass"},
+      {"<< /Filter [/ASCIIHexDecode /FlateDecode] >>", "78 9c 4b 4c 4a 06 00 02 4d 01 27>", "abc", "hex then Flate"},
+      {"<< /Filter /A85 >>", "87cURD]j7BEbo80~>", "Hello world!", "abbreviated ASCII85"},
+      {"<< /Filter /AHx >>", "414243>", "414243>", "AHx is not known here"},
+      {"<< /Filter [1 /ASCIIHexDecode] >>", "41>", "A", "non-names are skipped"},
+      {"<< /Filter /FlateDecode /DP << /Predictor 12 /Columns 2 >> >>", Deflate(std::string("\x02\x01\x01\x02\x01\x01", 6)),
+       std::string("\x01\x01\x02\x02", 4), "/DP stands in for /DecodeParms"},
+      {"<< /Filter [/ASCIIHexDecode /FlateDecode] /DecodeParms [null << /Predictor 2 /Columns 2 >>] >>",
+       "78 9c 63 64 64 66 04 00 00 12 00 07>", std::string("\x01\x02\x03\x04", 4), "parameters by position"},
+      {"<< /Filter /LZWDecode >>", std::string("\x80\x0b\x60\x50\x22\x0c\x0c\x85\x01", 9),
+       "\x2d\x2d\x2d\x2d\x2d\x41\x2d\x2d\x2d\x42", "LZW with EarlyChange by default"},
+  };
+  for (const Row& row : rows) {
+    TPDFStream* stream = MakeStream(structure, row.dictionary, row.data);
+    bool ok = false;
+    EXPECT_EQ(stream->DecodeStreamData(&ok), row.expected) << row.why;
+    EXPECT_TRUE(ok) << row.why;
+  }
+  TPDFStream* zeroRows = MakeStream(structure, "<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors 0 >> >>",
+                                    Deflate(text));
+  bool ok = true;
+  EXPECT_EQ(zeroRows->DecodeStreamData(&ok), "");
+  EXPECT_FALSE(ok) << "rows of no bytes end the chain with a failure";
+}
+
+TEST(PdxDecodeStreamData, ResolvesFilterAndParmsOnce) {
+  TPDFStructure structure;
+  TPDFObject* filter = structure.StringToObject("/FlateDecode");
+  structure.OnResolveReference = [&](TPDFIndRef&, int32_t number, int32_t) { return number == 5 ? filter : nullptr; };
+  TPDFStream* stream = MakeStream(structure, "<< /Filter 5 0 R >>", Deflate("abc"));
+  EXPECT_EQ(stream->DecodeStreamData(), "abc");
+}
+
+}  // namespace
+}  // namespace orv::pdx
