@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "FuzzReplay.h"
+
+#define LLVMFuzzerTestOneInput PdxCMapFuzzOne
+#include "../../fuzz/PdxCMap_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
 namespace orv::pdx {
 namespace {
+
+TEST(PdxCMap, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxCMap", PdxCMapFuzzOne), 2);
+}
 
 size_t CountOfLength(const TPdxCMap& map, uint32_t codeLength) {
   size_t n = 0;

@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "FuzzReplay.h"
+
+#define LLVMFuzzerTestOneInput PdxXMPFuzzOne
+#include "../../fuzz/PdxXMP_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
 namespace orv::pdx {
 namespace {
+
+TEST(PdxXMP, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxXMP", PdxXMPFuzzOne), 2);
+}
 
 size_t Count(const std::string& text, const std::string& what) {
   size_t n = 0;

@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include "FuzzReplay.h"
+
+#define LLVMFuzzerTestOneInput PdxFontRasterizerFuzzOne
+#include "../../fuzz/PdxFontRasterizer_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
 namespace orv::pdx {
 namespace {
+
+TEST(PdxFontRasterizer, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxFontRasterizer", PdxFontRasterizerFuzzOne), 2);
+}
 
 std::string WithCodespace(const std::string& range, const std::string& blocks) {
   return "/CIDInit /ProcSet findresource begin\n1 begincodespacerange\n" + range + "\nendcodespacerange\n" + blocks +
