@@ -223,6 +223,12 @@ extern const std::array<uint8_t, {len(zlib.compress(cmap_resource(japan1), 9))}>
 extern const std::array<uint8_t, {len(zlib.compress(cmap_resource(rkjs["90msp-RKSJ-H"]), 9))}> k90mspRKSJHData;
 extern const std::array<uint8_t, {len(zlib.compress(cmap_resource(rkjs["90ms-RKSJ-H"]), 9))}> k90msRKSJHData;
 
+// A compressed resource as the byte string the inflater takes.
+template <std::size_t N>
+std::string_view AsText(const std::array<uint8_t, N>& data) {{
+  return {{reinterpret_cast<const char*>(data.data()), data.size()}};
+}}
+
 }}  // namespace orv::pdx::font_tables
 """
 

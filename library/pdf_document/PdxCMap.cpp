@@ -21,16 +21,11 @@ bool ReadLittle(TStream& stream, uint32_t bytes, uint32_t& value) {
   return true;
 }
 
-template <size_t N>
-std::string_view AsText(const std::array<uint8_t, N>& data) {
-  return {reinterpret_cast<const char*>(data.data()), data.size()};
-}
-
 std::string_view PredefinedData(TPdxPredefinedCMap resource) {
   switch (resource) {
-    case TPdxPredefinedCMap::AdobeJapan1: return AsText(font_tables::kAdobeJapan1Data);
-    case TPdxPredefinedCMap::Ms90pRKSJH: return AsText(font_tables::k90mspRKSJHData);
-    case TPdxPredefinedCMap::Ms90RKSJH: return AsText(font_tables::k90msRKSJHData);
+    case TPdxPredefinedCMap::AdobeJapan1: return font_tables::AsText(font_tables::kAdobeJapan1Data);
+    case TPdxPredefinedCMap::Ms90pRKSJH: return font_tables::AsText(font_tables::k90mspRKSJHData);
+    case TPdxPredefinedCMap::Ms90RKSJH: return font_tables::AsText(font_tables::k90msRKSJHData);
   }
   return {};
 }

@@ -56,14 +56,9 @@ constexpr size_t kIndexBytes = 3 * (kLastIndexed - kFirstIndexed + 1);
 constexpr double kMissingWidth = 750;
 constexpr int kWinAnsiLastControl = 32;
 
-template <size_t N>
-std::string_view AsText(const std::array<uint8_t, N>& data) {
-  return {reinterpret_cast<const char*>(data.data()), data.size()};
-}
-
 // The inflated glyph list: a first-character index, then sorted records.
 const std::string& GlyphList() {
-  static const std::string list = InflateString(AsText(ft::kGlyphListData));
+  static const std::string list = InflateString(ft::AsText(ft::kGlyphListData));
   return list;
 }
 
@@ -193,6 +188,6 @@ int32_t StandardFontNumber(std::string_view baseFontName) {
   return 0;
 }
 
-std::string_view HeiseiKakuGoWidthData() { return AsText(ft::kHeiseiKakuGoWidthData); }
+std::string_view HeiseiKakuGoWidthData() { return ft::AsText(ft::kHeiseiKakuGoWidthData); }
 
 }  // namespace orv::pdx

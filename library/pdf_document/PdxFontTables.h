@@ -40,4 +40,10 @@ extern const std::array<uint8_t, 40436> kAdobeJapan1Data;
 extern const std::array<uint8_t, 13908> k90mspRKSJHData;
 extern const std::array<uint8_t, 13904> k90msRKSJHData;
 
+// A compressed resource as the byte string the inflater takes.
+template <std::size_t N>
+std::string_view AsText(const std::array<uint8_t, N>& data) {
+  return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
 }  // namespace orv::pdx::font_tables
