@@ -11,12 +11,11 @@ struct TPatternDone {
 };
 using TPattern = std::unique_ptr<FcPattern, TPatternDone>;
 
-constexpr std::array<TFamilyAlias, 5> kAliases{{
+constexpr std::array<TFamilyAlias, 4> kAliases{{
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
     {"Arial Unicode MS", "DejaVu Sans"},
-    {"Symbol", "Standard Symbols PS"},
 }};
 
 const FcChar8* FcText(const std::string& text) { return reinterpret_cast<const FcChar8*>(text.c_str()); }

@@ -25,8 +25,7 @@ std::span<const TFamilyAlias> WindowsFamilyAliases();
 // The installed font face that fontconfig picks for a Windows family name
 // and style. The Windows core families map onto their metric-compatible
 // stand-ins (Arial -> Liberation Sans, Times New Roman -> Liberation Serif,
-// Courier New -> Liberation Mono, Arial Unicode MS -> DejaVu Sans, Symbol ->
-// Standard Symbols PS).
+// Courier New -> Liberation Mono, Arial Unicode MS -> DejaVu Sans).
 std::string InstalledFamilyFor(const std::string& windowsName);
 
 // Opened faces by (family, bold, italic), kept for the owner's lifetime.

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "FontFaces.h"
 #include "Limits.h"
@@ -30,6 +31,9 @@ struct TObjectSetDone {
 };
 
 constexpr const char* kDingbatsFamily = "D050000L";
+// Listed for font mapping only: the free engine's text measuring keeps
+// "Symbol" as a family of its own.
+constexpr TFamilyAlias kSymbolStandIn{"Symbol", "Standard Symbols PS"};
 
 struct TFaceFile {
   std::string Path;
@@ -106,7 +110,9 @@ std::unique_ptr<TPdxStringList> ListFamilies(int32_t charset) {
     families->Add(family);
     last = family;
   }
-  for (const TFamilyAlias& alias : WindowsFamilyAliases())
+  std::vector<TFamilyAlias> aliases(WindowsFamilyAliases().begin(), WindowsFamilyAliases().end());
+  aliases.push_back(kSymbolStandIn);
+  for (const TFamilyAlias& alias : aliases)
     if (families->IndexOf(alias.installed) >= 0) families->Add(alias.windowsName);
   families->Sort();
   return families;
