@@ -43,14 +43,15 @@ class TCMapReader {
   // Whether an array's elements go on: a "<" before its "]".
   bool ArrayGoesOn() const {
     const size_t lt = text_.find('<');
-    return lt != std::string_view::npos && lt < text_.find(']');
+    return lt != std::string_view::npos && text_.substr(0, lt).find(']') == std::string_view::npos;
   }
 
  private:
   int32_t Next(std::string_view& digits) {
+    // Searches stop at the next "<", so a long block is read in one pass.
     const size_t lt = text_.find('<');
-    const size_t bracket = text_.find('[');
-    if (bracket != std::string_view::npos && bracket < lt) {
+    const size_t bracket = text_.substr(0, lt).find('[');
+    if (bracket != std::string_view::npos) {
       text_.remove_prefix(bracket + 1);
       return kArrayStart;
     }
@@ -67,6 +68,26 @@ class TCMapReader {
   static int32_t Convert(std::string_view digits) { return PdxStrToIntDef("$" + std::string(digits), kNoValue); }
 
   std::string_view text_;
+};
+
+// The next place of a keyword at or after a position; each search starts
+// where the last one ended, so a text of many blocks is scanned once.
+class TKeywordFinder {
+ public:
+  TKeywordFinder(std::string_view text, std::string_view keyword) : text_(text), keyword_(keyword) {}
+  size_t From(size_t at) {
+    if (found_ != std::string_view::npos && (found_ < at || !searched_)) {
+      found_ = text_.find(keyword_, at);
+      searched_ = true;
+    }
+    return found_;
+  }
+
+ private:
+  std::string_view text_;
+  std::string_view keyword_;
+  size_t found_ = 0;
+  bool searched_ = false;
 };
 
 bool IsCode(int64_t v) { return v >= 0 && v <= kMaxCode; }
@@ -119,24 +140,26 @@ TPDFCMap TPDFFontCollection::ParseTextCMap(std::string_view text, bool& oneByte)
   const int32_t high = codespace.Value();
   if (low < 0 || high < 0) return map;
   oneByte = digits == kOneByteDigits;
-  std::string_view rest = text.substr(end + std::string_view("endcodespacerange").size());
+  size_t at = end + std::string_view("endcodespacerange").size();
+  TKeywordFinder ranges(text, "beginbfrange"), chars(text, "beginbfchar");
+  TKeywordFinder rangeEnds(text, "endbfrange"), charEnds(text, "endbfchar"), cmapEnds(text, "endcmap");
   for (;;) {
-    const size_t range = rest.find("beginbfrange");
-    const size_t chars = rest.find("beginbfchar");
-    if (range == std::string_view::npos && chars == std::string_view::npos) break;
-    const bool isRange = range < chars;
-    const size_t start = isRange ? range : chars;
-    size_t stop = rest.find(isRange ? "endbfrange" : "endbfchar");
-    size_t stopLength = isRange ? 10 : 9;
+    const size_t range = ranges.From(at);
+    const size_t charBlock = chars.From(at);
+    if (range == std::string_view::npos && charBlock == std::string_view::npos) break;
+    const bool isRange = range < charBlock;
+    const size_t start = isRange ? range : charBlock;
+    std::string_view endWord = isRange ? "endbfrange" : "endbfchar";
+    size_t stop = isRange ? rangeEnds.From(at) : charEnds.From(at);
     if (!isRange && stop == std::string_view::npos) {
-      stop = rest.find("endcmap");
-      stopLength = 7;
+      endWord = "endcmap";
+      stop = cmapEnds.From(at);
     }
     if (stop == std::string_view::npos || stop < start) break;
-    const std::string_view body = rest.substr(start, stop - start);
+    const std::string_view body = text.substr(start, stop - start);
     if (isRange) ReadBfRange(body, map);
     else ReadBfChar(body, map);
-    rest.remove_prefix(std::min(rest.size(), stop + stopLength + 1));
+    at = std::min(text.size(), stop + endWord.size() + 1);
   }
   return map;
 }
