@@ -4,6 +4,7 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <limits>
 #include <vector>
 
 #include "PdxTextEncoding.h"
@@ -148,6 +149,7 @@ void TPdxXMP::LoadPacket(std::string_view text) {
     return;
   }
   const std::string utf8 = WideStringToUTF8(UTF8ToWideString(text));
+  if (utf8.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return;
   document_.reset(xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
                                 XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!document_) return;
