@@ -11,11 +11,6 @@ struct TPatternDone {
 };
 using TPattern = std::unique_ptr<FcPattern, TPatternDone>;
 
-struct TFamilyAlias {
-  std::string_view windowsName;
-  std::string_view installed;
-};
-
 constexpr std::array<TFamilyAlias, 4> kAliases{{
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
@@ -46,6 +41,8 @@ std::string FindFontFile(FcConfig* config, const std::string& family, bool bold,
 }
 
 }  // namespace
+
+std::span<const TFamilyAlias> WindowsFamilyAliases() { return kAliases; }
 
 std::string InstalledFamilyFor(const std::string& windowsName) {
   for (const TFamilyAlias& alias : kAliases)

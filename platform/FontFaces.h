@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <span>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -11,6 +13,14 @@
 #include <fontconfig/fontconfig.h>
 
 namespace orv {
+
+struct TFamilyAlias {
+  std::string_view windowsName;
+  std::string_view installed;
+};
+
+// The Windows family names and the installed families that stand in for them.
+std::span<const TFamilyAlias> WindowsFamilyAliases();
 
 // The installed font face that fontconfig picks for a Windows family name
 // and style. The Windows core families map onto their metric-compatible
