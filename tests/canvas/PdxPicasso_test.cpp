@@ -83,20 +83,33 @@ TEST(PdxPicasso, CanvasWithoutBackEndDrawsNothingAndSavesNoClip) {
   EXPECT_EQ(p.SaveClip(), nullptr);
 }
 
+// Opacity becomes the ARGB alpha byte; values outside 0..1 are clamped and
+// never spill into the colour bytes.
 TEST(PdxPicasso, GdiPlusFillOpacityReachesThePixelAsAlpha) {
-  TDeviceSurface dc(4, 4);
-  {
-    TPDFPicasso p;
-    p.UseDeviceContext(4, 4, dc.Surface.get());
-    p.UseGDIPlus(nullptr, Settings(false));
-    ASSERT_EQ(p.BackEnd(), TPicassoBackEnd::GDIPlus);
-    p.SetFillColor(kRed);
-    p.SetFillOpacity(0.5);
-    Rectangle(p, 0, 0, 4, 4);
-    p.Fill();
+  const struct {
+    double opacity;
+    uint32_t pixel;  // premultiplied by cairo
+    const char* why;
+  } cases[] = {
+      {0.5, 0x80800000u, "ARGB 0x80FF0000"},
+      {1.5, 0xFFFF0000u, "above 1 is opaque"},
+      {-0.5, 0x00000000u, "below 0 paints nothing"},
+      {256.0, 0xFFFF0000u, "a value past a byte does not wrap"},
+  };
+  for (const auto& c : cases) {
+    TDeviceSurface dc(4, 4);
+    {
+      TPDFPicasso p;
+      p.UseDeviceContext(4, 4, dc.Surface.get());
+      p.UseGDIPlus(nullptr, Settings(false));
+      ASSERT_EQ(p.BackEnd(), TPicassoBackEnd::GDIPlus);
+      p.SetFillColor(kRed);
+      p.SetFillOpacity(c.opacity);
+      Rectangle(p, 0, 0, 4, 4);
+      p.Fill();
+    }
+    EXPECT_EQ(dc.At(1, 1), c.pixel) << c.why;
   }
-  // ARGB 0x80FF0000, premultiplied by cairo.
-  EXPECT_EQ(dc.At(1, 1), 0x80800000u);
 }
 
 TEST(PdxPicasso, GdiPlusDrawsIntoTheBitmapWhenDestroyed) {
