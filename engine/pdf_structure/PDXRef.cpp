@@ -515,7 +515,7 @@ bool TovPDXRef::Rebuild() {
   // What the unreadable sections set may be wrong: the scan starts afresh.
   entries_.clear();
   trailer_.reset();
-  objectStream_.reset();
+  ForgetObjectStreams();
   scanned_.clear();
   lastObjectNumber_ = 0;
   ok_ = false;
@@ -560,7 +560,7 @@ bool TovPDXRef::Rebuild() {
       if (holds(i, "/Catalog") && IsCatalogReference(reference.get())) trailer->AddValue("Root", std::move(reference));
     }
   }
-  objectStream_.reset();
+  ForgetObjectStreams();
   if (!trailer->GetRawValue("Root")) return false;
   trailer_ = std::move(trailer);
   return true;
@@ -635,6 +635,12 @@ void TovPDXRef::ForgetObjectStream(int32_t streamNumber) {
   if (found == objectStreams_.end()) return;
   cachedStreamObjects_ -= HeldObjects(*found->second);
   objectStreams_.erase(found);
+}
+
+void TovPDXRef::ForgetObjectStreams() {
+  objectStreams_.clear();
+  objectStreamOrder_.clear();
+  cachedStreamObjects_ = 0;
 }
 
 // An empty stream still counts, so that streams of nothing cannot grow the cache unbounded.
