@@ -11,16 +11,12 @@ struct TPatternDone {
 };
 using TPattern = std::unique_ptr<FcPattern, TPatternDone>;
 
-struct TFamilyAlias {
-  std::string_view windowsName;
-  std::string_view installed;
-};
-
-constexpr std::array<TFamilyAlias, 4> kAliases{{
+constexpr std::array<TFamilyAlias, 5> kAliases{{
     {"Arial", "Liberation Sans"},
     {"Times New Roman", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
     {"Arial Unicode MS", "DejaVu Sans"},
+    {"Symbol", "Standard Symbols PS"},
 }};
 
 const FcChar8* FcText(const std::string& text) { return reinterpret_cast<const FcChar8*>(text.c_str()); }
@@ -46,6 +42,8 @@ std::string FindFontFile(FcConfig* config, const std::string& family, bool bold,
 }
 
 }  // namespace
+
+std::span<const TFamilyAlias> WindowsFamilyAliases() { return kAliases; }
 
 std::string InstalledFamilyFor(const std::string& windowsName) {
   for (const TFamilyAlias& alias : kAliases)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <map>
+#include <span>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -12,10 +14,19 @@
 
 namespace orv {
 
+struct TFamilyAlias {
+  std::string_view windowsName;
+  std::string_view installed;
+};
+
+// The Windows family names and the installed families that stand in for them.
+std::span<const TFamilyAlias> WindowsFamilyAliases();
+
 // The installed font face that fontconfig picks for a Windows family name
 // and style. The Windows core families map onto their metric-compatible
 // stand-ins (Arial -> Liberation Sans, Times New Roman -> Liberation Serif,
-// Courier New -> Liberation Mono, Arial Unicode MS -> DejaVu Sans).
+// Courier New -> Liberation Mono, Arial Unicode MS -> DejaVu Sans, Symbol ->
+// Standard Symbols PS).
 std::string InstalledFamilyFor(const std::string& windowsName);
 
 // Opened faces by (family, bold, italic), kept for the owner's lifetime.

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "PdxGenericCanvas.h"
 
@@ -23,6 +25,23 @@ class TPDFFontRasterizer {
 
  protected:
   TPDFFontRasterizer() = default;
+};
+
+// A range of a text CMap: code c of first..last stands for the characters
+// v + c - first of every value v.
+struct TPDFCMapEntry {
+  uint16_t First = 0;
+  uint16_t Last = 0;
+  std::vector<int32_t> Values;
+};
+using TPDFCMap = std::vector<TPDFCMapEntry>;
+
+// The fonts of one rendering. So far: reading the CMaps a PDF embeds.
+class TPDFFontCollection {
+ public:
+  // A /ToUnicode or embedded /Encoding CMap; oneByte tells whether its first
+  // codespace range is written with two hex digits. Ranges in file order.
+  static TPDFCMap ParseTextCMap(std::string_view text, bool& oneByte);
 };
 
 }  // namespace orv::pdx

@@ -4,7 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "FontFaces.h"
 #include "Limits.h"
@@ -22,6 +24,12 @@ struct TPatternDone {
 struct TFontSetDone {
   void operator()(FcFontSet* set) const { FcFontSetDestroy(set); }
 };
+
+struct TObjectSetDone {
+  void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
+};
+
+constexpr const char* kDingbatsFamily = "D050000L";
 
 struct TFaceFile {
   std::string Path;
@@ -77,7 +85,69 @@ std::string ReadRange(const std::string& path, uint64_t offset, uint64_t count) 
   return bytes;
 }
 
+std::string FamilyOf(FcPattern* font) {
+  FcChar8* family = nullptr;
+  if (FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch) return {};
+  return reinterpret_cast<const char*>(family);
+}
+
+std::unique_ptr<TPdxStringList> ListFamilies(int32_t charset) {
+  auto families = std::make_unique<TPdxStringList>();
+  const std::unique_ptr<FcConfig, TConfigDone> config(FcInitLoadConfigAndFonts());
+  const std::unique_ptr<FcPattern, TPatternDone> pattern(
+      FcNameParse(reinterpret_cast<const FcChar8*>(charset == kShiftJISCharset ? ":lang=ja" : ":")));
+  const std::unique_ptr<FcObjectSet, TObjectSetDone> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
+  if (!config || !pattern || !objects) return families;
+  const std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config.get(), pattern.get(), objects.get()));
+  std::string last;
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    const std::string family = FamilyOf(fonts->fonts[i]);
+    if (family.empty() || (families->GetCount() > 0 && PdxCompareText(family, last) == 0)) continue;
+    families->Add(family);
+    last = family;
+  }
+  for (const TFamilyAlias& alias : WindowsFamilyAliases())
+    if (families->IndexOf(alias.installed) >= 0) families->Add(alias.windowsName);
+  families->Sort();
+  return families;
+}
+
+std::string ReadDingbatsFont() {
+  const std::unique_ptr<FcConfig, TConfigDone> config(FcInitLoadConfigAndFonts());
+  const std::unique_ptr<FcPattern, TPatternDone> pattern(
+      FcNameParse(reinterpret_cast<const FcChar8*>(kDingbatsFamily)));
+  const std::unique_ptr<FcObjectSet, TObjectSetDone> objects(FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_FONTFORMAT, nullptr));
+  if (!config || !pattern || !objects) return {};
+  const std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config.get(), pattern.get(), objects.get()));
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* file = nullptr;
+    // The family also comes as Type 1 files; the font collection reads the
+    // OpenType program.
+    if (!IsSfntFormat(fonts->fonts[i]) || FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    const std::string path = reinterpret_cast<const char*>(file);
+    std::error_code error;
+    const uint64_t size = std::filesystem::file_size(path, error);
+    if (!error && size > 0 && size < limits::kMaxInstalledFontSize) return ReadRange(path, 0, size);
+  }
+  return {};
+}
+
 }  // namespace
+
+const TPdxStringList& GetFontFamilies(int32_t charset) {
+  static std::mutex guard;
+  static std::map<int32_t, std::unique_ptr<TPdxStringList>> lists;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto& list = lists[charset];
+  if (!list) list = ListFamilies(charset);
+  return *list;
+}
+
+std::string GetDingbatsFontData() {
+  static const std::string data = ReadDingbatsFont();
+  return data;
+}
 
 // A face inside a collection starts at the offset the "ttcf" header gives
 // for it; its table offsets still count from the start of the file.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GraphicsTypes.h"
+#include "PdxExtra.h"
 
 namespace orv::pdx {
 
@@ -20,5 +21,19 @@ struct TInstalledFontData {
 // the family (Windows names mapped to their stand-ins) and style. Data stays
 // empty when nothing matches or the face is not below the size cap.
 TInstalledFontData ReadInstalledFontData(const TFont& font);
+
+// Character sets of GetFontFamilies.
+inline constexpr int32_t kAllCharsets = 1;
+inline constexpr int32_t kShiftJISCharset = 128;
+
+// The installed families that cover a character set (128: Japanese), sorted,
+// with the Windows names whose stand-ins are installed ("Arial" for
+// Liberation Sans, "Symbol" for Standard Symbols PS). Made on first request
+// and kept until the program ends.
+const TPdxStringList& GetFontFamilies(int32_t charset);
+
+// The built-in dingbats font: the installed D050000L program, read once.
+// Empty when it is not installed.
+std::string GetDingbatsFontData();
 
 }  // namespace orv::pdx

@@ -1,9 +1,11 @@
 #include "PdxTrueTypeRasterizer.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "Limits.h"
 #include "PdxExtra.h"
+#include "PdxFontConstants.h"
 #include "PdxInstalledFontData.h"
 
 namespace orv::pdx {
@@ -161,15 +163,17 @@ void TPDFTrueTypeRasterizer2::ApplyWidths(const std::string* names, double* widt
   }
 }
 
-// The lookups that need the standard glyph tables (a Unicode value for a
-// name, a name for a Unicode value, the Macintosh codes) are not here.
 int64_t TPDFTrueTypeRasterizer2::FindGlyphIndex(const std::string& name) const {
   int64_t g = 0;
   const int unicodeRecord = parser_.FindEncoding(3, 1);
   const bool named = parser_.GetGlyphNameCount() > 0;
   if (StartsWith(name, "U+")) {
-    if (unicodeRecord >= 0)
-      g = FirstGlyphOfCode(parser_.Cmap().Records[unicodeRecord], HexOrZero(name.substr(2))).value_or(0);
+    const int64_t u = HexOrZero(name.substr(2));
+    if (unicodeRecord >= 0) {
+      g = FirstGlyphOfCode(parser_.Cmap().Records[unicodeRecord], u).value_or(0);
+    } else if (named) {
+      g = std::max(0, parser_.IndexOfGlyphName(UnicodeToGlyphName(static_cast<uint16_t>(u))));
+    }
   } else if (StartsWith(name, "PS:") && named) {
     const int index = parser_.IndexOfGlyphName(name.substr(3));
     if (index >= 0) g = index;
@@ -187,11 +191,26 @@ int64_t TPDFTrueTypeRasterizer2::FindGlyphIndex(const std::string& name) const {
     if (g == 0) search(1, 0);
     if (g == 0) search(3, 1);
   }
+  if (g == 0 && unicodeRecord >= 0)
+    g = FirstGlyphOfCode(parser_.Cmap().Records[unicodeRecord], GlyphNameToUnicode(name)).value_or(0);
+  if (g == 0) g = MacintoshGlyph(name);
   if (g == 0 && named) {
     const int index = parser_.IndexOfGlyphName(name);
     if (index >= 0) g = index;
   }
   return g;
+}
+
+// Fonts made for the Macintosh map the standard Roman codes in a (1,0)
+// subtable of exactly 256 entries.
+int64_t TPDFTrueTypeRasterizer2::MacintoshGlyph(const std::string& name) const {
+  constexpr size_t kMacRomanEntries = 256;
+  const int record = parser_.FindEncoding(1, 0);
+  if (record < 0 || parser_.Cmap().Records[record].Codes.size() != kMacRomanEntries) return 0;
+  const int32_t row = LatinGlyphNumber(name);
+  const int32_t code = row > 0 ? LatinMacRomanCode(row) : 0;
+  if (code < 0 || code > 255) return 0;
+  return FirstGlyphOfCode(parser_.Cmap().Records[record], static_cast<uint32_t>(code)).value_or(0);
 }
 
 bool TPDFTrueTypeRasterizer2::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,

@@ -39,6 +39,7 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   void AddSimpleOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph, const TPdxMatrix& m) const;
   void AddCompositeOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph, const TPdxMatrix& m,
                            int depth) const;
+  int64_t MacintoshGlyph(const std::string& name) const;
   double OriginShift(int64_t index) const;
   void AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth) const;
 

@@ -107,6 +107,56 @@ TEST(PdxTrueTypeRasterizer, GlyphNamesFindTheirGlyphs) {
   }
 }
 
+// Glyphs .notdef, A (a standard Macintosh name), alpha and minus (own names).
+std::string PostNamesTable() {
+  orvtest::TBigEndian t;
+  t.U32(0x00020000).U32(0).U16(0).U16(0).U32(0).U32(0).U32(0).U32(0).U32(0);
+  t.U16(4).U16(0).U16(36).U16(258).U16(259).Raw("\5alpha\5minus");
+  return t.Bytes();
+}
+
+// A Macintosh (1,0) subtable of format 0: code 0x80 (Adieresis) is glyph 3.
+std::string MacRomanCmap() {
+  orvtest::TBigEndian t;
+  t.U16(0).U16(1).U16(1).U16(0).U32(12).U16(0).U16(262).U16(0);
+  for (int code = 0; code < 256; ++code) t.U8(code == 0x80 ? 3 : 0);
+  return t.Bytes();
+}
+
+std::string NamedFont(const std::string& cmap) {
+  const auto [glyf, loca] = orvtest::GlyfAndLoca({kSquare, kSquare, kSquare, kSquare});
+  return orvtest::BuildSfnt({{"head", orvtest::HeadTable(1000)}, {"maxp", orvtest::MaxpTable(4)}, {"loca", loca},
+                             {"glyf", glyf}, {"cmap", cmap}, {"post", PostNamesTable()}});
+}
+
+TEST(PdxTrueTypeRasterizer, StandardGlyphTablesResolveNamesAndUnicodeValues) {
+  struct TCase {
+    std::string name;
+    int64_t glyph;
+    const char* why;
+  };
+  TPDFTrueTypeRasterizer2 mac = Loaded(NamedFont(MacRomanCmap()));
+  const std::vector<TCase> macCases{
+      {"U+0041", 1, "no (3,1): the Latin name A found in the post names"},
+      {"U+2212", 3, "no (3,1): the Symbol table names U+2212 minus"},
+      {"U+0391", 0, "Alpha is not among the names"},
+      {"Adieresis", 3, "the MacRoman code 0x80 in the 256-entry (1,0) subtable"},
+      {"alpha", 2, "not a Latin name: code 0 gives glyph 0, then the post name"},
+      {"Euro", 0, "the Latin row has no Macintosh code and the font no such name"},
+  };
+  for (const auto& c : macCases) EXPECT_EQ(mac.FindGlyphIndex(c.name), c.glyph) << c.name << ": " << c.why;
+
+  TPDFTrueTypeRasterizer2 unicode =
+      Loaded(NamedFont(orvtest::CmapTable({{{3, 1}, {{0x20AC, 0x20AC, 2}, {0x2212, 0x2212, 3}}}})));
+  const std::vector<TCase> unicodeCases{
+      {"Euro", 2, "the glyph list gives U+20AC, found in the (3,1) subtable"},
+      {"minus", 3, "the glyph list gives U+2212"},
+      {"uni20AC", 0, "uni names are not in the glyph list"},
+      {"A", 1, "no Unicode entry: the post name"},
+  };
+  for (const auto& c : unicodeCases) EXPECT_EQ(unicode.FindGlyphIndex(c.name), c.glyph) << c.name << ": " << c.why;
+}
+
 TEST(PdxTrueTypeRasterizer, ShapesAreCachedByNameAndPlacedByTheCaller) {
   auto r = Loaded(orvtest::FontOf({kSquare}));
   EXPECT_EQ(Draw(r, "GID:0", 10)[1], "L 110 0");

@@ -1,0 +1,15 @@
+// links: orv_rendering
+// Feeds arbitrary text to the ToUnicode/encoding CMap parser.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "PdxFontRasterizer.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  constexpr size_t kMaxInput = 1 << 20;
+  if (size > kMaxInput) return 0;
+  bool oneByte = false;
+  orv::pdx::TPDFFontCollection::ParseTextCMap(std::string_view(reinterpret_cast<const char*>(data), size), oneByte);
+  return 0;
+}

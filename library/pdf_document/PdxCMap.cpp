@@ -1,0 +1,216 @@
+#include "PdxCMap.h"
+
+#include <algorithm>
+
+#include "PdxFlate.h"
+#include "PdxFontTables.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr uint32_t kMaxCodeLength = 4;
+constexpr uint32_t kMaxValueLength = 64;
+constexpr uint32_t kMaxSectionEntries = 65535;
+
+bool ReadLittle(TStream& stream, uint32_t bytes, uint32_t& value) {
+  uint8_t buffer[4] = {};
+  if (stream.Read(buffer, static_cast<int32_t>(bytes)) != static_cast<int32_t>(bytes)) return false;
+  value = 0;
+  for (uint32_t i = bytes; i-- > 0;) value = value << 8 | buffer[i];
+  return true;
+}
+
+std::string_view PredefinedData(TPdxPredefinedCMap resource) {
+  switch (resource) {
+    case TPdxPredefinedCMap::AdobeJapan1: return font_tables::AsText(font_tables::kAdobeJapan1Data);
+    case TPdxPredefinedCMap::Ms90pRKSJH: return font_tables::AsText(font_tables::k90mspRKSJHData);
+    case TPdxPredefinedCMap::Ms90RKSJH: return font_tables::AsText(font_tables::k90msRKSJHData);
+  }
+  return {};
+}
+
+// Loaded on first use and kept until the program ends.
+const TPdxCMap& Predefined(TPdxPredefinedCMap resource) {
+  static const std::unique_ptr<TPdxCMap> japan1 = LoadPredefinedCMap(TPdxPredefinedCMap::AdobeJapan1);
+  static const std::unique_ptr<TPdxCMap> ms90p = LoadPredefinedCMap(TPdxPredefinedCMap::Ms90pRKSJH);
+  static const std::unique_ptr<TPdxCMap> ms90 = LoadPredefinedCMap(TPdxPredefinedCMap::Ms90RKSJH);
+  switch (resource) {
+    case TPdxPredefinedCMap::AdobeJapan1: return *japan1;
+    case TPdxPredefinedCMap::Ms90pRKSJH: return *ms90p;
+    default: return *ms90;
+  }
+}
+
+bool IsIdentityEncoding(std::string_view name) {
+  return name == "Identity-H" || name == "Identity-V" || name == "UniJIS-UCS2-H";
+}
+
+const TPdxCMap* ShiftJISMap(std::string_view name) {
+  if (name == "90msp-RKSJ-H") return &Predefined(TPdxPredefinedCMap::Ms90pRKSJH);
+  if (name == "90ms-RKSJ-H") return &Predefined(TPdxPredefinedCMap::Ms90RKSJH);
+  return nullptr;
+}
+
+uint8_t Byte(std::string_view s, size_t i) { return static_cast<uint8_t>(s[i]); }
+
+}  // namespace
+
+int64_t TPdxCMapSection::IndexOf(uint32_t code) const {
+  const auto it = std::lower_bound(Codes.begin(), Codes.end(), code);
+  return it != Codes.end() && *it == code ? it - Codes.begin() : -1;
+}
+
+void TPdxCMapSection::Insert(uint32_t code, std::string_view value) {
+  const auto at = std::upper_bound(Codes.begin(), Codes.end(), code) - Codes.begin();
+  Codes.insert(Codes.begin() + at, code);
+  std::string padded(value.substr(0, ValueLength));
+  padded.resize(ValueLength, '\0');
+  Values.insert(Values.begin() + at * ValueLength, padded.begin(), padded.end());
+}
+
+bool TPdxCMapSection::Contains(uint32_t code) const { return IndexOf(code) >= 0; }
+
+// A value of an odd length above one byte drops its last byte.
+std::u16string TPdxCMapSection::GetText(uint32_t code) const {
+  const int64_t index = IndexOf(code);
+  if (index < 0) return {};
+  const uint8_t* v = Values.data() + index * ValueLength;
+  if (ValueLength == 1) return std::u16string(1, char16_t(v[0]));
+  std::u16string text;
+  for (uint32_t i = 0; i + 1 < ValueLength; i += 2) text += static_cast<char16_t>(v[i] << 8 | v[i + 1]);
+  return text;
+}
+
+uint16_t TPdxCMapSection::GetCode(uint32_t code) const {
+  const int64_t index = IndexOf(code);
+  if (index < 0) return 0;
+  const uint8_t* v = Values.data() + index * ValueLength;
+  if (ValueLength == 1) return v[0];
+  return ValueLength == 2 ? static_cast<uint16_t>(v[0] << 8 | v[1]) : 0;
+}
+
+bool TPdxCMapSection::LoadFromStream(TStream& stream) {
+  uint32_t count = 0;
+  if (!ReadLittle(stream, 4, CodeLength) || !ReadLittle(stream, 4, ValueLength) || !ReadLittle(stream, 4, count))
+    return false;
+  if (CodeLength > kMaxCodeLength || ValueLength > kMaxValueLength || count > kMaxSectionEntries) {
+    CodeLength = std::min(CodeLength, kMaxCodeLength);
+    ValueLength = std::min(ValueLength, kMaxValueLength);
+    return true;
+  }
+  const uint32_t deltaBytes = CodeLength == 1 ? 1 : CodeLength == 2 ? 2 : 4;
+  uint32_t code = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t delta = 0;
+    if (!ReadLittle(stream, deltaBytes, delta)) return false;
+    code += delta;
+    Codes.push_back(code);
+  }
+  Values.resize(size_t{count} * ValueLength);
+  const auto wanted = static_cast<int32_t>(Values.size());
+  if (stream.Read(Values.data(), wanted) != wanted) {
+    Codes.clear();
+    Values.clear();
+    return false;
+  }
+  return true;
+}
+
+void TPdxCMap::AddMapping(uint32_t codeLength, uint32_t code, std::string_view value) {
+  const auto valueLength = static_cast<uint32_t>(std::min<size_t>(value.size(), kMaxValueLength));
+  for (const auto& section : Sections)
+    if (section->CodeLength == codeLength && section->ValueLength == valueLength) {
+      section->Insert(code, value);
+      return;
+    }
+  Sections.push_back(std::make_unique<TPdxCMapSection>(codeLength, valueLength));
+  Sections.back()->Insert(code, value);
+}
+
+const TPdxCMapSection* TPdxCMap::Find(uint32_t codeLength, uint32_t code) const {
+  for (const auto& section : Sections)
+    if ((codeLength == 0 || section->CodeLength == codeLength) && section->Contains(code)) return section.get();
+  return nullptr;
+}
+
+std::u16string TPdxCMap::LookupText(uint32_t codeLength, uint32_t code) const {
+  const TPdxCMapSection* section = codeLength == 0 ? nullptr : Find(codeLength, code);
+  return section ? section->GetText(code) : std::u16string();
+}
+
+uint16_t TPdxCMap::LookupCode(uint32_t codeLength, uint32_t code) const {
+  const TPdxCMapSection* section = Find(codeLength, code);
+  return section ? section->GetCode(code) : 0;
+}
+
+bool TPdxCMap::HasCode(uint32_t codeLength, uint32_t code) const {
+  return codeLength != 0 && Find(codeLength, code) != nullptr;
+}
+
+void TPdxCMap::Clear() {
+  Sections.clear();
+  CodespaceRanges.clear();
+}
+
+// A section count from damaged data could claim billions: each section
+// needs its header bytes, so the end of the data ends the loop.
+void TPdxCMap::LoadFromStream(TStream& stream) {
+  Clear();
+  uint32_t count = 0;
+  if (!ReadLittle(stream, 4, count)) return;
+  for (uint32_t i = 0; i < count; ++i) {
+    auto section = std::make_unique<TPdxCMapSection>(0, 0);
+    const bool complete = section->LoadFromStream(stream);
+    Sections.push_back(std::move(section));
+    if (!complete) return;
+  }
+}
+
+std::unique_ptr<TPdxCMap> LoadPredefinedCMap(TPdxPredefinedCMap resource) {
+  auto map = std::make_unique<TPdxCMap>();
+  const std::string data = InflateString(PredefinedData(resource));
+  if (data.empty()) return map;
+  TMemoryStream stream(data);
+  map->LoadFromStream(stream);
+  return map;
+}
+
+bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::vector<uint32_t>& codes) {
+  codes.clear();
+  if (IsIdentityEncoding(encodingName)) {
+    for (size_t p = 0; p + 1 < s.size(); p += 2) codes.push_back(uint32_t{Byte(s, p)} << 8 | Byte(s, p + 1));
+    return true;
+  }
+  const TPdxCMap* map = ShiftJISMap(encodingName);
+  if (map == nullptr) return false;
+  size_t p = 0;
+  uint32_t width = 1;
+  while (p < s.size()) {
+    const bool single = width == 1 || p + 1 == s.size();
+    const uint32_t candidate = single ? Byte(s, p) : uint32_t{Byte(s, p)} << 8 | Byte(s, p + 1);
+    if (map->HasCode(width, candidate)) {
+      codes.push_back(candidate);
+      p += width;
+      width = 1;
+    } else if (width == 1) {
+      width = 2;
+    } else {
+      p += 2;
+    }
+  }
+  return true;
+}
+
+std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_view cidSystemInfo, uint32_t code) {
+  uint32_t cid = 0;
+  if (IsIdentityEncoding(encodingName)) cid = code;
+  else if (const TPdxCMap* map = ShiftJISMap(encodingName)) cid = map->LookupCode(0, code);
+  else return {};
+  if (cidSystemInfo.substr(0, 13) == "Adobe-Japan1-")
+    return Predefined(TPdxPredefinedCMap::AdobeJapan1).LookupText(2, cid);
+  if (cidSystemInfo.substr(0, 15) == "Adobe-Identity-") return std::u16string(1, static_cast<char16_t>(code));
+  return {};
+}
+
+}  // namespace orv::pdx

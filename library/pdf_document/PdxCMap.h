@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PdxTypes.h"
+#include "Streams.h"
+
+// Code-to-value tables: the predefined Japanese CMaps built into the program
+// and the Unicode maps of the facade's font resources.
+namespace orv::pdx {
+
+// Entries of one code length and one value length, codes ascending.
+class TPdxCMapSection {
+ public:
+  TPdxCMapSection(uint32_t codeLength, uint32_t valueLength) : CodeLength(codeLength), ValueLength(valueLength) {}
+
+  // After the entries with equal codes.
+  void Insert(uint32_t code, std::string_view value);
+  bool Contains(uint32_t code) const;
+  // One character per byte for 1-byte values, else big-endian units.
+  std::u16string GetText(uint32_t code) const;
+  // 1-byte values: the byte; 2-byte: big-endian; others 0.
+  uint16_t GetCode(uint32_t code) const;
+  // Code length, value length and count; entries only when all three are in
+  // range. False when the stream ended early.
+  bool LoadFromStream(TStream& stream);
+
+  std::vector<uint32_t> Codes;
+  TPdxByteArray Values;
+  uint32_t CodeLength;
+  uint32_t ValueLength;
+
+ private:
+  int64_t IndexOf(uint32_t code) const;
+};
+
+struct TPdxCodespaceRange {
+  int32_t Low, High, Bytes;
+};
+
+class TPdxCMap {
+ public:
+  void AddMapping(uint32_t codeLength, uint32_t code, std::string_view value);
+  void AddCodespaceRange(int32_t low, int32_t high, int32_t bytes) { CodespaceRanges.push_back({low, high, bytes}); }
+  std::u16string LookupText(uint32_t codeLength, uint32_t code) const;
+  // Any code length when codeLength is 0.
+  uint16_t LookupCode(uint32_t codeLength, uint32_t code) const;
+  bool HasCode(uint32_t codeLength, uint32_t code) const;
+  void Clear();
+  // The binary form: a section count, then each section. Reading stops where
+  // the data ends.
+  void LoadFromStream(TStream& stream);
+
+  std::vector<std::unique_ptr<TPdxCMapSection>> Sections;
+  std::vector<TPdxCodespaceRange> CodespaceRanges;
+
+ private:
+  const TPdxCMapSection* Find(uint32_t codeLength, uint32_t code) const;
+};
+
+enum class TPdxPredefinedCMap { AdobeJapan1 = 11101, Ms90pRKSJH = 11102, Ms90RKSJH = 11103 };
+
+// A new map from the built-in data; empty when it does not inflate.
+std::unique_ptr<TPdxCMap> LoadPredefinedCMap(TPdxPredefinedCMap resource);
+// Codes of S by the named encoding; false for an encoding without a map.
+bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::vector<uint32_t>& codes);
+std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_view cidSystemInfo, uint32_t code);
+
+}  // namespace orv::pdx
