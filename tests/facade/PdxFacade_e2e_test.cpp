@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +30,24 @@ int PdfinfoPages(const fs::path& file, const std::string& password = "") {
   const orvtest::RunResult run = orvtest::Run(argv);
   const size_t at = run.output.find("\nPages:");
   return at == std::string::npos ? -1 : std::stoi(run.output.substr(at + 7));
+}
+
+// The harness's output with the milliseconds of each page line left out.
+std::string WithoutTimes(const std::string& output) {
+  std::istringstream lines(output);
+  std::string result;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("page ", 0) == 0) line.erase(line.rfind(' ') + 1);
+    result += line + "\n";
+  }
+  return result;
+}
+
+// The number after "LastError " on the first line, empty when missing.
+std::string LastErrorOf(const std::string& output) {
+  const std::string prefix = "LastError ";
+  if (output.rfind(prefix, 0) != 0) return {};
+  return output.substr(prefix.size(), output.find('\n') - prefix.size());
 }
 
 fs::path RenderPages() { return orvtest::BinaryDir() / "bench" / "render_pages"; }
@@ -109,9 +127,8 @@ TEST(PdxFacadePeers, DamagedFilesAnswerUnreadableOrOpenThroughTheHarness) {
       EXPECT_FALSE(run.timedOut) << what;
       EXPECT_EQ(run.signal, 0) << what;
       EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << what;
-      std::smatch error;
-      ASSERT_TRUE(std::regex_search(run.output, error, std::regex("^LastError (\\d+)"))) << what << run.output;
-      EXPECT_TRUE(error[1] == "0" || error[1] == "401" || error[1] == "404") << what << ": " << run.output;
+      const std::string error = LastErrorOf(run.output);
+      EXPECT_TRUE(error == "0" || error == "401" || error == "404") << what << ": " << run.output;
       fs::remove_all(dir / "out");
       fs::remove(damaged);
     }
@@ -143,8 +160,7 @@ TEST(PdxFacadePeers, TheHarnessShowsOpensPagesAndPictures) {
   for (const Row& row : rows) {
     orvtest::RunResult run = RunRenderPages(row.arguments);
     EXPECT_EQ(run.exitCode, row.exitCode) << row.why;
-    // The milliseconds vary from run to run.
-    EXPECT_EQ(std::regex_replace(run.output, std::regex("(page \\d+ \\d+x\\d+) \\d+\n"), "$1 \n"), row.output) << row.why;
+    EXPECT_EQ(WithoutTimes(run.output), row.output) << row.why;
   }
   EXPECT_TRUE(fs::exists(out / "page-2.bmp"));
   EXPECT_EQ(fs::file_size(out / "page-2.bmp"), 54u + 596u * 3 * 842) << "a 24-bit BMP of the page";
