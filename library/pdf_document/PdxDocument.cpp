@@ -1,10 +1,14 @@
 #include "PdxDocument.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 #include "Limits.h"
+#include "PdxDigest.h"
 #include "PdxPageTree.h"
+#include "PdxTextEncoding.h"
+#include "PdxXMP.h"
 #include "PdxXRef.h"
 
 namespace orv::pdx {
@@ -44,6 +48,7 @@ TPDFDocument::~TPDFDocument() {
 
 void TPDFDocument::Reset() {
   PageTree.reset();
+  Fonts.clear();
   Structure->Reset();
   Trailer = Structure->NewDictionary();
   hasTrailer_ = false;
@@ -293,6 +298,141 @@ TPDFDictionary* TPDFDocument::GetInfo() {
   TPDFDictionary* info = Structure->NewDictionary();
   Trailer->SetValue("Info", AddObjectRef(info));
   return info;
+}
+
+namespace {
+
+// The local date and time as days since 30 December 1899, the day count the
+// file identifier is made from.
+double NowAsDayCount() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  const double offset = static_cast<double>(local.tm_gmtoff);
+  const double unixSeconds = std::chrono::duration<double>(now.time_since_epoch()).count() + offset;
+  constexpr double kDaysFrom1899To1970 = 25569;
+  return kDaysFrom1899To1970 + unixSeconds / 86400;
+}
+
+using TInfoSetter = void (TPdxXMP::*)(const std::u16string&);
+
+struct TInfoProperty {
+  std::string_view Key;
+  TInfoSetter Setter;
+};
+
+constexpr TInfoProperty kInfoProperties[] = {
+    {"Title", &TPdxXMP::SetTitle},       {"Author", &TPdxXMP::SetAuthor},
+    {"Subject", &TPdxXMP::SetSubject},   {"Keywords", &TPdxXMP::SetKeywords},
+    {"Creator", &TPdxXMP::SetCreator},   {"Producer", &TPdxXMP::SetProducer},
+    {"CreationDate", &TPdxXMP::SetCreationDate}, {"ModDate", &TPdxXMP::SetModDate},
+};
+
+bool IsName(TPDFObject* object, std::string_view name) {
+  auto* value = PdxCast<TPDFName>(object);
+  return value && value->Value == name;
+}
+
+}  // namespace
+
+bool TPDFDocument::NewBlankDocument() {
+  Reset();
+  Version = "1.4";
+  TPDFDictionary* node = Structure->NewDictionary();
+  node->SetValue("Type", Structure->NewName("Pages"));
+  node->SetValue("Count", Structure->NewNumeric(1));
+  TPDFArray* kids = Structure->NewArray();
+  node->SetValue("Kids", kids);
+  TPDFDictionary* page = Structure->NewDictionary();
+  page->SetValue("Type", Structure->NewName("Page"));
+  TPDFIndRef* nodeRef = AddObjectRef(node);
+  page->SetValue("Parent", nodeRef);
+  page->SetValue("MediaBox", Structure->NewIntegerArray({0, 0, 612, 792}));
+  page->SetValue("CropBox", Structure->NewIntegerArray({0, 0, 612, 792}));
+  TPDFDictionary* resources = Structure->NewDictionary();
+  resources->SetValue("ProcSet", Structure->NewArrayOf({Structure->NewName("PDF"), Structure->NewName("Text"),
+                                                        Structure->NewName("ImageB"), Structure->NewName("ImageC"),
+                                                        Structure->NewName("ImageI")}));
+  page->SetValue("Resources", resources);
+  kids->Add(AddObjectRef(page));
+  TPDFDictionary* catalog = Structure->NewDictionary();
+  catalog->SetValue("Type", Structure->NewName("Catalog"));
+  catalog->SetValue("Pages", Structure->NewIndRef(nodeRef->RefNumber, 0));
+  Trailer->SetValue("Root", AddObjectRef(catalog));
+  Trailer->SetValue("Info", AddObjectRef(Structure->NewDictionary()));
+  SetNewFileID();
+  PageTree = std::make_unique<TPDFPageTree>(node);
+  return true;
+}
+
+void TPDFDocument::SetNewFileID() {
+  const auto digest = MD5OfString(PdxFloatToStr(NowAsDayCount()));
+  const std::string id = digest ? std::string(digest->begin(), digest->end()) : std::string();
+  Trailer->SetValue("ID", Structure->NewArrayOf({Structure->NewString(id, TPDFStringForm::Hexadecimal),
+                                                 Structure->NewString(id, TPDFStringForm::Hexadecimal)}));
+}
+
+TPDFArray* TPDFDocument::GetFileID() {
+  if (auto* id = PdxCast<TPDFArray>(Trailer->GetValue("ID", true))) return id;
+  Trailer->RemoveKey("ID");
+  SetNewFileID();
+  return PdxCast<TPDFArray>(Trailer->GetValue("ID"));
+}
+
+void TPDFDocument::SetInfo(std::string_view key, const std::u16string& value) {
+  SetInfoString(key, EncodePDFTextString(value, false));
+  TPdxXMP xmp;
+  xmp.LoadPacket(GetXMPText());
+  for (const auto& property : kInfoProperties)
+    if (property.Key == key) (xmp.*property.Setter)(value);
+  std::string packet;
+  xmp.SavePacket(packet);
+  SetXMPText(packet);
+}
+
+void TPDFDocument::SetInfoString(std::string_view key, std::string_view bytes) {
+  TPDFDictionary* info = GetInfo();
+  TPDFObject* value = info->GetValue(key, true);
+  if (auto* text = PdxCast<TPDFString>(value)) {
+    text->SetValue(bytes);
+    return;
+  }
+  if (auto* stream = PdxCast<TPDFStream>(value)) stream->SetRawData({});
+  info->SetValue(key, Structure->NewString(bytes, TPDFStringForm::Literal));
+}
+
+std::string TPDFDocument::GetXMPText() {
+  auto* stream = PdxCast<TPDFStream>(GetRoot()->GetValue("Metadata", true));
+  if (!stream || !IsName(stream->Dictionary->GetValue("Type", true), "Metadata")) return {};
+  if (!IsName(stream->Dictionary->GetValue("Subtype", true), "XML") &&
+      !IsName(stream->Dictionary->GetValue("SubType", true), "XML"))
+    return {};
+  return stream->DecodeStreamData();
+}
+
+void TPDFDocument::SetXMPText(std::string_view text) {
+  if (Security.EncryptionState(*Trailer) != TPDFEncryptionState::None) return;
+  TPDFDictionary* catalog = GetRoot();
+  auto* stream = PdxCast<TPDFStream>(catalog->GetValue("Metadata", true));
+  if (!stream) {
+    stream = Structure->NewStream("", false);
+    catalog->SetValue("Metadata", AddObjectRef(stream));
+  }
+  stream->Dictionary->SetValue("Type", Structure->NewName("Metadata"));
+  stream->Dictionary->SetValue("Subtype", Structure->NewName("XML"));
+  stream->SetData(text, false);
+}
+
+TPDFFont* TPDFDocument::AddBuiltInFont(int32_t fontIndex) {
+  auto font = std::make_unique<TPDFFont>(Structure.get(), "PdxF" + NewRandomTag());
+  font->SetupStandardFont(StandardFontName(fontIndex), fontIndex);
+  Fonts.push_back(std::move(font));
+  return Fonts.back().get();
+}
+
+TPDFFont* TPDFDocument::FontByIndex(int32_t index) const {
+  return index >= 0 && index < FontCount() ? Fonts[static_cast<size_t>(index)].get() : nullptr;
 }
 
 }  // namespace orv::pdx

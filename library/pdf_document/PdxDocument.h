@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PdxExtra.h"
+#include "PdxFont.h"
 #include "PdxIndObj.h"
 #include "PdxSecurity.h"
 #include "PdxStructure.h"
@@ -60,6 +61,23 @@ class TPDFDocument {
   TPDFDictionary* GetInfo();
   TPDFPageTree& GetPageTree() { return *PageTree; }
 
+  // One empty US Letter page, version 1.4, with an empty Info and a new /ID.
+  bool NewBlankDocument();
+  // The trailer's /ID, made when it is missing or not an array.
+  TPDFArray* GetFileID();
+  // The Info entry as a PDF text string, and the matching XMP property.
+  void SetInfo(std::string_view key, const std::u16string& value);
+  void SetInfoString(std::string_view key, std::string_view bytes);
+  // The /Metadata packet of the catalog, empty when there is none.
+  std::string GetXMPText();
+  // Nothing for an encrypted document.
+  void SetXMPText(std::string_view text);
+
+  // A standard font (1..14) added to the fonts under a new resource name.
+  TPDFFont* AddBuiltInFont(int32_t fontIndex);
+  TPDFFont* FontByIndex(int32_t index) const;
+  int32_t FontCount() const { return static_cast<int32_t>(Fonts.size()); }
+
   TPdxSortedUniqueIntegerList SeenNumbers;
   std::vector<TPDFXRefEntry> Entries;
   std::vector<int32_t> SectionOffsets;
@@ -72,6 +90,7 @@ class TPDFDocument {
   TPDFDictionary* Trailer = nullptr;
   std::unique_ptr<TPDFPageTree> PageTree;
   TPDFSecurityHandler Security;
+  std::vector<std::unique_ptr<TPDFFont>> Fonts;
 
  private:
   friend class TPDFIndObj;
@@ -84,6 +103,7 @@ class TPDFDocument {
   // while the document does not decrypt.
   bool DecryptIndirectObject(TPDFIndObj& indObj);
   TPDFObjectStream* ObjectStreamOf(TPDFIndObj& container);
+  void SetNewFileID();
 
   bool hasTrailer_ = false;
   int fetchNesting_ = 0;  // objects whose loading waits on one another

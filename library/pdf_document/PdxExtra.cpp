@@ -507,15 +507,7 @@ int PdxCompareText(std::string_view a, std::string_view b) { return CompareText(
 
 bool PdxFileExistsW(const std::string& name) {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(name, error)) return false;
-  const auto written = std::filesystem::last_write_time(name, error);
-  if (error) return false;
-  const std::time_t seconds =
-      std::chrono::system_clock::to_time_t(std::chrono::file_clock::to_sys(written));
-  std::tm local{};
-  if (!localtime_r(&seconds, &local)) return false;
-  // The range a file date can express.
-  return local.tm_year + 1900 >= 1980 && local.tm_year + 1900 <= 2107;
+  return std::filesystem::is_regular_file(name, error);
 }
 
 bool PdxDeleteFileW(const std::string& name) { return ::unlink(name.c_str()) == 0; }

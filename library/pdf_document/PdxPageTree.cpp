@@ -1,6 +1,7 @@
 #include "PdxPageTree.h"
 
 #include "Limits.h"
+#include "PdxFont.h"
 
 namespace orv::pdx {
 
@@ -18,8 +19,11 @@ bool HasType(const TPDFDictionary* dictionary, std::string_view type) {
 }  // namespace
 
 TPDFPageTree::TPDFPageTree(TPDFDictionary* root) : Root(root) {
+  Painter.OnChange = [this](TPDFPainter&) { FlushPainter(); };
+  Annotations.PageTree = this;
   if (!root) return;
   Structure = root->Owner;
+  Painter.PrecisionDigits = Structure->PrecisionDigits;
   ActivatePage(1);
 }
 
@@ -103,7 +107,30 @@ void TPDFPageTree::ActivatePage(int32_t n) {
   Page = page;
   PageNumber = n;
   Contents.clear();
+  if (auto* annots = PdxCast<TPDFArray>(page->GetValue("Annots", true)))
+    Annotations.SetSource(annots);
+  else
+    Annotations.Reset();
   PrepareContents();
+}
+
+void TPDFPageTree::AddFontResource(const TPDFFont& font) {
+  if (!Page || !font.IndRef) return;
+  auto* resources = PdxCast<TPDFDictionary>(Page->GetValue("Resources", true));
+  if (!resources) {
+    resources = Structure->NewDictionary();
+    Page->SetValue("Resources", resources);
+  }
+  auto* fonts = PdxCast<TPDFDictionary>(resources->GetValue("Font", true));
+  if (!fonts) {
+    fonts = Structure->NewDictionary();
+    resources->SetValue("Font", fonts);
+  }
+  fonts->SetValue(font.ResourceName, Structure->NewIndRef(font.IndRef->RefNumber, font.IndRef->RefGeneration));
+}
+
+void TPDFPageTree::FlushPainter() {
+  if (PageReady && !Contents.empty()) Contents.back()->SetData(Painter.GetText(), false);
 }
 
 TPDFIndRef* TPDFPageTree::NewContentStream(bool editable) {
@@ -142,6 +169,11 @@ void TPDFPageTree::PrepareContents() {
     }
     if (stream) Contents.push_back(stream);
   }
+  Painter.PrecisionDigits = Structure->PrecisionDigits;
+  Painter.OnChange = nullptr;
+  Painter.Reset();
+  Painter.OnChange = [this](TPDFPainter&) { FlushPainter(); };
+  if (!Contents.empty()) Painter.SetText(Contents.back()->DecodeStreamData());
   ContentCount = static_cast<int32_t>(Contents.size());
   PageReady = true;
 }

@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "PdxAnnots.h"
+#include "PdxPainter.h"
 #include "PdxStructure.h"
 
 namespace orv::pdx {
@@ -22,6 +24,11 @@ class TPDFPageTree {
   // The page dictionary of page n (1-based), nullptr when it cannot be found.
   TPDFDictionary* GetPage(int32_t n);
   void ActivatePage(int32_t n);
+  // The font's dictionary under its resource name in the current page's
+  // /Resources /Font.
+  void AddFontResource(const TPDFFont& font);
+  // Writes the painter's text into the current page's last content stream.
+  void FlushPainter();
 
   int32_t RefNumber = 0;
   int32_t RefGeneration = 0;
@@ -35,6 +42,8 @@ class TPDFPageTree {
   TPDFDictionary* Page = nullptr;
   std::vector<TPDFStream*> Contents;
   bool PageReady = false;
+  TPDFPainter Painter{this};
+  TPDFAnnots Annotations;
   // Pages found so far, by page number; a map, since /Count comes from the
   // file and may claim far more pages than there are.
   std::unordered_map<int32_t, TPDFDictionary*> PageCache;

@@ -326,3 +326,103 @@ TEST(PdxDocument, AddedObjectsTakeTheNextNumber) {
 
 }  // namespace
 }  // namespace orv::pdx
+
+namespace orv::pdx {
+namespace {
+
+TEST(PdxBlankDocument, HoldsOneLetterPageAndTwoEqualIdentifiers) {
+  TPDFDocument document;
+  ASSERT_TRUE(document.NewBlankDocument());
+  EXPECT_EQ(document.Version, "1.4");
+  TPDFPageTree& tree = document.GetPageTree();
+  EXPECT_EQ(tree.CountPages(), 1);
+  ASSERT_NE(tree.Page, nullptr);
+  EXPECT_EQ(tree.Page->GetValue("MediaBox", true)->ToText(), "[ 0 0 612 792 ]");
+  EXPECT_EQ(tree.Page->GetValue("CropBox", true)->ToText(), "[ 0 0 612 792 ]");
+  ASSERT_EQ(tree.Contents.size(), 1u) << "one editable content stream";
+  EXPECT_EQ(tree.Contents[0]->ObjectNumber, 5);
+  TPDFArray* id = document.GetFileID();
+  ASSERT_NE(id, nullptr);
+  ASSERT_EQ(id->GetCount(), 2);
+  auto* first = PdxCast<TPDFString>(id->GetItem(0));
+  auto* second = PdxCast<TPDFString>(id->GetItem(1));
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first->Value.size(), 16u);
+  EXPECT_EQ(first->Value, second->Value);
+  EXPECT_EQ(PdxCast<TPDFNumeric>(document.Trailer->GetValue("Size"))->GetInteger(), 6);
+}
+
+TEST(PdxBlankDocument, AMissingIdentifierIsMade) {
+  TPDFDocument document;
+  document.NewBlankDocument();
+  document.Trailer->SetValue("ID", document.Structure->NewName("broken"));
+  TPDFArray* id = document.GetFileID();
+  ASSERT_NE(id, nullptr);
+  EXPECT_EQ(id->GetCount(), 2);
+}
+
+TEST(PdxDocumentInfo, SetInfoStoresTextStringsAndKeepsXmpInStep) {
+  TPDFDocument document;
+  document.NewBlankDocument();
+  struct Row {
+    std::u16string value;
+    std::string stored;
+    const char* why;
+  };
+  const Row rows[] = {
+      {u"Plain", "Plain", "PDFDocEncoding holds it"},
+      {u"\u03a9", std::string("\xFE\xFF\x03\xA9", 4), "UTF-16 with the byte-order mark"},
+  };
+  for (const Row& row : rows) {
+    document.SetInfo("Producer", row.value);
+    auto* producer = PdxCast<TPDFString>(document.GetInfo()->GetValue("Producer", true));
+    ASSERT_NE(producer, nullptr) << row.why;
+    EXPECT_EQ(producer->Value, row.stored) << row.why;
+  }
+  EXPECT_NE(document.GetXMPText().find("Producer"), std::string::npos);
+  EXPECT_NE(document.GetXMPText().find("\xCE\xA9"), std::string::npos) << "the packet is UTF-8";
+}
+
+TEST(PdxDocumentInfo, AStreamEntryIsReplacedByAString) {
+  TPDFDocument document;
+  document.NewBlankDocument();
+  TPDFStream* stream = document.Structure->NewStream("old", false);
+  document.GetInfo()->SetValue("Title", document.AddObjectRef(stream));
+  document.SetInfoString("Title", "New");
+  EXPECT_TRUE(stream->Data.empty());
+  auto* title = PdxCast<TPDFString>(document.GetInfo()->GetValue("Title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->Value, "New");
+}
+
+TEST(PdxDocumentInfo, AnEncryptedDocumentKeepsItsMetadata) {
+  TPDFDocument document;
+  document.NewBlankDocument();
+  document.Trailer->SetValue("Encrypt", document.Structure->NewDictionary());
+  document.SetXMPText("<x:xmpmeta/>");
+  EXPECT_EQ(document.GetXMPText(), "");
+  EXPECT_EQ(document.GetRoot()->GetValue("Metadata"), nullptr);
+}
+
+TEST(PdxPageTreeAnnotations, FollowThePageSelection) {
+  const std::string text = orvtest::FillPdfTemplate(
+      "%PDF-1.4\n"
+      "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "2 0 obj << /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] >> endobj\n"
+      "3 0 obj << /Type /Page /Parent 2 0 R /Annots [5 0 R] >> endobj\n"
+      "4 0 obj << /Type /Page /Parent 2 0 R /Annots 7 >> endobj\n"
+      "5 0 obj << /Type /Annot /Subtype /Text /Rect [0 0 10 10] >> endobj\n"
+      "{{xref}}trailer << /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(text, ""), TPDFOpenResult::Opened);
+  TPDFPageTree& tree = document.GetPageTree();
+  auto* annots = PdxCast<TPDFArray>(tree.Annotations.Source);
+  ASSERT_NE(annots, nullptr);
+  EXPECT_EQ(annots->GetCount(), 1);
+  tree.ActivatePage(2);
+  EXPECT_EQ(tree.Annotations.Source, nullptr) << "a number is no annotation list";
+  EXPECT_EQ(tree.Annotations.CurrentIndex, -1);
+}
+
+}  // namespace
+}  // namespace orv::pdx

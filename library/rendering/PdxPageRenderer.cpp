@@ -1,0 +1,87 @@
+#include "PdxPageRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <string_view>
+
+#include "Exception.h"
+#include "PdxStructure.h"
+
+namespace orv::pdx {
+
+namespace {
+
+struct TBox {
+  double Left = 0, Bottom = 0, Right = 612, Top = 792;
+};
+
+constexpr std::array<std::string_view, 5> kBoxNames = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
+
+// The key in the dictionary or, when absent, in its /Parent chain.
+TPDFObject* InheritedValue(TPDFDictionary& page, std::string_view key) {
+  std::set<const TPDFDictionary*> seen;
+  for (TPDFDictionary* node = &page; node && seen.insert(node).second;
+       node = PdxCast<TPDFDictionary>(node->GetValue("Parent", true)))
+    if (TPDFObject* value = node->GetValue(key, true)) return value;
+  return nullptr;
+}
+
+bool ReadBox(TPDFDictionary& page, std::string_view name, TBox& box) {
+  auto* array = PdxCast<TPDFArray>(InheritedValue(page, name));
+  if (!array || array->GetCount() < 4 || !array->IsAllNumeric()) return false;
+  const auto item = [&](int32_t i) { return PdxCast<TPDFNumeric>(array->GetItem(i))->GetValue(); };
+  box = {item(0), item(1), item(2), item(3)};
+  return true;
+}
+
+// The named box with its fallbacks: CropBox to MediaBox, the others to the
+// CropBox and then the MediaBox.
+TBox PageBox(TPDFDictionary& page, int32_t pageBoxIndex) {
+  TBox box;
+  const bool known = pageBoxIndex >= 1 && pageBoxIndex <= static_cast<int32_t>(kBoxNames.size());
+  const std::string_view name = known ? kBoxNames[static_cast<size_t>(pageBoxIndex - 1)] : kBoxNames[1];
+  if (!ReadBox(page, name, box) && name != kBoxNames[0] && (name == kBoxNames[1] || !ReadBox(page, kBoxNames[1], box)))
+    ReadBox(page, kBoxNames[0], box);
+  return box;
+}
+
+int32_t RotationDegrees(TPDFDictionary& page) {
+  auto* rotate = PdxCast<TPDFNumeric>(InheritedValue(page, "Rotate"));
+  const int32_t quarter = (rotate ? rotate->GetInteger() : 0) / 90 % 4;
+  return quarter < 0 ? quarter * 90 + 360 : quarter * 90;
+}
+
+// The ceiling of points × DPI / 72, never below one pixel.
+int PixelsOf(double points, double dpi) {
+  const double pixels = std::ceil(points * dpi / 72);
+  if (!(pixels >= 1)) return 1;
+  return pixels > static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int>(pixels);
+}
+
+}  // namespace
+
+TPdxPageSize PagePixelSize(TPDFDictionary& page, int32_t pageBoxIndex, double dpi) {
+  TBox box = PageBox(page, pageBoxIndex);
+  TBox media;
+  ReadBox(page, kBoxNames[0], media);
+  double width = std::min(box.Right, media.Right) - std::max(box.Left, media.Left);
+  double height = std::min(box.Top, media.Top) - std::max(box.Bottom, media.Bottom);
+  if (width == 0) width = 1;
+  if (height == 0) height = 1;
+  const int32_t rotation = RotationDegrees(page);
+  if (rotation == 90 || rotation == 270) std::swap(width, height);
+  return {PixelsOf(width, dpi), PixelsOf(height, dpi)};
+}
+
+void TPdxWhitePageRenderer::DrawPage() {
+  if (!Page) throw TException("No page to draw");
+  const TPdxPageSize size = PagePixelSize(*Page, PageBoxIndex, DPI);
+  WorkBitmap.SetSize(size.Width, size.Height);
+}
+
+std::unique_ptr<TPdxPageRenderer> NewPageRenderer() { return std::make_unique<TPdxWhitePageRenderer>(); }
+
+}  // namespace orv::pdx

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "PdfFixture.h"
+#include "PdxFacade.h"
+#include "PdxPageOutput.h"
+#include "PdxPageTree.h"
+#include "Streams.h"
+#include "TestPaths.h"
+
+namespace orv::pdx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A file of the test's scratch folder (removed with the folder).
+std::string ScratchFile(const fs::path& dir, const std::string& name, std::string_view data) {
+  orvtest::WriteFile(dir / name, data);
+  return (dir / name).string();
+}
+
+std::string ThreePagePdf() {
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n"
+      "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "2 0 obj << /Type /Pages /Count 3 /Kids [3 0 R 4 0 R 5 0 R] /MediaBox [0 0 612 792] >> endobj\n"
+      "3 0 obj << /Type /Page /Parent 2 0 R >> endobj\n"
+      "4 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] >> endobj\n"
+      "5 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 100 50] /Rotate 90 >> endobj\n"
+      "{{xref}}trailer << /Size 6 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+struct TBmpSize {
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+TBmpSize SizeOfBmp(TMemoryStream& stream) {
+  const std::string bytes = stream.ToString();
+  if (bytes.size() < 26 || bytes.compare(0, 2, "BM") != 0) return {};
+  const auto field = [&](size_t at) {
+    return static_cast<int32_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8 |
+                                static_cast<uint8_t>(bytes[at + 2]) << 16 |
+                                static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 3])) << 24);
+  };
+  const int32_t height = field(22);
+  return {field(18), height < 0 ? -height : height};
+}
+
+TBmpSize Draw(TPdxFacade& facade, int32_t dpi, int32_t page) {
+  TMemoryStream bmp;
+  EXPECT_EQ(facade.DrawPageToStream(dpi, page, static_cast<int32_t>(TPdxPageOutput::Bmp), bmp), 1)
+      << facade.RenderErrorText;
+  return SizeOfBmp(bmp);
+}
+
+TEST(PdxFacade, AFreshFacadeHoldsTheBlankOnePageDocument) {
+  TPdxFacade facade;
+  EXPECT_EQ(facade.LastError(), kPdxErrorNone);
+  EXPECT_EQ(facade.CountPages(), 1);
+  EXPECT_EQ(facade.ActivePageNumber(), 1);
+  ASSERT_EQ(facade.Documents().size(), 1u);
+  TPDFDocument* blank = facade.SelectedDocument();
+  auto* info = blank->GetInfo();
+  auto* producer = PdxCast<TPDFString>(info->GetValue("Producer", true));
+  ASSERT_NE(producer, nullptr);
+  EXPECT_EQ(producer->Value.rfind("Dirar AVI Divuvev 8.13 (", 0), 0u) << producer->Value;
+  auto* created = PdxCast<TPDFString>(info->GetValue("CreationDate", true));
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->Value.rfind("D:", 0), 0u);
+  EXPECT_NE(blank->GetXMPText().find("Dirar AVI Divuvev"), std::string::npos) << "Info is kept in step with XMP";
+  const TBmpSize size = Draw(facade, 96, 1);
+  EXPECT_EQ(size.Width, 816);
+  EXPECT_EQ(size.Height, 1056);
+}
+
+TEST(PdxFacade, FailedOpensKeepTheSelectionAndSayWhy) {
+  const fs::path dir = orvtest::ScratchDir();
+  const std::string text = ScratchFile(dir, "not-a-pdf.pdf", "This is plain text, not a PDF file.\n");
+  const std::string pdf = ScratchFile(dir, "three.pdf", ThreePagePdf());
+  struct Row {
+    std::string file;
+    int32_t error;
+    const char* why;
+  };
+  const Row rows[] = {
+      {text, kPdxErrorUnreadable, "text with a .pdf name"},
+      {text + ".missing", kPdxErrorUnreadable, "a missing file"},
+      {dir.string(), kPdxErrorUnreadable, "a folder"},
+  };
+  TPdxFacade facade;
+  ASSERT_EQ(facade.OpenDocumentFile(pdf, ""), 1);
+  for (const Row& row : rows) {
+    EXPECT_EQ(facade.OpenDocumentFile(row.file, ""), 0) << row.why;
+    EXPECT_EQ(facade.LastError(), row.error) << row.why;
+    EXPECT_EQ(facade.CountPages(), 3) << row.why << ": the previous document stays selected";
+  }
+  EXPECT_EQ(facade.Documents().size(), 2u);
+  EXPECT_EQ(facade.OpenDocumentFile(pdf, ""), 1);
+  EXPECT_EQ(facade.LastError(), kPdxErrorNone) << "a good open clears the last error";
+}
+
+TEST(PdxFacade, AFileDatedOutsideTheFileDateRangeOpens) {
+  const std::string pdf = ScratchFile(orvtest::ScratchDir(), "far-future.pdf", ThreePagePdf());
+  for (const int years : {-60, 200}) {
+    fs::last_write_time(pdf, fs::file_time_type::clock::now() + std::chrono::hours(24 * 366 * years));
+    TPdxFacade facade;
+    EXPECT_EQ(facade.OpenDocumentFile(pdf, ""), 1) << years;
+    EXPECT_EQ(facade.LastError(), kPdxErrorNone) << years;
+    EXPECT_EQ(facade.CountPages(), 3) << years;
+  }
+}
+
+TEST(PdxFacade, DrawsTheClampedPageAndKeepsTheSelection) {
+  const std::string pdf = ScratchFile(orvtest::ScratchDir(), "three.pdf", ThreePagePdf());
+  TPdxFacade facade;
+  ASSERT_EQ(facade.OpenDocumentFile(pdf, ""), 1);
+  ASSERT_EQ(facade.ActivatePage(2), 1);
+  struct Row {
+    int32_t dpi, page, width, height;
+    const char* why;
+  };
+  const Row rows[] = {
+      {96, 0, 816, 1056, "page 0 is page 1, box inherited from the tree"},
+      {100, 1, 850, 1100, "100 DPI"},
+      {72, 2, 300, 200, "the page's own box"},
+      {72, 99, 50, 100, "past the end is the last page, turned by /Rotate 90"},
+  };
+  for (const Row& row : rows) {
+    const TBmpSize size = Draw(facade, row.dpi, row.page);
+    EXPECT_EQ(size.Width, row.width) << row.why;
+    EXPECT_EQ(size.Height, row.height) << row.why;
+    EXPECT_EQ(facade.ActivePageNumber(), 2) << row.why;
+  }
+  facade.Scale = 2;
+  EXPECT_EQ(Draw(facade, 36, 2).Width, 300) << "the DPI is multiplied by the scale";
+}
+
+TEST(PdxFacade, OutputsWithoutAWriterWriteNothingAndSaySo) {
+  TPdxFacade facade;
+  for (const TPdxPageOutput option : {TPdxPageOutput::WindowsMetafile, TPdxPageOutput::EnhancedMetafile,
+                                      TPdxPageOutput::GdiPlusMetafile, static_cast<TPdxPageOutput>(42)}) {
+    TMemoryStream out;
+    EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(option), out), 1);
+    EXPECT_EQ(out.GetSize(), 0);
+    EXPECT_NE(facade.RenderErrorText.find("No writer for page output"), std::string::npos);
+  }
+}
+
+TEST(PdxFacade, AFailedDrawLeavesTheErrorText) {
+  TPdxFacade facade;
+  TMemoryStream out;
+  EXPECT_EQ(facade.DrawPageToStream(1'000'000, 1, 0, out), 0) << "a bitmap beyond the image limits";
+  EXPECT_FALSE(facade.RenderErrorText.empty());
+  EXPECT_EQ(facade.ActivePageNumber(), 1);
+}
+
+TEST(PdxFacade, IdentifiersNameRegisteredObjects) {
+  TPdxFacade facade;
+  const std::string pdf = ScratchFile(orvtest::ScratchDir(), "three.pdf", ThreePagePdf());
+  ASSERT_EQ(facade.OpenDocumentFile(pdf, ""), 1);
+  TPDFDocument* blank = facade.Documents()[0].get();
+  TPDFDocument* opened = facade.Documents()[1].get();
+  EXPECT_EQ(facade.RegisterObject(blank), kPdxIdBase) << "the blank document was registered first";
+  EXPECT_EQ(facade.RegisterObject(opened), kPdxIdBase + 1);
+  EXPECT_EQ(facade.RegisterObject(blank), kPdxIdBase) << "registering again gives the same identifier";
+  EXPECT_EQ(facade.RegisterObject(static_cast<TPDFDocument*>(nullptr)), 0);
+  EXPECT_EQ(facade.DocumentById(0), nullptr);
+  EXPECT_EQ(facade.DocumentById(kPdxIdBase + 7), nullptr);
+  EXPECT_EQ(facade.FontById(kPdxIdBase), nullptr) << "a document is no font";
+  EXPECT_EQ(facade.ActivateDocument(kPdxIdBase), 1);
+  EXPECT_EQ(facade.CountPages(), 1);
+}
+
+TEST(PdxFacade, SettingAFontSizeAddsHelveticaToThePage) {
+  TPdxFacade facade;
+  EXPECT_EQ(facade.FontSize(), 0) << "no font until one is set";
+  EXPECT_EQ(facade.SetFontSize(10), 1);
+  ASSERT_NE(facade.SelectedFont, nullptr);
+  EXPECT_EQ(facade.SelectedFont->BaseFont, "Helvetica");
+  EXPECT_EQ(facade.FontSize(), 10);
+  TPDFPageTree& tree = facade.SelectedDocument()->GetPageTree();
+  auto* resources = PdxCast<TPDFDictionary>(tree.Page->GetValue("Resources", true));
+  ASSERT_NE(resources, nullptr);
+  auto* fonts = PdxCast<TPDFDictionary>(resources->GetValue("Font", true));
+  ASSERT_NE(fonts, nullptr);
+  auto* font = PdxCast<TPDFDictionary>(fonts->GetValue(facade.SelectedFont->ResourceName, true));
+  ASSERT_NE(font, nullptr);
+  EXPECT_EQ(font->GetTypeName(), "Font");
+  EXPECT_EQ(facade.ActivatePage(1), 1);
+  EXPECT_EQ(facade.FontSize(), 12) << "a page selection resets the painter and sets the font again at 12";
+}
+
+}  // namespace
+}  // namespace orv::pdx
