@@ -10,8 +10,8 @@ Sources, all Debian packages (bookworm versions used for the committed files):
       python3-fonttools 4.38.0, /usr/lib/python3/dist-packages/fontTools/agl.py
       (LEGACY_AGL2UV)
   - StandardEncoding, MacRomanEncoding, WinAnsiEncoding, PDFDocEncoding,
-    MacExpertEncoding and the Symbol encoding; the widths of the standard 14
-    fonts (BSD licence):
+    MacExpertEncoding, the Symbol and ZapfDingbats encodings; the widths of the
+    standard 14 fonts (BSD licence):
       python3-reportlab 3.6.12, /usr/lib/python3/dist-packages/reportlab/pdfbase/
       _fontdata_enc_*.py and _fontdata_widths_*.py
   - Predefined Japanese CMaps 90ms-RKSJ-H, 90msp-RKSJ-H and Adobe-Japan1-UCS2:
@@ -59,6 +59,8 @@ twosuperior twothirds zeroinferior zerooldstyle zerosuperior""".split()
 # Latin glyphs take Helvetica's widths, the half-width forms half an em.
 HEISEI_BLOCKS = [0x00, 0x20, 0x03, 0x01, 0xFB, 0xFF]
 HALF_WIDTH_FORMS = range(0xFF61, 0xFFA0)
+# The codes a dingbats font resource gives widths for.
+DINGBATS_CODES = range(32, 255)
 
 
 def reportlab(name):
@@ -173,6 +175,10 @@ def main():
     symbol_widths = reportlab("widths_symbol").widths
     symbol = sorted(symbol_codes)
     assert len(symbol) == 189
+    dingbats = reportlab("enc_zapfdingbats").ZapfDingbatsEncoding
+    dingbats_widths = [reportlab("widths_zapfdingbats").widths.get(dingbats[code], 0) if dingbats[code] else 0
+                       for code in DINGBATS_CODES]
+    assert dingbats_widths[0] == 278 and dingbats_widths[1] == 974
     font_widths = [reportlab("widths_" + f).widths for f in LATIN_FONTS]
     assert font_widths[4]["A"] == 667 and font_widths[8]["a"] == 444 and font_widths[4]["Euro"] == 556
 
@@ -193,6 +199,8 @@ namespace orv::pdx::font_tables {{
 inline constexpr int kLatinCount = {len(latin)};
 inline constexpr int kSymbolCount = {len(symbol)};
 inline constexpr int kMacExpertCount = {len(MAC_EXPERT_NAMES)};
+inline constexpr int kDingbatsFirstCode = {DINGBATS_CODES.start};
+inline constexpr int kDingbatsCount = {len(DINGBATS_CODES)};
 
 struct TSymbolRow {{
   std::string_view Name;
@@ -215,6 +223,9 @@ extern const std::array<std::array<int32_t, kLatinCount>, 4> kLatinCodes;
 extern const std::array<std::array<int32_t, kLatinCount>, 12> kStandardWidths;
 extern const std::array<TSymbolRow, kSymbolCount> kSymbolRows;
 extern const std::array<TMacExpertRow, kMacExpertCount> kMacExpertRows;
+// ZapfDingbats widths of the codes from kDingbatsFirstCode on, 0 where its
+// encoding has no glyph.
+extern const std::array<int32_t, kDingbatsCount> kDingbatsWidths;
 
 // zlib-compressed resources.
 extern const std::array<uint8_t, {len(zlib.compress(glyph_list_resource(), 9))}> kGlyphListData;
@@ -255,6 +266,8 @@ std::string_view AsText(const std::array<uint8_t, N>& data) {{
     source += ["}};", ""]
     source += ["const std::array<TMacExpertRow, kMacExpertCount> kMacExpertRows = {{"]
     source += rows([f'{{"{n}", {expert[n]}}},' for n in MAC_EXPERT_NAMES], 5) + ["}};", ""]
+    source += ["const std::array<int32_t, kDingbatsCount> kDingbatsWidths = {{"]
+    source += rows([f"{w}," for w in dingbats_widths], 16) + ["}};", ""]
     source += c_bytes("kGlyphListData", glyph_list_resource())
     source += c_bytes("kHeiseiKakuGoWidthData", heisei_widths(latin, font_widths[4]))
     source += c_bytes("kAdobeJapan1Data", cmap_resource(japan1))

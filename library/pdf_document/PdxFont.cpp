@@ -71,7 +71,12 @@ TPDFFont::TPDFFont(TPDFStructure* structure, std::string resourceName)
 
 void LoadSymbolicWidths(std::vector<int32_t>& widths, int32_t fontIndex) {
   widths.assign(kSymbolicLastCode - kSymbolicFirstCode + 1, 0);
-  // The dingbats widths are not among the built-in tables: they stay 0.
+  if (fontIndex == kDingbatsFontNumber) {
+    static_assert(font_tables::kDingbatsFirstCode == kSymbolicFirstCode &&
+                  font_tables::kDingbatsCount == kSymbolicLastCode - kSymbolicFirstCode + 1);
+    std::copy(font_tables::kDingbatsWidths.begin(), font_tables::kDingbatsWidths.end(), widths.begin());
+    return;
+  }
   if (fontIndex != kSymbolFontNumber) return;
   for (const auto& row : font_tables::kSymbolRows)
     if (row.Code >= kSymbolicFirstCode && row.Code <= kSymbolicLastCode)

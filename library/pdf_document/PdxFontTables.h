@@ -10,6 +10,8 @@ namespace orv::pdx::font_tables {
 inline constexpr int kLatinCount = 229;
 inline constexpr int kSymbolCount = 189;
 inline constexpr int kMacExpertCount = 93;
+inline constexpr int kDingbatsFirstCode = 32;
+inline constexpr int kDingbatsCount = 223;
 
 struct TSymbolRow {
   std::string_view Name;
@@ -32,6 +34,9 @@ extern const std::array<std::array<int32_t, kLatinCount>, 4> kLatinCodes;
 extern const std::array<std::array<int32_t, kLatinCount>, 12> kStandardWidths;
 extern const std::array<TSymbolRow, kSymbolCount> kSymbolRows;
 extern const std::array<TMacExpertRow, kMacExpertCount> kMacExpertRows;
+// ZapfDingbats widths of the codes from kDingbatsFirstCode on, 0 where its
+// encoding has no glyph.
+extern const std::array<int32_t, kDingbatsCount> kDingbatsWidths;
 
 // zlib-compressed resources.
 extern const std::array<uint8_t, 27866> kGlyphListData;

@@ -89,6 +89,15 @@ TEST(PdxFont, SymbolAndDingbatsMapUnicodeToTheirCodes) {
   dingbats.SetupStandardFont("ZapfDingbats", 14);
   EXPECT_EQ(dingbats.UnicodeToCode->LookupCode(0, 0x41), 0x41);
   EXPECT_EQ(dingbats.Ascent, 699);
+  ASSERT_EQ(dingbats.Widths.size(), 223u);
+  const struct {
+    int code, width;
+    const char* why;
+  } widths[] = {
+      {0x20, 278, "space"}, {0x21, 974, "a1"}, {0x41, 692, "a10"},
+      {0xFE, 918, "a191, the last code"}, {0x7F, 0, "no glyph"}, {0xF0, 0, "no glyph"},
+  };
+  for (const auto& w : widths) EXPECT_EQ(dingbats.Widths[static_cast<size_t>(w.code - 32)], w.width) << w.why;
 }
 
 TEST(PdxFont, DifferencesReplaceTheEncodingsUnicode) {
