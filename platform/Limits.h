@@ -119,4 +119,10 @@ inline constexpr size_t kMaxToolPasswordInput = 4096;
 // The registry file; a larger one reads as an empty registry.
 inline constexpr uint64_t kMaxRegistryFileSize = 1ull << 20;
 
+// Type 1 charstrings.
+// Nested charstring runs (glyph, subroutines, accent parts) of one glyph.
+inline constexpr int kMaxType1RunDepth = 10;
+// Operators and numbers one glyph may execute, subroutine loops included.
+inline constexpr int kMaxType1OpsPerGlyph = 100'000;
+
 }  // namespace orv::limits
