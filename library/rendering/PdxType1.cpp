@@ -491,7 +491,7 @@ std::string TPDFType1Decoder::CommandsText() const {
 }
 
 void TPDFType1Decoder::WalkOutline(TPDFGenericShape& shape) const {
-  double x = 0, y = 0, originX = 0, originY = 0;
+  double x = 0, y = 0, originX = 0, originY = 0, sbx = 0;
   bool open = false;
   auto close = [&] {
     if (open) shape.ClosePath();
@@ -505,8 +505,8 @@ void TPDFType1Decoder::WalkOutline(TPDFGenericShape& shape) const {
   for (const TType1Op& op : commands_) {
     const auto arg = [&](size_t k) { return k < op.Args.size() ? op.Args[k] : 0.0; };
     switch (op.Kind) {
-      case TType1OpKind::Hsbw: x = originX + arg(0), y = originY; break;
-      case TType1OpKind::Sbw: x = originX + arg(0), y = originY + arg(1); break;
+      case TType1OpKind::Hsbw: sbx = arg(0), x = originX + sbx, y = originY; break;
+      case TType1OpKind::Sbw: sbx = arg(0), x = originX + sbx, y = originY + arg(1); break;
       case TType1OpKind::RMoveTo:
         close();
         x += arg(0), y += arg(1);
@@ -528,9 +528,10 @@ void TPDFType1Decoder::WalkOutline(TPDFGenericShape& shape) const {
       case TType1OpKind::SetCurrentPoint: x = arg(0), y = arg(1); break;
       case TType1OpKind::ClosePath: close(); break;
       case TType1OpKind::Seac:
-        // The accent's origin, where its own side bearing then places it.
+        // The accent's origin: adx from the base's side bearing point, less
+        // the accent bearing asb that the accent's own hsbw then adds back.
         close();
-        originX = arg(1) - arg(0), originY = arg(2);
+        originX = sbx + arg(1) - arg(0), originY = arg(2);
         break;
       case TType1OpKind::EndChar: case TType1OpKind::Hint: break;
     }
