@@ -139,7 +139,7 @@ std::string StandardName(int64_t code) {
     GetEncodingGlyphNames(TPdxEncodingType::Standard, n);
     return n;
   }();
-  if (code < 0 || code > 255) return {};
+  if (code < 0 || code > 255 || names[static_cast<size_t>(code)] == ".notdef") return {};
   return names[static_cast<size_t>(code)];
 }
 
