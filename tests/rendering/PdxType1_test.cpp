@@ -16,19 +16,6 @@
 namespace orv::pdx {
 namespace {
 
-class TNullCanvas : public TPDFGenericCanvas {
- public:
-  void BeginPath() override {}
-  void MoveTo(double, double) override {}
-  void LineTo(double, double) override {}
-  void CurveTo(double, double, double, double, double, double) override {}
-  void QuadCurveTo(double, double, double, double) override {}
-  void ClosePath() override {}
-  void Stroke() override {}
-  void Fill() override {}
-  void FillAndStroke() override {}
-  void DrawImage(const TGraphic&, double, double, double, double, double, double) override {}
-};
 
 std::unique_ptr<TPDFType1Decoder> LoadFont(const orvtest::TType1Font& font) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
@@ -129,7 +116,7 @@ TEST(PdxType1, GlyphNamesByNumber) {
       {"B", false, "a name the font lacks"},
   };
   auto decoder = LoadFont(OneGlyphFont("0 500 hsbw endchar"));
-  TNullCanvas canvas;
+  TCountingCanvas canvas;
   for (const auto& row : rows) {
     EXPECT_EQ(!decoder->GetCharString(row.name).empty(), row.found) << row.why;
     EXPECT_EQ(decoder->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, row.name), row.found) << row.why;
