@@ -6,27 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "CountingCanvas.h"
 #include "PdxTrueTypeRasterizer.h"
 
 namespace {
 
 constexpr size_t kMaxInput = 1 << 20;
 constexpr uint32_t kMaxGlyphsDrawn = 512;
-
-class TCountingCanvas : public orv::pdx::TPDFGenericCanvas {
- public:
-  void BeginPath() override {}
-  void MoveTo(double, double) override { ++calls; }
-  void LineTo(double, double) override { ++calls; }
-  void CurveTo(double, double, double, double, double, double) override { ++calls; }
-  void QuadCurveTo(double, double, double, double) override { ++calls; }
-  void ClosePath() override {}
-  void Stroke() override {}
-  void Fill() override {}
-  void FillAndStroke() override {}
-  void DrawImage(const orv::TGraphic&, double, double, double, double, double, double) override {}
-  uint64_t calls = 0;
-};
 
 }  // namespace
 

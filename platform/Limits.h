@@ -131,4 +131,10 @@ inline constexpr int kMaxFunctionTreeSize = 4096;
 // Entries of a Separation or DeviceN space's tint cache before it starts afresh.
 inline constexpr size_t kMaxTintCacheEntries = 1000;
 
+// Type 1 charstrings.
+// Nested charstring runs (glyph, subroutines, accent parts) of one glyph.
+inline constexpr int kMaxType1RunDepth = 10;
+// Operators and numbers one glyph may execute, subroutine loops included.
+inline constexpr int kMaxType1OpsPerGlyph = 100'000;
+
 }  // namespace orv::limits

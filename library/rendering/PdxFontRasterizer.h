@@ -9,6 +9,9 @@
 
 namespace orv::pdx {
 
+// a then b: the point goes through a first.
+TPdxMatrix MatrixThen(const TPdxMatrix& a, const TPdxMatrix& b);
+
 // A glyph rasterizer: adds one glyph's outline to the canvas's current path
 // (painting is the caller's). A glyph-space point is moved by (x, y), then
 // mapped by the matrix. Glyph names: a PostScript name, "GID:" or "CID:" and

@@ -21,13 +21,6 @@ constexpr int kHexDigitsOfUnicodeName = 4;
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
-// a then b: the point goes through a first.
-TPdxMatrix Then(const TPdxMatrix& a, const TPdxMatrix& b) {
-  return {a[0] * b[0] + a[1] * b[2],        a[0] * b[1] + a[1] * b[3],
-          a[2] * b[0] + a[3] * b[2],        a[2] * b[1] + a[3] * b[3],
-          a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
-}
-
 struct TPointF {
   double X, Y;
 };
@@ -221,9 +214,9 @@ bool TPDFTrueTypeRasterizer2::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMat
     shape = std::make_unique<TPDFGenericShape>();
     const double scale = 1000.0 / parser_.GetHeader().UnitsPerEm;
     const int64_t index = FindGlyphIndex(glyphName);
-    AddGlyph(*shape, index, Then({1, 0, 0, 1, OriginShift(index), 0}, {scale, 0, 0, scale, 0, 0}), 0);
+    AddGlyph(*shape, index, MatrixThen({1, 0, 0, 1, OriginShift(index), 0}, {scale, 0, 0, scale, 0, 0}), 0);
   }
-  DrawShape(canvas, *shape, Then({1, 0, 0, 1, x, y}, matrix));
+  DrawShape(canvas, *shape, MatrixThen({1, 0, 0, 1, x, y}, matrix));
   return true;
 }
 
@@ -260,7 +253,7 @@ void TPDFTrueTypeRasterizer2::AddCompositeOutline(TPDFGenericShape& shape, const
                                                   const TPdxMatrix& m, int depth) const {
   if (depth >= limits::kMaxCompositeGlyphDepth) return;
   for (const auto& component : glyph.Components)
-    AddGlyph(shape, component.GlyphIndex, Then(ComponentMatrix(component), m), depth + 1);
+    AddGlyph(shape, component.GlyphIndex, MatrixThen(ComponentMatrix(component), m), depth + 1);
 }
 
 bool TPDFSimpleTrueTypeRasterizer::DrawGlyph(TPDFGenericCanvas&, const TPdxMatrix&, double, double,

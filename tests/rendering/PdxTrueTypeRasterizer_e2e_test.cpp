@@ -4,23 +4,14 @@
 // against FreeType's.
 #include <gtest/gtest.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_OUTLINE_H
-
-#include <cmath>
 #include <filesystem>
-#include <optional>
 
-#include "PdxPicasso.h"
+#include "FreeTypeOutline.h"
 #include "PdxTrueTypeRasterizer.h"
 #include "TestPaths.h"
 
 namespace orv::pdx {
 namespace {
-
-constexpr double kMaxOffShare = 0.005;  // pixels off by more than one level
-constexpr int kMargin = 2;
 
 const char* kFonts[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",          "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
@@ -29,165 +20,29 @@ const char* kFonts[] = {
     "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf",
 };
 
-struct TLibraryDone {
-  void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-};
-struct TFaceDone {
-  void operator()(FT_Face face) const { FT_Done_Face(face); }
-};
-
-// Font units to pixels through the rasterizer's 1000-unit glyph space, as
-// the rasterizer computes it, so that both outlines round alike: glyph units
-// per font unit g, pixels per glyph unit k, y turned down, origin (ox, oy).
-struct TPlacement {
-  double G, K, Ox, Oy;
-  double X(double x) const { return (x * G) * K + Ox; }
-  double Y(double y) const { return (y * G) * -K + Oy; }
-};
-
-// Curves flattened finely: two flattenings of the same curve at cairo's
-// default tolerance (0.1 pixel) may differ by a tenth of a pixel.
-constexpr double kFlatness = 0.005;
-
-// FreeType's outline (points, on-curve tags, contour ends, composites
-// resolved) as a cairo path. Implied on-curve points are exact midpoints:
-// FreeType's own decomposition halves font units in integers.
-class TOutlineWalk {
- public:
-  TOutlineWalk(cairo_t* context, const TPlacement& place) : c_(context), place_(place) {}
-
-  void Walk(const FT_Outline& outline) {
-    int first = 0;
-    for (int k = 0; k < outline.n_contours; ++k) {
-      const int last = outline.contours[k];
-      Contour(outline, first, last);
-      first = last + 1;
-    }
-  }
-
- private:
-  struct TPt {
-    double X, Y;
-  };
-
-  static TPt Mid(TPt a, TPt b) { return {(a.X + b.X) / 2, (a.Y + b.Y) / 2}; }
-
-  void Contour(const FT_Outline& o, int first, int last) {
-    auto at = [&](int i) { return TPt{place_.X(o.points[i].x), place_.Y(o.points[i].y)}; };
-    auto on = [&](int i) { return (o.tags[i] & 1) != 0; };
-    int from = first + 1, to = last;
-    TPt start = at(first);
-    if (!on(first)) {
-      from = first;
-      if (on(last)) {
-        start = at(last);
-        to = last - 1;
-      } else {
-        start = Mid(at(first), at(last));
-      }
-    }
-    cairo_move_to(c_, start.X, start.Y);
-    current_ = start;
-    for (int i = from; i <= to; ++i) Point(at(i), on(i));
-    Point(start, true);
-    cairo_close_path(c_);
-  }
-
-  void Point(TPt p, bool onCurve) {
-    if (onCurve) {
-      if (control_) Quad(*control_, p);
-      else cairo_line_to(c_, p.X, p.Y);
-      control_.reset();
-      current_ = p;
-      return;
-    }
-    if (control_) {
-      const TPt end = Mid(*control_, p);
-      Quad(*control_, end);
-      current_ = end;
-    }
-    control_ = p;
-  }
-
-  void Quad(TPt c, TPt e) {
-    cairo_curve_to(c_, current_.X + 2.0 / 3.0 * (c.X - current_.X), current_.Y + 2.0 / 3.0 * (c.Y - current_.Y),
-                   c.X + 1.0 / 3.0 * (e.X - c.X), c.Y + 1.0 / 3.0 * (e.Y - c.Y), e.X, e.Y);
-  }
-
-  cairo_t* c_;
-  TPlacement place_;
-  TPt current_{};
-  std::optional<TPt> control_;
-};
-
-TCairoSurface NewMask(int w, int h) { return TCairoSurface(cairo_image_surface_create(CAIRO_FORMAT_A8, w, h)); }
-
-int CountOff(cairo_surface_t* a, cairo_surface_t* b) {
-  cairo_surface_flush(a);
-  cairo_surface_flush(b);
-  const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
-  const int stride = cairo_image_surface_get_stride(a);
-  const unsigned char *pa = cairo_image_surface_get_data(a), *pb = cairo_image_surface_get_data(b);
-  int off = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) off += std::abs(pa[y * stride + x] - pb[y * stride + x]) > 1;
-  return off;
-}
-
 struct TFontReport {
   int glyphs = 0, failed = 0;
   double worst = 0;
 };
 
-// One glyph at one size; answers the share of pixels off.
-double CompareGlyph(TPDFTrueTypeRasterizer2& rasterizer, FT_Face face, FT_UInt gid, double ppem) {
-  if (FT_Load_Glyph(face, gid, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0) return 1;
-  FT_BBox box;
-  FT_Outline_Get_CBox(&face->glyph->outline, &box);
-  const double s = ppem / face->units_per_EM;
-  const int w = static_cast<int>(std::ceil((box.xMax - box.xMin) * s)) + 2 * kMargin;
-  const int h = static_cast<int>(std::ceil((box.yMax - box.yMin) * s)) + 2 * kMargin;
-  const double k = ppem / 1000;
-  const TPlacement place{1000.0 / face->units_per_EM, k, kMargin - box.xMin * s, kMargin + box.yMax * s};
-  const TCairoSurface ours = NewMask(w, h), theirs = NewMask(w, h);
-  {
-    const TCairoContext context(cairo_create(ours.get()));
-    cairo_set_tolerance(context.get(), kFlatness);
-    TPDFPicasso canvas;
-    canvas.UseCairo(context.get(), L"libcairo.so.2", false);
-    canvas.SetFillColor(0);
-    canvas.BeginPath();
-    rasterizer.DrawGlyph(canvas, {k, 0, 0, -k, place.Ox, place.Oy}, 0, 0, "GID:" + std::to_string(gid));
-    canvas.Fill();
-  }
-  {
-    const TCairoContext context(cairo_create(theirs.get()));
-    cairo_set_tolerance(context.get(), kFlatness);
-    TOutlineWalk(context.get(), place).Walk(face->glyph->outline);
-    cairo_set_fill_rule(context.get(), CAIRO_FILL_RULE_WINDING);
-    cairo_fill(context.get());
-  }
-  return double(CountOff(ours.get(), theirs.get())) / (w * h);
-}
-
 TEST(PdxTrueTypeRasterizer, EveryGlyphMatchesFreeTypesOutline) {
   FT_Library raw = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&raw), 0);
-  const std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDone> library(raw);
+  const TFTLibrary library(raw);
   int fontsSeen = 0;
   for (const char* path : kFonts) {
     if (!std::filesystem::exists(path)) continue;
     ++fontsSeen;
     FT_Face rawFace = nullptr;
     ASSERT_EQ(FT_New_Face(library.get(), path, 0, &rawFace), 0) << path;
-    const std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDone> face(rawFace);
+    const TFTFace face(rawFace);
     TPDFTrueTypeRasterizer2 rasterizer;
     rasterizer.Parser().LoadFromString(orvtest::ReadFile(path));
     ASSERT_EQ(rasterizer.Parser().GetGlyphCount(), face->num_glyphs) << path;
     TFontReport report;
     for (FT_UInt gid = 0; gid < static_cast<FT_UInt>(face->num_glyphs); ++gid) {
       for (const double ppem : {100.0, 20.0}) {
-        const double share = CompareGlyph(rasterizer, face.get(), gid, ppem);
+        const double share = CompareGlyphWithFreeType(rasterizer, face.get(), gid, "GID:" + std::to_string(gid), ppem);
         report.worst = std::max(report.worst, share);
         if (share > kMaxOffShare) {
           ++report.failed;
@@ -204,12 +59,12 @@ TEST(PdxTrueTypeRasterizer, EveryGlyphMatchesFreeTypesOutline) {
 TEST(PdxTrueTypeRasterizer, AdvancesLookupsAndNamesMatchFreeType) {
   FT_Library raw = nullptr;
   ASSERT_EQ(FT_Init_FreeType(&raw), 0);
-  const std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDone> library(raw);
+  const TFTLibrary library(raw);
   for (const char* path : kFonts) {
     if (!std::filesystem::exists(path)) continue;
     FT_Face rawFace = nullptr;
     ASSERT_EQ(FT_New_Face(library.get(), path, 0, &rawFace), 0) << path;
-    const std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDone> face(rawFace);
+    const TFTFace face(rawFace);
     TPDFTrueTypeRasterizer2 rasterizer;
     const TPDFTrueTypeParser& parser = rasterizer.Parser();
     rasterizer.Parser().LoadFromString(orvtest::ReadFile(path));

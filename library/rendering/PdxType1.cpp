@@ -1,0 +1,559 @@
+#include "PdxType1.h"
+
+#include <algorithm>
+#include <charconv>
+#include <optional>
+
+#include "Limits.h"
+#include "PdxExtra.h"
+#include "PdxStructure.h"
+
+namespace orv::pdx {
+namespace {
+
+constexpr uint16_t kEexecKey = 55665;
+constexpr uint16_t kCharstringKey = 4330;
+constexpr uint16_t kEexecDrop = 4;
+
+bool IsPSWhiteSpace(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+bool IsPSDelimiter(char c) { return std::string_view("%()/<>[]{}").find(c) != std::string_view::npos; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+std::optional<int64_t> ToInteger(std::string_view s) {
+  int64_t v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || end != s.data() + s.size() || s.empty()) return std::nullopt;
+  return v;
+}
+
+// The PFA form: an encrypted part written as hexadecimal digits.
+std::string UnhexIfHex(std::string_view data) {
+  size_t start = 0;
+  while (start < data.size() && IsPSWhiteSpace(data[start])) ++start;
+  if (data.size() - start < 4 || !std::all_of(data.begin() + start, data.begin() + start + 4, IsHexDigit))
+    return std::string(data);
+  std::string out;
+  int high = -1;
+  for (size_t i = start; i < data.size(); ++i) {
+    const char c = data[i];
+    if (IsPSWhiteSpace(c)) continue;
+    if (!IsHexDigit(c)) break;
+    const int v = IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+    if (high < 0) {
+      high = v;
+    } else {
+      out.push_back(static_cast<char>(high * 16 + v));
+      high = -1;
+    }
+  }
+  return out;
+}
+
+class TPSLexer {
+ public:
+  TPSLexer(std::string_view text, const std::string& rd, const std::string& nd, const std::string& np)
+      : t_(text), rd_(rd), nd_(nd), np_(np) {}
+
+  std::optional<std::string> Next() {
+    SkipBlanks();
+    if (p_ >= t_.size()) return std::nullopt;
+    const char c = t_[p_];
+    if (std::string_view("[]{}").find(c) != std::string_view::npos) return std::string(t_.substr(p_++, 1));
+    for (const std::string* name : {&rd_, &nd_, &np_})
+      if (IsWordAt(*name)) {
+        p_ += name->size();
+        return *name;
+      }
+    if (c == '-' || c == '.' || IsDigit(c)) return Number();
+    if (c == '(') return String();
+    if (c == '<') return Hex();
+    if (c == '/') return "/" + Word(p_ + 1);
+    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return "/ps:" + Word(p_);
+    return std::nullopt;
+  }
+  // n bytes after the one separator character.
+  std::string Binary(int64_t n) {
+    ++p_;
+    if (n < 0 || p_ > t_.size()) n = 0;
+    const std::string out(t_.substr(std::min(p_, t_.size()), static_cast<size_t>(n)));
+    p_ += out.size();
+    return out;
+  }
+
+ private:
+  void SkipBlanks() {
+    while (p_ < t_.size()) {
+      if (IsPSWhiteSpace(t_[p_])) {
+        ++p_;
+      } else if (t_[p_] == '%') {
+        while (p_ < t_.size() && t_[p_] != '\r' && t_[p_] != '\n') ++p_;
+      } else {
+        return;
+      }
+    }
+  }
+  bool IsWordAt(const std::string& name) const {
+    if (name.empty() || t_.compare(p_, name.size(), name) != 0) return false;
+    const size_t after = p_ + name.size();
+    return after >= t_.size() || IsPSWhiteSpace(t_[after]) || IsPSDelimiter(t_[after]);
+  }
+  std::string Number() {
+    const size_t start = p_++;
+    bool point = t_[start] == '.';
+    while (p_ < t_.size() && (IsDigit(t_[p_]) || (t_[p_] == '.' && !point))) point |= t_[p_++] == '.';
+    return std::string(t_.substr(start, p_ - start));
+  }
+  std::optional<std::string> String() {
+    const size_t start = p_;
+    int depth = 0;
+    for (; p_ < t_.size(); ++p_) {
+      if (t_[p_] == '\\') ++p_;
+      else if (t_[p_] == '(') ++depth;
+      else if (t_[p_] == ')' && --depth == 0) return std::string(t_.substr(start, ++p_ - start));
+    }
+    return std::nullopt;
+  }
+  std::string Hex() {
+    const size_t close = t_.find('>', p_);
+    const size_t end = close == std::string_view::npos ? t_.size() : close;
+    std::string out(t_.substr(p_ + 1, end - p_ - 1));
+    p_ = std::min(end + 1, t_.size());
+    return out;
+  }
+  std::string Word(size_t from) {
+    p_ = from;
+    while (p_ < t_.size() && !IsPSWhiteSpace(t_[p_]) && !IsPSDelimiter(t_[p_])) ++p_;
+    return std::string(t_.substr(from, p_ - from));
+  }
+
+  std::string_view t_;
+  size_t p_ = 0;
+  const std::string &rd_, &nd_, &np_;
+};
+
+// The Adobe StandardEncoding name of a code, for seac.
+std::string StandardName(int64_t code) {
+  static const TPdxGlyphNames names = [] {
+    TPdxGlyphNames n;
+    GetEncodingGlyphNames(TPdxEncodingType::Standard, n);
+    return n;
+  }();
+  if (code < 0 || code > 255 || names[static_cast<size_t>(code)] == ".notdef") return {};
+  return names[static_cast<size_t>(code)];
+}
+
+}  // namespace
+
+std::string TType1Op::Text() const {
+  static constexpr const char* kNames[] = {"hsbw",     "sbw",    "rmoveto",   "rlineto", "rrcurveto", "flex", "t2flex",
+                                           "setcurrentpoint", "closepath", "endchar", "seac", "hint"};
+  std::string out = kNames[static_cast<size_t>(Kind)];
+  if (Args.empty()) return out;
+  out += '(';
+  for (size_t i = 0; i < Args.size(); ++i) out += (i ? "," : "") + FormatPDFNumber(Args[i], 6);
+  return out + ')';
+}
+
+TPDFType1Decoder::TPDFType1Decoder() { GetEncodingGlyphNames(TPdxEncodingType::Standard, encodingNames_); }
+TPDFType1Decoder::~TPDFType1Decoder() = default;
+
+bool TPDFType1Decoder::SplitFontFile(const TPDFStream& stream) {
+  auto length = [&](std::string_view key) -> int64_t {
+    const auto* n = stream.Dictionary ? PdxCast<TPDFNumeric>(stream.Dictionary->GetValue(key, true)) : nullptr;
+    return n ? static_cast<int64_t>(n->Value) : 0;
+  };
+  return SplitFontData(stream.DecodeStreamData(), length("Length1"), length("Length2"), length("Length3"));
+}
+
+bool TPDFType1Decoder::SplitFontData(std::string_view data, int64_t length1, int64_t length2, int64_t length3) {
+  if (length1 <= 0 || length2 <= 0) return false;
+  auto cut = [&](size_t from, int64_t n) {
+    return from >= data.size() ? std::string() : std::string(data.substr(from, static_cast<size_t>(std::max<int64_t>(n, 0))));
+  };
+  cleartext_ = cut(0, length1);
+  encrypted_ = cut(cleartext_.size(), length2);
+  trailer_ = cut(cleartext_.size() + encrypted_.size(), length3);
+  return static_cast<int64_t>(cleartext_.size()) == length1 && static_cast<int64_t>(encrypted_.size()) == length2 &&
+         static_cast<int64_t>(trailer_.size()) == std::max<int64_t>(length3, 0);
+}
+
+std::string TPDFType1Decoder::Decrypt(uint16_t key, uint16_t drop, std::string_view data) {
+  const size_t eexec = data.find("eexec");
+  if (eexec != std::string_view::npos) data.remove_prefix(std::min(data.size(), eexec + 6));
+  uint16_t r = key;
+  std::string out;
+  out.reserve(data.size());
+  for (size_t i = 0; i < data.size(); ++i) {
+    const auto c = static_cast<uint8_t>(data[i]);
+    if (i >= drop) out.push_back(static_cast<char>(c ^ (r >> 8)));
+    r = static_cast<uint16_t>((c + r) * 52845u + 22719u);
+  }
+  return out;
+}
+
+std::vector<std::string> TPDFType1Decoder::Tokenize(std::string_view text) {
+  std::string rd = rdName_, nd = ndName_, np = npName_;
+  TPSLexer lexer(text, rd, nd, np);
+  std::vector<std::string> tokens;
+  bool inPrivate = false, inProc = false, inSubrs = false, inCharStrings = false;
+  int64_t announced = 0, subrsRead = 0;
+  std::string remembered;
+  auto isRD = [&](const std::string& t) { return t == "-|" || t == "/-|" || t == "RD" || t == "/RD" || t == "/ps:RD" || t == rd; };
+  auto isND = [&](const std::string& t) { return t == "|-" || t == "/|-" || t == "ND" || t == "/ND" || t == "/ps:ND" || t == nd; };
+  auto previousCount = [&] { return tokens.empty() ? 0 : ToInteger(tokens.back()).value_or(0); };
+  int32_t subrNumber = 0;
+  while (auto token = lexer.Next()) {
+    const std::string& t = *token;
+    if (t == "/Private") inPrivate = true;
+    if (inPrivate) {
+      if (t == "{") inProc = true;
+      else if (t == "}") inProc = false;
+      else if (!t.starts_with("/ps:") && t.starts_with("/")) remembered = t.substr(1);
+      else if (inProc && t == "/ps:readstring") rd = remembered;
+      else if (inProc && t == "/ps:def") nd = remembered;
+      else if (inProc && t == "/ps:put") np = remembered, inPrivate = false;
+    }
+    if (t == "/Subrs") {
+      tokens.push_back(t);
+      const auto count = lexer.Next();
+      announced = count ? ToInteger(*count).value_or(0) : 0;
+      if (count) tokens.push_back(*count);
+      inSubrs = true, inCharStrings = false, subrsRead = 0;
+      continue;
+    }
+    if (t == "/CharStrings") inCharStrings = true, inSubrs = false;
+    if (inSubrs) {
+      if (t == "/ps:dup") {
+        const auto n = lexer.Next();
+        subrNumber = static_cast<int32_t>(n ? ToInteger(*n).value_or(subrsRead) : subrsRead);
+        continue;
+      }
+      if (isRD(t)) {
+        subroutines_.emplace_back(subrNumber, lexer.Binary(previousCount()));
+        if (announced > 0 && ++subrsRead >= announced) inSubrs = false;
+        continue;
+      }
+      if (isND(t)) inSubrs = false;
+    } else if (inCharStrings && isRD(t)) {
+      const int64_t n = previousCount();
+      tokens.push_back(t);
+      tokens.push_back(lexer.Binary(n));
+      continue;
+    }
+    tokens.push_back(t);
+  }
+  rdName_ = rd, ndName_ = nd, npName_ = np;
+  return tokens;
+}
+
+bool TPDFType1Decoder::ParseCleartext() {
+  GetEncodingGlyphNames(TPdxEncodingType::Standard, encodingNames_);
+  const std::vector<std::string> tokens = Tokenize(cleartext_);
+  const auto at = std::find(tokens.begin(), tokens.end(), "/Encoding");
+  if (at == tokens.end() || tokens.end() - at < 3 || at[1] == "/ps:StandardEncoding") return true;
+  // An encoding array starts as .notdef everywhere, as the font's own
+  // loop makes it; only the codes the font puts are named.
+  encodingNames_.fill(".notdef");
+  for (auto i = at + 1; i + 3 < tokens.end() && *i != "/ps:def" && *i != "/ps:readonly"; ++i) {
+    if (*i != "/ps:dup") continue;
+    const auto code = ToInteger(i[1]);
+    if (code && *code >= 0 && *code < 256 && i[2].starts_with("/") && (i[3] == "/ps:put" || i[3] == "/ps:" + npName_))
+      encodingNames_[static_cast<size_t>(*code)] = i[2].substr(1);
+  }
+  return true;
+}
+
+bool TPDFType1Decoder::ParsePrivate() {
+  const std::vector<std::string> tokens = Tokenize(Decrypt(kEexecKey, kEexecDrop, UnhexIfHex(encrypted_)));
+  auto find = [&](std::string_view key) {
+    return std::find_if(tokens.begin(), tokens.end(), [&](const std::string& t) {
+      return t.size() == key.size() && std::equal(t.begin(), t.end(), key.begin(), [](char a, char b) {
+               return (a | 0x20) == (b | 0x20);
+             });
+    });
+  };
+  const auto lenIV = find("/lenIV");
+  lenIV_ = 4;
+  if (lenIV != tokens.end() && lenIV + 1 != tokens.end()) {
+    const auto v = ToInteger(lenIV[1]);
+    if (v && *v >= -1 && *v <= 255) lenIV_ = static_cast<int16_t>(*v);
+  }
+  const auto start = find("/CharStrings");
+  if (start == tokens.end() || start == tokens.begin()) return true;
+  glyphNames_.clear();
+  charStrings_.clear();
+  int64_t n = start + 1 != tokens.end() ? ToInteger(start[1]).value_or(0) : 0;
+  for (auto i = start; n > 0 && tokens.end() - i > 2; ++i) {
+    const std::string& next = i[1];
+    if (!(next == "-|" || next == "/-|" || next == "RD" || next == "/RD" || next == "/ps:RD" || next == rdName_))
+      continue;
+    glyphNames_.push_back(i[-1].substr(std::min<size_t>(1, i[-1].size())));
+    charStrings_.push_back(i[2]);
+    --n;
+  }
+  return true;
+}
+
+std::string TPDFType1Decoder::GetCharString(const std::string& glyphName) {
+  currentFontDict_ = -1;
+  auto found = std::find(glyphNames_.begin(), glyphNames_.end(), glyphName);
+  int64_t index = found - glyphNames_.begin();
+  if (found == glyphNames_.end() && glyphName.starts_with("GID:")) {
+    found = std::find(glyphNames_.begin(), glyphNames_.end(), "CID:" + glyphName.substr(4));
+    // A number that does not read is simply not found.
+    index = found != glyphNames_.end() ? found - glyphNames_.begin() : ToInteger(glyphName.substr(4)).value_or(-1);
+  }
+  if (index < 0 || index >= static_cast<int64_t>(charStrings_.size())) return {};
+  if (index < static_cast<int64_t>(fdSelect_.size())) currentFontDict_ = fdSelect_[static_cast<size_t>(index)];
+  return charStrings_[static_cast<size_t>(index)];
+}
+
+std::string TPDFType1Decoder::PlainCharstring(std::string_view stored) const {
+  if (lenIV_ < 0) return std::string(stored);
+  return Decrypt(kCharstringKey, static_cast<uint16_t>(lenIV_), stored);
+}
+
+std::string TPDFType1Decoder::GetSubr(int32_t number) const {
+  for (const auto& [n, data] : subroutines_)
+    if (n == number) return PlainCharstring(data);
+  return {};
+}
+
+// One glyph's interpretation: the operand stack, the stack other
+// subroutines leave values on, the flex state and the budgets.
+class TPDFType1Decoder::TCharstringRun {
+ public:
+  TCharstringRun(TPDFType1Decoder& decoder) : d_(decoder) {}
+
+  void Run(std::string_view s) {
+    if (depth_ >= limits::kMaxType1RunDepth) return;
+    ++depth_;
+    for (size_t i = 0; i < s.size() && !Exhausted(); ++i) {
+      const auto v = static_cast<uint8_t>(s[i]);
+      if (v >= 32) {
+        i = Number(s, i);
+      } else if (v == 12) {
+        if (++i < s.size()) Escape(static_cast<uint8_t>(s[i]));
+      } else {
+        Operator(v);
+      }
+    }
+    --depth_;
+  }
+
+ private:
+  bool Exhausted() { return ++ops_ > limits::kMaxType1OpsPerGlyph; }
+
+  size_t Number(std::string_view s, size_t i) {
+    const auto b = [&](size_t k) { return static_cast<uint8_t>(s[k]); };
+    const uint8_t v = b(i);
+    if (v <= 246) {
+      stack_.push_back(v - 139);
+    } else if (v <= 254) {
+      if (i + 1 >= s.size()) return s.size();
+      const int w = (v - 247 < 4) ? (v - 247) * 256 + b(i + 1) + 108 : -(v - 251) * 256 - b(i + 1) - 108;
+      stack_.push_back(w);
+      ++i;
+    } else {
+      if (i + 4 >= s.size()) return s.size();
+      stack_.push_back(static_cast<int32_t>(uint32_t(b(i + 1)) << 24 | uint32_t(b(i + 2)) << 16 |
+                                            uint32_t(b(i + 3)) << 8 | b(i + 4)));
+      i += 4;
+    }
+    return i;
+  }
+
+  double Pop() {
+    if (stack_.empty()) return 0;
+    const double v = stack_.back();
+    stack_.pop_back();
+    return v;
+  }
+  std::vector<double> PopN(size_t n) {
+    std::vector<double> args(n);
+    for (size_t k = n; k > 0; --k) args[k - 1] = Pop();
+    return args;
+  }
+  // Drawing and hint operators clear the operand stack, as the format says.
+  void Emit(TType1OpKind kind, std::vector<double> args) {
+    d_.commands_.push_back({kind, std::move(args)});
+    stack_.clear();
+  }
+  void Move(double dx, double dy) {
+    if (flex_ && flexCount_ >= 0 && flexCount_ < 7) {
+      flexMoves_[static_cast<size_t>(flexCount_) * 2] = dx;
+      flexMoves_[static_cast<size_t>(flexCount_) * 2 + 1] = dy;
+      stack_.clear();
+      return;
+    }
+    Emit(TType1OpKind::RMoveTo, {dx, dy});
+  }
+
+  void Operator(uint8_t v) {
+    switch (v) {
+      case 1: case 3: Emit(TType1OpKind::Hint, PopN(2)); break;
+      case 4: { const double dy = Pop(); Move(0, dy); break; }
+      case 5: Emit(TType1OpKind::RLineTo, PopN(2)); break;
+      case 6: Emit(TType1OpKind::RLineTo, {Pop(), 0}); break;
+      case 7: { const double dy = Pop(); Emit(TType1OpKind::RLineTo, {0, dy}); break; }
+      case 8: Emit(TType1OpKind::RRCurveTo, PopN(6)); break;
+      case 9: Emit(TType1OpKind::ClosePath, {}); break;
+      case 10: Run(d_.GetSubr(static_cast<int32_t>(Pop()))); break;
+      case 13: { const auto a = PopN(2); Emit(TType1OpKind::Hsbw, a); break; }
+      case 14: Emit(TType1OpKind::EndChar, {}); break;
+      case 21: { const auto a = PopN(2); Move(a[0], a[1]); break; }
+      case 22: Move(Pop(), 0); break;
+      case 30: { const auto a = PopN(4); Emit(TType1OpKind::RRCurveTo, {0, a[0], a[1], a[2], a[3], 0}); break; }
+      case 31: { const auto a = PopN(4); Emit(TType1OpKind::RRCurveTo, {a[0], 0, a[1], a[2], 0, a[3]}); break; }
+      default: break;
+    }
+  }
+
+  void Escape(uint8_t v) {
+    switch (v) {
+      case 0: case 1: case 2: Emit(TType1OpKind::Hint, {}); break;
+      case 6: Seac(); break;
+      case 7: Emit(TType1OpKind::Sbw, PopN(4)); break;
+      case 12: { const auto a = PopN(2); stack_.push_back(a[1] == 0 ? 0 : a[0] / a[1]); break; }
+      case 16: OtherSubr(); break;
+      case 17:
+        stack_.push_back(psStack_.empty() ? 0 : psStack_.back());
+        if (!psStack_.empty()) psStack_.pop_back();
+        break;
+      case 33: Emit(TType1OpKind::SetCurrentPoint, PopN(2)); break;
+      default: break;
+    }
+  }
+
+  void OtherSubr() {
+    const auto k = static_cast<int64_t>(Pop());
+    Pop();
+    if (k == 0) {
+      const auto a = PopN(3);
+      if (flexCount_ == 7) d_.commands_.push_back({TType1OpKind::Flex, std::vector<double>(flexMoves_.begin(), flexMoves_.end())});
+      flex_ = false, flexCount_ = 0;
+      psStack_.push_back(a[2]);
+      psStack_.push_back(a[1]);
+    } else if (k == 1) {
+      flex_ = true, flexCount_ = 0;
+    } else if (k == 2) {
+      ++flexCount_;
+    } else if (k == 3) {
+      psStack_.push_back(3);
+    }
+  }
+
+  void Seac() {
+    const auto a = PopN(5);  // asb, adx, ady, bchar, achar
+    const std::string base = StandardName(static_cast<int64_t>(a[3])), accent = StandardName(static_cast<int64_t>(a[4]));
+    stack_.clear();
+    if (base.empty() || accent.empty()) return;
+    const std::string baseCode = d_.PlainCharstring(d_.GetCharString(base));
+    const std::string accentCode = d_.PlainCharstring(d_.GetCharString(accent));
+    Run(baseCode);
+    stack_.clear();
+    Emit(TType1OpKind::Seac, {a[0], a[1], a[2]});
+    Run(accentCode);
+  }
+
+  TPDFType1Decoder& d_;
+  std::vector<double> stack_, psStack_;
+  int depth_ = 0;
+  int64_t ops_ = 0;
+  bool flex_ = false;
+  int flexCount_ = 0;
+  std::array<double, 14> flexMoves_{};
+};
+
+bool TPDFType1Decoder::BuildType1Commands(const std::string& glyphName) {
+  commands_.clear();
+  const std::string plain = PlainCharstring(GetCharString(glyphName));
+  if (plain.empty()) return false;
+  TCharstringRun(*this).Run(plain);
+  return true;
+}
+
+bool TPDFType1Decoder::GetCommands(const std::string& glyphName) {
+  if (const auto hit = commandCache_.find(glyphName); hit != commandCache_.end()) {
+    commands_ = hit->second;
+    return true;
+  }
+  const bool ok = kind_ == TProgramKind::CFF ? BuildCFFCommands(glyphName) : BuildType1Commands(glyphName);
+  commandCache_[glyphName] = commands_;
+  return ok;
+}
+
+std::string TPDFType1Decoder::CommandsText() const {
+  std::string out;
+  for (const TType1Op& op : commands_) out += (out.empty() ? "" : " ") + op.Text();
+  return out;
+}
+
+void TPDFType1Decoder::WalkOutline(TPDFGenericShape& shape) const {
+  double x = 0, y = 0, originX = 0, originY = 0, sbx = 0;
+  bool open = false;
+  auto close = [&] {
+    if (open) shape.ClosePath();
+    open = false;
+  };
+  auto curve = [&](const double* d) {
+    const double x1 = x + d[0], y1 = y + d[1], x2 = x1 + d[2], y2 = y1 + d[3];
+    x = x2 + d[4], y = y2 + d[5];
+    shape.CurveTo(x1, y1, x2, y2, x, y);
+  };
+  for (const TType1Op& op : commands_) {
+    const auto arg = [&](size_t k) { return k < op.Args.size() ? op.Args[k] : 0.0; };
+    switch (op.Kind) {
+      case TType1OpKind::Hsbw: sbx = arg(0), x = originX + sbx, y = originY; break;
+      case TType1OpKind::Sbw: sbx = arg(0), x = originX + sbx, y = originY + arg(1); break;
+      case TType1OpKind::RMoveTo:
+        close();
+        x += arg(0), y += arg(1);
+        shape.MoveTo(x, y);
+        open = true;
+        break;
+      case TType1OpKind::RLineTo: x += arg(0), y += arg(1), shape.LineTo(x, y); break;
+      case TType1OpKind::RRCurveTo: if (op.Args.size() == 6) curve(op.Args.data()); break;
+      case TType1OpKind::Flex:
+        if (op.Args.size() == 14) {
+          x += op.Args[0], y += op.Args[1];
+          curve(op.Args.data() + 2);
+          curve(op.Args.data() + 8);
+        }
+        break;
+      case TType1OpKind::T2Flex:
+        if (op.Args.size() >= 12) curve(op.Args.data()), curve(op.Args.data() + 6);
+        break;
+      case TType1OpKind::SetCurrentPoint: x = arg(0), y = arg(1); break;
+      case TType1OpKind::ClosePath: close(); break;
+      case TType1OpKind::Seac:
+        // The accent's origin: adx from the base's side bearing point, less
+        // the accent bearing asb that the accent's own hsbw then adds back.
+        close();
+        originX = sbx + arg(1) - arg(0), originY = arg(2);
+        break;
+      case TType1OpKind::EndChar: case TType1OpKind::Hint: break;
+    }
+  }
+  close();
+}
+
+bool TPDFType1Decoder::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
+                                 const std::string& glyphName) {
+  TPdxMatrix drawing = matrix;
+  if (glyphScale_ != 1.0) drawing = MatrixThen({glyphScale_, 0, 0, glyphScale_, 0, 0}, matrix);
+  const TPdxMatrix place = MatrixThen({1, 0, 0, 1, x, y}, drawing);
+  if (const auto hit = shapeCache_.find(glyphName); hit != shapeCache_.end()) {
+    DrawShape(canvas, *hit->second, place);
+    return true;
+  }
+  auto& shape = shapeCache_[glyphName];
+  shape = std::make_unique<TPDFGenericShape>();
+  GetCommands(glyphName);
+  WalkOutline(*shape);
+  DrawShape(canvas, *shape, place);
+  return std::any_of(commands_.begin(), commands_.end(), [](const TType1Op& op) { return op.Kind == TType1OpKind::EndChar; });
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "PdxFontConstants.h"
+#include "PdxFontRasterizer.h"
+
+namespace orv::pdx {
+
+class TPDFStream;
+
+// One outline operation of a glyph, produced by a charstring interpreter and
+// walked into a recorded shape. Hints carry no geometry.
+enum class TType1OpKind : uint8_t {
+  Hsbw,             // sbx, wx
+  Sbw,              // sbx, sby, wx, wy
+  RMoveTo,          // dx, dy
+  RLineTo,          // dx, dy
+  RRCurveTo,        // three relative points
+  Flex,             // seven relative moves, the first the reference point
+  T2Flex,           // two relative curves and the depth
+  SetCurrentPoint,  // x, y
+  ClosePath,
+  EndChar,
+  Seac,  // asb, adx, ady: between the base's and the accent's operations
+  Hint,
+};
+
+struct TType1Op {
+  TType1OpKind Kind;
+  std::vector<double> Args;
+  // "rmoveto(10,20)", "closepath": the form tests compare.
+  std::string Text() const;
+};
+using TType1Ops = std::vector<TType1Op>;
+
+// The glyph rasterizer of Type 1 programs (and, through the CFF loader, of
+// CFF programs). Loading fills the glyph tables; each glyph name is
+// interpreted once into operations and walked once into a cached shape.
+// Nothing throws.
+class TPDFType1Decoder : public TPDFFontRasterizer {
+ public:
+  TPDFType1Decoder();
+  ~TPDFType1Decoder() override;
+
+  // Cuts a FontFile stream by /Length1, /Length2, /Length3; false when a
+  // length is not above 0 or the data ran short.
+  bool SplitFontFile(const TPDFStream& stream);
+  bool SplitFontData(std::string_view data, int64_t length1, int64_t length2, int64_t length3);
+  bool ParseCleartext();
+  bool ParsePrivate();
+  void GetEncodingNames(TPdxGlyphNames& names) const { names = encodingNames_; }
+
+  // eexec and charstring decryption; starts after "eexec" when the data
+  // holds it and drops the first drop plain bytes.
+  static std::string Decrypt(uint16_t key, uint16_t drop, std::string_view data);
+  // Text to PostScript tokens, reading Subrs and binary charstring data.
+  std::vector<std::string> Tokenize(std::string_view text);
+
+  // A glyph's charstring as stored (Type 1: still encrypted); empty when not
+  // found. Sets the current font dictionary.
+  std::string GetCharString(const std::string& glyphName);
+  // Leaves the glyph's operations in Commands(); cached per name.
+  bool GetCommands(const std::string& glyphName);
+  bool BuildType1Commands(const std::string& glyphName);
+  const TType1Ops& Commands() const { return commands_; }
+  // The operations joined with blanks.
+  std::string CommandsText() const;
+
+  bool DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
+                 const std::string& glyphName) override;
+  double GetGlyphScale() override { return glyphScale_; }
+
+  const std::vector<std::string>& GlyphNames() const { return glyphNames_; }
+  int16_t LenIV() const { return lenIV_; }
+
+ protected:
+  enum class TProgramKind : uint8_t { Type1, CFF };
+  // The CFF loader fills the tables and builds its glyphs here.
+  virtual bool BuildCFFCommands(const std::string&) { return false; }
+
+  TProgramKind kind_ = TProgramKind::Type1;
+  std::vector<std::pair<int32_t, std::string>> subroutines_;  // number, data
+  std::vector<std::string> globalSubroutines_;
+  std::vector<std::vector<std::string>> fontDictSubroutines_;
+  std::vector<int32_t> fdSelect_;
+  int32_t currentFontDict_ = -1;
+  std::vector<std::string> glyphNames_;
+  std::vector<std::string> charStrings_;
+  TPdxGlyphNames encodingNames_;
+  double glyphScale_ = 1.0;
+  TType1Ops commands_;
+
+ private:
+  class TCharstringRun;
+  std::string PlainCharstring(std::string_view stored) const;
+  std::string GetSubr(int32_t number) const;
+  void WalkOutline(TPDFGenericShape& shape) const;
+
+  std::string cleartext_, encrypted_, trailer_;
+  std::string rdName_ = "RD", ndName_ = "ND", npName_ = "NP";
+  int16_t lenIV_ = 4;
+  std::map<std::string, TType1Ops> commandCache_;
+  std::map<std::string, std::unique_ptr<TPDFGenericShape>> shapeCache_;
+};
+
+}  // namespace orv::pdx

@@ -1,0 +1,165 @@
+#include "PdxType1.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Limits.h"
+#include "TestPaths.h"
+#include "FuzzReplay.h"
+#include "Type1Builder.h"
+
+#define LLVMFuzzerTestOneInput PdxType1FuzzOne
+#include "../../fuzz/PdxType1_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace orv::pdx {
+namespace {
+
+
+std::unique_ptr<TPDFType1Decoder> LoadFont(const orvtest::TType1Font& font) {
+  auto decoder = std::make_unique<TPDFType1Decoder>();
+  const auto program = font.Build();
+  EXPECT_TRUE(decoder->SplitFontData(program.Data, program.Length1, program.Length2, program.Length3));
+  decoder->ParseCleartext();
+  decoder->ParsePrivate();
+  return decoder;
+}
+
+orvtest::TType1Font OneGlyphFont(const std::string& text) {
+  orvtest::TType1Font font;
+  font.LenIV = -1;
+  font.Subrs = orvtest::StandardType1Subrs();
+  font.Glyphs = {{"g", text},
+                 {"A", "50 600 hsbw 0 0 rmoveto 250 700 rlineto endchar"},
+                 {"acute", "20 333 hsbw 80 600 rmoveto endchar"}};
+  return font;
+}
+
+TEST(PdxType1, CharstringsBecomeTypedOperations) {
+  const struct {
+    const char* charstring;
+    const char* commands;
+    const char* why;
+  } rows[] = {
+      {"0 108 -108 1132 -1132 100000 rrcurveto", "rrcurveto(0,108,-108,1132,-1132,100000)",
+       "one-byte, two-byte positive and negative and five-byte numbers"},
+      {"50 500 hsbw 10 20 rmoveto 100 0 rlineto closepath endchar",
+       "hsbw(50,500) rmoveto(10,20) rlineto(100,0) closepath endchar", "operators take their operands"},
+      {"0 500 hsbw 10 20 rmoveto rlineto 5 5 rlineto endchar",
+       "hsbw(0,500) rmoveto(10,20) rlineto(0,0) rlineto(5,5) endchar",
+       "an operand underflow reads 0 and leaves what was drawn"},
+      {"1 3 div 0 hsbw 7 0 div 0 rmoveto", "hsbw(0.333333,0) rmoveto(0,0)", "div, and div by 0 gives 0"},
+      {"1 2 3 4 5 6 hstem3 10 20 rmoveto", "hint rmoveto(10,20)", "hstem3's operands do not reach the next operator"},
+      {"10 vmoveto 20 hmoveto 30 hlineto 40 vlineto", "rmoveto(0,10) rmoveto(20,0) rlineto(30,0) rlineto(0,40)",
+       "the one-axis moves and lines"},
+      {"1 2 3 4 vhcurveto 5 6 7 8 hvcurveto", "rrcurveto(0,1,2,3,4,0) rrcurveto(5,0,6,7,0,8)",
+       "the one-axis curves"},
+      {"30 700 hsbw 0 0 rmoveto 1 callsubr -300 0 rmoveto 2 callsubr -100 0 rmoveto 2 callsubr -100 -20 rmoveto "
+       "2 callsubr -100 0 rmoveto 2 callsubr -100 0 rmoveto 2 callsubr -100 20 rmoveto 2 callsubr -100 0 rmoveto "
+       "2 callsubr 50 -870 0 0 callsubr closepath",
+       "hsbw(30,700) rmoveto(0,0) flex(-300,0,-100,0,-100,-20,-100,0,-100,0,-100,20,-100,0) "
+       "setcurrentpoint(-870,0) closepath",
+       "seven flex moves become one flex, its end point the current point"},
+      {"30 10 600 0 sbw 5 3 setcurrentpoint", "sbw(30,10,600,0) setcurrentpoint(5,3)", "sbw and setcurrentpoint"},
+      {"40 700 hsbw 30 160 80 65 194 seac",
+       "hsbw(40,700) hsbw(50,600) rmoveto(0,0) rlineto(250,700) endchar seac(30,160,80) hsbw(20,333) "
+       "rmoveto(80,600) endchar",
+       "seac runs the base, then the accent"},
+      {"40 700 hsbw 30 160 80 65 1 seac", "hsbw(40,700)", "seac with a code StandardEncoding leaves unnamed"},
+  };
+  for (const auto& row : rows) {
+    auto decoder = LoadFont(OneGlyphFont(row.charstring));
+    EXPECT_TRUE(decoder->BuildType1Commands("g")) << row.why;
+    EXPECT_EQ(decoder->CommandsText(), row.commands) << row.why;
+  }
+}
+
+int CountKind(const TType1Ops& ops, TType1OpKind kind) {
+  return static_cast<int>(std::count_if(ops.begin(), ops.end(), [&](const TType1Op& op) { return op.Kind == kind; }));
+}
+
+TEST(PdxType1, NestedRunsStopAtTheDepthCap) {
+  orvtest::TType1Font font = OneGlyphFont("0 500 hsbw 0 0 rmoveto 4 callsubr endchar");
+  for (int k = 4; k < 30; ++k) font.Subrs.push_back("1 0 rlineto " + std::to_string(k + 1) + " callsubr return");
+  auto decoder = LoadFont(font);
+  decoder->BuildType1Commands("g");
+  // The glyph is the first run; each subroutine adds one line.
+  EXPECT_EQ(CountKind(decoder->Commands(), TType1OpKind::RLineTo), limits::kMaxType1RunDepth - 1);
+  EXPECT_EQ(CountKind(decoder->Commands(), TType1OpKind::EndChar), 1);
+}
+
+TEST(PdxType1, OperationsPerGlyphAreBudgeted) {
+  std::string body;
+  for (int k = 0; k < 100; ++k) body += "1 0 rlineto ";
+  orvtest::TType1Font font = OneGlyphFont("0 500 hsbw 0 0 rmoveto 4 callsubr endchar");
+  font.Subrs.push_back(body + "4 callsubr 4 callsubr return");  // doubles at every level
+  auto decoder = LoadFont(font);
+  decoder->BuildType1Commands("g");
+  const int lines = CountKind(decoder->Commands(), TType1OpKind::RLineTo);
+  EXPECT_GT(lines, 0);
+  EXPECT_LE(lines * 3, limits::kMaxType1OpsPerGlyph);
+}
+
+TEST(PdxType1, GlyphNamesByNumber) {
+  const struct {
+    const char* name;
+    bool found;
+    const char* why;
+  } rows[] = {
+      {"A", true, "a glyph name"},
+      {"GID:1", true, "a charstring index"},
+      {"GID:x", false, "a GID that is not a number is not found"},
+      {"GID:", false, "an empty number"},
+      {"GID:99999999999999999999", false, "a number beyond every index"},
+      {"GID:-1", false, "a negative index"},
+      {"B", false, "a name the font lacks"},
+  };
+  auto decoder = LoadFont(OneGlyphFont("0 500 hsbw endchar"));
+  TCountingCanvas canvas;
+  for (const auto& row : rows) {
+    EXPECT_EQ(!decoder->GetCharString(row.name).empty(), row.found) << row.why;
+    EXPECT_EQ(decoder->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, row.name), row.found) << row.why;
+    EXPECT_TRUE(decoder->DrawGlyph(canvas, {2, 0, 0, 2, 0, 0}, 0, 0, row.name)) << "cached: " << row.why;
+  }
+}
+
+TEST(PdxType1, FontFileParts) {
+  orvtest::TType1Font font = OneGlyphFont("0 500 hsbw endchar");
+  font.EncodingText = "256 array 0 1 255 {1 index exch /.notdef put} for dup 65 /A put dup 32 /space put readonly";
+  font.LenIV = 0;
+  const auto program = font.Build();
+  TPDFType1Decoder decoder;
+  EXPECT_FALSE(decoder.SplitFontData(program.Data, program.Length1, program.Length2 + 10, program.Length3))
+      << "data shorter than the stated lengths";
+  EXPECT_FALSE(decoder.SplitFontData(program.Data, 0, program.Length2, program.Length3));
+  ASSERT_TRUE(decoder.SplitFontData(program.Data, program.Length1, program.Length2, program.Length3));
+  decoder.ParseCleartext();
+  decoder.ParsePrivate();
+  EXPECT_EQ(decoder.LenIV(), 0);
+  EXPECT_EQ(decoder.GlyphNames(), (std::vector<std::string>{"g", "A", "acute"}));
+  TPdxGlyphNames names;
+  decoder.GetEncodingNames(names);
+  EXPECT_EQ(names[65], "A");
+  EXPECT_EQ(names[32], "space");
+  EXPECT_EQ(names[66], ".notdef") << "a code the font's array leaves unset";
+}
+
+TEST(PdxType1, TokenizerFollowsTheFontsProcedureNames) {
+  TPDFType1Decoder decoder;
+  const std::string text =
+      "/Private 5 dict dup begin /-|{string currentfile exch readstring pop}def /|-{def}def /|{put}def "
+      "/Subrs 6 array dup 5 3 -| abc | |- /CharStrings 1 dict dup begin /a 2 -| xy |- end";
+  const auto tokens = decoder.Tokenize(text);
+  const auto rd = std::find(tokens.begin(), tokens.end(), "-|");
+  ASSERT_NE(rd, tokens.end());
+  EXPECT_EQ(rd[-2], "/a");
+  EXPECT_EQ(rd[1], "xy");
+}
+
+TEST(PdxType1, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxType1", PdxType1FuzzOne), 2);
+}
+
+}  // namespace
+}  // namespace orv::pdx
