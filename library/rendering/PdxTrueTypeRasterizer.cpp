@@ -157,6 +157,9 @@ void TPDFTrueTypeRasterizer2::ApplyWidths(const std::string* names, double* widt
 }
 
 int64_t TPDFTrueTypeRasterizer2::FindGlyphIndex(const std::string& name) const {
+  // A "GID:" name is the glyph itself, .notdef included; codes of symbolic
+  // fonts come as "CID:".
+  if (StartsWith(name, "GID:")) return PdxStrToIntDef(name.substr(4), 0);
   int64_t g = 0;
   const int unicodeRecord = parser_.FindEncoding(3, 1);
   const bool named = parser_.GetGlyphNameCount() > 0;
@@ -170,11 +173,8 @@ int64_t TPDFTrueTypeRasterizer2::FindGlyphIndex(const std::string& name) const {
   } else if (StartsWith(name, "PS:") && named) {
     const int index = parser_.IndexOfGlyphName(name.substr(3));
     if (index >= 0) g = index;
-  } else if (StartsWith(name, "GID:")) {
-    g = PdxStrToIntDef(name.substr(4), 0);
   }
-  // A "GID:" name is the glyph itself; codes of symbolic fonts come as "CID:".
-  if (symbolic_ && !StartsWith(name, "GID:")) {
+  if (symbolic_) {
     const int64_t n = PdxStrToIntDef(name.size() > 4 ? name.substr(4) : std::string(), 0);
     auto search = [&](uint16_t platform, uint16_t encoding) {
       const int record = parser_.FindEncoding(platform, encoding);
@@ -201,7 +201,8 @@ int64_t TPDFTrueTypeRasterizer2::MacintoshGlyph(const std::string& name) const {
   const int record = parser_.FindEncoding(1, 0);
   if (record < 0 || parser_.Cmap().Records[record].Codes.size() != kMacRomanEntries) return 0;
   const int32_t row = LatinGlyphNumber(name);
-  const int32_t code = row > 0 ? LatinMacRomanCode(row) : 0;
+  if (row <= 0) return 0;
+  const int32_t code = LatinMacRomanCode(row);
   if (code < 0 || code > 255) return 0;
   return FirstGlyphOfCode(parser_.Cmap().Records[record], static_cast<uint32_t>(code)).value_or(0);
 }
