@@ -95,4 +95,16 @@ constexpr uint64_t Jbig2PixelBudget(uint64_t dataSize) {
   return scaled < kJbig2PixelFloor ? kJbig2PixelFloor : scaled;
 }
 
+// Pro renderer: functions and colour spaces
+// Values on a calculator function's stack, which keeps what a program leaves
+// between evaluations; a push onto a full stack drops the bottom value.
+inline constexpr size_t kMaxCalculatorStack = 1000;
+// Bytes of program text a calculator function reads in one evaluation,
+// counting the procedures that if and ifelse read again.
+inline constexpr size_t kMaxCalculatorWork = 1u << 22;
+// Functions in one stitching function's tree, however they share objects.
+inline constexpr int kMaxFunctionTreeSize = 4096;
+// Entries of a Separation or DeviceN space's tint cache before it starts afresh.
+inline constexpr size_t kMaxTintCacheEntries = 1000;
+
 }  // namespace orv::limits

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "Exception.h"
+
+// The value machine of PostScript calculator functions. Booleans are the
+// numbers 1 and 0.
+namespace orv::pdx {
+
+// Raised where a function's arithmetic has no answer (a division by zero, the
+// root or logarithm of a number out of its domain, a value with no integer)
+// or a program outgrows its budget. The renderer's content guard catches it
+// and records the text; nothing else in the engine lets it through.
+class EPDFFunctionError : public TException {
+ public:
+  using TException::TException;
+};
+
+inline constexpr const char* kZeroDivideText = "Floating point division by zero";
+inline constexpr const char* kInvalidOpText = "Invalid floating point operation";
+
+// The nearest integer, halves to even; raises for NaN and values beyond 64 bits.
+int64_t CalculatorInt(double value);
+
+class TPDFCalculator {
+ public:
+  // Runs the program text (without its outer braces) on the stack. Values
+  // below the bottom of the stack read as 0. May raise EPDFFunctionError.
+  void Run(std::string_view program);
+  // A calculator stream's text without its outer braces: a leading "{" goes
+  // (after any white space), and the text ends before its last "}" (or loses
+  // its last byte when it has none).
+  static std::string ProgramBody(std::string_view data);
+  void Push(double value);
+  double Pop();
+  size_t Depth() const { return stack_.size(); }
+
+ private:
+  friend struct TCalculatorOperators;
+  std::deque<double> stack_;
+};
+
+}  // namespace orv::pdx

@@ -1,0 +1,309 @@
+#include "PdxColorManagement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "Limits.h"
+#include "PdxExtra.h"
+#include "Rounding.h"
+
+namespace orv::pdx {
+
+namespace {
+
+double Clip01(double v) { return v >= 0 ? std::min(v, 1.0) : 0; }  // NaN fails v >= 0
+
+TPdxDoubleArray Clipped01(TPdxDoubleArray values) {
+  for (double& v : values) v = Clip01(v);
+  return values;
+}
+
+// Lab's companding of CIE 1976: the cube above 6/29, a line below.
+double LabInverse(double t) { return t >= 6.0 / 29 ? t * t * t : (t - 4.0 / 29) * 108.0 / 841; }
+
+// The sRGB transfer curve, then clipped (NaN as 0).
+double Encode_sRGB(double v) { return Clip01(v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055); }
+
+// The plain CMYK model: black added to each ink.
+double PlainInk(double ink, double k) { return 1 - std::min(1.0, k + ink * (1 - k)); }
+
+// An array of exactly count numbers.
+bool ReadNumbers(TPDFObject* object, size_t count, double* values) {
+  auto* array = PdxCast<TPDFArray>(object);
+  if (!array || array->GetCount() != static_cast<int32_t>(count) || !array->IsAllNumeric()) return false;
+  for (size_t i = 0; i < count; ++i) values[i] = PdxCast<TPDFNumeric>(array->GetItem(static_cast<int32_t>(i)))->Value;
+  return true;
+}
+
+std::string NameOf(TPDFObject* object) {
+  auto* name = PdxCast<TPDFName>(object);
+  return name ? name->Value : std::string();
+}
+
+std::string ExactKey(double tint) {
+  std::string key(sizeof tint, '\0');
+  std::memcpy(key.data(), &tint, sizeof tint);
+  return key;
+}
+
+}  // namespace
+
+TPDFPackedColor PackRGB(double r, double g, double b) {
+  const auto byte = [](double v) { return static_cast<TPDFPackedColor>(RoundHalfEven(Clip01(v) * 255)); };
+  return byte(r) | byte(g) << 8 | byte(b) << 16;
+}
+
+std::string FormatColorValue(double value) { return FormatPDFNumber(value, 3) + " "; }
+
+// ---- TPDFSimpleColorManager
+
+void TPDFSimpleColorManager::CMYKToRGB(double c, double m, double y, double k, double& r, double& g, double& b) {
+  if (!PolynomialCMYK) {
+    r = PlainInk(c, k);
+    g = PlainInk(m, k);
+    b = PlainInk(y, k);
+    return;
+  }
+  r = 1 - c - 0.8627 * k - 0.0745 * m + 0.2549 * c * m + 0.8627 * c * k + 0.0784 * k * m - 0.0275 * k * y +
+      0.0039 * m * y - 0.2588 * c * k * m + 0.0275 * c * k * y + 0.0275 * c * m * y + 0.0157 * k * m * y -
+      0.0471 * c * k * m * y;
+  g = 1 - m - 0.8784 * k - 0.051 * y - 0.3216 * c + 0.2588 * c * k + 0.5138 * c * m + 0.8784 * k * m +
+      0.0236 * c * y + 0.0314 * k * y + 0.1608 * m * y - 0.451 * c * k * m + 0.0117 * c * k * y -
+      0.1137 * c * m * y - 0.1412 * k * m * y + 0.0784 * c * k * m * y;
+  b = 1 - y - 0.8745 * k - 0.451 * m - 0.0627 * c + 0.0784 * c * k + 0.0862 * c * m + 0.3255 * k * m +
+      0.5176 * c * y + 0.8745 * k * y + 0.451 * m * y - 0.0941 * c * k * m - 0.5333 * c * k * y -
+      0.3176 * c * m * y - 0.3255 * k * m * y + 0.3255 * c * k * m * y;
+}
+
+void TPDFSimpleColorManager::LabToRGB(double l, double aStar, double bStar, double& r, double& g, double& b) {
+  double x = 0;
+  double y = 0;
+  double z = 0;
+  LabToXYZ(l, aStar, bStar, x, y, z);
+  XYZToRGB(x, y, z, r, g, b);
+}
+
+bool TPDFSimpleColorManager::SetWhitePoint(double x, double y, double z) {
+  if (x > 0 && y == 1 && z > 0) {
+    WhitePoint = {x, y, z};
+    return true;
+  }
+  WhitePoint = kDefaultWhitePoint;
+  return false;
+}
+
+void TPDFSimpleColorManager::SetLabRange(double aMin, double aMax, double bMin, double bMax) {
+  LabRange = {aMin, aMax, bMin, bMax};
+}
+
+void TPDFSimpleColorManager::LabToXYZ(double l, double aStar, double bStar, double& x, double& y, double& z) const {
+  l = l >= 0 ? std::min(l, 100.0) : 0;  // NaN fails l >= 0
+  aStar = std::max(LabRange[0], std::min(aStar, LabRange[1]));
+  bStar = std::max(LabRange[2], std::min(bStar, LabRange[3]));
+  const double fy = (l + 16) / 116;
+  x = WhitePoint[0] * LabInverse(fy + aStar / 500);
+  y = WhitePoint[1] * LabInverse(fy);
+  z = WhitePoint[2] * LabInverse(fy - bStar / 200);
+}
+
+void TPDFSimpleColorManager::XYZToRGB(double x, double y, double z, double& r, double& g, double& b) const {
+  r = Encode_sRGB(2.0416 * x - 0.565 * y - 0.3447 * z);
+  g = Encode_sRGB(-0.9692 * x + 1.876 * y + 0.0416 * z);
+  b = Encode_sRGB(0.0134 * x - 0.1184 * y + 1.0152 * z);
+}
+
+// ---- TPDFLabColorSpace
+
+void TPDFLabColorSpace::LoadFromObject(TPDFArray* array) {
+  if (!array || array->GetCount() < 2) return;
+  TPDFObject* item = array->GetItem(1);
+  // Only the lookup resolves here: without one an indirect item stays unread.
+  if (OnLookupObject && PdxCast<TPDFIndRef>(item)) item = OnLookupObject(item);
+  auto* dictionary = PdxCast<TPDFDictionary>(item);
+  if (!dictionary) return;
+  ReadNumbers(dictionary->GetValue("WhitePoint"), 3, WhitePoint.data());
+  if (!ReadNumbers(dictionary->GetValue("Range"), 4, Range.data())) Range = {-100, 100, -100, 100};
+}
+
+TPDFPackedColor TPDFLabColorSpace::LabToColor(double l, double aStar, double bStar, TPDFColorManager& manager) const {
+  if (auto* simple = dynamic_cast<TPDFSimpleColorManager*>(&manager)) {
+    simple->SetWhitePoint(0, 0, 0);  // restores the default
+    simple->SetLabRange(Range[0], Range[1], Range[2], Range[3]);
+  }
+  double r = 0;
+  double g = 0;
+  double b = 0;
+  manager.LabToRGB(l, aStar, bStar, r, g, b);
+  return manager.RGBToColor(r, g, b);
+}
+
+double TPDFLabColorSpace::DecodeA(double sample, double maxSample) const {
+  return maxSample == 0 ? Range[0] : Range[0] + (Range[1] - Range[0]) * sample / maxSample;
+}
+
+double TPDFLabColorSpace::DecodeB(double sample, double maxSample) const {
+  return maxSample == 0 ? Range[2] : Range[2] + (Range[3] - Range[2]) * sample / maxSample;
+}
+
+// ---- TPDFTintedColorSpace
+
+TPDFObject* TPDFTintedColorSpace::ResolveObject(TPDFObject* object) const {
+  auto* ref = PdxCast<TPDFIndRef>(object);
+  if (!ref) return object;
+  return OnLookupObject ? OnLookupObject(object) : ref->ResolveIndRef();
+}
+
+std::string TPDFTintedColorSpace::AlternateOf(TPDFObject* item) {
+  auto* array = PdxCast<TPDFArray>(item);
+  if (!array) return NameOf(item);
+  const std::string family = NameOf(array->GetItem(0));
+  TPDFObject* second = array->GetCount() > 1 ? ResolveObject(array->GetItem(1)) : nullptr;
+  if (family == "ICCBased" && PdxCast<TPDFStream>(second)) {
+    TPDFDictionary* profile = PdxCast<TPDFStream>(second)->Dictionary;
+    if (auto alternate = NameOf(ResolveObject(profile->GetValue("Alternate"))); !alternate.empty()) return alternate;
+    switch (profile->GetInteger("N", 0)) {
+      case 1: return "DeviceGray";
+      case 3: return "DeviceRGB";
+      case 4: return "DeviceCMYK";
+      default: return family;
+    }
+  }
+  if (family == "Lab" && second) {
+    LabSpace = std::make_unique<TPDFLabColorSpace>();
+    LabSpace->OnLookupObject = OnLookupObject;
+    LabSpace->LoadFromObject(array);
+  }
+  return family;
+}
+
+void TPDFTintedColorSpace::LoadAlternate(TPDFArray& array) {
+  AlternateName = AlternateOf(ResolveObject(array.GetItem(2)));
+  // Tint transforms are mostly streams, so they come as references.
+  if (array.GetCount() > 3) TintTransform = TPDFFunction::CreateFromObject(ResolveObject(array.GetItem(3)));
+}
+
+bool TPDFTintedColorSpace::UseCached(const std::string& key) {
+  auto found = cache_.find(key);
+  if (found == cache_.end()) return false;
+  CurrentColor = found->second.Color;
+  CurrentColorText = found->second.Text;
+  return true;
+}
+
+void TPDFTintedColorSpace::Keep(const std::string& key, TPDFTintColor color) {
+  CurrentColor = color.Color;
+  CurrentColorText = color.Text;
+  if (cache_.size() > limits::kMaxTintCacheEntries) cache_.clear();
+  cache_.emplace(key, std::move(color));
+}
+
+bool TPDFTintedColorSpace::AlternateIs(std::initializer_list<std::string_view> names) const {
+  return std::find(names.begin(), names.end(), AlternateName) != names.end();
+}
+
+TPdxDoubleArray TPDFTintedColorSpace::Transform(TPdxDoubleArray inputs) {
+  TPdxDoubleArray outputs;
+  TintTransform->Evaluate(inputs, outputs);
+  return outputs;
+}
+
+bool TPDFTintedColorSpace::ConvertThreeOutputs(const TPdxDoubleArray& outputs, TPDFTintColor& color) {
+  if (AlternateIs({"DeviceRGB", "CalRGB", "ICCBased"})) {
+    const TPdxDoubleArray rgb = Clipped01(outputs);
+    color = {PackRGB(rgb[0], rgb[1], rgb[2]),
+             FormatColorValue(rgb[0]) + FormatColorValue(rgb[1]) + FormatColorValue(rgb[2]) + "setrgbcolor"};
+    return true;
+  }
+  if (!AlternateIs({"Lab"})) return false;
+  double r = 0;
+  double g = 0;
+  double b = 0;
+  manager_->LabToRGB(outputs[0], outputs[1], outputs[2], r, g, b);
+  color = {manager_->RGBToColor(r, g, b), FormatColorValue(r) + FormatColorValue(g) + FormatColorValue(b) + "setrgbcolor"};
+  return true;
+}
+
+// ---- TPDFSeparationColorSpace
+
+void TPDFSeparationColorSpace::LoadFromObject(TPDFArray* array, std::string_view resourceName) {
+  ResourceName = resourceName;
+  if (!array) return;
+  ColorantName = NameOf(array->GetItem(1));
+  LoadAlternate(*array);
+}
+
+void TPDFSeparationColorSpace::SetTint(double tint) {
+  const std::string key = ExactKey(tint);
+  if (UseCached(key)) return;
+  TPDFTintColor color;
+  CurrentColor = color.Color;
+  CurrentColorText = color.Text;
+  if (TintTransform && TintTransform->InputCount() == 1) {
+    const TPdxDoubleArray outputs = Transform({tint});
+    if (outputs.size() == 4 && AlternateIs({"DeviceCMYK"})) {
+      const TPdxDoubleArray cmyk = Clipped01(outputs);
+      double r = 0;
+      double g = 0;
+      double b = 0;
+      manager_->CMYKToRGB(cmyk[0], cmyk[1], cmyk[2], cmyk[3], r, g, b);
+      std::string text;
+      for (double v : Clipped01(Transform({1}))) text += FormatColorValue(v);
+      color = {manager_->RGBToColor(r, g, b),
+               text + "(" + ColorantName + ") findcmykcustomcolor " + FormatColorValue(tint) + "setcustomcolor"};
+    } else if (outputs.size() == 3) {
+      ConvertThreeOutputs(outputs, color);
+    } else if (outputs.size() == 1 && AlternateIs({"DeviceGray"})) {
+      const double gray = Clip01(outputs[0]);
+      const std::string value = FormatColorValue(gray);
+      color = {PackRGB(gray, gray, gray), value + value + value + "setrgbcolor"};
+    }
+  }
+  Keep(key, std::move(color));
+}
+
+// ---- TPDFDeviceNColorSpace
+
+void TPDFDeviceNColorSpace::LoadFromObject(TPDFArray* array, std::string_view resourceName) {
+  ResourceName = resourceName;
+  if (!array) return;
+  if (auto* names = PdxCast<TPDFArray>(array->GetItem(1))) {
+    ColorantCount = names->GetCount();
+    std::string joined;
+    for (int32_t i = 0; i < names->GetCount(); ++i) {
+      auto* name = PdxCast<TPDFName>(names->GetItem(i));
+      if (!name) continue;
+      if (!joined.empty()) joined += ",";
+      joined += name->Value;
+    }
+    ColorantNames = "[" + joined + "]";
+  }
+  LoadAlternate(*array);
+}
+
+void TPDFDeviceNColorSpace::SetComponents(const TPDFDeviceNColor& values) {
+  std::string key;
+  for (double v : values) key += FormatColorValue(v);
+  if (UseCached(key)) return;
+  TPDFTintColor color;
+  CurrentColor = color.Color;
+  CurrentColorText = color.Text;
+  if (TintTransform && static_cast<size_t>(TintTransform->InputCount()) == values.size()) {
+    const TPdxDoubleArray outputs = Transform(values);
+    if (outputs.size() == 4 && AlternateIs({"DeviceCMYK"})) {
+      const TPdxDoubleArray cmyk = Clipped01(outputs);
+      TPDFDeviceNColor full = values;
+      if (!full.empty()) full[0] = 1;
+      std::string text;
+      for (double v : Clipped01(Transform(full))) text += FormatColorValue(v);
+      color = {PackRGB(PlainInk(cmyk[0], cmyk[3]), PlainInk(cmyk[1], cmyk[3]), PlainInk(cmyk[2], cmyk[3])),
+               text + "(" + ColorantNames + ") findcmykcustomcolor " + key + "setcustomcolor"};
+    } else if (outputs.size() == 3) {
+      ConvertThreeOutputs(outputs, color);
+    }
+  }
+  Keep(key, std::move(color));
+}
+
+}  // namespace orv::pdx
