@@ -107,4 +107,9 @@ inline constexpr int kMaxFunctionTreeSize = 4096;
 // Entries of a Separation or DeviceN space's tint cache before it starts afresh.
 inline constexpr size_t kMaxTintCacheEntries = 1000;
 
+// Pro renderer: content interpreter
+// Operands no operator consumed, kept on one content's stack; the oldest
+// half goes when it is full.
+inline constexpr size_t kMaxContentOperands = 1u << 16;
+
 }  // namespace orv::limits
