@@ -289,7 +289,9 @@ void TPDFRenderer::SaveGraphicsState() {
 
 void TPDFRenderer::RestoreGraphicsState(bool selectFont) {
   auto& run = *run_;
-  if (!run.States.empty()) {
+  // The save made when the content started is never undone: a Q without
+  // its q keeps the state.
+  if (run.States.size() > 1) {
     run.State = std::move(run.States.back());
     run.States.pop_back();
   }

@@ -8,12 +8,13 @@
 
 namespace orvtest {
 
-std::string PagePdf(std::string_view pageEntries, std::string_view content, std::string_view extraObjects) {
+std::string PagePdf(std::string_view pageEntries, std::string_view content, std::string_view extraObjects,
+                    std::string_view treeEntries) {
   return FillPdfTemplate(
       "%PDF-1.4\n"
       "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
-      "3 0 obj\n<< /Type /Page /Parent 2 0 R " + std::string(pageEntries) + " /Contents 4 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages " + std::string(treeEntries) + " /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + std::string(pageEntries) + " >>\nendobj\n"
       "4 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + std::string(content) +
       "\nendstream\nendobj\n" + std::string(extraObjects) +
       "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");

@@ -11,8 +11,10 @@ namespace orvtest {
 
 // A one-page PDF: the page dictionary gets the entries given (boxes,
 // /Rotate, /Resources, /Annots...) besides /Type, /Parent and /Contents;
-// extra objects are numbered from 5.
-std::string PagePdf(std::string_view pageEntries, std::string_view content, std::string_view extraObjects = "");
+// extra objects are numbered from 5; the page tree node gets its own extra
+// entries (inherited boxes, a /Parent).
+std::string PagePdf(std::string_view pageEntries, std::string_view content, std::string_view extraObjects = "",
+                    std::string_view treeEntries = "");
 
 // A loaded document and a renderer over its first page.
 class RenderedPage {
