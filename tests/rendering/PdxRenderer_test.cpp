@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
 #include "PageFixture.h"
+#include "Streams.h"
 
 namespace {
 
@@ -255,6 +257,39 @@ TEST(PdxRenderer, ErrorEndsThePageAndNamesThePosition) {
   EXPECT_NE(page->renderer->ErrorText.find("\r\nToken position 40"), std::string::npos) << page->renderer->ErrorText;
   EXPECT_EQ(ColourAt(*page, 150, 100), kRed) << "what was drawn stays; no annotation over it";
   EXPECT_EQ(ColourAt(*page, 10, 10), kRed) << "nothing after the error";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PdxRendererKinds, HtmlCanvasPageGetsThePaths) {
+  RenderedPage page(PagePdf("/MediaBox [0 0 300 200]", "1 0 0 rg 10 10 100 50 re f"));
+  orv::TMemoryStream html;
+  page.renderer->Kind = orv::pdx::TPDFOutputKind::HTML5;
+  page.renderer->SetHTMLStream(&html);
+  page.Draw(72);
+  const std::string text = html.ToString();
+  EXPECT_NE(text.find("ctx.beginPath();"), std::string::npos) << text;
+  EXPECT_NE(text.find("300"), std::string::npos) << "the canvas gets the page size";
+}
+
+TEST(PdxRendererKinds, DeviceContextIsDrawnThroughGdiPlusWhateverTheFlag) {
+  RenderedPage page(PagePdf("/MediaBox [0 0 30 20]", "1 0 0 rg 0 0 30 20 re f"));
+  orv::pdx::TCairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 30));
+  page.renderer->Kind = orv::pdx::TPDFOutputKind::DeviceContext;
+  page.renderer->GDIPlusSettings.UseGDIPlus = 0;
+  page.renderer->DeviceContext = surface.get();
+  page.renderer->DeviceOffsetX = 5;
+  page.renderer->DeviceOffsetY = 5;
+  page.Draw(72);
+  cairo_surface_flush(surface.get());
+  const auto* row = cairo_image_surface_get_data(surface.get()) + 15 * cairo_image_surface_get_stride(surface.get());
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, row + 4 * 20, 4);
+  EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u) << "red (cairo keeps red in the high byte)";
+  std::memcpy(&pixel, row, 4);
+  EXPECT_EQ(pixel & 0xFFFFFF, 0u) << "outside the offset page nothing is drawn";
 }
 
 }  // namespace
