@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "FuzzReplay.h"
 #include "PageFixture.h"
 #include "Streams.h"
 
@@ -290,6 +291,20 @@ TEST(PdxRendererKinds, DeviceContextIsDrawnThroughGdiPlusWhateverTheFlag) {
   EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u) << "red (cairo keeps red in the high byte)";
   std::memcpy(&pixel, row, 4);
   EXPECT_EQ(pixel & 0xFFFFFF, 0u) << "outside the offset page nothing is drawn";
+}
+
+}  // namespace
+
+// The fuzz target, its entry point renamed, replays its seeds and the inputs
+// it once failed on.
+#define LLVMFuzzerTestOneInput PdxRendererFuzzOne
+#include "../../fuzz/PdxRenderer_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace {
+
+TEST(PdxRenderer, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxRenderer", PdxRendererFuzzOne), 4);
 }
 
 }  // namespace
