@@ -1,5 +1,6 @@
 #include "PdxRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -41,6 +42,17 @@ void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, 
   m = {a, b, c, d, e, f};
 }
 
+bool IsContentWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+
+bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box) {
+  auto* array = PdxCast<TPDFArray>(object);
+  if (!array || !array->IsAllNumeric() || (exact ? array->GetCount() != 4 : array->GetCount() < 4)) return false;
+  auto item = [&](int32_t i) { return PdxCast<TPDFNumeric>(array->GetItem(i))->GetValue(); };
+  box = {std::min(item(0), item(2)), std::min(item(1), item(3)), std::max(item(0), item(2)),
+         std::max(item(1), item(3))};
+  return true;
+}
+
 TPDFRenderer::TPDFRenderer(TPDFFontCollection* fonts)
     : fonts_(fonts), workBitmap_(std::make_unique<TBitmap>(1, 1)) {
   GDIPlusSettings.LibraryName = L"gdiplus.dll";
@@ -74,12 +86,7 @@ bool TPDFRenderer::GetPageBox(std::string_view name, TPdxBox& box) {
     value = GetInheritedValue(Page, "CropBox");
     if (!value) value = GetInheritedValue(Page, "MediaBox");
   }
-  auto* array = PdxCast<TPDFArray>(value);
-  if (!array || array->GetCount() < 4 || !array->IsAllNumeric()) return false;
-  auto item = [&](int32_t i) { return PdxCast<TPDFNumeric>(array->GetItem(i))->GetValue(); };
-  box = {std::min(item(0), item(2)), std::min(item(1), item(3)), std::max(item(0), item(2)),
-         std::max(item(1), item(3))};
-  return true;
+  return ReadBox(value, false, box);
 }
 
 void TPDFRenderer::ReadBoxes(TPdxBox& box) {

@@ -54,6 +54,12 @@ void MatrixMultiply(TPdxMatrix& result, const TPdxMatrix& a, const TPdxMatrix& b
 TPdxPoint MatrixTransformPoint(const TPdxMatrix& m, TPdxPoint point);
 void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, double f);
 
+// White space between content tokens: NUL, tab, line feed, form feed, carriage return, blank.
+bool IsContentWhite(char c);
+// A box array's first four numbers, corners ordered; false unless every item
+// is a number and there are exactly four (or at least four when exact is clear).
+bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box);
+
 // One record: every field is copied on save and restore.
 struct TPDFGraphicsState {
   TPdxPoint CurrentPoint{110, 700};  // output space
@@ -191,6 +197,8 @@ class TPDFRenderer {
   void LineTo();
   void CurveTo(char form);
   void Rectangle();
+  // A closed four-corner subpath of user-space corners, in order.
+  void AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d);
   void PaintPath(TPaintOp op);
   void ApplyStrokeStyle();
   void ApplyFillStyle(TPdxFillRule rule);

@@ -10,8 +10,6 @@ namespace orv::pdx {
 
 namespace {
 
-bool IsContentWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
-
 bool EndsWord(char c) { return IsContentWhite(c) || c == '(' || c == '/' || c == '<' || c == '[' || c == ']'; }
 
 // Annotation flags.

@@ -61,12 +61,18 @@ void TPDFRenderer::CurveTo(char form) {
 void TPDFRenderer::Rectangle() {
   const double h = PopNumber(), w = PopNumber(), y = PopNumber(), x = PopNumber();
   BeginPathOnce();
-  const TPdxPoint corners[] = {TransformPoint({x, y}), TransformPoint({x + w, y}), TransformPoint({x + w, y + h}),
-                               TransformPoint({x, y + h})};
-  canvas_->MoveTo(corners[0].X, corners[0].Y);
-  for (int i = 1; i < 4; ++i) canvas_->LineTo(corners[i].X, corners[i].Y);
+  AddQuad({x, y}, {x + w, y}, {x + w, y + h}, {x, y + h});
+  run_->State.CurrentPoint = TransformPoint({x, y});
+}
+
+void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
+  const TPdxPoint start = TransformPoint(a);
+  canvas_->MoveTo(start.X, start.Y);
+  for (const TPdxPoint& corner : {b, c, d}) {
+    const TPdxPoint p = TransformPoint(corner);
+    canvas_->LineTo(p.X, p.Y);
+  }
   canvas_->ClosePath();
-  run_->State.CurrentPoint = corners[0];
 }
 
 void TPDFRenderer::PaintPath(TPaintOp op) {
@@ -242,11 +248,7 @@ std::string TPDFRenderer::ResolveColorSpaceArray(TPDFArray& array, const std::st
 
 void TPDFRenderer::ClipToBox(double x0, double y0, double x1, double y1) {
   BeginPathOnce();
-  const TPdxPoint corners[] = {TransformPoint({x0, y0}), TransformPoint({x0, y1}), TransformPoint({x1, y1}),
-                               TransformPoint({x1, y0})};
-  canvas_->MoveTo(corners[0].X, corners[0].Y);
-  for (int i = 1; i < 4; ++i) canvas_->LineTo(corners[i].X, corners[i].Y);
-  canvas_->ClosePath();
+  AddQuad({x0, y0}, {x0, y1}, {x1, y1}, {x1, y0});
   canvas_->SetClipRule(TPdxFillRule::NonZero);
   canvas_->DiscardPath();
   run_->PathOpen = false;

@@ -1,4 +1,5 @@
 // Form and image XObjects, inline images and annotation appearances.
+#include <algorithm>
 #include <stdexcept>
 
 #include "Limits.h"
@@ -7,23 +8,6 @@
 namespace orv::pdx {
 
 namespace {
-
-// The first four numbers of a box array, ordered; false unless the array has
-// the count wanted (at least four when exact is clear).
-bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box) {
-  auto* array = PdxCast<TPDFArray>(object);
-  if (!array || !array->IsAllNumeric() || (exact ? array->GetCount() != 4 : array->GetCount() < 4)) return false;
-  auto item = [&](int32_t i) { return PdxCast<TPDFNumeric>(array->GetItem(i))->GetValue(); };
-  box = {item(0), item(1), item(2), item(3)};
-  return true;
-}
-
-void Normalise(TPdxBox& box) {
-  if (box.Llx > box.Urx) std::swap(box.Llx, box.Urx);
-  if (box.Lly > box.Ury) std::swap(box.Lly, box.Ury);
-}
-
-bool IsContentWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
 }  // namespace
 
@@ -123,8 +107,6 @@ void TPDFRenderer::DrawAnnotation(TPDFDictionary* annotation) {
   if (!FindAppearance(annotation, appearance, reference)) return;
   if (!ReadBox(ResolvedEntry(appearance->Dictionary, "BBox"), true, bbox)) return;
   if (!EnterNested(appearance)) return;
-  Normalise(rect);
-  Normalise(bbox);
   SaveGraphicsState();
   ClipToBox(rect.Llx, rect.Lly, rect.Urx, rect.Ury);
   const double sx = bbox.Urx == bbox.Llx ? 1 : (rect.Urx - rect.Llx) / (bbox.Urx - bbox.Llx);
