@@ -172,8 +172,10 @@ class TPDFRenderer {
   void RunLoop();
   std::string NextToken();
   bool Dispatch(const std::string& token);
-  bool DispatchGraphics(const std::string& token);
-  bool DispatchText(const std::string& token);
+  void SetFont();
+  void SetTextMatrix();
+  void MoveTextLine(bool setLeading);
+  void NextTextLine();
   void ReadArray();
   void DrawAnnotations(TPDFDictionary* page);
   void PushOperand(std::string text);

@@ -1,6 +1,8 @@
 // The content interpreter: tokens, operands, graphics state, optional content.
 #include <cmath>
 #include <exception>
+#include <string_view>
+#include <unordered_map>
 
 #include "Limits.h"
 #include "PdxExtra.h"
@@ -176,106 +178,113 @@ std::string TPDFRenderer::PopString() {
   return value;
 }
 
+// Operators by name; a token that names none is an operand.
 bool TPDFRenderer::Dispatch(const std::string& token) {
-  if (token == "[") {
-    run_->ArrayCount = 0;
-    ReadArray();
-    return true;
-  }
-  if (token == "BI") {
-    SkipInlineImage();
-    return true;
-  }
-  if (token == "Do") {
-    DoXObject(PopString());
-    return true;
-  }
-  return DispatchGraphics(token) || DispatchText(token);
-}
-
-bool TPDFRenderer::DispatchGraphics(const std::string& token) {
-  static const std::pair<const char*, TPaintOp> kPaints[] = {
-      {"S", TPaintOp::Stroke},       {"s", TPaintOp::CloseStroke},          {"f", TPaintOp::Fill},
-      {"F", TPaintOp::Fill},         {"f*", TPaintOp::FillEvenOdd},         {"B", TPaintOp::FillStroke},
-      {"B*", TPaintOp::FillStrokeEvenOdd}, {"b", TPaintOp::CloseFillStroke}, {"b*", TPaintOp::CloseFillStrokeEvenOdd},
-      {"n", TPaintOp::EndPath}};
-  for (const auto& [name, op] : kPaints) {
-    if (token == name) {
-      PaintPath(op);
-      return true;
-    }
-  }
-  auto& state = run_->State;
-  if (token == "m") { MoveTo(); } else if (token == "l") { LineTo(); }
-  else if (token == "c" || token == "v" || token == "y") { CurveTo(token[0]); }
-  else if (token == "re") { Rectangle(); }
-  else if (token == "h") { if (canvas_) canvas_->ClosePath(); }
-  else if (token == "W") { canvas_->SetClipRule(TPdxFillRule::NonZero); }
-  else if (token == "W*") { canvas_->SetClipRule(TPdxFillRule::EvenOdd); }
-  else if (token == "q") { SaveGraphicsState(); }
-  else if (token == "Q") { RestoreGraphicsState(true); }
-  else if (token == "cm") { ConcatMatrix(); }
-  else if (token == "gs") { ApplyExtGState(PopString()); }
-  else if (token == "w") { SetLineWidth(); }
-  else if (token == "J") { state.LineCap = static_cast<int32_t>(std::lround(PopNumber())); }
-  else if (token == "j") { state.LineJoin = static_cast<int32_t>(std::lround(PopNumber())); }
-  else if (token == "M") { state.MiterLimit = PopNumber(); }
-  else if (token == "d") { SetDash(); }
-  else if (token == "g" || token == "rg" || token == "k") {
-    state.FillColorSpace = token == "g" ? "DeviceGray" : token == "rg" ? "DeviceRGB" : "DeviceCMYK";
-    SetFillColor();
-  } else if (token == "G" || token == "RG" || token == "K") {
-    state.StrokeColorSpace = token == "G" ? "DeviceGray" : token == "RG" ? "DeviceRGB" : "DeviceCMYK";
-    SetStrokeColor();
-  } else if (token == "sc" || token == "scn") { SetFillColor(); }
-  else if (token == "SC" || token == "SCN") { SetStrokeColor(); }
-  else if (token == "cs") { state.FillColorSpace = ResolveColorSpace(PopString()); }
-  else if (token == "CS") { state.StrokeColorSpace = ResolveColorSpace(PopString()); }
-  else if (token == "BDC") {
-    std::string properties = PopString();
-    BeginMarkedContent(PopString(), properties);
-  } else if (token == "BMC") { BeginMarkedContent(PopString(), {}); }
-  else if (token == "EMC") { EndMarkedContent(); }
-  else if (token == "d1") { run_->ColorDisabled = true; }
-  else if (token == "sh") { PopString(); }  // shadings are looked up but not painted
-  else { return false; }
+  using TOperator = void (*)(TPDFRenderer&);
+  static const std::unordered_map<std::string_view, TOperator> kOperators = {
+      {"[", [](TPDFRenderer& r) { r.run_->ArrayCount = 0, r.ReadArray(); }},
+      {"BI", [](TPDFRenderer& r) { r.SkipInlineImage(); }},
+      {"Do", [](TPDFRenderer& r) { r.DoXObject(r.PopString()); }},
+      {"m", [](TPDFRenderer& r) { r.MoveTo(); }},
+      {"l", [](TPDFRenderer& r) { r.LineTo(); }},
+      {"c", [](TPDFRenderer& r) { r.CurveTo('c'); }},
+      {"v", [](TPDFRenderer& r) { r.CurveTo('v'); }},
+      {"y", [](TPDFRenderer& r) { r.CurveTo('y'); }},
+      {"re", [](TPDFRenderer& r) { r.Rectangle(); }},
+      {"h", [](TPDFRenderer& r) { r.canvas_->ClosePath(); }},
+      {"S", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::Stroke); }},
+      {"s", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::CloseStroke); }},
+      {"f", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::Fill); }},
+      {"F", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::Fill); }},
+      {"f*", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::FillEvenOdd); }},
+      {"B", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::FillStroke); }},
+      {"B*", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::FillStrokeEvenOdd); }},
+      {"b", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::CloseFillStroke); }},
+      {"b*", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::CloseFillStrokeEvenOdd); }},
+      {"n", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::EndPath); }},
+      {"W", [](TPDFRenderer& r) { r.canvas_->SetClipRule(TPdxFillRule::NonZero); }},
+      {"W*", [](TPDFRenderer& r) { r.canvas_->SetClipRule(TPdxFillRule::EvenOdd); }},
+      {"q", [](TPDFRenderer& r) { r.SaveGraphicsState(); }},
+      {"Q", [](TPDFRenderer& r) { r.RestoreGraphicsState(true); }},
+      {"cm", [](TPDFRenderer& r) { r.ConcatMatrix(); }},
+      {"gs", [](TPDFRenderer& r) { r.ApplyExtGState(r.PopString()); }},
+      {"w", [](TPDFRenderer& r) { r.SetLineWidth(); }},
+      {"J", [](TPDFRenderer& r) { r.run_->State.LineCap = static_cast<int32_t>(std::lround(r.PopNumber())); }},
+      {"j", [](TPDFRenderer& r) { r.run_->State.LineJoin = static_cast<int32_t>(std::lround(r.PopNumber())); }},
+      {"M", [](TPDFRenderer& r) { r.run_->State.MiterLimit = r.PopNumber(); }},
+      {"d", [](TPDFRenderer& r) { r.SetDash(); }},
+      {"g", [](TPDFRenderer& r) { r.run_->State.FillColorSpace = "DeviceGray", r.SetFillColor(); }},
+      {"rg", [](TPDFRenderer& r) { r.run_->State.FillColorSpace = "DeviceRGB", r.SetFillColor(); }},
+      {"k", [](TPDFRenderer& r) { r.run_->State.FillColorSpace = "DeviceCMYK", r.SetFillColor(); }},
+      {"G", [](TPDFRenderer& r) { r.run_->State.StrokeColorSpace = "DeviceGray", r.SetStrokeColor(); }},
+      {"RG", [](TPDFRenderer& r) { r.run_->State.StrokeColorSpace = "DeviceRGB", r.SetStrokeColor(); }},
+      {"K", [](TPDFRenderer& r) { r.run_->State.StrokeColorSpace = "DeviceCMYK", r.SetStrokeColor(); }},
+      {"sc", [](TPDFRenderer& r) { r.SetFillColor(); }},
+      {"scn", [](TPDFRenderer& r) { r.SetFillColor(); }},
+      {"SC", [](TPDFRenderer& r) { r.SetStrokeColor(); }},
+      {"SCN", [](TPDFRenderer& r) { r.SetStrokeColor(); }},
+      {"cs", [](TPDFRenderer& r) { r.run_->State.FillColorSpace = r.ResolveColorSpace(r.PopString()); }},
+      {"CS", [](TPDFRenderer& r) { r.run_->State.StrokeColorSpace = r.ResolveColorSpace(r.PopString()); }},
+      {"BDC", [](TPDFRenderer& r) {
+         std::string properties = r.PopString();
+         r.BeginMarkedContent(r.PopString(), properties);
+       }},
+      {"BMC", [](TPDFRenderer& r) { r.BeginMarkedContent(r.PopString(), {}); }},
+      {"EMC", [](TPDFRenderer& r) { r.EndMarkedContent(); }},
+      {"d1", [](TPDFRenderer& r) { r.run_->ColorDisabled = true; }},
+      // Shadings are looked up but not painted.
+      {"sh", [](TPDFRenderer& r) { r.PopString(); }},
+      {"Tf", [](TPDFRenderer& r) { r.SetFont(); }},
+      {"BT", [](TPDFRenderer& r) { r.run_->State.TextMatrix = r.run_->State.TextLineMatrix = kIdentityMatrix; }},
+      {"Tc", [](TPDFRenderer& r) { r.run_->State.CharSpacing = r.PopNumber(); }},
+      {"Tw", [](TPDFRenderer& r) { r.run_->State.WordSpacing = r.PopNumber(); }},
+      {"Tz", [](TPDFRenderer& r) { r.run_->State.HorizontalScaling = r.PopNumber(); }},
+      {"TL", [](TPDFRenderer& r) { r.run_->State.Leading = r.PopNumber(); }},
+      {"Ts", [](TPDFRenderer& r) { r.run_->State.TextRise = r.PopNumber(); }},
+      {"Tr", [](TPDFRenderer& r) { r.run_->State.TextRenderMode = static_cast<int32_t>(std::lround(r.PopNumber())); }},
+      {"Tm", [](TPDFRenderer& r) { r.SetTextMatrix(); }},
+      {"Td", [](TPDFRenderer& r) { r.MoveTextLine(false); }},
+      {"TD", [](TPDFRenderer& r) { r.MoveTextLine(true); }},
+      {"T*", [](TPDFRenderer& r) { r.NextTextLine(); }},
+      // The showing operators leave their operands on the stack; glyphs are
+      // drawn by the font rasterizers, which this renderer does not reach yet.
+      {"Tj", [](TPDFRenderer&) {}},
+      {"TJ", [](TPDFRenderer&) {}},
+      {"'", [](TPDFRenderer&) {}},
+      {"\"", [](TPDFRenderer&) {}},
+  };
+  const auto found = kOperators.find(token);
+  if (found == kOperators.end()) return false;
+  found->second(*this);
   return true;
 }
 
-// The text operators keep the text state; glyphs are drawn by the font
-// rasterizers, which this renderer does not reach yet.
-bool TPDFRenderer::DispatchText(const std::string& token) {
+void TPDFRenderer::SetFont() {
   auto& state = run_->State;
-  if (token == "Tf") {
-    state.FontSize = PopNumber();
-    state.FontText = PopString();
-    SelectFont();
-  } else if (token == "BT") {
-    state.TextMatrix = kIdentityMatrix;
-    state.TextLineMatrix = kIdentityMatrix;
-  } else if (token == "Tc") { state.CharSpacing = PopNumber(); }
-  else if (token == "Tw") { state.WordSpacing = PopNumber(); }
-  else if (token == "Tz") { state.HorizontalScaling = PopNumber(); }
-  else if (token == "TL") { state.Leading = PopNumber(); }
-  else if (token == "Ts") { state.TextRise = PopNumber(); }
-  else if (token == "Tr") { state.TextRenderMode = static_cast<int32_t>(std::lround(PopNumber())); }
-  else if (token == "Tm") {
-    const double f = PopNumber(), e = PopNumber(), d = PopNumber(), c = PopNumber(), b = PopNumber();
-    MatrixSet(state.TextMatrix, PopNumber(), b, c, d, e, f);
-    state.TextLineMatrix = state.TextMatrix;
-  } else if (token == "Td" || token == "TD") {
-    const double ty = PopNumber(), tx = PopNumber();
-    if (token == "TD") state.Leading = -ty;
-    MatrixMultiply(state.TextLineMatrix, {1, 0, 0, 1, tx, ty}, state.TextLineMatrix);
-    state.TextMatrix = state.TextLineMatrix;
-  } else if (token == "T*") {
-    MatrixMultiply(state.TextLineMatrix, {1, 0, 0, 1, 0, -state.Leading}, state.TextLineMatrix);
-    state.TextMatrix = state.TextLineMatrix;
-  } else {
-    // Showing operators leave their operands on the stack.
-    return token == "Tj" || token == "TJ" || token == "'" || token == "\"";
-  }
-  return true;
+  state.FontSize = PopNumber();
+  state.FontText = PopString();
+  SelectFont();
+}
+
+void TPDFRenderer::SetTextMatrix() {
+  auto& state = run_->State;
+  const double f = PopNumber(), e = PopNumber(), d = PopNumber(), c = PopNumber(), b = PopNumber();
+  MatrixSet(state.TextMatrix, PopNumber(), b, c, d, e, f);
+  state.TextLineMatrix = state.TextMatrix;
+}
+
+void TPDFRenderer::MoveTextLine(bool setLeading) {
+  auto& state = run_->State;
+  const double ty = PopNumber(), tx = PopNumber();
+  if (setLeading) state.Leading = -ty;
+  MatrixMultiply(state.TextLineMatrix, {1, 0, 0, 1, tx, ty}, state.TextLineMatrix);
+  state.TextMatrix = state.TextLineMatrix;
+}
+
+void TPDFRenderer::NextTextLine() {
+  auto& state = run_->State;
+  MatrixMultiply(state.TextLineMatrix, {1, 0, 0, 1, 0, -state.Leading}, state.TextLineMatrix);
+  state.TextMatrix = state.TextLineMatrix;
 }
 
 void TPDFRenderer::SaveGraphicsState() {
