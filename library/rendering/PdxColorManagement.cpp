@@ -179,6 +179,9 @@ std::string TPDFTintedColorSpace::AlternateOf(TPDFObject* item) {
 }
 
 void TPDFTintedColorSpace::LoadAlternate(TPDFArray& array) {
+  cache_.clear();
+  LabSpace.reset();
+  TintTransform.reset();
   AlternateName = AlternateOf(ResolveObject(array.GetItem(2)));
   // Tint transforms are mostly streams, so they come as references.
   if (array.GetCount() > 3) TintTransform = TPDFFunction::CreateFromObject(ResolveObject(array.GetItem(3)));

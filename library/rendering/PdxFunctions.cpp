@@ -39,16 +39,20 @@ double Interpolate(double x, double x0, double x1, double y0, double y1) {
 // ---- TPDFFunction
 
 TPDFFunction::TPDFFunction(TPDFObject* object) {
-  if (auto* stream = PdxCast<TPDFStream>(object)) {
-    Dictionary = stream->Dictionary;
-    Data = stream->DecodeStreamData();
-  } else {
-    Dictionary = PdxCast<TPDFDictionary>(object);
-  }
+  auto* stream = PdxCast<TPDFStream>(object);
+  Dictionary = stream ? stream->Dictionary : PdxCast<TPDFDictionary>(object);
   Domain = ReadNumberArray("Domain");
   Range = ReadNumberArray("Range");
   InputCount_ = HalfCount(Domain);
   OutputCount_ = HalfCount(Range);
+}
+
+void TPDFFunction::LoadData(TPDFObject* object, TPDFFunctionBudget& budget) {
+  auto* stream = PdxCast<TPDFStream>(object);
+  if (!stream) return;
+  auto& decoded = budget.Decoded[stream];
+  if (!decoded) decoded = std::make_shared<const std::string>(stream->DecodeStreamData());
+  data_ = decoded;
 }
 
 std::unique_ptr<TPDFFunction> TPDFFunction::CreateFromObject(TPDFObject* object) {
@@ -64,14 +68,14 @@ std::unique_ptr<TPDFFunction> TPDFFunction::CreateFromObject(TPDFObject* object,
   ++budget.Functions;
   switch (static_cast<TFunctionType>(RoundHalfEven(type->Value))) {
     case TFunctionType::Sampled:
-      return std::make_unique<TPDFType0Function>(object);
+      return std::make_unique<TPDFType0Function>(object, budget);
     case TFunctionType::Exponential:
       return std::make_unique<TPDFType2Function>(object);
     case TFunctionType::Stitching:
       if (budget.Depth >= limits::kMaxReferenceDepth) return nullptr;
       return std::make_unique<TPDFType3Function>(object, budget);
     case TFunctionType::Calculator:
-      return std::make_unique<TPDFType4Function>(object);
+      return std::make_unique<TPDFType4Function>(object, budget);
   }
   return nullptr;
 }
@@ -104,7 +108,8 @@ int32_t TPDFFunction::ReadInteger(std::string_view key, int32_t fallback) const 
 
 // ---- TPDFType0Function
 
-TPDFType0Function::TPDFType0Function(TPDFObject* object) : TPDFFunction(object) {
+TPDFType0Function::TPDFType0Function(TPDFObject* object, TPDFFunctionBudget& budget) : TPDFFunction(object) {
+  LoadData(object, budget);
   Size = ReadNumberArray("Size");
   BitsPerSample = ReadInteger("BitsPerSample", 0);
   Encode = ReadNumberArray("Encode");
@@ -139,10 +144,11 @@ int64_t TPDFType0Function::SamplePosition(TPdxDoubleArray& inputs) const {
 
 uint32_t TPDFType0Function::ReadSample(int64_t bitPosition) const {
   uint32_t value = 0;
-  const auto dataBits = static_cast<int64_t>(Data.size()) * 8;
+  const std::string& data = Data();
+  const auto dataBits = static_cast<int64_t>(data.size()) * 8;
   for (int32_t bit = 0; bit < BitsPerSample; ++bit) {
     const int64_t at = bitPosition < 0 ? dataBits : bitPosition + bit;
-    const bool set = at < dataBits && (static_cast<uint8_t>(Data[static_cast<size_t>(at / 8)]) >> (7 - at % 8)) & 1;
+    const bool set = at < dataBits && (static_cast<uint8_t>(data[static_cast<size_t>(at / 8)]) >> (7 - at % 8)) & 1;
     value = (value << 1) | (set ? 1u : 0u);
   }
   return value;
@@ -227,8 +233,10 @@ void TPDFType3Function::Evaluate(TPdxDoubleArray& inputs, TPdxDoubleArray& outpu
 
 // ---- TPDFType4Function
 
-TPDFType4Function::TPDFType4Function(TPDFObject* object)
-    : TPDFFunction(object), program_(TPDFCalculator::ProgramBody(Data)) {}
+TPDFType4Function::TPDFType4Function(TPDFObject* object, TPDFFunctionBudget& budget) : TPDFFunction(object) {
+  LoadData(object, budget);
+  program_ = TPDFCalculator::ProgramBody(Data());
+}
 
 void TPDFType4Function::Evaluate(TPdxDoubleArray& inputs, TPdxDoubleArray& outputs) {
   for (size_t i = 0; i < static_cast<size_t>(InputCount_); ++i) calculator_.Push(InputAt(inputs, i));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,10 +17,12 @@
 namespace orv::pdx {
 
 // How much of a function tree is still allowed while it is being built:
-// stitching functions may name each other, or share sub-functions widely.
+// stitching functions may name each other, or share sub-functions widely, so
+// a stream shared by many of them is decoded once.
 struct TPDFFunctionBudget {
   int Depth = 0;
   int Functions = 0;
+  std::map<const TPDFStream*, std::shared_ptr<const std::string>> Decoded;
 };
 
 class TPDFFunction {
@@ -43,6 +46,9 @@ class TPDFFunction {
 
  protected:
   explicit TPDFFunction(TPDFObject* object);
+  // A stream's decoded data, for the types that read it.
+  void LoadData(TPDFObject* object, TPDFFunctionBudget& budget);
+  const std::string& Data() const { return *data_; }
 
   // Array items that are no numbers read 0; anything but an array is empty.
   TPdxDoubleArray ReadNumberArray(std::string_view key) const;
@@ -51,16 +57,18 @@ class TPDFFunction {
   TPDFObject* ResolveObject(TPDFObject* object) const;
 
   TPDFDictionary* Dictionary = nullptr;  // not owned
-  std::string Data;                      // a stream's decoded data
   TPdxDoubleArray Domain;
   TPdxDoubleArray Range;
   int32_t InputCount_ = 0;
   int32_t OutputCount_ = 0;
+
+ private:
+  std::shared_ptr<const std::string> data_ = std::make_shared<const std::string>();
 };
 
 class TPDFType0Function : public TPDFFunction {
  public:
-  explicit TPDFType0Function(TPDFObject* object);
+  TPDFType0Function(TPDFObject* object, TPDFFunctionBudget& budget);
   void Evaluate(TPdxDoubleArray& inputs, TPdxDoubleArray& outputs) override;
 
   TPdxDoubleArray Size;
@@ -103,7 +111,7 @@ class TPDFType3Function : public TPDFFunction {
 
 class TPDFType4Function : public TPDFFunction {
  public:
-  explicit TPDFType4Function(TPDFObject* object);
+  TPDFType4Function(TPDFObject* object, TPDFFunctionBudget& budget);
   void Evaluate(TPdxDoubleArray& inputs, TPdxDoubleArray& outputs) override;
 
  private:

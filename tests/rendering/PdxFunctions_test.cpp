@@ -236,5 +236,20 @@ TEST(PdxFunctionsLimits, StitchingFunctionsThatNameThemselvesStop) {
   EXPECT_NO_THROW(Evaluated(*function, {0.7}));
 }
 
+TEST(PdxFunctionsLimits, ASampledStreamSharedAcrossATreeIsDecodedOnce) {
+  orvtest::ObjectFixture fixture;
+  fixture.Define(1, fixture.Stream("<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [2] /BitsPerSample 8 >>",
+                                   std::string("\0\xff", 2)));
+  std::string items;
+  for (int i = 0; i < 50; ++i) items += "1 0 R ";
+  TPDFFunctionBudget budget;
+  auto function = TPDFFunction::CreateFromObject(
+      fixture.Parse("<< /FunctionType 3 /Domain [0 1] /Range [0 1] /Functions [" + items + "] >>"), budget);
+  ASSERT_TRUE(function);
+  EXPECT_EQ(budget.Functions, 51);
+  EXPECT_EQ(budget.Decoded.size(), 1u);
+  EXPECT_EQ(Evaluated(*function, {1})[0], 0) << "no Bounds for fifty sub-functions";
+}
+
 }  // namespace
 }  // namespace orv::pdx
