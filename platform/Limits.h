@@ -120,6 +120,7 @@ inline constexpr size_t kMaxToolPasswordInput = 4096;
 inline constexpr uint64_t kMaxRegistryFileSize = 1ull << 20;
 
 // Pro renderer: functions and colour spaces.
+// Pro renderer: functions and colour spaces
 // Values on a calculator function's stack, which keeps what a program leaves
 // between evaluations; a push onto a full stack drops the bottom value.
 inline constexpr size_t kMaxCalculatorStack = 1000;
@@ -136,5 +137,10 @@ inline constexpr size_t kMaxTintCacheEntries = 1000;
 inline constexpr int kMaxType1RunDepth = 10;
 // Operators and numbers one glyph may execute, subroutine loops included.
 inline constexpr int kMaxType1OpsPerGlyph = 100'000;
+
+// Pro renderer: content interpreter.
+// Operands no operator consumed, kept on one content's stack; the oldest
+// half goes when it is full.
+inline constexpr size_t kMaxContentOperands = 1u << 16;
 
 }  // namespace orv::limits

@@ -1,0 +1,198 @@
+#include "PdxRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "Bitmap.h"
+#include "Limits.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr const char* kBoxNames[] = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
+
+// Ceiling of size × dpi / 72: the page is never cut by rounding down.
+int PixelSize(double size, double dpi) {
+  const double exact = size * dpi / 72;
+  double pixels = std::nearbyint(exact);
+  if (pixels < exact) pixels += 1;
+  return static_cast<int>(pixels);
+}
+
+bool HasCanvasSurface(TPDFOutputKind kind) {
+  return kind == TPDFOutputKind::Bitmap || kind >= TPDFOutputKind::GDIPlusMetafile;
+}
+
+}  // namespace
+
+void MatrixMultiply(TPdxMatrix& result, const TPdxMatrix& a, const TPdxMatrix& b) {
+  const TPdxMatrix r = {a[0] * b[0] + a[1] * b[2],        a[0] * b[1] + a[1] * b[3],
+                        a[2] * b[0] + a[3] * b[2],        a[2] * b[1] + a[3] * b[3],
+                        a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+  result = r;
+}
+
+TPdxPoint MatrixTransformPoint(const TPdxMatrix& m, TPdxPoint p) {
+  return {m[0] * p.X + m[2] * p.Y + m[4], m[1] * p.X + m[3] * p.Y + m[5]};
+}
+
+void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, double f) {
+  m = {a, b, c, d, e, f};
+}
+
+bool IsContentWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
+
+bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box) {
+  auto* array = PdxCast<TPDFArray>(object);
+  if (!array || !array->IsAllNumeric() || (exact ? array->GetCount() != 4 : array->GetCount() < 4)) return false;
+  auto item = [&](int32_t i) { return PdxCast<TPDFNumeric>(array->GetItem(i))->GetValue(); };
+  box = {std::min(item(0), item(2)), std::min(item(1), item(3)), std::max(item(0), item(2)),
+         std::max(item(1), item(3))};
+  return true;
+}
+
+TPDFRenderer::TPDFRenderer(TPDFFontCollection* fonts)
+    : fonts_(fonts), workBitmap_(std::make_unique<TBitmap>(1, 1)) {
+  GDIPlusSettings.LibraryName = L"gdiplus.dll";
+  GDIPlusSettings.HighQuality = 1;
+}
+
+TPDFRenderer::~TPDFRenderer() = default;
+
+TPDFObject* TPDFRenderer::ResolveObject(TPDFObject* object) {
+  auto* ref = PdxCast<TPDFIndRef>(object);
+  if (!ref) return object;
+  return OnLookupObject ? OnLookupObject(object) : ref->ResolveIndRef();
+}
+
+TPDFObject* TPDFRenderer::GetInheritedValue(TPDFDictionary* dictionary, std::string_view key) {
+  // A /Parent chain that loops back, or runs deeper than any page tree may,
+  // ends the walk.
+  std::set<const TPDFDictionary*> visited;
+  while (dictionary && visited.insert(dictionary).second &&
+         static_cast<int>(visited.size()) <= limits::kMaxPageTreeDepth) {
+    if (TPDFObject* value = dictionary->GetValue(key)) return ResolveObject(value);
+    dictionary = PdxCast<TPDFDictionary>(ResolveObject(dictionary->GetValue("Parent")));
+  }
+  return nullptr;
+}
+
+bool TPDFRenderer::GetPageBox(std::string_view name, TPdxBox& box) {
+  TPDFObject* value = GetInheritedValue(Page, name);
+  if (!value && name == "CropBox") value = GetInheritedValue(Page, "MediaBox");
+  if (!value && name != "MediaBox" && name != "CropBox") {
+    value = GetInheritedValue(Page, "CropBox");
+    if (!value) value = GetInheritedValue(Page, "MediaBox");
+  }
+  return ReadBox(value, false, box);
+}
+
+void TPDFRenderer::ReadBoxes(TPdxBox& box) {
+  const auto index = static_cast<int32_t>(PageBoxIndex);
+  const bool known = index >= 1 && index <= 5;
+  GetPageBox(kBoxNames[known ? index - 1 : 1], box);
+  TPdxBox media;
+  GetPageBox("MediaBox", media);
+  box = {std::max(box.Llx, media.Llx), std::max(box.Lly, media.Lly), std::min(box.Urx, media.Urx),
+         std::min(box.Ury, media.Ury)};
+}
+
+int32_t TPDFRenderer::PageRotation() {
+  auto* number = PdxCast<TPDFNumeric>(GetInheritedValue(Page, "Rotate"));
+  const int32_t value = number ? number->GetInteger() : 0;
+  const int32_t degrees = (value / 90) % 4 * 90;
+  return degrees < 0 ? degrees + 360 : degrees;
+}
+
+void TPDFRenderer::PrependMatrix(const TPdxMatrix& m) { MatrixMultiply(matrix_, m, matrix_); }
+
+void TPDFRenderer::DrawPage() {
+  if (!Page) throw std::invalid_argument("No page to render");
+  inheritState_ = false;
+  // Zero, negative and NaN resolutions render at 1 DPI.
+  if (!(DPI > 0)) DPI = 1;
+  if (Kind == TPDFOutputKind::TextExtraction) DPI = 72;
+  TPdxBox box;
+  ReadBoxes(box);
+  // A box wholly outside the MediaBox has no area: one point, like an empty one.
+  double W = box.Urx - box.Llx > 0 ? box.Urx - box.Llx : 1;
+  double H = box.Ury - box.Lly > 0 ? box.Ury - box.Lly : 1;
+  const int32_t rotation = PageRotation();
+  if (rotation == 90 || rotation == 270) std::swap(W, H);
+  matrix_ = kIdentityMatrix;
+  if (!HasCanvasSurface(Kind)) {
+    // Kinds without a raster surface see the content in user space.
+    TPDFPicasso canvas;
+    canvas_ = &canvas;
+    baseMatrix_ = matrix_;
+    RunContent(canvas, Page, nullptr, nullptr);
+    canvas_ = nullptr;
+    return;
+  }
+  const double pixels = std::ceil(W * DPI / 72) * std::ceil(H * DPI / 72);
+  if (!(pixels <= static_cast<double>(limits::kMaxImagePixels))) {
+    ErrorText = "Page size above the pixel budget";
+    return;
+  }
+  const int w = PixelSize(W, DPI);
+  const int h = PixelSize(H, DPI);
+  PlacePage(h, rotation, W, H, box);
+  DrawOnCanvas(w, h);
+}
+
+void TPDFRenderer::PlacePage(int h, int rotation, double W, double H, const TPdxBox& box) {
+  if (Kind == TPDFOutputKind::DeviceContext) {
+    PrependMatrix({1, 0, 0, 1, static_cast<double>(DeviceOffsetX), static_cast<double>(DeviceOffsetY)});
+  }
+  PrependMatrix({DPI / 72, 0, 0, -DPI / 72, 0, static_cast<double>(h)});
+  if (rotation == 90) PrependMatrix({0, -1, 1, 0, 0, H});
+  if (rotation == 180) PrependMatrix({-1, 0, 0, -1, W, H});
+  if (rotation == 270) PrependMatrix({0, 1, -1, 0, W, 0});
+  PrependMatrix({1, 0, 0, 1, -box.Llx, -box.Lly});
+}
+
+void TPDFRenderer::DrawOnCanvas(int w, int h) {
+  if (Kind == TPDFOutputKind::Bitmap) {
+    workBitmap_->SetSize(w, h);
+    workBitmap_->FillRect(0, 0, w, h, 0xFFFFFF);
+  }
+  TPDFPicasso canvas;
+  canvas_ = &canvas;
+  BindCanvas(canvas, w, h);
+  baseMatrix_ = matrix_;
+  RunContent(canvas, Page, nullptr, nullptr);
+  if (Kind == TPDFOutputKind::HTML5) canvas.FinishHTMLCanvas(w, h);
+  canvas_ = nullptr;
+}
+
+void TPDFRenderer::BindCanvas(TPDFPicasso& canvas, int w, int h) {
+  if (Kind == TPDFOutputKind::GDIPlusMetafile && metafileStream_) canvas.UseMetafileStream(w, h, *metafileStream_);
+  if (Kind == TPDFOutputKind::DeviceContext) {
+    canvas.UseDeviceContext(w, h, DeviceContext);
+  }
+  if (Kind == TPDFOutputKind::HTML5) {
+    if (htmlStream_) canvas.UseHTMLCanvas(*htmlStream_);
+  } else if (Kind == TPDFOutputKind::Cairo) {
+    canvas.UseCairo(CairoContext, CairoLibraryPath, CairoPaintWhite);
+  } else if (Kind != TPDFOutputKind::Bitmap || GDIPlusSettings.UseGDIPlus) {
+    // The metafile stream and the device context exist only for GDI+,
+    // whatever the flag says.
+    canvas.UseGDIPlus(Kind == TPDFOutputKind::Bitmap ? workBitmap_.get() : nullptr, GDIPlusSettings);
+  } else {
+    canvas.UseGDI(workBitmap_.get());
+  }
+  if (Kind == TPDFOutputKind::DeviceContext && EraseDeviceContext) {
+    canvas.SetFillColor(0xFFFFFF);
+    canvas.BeginPath();
+    canvas.MoveTo(DeviceOffsetX, DeviceOffsetY);
+    canvas.LineTo(DeviceOffsetX + w, DeviceOffsetY);
+    canvas.LineTo(DeviceOffsetX + w, DeviceOffsetY + h);
+    canvas.LineTo(DeviceOffsetX, DeviceOffsetY + h);
+    canvas.ClosePath();
+    canvas.Fill();
+  }
+}
+
+}  // namespace orv::pdx

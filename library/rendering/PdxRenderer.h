@@ -1,0 +1,245 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PdxColorManagement.h"
+#include "PdxGenericCanvas.h"
+#include "PdxPicasso.h"
+#include "PdxStructure.h"
+
+namespace orv {
+class TBitmap;
+class TStream;
+}  // namespace orv
+
+namespace orv::pdx {
+
+class TPDFFontCollection;
+
+enum class TPDFOutputKind : uint8_t {
+  Bitmap = 0,
+  Metafile = 1,
+  EnhancedMetafile = 2,
+  EPS = 3,
+  Printer = 4,
+  TextExtraction = 5,
+  ImageList = 6,
+  GDIPlusMetafile = 7,
+  DeviceContext = 8,
+  HTML5 = 9,
+  Cairo = 10,
+};
+
+enum class TPDFPageBox : int32_t { MediaBox = 1, CropBox = 2, BleedBox = 3, TrimBox = 4, ArtBox = 5 };
+
+struct TPdxPoint {
+  double X = 0;
+  double Y = 0;
+};
+
+struct TPdxBox {
+  double Llx = 0, Lly = 0, Urx = 612, Ury = 792;
+};
+
+inline constexpr TPdxMatrix kIdentityMatrix = {1, 0, 0, 1, 0, 0};
+
+// result = A then B; result may be B.
+void MatrixMultiply(TPdxMatrix& result, const TPdxMatrix& a, const TPdxMatrix& b);
+TPdxPoint MatrixTransformPoint(const TPdxMatrix& m, TPdxPoint point);
+void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, double f);
+
+// White space between content tokens: NUL, tab, line feed, form feed, carriage return, blank.
+bool IsContentWhite(char c);
+// A box array's first four numbers, corners ordered; false unless every item
+// is a number and there are exactly four (or at least four when exact is clear).
+bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box);
+
+// One record: every field is copied on save and restore.
+struct TPDFGraphicsState {
+  TPdxPoint CurrentPoint{110, 700};  // output space
+  TPDFPackedColor FillColor = 0;
+  std::string FillColorText;
+  double FillCMYK[4] = {0, 0, 0, 0};
+  TPDFPackedColor StrokeColor = 0;
+  std::string StrokeColorText;
+  std::string FillColorSpace = "DeviceGray";
+  std::string StrokeColorSpace = "DeviceGray";
+  double LineWidth = 1;
+  int32_t LineCap = 0;
+  int32_t LineJoin = 0;
+  double MiterLimit = 10;
+  TPdxMatrix Matrix = kIdentityMatrix;
+  TPdxMatrix TextMatrix = kIdentityMatrix;
+  TPdxMatrix TextLineMatrix = kIdentityMatrix;
+  double HorizontalScaling = 100;
+  double FontSize = 12;
+  std::string FontText;
+  double Leading = 0;
+  double CharSpacing = 0;
+  double WordSpacing = 0;
+  double TextRise = 0;
+  int32_t TextRenderMode = 0;
+  double StrokeOpacity = 1;
+  double FillOpacity = 1;
+  TPdxClipHandle ClipHandle = nullptr;
+  double DashPhase = 0;
+  std::vector<double> DashArray;
+};
+
+// Renders one page of a loaded document. Nothing raised while content runs
+// leaves DrawPage: the content interpreter records it in ErrorText. One
+// thread at a time.
+class TPDFRenderer {
+ public:
+  using TStreamHook = std::function<void(TPDFStream*, TPDFIndRef*)>;
+
+  // The collection is the caller's and outlives the renderer (may be null).
+  explicit TPDFRenderer(TPDFFontCollection* fonts);
+  ~TPDFRenderer();
+  TPDFRenderer(const TPDFRenderer&) = delete;
+  TPDFRenderer& operator=(const TPDFRenderer&) = delete;
+
+  void SetMetafileStream(TStream* stream) { metafileStream_ = stream; }
+  void SetHTMLStream(TStream* stream) { htmlStream_ = stream; }
+  // Raises std::invalid_argument without a page.
+  void DrawPage();
+
+  bool GetPageBox(std::string_view name, TPdxBox& box);
+  TPDFObject* GetInheritedValue(TPDFDictionary* dictionary, std::string_view key);
+  TPDFObject* ResolveObject(TPDFObject* object);
+  // The page's picture (kind 0).
+  TBitmap& WorkBitmap() { return *workBitmap_; }
+  const TPdxMatrix& CurrentMatrix() const { return matrix_; }
+
+  double DPI = 72;
+  TPDFDictionary* Page = nullptr;
+  TPDFOutputKind Kind = TPDFOutputKind::Bitmap;
+  TPDFPageBox PageBoxIndex = TPDFPageBox::CropBox;
+  TGDIPlusSettings GDIPlusSettings;
+  TPDFLookupObject OnLookupObject;
+  TStreamHook OnBeforeStreamRead;
+  TStreamHook OnAfterStreamRead;
+  TPDFDictionary* FallbackResources = nullptr;
+  std::string ErrorText;
+  // Kind 8: the caller's surface, whether to paint it white first, and where.
+  cairo_surface_t* DeviceContext = nullptr;
+  bool EraseDeviceContext = false;
+  int32_t DeviceOffsetX = 0;
+  int32_t DeviceOffsetY = 0;
+  // Kind 10.
+  cairo_t* CairoContext = nullptr;
+  std::wstring CairoLibraryPath;
+  bool CairoPaintWhite = false;
+
+ private:
+  // What one RunContent call owns.
+  struct TContentRun {
+    std::vector<std::string> Operands;
+    TPDFGraphicsState State;
+    std::vector<TPDFGraphicsState> States;
+    std::vector<bool> MarkedContent;  // the visible flag before each BDC/BMC
+    std::string Text;
+    size_t Position = 0;  // 0-based; reported 1-based
+    TPDFDictionary* Resources = nullptr;
+    bool PathOpen = false;
+    bool Visible = true;
+    size_t ArrayCount = 0;
+    bool ColorDisabled = false;
+  };
+  enum class TPaintOp : uint8_t { Stroke, CloseStroke, Fill, FillEvenOdd, FillStroke, FillStrokeEvenOdd,
+                                  CloseFillStroke, CloseFillStrokeEvenOdd, EndPath };
+
+  // Set-up.
+  void ReadBoxes(TPdxBox& box);
+  int32_t PageRotation();
+  void PrepareSurface(int& w, int& h, double W, double H);
+  void PrependMatrix(const TPdxMatrix& m);
+  void PlacePage(int h, int rotation, double W, double H, const TPdxBox& box);
+  void DrawOnCanvas(int w, int h);
+  void BindCanvas(TPDFPicasso& canvas, int w, int h);
+
+  // Interpreter.
+  void RunContent(TPDFPicasso& canvas, TPDFObject* object, const std::string* contentText, TPDFIndRef* reference);
+  TPDFDictionary* ContentResources(TPDFObject* object, bool hasText);
+  std::string JoinContents(TPDFObject* object, TPDFIndRef* reference);
+  std::string ReadStream(TPDFObject* item);
+  void RunLoop();
+  std::string NextToken();
+  bool Dispatch(const std::string& token);
+  void SetFont();
+  void SetTextMatrix();
+  void MoveTextLine(bool setLeading);
+  void NextTextLine();
+  void ReadArray();
+  void DrawAnnotations(TPDFDictionary* page);
+  void PushOperand(std::string text);
+  double PopNumber();
+  std::string PopString();
+  void SaveGraphicsState();
+  void RestoreGraphicsState(bool selectFont);
+  void ConcatMatrix();
+  void SelectFont();
+  void ApplyExtGState(const std::string& name);
+  void BeginMarkedContent(const std::string& tag, const std::string& properties);
+  void EndMarkedContent();
+  TPDFObject* ResolvedEntry(TPDFDictionary* dictionary, std::string_view key);
+  TPDFDictionary* ResourceCategory(std::string_view category);
+
+  // Paths, painting and colours.
+  TPdxPoint TransformPoint(TPdxPoint point) const { return MatrixTransformPoint(matrix_, point); }
+  TPdxPoint PopPoint();
+  void BeginPathOnce();
+  void MoveTo();
+  void LineTo();
+  void CurveTo(char form);
+  void Rectangle();
+  // A closed four-corner subpath of user-space corners, in order.
+  void AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d);
+  void PaintPath(TPaintOp op);
+  void ApplyStrokeStyle();
+  void ApplyFillStyle(TPdxFillRule rule);
+  void SetDash();
+  void SetLineWidth();
+  void SetFillColor();
+  void SetStrokeColor();
+  // Pops the operands of the side's space into the colour and its text.
+  void SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk);
+  std::string ResolveColorSpace(const std::string& operand);
+  std::string ResolveColorSpaceArray(TPDFArray& array, const std::string& operand);
+  void ClipToBox(double x0, double y0, double x1, double y1);
+
+  // XObjects and annotations.
+  void DoXObject(std::string name);
+  void DrawForm(TPDFStream& form, TPDFIndRef* reference);
+  void SkipInlineImage();
+  void DrawAnnotation(TPDFDictionary* annotation);
+  bool FindAppearance(TPDFDictionary* annotation, TPDFStream*& stream, TPDFIndRef*& reference);
+  bool EnterNested(const TPDFObject* object);
+  void LeaveNested(const TPDFObject* object);
+
+  TPDFFontCollection* fonts_;  // not owned
+  std::unique_ptr<TBitmap> workBitmap_;
+  TPDFSimpleColorManager colorManager_;
+  std::vector<std::unique_ptr<TPDFSeparationColorSpace>> separations_;
+  std::vector<std::unique_ptr<TPDFLabColorSpace>> labSpaces_;
+  std::vector<std::unique_ptr<TPDFDeviceNColorSpace>> deviceNSpaces_;
+  TStream* metafileStream_ = nullptr;  // not owned
+  TStream* htmlStream_ = nullptr;      // not owned
+  TPdxMatrix matrix_ = kIdentityMatrix;
+  TPdxMatrix baseMatrix_ = kIdentityMatrix;
+  TPDFPicasso* canvas_ = nullptr;  // only during DrawPage
+  TPDFStructure* structure_ = nullptr;
+  bool inheritState_ = false;
+  std::unique_ptr<TPDFGraphicsState> inheritedState_;
+  TContentRun* run_ = nullptr;  // the content being interpreted
+  // Forms and appearances being run, to stop one that draws itself.
+  std::set<const TPDFObject*> nested_;
+};
+
+}  // namespace orv::pdx

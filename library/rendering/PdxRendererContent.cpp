@@ -1,0 +1,389 @@
+// The content interpreter: tokens, operands, graphics state, optional content.
+#include <cmath>
+#include <exception>
+#include <string_view>
+#include <unordered_map>
+
+#include "Limits.h"
+#include "PdxExtra.h"
+#include "PdxRenderer.h"
+
+namespace orv::pdx {
+
+namespace {
+
+bool EndsWord(char c) { return IsContentWhite(c) || c == '(' || c == '/' || c == '<' || c == '[' || c == ']'; }
+
+// Annotation flags.
+constexpr int32_t kAnnotHidden = 2;
+constexpr int32_t kAnnotPrint = 4;
+constexpr int32_t kAnnotNoView = 32;
+
+}  // namespace
+
+TPDFObject* TPDFRenderer::ResolvedEntry(TPDFDictionary* dictionary, std::string_view key) {
+  return dictionary ? ResolveObject(dictionary->GetValue(key)) : nullptr;
+}
+
+TPDFDictionary* TPDFRenderer::ResourceCategory(std::string_view category) {
+  return PdxCast<TPDFDictionary>(ResolvedEntry(run_->Resources, category));
+}
+
+TPDFDictionary* TPDFRenderer::ContentResources(TPDFObject* object, bool hasText) {
+  if (auto* dictionary = PdxCast<TPDFDictionary>(object)) {
+    if (hasText) {
+      auto* own = PdxCast<TPDFDictionary>(ResolveObject(dictionary->GetValue("Resources")));
+      return own ? own : FallbackResources;
+    }
+    return PdxCast<TPDFDictionary>(GetInheritedValue(dictionary, "Resources"));
+  }
+  auto* stream = PdxCast<TPDFStream>(object);
+  if (!stream || !stream->Dictionary) return nullptr;
+  if (auto* own = PdxCast<TPDFDictionary>(GetInheritedValue(stream->Dictionary, "Resources"))) return own;
+  const std::string type = stream->Dictionary->GetTypeName();
+  return type.empty() || type == "XObject" ? FallbackResources : nullptr;
+}
+
+std::string TPDFRenderer::ReadStream(TPDFObject* item) {
+  auto* reference = PdxCast<TPDFIndRef>(item);
+  auto* stream = PdxCast<TPDFStream>(ResolveObject(item));
+  if (!stream) return {};
+  if (reference && OnBeforeStreamRead) OnBeforeStreamRead(stream, reference);
+  std::string data = stream->DecodeStreamData();
+  if (reference && OnAfterStreamRead) OnAfterStreamRead(stream, reference);
+  return data;
+}
+
+std::string TPDFRenderer::JoinContents(TPDFObject* object, TPDFIndRef* reference) {
+  if (auto* dictionary = PdxCast<TPDFDictionary>(object)) {
+    TPDFObject* contents = dictionary->GetValue("Contents");
+    auto* array = PdxCast<TPDFArray>(ResolveObject(contents));
+    if (!array) return ReadStream(contents);
+    std::string joined;
+    for (int32_t i = 0; i < array->GetCount(); ++i) joined += ReadStream(array->GetItem(i));
+    return joined;
+  }
+  auto* stream = PdxCast<TPDFStream>(object);
+  if (!stream || !reference) return {};
+  if (OnBeforeStreamRead) OnBeforeStreamRead(stream, reference);
+  std::string data = stream->DecodeStreamData();
+  if (OnAfterStreamRead) OnAfterStreamRead(stream, reference);
+  return data;
+}
+
+void TPDFRenderer::RunContent(TPDFPicasso& canvas, TPDFObject* object, const std::string* contentText,
+                              TPDFIndRef* reference) {
+  ErrorText.clear();
+  TContentRun run;
+  run.Resources = ContentResources(object, contentText != nullptr);
+  if (object) structure_ = object->Owner;
+  if (inheritState_ && inheritedState_) run.State = *inheritedState_;
+  inheritState_ = false;
+  run.State.TextMatrix = kIdentityMatrix;
+  run.State.TextLineMatrix = kIdentityMatrix;
+  run.State.Matrix = matrix_;
+  TContentRun* caller = run_;
+  TPDFPicasso* callerCanvas = canvas_;
+  run_ = &run;
+  canvas_ = &canvas;
+  struct TRestore {
+    TPDFRenderer& r;
+    TContentRun* run;
+    TPDFPicasso* canvas;
+    ~TRestore() {
+      r.run_ = run;
+      r.canvas_ = canvas;
+    }
+  } restore{*this, caller, callerCanvas};
+  SaveGraphicsState();
+  run.Text = contentText ? *contentText : JoinContents(object, reference);
+  RunLoop();
+  if (ErrorText.empty()) DrawAnnotations(PdxCast<TPDFDictionary>(object));
+}
+
+void TPDFRenderer::RunLoop() {
+  try {
+    uint64_t operators = 0;
+    for (std::string token = NextToken(); !token.empty(); token = NextToken()) {
+      if (!Dispatch(token)) {
+        PushOperand(std::move(token));
+      } else if (++operators > limits::kMaxOperatorsPerPage) {
+        throw std::runtime_error("Too many operators");
+      }
+    }
+  } catch (const std::exception& e) {
+    ErrorText = std::string("Rendering exception: ") + e.what() + "\r\nToken position " +
+                std::to_string(run_->Position + 1);
+  }
+}
+
+std::string TPDFRenderer::NextToken() {
+  const std::string& text = run_->Text;
+  size_t& pos = run_->Position;
+  while (pos < text.size() && IsContentWhite(text[pos])) ++pos;
+  if (pos >= text.size()) return {};
+  const size_t start = pos;
+  const char first = text[pos++];
+  if (first == '(') {
+    int depth = 1;
+    while (pos < text.size() && depth > 0) {
+      const char c = text[pos++];
+      if (c == '\\') {
+        ++pos;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      }
+    }
+    pos = std::min(pos, text.size());
+  } else if (first == '<') {
+    const size_t close = text.find('>', pos);
+    pos = close == std::string::npos ? text.size() : close + 1;
+  } else if (first != '\'' && first != '[' && first != ']') {
+    while (pos < text.size() && !EndsWord(text[pos])) ++pos;
+  }
+  return text.substr(start, pos - start);
+}
+
+void TPDFRenderer::ReadArray() {
+  for (std::string token = NextToken(); !token.empty() && token != "]"; token = NextToken()) {
+    PushOperand(std::move(token));
+    ++run_->ArrayCount;
+  }
+}
+
+void TPDFRenderer::PushOperand(std::string text) {
+  if (text.empty()) return;
+  auto& operands = run_->Operands;
+  // Operands no operator takes pile up over a page; the oldest half goes
+  // when the cap is reached, far below what any operator pops.
+  if (operands.size() >= limits::kMaxContentOperands) {
+    operands.erase(operands.begin(), operands.begin() + static_cast<std::ptrdiff_t>(operands.size() / 2));
+  }
+  operands.push_back(std::move(text));
+}
+
+double TPDFRenderer::PopNumber() {
+  if (run_->Operands.empty()) return 0;
+  const double value = PDFStrToFloat(run_->Operands.back());
+  run_->Operands.pop_back();
+  return value;
+}
+
+std::string TPDFRenderer::PopString() {
+  if (run_->Operands.empty()) return {};
+  std::string value = std::move(run_->Operands.back());
+  run_->Operands.pop_back();
+  return value;
+}
+
+// Operators by name; a token that names none is an operand.
+bool TPDFRenderer::Dispatch(const std::string& token) {
+  using TOperator = void (*)(TPDFRenderer&);
+  static const std::unordered_map<std::string_view, TOperator> kOperators = {
+      {"[", [](TPDFRenderer& r) { r.run_->ArrayCount = 0, r.ReadArray(); }},
+      {"BI", [](TPDFRenderer& r) { r.SkipInlineImage(); }},
+      {"Do", [](TPDFRenderer& r) { r.DoXObject(r.PopString()); }},
+      {"m", [](TPDFRenderer& r) { r.MoveTo(); }},
+      {"l", [](TPDFRenderer& r) { r.LineTo(); }},
+      {"c", [](TPDFRenderer& r) { r.CurveTo('c'); }},
+      {"v", [](TPDFRenderer& r) { r.CurveTo('v'); }},
+      {"y", [](TPDFRenderer& r) { r.CurveTo('y'); }},
+      {"re", [](TPDFRenderer& r) { r.Rectangle(); }},
+      {"h", [](TPDFRenderer& r) { r.canvas_->ClosePath(); }},
+      {"S", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::Stroke); }},
+      {"s", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::CloseStroke); }},
+      {"f", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::Fill); }},
+      {"F", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::Fill); }},
+      {"f*", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::FillEvenOdd); }},
+      {"B", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::FillStroke); }},
+      {"B*", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::FillStrokeEvenOdd); }},
+      {"b", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::CloseFillStroke); }},
+      {"b*", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::CloseFillStrokeEvenOdd); }},
+      {"n", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::EndPath); }},
+      {"W", [](TPDFRenderer& r) { r.canvas_->SetClipRule(TPdxFillRule::NonZero); }},
+      {"W*", [](TPDFRenderer& r) { r.canvas_->SetClipRule(TPdxFillRule::EvenOdd); }},
+      {"q", [](TPDFRenderer& r) { r.SaveGraphicsState(); }},
+      {"Q", [](TPDFRenderer& r) { r.RestoreGraphicsState(true); }},
+      {"cm", [](TPDFRenderer& r) { r.ConcatMatrix(); }},
+      {"gs", [](TPDFRenderer& r) { r.ApplyExtGState(r.PopString()); }},
+      {"w", [](TPDFRenderer& r) { r.SetLineWidth(); }},
+      {"J", [](TPDFRenderer& r) { r.run_->State.LineCap = static_cast<int32_t>(std::lround(r.PopNumber())); }},
+      {"j", [](TPDFRenderer& r) { r.run_->State.LineJoin = static_cast<int32_t>(std::lround(r.PopNumber())); }},
+      {"M", [](TPDFRenderer& r) { r.run_->State.MiterLimit = r.PopNumber(); }},
+      {"d", [](TPDFRenderer& r) { r.SetDash(); }},
+      {"g", [](TPDFRenderer& r) { r.run_->State.FillColorSpace = "DeviceGray", r.SetFillColor(); }},
+      {"rg", [](TPDFRenderer& r) { r.run_->State.FillColorSpace = "DeviceRGB", r.SetFillColor(); }},
+      {"k", [](TPDFRenderer& r) { r.run_->State.FillColorSpace = "DeviceCMYK", r.SetFillColor(); }},
+      {"G", [](TPDFRenderer& r) { r.run_->State.StrokeColorSpace = "DeviceGray", r.SetStrokeColor(); }},
+      {"RG", [](TPDFRenderer& r) { r.run_->State.StrokeColorSpace = "DeviceRGB", r.SetStrokeColor(); }},
+      {"K", [](TPDFRenderer& r) { r.run_->State.StrokeColorSpace = "DeviceCMYK", r.SetStrokeColor(); }},
+      {"sc", [](TPDFRenderer& r) { r.SetFillColor(); }},
+      {"scn", [](TPDFRenderer& r) { r.SetFillColor(); }},
+      {"SC", [](TPDFRenderer& r) { r.SetStrokeColor(); }},
+      {"SCN", [](TPDFRenderer& r) { r.SetStrokeColor(); }},
+      {"cs", [](TPDFRenderer& r) { r.run_->State.FillColorSpace = r.ResolveColorSpace(r.PopString()); }},
+      {"CS", [](TPDFRenderer& r) { r.run_->State.StrokeColorSpace = r.ResolveColorSpace(r.PopString()); }},
+      {"BDC", [](TPDFRenderer& r) {
+         std::string properties = r.PopString();
+         r.BeginMarkedContent(r.PopString(), properties);
+       }},
+      {"BMC", [](TPDFRenderer& r) { r.BeginMarkedContent(r.PopString(), {}); }},
+      {"EMC", [](TPDFRenderer& r) { r.EndMarkedContent(); }},
+      {"d1", [](TPDFRenderer& r) { r.run_->ColorDisabled = true; }},
+      // Shadings are looked up but not painted.
+      {"sh", [](TPDFRenderer& r) { r.PopString(); }},
+      {"Tf", [](TPDFRenderer& r) { r.SetFont(); }},
+      {"BT", [](TPDFRenderer& r) { r.run_->State.TextMatrix = r.run_->State.TextLineMatrix = kIdentityMatrix; }},
+      {"Tc", [](TPDFRenderer& r) { r.run_->State.CharSpacing = r.PopNumber(); }},
+      {"Tw", [](TPDFRenderer& r) { r.run_->State.WordSpacing = r.PopNumber(); }},
+      {"Tz", [](TPDFRenderer& r) { r.run_->State.HorizontalScaling = r.PopNumber(); }},
+      {"TL", [](TPDFRenderer& r) { r.run_->State.Leading = r.PopNumber(); }},
+      {"Ts", [](TPDFRenderer& r) { r.run_->State.TextRise = r.PopNumber(); }},
+      {"Tr", [](TPDFRenderer& r) { r.run_->State.TextRenderMode = static_cast<int32_t>(std::lround(r.PopNumber())); }},
+      {"Tm", [](TPDFRenderer& r) { r.SetTextMatrix(); }},
+      {"Td", [](TPDFRenderer& r) { r.MoveTextLine(false); }},
+      {"TD", [](TPDFRenderer& r) { r.MoveTextLine(true); }},
+      {"T*", [](TPDFRenderer& r) { r.NextTextLine(); }},
+      // The showing operators leave their operands on the stack; glyphs are
+      // drawn by the font rasterizers, which this renderer does not reach yet.
+      {"Tj", [](TPDFRenderer&) {}},
+      {"TJ", [](TPDFRenderer&) {}},
+      {"'", [](TPDFRenderer&) {}},
+      {"\"", [](TPDFRenderer&) {}},
+  };
+  const auto found = kOperators.find(token);
+  if (found == kOperators.end()) return false;
+  found->second(*this);
+  return true;
+}
+
+void TPDFRenderer::SetFont() {
+  auto& state = run_->State;
+  state.FontSize = PopNumber();
+  state.FontText = PopString();
+  SelectFont();
+}
+
+void TPDFRenderer::SetTextMatrix() {
+  auto& state = run_->State;
+  const double f = PopNumber(), e = PopNumber(), d = PopNumber(), c = PopNumber(), b = PopNumber();
+  MatrixSet(state.TextMatrix, PopNumber(), b, c, d, e, f);
+  state.TextLineMatrix = state.TextMatrix;
+}
+
+void TPDFRenderer::MoveTextLine(bool setLeading) {
+  auto& state = run_->State;
+  const double ty = PopNumber(), tx = PopNumber();
+  if (setLeading) state.Leading = -ty;
+  MatrixMultiply(state.TextLineMatrix, {1, 0, 0, 1, tx, ty}, state.TextLineMatrix);
+  state.TextMatrix = state.TextLineMatrix;
+}
+
+void TPDFRenderer::NextTextLine() {
+  auto& state = run_->State;
+  MatrixMultiply(state.TextLineMatrix, {1, 0, 0, 1, 0, -state.Leading}, state.TextLineMatrix);
+  state.TextMatrix = state.TextLineMatrix;
+}
+
+void TPDFRenderer::SaveGraphicsState() {
+  auto& run = *run_;
+  if (run.States.size() >= static_cast<size_t>(limits::kMaxSaveDepth)) throw std::runtime_error("Too many q");
+  run.State.ClipHandle = canvas_->SaveClip();
+  run.States.push_back(run.State);
+}
+
+void TPDFRenderer::RestoreGraphicsState(bool selectFont) {
+  auto& run = *run_;
+  // The save made when the content started is never undone: a Q without
+  // its q keeps the state.
+  if (run.States.size() > 1) {
+    run.State = std::move(run.States.back());
+    run.States.pop_back();
+  }
+  canvas_->RestoreClip(run.State.ClipHandle);
+  matrix_ = run.State.Matrix;
+  if (selectFont) SelectFont();
+}
+
+void TPDFRenderer::ConcatMatrix() {
+  const double f = PopNumber(), e = PopNumber(), d = PopNumber(), c = PopNumber(), b = PopNumber();
+  const double a = PopNumber();
+  PrependMatrix({a, b, c, d, e, f});
+  run_->State.Matrix = matrix_;
+}
+
+// Fonts belong to the font collection; until it is wired in, the font text
+// is only kept in the state.
+void TPDFRenderer::SelectFont() {}
+
+void TPDFRenderer::ApplyExtGState(const std::string& name) {
+  if (name.empty()) return;
+  auto* dictionary = PdxCast<TPDFDictionary>(ResolvedEntry(ResourceCategory("ExtGState"), name.substr(1)));
+  if (!dictionary) return;
+  const std::string type = dictionary->GetTypeName();
+  if (!type.empty() && type != "ExtGState") return;
+  auto& state = run_->State;
+  auto number = [&](std::string_view key, auto apply) {
+    if (auto* value = PdxCast<TPDFNumeric>(ResolvedEntry(dictionary, key))) apply(value->GetValue());
+  };
+  number("LW", [&](double v) { state.LineWidth = v; });
+  number("LC", [&](double v) { state.LineCap = static_cast<int32_t>(std::lround(v)); });
+  number("LJ", [&](double v) { state.LineJoin = static_cast<int32_t>(std::lround(v)); });
+  number("ML", [&](double v) { state.MiterLimit = v; });
+  number("CA", [&](double v) { state.StrokeOpacity = v; });
+  number("ca", [&](double v) { state.FillOpacity = v; });
+  auto* font = PdxCast<TPDFArray>(ResolvedEntry(dictionary, "Font"));
+  if (font && font->GetCount() == 2) {
+    auto* reference = PdxCast<TPDFIndRef>(font->GetItem(0));
+    auto* size = PdxCast<TPDFNumeric>(font->GetItem(1));
+    if (reference && size) {
+      state.FontText = reference->ToText();
+      state.FontSize = size->GetValue();
+      SelectFont();
+    }
+  }
+}
+
+void TPDFRenderer::BeginMarkedContent(const std::string& tag, const std::string& properties) {
+  auto& run = *run_;
+  run.MarkedContent.push_back(run.Visible);
+  if (tag != "/OC" || properties.empty()) return;
+  const bool printing = Kind == TPDFOutputKind::Printer;
+  auto* group = PdxCast<TPDFDictionary>(ResolvedEntry(ResourceCategory("Properties"), properties.substr(1)));
+  auto* usage = PdxCast<TPDFDictionary>(ResolvedEntry(group, "Usage"));
+  auto* view = PdxCast<TPDFDictionary>(ResolvedEntry(usage, printing ? "Print" : "View"));
+  if (auto* state = PdxCast<TPDFName>(ResolvedEntry(view, printing ? "PrintState" : "ViewState"))) {
+    run.Visible = state->Value != "OFF";
+  }
+}
+
+void TPDFRenderer::EndMarkedContent() {
+  auto& run = *run_;
+  if (run.MarkedContent.empty()) {
+    run.Visible = true;
+    return;
+  }
+  run.Visible = run.MarkedContent.back();
+  run.MarkedContent.pop_back();
+}
+
+void TPDFRenderer::DrawAnnotations(TPDFDictionary* page) {
+  auto* annots = PdxCast<TPDFArray>(ResolvedEntry(page, "Annots"));
+  if (!annots) return;
+  for (int32_t i = 0; i < annots->GetCount(); ++i) {
+    if (!PdxCast<TPDFIndRef>(annots->GetItem(i))) continue;
+    auto* annotation = PdxCast<TPDFDictionary>(ResolveObject(annots->GetItem(i)));
+    if (!annotation) continue;
+    auto* flagsValue = PdxCast<TPDFNumeric>(ResolvedEntry(annotation, "F"));
+    const int32_t flags = flagsValue ? flagsValue->GetInteger() : 0;
+    matrix_ = baseMatrix_;
+    const bool shown = Kind == TPDFOutputKind::Printer
+                           ? !(flags & kAnnotHidden) && (flags & kAnnotPrint)
+                           : !(flags & (kAnnotHidden | kAnnotNoView));
+    if (shown) DrawAnnotation(annotation);
+  }
+}
+
+}  // namespace orv::pdx

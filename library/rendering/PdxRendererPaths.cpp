@@ -1,0 +1,257 @@
+// Path construction, painting, clipping, line style and colour operators.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "Limits.h"
+#include "PdxRenderer.h"
+
+namespace orv::pdx {
+
+namespace {
+
+// The space object named by the identifier after the prefix; null when none.
+template <typename T>
+T* SpaceOf(const std::string& text, size_t prefixLength, const std::vector<std::unique_ptr<T>>& list) {
+  size_t index = 0;
+  const char* first = text.data() + prefixLength;
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(first, last, index);
+  if (error != std::errc() || end != last || first == last || index >= list.size()) return nullptr;
+  return list[index].get();
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+TPdxPoint TPDFRenderer::PopPoint() {
+  const double y = PopNumber();
+  const double x = PopNumber();
+  return TransformPoint({x, y});
+}
+
+void TPDFRenderer::BeginPathOnce() {
+  if (run_->PathOpen) return;
+  run_->PathOpen = true;
+  canvas_->BeginPath();
+}
+
+void TPDFRenderer::MoveTo() {
+  const TPdxPoint p = PopPoint();
+  BeginPathOnce();
+  canvas_->MoveTo(p.X, p.Y);
+  run_->State.CurrentPoint = p;
+}
+
+void TPDFRenderer::LineTo() {
+  const TPdxPoint p = PopPoint();
+  canvas_->LineTo(p.X, p.Y);
+  run_->State.CurrentPoint = p;
+}
+
+void TPDFRenderer::CurveTo(char form) {
+  const TPdxPoint p3 = PopPoint();
+  const TPdxPoint p2 = form == 'y' ? p3 : PopPoint();
+  const TPdxPoint p1 = form == 'v' ? run_->State.CurrentPoint : PopPoint();
+  canvas_->CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+  run_->State.CurrentPoint = p3;
+}
+
+void TPDFRenderer::Rectangle() {
+  const double h = PopNumber(), w = PopNumber(), y = PopNumber(), x = PopNumber();
+  BeginPathOnce();
+  AddQuad({x, y}, {x + w, y}, {x + w, y + h}, {x, y + h});
+  run_->State.CurrentPoint = TransformPoint({x, y});
+}
+
+void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
+  const TPdxPoint start = TransformPoint(a);
+  canvas_->MoveTo(start.X, start.Y);
+  for (const TPdxPoint& corner : {b, c, d}) {
+    const TPdxPoint p = TransformPoint(corner);
+    canvas_->LineTo(p.X, p.Y);
+  }
+  canvas_->ClosePath();
+}
+
+void TPDFRenderer::PaintPath(TPaintOp op) {
+  run_->PathOpen = false;
+  if (op == TPaintOp::EndPath || !run_->Visible) {
+    canvas_->DiscardPath();
+    return;
+  }
+  const bool strokes = op != TPaintOp::Fill && op != TPaintOp::FillEvenOdd;
+  const bool fills = op != TPaintOp::Stroke && op != TPaintOp::CloseStroke;
+  const bool evenOdd =
+      op == TPaintOp::FillEvenOdd || op == TPaintOp::FillStrokeEvenOdd || op == TPaintOp::CloseFillStrokeEvenOdd;
+  const bool closes =
+      op == TPaintOp::CloseStroke || op == TPaintOp::CloseFillStroke || op == TPaintOp::CloseFillStrokeEvenOdd;
+  if (strokes) ApplyStrokeStyle();
+  if (fills) ApplyFillStyle(evenOdd ? TPdxFillRule::EvenOdd : TPdxFillRule::NonZero);
+  if (closes) canvas_->ClosePath();
+  if (strokes && fills) {
+    canvas_->FillAndStroke();
+  } else if (strokes) {
+    canvas_->Stroke();
+  } else {
+    canvas_->Fill();
+  }
+}
+
+void TPDFRenderer::ApplyStrokeStyle() {
+  const auto& state = run_->State;
+  canvas_->SetStrokeOpacity(state.StrokeOpacity);
+  canvas_->SetStrokeColor(static_cast<int32_t>(state.StrokeColor));
+  const TPdxPoint origin = TransformPoint({0, 0});
+  const TPdxPoint end = TransformPoint({0, state.LineWidth});
+  canvas_->SetLineWidth(std::hypot(end.X - origin.X, end.Y - origin.Y));
+  TGPDashArray dashes;
+  double phase = 0;
+  if (!state.DashArray.empty()) {
+    // The canvas measures dashes in pen widths.
+    const double unit = state.LineWidth > 0 ? state.LineWidth : 1;
+    for (double element : state.DashArray) dashes.push_back(static_cast<float>(element / unit));
+    phase = state.DashPhase / unit;
+  }
+  canvas_->SetDash(dashes, phase);
+  canvas_->SetLineJoin(static_cast<TPdxLineJoin>(std::clamp(state.LineJoin, 0, 2)));
+  canvas_->SetLineCap(static_cast<TPdxLineCap>(std::clamp(state.LineCap, 0, 2)));
+  canvas_->SetMiterLimit(state.MiterLimit);
+}
+
+void TPDFRenderer::ApplyFillStyle(TPdxFillRule rule) {
+  const auto& state = run_->State;
+  canvas_->SetFillOpacity(state.FillOpacity);
+  canvas_->SetFillRule(rule);
+  canvas_->SetFillColor(static_cast<int32_t>(state.FillColor));
+}
+
+void TPDFRenderer::SetLineWidth() {
+  const double width = PopNumber();
+  // A zero width is the thinnest line the output shows: one pixel.
+  run_->State.LineWidth = width == 0 ? 72 / DPI : width;
+}
+
+void TPDFRenderer::SetDash() {
+  auto& state = run_->State;
+  state.DashPhase = PopNumber();
+  std::vector<double> elements(std::min(run_->ArrayCount, run_->Operands.size()));
+  for (auto it = elements.rbegin(); it != elements.rend(); ++it) *it = PopNumber();
+  if (elements.size() % 2 == 1) elements.insert(elements.end(), elements.begin(), elements.end());
+  state.DashArray = std::move(elements);
+  run_->ArrayCount = 0;
+}
+
+void TPDFRenderer::SetFillColor() {
+  auto& state = run_->State;
+  SetColor(state.FillColorSpace, state.FillColor, state.FillColorText, state.FillCMYK);
+}
+
+void TPDFRenderer::SetStrokeColor() {
+  auto& state = run_->State;
+  SetColor(state.StrokeColorSpace, state.StrokeColor, state.StrokeColorText, nullptr);
+}
+
+void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk) {
+  if (run_->ColorDisabled) return;
+  if (space == "DeviceRGB") {
+    const double b = PopNumber(), g = PopNumber(), r = PopNumber();
+    color = colorManager_.RGBToColor(r, g, b);
+    text = FormatColorValue(r) + FormatColorValue(g) + FormatColorValue(b) + "setrgbcolor";
+  } else if (space == "DeviceCMYK") {
+    const double k = PopNumber(), y = PopNumber(), m = PopNumber(), c = PopNumber();
+    double r = 0, g = 0, b = 0;
+    colorManager_.CMYKToRGB(c, m, y, k, r, g, b);
+    color = colorManager_.RGBToColor(r, g, b);
+    text = FormatColorValue(c) + FormatColorValue(m) + FormatColorValue(y) + FormatColorValue(k) + "setcmykcolor";
+    if (cmyk) {
+      cmyk[0] = c, cmyk[1] = m, cmyk[2] = y, cmyk[3] = k;
+    }
+  } else if (space == "DeviceGray") {
+    // A gray outside 0..1 is clipped; unclipped it would spill into the
+    // neighbouring channels of the packed colour.
+    const double gray = PopNumber();
+    color = PackRGB(gray, gray, gray);
+    text = FormatColorValue(gray) + "setgray";
+  } else if (StartsWith(space, "Separation")) {
+    if (auto* separation = SpaceOf(space, 10, separations_)) {
+      separation->SetTint(PopNumber());
+      color = separation->CurrentColor;
+      text = separation->CurrentColorText;
+    }
+  } else if (StartsWith(space, "DeviceN")) {
+    if (auto* deviceN = SpaceOf(space, 7, deviceNSpaces_)) {
+      TPDFDeviceNColor values(static_cast<size_t>(std::clamp(deviceN->ColorantCount, 0, limits::kMaxColorComponents)));
+      for (auto it = values.rbegin(); it != values.rend(); ++it) *it = PopNumber();
+      deviceN->SetComponents(values);
+      color = deviceN->CurrentColor;
+      text = deviceN->CurrentColorText;
+    }
+  } else if (StartsWith(space, "Lab")) {
+    if (auto* lab = SpaceOf(space, 3, labSpaces_)) {
+      const double b = PopNumber(), a = PopNumber(), l = PopNumber();
+      color = lab->LabToColor(l, a, b, colorManager_);
+    }
+  }
+}
+
+std::string TPDFRenderer::ResolveColorSpace(const std::string& operand) {
+  if (operand == "/DeviceRGB" || operand == "/DeviceGray" || operand == "/DeviceCMYK") return operand.substr(1);
+  if (operand.empty() || !run_->Resources) return "DeviceRGB";
+  TPDFObject* value = ResolvedEntry(ResourceCategory("ColorSpace"), operand.substr(1));
+  if (auto* name = PdxCast<TPDFName>(value)) {
+    if (name->Value == "DeviceRGB" || name->Value == "DeviceGray" || name->Value == "DeviceCMYK") return name->Value;
+  }
+  if (auto* array = PdxCast<TPDFArray>(value)) return ResolveColorSpaceArray(*array, operand);
+  return "DeviceRGB";
+}
+
+std::string TPDFRenderer::ResolveColorSpaceArray(TPDFArray& array, const std::string& operand) {
+  auto* family = PdxCast<TPDFName>(array.GetItem(0));
+  if (!family) return "DeviceRGB";
+  if (family->Value == "ICCBased") {
+    auto* profile = PdxCast<TPDFStream>(ResolveObject(array.GetItem(1)));
+    if (!profile || !profile->Dictionary) return "DeviceRGB";
+    if (auto* alternate = PdxCast<TPDFName>(ResolvedEntry(profile->Dictionary, "Alternate"))) {
+      return alternate->Value;
+    }
+    const int32_t n = profile->Dictionary->GetInteger("N", 0);
+    return n == 1 ? "DeviceGray" : n == 4 ? "DeviceCMYK" : "DeviceRGB";
+  }
+  if (family->Value == "Separation") {
+    for (size_t i = separations_.size(); i-- > 0;) {
+      if (separations_[i]->ResourceName == operand) return "Separation" + std::to_string(i);
+    }
+    auto space = std::make_unique<TPDFSeparationColorSpace>(&colorManager_);
+    space->OnLookupObject = OnLookupObject;
+    space->LoadFromObject(&array, operand);
+    separations_.push_back(std::move(space));
+    return "Separation" + std::to_string(separations_.size() - 1);
+  }
+  if (family->Value == "Lab") {
+    auto space = std::make_unique<TPDFLabColorSpace>();
+    space->OnLookupObject = OnLookupObject;
+    space->LoadFromObject(&array);
+    labSpaces_.push_back(std::move(space));
+    return "Lab" + std::to_string(labSpaces_.size() - 1);
+  }
+  if (family->Value == "DeviceN") {
+    auto space = std::make_unique<TPDFDeviceNColorSpace>(&colorManager_);
+    space->OnLookupObject = OnLookupObject;
+    space->LoadFromObject(&array, operand);
+    deviceNSpaces_.push_back(std::move(space));
+    return "DeviceN" + std::to_string(deviceNSpaces_.size() - 1);
+  }
+  return "DeviceRGB";
+}
+
+void TPDFRenderer::ClipToBox(double x0, double y0, double x1, double y1) {
+  BeginPathOnce();
+  AddQuad({x0, y0}, {x0, y1}, {x1, y1}, {x1, y0});
+  canvas_->SetClipRule(TPdxFillRule::NonZero);
+  canvas_->DiscardPath();
+  run_->PathOpen = false;
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,42 @@
+#include "PageFixture.h"
+
+#include <stdexcept>
+
+#include "Bitmap.h"
+#include "PdfFixture.h"
+#include "PdxPageTree.h"
+
+namespace orvtest {
+
+std::string PagePdf(std::string_view pageEntries, std::string_view content, std::string_view extraObjects,
+                    std::string_view treeEntries) {
+  return FillPdfTemplate(
+      "%PDF-1.4\n"
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages " + std::string(treeEntries) + " /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + std::string(pageEntries) + " >>\nendobj\n"
+      "4 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + std::string(content) +
+      "\nendstream\nendobj\n" + std::string(extraObjects) +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+RenderedPage::RenderedPage(const std::string& pdf) : renderer(std::make_unique<orv::pdx::TPDFRenderer>(nullptr)) {
+  if (document.OpenFromText(pdf, "") != orv::pdx::TPDFOpenResult::Opened) throw std::runtime_error("fixture unreadable");
+  renderer->Page = document.GetPageTree().GetPage(1);
+  // What the page output hands over: anti-aliased GDI+ drawing.
+  renderer->GDIPlusSettings.UseGDIPlus = 1;
+}
+
+void RenderedPage::Draw(double dpi) {
+  renderer->DPI = dpi;
+  renderer->DrawPage();
+}
+
+uint32_t RenderedPage::Pixel(int x, int y) const {
+  return static_cast<uint32_t>(renderer->WorkBitmap().Pixel(x, y)) & 0xFFFFFF;
+}
+
+int RenderedPage::Width() const { return renderer->WorkBitmap().Width(); }
+int RenderedPage::Height() const { return renderer->WorkBitmap().Height(); }
+
+}  // namespace orvtest

@@ -1,0 +1,131 @@
+// Vector pages rendered by the renderer against the pixels of two peer renderers.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Bitmap.h"
+#include "PageFixture.h"
+#include "PixelCompare.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace {
+
+struct VectorPage {
+  const char* name;
+  const char* pageEntries;
+  const char* content;
+  const char* extraObjects;
+  // The two peers convert CMYK differently and disagree beyond the tolerance
+  // on this page (checked below): it is held to pdftoppm, whose conversion
+  // the colour manager shares.
+  bool peersDisagree = false;
+};
+
+constexpr const char* kSpotSpace =
+    "5 0 obj\n[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+    "/C1 [0 0.8 0.9 0] /N 1 >>]\nendobj\n";
+
+// pdftoppm snaps strokes to whole pixels, which the renderer does not: the
+// horizontal dashed line lies on whole pixels at 72 dpi.
+const VectorPage kPages[] = {
+    {"paths", "/MediaBox [0 0 300 200] /Resources << >>",
+     "1 0 0 RG 8 w 20 20 m 120 180 l 220 20 l S\n"
+     "0 0 1 rg 150 100 m 250 190 280 10 290 100 c 290 150 l 250 180 200 160 v h f\n"
+     "0 0.5 0 RG 4 w 1 J 1 j 30 150 m 90 120 l 80 40 60 60 y S\n"
+     "0.5 g 10 10 50 30 re B",
+     ""},
+    {"clip-and-dash", "/MediaBox [0 0 300 200] /Resources << >>",
+     "q 150 100 m 250 100 l 150 190 l h W n 0 0.6 0.2 rg 0 0 300 200 re f Q\n"
+     "0 0 0 RG 3 w [12 6] 0 d 20 20.5 m 280 20.5 l S [9] 3 d 20 40 m 280 60 l S\n"
+     "q 0.5 0 0 0.5 10 100 cm 0 0 200 150 re W* 50 50 100 50 re W* n 1 0 0 rg 0 0 300 300 re f Q",
+     ""},
+    {"even-odd", "/MediaBox [0 0 300 200] /Resources << >>",
+     "0 0 0.8 rg 50 20 m 90 180 l 130 20 l 20 120 l 160 120 h f*\n"
+     "0.8 0 0 rg 170 20 m 210 180 l 250 20 l 140 120 l 280 120 h f\n"
+     "10 10 100 100 re 30 30 40 40 re 0 1 0 rg f*",
+     ""},
+    {"cmyk-and-separation", "/MediaBox [0 0 300 200] /Resources << /ColorSpace << /CS0 5 0 R >> >>",
+     "0 0 0 0.5 k 10 10 80 80 re f 0 0 0 0 K 1 0 0 0 K 6 w 20 120 m 280 120 l S\n"
+     "/CS0 cs 1 scn 110 10 80 80 re f 0.4 scn 210 10 80 80 re f\n"
+     "/CS0 CS 0.7 SCN 20 160 m 280 180 l S",
+     kSpotSpace, true},
+    {"rotate-90", "/MediaBox [0 0 300 200] /Rotate 90 /Resources << >>",
+     "1 0 0 rg 10 10 100 50 re f 0 0 1 rg 200 150 90 40 re f 0 g 4 w 0 0 m 300 200 l S", ""},
+    {"crop-box", "/MediaBox [0 0 400 300] /CropBox [50 40 350 240] /Resources << >>",
+     "0 0 1 rg 0 0 400 300 re f 1 1 0 rg 60 50 100 100 re f 1 0 0 RG 5 w 50 40 m 350 240 l S", ""},
+};
+
+// ScratchDir empties the test's folder on each call: call it once a test.
+std::filesystem::path WritePdf(const std::filesystem::path& dir, const VectorPage& page) {
+  const auto path = dir / (std::string(page.name) + ".pdf");
+  orvtest::WriteFile(path, orvtest::PagePdf(page.pageEntries, page.content, page.extraObjects));
+  return path;
+}
+
+orvtest::RgbImage Peer(const std::string& tool, const std::filesystem::path& pdf, int dpi) {
+  const auto out = pdf.parent_path() / (pdf.stem().string() + "-" + tool + std::to_string(dpi));
+  if (tool == "pdftoppm") {
+    orvtest::Run({"pdftoppm", "-cropbox", "-r", std::to_string(dpi), "-singlefile", pdf.string(), out.string()});
+  } else {
+    orvtest::Run({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-o", out.string() + ".ppm", pdf.string(), "1"});
+  }
+  return orvtest::ReadPpm(out.string() + ".ppm");
+}
+
+orvtest::RgbImage Ours(const std::filesystem::path& pdf, int dpi) {
+  orvtest::RenderedPage page(orvtest::ReadFile(pdf));
+  page.Draw(dpi);
+  EXPECT_EQ(page.renderer->ErrorText, "");
+  return orvtest::FromBitmap(page.renderer->WorkBitmap());
+}
+
+class VectorPagesMatchPeers : public testing::TestWithParam<int> {};
+
+TEST_P(VectorPagesMatchPeers, WithinTheRenderTolerance) {
+  const int dpi = GetParam();
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
+  const auto dir = orvtest::ScratchDir();
+  for (const auto& page : kPages) {
+    const auto pdf = WritePdf(dir, page);
+    const auto ours = Ours(pdf, dpi);
+    if (page.peersDisagree) {
+      EXPECT_FALSE(orvtest::MatchesReference(orvtest::ComparePixels(Peer("mutool", pdf, dpi), Peer("pdftoppm", pdf, dpi))))
+          << page.name << ": the peers agree, hold the page to both";
+    }
+    for (const char* tool : {"pdftoppm", "mutool"}) {
+      if (page.peersDisagree && std::string_view(tool) == "mutool") continue;
+      const auto reference = Peer(tool, pdf, dpi);
+      ASSERT_GT(reference.width, 0) << tool << " rendered nothing for " << page.name;
+      const auto difference = orvtest::ComparePixels(ours, reference);
+      std::cout << page.name << " " << dpi << " dpi vs " << tool << ": MAE " << difference.meanAbsoluteError
+                << ", far with tolerance " << difference.farShareShifted * 100 << "%\n";
+      EXPECT_TRUE(orvtest::MatchesReference(difference))
+          << page.name << " at " << dpi << " dpi against " << tool << ": " << ours.width << "x" << ours.height
+          << " vs " << reference.width << "x" << reference.height << ", MAE " << difference.meanAbsoluteError
+          << ", far " << difference.farShare * 100 << "%, far with tolerance " << difference.farShareShifted * 100
+          << "%";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Resolutions, VectorPagesMatchPeers, testing::Values(72, 150));
+
+TEST(VectorPagesMatchPeers, BlankPictureFailsTheCheck) {
+  if (!orvtest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+  const auto dir = orvtest::ScratchDir();
+  for (const auto& page : kPages) {
+    const auto reference = Peer("pdftoppm", WritePdf(dir, page), 72);
+    ASSERT_GT(reference.width, 0) << page.name;
+    orv::TBitmap blank(reference.width, reference.height);
+    blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);
+    EXPECT_FALSE(orvtest::MatchesReference(orvtest::ComparePixels(orvtest::FromBitmap(blank), reference))) << page.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,310 @@
+#include "PdxRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "FuzzReplay.h"
+#include "PageFixture.h"
+#include "Streams.h"
+
+namespace {
+
+using orvtest::PagePdf;
+using orvtest::RenderedPage;
+
+constexpr uint32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+
+// The colour at a point of a 300 × 200 page drawn at 72 dpi.
+uint32_t ColourAt(RenderedPage& page, double x, double y) {
+  return page.Pixel(static_cast<int>(x), page.Height() - 1 - static_cast<int>(y));
+}
+
+std::unique_ptr<RenderedPage> Draw(std::string_view resources, std::string_view content,
+                                   std::string_view extraObjects = "", std::string_view moreEntries = "") {
+  auto page = std::make_unique<RenderedPage>(
+      PagePdf("/MediaBox [0 0 300 200] /Resources " + std::string(resources) + " " + std::string(moreEntries),
+              content, extraObjects));
+  page->Draw(72);
+  return page;
+}
+
+struct SizeCase {
+  const char* pageEntries;
+  double dpi;
+  int width, height;
+  const char* why;
+};
+
+TEST(PdxRenderer, OutputSizeFollowsBoxRotationAndResolution) {
+  const SizeCase cases[] = {
+      {"", 96, 816, 1056, "no box: a letter page"},
+      {"", 100, 850, 1100, "no box at 100 dpi"},
+      {"/MediaBox [0 0 595.28 841.89]", 72, 596, 842, "sizes are never rounded down"},
+      {"/MediaBox [0 0 595.28 841.89]", 96, 794, 1123, "A4 at 96 dpi"},
+      {"/MediaBox [200 100 0 0]", 72, 200, 100, "corners given in any order"},
+      {"/MediaBox [0 0 200 100] /CropBox [-50 -50 400 300]", 72, 200, 100, "crop box cut to the media box"},
+      {"/MediaBox [0 0 200 100] /CropBox [10 20 110 70]", 72, 100, 50, "crop box rendered"},
+      {"/MediaBox [0 0 200 100] /TrimBox [0 0 10 10] /CropBox [0 0 50 50]", 72, 50, 50,
+       "the crop box is the default box"},
+      {"/MediaBox [0 0 200 100] /Rotate 90", 72, 100, 200, "quarter turn swaps the sides"},
+      {"/MediaBox [0 0 200 100] /Rotate -90", 72, 100, 200, "-90 is 270"},
+      {"/MediaBox [0 0 200 100] /Rotate 450", 72, 100, 200, "450 is 90"},
+      {"/MediaBox [0 0 200 100] /Rotate 45", 72, 200, 100, "45 is no turn"},
+      {"/MediaBox [0 0 200 100]", 0, 3, 2, "zero dpi renders at 1 dpi"},
+      {"/MediaBox [0 0 200 100]", -300, 3, 2, "negative dpi renders at 1 dpi"},
+      {"/MediaBox [0 0 200 100] /CropBox [300 300 400 400]", 72, 1, 1,
+       "a crop box outside the media box has no area: one point, not a negative size"},
+      {"/MediaBox [0 0 200 100 7]", 72, 200, 100, "extra items are ignored"},
+      {"/MediaBox [0 0 200]", 72, 612, 792, "a short box keeps the default"},
+      {"/MediaBox [0 0 /A 100]", 72, 612, 792, "a box with a name keeps the default"},
+  };
+  for (const auto& c : cases) {
+    RenderedPage page(PagePdf(c.pageEntries, ""));
+    page.Draw(c.dpi);
+    EXPECT_EQ(page.Width(), c.width) << c.why;
+    EXPECT_EQ(page.Height(), c.height) << c.why;
+    EXPECT_EQ(page.renderer->ErrorText, "") << c.why;
+  }
+}
+
+TEST(PdxRenderer, BoxesAndRotationAreInheritedThroughParents) {
+  // The page tree node holds the box and the turn; the page holds neither.
+  RenderedPage inherited(PagePdf("", "1 0 0 rg 0 0 20 10 re f", "", "/MediaBox [0 0 200 100] /Rotate 90"));
+  inherited.Draw(72);
+  EXPECT_EQ(inherited.Width(), 100);
+  EXPECT_EQ(inherited.Height(), 200);
+  // Turned a quarter clockwise, the box's lower left corner is at the top left.
+  EXPECT_EQ(inherited.Pixel(2, 2), kRed);
+}
+
+TEST(PdxRenderer, LoopingParentChainEndsTheWalk) {
+  // The page's /Parent leads to a node whose /Parent is itself and which has
+  // no box: the walk stops and the default size stands.
+  RenderedPage page(PagePdf("/Resources << >>", "1 0 0 rg 0 0 50 50 re f", "", "/Parent 2 0 R"));
+  page.Draw(72);
+  EXPECT_EQ(page.Width(), 612);
+  EXPECT_EQ(page.Height(), 792);
+  EXPECT_EQ(page.Pixel(10, 780), kRed);
+}
+
+TEST(PdxRenderer, PageAbovePixelBudgetReportsAnError) {
+  RenderedPage page(PagePdf("/MediaBox [0 0 14400 14400]", "0 g 0 0 100 100 re f"));
+  page.Draw(7200);
+  EXPECT_EQ(page.renderer->ErrorText, "Page size above the pixel budget");
+}
+
+TEST(PdxRenderer, DrawingWithoutPageRaises) {
+  orv::pdx::TPDFRenderer renderer(nullptr);
+  EXPECT_THROW(renderer.DrawPage(), std::invalid_argument);
+}
+
+struct PaintCase {
+  const char* resources;
+  const char* content;
+  double x, y;
+  uint32_t expected;
+  const char* why;
+};
+
+constexpr const char* kSeparationGreen =
+    "<< /ColorSpace << /CS0 [/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] "
+    "/C1 [0 1 0] /N 1 >>] >> >>";
+
+TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
+  const PaintCase cases[] = {
+      {"<< >>", "1 0 0 rg 0 0 300 200 re f", 150, 100, kRed, "rg fills red"},
+      {"<< >>", "1 0 0 rg Q 0 0 300 200 re f", 150, 100, kRed, "Q without q keeps the state"},
+      {"<< >>", "q 1 0 0 rg Q 0 0 300 200 re f", 150, 100, kBlack, "Q gives back the colour"},
+      {"<< >>", "0.5 g 0 0 300 200 re f", 150, 100, 0x808080, "gray 0.5 rounds half to even: 128"},
+      {"<< >>", "0 0 1 RG 20 w 0 100 m 300 100 l S", 150, 100, kBlue, "stroke colour and width"},
+      {"<< >>", "2 g 0 0 300 200 re f 0 0 1 rg 0 0 10 10 re f", 150, 100, kWhite,
+       "a gray above 1 is clipped, not spilled into other channels"},
+      {"<< >>", "1 0 0 rg % q\n0 0 1 rg Q 0 0 300 200 re f", 150, 100, kRed,
+       "comments are not skipped: the q inside one saves"},
+      {"<< /ExtGState << /GS0 << /Type /Pattern /ca 0 >> >> >>", "/GS0 gs 1 0 0 rg 0 0 300 200 re f", 150, 100,
+       kRed, "a gs dictionary of another type changes nothing"},
+      {"<< /ExtGState << /GS0 << /ca 0 >> >> >>", "/GS0 gs 1 0 0 rg 0 0 300 200 re f", 150, 100, kWhite,
+       "fill opacity 0 paints nothing"},
+      {"<< /Properties << /OC1 << /Type /OCG /Usage << /View << /ViewState /OFF >> >> >> >> >>",
+       "/OC /OC1 BDC 1 0 0 rg 0 0 300 200 re f EMC", 150, 100, kWhite, "optional content off paints nothing"},
+      {"<< /Properties << /OC1 << /Type /OCG /Usage << /View << /ViewState /OFF >> >> >> >> >>",
+       "/OC /OC1 BDC EMC 0 0 1 rg 0 0 300 200 re f", 150, 100, kBlue, "EMC gives back the visibility"},
+      {kSeparationGreen, "/CS0 cs 1 scn 0 0 300 200 re f", 150, 100, kGreen, "Separation tint through its function"},
+      {"<< >>", "/Pattern cs 0 1 /P1 scn 0 0 300 200 re f", 150, 100, kGreen,
+       "a pattern space acts as RGB: the name reads as 0"},
+      {"<< >>", "1 0 0 rg d1 0 0 1 rg 0 0 300 200 re f", 150, 100, kRed, "d1 disables colour changes"},
+      {"<< >>", "0 0 1 rg 10 10 100 100 re 30 30 40 40 re f*", 50, 50, kWhite, "even-odd leaves the hole"},
+      {"<< >>", "0 0 1 rg 10 10 100 100 re 30 30 40 40 re f", 50, 50, kBlue, "nonzero fills the hole"},
+      {"<< >>", "q 0 0 50 50 re W n 1 0 0 rg 0 0 300 200 re f Q 0 0 1 rg 100 100 10 10 re f", 150, 100, kWhite,
+       "a clip lasts until Q"},
+      {"<< >>", "q 0 0 50 50 re W n Q 0 0 1 rg 0 0 300 200 re f", 150, 100, kBlue, "Q gives back the clip"},
+      {"<< >>", "2 0 0 2 0 0 cm 1 0 0 rg 100 50 20 20 re f", 230, 110, kRed, "cm scales user space"},
+      {"<< >>", "1 0 0 rg 0 0 300 200 re BI /W 2 /H 2 /BPC 8 /CS /G ID \x01\x02 f \x03\nEI f", 150, 100, kRed,
+       "inline image data is not read as operators"},
+  };
+  for (const auto& c : cases) {
+    auto page = Draw(c.resources, c.content);
+    EXPECT_EQ(ColourAt(*page, c.x, c.y), c.expected) << c.why;
+    EXPECT_EQ(page->renderer->ErrorText, "") << c.why;
+  }
+}
+
+TEST(PdxRenderer, OperandsOfTwoContentStreamsJoinWithoutSeparator) {
+  // "1 0 q" and "Q rg" meet as "qQ": a word that stays an operand, so rg
+  // reads it as blue 0 and takes red from the 1.
+  // The page's own stream is the first; its /Contents entry is overridden.
+  RenderedPage page(PagePdf("/MediaBox [0 0 300 200] /Contents [5 0 R 6 0 R]", "",
+                            "5 0 obj\n<< /Length 5 >>\nstream\n1 0 q\nendstream\nendobj\n"
+                            "6 0 obj\n<< /Length 21 >>\nstream\nQ rg 0 0 300 200 re f\nendstream\nendobj\n"));
+  page.Draw(72);
+  EXPECT_EQ(page.Pixel(150, 100), kRed);
+}
+
+TEST(PdxRenderer, OperandStackIsCappedAndOperatorsSeeTheirOperands) {
+  std::string content;
+  for (int i = 0; i < 200000; ++i) content += "7 ";
+  content += "1 0 0 rg 0 0 300 200 re f";
+  auto page = Draw("<< >>", content);
+  EXPECT_EQ(ColourAt(*page, 150, 100), kRed);
+}
+
+constexpr const char* kFormObjects =
+    "5 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 50 50] /Length 24 >>\nstream\n"
+    "1 0 0 rg 0 0 300 200 re f\nendstream\nendobj\n"
+    "6 0 obj\n<< /Subtype /Form /Length 26 >>\nstream\n/CS0 cs 1 scn 0 0 300 200 re f\nendstream\nendobj\n"
+    "7 0 obj\n<< /Subtype /Form /BBox [0 0 300 200] /Matrix [1 0 0 1 100 50] /Length 29 >>\nstream\n"
+    "1 0 0 rg 0 0 20 20 re f /Fm3 Do\nendstream\nendobj\n";
+
+TEST(PdxRenderer, FormsClipToTheirBoxAndUseTheCallersResources) {
+  const std::string resources =
+      "<< /XObject << /Fm1 5 0 R /Fm2 6 0 R /Fm3 7 0 R >> /ColorSpace << /CS0 [/Separation /Spot /DeviceRGB "
+      "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 1 0] /N 1 >>] >> >>";
+  auto clipped = Draw(resources, "/Fm1 Do", kFormObjects);
+  EXPECT_EQ(ColourAt(*clipped, 25, 25), kRed);
+  EXPECT_EQ(ColourAt(*clipped, 150, 100), kWhite) << "outside the form's box";
+  auto inherited = Draw(resources, "/Fm2 Do", kFormObjects);
+  EXPECT_EQ(ColourAt(*inherited, 150, 100), kGreen) << "a form without resources uses its caller's";
+  auto moved = Draw(resources, "/Fm3 Do", kFormObjects);
+  EXPECT_EQ(ColourAt(*moved, 110, 60), kRed) << "the form matrix moves the content";
+  EXPECT_EQ(ColourAt(*moved, 10, 10), kWhite);
+  EXPECT_EQ(moved->renderer->ErrorText, "") << "a form that draws itself is stopped quietly";
+  auto hidden = Draw("<< /XObject << /Fm1 5 0 R >> /Properties << /OC1 << /Usage << /View << /ViewState /OFF >> >> >> >> >>",
+                     "/OC /OC1 BDC /Fm1 Do EMC", kFormObjects);
+  EXPECT_EQ(ColourAt(*hidden, 25, 25), kWhite) << "Do inside hidden content draws nothing";
+}
+
+TEST(PdxRenderer, FormsNestedTooDeeplyEndWithAnError) {
+  std::string objects;
+  const int depth = 40;
+  for (int i = 0; i < depth; ++i) {
+    const int number = 5 + i;
+    const std::string body = i + 1 < depth ? "/F Do" : "1 0 0 rg 0 0 300 200 re f";
+    const std::string next = i + 1 < depth ? "/Resources << /XObject << /F " + std::to_string(number + 1) + " 0 R >> >> " : "";
+    objects += std::to_string(number) + " 0 obj\n<< /Subtype /Form " + next + "/Length " +
+               std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream\nendobj\n";
+  }
+  auto page = Draw("<< /XObject << /F 5 0 R >> >>", "/F Do 0 0 1 rg 0 0 10 10 re f", objects);
+  EXPECT_EQ(ColourAt(*page, 150, 100), kWhite) << "the innermost form is not reached";
+  EXPECT_EQ(ColourAt(*page, 5, 5), kBlue) << "the page goes on after the nested error";
+}
+
+std::string Annotation(const char* rect, const char* bbox, const char* appearance, int flags) {
+  const std::string body = appearance;
+  return "5 0 obj\n<< /Type /Annot /Subtype /Square /Rect " + std::string(rect) + " /F " + std::to_string(flags) +
+         " /AP << /N 6 0 R >> >>\nendobj\n6 0 obj\n<< /Type /XObject /Subtype /Form /BBox " + bbox +
+         " /Matrix [1 0 0 1 500 500] /Length " + std::to_string(body.size()) + " >>\nstream\n" + body +
+         "\nendstream\nendobj\n";
+}
+
+TEST(PdxRenderer, AnnotationAppearancesFillTheirRect) {
+  struct Case {
+    const char* rect;
+    const char* bbox;
+    const char* appearance;
+    int flags;
+    double x, y;
+    uint32_t expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"[100 100 200 140]", "[0 0 50 20]", "1 0 0 rg 0 0 50 20 re f", 0, 195, 135, kRed,
+       "BBox scaled by 2 into the Rect; the appearance matrix is not applied"},
+      {"[100 100 200 140]", "[0 0 50 20]", "1 0 0 rg 0 0 300 300 re f", 0, 210, 120, kWhite, "clipped to the Rect"},
+      {"[200 140 100 100]", "[10 10 60 30]", "1 0 0 rg 10 10 10 10 re f", 0, 110, 110, kRed,
+       "the BBox corner lands on the Rect corner"},
+      {"[200 140 100 100]", "[10 10 60 30]", "1 0 0 rg 10 10 10 10 re f", 0, 130, 130, kWhite, "and only there"},
+      {"[100 100 200 140]", "[0 0 50 20]", "1 0 0 rg 0 0 50 20 re f", 2, 150, 120, kWhite, "hidden"},
+      {"[100 100 200 140]", "[0 0 50 20]", "1 0 0 rg 0 0 50 20 re f", 32, 150, 120, kWhite, "no view"},
+      {"[100 100 100 140]", "[0 0 50 20]", "1 0 0 rg 0 0 50 20 re f", 0, 100, 120, kWhite, "zero-width Rect"},
+  };
+  for (const auto& c : cases) {
+    auto page = Draw("<< >>", "", Annotation(c.rect, c.bbox, c.appearance, c.flags), "/Annots [5 0 R]");
+    EXPECT_EQ(ColourAt(*page, c.x, c.y), c.expected) << c.why;
+  }
+}
+
+TEST(PdxRenderer, ErrorEndsThePageAndNamesThePosition) {
+  // The tint function divides by zero; the annotation is then not drawn.
+  const std::string program = "{0 div dup dup}";
+  const std::string objects =
+      Annotation("[0 0 300 200]", "[0 0 10 10]", "0 0 1 rg 0 0 10 10 re f", 0) + "7 0 obj\n<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] /Length " +
+      std::to_string(program.size()) + " >>\nstream\n" + program + "\nendstream\nendobj\n";
+  auto page = Draw("<< /ColorSpace << /CS0 [/Separation /Spot /DeviceRGB 7 0 R] >> >>",
+                   "1 0 0 rg 0 0 300 200 re f /CS0 cs 1 scn 0 g 0 0 50 50 re f", objects, "/Annots [5 0 R]");
+  EXPECT_EQ(page->renderer->ErrorText.rfind("Rendering exception: ", 0), 0u) << page->renderer->ErrorText;
+  EXPECT_NE(page->renderer->ErrorText.find("\r\nToken position 40"), std::string::npos) << page->renderer->ErrorText;
+  EXPECT_EQ(ColourAt(*page, 150, 100), kRed) << "what was drawn stays; no annotation over it";
+  EXPECT_EQ(ColourAt(*page, 10, 10), kRed) << "nothing after the error";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PdxRendererKinds, HtmlCanvasPageGetsThePaths) {
+  RenderedPage page(PagePdf("/MediaBox [0 0 300 200]", "1 0 0 rg 10 10 100 50 re f"));
+  orv::TMemoryStream html;
+  page.renderer->Kind = orv::pdx::TPDFOutputKind::HTML5;
+  page.renderer->SetHTMLStream(&html);
+  page.Draw(72);
+  const std::string text = html.ToString();
+  EXPECT_NE(text.find("ctx.beginPath();"), std::string::npos) << text;
+  EXPECT_NE(text.find("300"), std::string::npos) << "the canvas gets the page size";
+}
+
+TEST(PdxRendererKinds, DeviceContextIsDrawnThroughGdiPlusWhateverTheFlag) {
+  RenderedPage page(PagePdf("/MediaBox [0 0 30 20]", "1 0 0 rg 0 0 30 20 re f"));
+  orv::pdx::TCairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, 40, 30));
+  page.renderer->Kind = orv::pdx::TPDFOutputKind::DeviceContext;
+  page.renderer->GDIPlusSettings.UseGDIPlus = 0;
+  page.renderer->DeviceContext = surface.get();
+  page.renderer->DeviceOffsetX = 5;
+  page.renderer->DeviceOffsetY = 5;
+  page.Draw(72);
+  cairo_surface_flush(surface.get());
+  const auto* row = cairo_image_surface_get_data(surface.get()) + 15 * cairo_image_surface_get_stride(surface.get());
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, row + 4 * 20, 4);
+  EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u) << "red (cairo keeps red in the high byte)";
+  std::memcpy(&pixel, row, 4);
+  EXPECT_EQ(pixel & 0xFFFFFF, 0u) << "outside the offset page nothing is drawn";
+}
+
+}  // namespace
+
+// The fuzz target, its entry point renamed, replays its seeds and the inputs
+// it once failed on.
+#define LLVMFuzzerTestOneInput PdxRendererFuzzOne
+#include "../../fuzz/PdxRenderer_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace {
+
+TEST(PdxRenderer, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxRenderer", PdxRendererFuzzOne), 4);
+}
+
+}  // namespace
