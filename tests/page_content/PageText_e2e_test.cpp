@@ -125,9 +125,10 @@ class PageText : public ::testing::Test {
     folder_ = orvtest::ScratchDir();
     if (!HaveMakers()) return;
     orvtest::Run({"ps2pdf", FontSource("standard.ps").string(), (folder_ / "standard.pdf").string()});
-    std::vector<fs::path> sources = orvtest::OfficeDocumentSources();
-    sources.push_back(FontSource("non-latin.fodt"));
-    office_ = orvtest::ConvertWithOffice(folder_, sources, "pdf", folder_);
+    office_ = orvtest::ConvertWithOffice(orvtest::OfficeDocumentSources(), "pdf");
+    std::error_code missing;  // MadePdfsCarryTheFontKindsTheyAreFor reports it
+    fs::copy_file(orvtest::ConvertWithOffice({FontSource("non-latin.fodt")}, "pdf").front(),
+                  folder_ / "non-latin.pdf", missing);
     RewriteWithCairo(folder_ / "standard.pdf", folder_ / "standard-cairo.pdf");
     RewriteWithCairo(folder_ / "non-latin.pdf", folder_ / "non-latin-cairo.pdf");
     RewriteWithCairo(orvtest::SourceDir() / "samples" / "sample.pdf", folder_ / "sample-cairo.pdf");

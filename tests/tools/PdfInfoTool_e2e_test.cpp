@@ -13,10 +13,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The tool unpacked the way the desktop edition does it: pdfi.dat run with
-// its password in a private folder.
+// its password in a private folder, once per process (it is 10 MB).
 fs::path UnpackedTool() {
   static fs::path folder = [] {
-    fs::path dir = fs::temp_directory_path() / ("orvtest-pdfi-" + std::to_string(getpid()));
+    fs::path dir = orvtest::ProcessScratchDir() / "pdfi";
     fs::create_directories(dir);
     RunProgram({(orvtest::ToolsDir() / "pdfi.dat").string(), "-ptesrilo"}, dir.string());
     return dir;
