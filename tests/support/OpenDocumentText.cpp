@@ -101,12 +101,16 @@ struct TTableCount {
 
 std::string OpenDocumentBodyText(std::string_view xml) {
   std::string text;
+  bool inPicture = false;  // a flat document holds its pictures as base64 text
   Scan(
       Body(xml),
       [&](const TTag& tag) {
+        if (tag.name == "office:binary-data") inPicture = tag.kind == TTagKind::Open;
         if (PartsWords(tag)) text.push_back(' ');
       },
-      [&](std::string_view data) { AppendDecoded(text, data); });
+      [&](std::string_view data) {
+        if (!inPicture) AppendDecoded(text, data);
+      });
   return text;
 }
 

@@ -12,7 +12,7 @@ namespace orvtest {
 // The text of the document body, frames, shapes and tables included, in
 // document order: paragraphs, headings, line breaks, tabs and space
 // elements part words, other markup (spans, links) does not. Headers and
-// footers are not part of the body.
+// footers are not part of the body, the pictures' data is no text.
 std::string OpenDocumentBodyText(std::string_view xml);
 
 // "RxC" for each table of the body in document order: its rows, and the

@@ -6,7 +6,8 @@
 
 namespace orvtest {
 
-// The words of a UTF-8 text: runs of letters, digits and '_', lower-cased.
+// The words of a UTF-8 text: runs of letters, digits and '_' (as the C
+// library's Unicode locale classes them), lower-cased.
 std::vector<std::string> Words(std::string_view utf8);
 
 // Share of the reference's words that occur in got, counted with

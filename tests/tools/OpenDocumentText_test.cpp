@@ -31,6 +31,9 @@ TEST(OpenDocumentText, BodyTextPartsWordsWhereTheLayoutDoes) {
       {"<text:p>Body</text:p><draw:frame><draw:text-box><text:p>Boxed</text:p></draw:text-box></draw:frame>",
        {"body", "boxed"}, "frames belong to the body; the header does not"},
       {"<!-- note --><text:p>Kept</text:p>", {"kept"}, "comments are skipped"},
+      {"<text:p>Before<draw:frame><draw:image><office:binary-data>iVBORw0KGgo\nAAAA</office:binary-data>"
+       "</draw:image></draw:frame>after</text:p>",
+       {"before", "after"}, "a picture's base64 data is not text"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(orvtest::Words(orvtest::OpenDocumentBodyText(Document(c.body))), c.words) << c.why;
