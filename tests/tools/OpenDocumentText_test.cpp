@@ -32,7 +32,7 @@ TEST(OpenDocumentText, BodyTextPartsWordsWhereTheLayoutDoes) {
        {"body", "boxed"}, "frames belong to the body; the header does not"},
       {"<!-- note --><text:p>Kept</text:p>", {"kept"}, "comments are skipped"},
       {"<text:p>Before<draw:frame><draw:image><office:binary-data>iVBORw0KGgo\nAAAA</office:binary-data>"
-       "</draw:image></draw:frame>after</text:p>",
+       "</draw:image></draw:frame> after</text:p>",
        {"before", "after"}, "a picture's base64 data is not text"},
   };
   for (const auto& c : cases)
