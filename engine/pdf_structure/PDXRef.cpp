@@ -515,7 +515,7 @@ bool TovPDXRef::Rebuild() {
   // What the unreadable sections set may be wrong: the scan starts afresh.
   entries_.clear();
   trailer_.reset();
-  objectStream_.reset();
+  ForgetObjectStreams();
   scanned_.clear();
   lastObjectNumber_ = 0;
   ok_ = false;
@@ -560,10 +560,16 @@ bool TovPDXRef::Rebuild() {
       if (holds(i, "/Catalog") && IsCatalogReference(reference.get())) trailer->AddValue("Root", std::move(reference));
     }
   }
-  objectStream_.reset();
+  ForgetObjectStreams();
   if (!trailer->GetRawValue("Root")) return false;
   trailer_ = std::move(trailer);
   return true;
+}
+
+void TovPDXRef::ForgetObjectStreams() {
+  objectStreams_.clear();
+  objectStreamOrder_.clear();
+  cachedStreamObjects_ = 0;
 }
 
 void TovPDXRef::AddObjectStreamEntries(int32_t streamNumber) {
