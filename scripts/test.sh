@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine, builds everything and runs every test twice:
-# a normal build, then one under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Then each fuzz target runs a fixed, seeded number of inputs.
+# Sets up a Debian 12 machine, builds everything and runs the tests twice:
+# every test in a normal build, then, in a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer, all but the "peer" tests (LibreOffice or a
+# peer reading our output: their time goes to programs that are not
+# instrumented). Then each fuzz target runs a fixed, seeded number of inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# Every tree is configured with the tests and the windows, whatever an
+# earlier command (run-main.sh) left in its cache; a run that finds no tests fails.
+tests_on=(-DORV_BUILD_TESTS=ON -DORV_BUILD_GUI=ON)
 
-bash scripts/build.sh build -DORV_WERROR=ON
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+bash scripts/build.sh build "${tests_on[@]}" -DORV_SANITIZE=OFF -DORV_WERROR=ON
+ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout 600
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-bash scripts/build.sh build-asan -DORV_SANITIZE=ON
-ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900
+bash scripts/build.sh build-asan "${tests_on[@]}" -DORV_SANITIZE=ON
+ctest --test-dir build-asan --output-on-failure --no-tests=error -j "$jobs" --timeout 900 -LE peer
 
 bash scripts/fuzz.sh --runs 20000

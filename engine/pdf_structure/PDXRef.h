@@ -115,6 +115,7 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   std::unique_ptr<TovPDBaseObject> FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry);
   const TovObjectStream& CachedObjectStream(int32_t streamNumber);
   void ForgetObjectStream(int32_t streamNumber);
+  // The parsed object streams held, all of them (a rebuild's scan starts afresh).
   void ForgetObjectStreams();
   static size_t HeldObjects(const TovObjectStream& objectStream);
   int64_t FileSize() const;

@@ -14,6 +14,7 @@
 #include "PDExportDevice.h"
 #include "PDState.h"
 #include "PageRunner.h"
+#include "RunCache.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 
@@ -116,21 +117,26 @@ std::vector<TFontKind> ListedFontKinds(const fs::path& pdf) {
   return kinds;
 }
 
-// Makes the fixture PDFs once for the suite. Without one of the makers none
-// is made: the font-kind test skips and the text comparison keeps to the
-// sample and the corpus.
+// Makes the fixture PDFs once for the ctest run (RunCache.h). Without one of
+// the makers none is made: the font-kind test skips and the text comparison
+// keeps to the sample and the corpus.
 class PageText : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    folder_ = orvtest::ScratchDir();
     if (!HaveMakers()) return;
-    orvtest::Run({"ps2pdf", FontSource("standard.ps").string(), (folder_ / "standard.pdf").string()});
-    std::vector<fs::path> sources = orvtest::OfficeDocumentSources();
-    sources.push_back(FontSource("non-latin.fodt"));
-    office_ = orvtest::ConvertWithOffice(folder_, sources, "pdf", folder_);
-    RewriteWithCairo(folder_ / "standard.pdf", folder_ / "standard-cairo.pdf");
-    RewriteWithCairo(folder_ / "non-latin.pdf", folder_ / "non-latin-cairo.pdf");
-    RewriteWithCairo(orvtest::SourceDir() / "samples" / "sample.pdf", folder_ / "sample-cairo.pdf");
+    office_ = orvtest::ConvertWithOffice(orvtest::OfficeDocumentSources(), "pdf");
+    const fs::path nonLatin = orvtest::ConvertWithOffice({FontSource("non-latin.fodt")}, "pdf").front();
+    const fs::path sample = orvtest::SourceDir() / "samples" / "sample.pdf";
+    const fs::path standard = FontSource("standard.ps");
+    const std::string key = orvtest::ContentKey("PageText fixtures", {standard, nonLatin, sample});
+    folder_ = orvtest::SharedFolder(key, [&](const fs::path& folder) {
+      orvtest::Run({"ps2pdf", standard.string(), (folder / "standard.pdf").string()});
+      std::error_code missing;  // MadePdfsCarryTheFontKindsTheyAreFor reports it
+      fs::copy_file(nonLatin, folder / "non-latin.pdf", missing);
+      RewriteWithCairo(folder / "standard.pdf", folder / "standard-cairo.pdf");
+      RewriteWithCairo(folder / "non-latin.pdf", folder / "non-latin-cairo.pdf");
+      RewriteWithCairo(sample, folder / "sample-cairo.pdf");
+    });
   }
 
   static bool HaveMakers() {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 
 #include "DocumentFixture.h"
@@ -39,18 +40,18 @@ std::string PasswordFor(const fs::path& file) {
   return file.filename() == "libreoffice-writer-password.pdf" ? "openpassword" : "";
 }
 
+// One pdfinfo run a file: it stops the page range at the last page.
 TFileInfo PeerInfo(const fs::path& file, const std::string& password) {
   TFileInfo info;
-  orvtest::RunResult pages = orvtest::Run({"pdfinfo", "-upw", password, file.string()});
-  if (pages.exitCode != 0) return info;
-  std::istringstream lines(pages.output);
+  orvtest::RunResult run = orvtest::Run({"pdfinfo", "-upw", password, "-box", "-f", "1", "-l",
+                                         std::to_string(std::numeric_limits<int>::max()), file.string()});
+  if (run.exitCode != 0) return info;
+  std::istringstream lines(run.output);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("Pages:", 0) == 0) info.pages = std::stoi(line.substr(6));
   }
-  orvtest::RunResult boxes = orvtest::Run(
-      {"pdfinfo", "-upw", password, "-box", "-f", "1", "-l", std::to_string(info.pages), file.string()});
   info.boxes.resize(static_cast<size_t>(std::max(info.pages, 0)));
-  std::istringstream boxLines(boxes.output);
+  std::istringstream boxLines(run.output);
   for (std::string line; std::getline(boxLines, line);) {
     int page = 0;
     char kind[16] = {};

@@ -15,6 +15,7 @@ fs::path SourceDir() { return ORV_SOURCE_DIR; }
 fs::path BinaryDir() { return ORV_BINARY_DIR; }
 fs::path CorpusDir() { return ORV_CORPUS_DIR; }
 fs::path ToolsDir() { return ORV_TOOLS_DIR; }
+fs::path RunCacheDir() { return ORV_RUN_CACHE_DIR; }
 
 std::vector<fs::path> CorpusFiles() {
   std::vector<fs::path> files;
@@ -28,10 +29,12 @@ std::vector<fs::path> CorpusFiles() {
 
 namespace {
 
+// Named after the build tree as well, so that the end of a ctest run finds
+// its own leftovers and no other tree's.
 struct ScratchRoot {
   fs::path path;
   ScratchRoot() {
-    path = fs::temp_directory_path() / ("orvtest-" + std::to_string(getpid()));
+    path = fs::temp_directory_path() / (ORV_SCRATCH_PREFIX + std::to_string(getpid()));
     fs::create_directories(path);
   }
   ~ScratchRoot() {
@@ -40,14 +43,20 @@ struct ScratchRoot {
   }
 };
 
+const ScratchRoot& Root() {
+  static ScratchRoot root;
+  return root;
+}
+
 }  // namespace
 
+fs::path ProcessScratchDir() { return Root().path; }
+
 fs::path ScratchDir() {
-  static ScratchRoot root;
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "global";
   std::replace(name.begin(), name.end(), '/', '_');
-  fs::path dir = root.path / name;
+  fs::path dir = Root().path / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;

@@ -19,6 +19,15 @@ RunResult RunEngine(const EngineJob& job, std::chrono::seconds timeout) {
   return Run(argv, true, {}, timeout);
 }
 
+std::filesystem::path ConvertSilently(const std::filesystem::path& pdf, const std::filesystem::path& folder,
+                                      const std::string& images) {
+  const std::filesystem::path out = folder / (pdf.stem().string() + "-" + images + ".doc");
+  const RunResult result = RunEngine({pdf, out, kNoPassword, "", images});
+  EXPECT_EQ(result.exitCode, 0) << pdf;
+  EXPECT_EQ(result.output, "") << pdf;
+  return out;
+}
+
 void ExpectOneLineFailure(const RunResult& result, const std::string& why) {
   EXPECT_EQ(result.exitCode, 1) << why;
   ASSERT_FALSE(result.output.empty()) << why;

@@ -26,6 +26,11 @@ std::filesystem::path EngineProgram();
 // killed, so a hang fails the test instead of stalling it.
 RunResult RunEngine(const EngineJob& job, std::chrono::seconds timeout = std::chrono::seconds(300));
 
+// Converts pdf into folder as <stem>-<images>.doc, EXPECTing a silent run;
+// returns the document's path.
+std::filesystem::path ConvertSilently(const std::filesystem::path& pdf, const std::filesystem::path& folder,
+                                      const std::string& images = "yes");
+
 // EXPECTs the engine's failure: exit 1 and its message on one line.
 void ExpectOneLineFailure(const RunResult& result, const std::string& why);
 

@@ -17,10 +17,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The tool unpacked the way the desktop edition does it: pdfi.dat run with
-// its password in a private folder.
+// its password in a private folder, once per process (it is 10 MB).
 fs::path UnpackedTool() {
   static fs::path folder = [] {
-    fs::path dir = fs::temp_directory_path() / ("orvtest-pdfi-" + std::to_string(getpid()));
+    fs::path dir = orvtest::ProcessScratchDir() / "pdfi";
     fs::create_directories(dir);
     RunProgram({(orvtest::ToolsDir() / "pdfi.dat").string(), "-ptesrilo"}, dir.string());
     return dir;
@@ -184,7 +184,7 @@ TEST(PdfInfoTool, DamagedInputGivesNoPageCount) {
     auto reply = Ask(c.pdf);
     EXPECT_FALSE(reply.pageCount.has_value()) << c.why;
     EXPECT_FALSE(reply.passwordRequired) << c.why;
-    EXPECT_NE(RunProgram(PdfInfoCommand(c.pdf.string(), ""), UnpackedTool().string()).find("Error"),
+    EXPECT_NE(RunProgram(PdfInfoCommand(c.pdf.string(), "").arguments, UnpackedTool().string()).find("Error"),
               std::string::npos)
         << c.why;
   }

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "EngineCommand.h"
-#include "FidelityReport.h"
 #include "PdfFixture.h"
 #include "RtfInspect.h"
 #include "Subprocess.h"
@@ -492,46 +491,6 @@ TEST(QuenzorEngine, TwoConversionsToOnePathLeaveOneWholeDocument) {
     EXPECT_NE(fromSample, fromOther) << "round " << round << ": one document, not a mix";
   }
   EXPECT_EQ(FolderEntries(scratch), std::vector<std::string>{"shared.doc"});
-}
-
-// Corpus files whose conversion reaches the fidelity thresholds; add a file
-// here once its conversion passes. The others are short for known reasons:
-// images only (the measure scores no words as 0), right-to-left text, the
-// password (pdftotext reads no words without it), or reading order.
-const char* const kFaithfulCorpusFiles[] = {
-    "002-trivial-libre-office-writer.pdf",
-    "base64image.pdf",
-    "crazyones-pdfa.pdf",
-    "inline-image.pdf",
-    "libre-office-link.pdf",
-    "minimal-document.pdf",
-    "mistitled_outlines_example.pdf",
-    "output_with_metadata_pymupdf.pdf",
-    "pdfkit.pdf",
-    "pdflatex-4-pages.pdf",
-    "pdflatex-forms.pdf",
-    "pdflatex-image.pdf",
-    "pdflatex-outline.pdf",
-    "reportlab-overlay.pdf",
-    "with-attachment.pdf",
-};
-
-// The shared fidelity measure: words LibreOffice reads from the result
-// against pdftotext's words of the PDF.
-TEST(QuenzorEngine, ConvertedTextKeepsThePdfsWordsInOrder) {
-  const fs::path scratch = orvtest::ScratchDir();
-  if (!orvtest::CanMeasureFidelity()) GTEST_SKIP() << "needs the fidelity measure, LibreOffice and pdftotext";
-  std::vector<fs::path> inputs{Sample()};
-  for (const char* name : kFaithfulCorpusFiles) inputs.push_back(Corpus(name));
-  std::vector<std::pair<fs::path, fs::path>> pairs;
-  for (const fs::path& pdf : inputs) {
-    fs::path out = Output(scratch, "fidelity-" + pdf.stem().string());
-    ASSERT_EQ(Convert(pdf, out).exitCode, 0) << pdf;
-    pairs.emplace_back(pdf, out);
-  }
-  const auto rows = orvtest::MeasureFidelity(pairs, scratch);
-  EXPECT_EQ(rows.size(), inputs.size());
-  for (const auto& [name, row] : rows) orvtest::ExpectFaithful(name, row);
 }
 
 }  // namespace

@@ -2,11 +2,11 @@
 #include "ovRTFDoc.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "CodePage1252.h"
+#include "LibreOffice.h"
 #include "RtfStructureCheck.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -113,13 +113,10 @@ class RTFDocLibreOffice : public ::testing::Test {
     fs::path rtf = *dir_ / "sample.rtf";
     WriteSample(rtf);
     rtf_ = new std::string(orvtest::ReadFile(rtf));
-    std::string profile = "-env:UserInstallation=file:///tmp/orv_h2_lo_" + std::to_string(getpid());
-    for (const char* format : {"docx", "txt:Text (encoded):UTF8"})
-      orvtest::Run({"soffice", profile, "--headless", "--convert-to", format, "--outdir", dir_->string(), rtf.string()});
-    fs::remove_all("/tmp/orv_h2_lo_" + std::to_string(getpid()));
-    document_ = new std::string(
-        orvtest::Run({"unzip", "-p", (*dir_ / "sample.docx").string(), "word/document.xml"}).output);
-    if (fs::exists(*dir_ / "sample.txt")) text_ = new std::string(orvtest::ReadFile(*dir_ / "sample.txt"));
+    const fs::path docx = orvtest::ConvertWithOffice({rtf}, "docx").front();
+    const fs::path text = orvtest::ConvertWithOffice({rtf}, "txt:Text (encoded):UTF8").front();
+    document_ = new std::string(orvtest::Run({"unzip", "-p", docx.string(), "word/document.xml"}).output);
+    if (fs::exists(text)) text_ = new std::string(orvtest::ReadFile(text));
   }
 
   void SetUp() override {

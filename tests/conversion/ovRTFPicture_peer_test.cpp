@@ -4,7 +4,6 @@
 #include "ovRTFPicture.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -13,6 +12,7 @@
 #include "Bitmap.h"
 #include "FixedRandom.h"
 #include "JpegImage.h"
+#include "LibreOffice.h"
 #include "Metafile.h"
 #include "PngChunks.h"
 #include "RtfStructureCheck.h"
@@ -117,19 +117,16 @@ class RTFPictureLibreOffice : public ::testing::Test {
         {"wmf", PictureText(TwoColours(30, 10), TovOutputImageFormat::ifBMP, {0, 0, 60, 20})},
         {"shapes", ShapesText(builder)},
     };
-    std::vector<std::string> command = {"soffice", "-env:UserInstallation=file:///tmp/orv_h6_lo_" + std::to_string(getpid()),
-                                        "--headless", "--convert-to", "docx", "--outdir", dir.string()};
     results_ = new std::map<std::string, Converted>;
+    std::vector<fs::path> rtfs;
     for (const auto& [name, elements] : sources) {
-      fs::path rtf = dir / (name + ".rtf");
+      rtfs.push_back(dir / (name + ".rtf"));
       (*results_)[name].rtf = builder.Document(elements);
-      orvtest::WriteFile(rtf, (*results_)[name].rtf);
-      command.push_back(rtf.string());
+      orvtest::WriteFile(rtfs.back(), (*results_)[name].rtf);
     }
-    orvtest::Run(command);
-    fs::remove_all("/tmp/orv_h6_lo_" + std::to_string(getpid()));
+    const std::vector<fs::path> docx = orvtest::ConvertWithOffice(rtfs, "docx");
+    for (size_t i = 0; i < rtfs.size(); ++i) (*results_)[rtfs[i].stem().string()].docx = docx[i];
     for (auto& [name, result] : *results_) {
-      result.docx = dir / (name + ".docx");
       if (!fs::exists(result.docx)) continue;
       result.document = orvtest::Run({"unzip", "-p", result.docx.string(), "word/document.xml"}).output;
       std::string listing = orvtest::Run({"unzip", "-Z1", result.docx.string()}).output;
