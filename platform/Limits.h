@@ -119,4 +119,11 @@ inline constexpr size_t kMaxToolPasswordInput = 4096;
 // The registry file; a larger one reads as an empty registry.
 inline constexpr uint64_t kMaxRegistryFileSize = 1ull << 20;
 
+// Pro image decoder.
+// Colour spaces nested in an Indexed base (an Indexed base may not itself be
+// Indexed, so a cycle ends here).
+inline constexpr int kMaxIndexedBaseDepth = 4;
+// The highest palette index an Indexed space may name.
+inline constexpr int32_t kMaxIndexedHival = 255;
+
 }  // namespace orv::limits
