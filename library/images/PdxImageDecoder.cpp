@@ -170,18 +170,20 @@ void TPDFImageDecoder::ApplyFilters(const TPDFDictionary& dictionary) {
   for (size_t i = 0; i < filters.size(); ++i) {
     const auto* name = NameOf(filters[i]);
     if (!name) continue;
-    ApplyFilter(*name, i < parmList.size() ? PdxCast<TPDFDictionary>(parmList[i]) : nullptr, expected);
+    // Only the last stage yields the samples, so only it is held to their size.
+    const size_t cap = i + 1 == filters.size() && expected > 0 ? expected : std::string::npos;
+    ApplyFilter(*name, i < parmList.size() ? PdxCast<TPDFDictionary>(parmList[i]) : nullptr, cap);
   }
 }
 
-void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t expected) {
+void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap) {
   if (name == "LZWDecode" || name == "LZW") {
     TPDFLZWDecompressor lzw;
     lzw.EarlyChange = !parms || parms->GetInteger("EarlyChange", 1) == 1;
     const auto predictor = parms ? PredictorParms(*parms) : TPDFFlateParms{};
     Data = predictor.Predictor > 1 ? lzw.DecompressWithParms(Data, predictor).value_or("") : lzw.Decompress(Data);
   } else if (name == "RunLengthDecode" || name == "RL") {
-    Data = RunLengthDecode(Data, expected == 0 ? std::string::npos : expected);
+    Data = RunLengthDecode(Data, cap);
   } else if (name == "FlateDecode" || name == "Fl") {
     Data = parms ? InflateWithPredictor(Data, PredictorParms(*parms)).value_or("") : InflateString(Data);
   } else if (name == "ASCIIHexDecode" || name == "AHx") {

@@ -49,7 +49,7 @@ class TPDFImageDecoder {
   void ReadMasks(const TPDFDictionary& dictionary);
   std::optional<TPDFSampleBitmap> DecodeNestedMask(TPDFObject* object);
   void ApplyFilters(const TPDFDictionary& dictionary);
-  void ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t expected);
+  void ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap);
   void ConvertSamples();
 
   TPDFSampleImage sample_;

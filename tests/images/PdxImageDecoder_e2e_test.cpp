@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PdfFixture.h"
+#include "PdxAscii85.h"
 #include "PdxDocument.h"
 #include "PdxFlate.h"
 #include "PdxLZW.h"
@@ -108,6 +109,91 @@ TEST(PdxImageDecoderE2e, Img2pdfPngsDecodeToTheSourcePixels) {
     std::vector<uint8_t> mask;
     for (size_t i = 0; i < decoder.MaskBitmap->Pixels.size(); i += 3) mask.push_back(decoder.MaskBitmap->Pixels[i]);
     EXPECT_EQ(mask, c.mask) << c.why;
+  }
+}
+
+// LZW made of literal codes only, 9 bits each, with a clear code before the
+// table would widen the codes.
+std::string LzwLiterals(std::string_view data) {
+  constexpr uint32_t kClear = 256, kEnd = 257, kCodesBeforeWidening = 250;
+  std::string out;
+  uint32_t bits = 0, count = 0;
+  auto put = [&](uint32_t code) {
+    bits = (bits << 9) | code;
+    count += 9;
+    while (count >= 8) {
+      out += static_cast<char>(bits >> (count - 8));
+      count -= 8;
+    }
+    bits &= (1u << count) - 1;
+  };
+  put(kClear);
+  for (size_t i = 0; i < data.size(); ++i) {
+    if (i > 0 && i % kCodesBeforeWidening == 0) put(kClear);
+    put(static_cast<uint8_t>(data[i]));
+  }
+  put(kEnd);
+  if (count > 0) out += static_cast<char>(bits << (8 - count));
+  return out;
+}
+
+// Run-length data: the first half as literals, the rest as one run.
+std::string RunLengthOf(std::string_view data) {
+  const size_t half = data.size() / 2;
+  std::string out(1, static_cast<char>(half - 1));
+  out += data.substr(0, half);
+  for (size_t i = half; i < data.size(); ++i) out += std::string(1, '\0') + data[i];
+  return out + "\x80";
+}
+
+std::string HexOf(std::string_view data) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char byte : data) out += {kDigits[byte >> 4], kDigits[byte & 15], ' '};
+  return out + ">";
+}
+
+TEST(PdxImageDecoderE2e, ScriptMadeFiltersDecodeExactly) {
+  if (!orvtest::HaveTool("pdfimages")) GTEST_SKIP() << "pdfimages missing";
+  constexpr int kWidth = 4, kHeight = 3;
+  std::string rgb;
+  for (int i = 0; i < kWidth * kHeight * 3; ++i) rgb += static_cast<char>(i * 7 + 3);
+  struct Case {
+    std::string filter;
+    std::string data;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"/LZWDecode", LzwLiterals(rgb), "LZW"},
+      {"/RunLengthDecode", RunLengthOf(rgb), "RunLength literals and runs"},
+      {"/ASCII85Decode", ASCII85EncodeString(rgb), "ASCII85"},
+      {"/ASCIIHexDecode", HexOf(rgb), "ASCIIHex with spaces"},
+      {"[/ASCIIHexDecode /RunLengthDecode /FlateDecode]", HexOf(RunLengthOf(DeflateString(rgb))), "three filters"},
+      {"[/ASCII85Decode /LZWDecode]", ASCII85EncodeString(LzwLiterals(rgb)), "ASCII85 over LZW"},
+  };
+  std::vector<uint8_t> expected;
+  for (size_t i = 0; i < rgb.size(); i += 3)
+    for (int c = 2; c >= 0; --c) expected.push_back(static_cast<uint8_t>(rgb[i + c]));
+  const auto dir = orvtest::ScratchDir();
+  for (const auto& c : cases) {
+    const std::string pdf = orvtest::MakeSimplePdf(
+        "q 40 0 0 30 0 0 cm /Im0 Do Q", "<< /XObject << /Im0 5 0 R >> >>",
+        orvtest::StreamObject(5,
+                              "/Type /XObject /Subtype /Image /Width 4 /Height 3 /ColorSpace /DeviceRGB "
+                              "/BitsPerComponent 8 /Filter " + c.filter,
+                              c.data));
+    orvtest::WriteFile(dir / "in.pdf", pdf);
+    // The peer reads the same samples first, so the fixture itself is sound.
+    ASSERT_EQ(orvtest::Run({"pdfimages", (dir / "in.pdf").string(), (dir / "img").string()}).exitCode, 0) << c.why;
+    const std::string ppm = orvtest::ReadFile(dir / "img-000.ppm");
+    ASSERT_GE(ppm.size(), rgb.size()) << c.why;
+    EXPECT_EQ(ppm.substr(ppm.size() - rgb.size()), rgb) << c.why;
+    LoadedImage loaded;
+    ASSERT_NO_FATAL_FAILURE(LoadImage(pdf, loaded));
+    TPDFImageDecoder decoder;
+    decoder.LoadFromObject(loaded.image);
+    ASSERT_TRUE(decoder.Ready && decoder.Bitmap) << c.why;
+    EXPECT_EQ(decoder.Bitmap->Pixels, expected) << c.why;
   }
 }
 
