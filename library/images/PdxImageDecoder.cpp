@@ -199,6 +199,12 @@ void TPDFImageDecoder::ConvertSamples() {
   if (MaskKind == TPDFMaskKind::Stencil) sample_.Space = TPDFImageSpace::DeviceGray;
   Bitmap = orv::pdx::ConvertSamples(Data, sample_);
   if (!Bitmap) Ready = false;
+  if (MaskKind == TPDFMaskKind::ColorKey && ColorKey.size() >= 2) {
+    if (auto mask = IndexedColorKeyMask(Data, sample_, ColorKey[0], ColorKey[1])) {
+      MaskBitmap = std::move(mask);
+      MaskKind = TPDFMaskKind::MaskImage;
+    }
+  }
 }
 
 }  // namespace orv::pdx

@@ -52,6 +52,16 @@ void PutCmyk(uint8_t* pixel, const uint8_t* cmykBytes, const TPDFCmykToRgb& conv
   PutRgb(pixel, rgb);
 }
 
+int64_t IndexedEntryWidth(TPDFImageSpace base) {
+  switch (base) {
+    case TPDFImageSpace::DeviceRGB:
+    case TPDFImageSpace::Lab: return 3;
+    case TPDFImageSpace::DeviceGray: return 1;
+    case TPDFImageSpace::DeviceCMYK: return 4;
+    default: return 0;
+  }
+}
+
 class TSampleConverter {
  public:
   explicit TSampleConverter(const TPDFSampleImage& image)
@@ -115,15 +125,7 @@ class TSampleConverter {
     }
   }
 
-  int64_t BaseWidth() const {
-    switch (image_.BaseSpace) {
-      case TPDFImageSpace::DeviceRGB:
-      case TPDFImageSpace::Lab: return 3;
-      case TPDFImageSpace::DeviceGray: return 1;
-      case TPDFImageSpace::DeviceCMYK: return 4;
-      default: return 0;
-    }
-  }
+  int64_t BaseWidth() const { return IndexedEntryWidth(image_.BaseSpace); }
 
   const TPDFSampleImage& image_;
   TPDFCmykToRgb convert_;
@@ -132,6 +134,16 @@ class TSampleConverter {
 bool WithinBudget(int64_t width, int64_t height) {
   if (width <= 0 || height <= 0 || width > limits::kMaxImageSide || height > limits::kMaxImageSide) return false;
   return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= limits::kMaxImagePixels;
+}
+
+// The samples padded with zeros to the size the image needs, before any row
+// is read, so short data never reads past its end.
+std::optional<std::vector<uint8_t>> PaddedSamples(std::string_view data, const TPDFSampleImage& image) {
+  const auto expected = ExpectedSampleBytes(image);
+  if (!expected) return std::nullopt;
+  std::vector<uint8_t> samples(static_cast<size_t>(*expected), 0);
+  std::copy_n(data.begin(), std::min<size_t>(data.size(), samples.size()), samples.begin());
+  return samples;
 }
 
 }  // namespace
@@ -166,12 +178,9 @@ void PlainCmykToRgb(const double cmyk[4], double rgb[3]) {
 }
 
 std::optional<TPDFSampleBitmap> ConvertSamples(std::string_view data, const TPDFSampleImage& image) {
-  const auto expected = ExpectedSampleBytes(image);
-  if (!expected) return std::nullopt;
-  const int64_t rowBytes = *expected / image.Height;
-  // Padded before any row is copied, so short data never reads past its end.
-  std::vector<uint8_t> samples(static_cast<size_t>(*expected), 0);
-  std::copy_n(data.begin(), std::min<size_t>(data.size(), samples.size()), samples.begin());
+  auto samples = PaddedSamples(data, image);
+  if (!samples) return std::nullopt;
+  const int64_t rowBytes = static_cast<int64_t>(samples->size()) / image.Height;
 
   TPDFSampleBitmap bitmap;
   bitmap.Width = image.Width;
@@ -179,7 +188,7 @@ std::optional<TPDFSampleBitmap> ConvertSamples(std::string_view data, const TPDF
   if (image.Space == TPDFImageSpace::DeviceGray && image.BitsPerComponent == 1) {
     bitmap.OneBit = true;
     bitmap.Stride = rowBytes;
-    bitmap.Pixels = std::move(samples);
+    bitmap.Pixels = std::move(*samples);
     if (image.Invert)
       for (auto& byte : bitmap.Pixels) byte = static_cast<uint8_t>(~byte);
     return bitmap;
@@ -188,8 +197,34 @@ std::optional<TPDFSampleBitmap> ConvertSamples(std::string_view data, const TPDF
   bitmap.Pixels.assign(static_cast<size_t>(bitmap.Stride * image.Height), 0);
   const TSampleConverter converter(image);
   for (int64_t r = 0; r < image.Height; ++r)
-    converter.Row(samples.data() + r * rowBytes, bitmap.Pixels.data() + r * bitmap.Stride);
+    converter.Row(samples->data() + r * rowBytes, bitmap.Pixels.data() + r * bitmap.Stride);
   return bitmap;
+}
+
+std::optional<TPDFSampleBitmap> IndexedColorKeyMask(std::string_view data, const TPDFSampleImage& image, double low,
+                                                    double high) {
+  const int64_t entryWidth = IndexedEntryWidth(image.BaseSpace);
+  if (image.Space != TPDFImageSpace::Indexed || image.BaseSpace == TPDFImageSpace::DeviceCMYK || entryWidth == 0 ||
+      !PaletteDepth(image.BitsPerComponent) || image.Hival < 0)
+    return std::nullopt;
+  auto samples = PaddedSamples(data, image);
+  if (!samples) return std::nullopt;
+  const int64_t rowBytes = static_cast<int64_t>(samples->size()) / image.Height;
+  TPDFSampleBitmap mask;
+  mask.Width = image.Width;
+  mask.Height = image.Height;
+  mask.Stride = image.Width * kBytesPerPixel;
+  mask.Pixels.assign(static_cast<size_t>(mask.Stride * image.Height), kFull);
+  for (int64_t r = 0; r < image.Height; ++r) {
+    for (int64_t i = 0; i < image.Width; ++i) {
+      const int64_t index =
+          std::min<int64_t>(RawSample(samples->data() + r * rowBytes, i, image.BitsPerComponent), image.Hival);
+      const bool hasEntry = (index + 1) * entryWidth <= static_cast<int64_t>(image.Lookup.size());
+      if (hasEntry && low <= index && index <= high)
+        std::fill_n(mask.Pixels.data() + r * mask.Stride + i * kBytesPerPixel, kBytesPerPixel, 0);
+    }
+  }
+  return mask;
 }
 
 }  // namespace orv::pdx

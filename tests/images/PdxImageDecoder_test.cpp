@@ -88,6 +88,17 @@ TEST(PdxImageDecoder, SoftMaskWinsOverMaskAndAColourKeyIsKept) {
   }
 }
 
+TEST(PdxImageDecoder, IndexedColourKeyBecomesAMaskImage) {
+  Decoded decoded;
+  // Index 3 is past hival and clamped to 2, which has no palette entry.
+  ASSERT_NO_FATAL_FAILURE(Decode("/Width 4 /Height 1 /BitsPerComponent 8 /Mask [0 1 5] "
+                                 "/ColorSpace [/Indexed /DeviceRGB 2 <000000 FFFFFF>]",
+                                 std::string("\x00\x01\x02\x03", 4), "", decoded));
+  EXPECT_EQ(decoded.decoder.MaskKind, TPDFMaskKind::MaskImage);
+  ASSERT_TRUE(decoded.decoder.MaskBitmap);
+  EXPECT_EQ(decoded.decoder.MaskBitmap->Pixels, Bgr({0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255}));
+}
+
 TEST(PdxImageDecoder, HostileSizesLeaveTheDecoderNotReady) {
   Decoded decoded;
   ASSERT_NO_FATAL_FAILURE(Decode(
