@@ -125,5 +125,8 @@ inline constexpr uint64_t kMaxRegistryFileSize = 1ull << 20;
 inline constexpr int kMaxIndexedBaseDepth = 4;
 // The highest palette index an Indexed space may name.
 inline constexpr int32_t kMaxIndexedHival = 255;
+// "EI" candidates inflated while looking for the end of Flate inline data;
+// past them the plain search for "EI" decides.
+inline constexpr int kMaxInlineEndCandidates = 64;
 
 }  // namespace orv::limits

@@ -53,8 +53,26 @@ TPDFObject* TPDFImageDecoder::LookupObject(TPDFObject* object) const {
 }
 
 void TPDFImageDecoder::LoadFromObject(TPDFStream* image) {
-  if (!image || !image->Dictionary) return;
-  const TPDFDictionary& dictionary = *image->Dictionary;
+  if (image && image->Dictionary) LoadFromDictionary(*image->Dictionary, image->Data);
+}
+
+void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& record, TPDFStructure& owner) {
+  std::string text = "<< /Width " + std::to_string(record.Width) + " /Height " + std::to_string(record.Height) +
+                     " /BitsPerComponent " + std::to_string(record.BitsPerComponent);
+  auto add = [&text](std::string_view key, const std::string& value) {
+    if (!value.empty()) text += " " + std::string(key) + " " + value;
+  };
+  add("/ColorSpace", record.ColorSpace);
+  add("/Filter", record.Filter);
+  add("/DecodeParms", record.DecodeParms);
+  add("/Decode", record.Decode);
+  if (record.ImageMask) text += " /ImageMask true";
+  TPDFObject* header = owner.StringToObject(text + " >>");
+  if (auto* dictionary = PdxCast<TPDFDictionary>(header)) LoadFromDictionary(*dictionary, record.Data);
+  if (header) header->Release();
+}
+
+void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std::string data) {
   auto entry = [&](std::string_view key) { return LookupObject(dictionary.GetValue(key)); };
   Width = IntegerOr(entry("Width"), 0);
   Height = IntegerOr(entry("Height"), 0);
@@ -72,7 +90,7 @@ void TPDFImageDecoder::LoadFromObject(TPDFStream* image) {
       }
     }
   }
-  Data = image->Data;
+  Data = std::move(data);
   if (!IsMask) ReadMasks(dictionary);
   ApplyFilters(dictionary);
   ConvertSamples();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PdxImageSamples.h"
+#include "PdxInlineImage.h"
 #include "PdxStructure.h"
 
 // One PDF image XObject read into a bitmap: the image dictionary, its colour
@@ -24,6 +25,8 @@ class TPDFImageDecoder {
 
   void SetCmykToRgb(TPDFCmykToRgb convert) { sample_.CmykToRgb = std::move(convert); }
   void LoadFromObject(TPDFStream* image);
+  // An inline image's header is read as a dictionary of owner.
+  void LoadFromInlineImage(const TPDFInlineImage& record, TPDFStructure& owner);
   TPDFObject* LookupObject(TPDFObject* object) const;
 
   TLookupObject OnLookupObject;
@@ -43,6 +46,7 @@ class TPDFImageDecoder {
   TPDFImageSpace ColorSpace() const { return sample_.Space; }
 
  private:
+  void LoadFromDictionary(const TPDFDictionary& dictionary, std::string data);
   TPDFImageSpace ResolveColorSpace(TPDFObject* object, int depth);
   TPDFImageSpace ResolveIndexed(TPDFArray& array, int depth);
   TPDFImageSpace ResolveIccBased(TPDFArray& array);

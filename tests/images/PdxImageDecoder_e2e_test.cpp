@@ -197,5 +197,50 @@ TEST(PdxImageDecoderE2e, ScriptMadeFiltersDecodeExactly) {
   }
 }
 
+TEST(PdxImageDecoderE2e, ScriptMadeInlineImagesDecodeExactly) {
+  if (!orvtest::HaveTool("pdfimages")) GTEST_SKIP() << "pdfimages missing";
+  std::string rgb;
+  for (int i = 0; i < 4 * 3 * 3; ++i) rgb += static_cast<char>(i * 11 + 5);
+  std::string a85 = ASCII85EncodeString(DeflateString(rgb));
+  if (!a85.ends_with("~>")) a85 += "~>";
+  struct Case {
+    std::string filter;
+    std::string data;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"", rgb, "unfiltered"},
+      {"/F /AHx", HexOf(rgb), "ASCIIHex abbreviated"},
+      {"/F [/RL]", RunLengthOf(rgb), "RunLength in an array"},
+      {"/F /LZW", LzwLiterals(rgb), "LZW"},
+      {"/F /Fl", DeflateString(rgb), "Flate found by inflating EI candidates"},
+      {"/F [/A85 /Fl]", a85, "ASCII85 over Flate ends at ~>"},
+  };
+  std::vector<uint8_t> expected;
+  for (size_t i = 0; i < rgb.size(); i += 3)
+    for (int c = 2; c >= 0; --c) expected.push_back(static_cast<uint8_t>(rgb[i + c]));
+  const auto dir = orvtest::ScratchDir();
+  for (const auto& c : cases) {
+    const std::string content = "q 40 0 0 30 0 0 cm BI /W 4 /H 3 /CS /RGB /BPC 8 " + c.filter + " ID " + c.data +
+                                "\nEI Q";
+    orvtest::WriteFile(dir / "in.pdf", orvtest::MakeSimplePdf(content));
+    ASSERT_EQ(orvtest::Run({"pdfimages", (dir / "in.pdf").string(), (dir / "img").string()}).exitCode, 0) << c.why;
+    const std::string ppm = orvtest::ReadFile(dir / "img-000.ppm");
+    ASSERT_GE(ppm.size(), rgb.size()) << c.why;
+    EXPECT_EQ(ppm.substr(ppm.size() - rgb.size()), rgb) << c.why;
+    size_t position = content.find("BI") + 2;
+    TPDFInlineImage record;
+    ASSERT_TRUE(ParseInlineImage(content, position, record)) << c.why;
+    // At the "E" after a byte search, past "EI" when tokens were read to it.
+    const size_t ei = content.find("EI", record.DataEnd);
+    EXPECT_TRUE(position == ei || position == ei + 2) << c.why;
+    TPDFStructure owner;
+    TPDFImageDecoder decoder;
+    decoder.LoadFromInlineImage(record, owner);
+    ASSERT_TRUE(decoder.Ready && decoder.Bitmap) << c.why;
+    EXPECT_EQ(decoder.Bitmap->Pixels, expected) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace orv::pdx
