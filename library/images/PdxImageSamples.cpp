@@ -146,6 +146,16 @@ std::optional<std::vector<uint8_t>> PaddedSamples(std::string_view data, const T
   return samples;
 }
 
+// A 24-bit bitmap of the image's size, every byte set to fill.
+TPDFSampleBitmap BgrBitmap(const TPDFSampleImage& image, uint8_t fill) {
+  TPDFSampleBitmap bitmap;
+  bitmap.Width = image.Width;
+  bitmap.Height = image.Height;
+  bitmap.Stride = image.Width * kBytesPerPixel;
+  bitmap.Pixels.assign(static_cast<size_t>(bitmap.Stride * image.Height), fill);
+  return bitmap;
+}
+
 }  // namespace
 
 int32_t SpaceComponents(TPDFImageSpace space, int32_t deviceNComponents) {
@@ -182,19 +192,13 @@ std::optional<TPDFSampleBitmap> ConvertSamples(std::string_view data, const TPDF
   if (!samples) return std::nullopt;
   const int64_t rowBytes = static_cast<int64_t>(samples->size()) / image.Height;
 
-  TPDFSampleBitmap bitmap;
-  bitmap.Width = image.Width;
-  bitmap.Height = image.Height;
   if (image.Space == TPDFImageSpace::DeviceGray && image.BitsPerComponent == 1) {
-    bitmap.OneBit = true;
-    bitmap.Stride = rowBytes;
-    bitmap.Pixels = std::move(*samples);
+    TPDFSampleBitmap bitmap{image.Width, image.Height, true, rowBytes, std::move(*samples)};
     if (image.Invert)
       for (auto& byte : bitmap.Pixels) byte = static_cast<uint8_t>(~byte);
     return bitmap;
   }
-  bitmap.Stride = image.Width * kBytesPerPixel;
-  bitmap.Pixels.assign(static_cast<size_t>(bitmap.Stride * image.Height), 0);
+  TPDFSampleBitmap bitmap = BgrBitmap(image, 0);
   const TSampleConverter converter(image);
   for (int64_t r = 0; r < image.Height; ++r)
     converter.Row(samples->data() + r * rowBytes, bitmap.Pixels.data() + r * bitmap.Stride);
@@ -210,11 +214,7 @@ std::optional<TPDFSampleBitmap> IndexedColorKeyMask(std::string_view data, const
   auto samples = PaddedSamples(data, image);
   if (!samples) return std::nullopt;
   const int64_t rowBytes = static_cast<int64_t>(samples->size()) / image.Height;
-  TPDFSampleBitmap mask;
-  mask.Width = image.Width;
-  mask.Height = image.Height;
-  mask.Stride = image.Width * kBytesPerPixel;
-  mask.Pixels.assign(static_cast<size_t>(mask.Stride * image.Height), kFull);
+  TPDFSampleBitmap mask = BgrBitmap(image, kFull);
   for (int64_t r = 0; r < image.Height; ++r) {
     for (int64_t i = 0; i < image.Width; ++i) {
       const int64_t index =
