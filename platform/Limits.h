@@ -143,4 +143,14 @@ inline constexpr int kMaxType1OpsPerGlyph = 100'000;
 // half goes when it is full.
 inline constexpr size_t kMaxContentOperands = 1u << 16;
 
+// Pro image decoder.
+// Colour spaces nested in an Indexed base (an Indexed base may not itself be
+// Indexed, so a cycle ends here).
+inline constexpr int kMaxIndexedBaseDepth = 4;
+// The highest palette index an Indexed space may name.
+inline constexpr int32_t kMaxIndexedHival = 255;
+// "EI" candidates inflated while looking for the end of Flate inline data;
+// past them the plain search for "EI" decides.
+inline constexpr int kMaxInlineEndCandidates = 64;
+
 }  // namespace orv::limits

@@ -1,0 +1,228 @@
+#include "PdxImageDecoder.h"
+
+#include <algorithm>
+
+#include "Limits.h"
+#include "PdxAscii85.h"
+#include "PdxFlate.h"
+#include "PdxLZW.h"
+#include "PdxRunLength.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr std::string_view kInvertedDecode = "[ 1 0";
+
+const std::string* NameOf(TPDFObject* object) {
+  auto* name = PdxCast<TPDFName>(object);
+  return name ? &name->Value : nullptr;
+}
+
+int32_t IntegerOr(TPDFObject* object, int32_t fallback) {
+  auto* number = PdxCast<TPDFNumeric>(object);
+  return number ? number->GetInteger() : fallback;
+}
+
+TPDFImageSpace SpaceByName(std::string_view name) {
+  if (name == "DeviceGray" || name == "CalGray" || name == "G") return TPDFImageSpace::DeviceGray;
+  if (name == "DeviceRGB" || name == "CalRGB" || name == "RGB") return TPDFImageSpace::DeviceRGB;
+  if (name == "DeviceCMYK" || name == "CMYK") return TPDFImageSpace::DeviceCMYK;
+  if (name == "Indexed" || name == "I") return TPDFImageSpace::Indexed;
+  if (name == "Lab") return TPDFImageSpace::Lab;
+  if (name == "Separation") return TPDFImageSpace::Separation;
+  if (name == "DeviceN") return TPDFImageSpace::DeviceN;
+  return TPDFImageSpace::None;
+}
+
+TPDFFlateParms PredictorParms(const TPDFDictionary& parms) {
+  TPDFFlateParms out;
+  out.Predictor = parms.GetInteger("Predictor", 1);
+  out.Colors = parms.GetInteger("Colors", 1);
+  out.BitsPerComponent = parms.GetInteger("BitsPerComponent", 8);
+  out.Columns = parms.GetInteger("Columns", 1);
+  return out;
+}
+
+}  // namespace
+
+TPDFObject* TPDFImageDecoder::LookupObject(TPDFObject* object) const {
+  if (OnLookupObject) return OnLookupObject(object);
+  auto* ref = PdxCast<TPDFIndRef>(object);
+  return ref ? ref->ResolveIndRef() : object;
+}
+
+void TPDFImageDecoder::LoadFromObject(TPDFStream* image) {
+  if (image && image->Dictionary) LoadFromDictionary(*image->Dictionary, image->Data);
+}
+
+void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& record, TPDFStructure& owner) {
+  std::string text = "<< /Width " + std::to_string(record.Width) + " /Height " + std::to_string(record.Height) +
+                     " /BitsPerComponent " + std::to_string(record.BitsPerComponent);
+  auto add = [&text](std::string_view key, const std::string& value) {
+    if (!value.empty()) text += " " + std::string(key) + " " + value;
+  };
+  add("/ColorSpace", record.ColorSpace);
+  add("/Filter", record.Filter);
+  add("/DecodeParms", record.DecodeParms);
+  add("/Decode", record.Decode);
+  if (record.ImageMask) text += " /ImageMask true";
+  TPDFObject* header = owner.StringToObject(text + " >>");
+  if (auto* dictionary = PdxCast<TPDFDictionary>(header)) LoadFromDictionary(*dictionary, record.Data);
+  if (header) header->Release();
+}
+
+void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std::string data) {
+  auto entry = [&](std::string_view key) { return LookupObject(dictionary.GetValue(key)); };
+  Width = IntegerOr(entry("Width"), 0);
+  Height = IntegerOr(entry("Height"), 0);
+  if (auto* decode = PdxCast<TPDFArray>(entry("Decode"))) DecodeText = decode->ToText();
+  sample_.Space = ResolveColorSpace(entry("ColorSpace"), 0);
+  sample_.BitsPerComponent = IntegerOr(entry("BitsPerComponent"), 0);
+  if (sample_.BitsPerComponent == 1) {
+    auto* imageMask = PdxCast<TPDFBoolean>(dictionary.GetValue("ImageMask"));
+    if (imageMask && imageMask->GetValue()) {
+      if (IsMask) {
+        sample_.Space = TPDFImageSpace::DeviceGray;
+        DecodeText = DecodeText.starts_with(kInvertedDecode) ? "" : "[ 1 0 ]";
+      } else {
+        MaskKind = TPDFMaskKind::Stencil;
+      }
+    }
+  }
+  Data = std::move(data);
+  if (!IsMask) ReadMasks(dictionary);
+  ApplyFilters(dictionary);
+  ConvertSamples();
+}
+
+TPDFImageSpace TPDFImageDecoder::ResolveColorSpace(TPDFObject* object, int depth) {
+  if (const auto* name = NameOf(object)) return SpaceByName(*name);
+  auto* array = PdxCast<TPDFArray>(object);
+  if (!array || array->GetCount() < 1) return TPDFImageSpace::None;
+  const auto* family = NameOf(LookupObject(array->GetItem(0)));
+  if (!family) return TPDFImageSpace::None;
+  if (*family == "ICCBased") return ResolveIccBased(*array);
+  const TPDFImageSpace space = SpaceByName(*family);
+  if (space == TPDFImageSpace::Indexed) return ResolveIndexed(*array, depth);
+  return space;
+}
+
+TPDFImageSpace TPDFImageDecoder::ResolveIndexed(TPDFArray& array, int depth) {
+  // A base that leads back here (directly or through references) ends at the
+  // depth limit instead of recursing for ever.
+  if (depth >= limits::kMaxIndexedBaseDepth || array.GetCount() < 4) return TPDFImageSpace::None;
+  sample_.BaseSpace = ResolveColorSpace(LookupObject(array.GetItem(1)), depth + 1);
+  if (sample_.BaseSpace == TPDFImageSpace::Indexed) return TPDFImageSpace::None;
+  sample_.Hival = std::min(IntegerOr(LookupObject(array.GetItem(2)), -1), limits::kMaxIndexedHival);
+  TPDFObject* lookup = LookupObject(array.GetItem(3));
+  if (auto* text = PdxCast<TPDFString>(lookup)) sample_.Lookup = text->GetValue();
+  if (auto* stream = PdxCast<TPDFStream>(lookup)) sample_.Lookup = stream->DecodeStreamData();
+  return TPDFImageSpace::Indexed;
+}
+
+TPDFImageSpace TPDFImageDecoder::ResolveIccBased(TPDFArray& array) {
+  auto* profile = array.GetCount() > 1 ? PdxCast<TPDFStream>(LookupObject(array.GetItem(1))) : nullptr;
+  if (!profile || !profile->Dictionary) return TPDFImageSpace::None;
+  IccProfile = profile->DecodeStreamData();
+  if (const auto* alternate = NameOf(LookupObject(profile->Dictionary->GetValue("Alternate")))) {
+    const TPDFImageSpace space = SpaceByName(*alternate);
+    if (space != TPDFImageSpace::None) return space;
+  }
+  switch (IntegerOr(LookupObject(profile->Dictionary->GetValue("N")), 0)) {
+    case 1: return TPDFImageSpace::DeviceGray;
+    case 3: return TPDFImageSpace::DeviceRGB;
+    case 4: return TPDFImageSpace::DeviceCMYK;
+    default: return TPDFImageSpace::None;
+  }
+}
+
+std::optional<TPDFSampleBitmap> TPDFImageDecoder::DecodeNestedMask(TPDFObject* object) {
+  auto* stream = PdxCast<TPDFStream>(object);
+  if (!stream) return std::nullopt;
+  TPDFImageDecoder nested;
+  nested.OnLookupObject = OnLookupObject;
+  nested.IsMask = true;
+  nested.LoadFromObject(stream);
+  return std::move(nested.Bitmap);
+}
+
+void TPDFImageDecoder::ReadMasks(const TPDFDictionary& dictionary) {
+  if (MaskKind != TPDFMaskKind::None) return;
+  if (auto soft = DecodeNestedMask(LookupObject(dictionary.GetValue("SMask")))) {
+    MaskBitmap = std::move(soft);
+    MaskKind = TPDFMaskKind::SoftMask;
+    return;
+  }
+  TPDFObject* mask = LookupObject(dictionary.GetValue("Mask"));
+  if (auto image = DecodeNestedMask(mask)) {
+    MaskBitmap = std::move(image);
+    MaskKind = TPDFMaskKind::MaskImage;
+  } else if (auto* key = PdxCast<TPDFArray>(mask)) {
+    for (int32_t i = 0; i < key->GetCount(); ++i) {
+      auto* number = PdxCast<TPDFNumeric>(LookupObject(key->GetItem(i)));
+      ColorKey.push_back(number ? number->GetValue() : 0.0);
+    }
+    MaskKind = TPDFMaskKind::ColorKey;
+  }
+}
+
+void TPDFImageDecoder::ApplyFilters(const TPDFDictionary& dictionary) {
+  TPDFObject* filter = LookupObject(dictionary.GetValue("Filter"));
+  TPDFObject* parms = LookupObject(dictionary.GetValue("DecodeParms"));
+  std::vector<TPDFObject*> filters, parmList;
+  if (auto* array = PdxCast<TPDFArray>(filter)) {
+    for (int32_t i = 0; i < array->GetCount(); ++i) filters.push_back(LookupObject(array->GetItem(i)));
+  } else if (filter) {
+    filters.push_back(filter);
+  }
+  if (auto* array = PdxCast<TPDFArray>(parms)) {
+    for (int32_t i = 0; i < array->GetCount(); ++i) parmList.push_back(LookupObject(array->GetItem(i)));
+  } else if (parms) {
+    parmList.push_back(parms);
+  }
+  if (filters.size() > static_cast<size_t>(limits::kMaxFiltersPerStream)) return;
+  sample_.Width = Width;
+  sample_.Height = Height;
+  const size_t expected = static_cast<size_t>(ExpectedSampleBytes(sample_).value_or(0));
+  for (size_t i = 0; i < filters.size(); ++i) {
+    const auto* name = NameOf(filters[i]);
+    if (!name) continue;
+    // Only the last stage yields the samples, so only it is held to their size.
+    const size_t cap = i + 1 == filters.size() && expected > 0 ? expected : std::string::npos;
+    ApplyFilter(*name, i < parmList.size() ? PdxCast<TPDFDictionary>(parmList[i]) : nullptr, cap);
+  }
+}
+
+void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap) {
+  if (name == "LZWDecode" || name == "LZW") {
+    TPDFLZWDecompressor lzw;
+    lzw.EarlyChange = !parms || parms->GetInteger("EarlyChange", 1) == 1;
+    const auto predictor = parms ? PredictorParms(*parms) : TPDFFlateParms{};
+    Data = predictor.Predictor > 1 ? lzw.DecompressWithParms(Data, predictor).value_or("") : lzw.Decompress(Data);
+  } else if (name == "RunLengthDecode" || name == "RL") {
+    Data = RunLengthDecode(Data, cap);
+  } else if (name == "FlateDecode" || name == "Fl") {
+    Data = parms ? InflateWithPredictor(Data, PredictorParms(*parms)).value_or("") : InflateString(Data);
+  } else if (name == "ASCIIHexDecode" || name == "AHx") {
+    Data = HexStringToBytes("<" + Data + ">");
+  } else if (name == "ASCII85Decode" || name == "A85") {
+    Data = ASCII85DecodeString(Data);
+  }
+}
+
+void TPDFImageDecoder::ConvertSamples() {
+  Ready = true;
+  sample_.Invert = (MaskKind == TPDFMaskKind::Stencil) != DecodeText.starts_with(kInvertedDecode);
+  if (MaskKind == TPDFMaskKind::Stencil) sample_.Space = TPDFImageSpace::DeviceGray;
+  Bitmap = orv::pdx::ConvertSamples(Data, sample_);
+  if (!Bitmap) Ready = false;
+  if (MaskKind == TPDFMaskKind::ColorKey && ColorKey.size() >= 2) {
+    if (auto mask = IndexedColorKeyMask(Data, sample_, ColorKey[0], ColorKey[1])) {
+      MaskBitmap = std::move(mask);
+      MaskKind = TPDFMaskKind::MaskImage;
+    }
+  }
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,230 @@
+#include "PdxImageSamples.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Limits.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr int kBytesPerPixel = 3;
+constexpr uint8_t kFull = 255;
+
+bool ScalableDepth(int32_t bits) { return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16; }
+bool PaletteDepth(int32_t bits) { return bits == 1 || bits == 2 || bits == 4 || bits == 8; }
+
+// Sample k of a row, as stored.
+unsigned RawSample(const uint8_t* row, int64_t k, int32_t bits) {
+  switch (bits) {
+    case 1: return (row[k / 8] >> (7 - k % 8)) & 1u;
+    case 2: return (row[k / 4] >> (6 - 2 * (k % 4))) & 3u;
+    case 4: return k % 2 == 0 ? row[k / 2] >> 4 : row[k / 2] & 15u;
+    case 8: return row[k];
+    case 16: return row[2 * k];
+    default: return 0;
+  }
+}
+
+uint8_t ScaledSample(const uint8_t* row, int64_t k, int32_t bits) {
+  const unsigned raw = RawSample(row, k, bits);
+  switch (bits) {
+    case 1: return static_cast<uint8_t>(raw * kFull);
+    case 2: return static_cast<uint8_t>(raw * kFull / 3);
+    case 4: return static_cast<uint8_t>(raw * kFull / 15);
+    default: return static_cast<uint8_t>(raw);
+  }
+}
+
+uint8_t ToByte(double unit) { return static_cast<uint8_t>(std::clamp(std::lrint(unit * kFull), 0L, 255L)); }
+
+void PutRgb(uint8_t* pixel, const double rgb[3]) {
+  pixel[0] = ToByte(rgb[2]);
+  pixel[1] = ToByte(rgb[1]);
+  pixel[2] = ToByte(rgb[0]);
+}
+
+void PutCmyk(uint8_t* pixel, const uint8_t* cmykBytes, const TPDFCmykToRgb& convert) {
+  const double cmyk[4] = {cmykBytes[0] / 255.0, cmykBytes[1] / 255.0, cmykBytes[2] / 255.0, cmykBytes[3] / 255.0};
+  double rgb[3] = {0, 0, 0};
+  convert(cmyk, rgb);
+  PutRgb(pixel, rgb);
+}
+
+int64_t IndexedEntryWidth(TPDFImageSpace base) {
+  switch (base) {
+    case TPDFImageSpace::DeviceRGB:
+    case TPDFImageSpace::Lab: return 3;
+    case TPDFImageSpace::DeviceGray: return 1;
+    case TPDFImageSpace::DeviceCMYK: return 4;
+    default: return 0;
+  }
+}
+
+class TSampleConverter {
+ public:
+  explicit TSampleConverter(const TPDFSampleImage& image)
+      : image_(image), convert_(image.CmykToRgb ? image.CmykToRgb : PlainCmykToRgb) {}
+
+  void Row(const uint8_t* in, uint8_t* out) const {
+    switch (image_.Space) {
+      case TPDFImageSpace::DeviceGray:
+      case TPDFImageSpace::Separation: return GreyRow(in, out);
+      case TPDFImageSpace::DeviceRGB:
+      case TPDFImageSpace::Lab: return RgbRow(in, out);
+      case TPDFImageSpace::DeviceCMYK: return CmykRow(in, out);
+      case TPDFImageSpace::Indexed: return IndexedRow(in, out);
+      default: return;  // no path: the row stays black
+    }
+  }
+
+ private:
+  void GreyRow(const uint8_t* in, uint8_t* out) const {
+    if (!ScalableDepth(image_.BitsPerComponent)) return;
+    for (int64_t i = 0; i < image_.Width; ++i) {
+      uint8_t grey = ScaledSample(in, i, image_.BitsPerComponent);
+      if (image_.Invert) grey = static_cast<uint8_t>(~grey);
+      std::fill_n(out + i * kBytesPerPixel, kBytesPerPixel, grey);
+    }
+  }
+
+  void RgbRow(const uint8_t* in, uint8_t* out) const {
+    if (!ScalableDepth(image_.BitsPerComponent)) return;
+    for (int64_t i = 0; i < image_.Width; ++i)
+      for (int c = 0; c < kBytesPerPixel; ++c)
+        out[i * kBytesPerPixel + 2 - c] = ScaledSample(in, i * kBytesPerPixel + c, image_.BitsPerComponent);
+  }
+
+  void CmykRow(const uint8_t* in, uint8_t* out) const {
+    if (!PaletteDepth(image_.BitsPerComponent)) return;
+    for (int64_t i = 0; i < image_.Width; ++i) {
+      uint8_t cmyk[4];
+      for (int c = 0; c < 4; ++c) cmyk[c] = ScaledSample(in, i * 4 + c, image_.BitsPerComponent);
+      PutCmyk(out + i * kBytesPerPixel, cmyk, convert_);
+    }
+  }
+
+  void IndexedRow(const uint8_t* in, uint8_t* out) const {
+    if (!PaletteDepth(image_.BitsPerComponent) || image_.Hival < 0) return;
+    const auto& lookup = image_.Lookup;
+    for (int64_t i = 0; i < image_.Width; ++i) {
+      const int64_t index = std::min<int64_t>(RawSample(in, i, image_.BitsPerComponent), image_.Hival);
+      const int64_t width = BaseWidth();
+      const int64_t at = index * width;
+      if (width == 0 || at + width > static_cast<int64_t>(lookup.size())) continue;
+      const auto* entry = reinterpret_cast<const uint8_t*>(lookup.data()) + at;
+      uint8_t* pixel = out + i * kBytesPerPixel;
+      switch (image_.BaseSpace) {
+        case TPDFImageSpace::DeviceRGB:
+        case TPDFImageSpace::Lab: std::reverse_copy(entry, entry + 3, pixel); break;
+        case TPDFImageSpace::DeviceGray: std::fill_n(pixel, kBytesPerPixel, entry[0]); break;
+        case TPDFImageSpace::DeviceCMYK: PutCmyk(pixel, entry, convert_); break;
+        default: break;
+      }
+    }
+  }
+
+  int64_t BaseWidth() const { return IndexedEntryWidth(image_.BaseSpace); }
+
+  const TPDFSampleImage& image_;
+  TPDFCmykToRgb convert_;
+};
+
+bool WithinBudget(int64_t width, int64_t height) {
+  if (width <= 0 || height <= 0 || width > limits::kMaxImageSide || height > limits::kMaxImageSide) return false;
+  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= limits::kMaxImagePixels;
+}
+
+// The samples padded with zeros to the size the image needs, before any row
+// is read, so short data never reads past its end.
+std::optional<std::vector<uint8_t>> PaddedSamples(std::string_view data, const TPDFSampleImage& image) {
+  const auto expected = ExpectedSampleBytes(image);
+  if (!expected) return std::nullopt;
+  std::vector<uint8_t> samples(static_cast<size_t>(*expected), 0);
+  std::copy_n(data.begin(), std::min<size_t>(data.size(), samples.size()), samples.begin());
+  return samples;
+}
+
+// A 24-bit bitmap of the image's size, every byte set to fill.
+TPDFSampleBitmap BgrBitmap(const TPDFSampleImage& image, uint8_t fill) {
+  TPDFSampleBitmap bitmap;
+  bitmap.Width = image.Width;
+  bitmap.Height = image.Height;
+  bitmap.Stride = image.Width * kBytesPerPixel;
+  bitmap.Pixels.assign(static_cast<size_t>(bitmap.Stride * image.Height), fill);
+  return bitmap;
+}
+
+}  // namespace
+
+int32_t SpaceComponents(TPDFImageSpace space, int32_t deviceNComponents) {
+  switch (space) {
+    case TPDFImageSpace::DeviceRGB:
+    case TPDFImageSpace::Lab: return 3;
+    case TPDFImageSpace::DeviceCMYK: return 4;
+    case TPDFImageSpace::DeviceN: return deviceNComponents;
+    default: return 1;
+  }
+}
+
+std::optional<int64_t> SampleRowBytes(int32_t bits, int32_t components, int64_t width) {
+  if (width <= 0 || width > limits::kMaxImageSide || components <= 0 || components > limits::kMaxColorComponents)
+    return std::nullopt;
+  if (!ScalableDepth(bits)) return width;
+  return (static_cast<int64_t>(components) * width * bits + 7) / 8;
+}
+
+std::optional<int64_t> ExpectedSampleBytes(const TPDFSampleImage& image) {
+  if (!WithinBudget(image.Width, image.Height)) return std::nullopt;
+  const auto rowBytes =
+      SampleRowBytes(image.BitsPerComponent, SpaceComponents(image.Space, image.Components), image.Width);
+  if (!rowBytes) return std::nullopt;
+  return *rowBytes * image.Height;
+}
+
+void PlainCmykToRgb(const double cmyk[4], double rgb[3]) {
+  for (int c = 0; c < 3; ++c) rgb[c] = (1.0 - cmyk[c]) * (1.0 - cmyk[3]);
+}
+
+std::optional<TPDFSampleBitmap> ConvertSamples(std::string_view data, const TPDFSampleImage& image) {
+  auto samples = PaddedSamples(data, image);
+  if (!samples) return std::nullopt;
+  const int64_t rowBytes = static_cast<int64_t>(samples->size()) / image.Height;
+
+  if (image.Space == TPDFImageSpace::DeviceGray && image.BitsPerComponent == 1) {
+    TPDFSampleBitmap bitmap{image.Width, image.Height, true, rowBytes, std::move(*samples)};
+    if (image.Invert)
+      for (auto& byte : bitmap.Pixels) byte = static_cast<uint8_t>(~byte);
+    return bitmap;
+  }
+  TPDFSampleBitmap bitmap = BgrBitmap(image, 0);
+  const TSampleConverter converter(image);
+  for (int64_t r = 0; r < image.Height; ++r)
+    converter.Row(samples->data() + r * rowBytes, bitmap.Pixels.data() + r * bitmap.Stride);
+  return bitmap;
+}
+
+std::optional<TPDFSampleBitmap> IndexedColorKeyMask(std::string_view data, const TPDFSampleImage& image, double low,
+                                                    double high) {
+  const int64_t entryWidth = IndexedEntryWidth(image.BaseSpace);
+  if (image.Space != TPDFImageSpace::Indexed || image.BaseSpace == TPDFImageSpace::DeviceCMYK || entryWidth == 0 ||
+      !PaletteDepth(image.BitsPerComponent) || image.Hival < 0)
+    return std::nullopt;
+  auto samples = PaddedSamples(data, image);
+  if (!samples) return std::nullopt;
+  const int64_t rowBytes = static_cast<int64_t>(samples->size()) / image.Height;
+  TPDFSampleBitmap mask = BgrBitmap(image, kFull);
+  for (int64_t r = 0; r < image.Height; ++r) {
+    for (int64_t i = 0; i < image.Width; ++i) {
+      const int64_t index =
+          std::min<int64_t>(RawSample(samples->data() + r * rowBytes, i, image.BitsPerComponent), image.Hival);
+      const bool hasEntry = (index + 1) * entryWidth <= static_cast<int64_t>(image.Lookup.size());
+      if (hasEntry && low <= index && index <= high)
+        std::fill_n(mask.Pixels.data() + r * mask.Stride + i * kBytesPerPixel, kBytesPerPixel, 0);
+    }
+  }
+  return mask;
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,116 @@
+#include "PdxImageDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FuzzReplay.h"
+#include "PdfFixture.h"
+#include "PdxDocument.h"
+
+#define LLVMFuzzerTestOneInput PdxImageDecoderFuzzOne
+#include "../../fuzz/PdxImageDecoder_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
+
+namespace orv::pdx {
+namespace {
+
+// Decodes image object 5 of a one-page PDF; extra objects follow from 6.
+struct Decoded {
+  TPDFDocument document;
+  TPDFImageDecoder decoder;
+};
+
+void Decode(std::string_view entries, std::string_view data, std::string_view extra, Decoded& out) {
+  const std::string pdf = orvtest::MakeSimplePdf(
+      "", "<< >>", orvtest::StreamObject(5, std::string("/Subtype /Image ") + std::string(entries), data) +
+                       std::string(extra));
+  ASSERT_EQ(out.document.OpenFromText(pdf, ""), TPDFOpenResult::Opened);
+  auto* indObj = out.document.FindIndObj(5);
+  ASSERT_TRUE(indObj);
+  out.decoder.LoadFromObject(PdxCast<TPDFStream>(indObj->GetObject()));
+}
+
+std::vector<uint8_t> Bgr(std::initializer_list<uint8_t> bytes) { return bytes; }
+
+TEST(PdxImageDecoder, ReadsSpacesAndFiltersFromTheDictionary) {
+  struct Case {
+    std::string entries;
+    std::string data;
+    std::string extra;
+    std::vector<uint8_t> expected;
+    const char* why;
+  };
+  const std::string rgb = "/Width 1 /Height 1 /BitsPerComponent 8 ";
+  const Case cases[] = {
+      {rgb + "/ColorSpace [/CalRGB << >>] /Filter /ASCIIHexDecode", "102030>", "", Bgr({0x30, 0x20, 0x10}),
+       "a single filter name; CalRGB as DeviceRGB"},
+      {rgb + "/ColorSpace [/CalGray << >>] /Filter [/RunLengthDecode]", std::string("\x00\x40\x80", 3), "", Bgr({0x40, 0x40, 0x40}),
+       "CalGray as DeviceGray"},
+      {rgb + "/ColorSpace [/ICCBased 6 0 R]", std::string("\x00\xFF\x00\x00", 4),
+       "6 0 obj << /N 3 /Alternate /DeviceCMYK /Length 0 >> stream\n\nendstream endobj\n", Bgr({255, 0, 255}),
+       "the ICC alternate wins over /N"},
+      {rgb + "/ColorSpace [/ICCBased 6 0 R]", "\x20", "6 0 obj << /N 1 /Length 0 >> stream\n\nendstream endobj\n",
+       Bgr({0x20, 0x20, 0x20}), "ICC without alternate: /N 1 is grey"},
+      {rgb + "/ColorSpace [/Indexed /DeviceRGB 6 0 R <000000 0A0B0C>]", "\x07", "6 0 obj 1 endobj\n",
+       Bgr({0x0C, 0x0B, 0x0A}), "hival by reference, index clamped to it"},
+      {rgb + "/ColorSpace 6 0 R", std::string(1, '\0'), "6 0 obj [/Indexed 6 0 R 0 <FFFFFF>] endobj\n", Bgr({0, 0, 0}),
+       "an Indexed base that is itself ends, black"},
+      {"/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceGray 99999 <102030>]", std::string("\x00\x02", 2), "",
+       Bgr({0x10, 0x10, 0x10, 0x30, 0x30, 0x30}), "a huge hival: the palette is indexed as given, nothing extended"},
+      {rgb + "/ColorSpace /DeviceRGB /Filter [/ASCIIHexDecode /Unknown]", "010203>", "", Bgr({3, 2, 1}),
+       "an unknown filter passes the data on"},
+  };
+  for (const auto& c : cases) {
+    Decoded decoded;
+    ASSERT_NO_FATAL_FAILURE(Decode(c.entries, c.data, c.extra, decoded)) << c.why;
+    ASSERT_TRUE(decoded.decoder.Ready && decoded.decoder.Bitmap) << c.why;
+    EXPECT_EQ(decoded.decoder.Bitmap->Pixels, c.expected) << c.why;
+  }
+}
+
+TEST(PdxImageDecoder, SoftMaskWinsOverMaskAndAColourKeyIsKept) {
+  const std::string grey = "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray ";
+  const std::string mask = "6 0 obj << /Subtype /Image " + grey + "/Length 1 >> stream\n\x7F\nendstream endobj\n";
+  {
+    Decoded decoded;
+    ASSERT_NO_FATAL_FAILURE(Decode(grey + "/SMask 6 0 R /Mask [1 2]", "\x10", mask, decoded));
+    EXPECT_EQ(decoded.decoder.MaskKind, TPDFMaskKind::SoftMask);
+    ASSERT_TRUE(decoded.decoder.MaskBitmap);
+    EXPECT_EQ(decoded.decoder.MaskBitmap->Pixels, Bgr({0x7F, 0x7F, 0x7F}));
+  }
+  {
+    Decoded decoded;
+    ASSERT_NO_FATAL_FAILURE(Decode(grey + "/SMask 7 0 R /Mask [1 /x 2]", "\x10", "", decoded));
+    EXPECT_EQ(decoded.decoder.MaskKind, TPDFMaskKind::ColorKey);
+    EXPECT_EQ(decoded.decoder.ColorKey, (std::vector<double>{1, 0, 2}));
+  }
+}
+
+TEST(PdxImageDecoder, IndexedColourKeyBecomesAMaskImage) {
+  Decoded decoded;
+  // Index 3 is past hival and clamped to 2, which has no palette entry.
+  ASSERT_NO_FATAL_FAILURE(Decode("/Width 4 /Height 1 /BitsPerComponent 8 /Mask [0 1 5] "
+                                 "/ColorSpace [/Indexed /DeviceRGB 2 <000000 FFFFFF>]",
+                                 std::string("\x00\x01\x02\x03", 4), "", decoded));
+  EXPECT_EQ(decoded.decoder.MaskKind, TPDFMaskKind::MaskImage);
+  ASSERT_TRUE(decoded.decoder.MaskBitmap);
+  EXPECT_EQ(decoded.decoder.MaskBitmap->Pixels, Bgr({0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255}));
+}
+
+TEST(PdxImageDecoder, HostileSizesLeaveTheDecoderNotReady) {
+  Decoded decoded;
+  ASSERT_NO_FATAL_FAILURE(Decode(
+      "/Width 2000000000 /Height 2000000000 /BitsPerComponent 16 /ColorSpace /DeviceCMYK /Filter /RunLengthDecode",
+      "\x81\x00\x80", "", decoded));
+  EXPECT_FALSE(decoded.decoder.Ready);
+  EXPECT_FALSE(decoded.decoder.Bitmap);
+}
+
+TEST(PdxImageDecoder, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxImageDecoder", PdxImageDecoderFuzzOne), 5);
+}
+
+}  // namespace
+}  // namespace orv::pdx
