@@ -100,4 +100,10 @@ constexpr uint64_t Jbig2PixelBudget(uint64_t dataSize) {
 // forms drawing each other many times over would otherwise multiply.
 inline constexpr int kMaxFormRunsPerPage = 100'000;
 
+// Pro engine bi-level (JBIG2) symbols and halftones: pixels placed (symbol
+// instances, halftone cells) per pixel of the decode's bitmap budget, each
+// placement costing at least one; and patterns one dictionary may hold.
+inline constexpr uint64_t kJbig2WorkPerPixel = 16;
+inline constexpr uint64_t kMaxJbig2Patterns = 1ull << 16;
+
 }  // namespace orv::limits
