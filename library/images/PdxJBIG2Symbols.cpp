@@ -207,7 +207,8 @@ void TSymbolDictionarySegment::ReadCollectiveBitmap(int64_t height, const std::v
   const int64_t size = Required(huffman_->DecodeInt(bmSize_));
   huffman_->AlignToByte();
   const int64_t start = reader.Position();
-  const int64_t total = widths.empty() ? 0 : widths.back();
+  int64_t total = 0;
+  for (int64_t width : widths) total += width;
   TJBIG2Bitmap& collective = decoder_.Factory().Create(total, height);
   if (size == 0) {
     for (int64_t y = 0; y < height; ++y) {
@@ -222,9 +223,9 @@ void TSymbolDictionarySegment::ReadCollectiveBitmap(int64_t height, const std::v
     reader.SetPosition(start + size);
   }
   int64_t left = 0;
-  for (int64_t right : widths) {
-    symbols_.push_back(&collective.Extract(left, 0, height, right - left));
-    left = right;
+  for (int64_t width : widths) {
+    symbols_.push_back(&collective.Extract(left, 0, height, width));
+    left += width;
   }
 }
 
