@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <iostream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -247,16 +246,15 @@ TPageCase MakeHalftoneCase(uint32_t seed) {
   const bool mmr = seed % 3 == 0;
   const int templateNumber = static_cast<int>(random() % 4);
   c.label = "halftone seed " + std::to_string(seed) + (mmr ? " mmr" : " template " + std::to_string(templateNumber));
-  const int32_t pw = 2 + static_cast<int32_t>(random() % 6), ph = 2 + static_cast<int32_t>(random() % 6);
+  // Square patterns: the grid vector steps columns across and rows down alike.
+  const int32_t pw = 2 + static_cast<int32_t>(random() % 6), ph = pw;
   std::vector<TBitmap> patterns;
   const size_t count = 2 + random() % 14;
   for (size_t i = 0; i < count; ++i) patterns.push_back(RandomPicture(random, pw, ph));
   THalftoneGrid grid;
   grid.width = 1 + random() % 20;
   grid.height = 1 + random() % 20;
-  grid.rx = static_cast<uint16_t>(pw * 256);
   c.page = TBitmap(static_cast<int32_t>(grid.width) * pw, static_cast<int32_t>(grid.height) * ph);
-  grid.ry = 0;
   int bits = 0;
   while ((size_t{1} << bits) < count) ++bits;
   std::vector<uint32_t> gray(grid.width * grid.height);
@@ -266,7 +264,6 @@ TPageCase MakeHalftoneCase(uint32_t seed) {
       gray[mg * grid.width + ng] = value;
       Draw(c.page, patterns[value], {static_cast<int32_t>(ng) * pw, static_cast<int32_t>(mg) * ph}, false);
     }
-  // Rows of cells step down by the pattern height: the grid vector turned.
   grid.rx = static_cast<uint16_t>(pw * 256);
   TSegmentWriter writer;
   writer.PageInformation(static_cast<uint32_t>(c.page.width), static_cast<uint32_t>(c.page.height), 0);
@@ -285,7 +282,6 @@ TEST(PdxJBIG2Peers, SymbolAndHalftoneStreamsDecodeAlikeUnderThePeerAndUs) {
   for (uint32_t seed = 1; seed <= kSeeds; ++seed)
     for (const TPageCase& c : {MakeSymbolCase(seed), MakeHalftoneCase(seed)}) {
       ASSERT_TRUE(PeerDecode(c.stream) == c.page) << c.label << ": the peer does not read the encoder's output";
-      std::cerr << c.label << "\n";
       EXPECT_TRUE(DecodePage(c.stream) == c.page) << c.label;
     }
 }
