@@ -93,6 +93,13 @@ class TSymbolCoder {
       prev = prev << 1 | static_cast<uint32_t>(bit);
     }
   }
+  void Refinement(int bit) {
+    if (huffman_)
+      bits_.Put(static_cast<uint64_t>(bit), 1);
+    else
+      arithmetic_.EncodeInteger(ints_[static_cast<size_t>(TIntegerProcedure::IARI)], bit);
+  }
+  bool Huffman() const { return huffman_; }
   TArithmeticEncoder& Arithmetic() { return arithmetic_; }
   TBitWriter& Bits() { return bits_; }
   std::string Finish() { return huffman_ ? bits_.Bytes() : arithmetic_.Finish(); }
@@ -112,6 +119,38 @@ class TSymbolCoder {
   std::vector<uint8_t> iaid_;
   std::map<int, THuffmanTableArray> tables_;
 };
+
+struct TInstanceTables {
+  int fs, ds, dt;
+};
+
+// The strips of a text region (one strip each T, not refined); `refine`
+// codes each instance's refinement bit as 0.
+void PutInstances(TSymbolCoder& coder, const std::vector<const TBitmap*>& symbols, std::vector<TInstance> instances,
+                  TInstanceTables tables, int8_t dsOffset, bool refine) {
+  std::stable_sort(instances.begin(), instances.end(),
+                   [](const TInstance& a, const TInstance& b) { return a.t != b.t ? a.t < b.t : a.s < b.s; });
+  // The Huffman DT tables start at 1: strips step down by at least 1.
+  const int64_t first = coder.Huffman() ? 1 : 0;
+  coder.Int(TIntegerProcedure::IADT, tables.dt, first);
+  int64_t stripT = -first, firstS = 0;
+  for (size_t i = 0; i < instances.size();) {
+    const int32_t t = instances[i].t;
+    coder.Int(TIntegerProcedure::IADT, tables.dt, t - stripT);
+    stripT = t;
+    coder.Int(TIntegerProcedure::IAFS, tables.fs, instances[i].s - firstS);
+    firstS = instances[i].s;
+    int64_t curS = firstS;
+    for (bool firstInStrip = true; i < instances.size() && instances[i].t == t; ++i, firstInStrip = false) {
+      if (!firstInStrip) coder.Int(TIntegerProcedure::IADS, tables.ds, instances[i].s - curS - dsOffset);
+      curS = instances[i].s;
+      coder.Id(instances[i].id);
+      if (refine) coder.Refinement(0);
+      curS += symbols[instances[i].id]->width - 1;
+    }
+    coder.Int(TIntegerProcedure::IADS, tables.ds, std::nullopt);
+  }
+}
 
 TBitmap Collective(const std::vector<const TBitmap*>& symbols, int32_t height) {
   int32_t width = 0;
@@ -174,7 +213,10 @@ std::string SymbolDictionaryData(const std::vector<TBitmap>& inputs, const std::
       coder.Int(TIntegerProcedure::IADW, dw, symbol.width - width);
       width = symbol.width;
       cls.push_back(&symbol);
-      if (refine) {
+      if (refine && i < options.aggregates.size() && !options.aggregates[i].empty()) {
+        coder.Int(TIntegerProcedure::IAAI, 1, static_cast<int64_t>(options.aggregates[i].size()));
+        PutInstances(coder, all, options.aggregates[i], {6, 8, 11}, 0, true);
+      } else if (refine) {
         coder.Int(TIntegerProcedure::IAAI, 1, 1);
         coder.Id(options.refines[i]);
         coder.Int(TIntegerProcedure::IARDX, 15, 0);
@@ -224,28 +266,10 @@ std::string TextRegionData(const std::vector<TBitmap>& symbols, std::vector<TIns
     }
     bits.Align();
   }
-  const int fs = 6 + options.fsTable, ds = 8 + options.dsTable, dt = 11 + options.dtTable;
-  std::stable_sort(instances.begin(), instances.end(),
-                   [](const TInstance& a, const TInstance& b) { return a.t != b.t ? a.t < b.t : a.s < b.s; });
-  // The Huffman DT tables start at 1: strips step down by at least 1.
-  const int64_t first = huffman ? 1 : 0;
-  coder.Int(TIntegerProcedure::IADT, dt, first);
-  int64_t stripT = -first, firstS = 0;
-  for (size_t i = 0; i < instances.size();) {
-    const int32_t t = instances[i].t;
-    coder.Int(TIntegerProcedure::IADT, dt, t - stripT);
-    stripT = t;
-    coder.Int(TIntegerProcedure::IAFS, fs, instances[i].s - firstS);
-    firstS = instances[i].s;
-    int64_t curS = firstS;
-    for (bool firstInStrip = true; i < instances.size() && instances[i].t == t; ++i, firstInStrip = false) {
-      if (!firstInStrip) coder.Int(TIntegerProcedure::IADS, ds, instances[i].s - curS - options.dsOffset);
-      curS = instances[i].s;
-      coder.Id(instances[i].id);
-      curS += symbols[instances[i].id].width - 1;
-    }
-    coder.Int(TIntegerProcedure::IADS, ds, std::nullopt);
-  }
+  std::vector<const TBitmap*> list;
+  for (const TBitmap& symbol : symbols) list.push_back(&symbol);
+  PutInstances(coder, list, std::move(instances), {6 + options.fsTable, 8 + options.dsTable, 11 + options.dtTable},
+               options.dsOffset, false);
   return head + coder.Finish();
 }
 

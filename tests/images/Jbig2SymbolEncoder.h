@@ -11,6 +11,12 @@
 // regions, pattern dictionaries and halftone regions, arithmetic or Huffman.
 namespace orvtest::jbig2 {
 
+// One symbol placed with its top-left corner at (s, t).
+struct TInstance {
+  uint32_t id;
+  int32_t s, t;
+};
+
 struct TDictionaryOptions {
   bool huffman = false;
   bool signedTables = false;  // Huffman: B.5 and B.3 in place of B.4 and B.2
@@ -20,6 +26,9 @@ struct TDictionaryOptions {
   // Arithmetic refinement: new symbol i refines symbol refines[i] (inputs
   // first); empty for plain generic symbols.
   std::vector<uint32_t> refines;
+  // New symbol i, where aggregates[i] holds two or more instances, is those
+  // instances of earlier symbols (top-left corners, unrefined) instead.
+  std::vector<std::vector<TInstance>> aggregates;
   int refinementTemplate = 0;
   TOffsets refinementAt;
 };
@@ -29,12 +38,6 @@ struct TDictionaryOptions {
 // falling within a class). `inputs` are the referred-to symbols.
 std::string SymbolDictionaryData(const std::vector<TBitmap>& inputs, const std::vector<TBitmap>& symbols,
                                  const TDictionaryOptions& options);
-
-// One symbol placed with its top-left corner at (s, t).
-struct TInstance {
-  uint32_t id;
-  int32_t s, t;
-};
 
 struct TTextOptions {
   bool huffman = false;

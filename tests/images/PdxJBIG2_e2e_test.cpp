@@ -211,7 +211,7 @@ TPageCase MakeSymbolCase(uint32_t seed) {
       c.label += dictionary.mmrCollective ? " huffman mmr" : " huffman";
       break;
     default: {
-      c.label += " refinement";
+      c.label += " refinement and aggregation";
       writer.Segment(0, SymbolDictionaryData({}, symbols, dictionary));
       TDictionaryOptions refined;
       refined.refinementTemplate = static_cast<int>(random() % 2);
@@ -219,9 +219,22 @@ TPageCase MakeSymbolCase(uint32_t seed) {
       refined.templateNumber = dictionary.templateNumber;
       refined.at = dictionary.at;
       std::vector<TBitmap> targets;
+      refined.aggregates.resize(symbols.size());
       for (uint32_t i = 0; i < symbols.size(); ++i) {
         refined.refines.push_back(i);
-        targets.push_back(Touched(random, symbols[i]));
+        if (i % 3 != 1) {
+          targets.push_back(Touched(random, symbols[i]));
+          continue;
+        }
+        // An aggregate of the same size: symbol i with another one over it, clipped.
+        const auto other = static_cast<uint32_t>(random() % symbols.size());
+        refined.aggregates[i] = {{i, 0, 0}, {other, 1, 1}};
+        TBitmap aggregate(symbols[i].width, symbols[i].height);
+        Draw(aggregate, symbols[i], {0, 0}, false);
+        for (int32_t y = 0; y + 1 < aggregate.height; ++y)
+          for (int32_t x = 0; x + 1 < aggregate.width; ++x)
+            aggregate.Set(x + 1, y + 1, aggregate.At(x + 1, y + 1) | symbols[other].At(x, y));
+        targets.push_back(aggregate);
       }
       writer.Segment(0, SymbolDictionaryData(symbols, targets, refined), {referred.front()});
       referred = {writer.NextNumber() - 1};
