@@ -221,7 +221,10 @@ std::string SymbolDictionaryData(const std::vector<TBitmap>& inputs, const std::
         coder.Id(options.refines[i]);
         coder.Int(TIntegerProcedure::IARDX, 15, 0);
         coder.Int(TIntegerProcedure::IARDY, 15, 0);
-        EncodeRefinementInto(coder.Arithmetic(), refinement, symbol, *all[options.refines[i]],
+        // An ID past the symbols so far refines nothing: a blank reference.
+        const TBitmap blank;
+        const TBitmap& reference = options.refines[i] < all.size() ? *all[options.refines[i]] : blank;
+        EncodeRefinementInto(coder.Arithmetic(), refinement, symbol, reference,
                              options.refinementTemplate, options.refinementAt, false, 0, 0);
       } else if (!huffman) {
         EncodeGenericInto(coder.Arithmetic(), generic, symbol, options.templateNumber, options.at, false);
@@ -254,7 +257,7 @@ std::string TextRegionData(const std::vector<TBitmap>& symbols, std::vector<TIns
     for (int code = 0; code < kRunCodes; ++code)
       bits.Put(code == codeLength ? 1 : code == kRepeatCode && options.runCodeRepeats ? 2 : 0, 4);
     for (size_t left = symbols.size(); left > 0;) {
-      if (left < symbols.size() && left >= 3 && options.runCodeRepeats) {
+      if ((left < symbols.size() || options.repeatFirst) && left >= 3 && options.runCodeRepeats) {
         const size_t repeat = std::min<size_t>(left, 6);
         bits.Put(2, 2);
         bits.Put(repeat - 3, 2);

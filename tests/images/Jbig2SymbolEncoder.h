@@ -44,6 +44,7 @@ struct TTextOptions {
   int fsTable = 0, dsTable = 0, dtTable = 0;  // Huffman table selections
   int8_t dsOffset = 0;
   bool runCodeRepeats = true;  // Huffman: symbol-ID lengths by run code 32
+  bool repeatFirst = false;    // ... even for the first, which has none to repeat
 };
 
 // A text region's flags (two bytes), Huffman flags, instance count and data:
