@@ -103,6 +103,8 @@ class TSegment {
 
  protected:
   int8_t ReadSignedByte();
+  // Adaptive-template offsets as signed bytes, x then y.
+  void ReadAdaptivePixels(std::span<TAdaptivePixel> pixels);
   TJBIG2StreamDecoder& decoder_;
 
  private:

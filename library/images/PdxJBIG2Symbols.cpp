@@ -97,19 +97,8 @@ void TSymbolDictionarySegment::Read() {
 void TSymbolDictionarySegment::ReadParameters(TGenericRegionParams& generic, TRefinementRegionParams& refinement) {
   generic.templateNumber = flags_.Value("SD_TEMPLATE");
   refinement.templateNumber = flags_.Value("SD_R_TEMPLATE");
-  if (!flags_.Value("SD_HUFF")) {
-    const int pixels = generic.templateNumber == 0 ? 4 : 1;
-    for (int i = 0; i < pixels; ++i) {
-      generic.at[static_cast<size_t>(i)].x = ReadSignedByte();
-      generic.at[static_cast<size_t>(i)].y = ReadSignedByte();
-    }
-  }
-  if (flags_.Value("SD_REF_AGG") && refinement.templateNumber == 0) {
-    for (TAdaptivePixel& pixel : refinement.at) {
-      pixel.x = ReadSignedByte();
-      pixel.y = ReadSignedByte();
-    }
-  }
+  if (!flags_.Value("SD_HUFF")) ReadAdaptivePixels(std::span(generic.at).first(generic.templateNumber == 0 ? 4 : 1));
+  if (flags_.Value("SD_REF_AGG") && refinement.templateNumber == 0) ReadAdaptivePixels(refinement.at);
   exportedCount_ = decoder_.Reader().ReadUInt32();
   newCount_ = decoder_.Reader().ReadUInt32();
 }
@@ -255,12 +244,7 @@ void TTextRegionSegment::Read() {
   params.huffman = huffman;
   params.refine = flags_.Value("SB_REFINE") != 0;
   params.refinement.templateNumber = flags_.Value("SB_R_TEMPLATE");
-  if (params.refine && params.refinement.templateNumber == 0) {
-    for (TAdaptivePixel& pixel : refinementAt_) {
-      pixel.x = ReadSignedByte();
-      pixel.y = ReadSignedByte();
-    }
-  }
+  if (params.refine && params.refinement.templateNumber == 0) ReadAdaptivePixels(refinementAt_);
   params.refinement.at = refinementAt_;
   instanceCount_ = reader.ReadUInt32();
   const TJBIG2BitmapArray symbols = ReferredSymbols(*this, decoder_);

@@ -84,13 +84,19 @@ void AddRefinement(std::mt19937& random, TSegmentWriter& writer, const TBitmap& 
                 EncodeRefinementRegion(target, reference, templateNumber, pixels, typical), std::move(referred));
 }
 
+// A stream that starts with page information for a page of that size.
+TSegmentWriter PageWriter(const TBitmap& page) {
+  TSegmentWriter writer;
+  writer.PageInformation(static_cast<uint32_t>(page.width), static_cast<uint32_t>(page.height), 0);
+  return writer;
+}
+
 TPageCase MakeCase(uint32_t seed) {
   std::mt19937 random(seed);
   TPageCase c;
   c.label = "seed " + std::to_string(seed);
   c.page = TBitmap(16 + static_cast<int32_t>(random() % 200), 8 + static_cast<int32_t>(random() % 120));
-  TSegmentWriter writer;
-  writer.PageInformation(static_cast<uint32_t>(c.page.width), static_cast<uint32_t>(c.page.height), 0);
+  TSegmentWriter writer = PageWriter(c.page);
   const TBitmap region = RandomRegionOf(random, c.page);
   // Refined regions sit at the page's corner: for a region elsewhere the peer
   // reads its reference otherwise than the area under the region.
@@ -189,8 +195,7 @@ TPageCase MakeSymbolCase(uint32_t seed) {
   TPageCase c;
   c.label = "symbols seed " + std::to_string(seed);
   c.page = TBitmap(40 + static_cast<int32_t>(random() % 160), 30 + static_cast<int32_t>(random() % 90));
-  TSegmentWriter writer;
-  writer.PageInformation(static_cast<uint32_t>(c.page.width), static_cast<uint32_t>(c.page.height), 0);
+  TSegmentWriter writer = PageWriter(c.page);
   std::vector<TBitmap> symbols = RandomSymbols(random, 2 + random() % 14);
   TDictionaryOptions dictionary;
   dictionary.templateNumber = static_cast<int>(random() % 4);
@@ -278,8 +283,7 @@ TPageCase MakeHalftoneCase(uint32_t seed) {
       Draw(c.page, patterns[value], {static_cast<int32_t>(ng) * pw, static_cast<int32_t>(mg) * ph}, false);
     }
   grid.rx = static_cast<uint16_t>(pw * 256);
-  TSegmentWriter writer;
-  writer.PageInformation(static_cast<uint32_t>(c.page.width), static_cast<uint32_t>(c.page.height), 0);
+  TSegmentWriter writer = PageWriter(c.page);
   writer.Segment(16, PatternDictionaryData(patterns, templateNumber, mmr));
   const std::string data = HalftoneRegionData(grid, gray, bits, templateNumber, mmr, 0);
   writer.RegionOfSize(22, static_cast<uint32_t>(c.page.width), static_cast<uint32_t>(c.page.height), 0, 0, 0,
