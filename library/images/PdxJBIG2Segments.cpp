@@ -117,13 +117,13 @@ void TRegionSegment::ExtendPage() const {
   page.PageBitmap()->ExtendHeight(static_cast<int32_t>(bottom), page.DefaultPixel());
 }
 
-void TRegionSegment::Place(TJBIG2Bitmap& bitmap) const {
+void TRegionSegment::Place(TJBIG2Bitmap& bitmap, TPageGrowth growth) const {
   if (!Immediate()) {
     bitmap.SetNumber(Header().segmentNumber);
     decoder_.AddRegionBitmap(bitmap);
     return;
   }
-  ExtendPage();
+  if (growth == TPageGrowth::Extend) ExtendPage();
   Page().PageBitmap()->Combine(bitmap, x_, y_, CombinationOperator());
 }
 

@@ -144,7 +144,8 @@ class TRegionSegment : public TSegment {
   // A page of unknown height grows down to the region's bottom edge.
   void ExtendPage() const;
   // An immediate result goes into the page, an intermediate one is kept by number.
-  void Place(TJBIG2Bitmap& bitmap) const;
+  enum class TPageGrowth : uint8_t { Extend, Keep };
+  void Place(TJBIG2Bitmap& bitmap, TPageGrowth growth = TPageGrowth::Extend) const;
 
  private:
   int64_t regionWidth_ = 0, regionHeight_ = 0, x_ = 0, y_ = 0;

@@ -349,10 +349,14 @@ std::string TextStream(const std::vector<TBitmap>& symbols, const TDictionaryOpt
   return w.Data();
 }
 
-std::string HalftoneStream(std::vector<uint32_t> gray, uint8_t combination, uint32_t grayMaxOverride = 0) {
+std::string HalftoneStream(std::vector<uint32_t> gray, uint8_t combination, uint32_t grayMaxOverride = 0,
+                           bool stripedPage = false) {
   const std::vector<TBitmap> patterns = {Filled(2, 2, 1), Filled(2, 2, 0), Filled(2, 2, 1)};
   TSegmentWriter w;
-  w.PageInformation(8, 2, 0);
+  if (stripedPage)
+    w.PageInformation(8, TSegmentWriter::kUnknown, 0, 0x8001);  // one row so far
+  else
+    w.PageInformation(8, 2, 0);
   std::string dictionary = PatternDictionaryData(patterns, 0, false);
   if (grayMaxOverride) dictionary.replace(3, 4, BigEndian32(grayMaxOverride));
   w.Segment(16, dictionary);
@@ -370,6 +374,10 @@ TEST(PdxJBIG2, IndexesPastTheirListsAreGuarded) {
   for (int32_t x : {0, 1, 6, 7})
     for (int32_t y : {0, 1}) expected.Set(x, y, 1);
   EXPECT_TRUE(Same(DecodePage(HalftoneStream({0, 3, 1, 2}, kOr)), expected));
+  // A halftone does not grow a page of unknown height: its second row is cut.
+  TBitmap firstRow = Filled(8, 1, 0);
+  for (int32_t x : {0, 1, 6, 7}) firstRow.Set(x, 0, 1);
+  EXPECT_TRUE(Same(DecodePage(HalftoneStream({0, 3, 1, 2}, kOr, 0, true)), firstRow));
 
   TDictionaryOptions refining;
   refining.refines = {1, 0};  // the first names the symbol not yet decoded
