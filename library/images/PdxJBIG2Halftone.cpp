@@ -118,6 +118,8 @@ std::vector<uint32_t> THalftoneRegionSegment::ReadGrayValues(const TGrid& grid, 
   params.skip = skip;
   SetFixedAdaptive(params, params.templateNumber <= 1 ? 3 : 2);
   params.at[0].y = -1;
+  // The gray values cost what a bitmap of the grid's size does.
+  decoder_.Factory().Charge(grid.width, grid.height);
   std::vector<uint32_t> gray(static_cast<size_t>(grid.width) * grid.height, 0);
   for (int plane = 0; plane < bitsPerPixel; ++plane) {
     TJBIG2Bitmap& bits = decoder_.Factory().Create(grid.width, grid.height);
