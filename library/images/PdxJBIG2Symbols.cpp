@@ -134,6 +134,8 @@ void TSymbolDictionarySegment::ReadHeightClasses(const TGenericRegionParams& gen
   int64_t height = 0;
   uint32_t decoded = 0;
   while (decoded < newCount_) {
+    // Classes without symbols advance nothing: each costs a placement.
+    decoder_.Factory().ChargeWork(1);
     height += Required(Decode(dh_, TIntegerProcedure::IADH));
     int64_t width = 0;
     std::vector<int64_t> widths;
