@@ -137,12 +137,13 @@ void TSymbolDictionarySegment::ReadHeightClasses(const TGenericRegionParams& gen
     // Classes without symbols advance nothing: each costs a placement.
     decoder_.Factory().ChargeWork(1);
     height += Required(Decode(dh_, TIntegerProcedure::IADH));
+    if (height < 0 || height > INT32_MAX) throw EJBIG2Limit("symbol height");
     int64_t width = 0;
     std::vector<int64_t> widths;
     for (std::optional<int64_t> dw; (dw = Decode(dw_, TIntegerProcedure::IADW));) {
       if (decoded >= newCount_) throw EJBIG2Error("more symbols than announced");
       width += *dw;
-      if (height < 0 || width < 0 || height > INT32_MAX || width > INT32_MAX) throw EJBIG2Limit("symbol size");
+      if (width < 0 || width > INT32_MAX) throw EJBIG2Limit("symbol width");
       ++decoded;
       if (collective) {
         widths.push_back(width);
