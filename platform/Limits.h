@@ -120,7 +120,6 @@ inline constexpr size_t kMaxToolPasswordInput = 4096;
 inline constexpr uint64_t kMaxRegistryFileSize = 1ull << 20;
 
 // Pro renderer: functions and colour spaces.
-// Pro renderer: functions and colour spaces
 // Values on a calculator function's stack, which keeps what a program leaves
 // between evaluations; a push onto a full stack drops the bottom value.
 inline constexpr size_t kMaxCalculatorStack = 1000;
@@ -152,5 +151,11 @@ inline constexpr int32_t kMaxIndexedHival = 255;
 // "EI" candidates inflated while looking for the end of Flate inline data;
 // past them the plain search for "EI" decides.
 inline constexpr int kMaxInlineEndCandidates = 64;
+
+// Pro engine bi-level (JBIG2) symbols and halftones: pixels placed (symbol
+// instances, halftone cells) per pixel of the decode's bitmap budget, each
+// placement costing at least one; and patterns one dictionary may hold.
+inline constexpr uint64_t kJbig2WorkPerPixel = 16;
+inline constexpr uint64_t kMaxJbig2Patterns = 1ull << 16;
 
 }  // namespace orv::limits

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "CheckedMath.h"
+#include "Limits.h"
 
 namespace orv::pdx {
 namespace {
@@ -268,6 +269,13 @@ void TJBIG2BitmapFactory::Charge(int64_t width, int64_t height) {
                     *pixels <= budget_ - std::min(budget_, pixels_);
   if (!fits) throw EJBIG2Limit("bitmap too large");
   pixels_ += *pixels;
+}
+
+void TJBIG2BitmapFactory::ChargeWork(int64_t pixels) {
+  const uint64_t cost = static_cast<uint64_t>(std::max<int64_t>(pixels, 1));
+  const uint64_t budget = budget_ * limits::kJbig2WorkPerPixel;
+  if (cost > budget - std::min(budget, work_)) throw EJBIG2Limit("too many placements");
+  work_ += cost;
 }
 
 }  // namespace orv::pdx

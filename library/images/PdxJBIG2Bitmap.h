@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include <span>
+
 #include "PdxJBIG2Arithmetic.h"
+#include "PdxJBIG2Huffman.h"
 #include "PdxJBIG2MMR.h"
 
 namespace orv::pdx {
@@ -34,6 +37,33 @@ struct TRefinementRegionParams {
   bool typicalPrediction = false;
   std::array<TAdaptivePixel, 2> at{};
   int32_t dy = 0, dx = 0;
+};
+
+class TJBIG2Bitmap;
+
+// Which corner of an instance sits at its reference point.
+enum class TReferenceCorner : uint8_t { BottomLeft = 0, TopLeft = 1, BottomRight = 2, TopRight = 3 };
+
+// The Huffman tables of a text region; unused ones stay empty.
+struct TTextRegionTables {
+  THuffmanTableArray fs, ds, dt, rdw, rdh, rdx, rdy, rsize;
+};
+
+struct TTextRegionParams {
+  bool huffman = false;
+  bool refine = false;
+  TRefinementRegionParams refinement;  // template and adaptive pixels
+  TTextRegionTables tables;
+  int32_t dsOffset = 0;
+  TReferenceCorner corner = TReferenceCorner::TopLeft;
+  bool transposed = false;
+  TCombinationOperator op = TCombinationOperator::Or;
+  uint8_t defaultPixel = 0;
+  std::span<TJBIG2Bitmap* const> symbols;
+  int codeLength = 0;
+  const THuffmanTableArray* symbolIdTable = nullptr;  // none: IDs are raw bits in Huffman mode
+  int logStrips = 0;
+  int64_t instances = 0;
 };
 
 // A bitmap of one byte per pixel (0 white, 1 black). Only the factory makes
@@ -65,6 +95,8 @@ class TJBIG2Bitmap {
   void ReadGenericRegion(const TGenericRegionParams& params, TArithmeticDecoder& arithmetic, TMMRDecoder& mmr);
   void ReadRefinementRegion(const TRefinementRegionParams& params, const TJBIG2Bitmap& reference,
                             TArithmeticDecoder& arithmetic);
+  void ReadTextRegion(const TTextRegionParams& params, TArithmeticDecoder& arithmetic, THuffmanDecoder& huffman);
+  TJBIG2BitmapFactory& Factory() const { return factory_; }
 
  private:
   void ReadGenericArithmetic(const TGenericRegionParams& params, TArithmeticDecoder& arithmetic);
@@ -77,6 +109,13 @@ class TJBIG2Bitmap {
   TJBIG2BitmapFactory& factory_;
 };
 
+// The refinement of `reference` to width x height. With a Huffman decoder its
+// arithmetic data follows the size code (`rsize`) and a byte alignment and
+// takes that many bytes; Huffman decoding resumes after them.
+TJBIG2Bitmap& ReadRefinedSymbol(const TJBIG2Bitmap& reference, int64_t width, int64_t height,
+                                const TRefinementRegionParams& params, TArithmeticDecoder& arithmetic,
+                                THuffmanDecoder* huffman, const THuffmanTableArray& rsize);
+
 // Makes and keeps every bitmap of one decode, within the pixel budget.
 class TJBIG2BitmapFactory {
  public:
@@ -85,8 +124,12 @@ class TJBIG2BitmapFactory {
   // Sizes straight from the data: negative or past the budget raise EJBIG2Limit.
   TJBIG2Bitmap& Create(int64_t width, int64_t height);
   void Charge(int64_t width, int64_t height);
+  // Placing pixels (symbol instances, halftone cells) costs work, at least
+  // one a placement, within a budget that follows the pixel budget.
+  void ChargeWork(int64_t pixels);
 
  private:
+  uint64_t work_ = 0;
   std::vector<std::unique_ptr<TJBIG2Bitmap>> bitmaps_;
   uint64_t pixels_ = 0;
   uint64_t budget_ = 0;

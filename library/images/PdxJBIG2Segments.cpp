@@ -68,6 +68,13 @@ void TRefinementRegionFlags::Parse(uint32_t word) {
 
 int8_t TSegment::ReadSignedByte() { return static_cast<int8_t>(decoder_.ReadByte()); }
 
+void TSegment::ReadAdaptivePixels(std::span<TAdaptivePixel> pixels) {
+  for (TAdaptivePixel& pixel : pixels) {
+    pixel.x = ReadSignedByte();
+    pixel.y = ReadSignedByte();
+  }
+}
+
 void TPageInformationSegment::Read() {
   TStreamReader& reader = decoder_.Reader();
   pageWidth_ = reader.ReadUInt32();
@@ -110,13 +117,13 @@ void TRegionSegment::ExtendPage() const {
   page.PageBitmap()->ExtendHeight(static_cast<int32_t>(bottom), page.DefaultPixel());
 }
 
-void TRegionSegment::Place(TJBIG2Bitmap& bitmap) const {
+void TRegionSegment::Place(TJBIG2Bitmap& bitmap, TPageGrowth growth) const {
   if (!Immediate()) {
     bitmap.SetNumber(Header().segmentNumber);
     decoder_.AddRegionBitmap(bitmap);
     return;
   }
-  ExtendPage();
+  if (growth == TPageGrowth::Extend) ExtendPage();
   Page().PageBitmap()->Combine(bitmap, x_, y_, CombinationOperator());
 }
 
@@ -129,11 +136,7 @@ void TGenericRegionSegment::Read() {
   params.templateNumber = flags_.Value("GB_TEMPLATE");
   params.typicalPrediction = flags_.Value("TPGDON") != 0;
   if (!params.mmr) {
-    const int pixels = params.templateNumber == 0 ? 4 : 1;
-    for (int i = 0; i < pixels; ++i) {
-      params.at[static_cast<size_t>(i)].x = ReadSignedByte();
-      params.at[static_cast<size_t>(i)].y = ReadSignedByte();
-    }
+    ReadAdaptivePixels(std::span(params.at).first(params.templateNumber == 0 ? 4 : 1));
   }
   const bool unknownLength = Header().dataLength == kUnknownDataLength;
   const int64_t end = unknownLength ? FindUnknownLengthEnd(reader, params.mmr ? kMMREnd : kArithmeticEnd) : 0;
@@ -153,12 +156,7 @@ void TRefinementRegionSegment::Read() {
   TRefinementRegionParams params;
   params.templateNumber = flags_.Value("GR_TEMPLATE");
   params.typicalPrediction = flags_.Value("TPGDON") != 0;
-  if (params.templateNumber == 0) {
-    for (TAdaptivePixel& pixel : params.at) {
-      pixel.x = ReadSignedByte();
-      pixel.y = ReadSignedByte();
-    }
-  }
+  if (params.templateNumber == 0) ReadAdaptivePixels(params.at);
   const std::vector<uint32_t>& referred = Header().referredToSegments;
   if (referred.empty() || Immediate()) ExtendPage();
   // Refining several segments at once is not defined; the stream steps over

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -100,6 +103,8 @@ class TSegment {
 
  protected:
   int8_t ReadSignedByte();
+  // Adaptive-template offsets as signed bytes, x then y.
+  void ReadAdaptivePixels(std::span<TAdaptivePixel> pixels);
   TJBIG2StreamDecoder& decoder_;
 
  private:
@@ -139,7 +144,8 @@ class TRegionSegment : public TSegment {
   // A page of unknown height grows down to the region's bottom edge.
   void ExtendPage() const;
   // An immediate result goes into the page, an intermediate one is kept by number.
-  void Place(TJBIG2Bitmap& bitmap) const;
+  enum class TPageGrowth : uint8_t { Extend, Keep };
+  void Place(TJBIG2Bitmap& bitmap, TPageGrowth growth = TPageGrowth::Extend) const;
 
  private:
   int64_t regionWidth_ = 0, regionHeight_ = 0, x_ = 0, y_ = 0;
@@ -162,6 +168,107 @@ class TRefinementRegionSegment : public TRegionSegment {
 
  private:
   TRefinementRegionFlags flags_;
+};
+
+class TSymbolDictionaryFlags : public TFlags {
+ public:
+  void Parse(uint32_t word) override;
+};
+class TTextRegionFlags : public TFlags {
+ public:
+  void Parse(uint32_t word) override;
+};
+class TTextRegionHuffmanFlags : public TFlags {
+ public:
+  void Parse(uint32_t word) override;
+};
+class TPatternDictionaryFlags : public TFlags {
+ public:
+  void Parse(uint32_t word) override;
+};
+class THalftoneRegionFlags : public TFlags {
+ public:
+  void Parse(uint32_t word) override;
+};
+
+using TJBIG2BitmapArray = std::vector<TJBIG2Bitmap*>;
+
+// Referred-to symbol dictionaries' exported symbols, in referred-to order.
+TJBIG2BitmapArray ReferredSymbols(const TSegment& segment, TJBIG2StreamDecoder& decoder);
+
+class TSymbolDictionarySegment : public TSegment {
+ public:
+  using TSegment::TSegment;
+  void Read() override;
+  const TJBIG2BitmapArray& ExportedSymbols() const { return exported_; }
+  const TArithmeticDecoderStats* RetainedGeneric() const { return genericStats_.get(); }
+  const TArithmeticDecoderStats* RetainedRefinement() const { return refinementStats_.get(); }
+
+ private:
+  void ReadParameters(TGenericRegionParams& generic, TRefinementRegionParams& refinement);
+  void ResetContexts(const TGenericRegionParams& generic, const TRefinementRegionParams& refinement);
+  void ReadHeightClasses(const TGenericRegionParams& generic, const TRefinementRegionParams& refinement);
+  TJBIG2Bitmap& ReadRefinedOrAggregate(int64_t width, int64_t height, const TRefinementRegionParams& refinement);
+  void ReadCollectiveBitmap(int64_t height, const std::vector<int64_t>& widths);
+  void ReadExports();
+  std::optional<int64_t> Decode(const THuffmanTableArray& table, TIntegerProcedure procedure);
+
+  TSymbolDictionaryFlags flags_;
+  uint32_t exportedCount_ = 0, newCount_ = 0;
+  int codeLength_ = 0;
+  TJBIG2BitmapArray input_;
+  TJBIG2BitmapArray symbols_;  // input then new
+  TJBIG2BitmapArray exported_;
+  THuffmanTableArray dh_, dw_, bmSize_, aggInst_;
+  std::unique_ptr<THuffmanDecoder> huffman_;
+  std::unique_ptr<TArithmeticDecoderStats> genericStats_, refinementStats_;
+};
+
+class TTextRegionSegment : public TRegionSegment {
+ public:
+  using TRegionSegment::TRegionSegment;
+  void Read() override;
+
+ private:
+  void ReadTables(TTextRegionParams& params) const;
+  THuffmanTableArray ReadSymbolIdTable(THuffmanDecoder& huffman, size_t symbolCount) const;
+
+  TTextRegionFlags flags_;
+  TTextRegionHuffmanFlags huffmanFlags_;
+  std::array<TAdaptivePixel, 2> refinementAt_{};
+  uint32_t instanceCount_ = 0;
+};
+
+class TPatternDictionarySegment : public TSegment {
+ public:
+  using TSegment::TSegment;
+  void Read() override;
+  const TJBIG2BitmapArray& Patterns() const { return patterns_; }
+
+ private:
+  TPatternDictionaryFlags flags_;
+  uint8_t width_ = 0, height_ = 0;
+  uint32_t grayMax_ = 0;
+  TJBIG2BitmapArray patterns_;
+};
+
+class THalftoneRegionSegment : public TRegionSegment {
+ public:
+  using TRegionSegment::TRegionSegment;
+  void Read() override;
+
+ private:
+  struct TGrid {
+    uint32_t width = 0, height = 0;
+    int32_t x = 0, y = 0;
+    uint16_t rx = 0, ry = 0;
+    int64_t CellX(int64_t mg, int64_t ng) const { return x + mg * ry + ng * rx; }
+    int64_t CellY(int64_t mg, int64_t ng) const { return y + mg * rx - ng * ry; }
+  };
+  TJBIG2Bitmap* SkipBitmap(const TGrid& grid, int64_t patternWidth, int64_t patternHeight);
+  std::vector<uint32_t> ReadGrayValues(const TGrid& grid, int bitsPerPixel, const TJBIG2Bitmap* skip);
+
+  THalftoneRegionFlags flags_;
 };
 
 // Segments whose data is of no use here: the stream steps over it by its

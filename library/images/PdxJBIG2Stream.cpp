@@ -131,6 +131,18 @@ TSegmentHeader TJBIG2StreamDecoder::ReadSegmentHeader() {
 
 std::unique_ptr<TSegment> TJBIG2StreamDecoder::MakeSegment(const TSegmentHeader& header) {
   switch (static_cast<TSegmentType>(header.segmentType)) {
+    case TSegmentType::SymbolDictionary:
+      return std::make_unique<TSymbolDictionarySegment>(*this);
+    case TSegmentType::IntermediateTextRegion:
+    case TSegmentType::ImmediateTextRegion:
+    case TSegmentType::ImmediateLosslessTextRegion:
+      return std::make_unique<TTextRegionSegment>(*this);
+    case TSegmentType::PatternDictionary:
+      return std::make_unique<TPatternDictionarySegment>(*this);
+    case TSegmentType::IntermediateHalftoneRegion:
+    case TSegmentType::ImmediateHalftoneRegion:
+    case TSegmentType::ImmediateLosslessHalftoneRegion:
+      return std::make_unique<THalftoneRegionSegment>(*this);
     case TSegmentType::IntermediateGenericRegion:
     case TSegmentType::ImmediateGenericRegion:
     case TSegmentType::ImmediateLosslessGenericRegion:

@@ -176,9 +176,8 @@ std::string TArithmeticEncoder::Finish() {
   return std::string(out_.begin() + 1, out_.end());
 }
 
-std::string EncodeGenericRegion(const TBitmap& bitmap, int templateNumber, const TOffsets& at, bool typicalPrediction) {
-  TArithmeticEncoder encoder;
-  std::vector<uint8_t> contexts(1u << 16, 0);
+void EncodeGenericInto(TArithmeticEncoder& encoder, std::vector<uint8_t>& contexts, const TBitmap& bitmap,
+                       int templateNumber, const TOffsets& at, bool typicalPrediction) {
   bool ltp = false;
   for (int32_t y = 0; y < bitmap.height; ++y) {
     if (typicalPrediction) {
@@ -190,13 +189,11 @@ std::string EncodeGenericRegion(const TBitmap& bitmap, int templateNumber, const
     for (int32_t x = 0; x < bitmap.width; ++x)
       encoder.Encode(contexts, Context(GenericTemplate(templateNumber), bitmap, x, y, at), bitmap.At(x, y));
   }
-  return encoder.Finish();
 }
 
-std::string EncodeRefinementRegion(const TBitmap& bitmap, const TBitmap& reference, int templateNumber,
-                                   const TOffsets& at, bool typicalPrediction) {
-  TArithmeticEncoder encoder;
-  std::vector<uint8_t> contexts(1u << 13, 0);
+void EncodeRefinementInto(TArithmeticEncoder& encoder, std::vector<uint8_t>& contexts, const TBitmap& bitmap,
+                          const TBitmap& reference, int templateNumber, const TOffsets& at, bool typicalPrediction,
+                          int32_t dx, int32_t dy) {
   const TRefinementTemplate& pixels = RefinementTemplate(templateNumber);
   bool ltp = false;
   for (int32_t y = 0; y < bitmap.height; ++y) {
@@ -208,11 +205,26 @@ std::string EncodeRefinementRegion(const TBitmap& bitmap, const TBitmap& referen
     for (int32_t x = 0; x < bitmap.width; ++x) {
       if (ltp && UniformNeighbourhood(reference, x, y)) continue;
       // The second adaptive pixel lies in the reference.
-      const uint32_t context = Context(pixels.own, bitmap, x, y, at) |
-                               Context(pixels.reference, reference, x, y, at, static_cast<int>(pixels.own.size()));
+      const uint32_t context =
+          Context(pixels.own, bitmap, x, y, at) |
+          Context(pixels.reference, reference, x - dx, y - dy, at, static_cast<int>(pixels.own.size()));
       encoder.Encode(contexts, context, bitmap.At(x, y));
     }
   }
+}
+
+std::string EncodeGenericRegion(const TBitmap& bitmap, int templateNumber, const TOffsets& at, bool typicalPrediction) {
+  TArithmeticEncoder encoder;
+  std::vector<uint8_t> contexts(kGenericContexts, 0);
+  EncodeGenericInto(encoder, contexts, bitmap, templateNumber, at, typicalPrediction);
+  return encoder.Finish();
+}
+
+std::string EncodeRefinementRegion(const TBitmap& bitmap, const TBitmap& reference, int templateNumber,
+                                   const TOffsets& at, bool typicalPrediction) {
+  TArithmeticEncoder encoder;
+  std::vector<uint8_t> contexts(kRefinementContexts, 0);
+  EncodeRefinementInto(encoder, contexts, bitmap, reference, templateNumber, at, typicalPrediction, 0, 0);
   return encoder.Finish();
 }
 

@@ -43,6 +43,16 @@ class TArithmeticEncoder {
   std::vector<uint8_t> out_{0};  // a dummy byte before the first
 };
 
+inline constexpr size_t kGenericContexts = size_t{1} << 16;
+inline constexpr size_t kRefinementContexts = size_t{1} << 13;
+// Coding into a running coder: symbols of a dictionary and planes of a
+// gray-scale image share one coder and one context table.
+void EncodeGenericInto(TArithmeticEncoder& encoder, std::vector<uint8_t>& contexts, const TBitmap& bitmap,
+                       int templateNumber, const TOffsets& at, bool typicalPrediction);
+// The reference is read shifted by (dx, dy).
+void EncodeRefinementInto(TArithmeticEncoder& encoder, std::vector<uint8_t>& contexts, const TBitmap& bitmap,
+                          const TBitmap& reference, int templateNumber, const TOffsets& at, bool typicalPrediction,
+                          int32_t dx, int32_t dy);
 std::string EncodeGenericRegion(const TBitmap& bitmap, int templateNumber, const TOffsets& at, bool typicalPrediction);
 std::string EncodeRefinementRegion(const TBitmap& bitmap, const TBitmap& reference, int templateNumber,
                                    const TOffsets& at, bool typicalPrediction);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Jbig2Pictures.h"
+#include "Jbig2SymbolEncoder.h"
 #include "Jbig2TestEncoder.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -83,13 +84,19 @@ void AddRefinement(std::mt19937& random, TSegmentWriter& writer, const TBitmap& 
                 EncodeRefinementRegion(target, reference, templateNumber, pixels, typical), std::move(referred));
 }
 
+// A stream that starts with page information for a page of that size.
+TSegmentWriter PageWriter(const TBitmap& page) {
+  TSegmentWriter writer;
+  writer.PageInformation(static_cast<uint32_t>(page.width), static_cast<uint32_t>(page.height), 0);
+  return writer;
+}
+
 TPageCase MakeCase(uint32_t seed) {
   std::mt19937 random(seed);
   TPageCase c;
   c.label = "seed " + std::to_string(seed);
   c.page = TBitmap(16 + static_cast<int32_t>(random() % 200), 8 + static_cast<int32_t>(random() % 120));
-  TSegmentWriter writer;
-  writer.PageInformation(static_cast<uint32_t>(c.page.width), static_cast<uint32_t>(c.page.height), 0);
+  TSegmentWriter writer = PageWriter(c.page);
   const TBitmap region = RandomRegionOf(random, c.page);
   // Refined regions sit at the page's corner: for a region elsewhere the peer
   // reads its reference otherwise than the area under the region.
@@ -140,6 +147,160 @@ TEST(PdxJBIG2Peers, EncoderOutputDecodesAlikeUnderThePeerAndUs) {
     ASSERT_TRUE(PeerDecode(c.stream) == c.page) << c.label << ": the peer does not read the encoder's output";
     EXPECT_TRUE(DecodePage(c.stream) == c.page) << c.label;
   }
+}
+
+// Symbols in classes of rising height, widths not falling within a class.
+std::vector<TBitmap> RandomSymbols(std::mt19937& random, size_t count) {
+  std::vector<TBitmap> symbols;
+  for (size_t i = 0; i < count; ++i)
+    symbols.push_back(RandomPicture(random, 1 + static_cast<int32_t>(random() % 12),
+                                    1 + static_cast<int32_t>(random() % 10)));
+  std::sort(symbols.begin(), symbols.end(), [](const TBitmap& a, const TBitmap& b) {
+    return a.height != b.height ? a.height < b.height : a.width < b.width;
+  });
+  return symbols;
+}
+
+// Instances spread over the page, each wholly on it.
+std::vector<TInstance> RandomInstances(std::mt19937& random, const std::vector<TBitmap>& symbols, TBitmap& page) {
+  std::vector<TInstance> instances;
+  const size_t count = 1 + random() % 30;
+  for (size_t i = 0; i < count; ++i) {
+    const auto id = static_cast<uint32_t>(random() % symbols.size());
+    const TPlace at = RandomPlace(random, page, symbols[id]);
+    instances.push_back({id, at.x, at.y});
+    Draw(page, symbols[id], at, false);
+  }
+  return instances;
+}
+
+void AddTextRegion(TSegmentWriter& writer, const TBitmap& page, const std::vector<TBitmap>& symbols,
+                   const std::vector<TInstance>& instances, const TTextOptions& options,
+                   std::vector<uint32_t> referred) {
+  const std::string data = TextRegionData(symbols, instances, options);
+  writer.RegionOfSize(6, static_cast<uint32_t>(page.width), static_cast<uint32_t>(page.height), 0, 0, 0,
+                      static_cast<uint8_t>(data[0]), data.substr(1), "", std::move(referred));
+}
+
+std::vector<TBitmap> Joined(std::vector<TBitmap> a, const std::vector<TBitmap>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// A dictionary and a text region using it: arithmetic (seed % 4 == 0),
+// Huffman with uncompressed or MMR collective bitmaps, or a second
+// dictionary refining the first one's symbols.
+TPageCase MakeSymbolCase(uint32_t seed) {
+  std::mt19937 random(seed);
+  TPageCase c;
+  c.label = "symbols seed " + std::to_string(seed);
+  c.page = TBitmap(40 + static_cast<int32_t>(random() % 160), 30 + static_cast<int32_t>(random() % 90));
+  TSegmentWriter writer = PageWriter(c.page);
+  std::vector<TBitmap> symbols = RandomSymbols(random, 2 + random() % 14);
+  TDictionaryOptions dictionary;
+  dictionary.templateNumber = static_cast<int>(random() % 4);
+  dictionary.at = RandomAdaptivePixels(random, dictionary.templateNumber == 0 ? 4 : 1);
+  TTextOptions text;
+  std::vector<uint32_t> referred = {writer.NextNumber()};
+  switch (seed % 4) {
+    case 0:
+      c.label += " arithmetic";
+      break;
+    case 1:
+    case 2:
+      dictionary.huffman = text.huffman = true;
+      dictionary.mmrCollective = seed % 4 == 2;
+      dictionary.signedTables = seed % 8 < 4;
+      text.fsTable = text.dsTable = text.dtTable = static_cast<int>(seed % 2);
+      text.runCodeRepeats = seed % 3 != 0;
+      c.label += dictionary.mmrCollective ? " huffman mmr" : " huffman";
+      break;
+    default: {
+      c.label += " refinement and aggregation";
+      writer.Segment(0, SymbolDictionaryData({}, symbols, dictionary));
+      TDictionaryOptions refined;
+      refined.refinementTemplate = static_cast<int>(random() % 2);
+      refined.refinementAt = RefinementAdaptivePixels(random);
+      refined.templateNumber = dictionary.templateNumber;
+      refined.at = dictionary.at;
+      std::vector<TBitmap> targets;
+      refined.aggregates.resize(symbols.size());
+      for (uint32_t i = 0; i < symbols.size(); ++i) {
+        refined.refines.push_back(i);
+        if (i % 3 != 1) {
+          targets.push_back(Touched(random, symbols[i]));
+          continue;
+        }
+        // An aggregate of the same size: symbol i with another one over it, clipped.
+        const auto other = static_cast<uint32_t>(random() % symbols.size());
+        refined.aggregates[i] = {{i, 0, 0}, {other, 1, 1}};
+        TBitmap aggregate(symbols[i].width, symbols[i].height);
+        Draw(aggregate, symbols[i], {0, 0}, false);
+        for (int32_t y = 0; y + 1 < aggregate.height; ++y)
+          for (int32_t x = 0; x + 1 < aggregate.width; ++x)
+            aggregate.Set(x + 1, y + 1, aggregate.At(x + 1, y + 1) | symbols[other].At(x, y));
+        targets.push_back(aggregate);
+      }
+      writer.Segment(0, SymbolDictionaryData(symbols, targets, refined), {referred.front()});
+      referred = {writer.NextNumber() - 1};
+      symbols = Joined(symbols, targets);
+      AddTextRegion(writer, c.page, symbols, RandomInstances(random, symbols, c.page), text, referred);
+      writer.EndOfPage();
+      c.stream = writer.Data();
+      return c;
+    }
+  }
+  writer.Segment(0, SymbolDictionaryData({}, symbols, dictionary));
+  AddTextRegion(writer, c.page, symbols, RandomInstances(random, symbols, c.page), text, referred);
+  writer.EndOfPage();
+  c.stream = writer.Data();
+  return c;
+}
+
+// A pattern dictionary and a halftone region over the page, arithmetic or MMR.
+TPageCase MakeHalftoneCase(uint32_t seed) {
+  std::mt19937 random(seed);
+  TPageCase c;
+  const bool mmr = seed % 3 == 0;
+  const int templateNumber = static_cast<int>(random() % 4);
+  c.label = "halftone seed " + std::to_string(seed) + (mmr ? " mmr" : " template " + std::to_string(templateNumber));
+  // Square patterns: the grid vector steps columns across and rows down alike.
+  const int32_t pw = 2 + static_cast<int32_t>(random() % 6), ph = pw;
+  std::vector<TBitmap> patterns;
+  const size_t count = 2 + random() % 14;
+  for (size_t i = 0; i < count; ++i) patterns.push_back(RandomPicture(random, pw, ph));
+  THalftoneGrid grid;
+  grid.width = 1 + random() % 20;
+  grid.height = 1 + random() % 20;
+  c.page = TBitmap(static_cast<int32_t>(grid.width) * pw, static_cast<int32_t>(grid.height) * ph);
+  int bits = 0;
+  while ((size_t{1} << bits) < count) ++bits;
+  std::vector<uint32_t> gray(grid.width * grid.height);
+  for (uint32_t mg = 0; mg < grid.height; ++mg)
+    for (uint32_t ng = 0; ng < grid.width; ++ng) {
+      const auto value = static_cast<uint32_t>(random() % count);
+      gray[mg * grid.width + ng] = value;
+      Draw(c.page, patterns[value], {static_cast<int32_t>(ng) * pw, static_cast<int32_t>(mg) * ph}, false);
+    }
+  grid.rx = static_cast<uint16_t>(pw * 256);
+  TSegmentWriter writer = PageWriter(c.page);
+  writer.Segment(16, PatternDictionaryData(patterns, templateNumber, mmr));
+  const std::string data = HalftoneRegionData(grid, gray, bits, templateNumber, mmr, 0);
+  writer.RegionOfSize(22, static_cast<uint32_t>(c.page.width), static_cast<uint32_t>(c.page.height), 0, 0, 0,
+                      static_cast<uint8_t>(data[0]), data.substr(1), "", {writer.NextNumber() - 1});
+  writer.EndOfPage();
+  c.stream = writer.Data();
+  return c;
+}
+
+TEST(PdxJBIG2Peers, SymbolAndHalftoneStreamsDecodeAlikeUnderThePeerAndUs) {
+  if (!orvtest::HaveTool("jbig2dec")) GTEST_SKIP() << "jbig2dec is not installed";
+  constexpr uint32_t kSeeds = 32;
+  for (uint32_t seed = 1; seed <= kSeeds; ++seed)
+    for (const TPageCase& c : {MakeSymbolCase(seed), MakeHalftoneCase(seed)}) {
+      ASSERT_TRUE(PeerDecode(c.stream) == c.page) << c.label << ": the peer does not read the encoder's output";
+      EXPECT_TRUE(DecodePage(c.stream) == c.page) << c.label;
+    }
 }
 
 }  // namespace

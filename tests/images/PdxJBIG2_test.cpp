@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <random>
@@ -10,7 +12,9 @@
 
 #include "FuzzReplay.h"
 #include "Jbig2Pictures.h"
+#include "Jbig2SymbolEncoder.h"
 #include "Jbig2TestEncoder.h"
+#include "PdxJBIG2Huffman.h"
 #include "PdxJBIG2Arithmetic.h"
 
 #define LLVMFuzzerTestOneInput PdxJBIG2FuzzOne
@@ -288,6 +292,121 @@ TEST(PdxJBIG2, InconsistentStreamsRaise) {
     TPdxJBIG2Decoder decoder;
     EXPECT_THROW(decoder.Decode(c.stream()), EJBIG2Error) << c.why;
   }
+}
+
+// Every standard table is a complete prefix code whose ranges follow each
+// other without gap or overlap: a mistyped length or range shows here.
+TEST(PdxJBIG2, StandardHuffmanTablesAreCompleteAndContiguous) {
+  for (int number = 1; number <= kStandardHuffmanTables; ++number) {
+    const THuffmanTableArray table = StandardHuffmanTable(number);
+    double kraft = 0;
+    std::vector<std::pair<int64_t, int64_t>> ranges;
+    for (const THuffmanLine& line : table) {
+      if (line.rangeLength == kHuffmanEnd) break;
+      kraft += std::ldexp(1.0, -line.prefixLength);
+      if (line.rangeLength >= 0 && line.rangeLength < kHuffmanUpperRange)
+        ranges.emplace_back(line.rangeLow, int64_t{line.rangeLow} + (int64_t{1} << line.rangeLength));
+    }
+    EXPECT_EQ(kraft, 1.0) << "table B." << number;
+    std::sort(ranges.begin(), ranges.end());
+    for (size_t i = 1; i < ranges.size(); ++i)
+      EXPECT_EQ(ranges[i - 1].second, ranges[i].first) << "table B." << number << " line " << i;
+  }
+}
+
+// Codes read back: B.1 "10" + 8 bits, B.2's OOB after its upper range, B.3's
+// lower range, B.6's second 3-bit line.
+TEST(PdxJBIG2, HuffmanCodesDecodeToTheirValues) {
+  struct TCase {
+    int table;
+    std::string bits;
+    std::optional<int64_t> value;
+  } cases[] = {{1, "1000000100", 20}, {2, "111111", std::nullopt}, {3, std::string(8, '1') + std::string(31, '0') + "1", -258},
+               {15, "0", 0}, {6, "01100000000", 256}};
+  for (const TCase& c : cases) {
+    std::string bytes((c.bits.size() + 7) / 8, '\0');
+    for (size_t i = 0; i < c.bits.size(); ++i)
+      if (c.bits[i] == '1') bytes[i / 8] = static_cast<char>(bytes[i / 8] | 0x80 >> (i % 8));
+    TStreamReader reader(bytes);
+    THuffmanDecoder huffman(reader);
+    EXPECT_EQ(huffman.DecodeInt(StandardHuffmanTable(c.table)), c.value) << "B." << c.table << " " << c.bits;
+  }
+}
+
+std::vector<TBitmap> Symbols(uint32_t seed, int count) {
+  std::vector<TBitmap> symbols;
+  for (int i = 0; i < count; ++i) symbols.push_back(Picture(seed + static_cast<uint32_t>(i), 4, 5));
+  return symbols;
+}
+
+std::string TextStream(const std::vector<TBitmap>& symbols, const TDictionaryOptions& dictionary,
+                       const std::vector<TInstance>& instances, const TTextOptions& text) {
+  TSegmentWriter w;
+  w.PageInformation(16, 8, 0);
+  w.Segment(0, SymbolDictionaryData({}, symbols, dictionary));
+  const std::string data = TextRegionData(symbols, instances, text);
+  w.RegionOfSize(6, 16, 8, 0, 0, kOr, static_cast<uint8_t>(data[0]), data.substr(1), "", {1});
+  return w.Data();
+}
+
+std::string HalftoneStream(std::vector<uint32_t> gray, uint8_t combination, uint32_t grayMaxOverride = 0,
+                           bool stripedPage = false) {
+  const std::vector<TBitmap> patterns = {Filled(2, 2, 1), Filled(2, 2, 0), Filled(2, 2, 1)};
+  TSegmentWriter w;
+  if (stripedPage)
+    w.PageInformation(8, TSegmentWriter::kUnknown, 0, 0x8001);  // one row so far
+  else
+    w.PageInformation(8, 2, 0);
+  std::string dictionary = PatternDictionaryData(patterns, 0, false);
+  if (grayMaxOverride) dictionary.replace(3, 4, BigEndian32(grayMaxOverride));
+  w.Segment(16, dictionary);
+  THalftoneGrid grid{static_cast<uint32_t>(gray.size()), 1, 0, 0, 2 * 256, 0};
+  const std::string data = HalftoneRegionData(grid, gray, 2, 0, false, combination);
+  w.RegionOfSize(22, 8, 2, 0, 0, kOr, static_cast<uint8_t>(data[0]), data.substr(1), "", {1});
+  return w.Data();
+}
+
+// The indexes the data may give past what exists: each either draws nothing
+// or fails the decoding, never reads outside a list.
+TEST(PdxJBIG2, IndexesPastTheirListsAreGuarded) {
+  // Gray value 3 of three patterns: that cell stays blank, the others draw.
+  TBitmap expected = Filled(8, 2, 0);
+  for (int32_t x : {0, 1, 6, 7})
+    for (int32_t y : {0, 1}) expected.Set(x, y, 1);
+  EXPECT_TRUE(Same(DecodePage(HalftoneStream({0, 3, 1, 2}, kOr)), expected));
+  // A halftone does not grow a page of unknown height: its second row is cut.
+  TBitmap firstRow = Filled(8, 1, 0);
+  for (int32_t x : {0, 1, 6, 7}) firstRow.Set(x, 0, 1);
+  EXPECT_TRUE(Same(DecodePage(HalftoneStream({0, 3, 1, 2}, kOr, 0, true)), firstRow));
+
+  TDictionaryOptions refining;
+  refining.refines = {1, 0};  // the first names the symbol not yet decoded
+  refining.refinementTemplate = 1;
+  refining.at = kNominal;
+  TTextOptions repeatFirst;
+  repeatFirst.huffman = true;
+  repeatFirst.repeatFirst = true;
+  TDictionaryOptions huffman;
+  huffman.huffman = true;
+  const std::vector<TBitmap> symbols = Symbols(5, 2), many = Symbols(7, 4);
+  const std::vector<TErrorCase> cases = {
+      {[&] { return TextStream(symbols, refining, {{0, 1, 1}}, {}); }, "a refinement of a symbol not decoded yet"},
+      {[&] { return TextStream(many, huffman, {{0, 1, 1}}, repeatFirst); }, "a repeat of no symbol-ID code length"},
+      {[&] { return HalftoneStream({0, 1, 2, 0}, 5); }, "combination operator 5"},
+      {[&] { return HalftoneStream({0, 1, 2, 0}, 7); }, "combination operator 7"},
+  };
+  for (const TErrorCase& c : cases) {
+    TPdxJBIG2Decoder decoder;
+    EXPECT_THROW(decoder.Decode(c.stream()), EJBIG2Error) << c.why;
+  }
+  // GRAYMAX + 1 wraps to 0 in 32 bits: the count is taken as the limit it is.
+  TPdxJBIG2Decoder decoder;
+  EXPECT_FALSE(decoder.Decode(HalftoneStream({0}, kOr, 0xFFFFFFFF)));
+  // Adaptive pixels left out: the counts read from the wrong bytes claim
+  // billions of symbols, whose arithmetic IDs no table can hold.
+  TDictionaryOptions unaligned = refining;
+  unaligned.at = {};
+  EXPECT_FALSE(decoder.Decode(TextStream(symbols, unaligned, {{0, 1, 1}}, {})));
 }
 
 TEST(PdxJBIG2, ScanlinesOutsideThePageAreZeroAndFalse) {
