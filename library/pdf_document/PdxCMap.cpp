@@ -72,10 +72,16 @@ void TPdxCMapSection::Insert(uint32_t code, std::string_view value) {
 bool TPdxCMapSection::Contains(uint32_t code) const { return IndexOf(code) >= 0; }
 
 // A value of an odd length above one byte drops its last byte.
-std::u16string TPdxCMapSection::GetText(uint32_t code) const {
+const uint8_t* TPdxCMapSection::ValueOf(uint32_t code) const {
   const int64_t index = IndexOf(code);
-  if (index < 0) return {};
-  const uint8_t* v = Values.data() + index * ValueLength;
+  if (index < 0 || ValueLength == 0) return nullptr;
+  const auto start = static_cast<size_t>(index) * ValueLength;
+  return start + ValueLength <= Values.size() ? Values.data() + start : nullptr;
+}
+
+std::u16string TPdxCMapSection::GetText(uint32_t code) const {
+  const uint8_t* v = ValueOf(code);
+  if (!v) return {};
   if (ValueLength == 1) return std::u16string(1, char16_t(v[0]));
   std::u16string text;
   for (uint32_t i = 0; i + 1 < ValueLength; i += 2) text += static_cast<char16_t>(v[i] << 8 | v[i + 1]);
@@ -83,9 +89,8 @@ std::u16string TPdxCMapSection::GetText(uint32_t code) const {
 }
 
 uint16_t TPdxCMapSection::GetCode(uint32_t code) const {
-  const int64_t index = IndexOf(code);
-  if (index < 0) return 0;
-  const uint8_t* v = Values.data() + index * ValueLength;
+  const uint8_t* v = ValueOf(code);
+  if (!v) return 0;
   if (ValueLength == 1) return v[0];
   return ValueLength == 2 ? static_cast<uint16_t>(v[0] << 8 | v[1]) : 0;
 }

@@ -36,6 +36,9 @@ class TPdxCMapSection {
 
  private:
   int64_t IndexOf(uint32_t code) const;
+  // The value bytes of the code, or nullptr when it has none (no entry, or
+  // a section of empty values).
+  const uint8_t* ValueOf(uint32_t code) const;
 };
 
 struct TPdxCodespaceRange {
