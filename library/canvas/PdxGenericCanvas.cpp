@@ -8,7 +8,7 @@ namespace orv::pdx {
 namespace {
 
 // Room is kept in steps of this many commands, one slot always free.
-constexpr size_t kCapacityStep = 20;
+constexpr size_t kFirstCapacity = 20;
 
 std::pair<double, double> Map(const TPdxMatrix& m, double x, double y) {
   return {m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]};
@@ -42,11 +42,12 @@ void Replay(TPDFGenericCanvas& canvas, const TPDFGenericShape::TCommand& command
 
 }  // namespace
 
-TPDFGenericShape::TPDFGenericShape() { commands_.reserve(kCapacityStep); }
+TPDFGenericShape::TPDFGenericShape() { commands_.reserve(kFirstCapacity); }
 
 void TPDFGenericShape::Add(TCommandKind kind, std::array<double, 6> values) {
   commands_.push_back({kind, values});
-  if (commands_.size() == commands_.capacity()) commands_.reserve(commands_.capacity() + kCapacityStep);
+  // Doubling keeps long outlines linear in cost; a slot stays free as before.
+  if (commands_.size() == commands_.capacity()) commands_.reserve(2 * commands_.capacity());
 }
 
 void TPDFGenericShape::MoveTo(double x, double y) { Add(TCommandKind::MoveTo, {x, y}); }

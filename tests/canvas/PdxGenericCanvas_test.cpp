@@ -42,12 +42,16 @@ TEST(PdxGenericCanvas, EmptyShapeMakesNoCall) {
   EXPECT_TRUE(canvas.Calls.empty());
 }
 
-TEST(PdxGenericCanvas, CapacityGrowsInStepsOfTwentyKeepingAFreeSlot) {
+// Twenty slots at first, then doubling, so that a long outline costs no
+// quadratic copying; a slot is always free.
+TEST(PdxGenericCanvas, CapacityStartsAtTwentyAndDoublesKeepingAFreeSlot) {
   TPDFGenericShape shape;
   for (int i = 0; i < 19; ++i) shape.LineTo(i, i);
   EXPECT_EQ(shape.Commands().capacity(), 20u);
   shape.LineTo(0, 0);
   EXPECT_EQ(shape.Commands().capacity(), 40u);
+  for (int i = 0; i < 20; ++i) shape.LineTo(i, i);
+  EXPECT_EQ(shape.Commands().capacity(), 80u);
 }
 
 }  // namespace
