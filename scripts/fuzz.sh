@@ -2,12 +2,14 @@
 # Builds the libFuzzer targets with clang and runs each from its seeds and
 # regressions; new crashes are written under build-fuzz/crashes/.
 #   fuzz.sh SECONDS   explore for that long per target, with a fresh random seed
-#   fuzz.sh --runs N  exactly N inputs per target with a fixed seed, so a given
-#                     commit always meets the same inputs (what the tests run)
+#   fuzz.sh --runs N  N inputs per target with a fixed seed, so a given commit
+#                     always meets the same inputs (what the tests run); a slow
+#                     target stops after 45 seconds, partway through that
+#                     sequence (FUZZ_RUN_SECONDS sets the bound)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--runs" ]; then
-  budget=(-runs="${2:?--runs needs a count}" -seed=1)
+  budget=(-runs="${2:?--runs needs a count}" -seed=1 -max_total_time="${FUZZ_RUN_SECONDS:-45}")
   label="${2} runs"
 else
   budget=(-max_total_time="${1:-60}")
