@@ -271,6 +271,12 @@ void TPDFTrueTypeParser::ReadPost(TReader& r) {
   r.Skip(16);
   post_.GlyphNames.assign(glyphCount_, std::string());
   ReadPostNames(r);
+  IndexGlyphNames();
+}
+
+void TPDFTrueTypeParser::IndexGlyphNames() {
+  glyphNameIndex_.clear();
+  for (size_t i = 0; i < post_.GlyphNames.size(); ++i) glyphNameIndex_[post_.GlyphNames[i]] = static_cast<int>(i);
 }
 
 void TPDFTrueTypeParser::ReadPostNames(TReader& r) {
@@ -435,9 +441,8 @@ TPDFTTEncodingRecord TPDFTrueTypeParser::GetEncoding(int index) const {
 }
 
 int TPDFTrueTypeParser::IndexOfGlyphName(std::string_view name) const {
-  for (int i = static_cast<int>(post_.GlyphNames.size()) - 1; i >= 0; --i)
-    if (post_.GlyphNames[i] == name) return i;
-  return -1;
+  const auto found = glyphNameIndex_.find(std::string(name));
+  return found == glyphNameIndex_.end() ? -1 : found->second;
 }
 
 int32_t TPDFTrueTypeParser::GetAdvanceWidth(int64_t glyphIndex) const {

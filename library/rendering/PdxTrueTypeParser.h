@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orv::pdx {
@@ -129,6 +130,7 @@ class TPDFTrueTypeParser {
   void ReadComponents(TReader& r, TPDFTTglyfTable& glyph);
   void ReadPost(TReader& r);
   void ReadPostNames(TReader& r);
+  void IndexGlyphNames();
   void ReadCmap(TReader& r);
   void ReadCmapRecord(TReader& r, int64_t cmapOffset, TPDFTTEncodingRecord& record);
   void ReadFormat4(TReader& r, TPDFTTEncodingRecord& record, uint16_t length);
@@ -145,6 +147,8 @@ class TPDFTrueTypeParser {
   std::vector<int64_t> glyphOffsets_;
   std::vector<TPDFTTglyfTable> glyphs_;
   TPDFTTpostTable post_;
+  // Name to its last glyph: drawing looks names up once per glyph.
+  std::unordered_map<std::string, int> glyphNameIndex_;
   TPDFTTcmapTable cmap_;
   int32_t ascender_ = 0, descender_ = 0, lineGap_ = 0, advanceWidthMax_ = 0;
   int32_t minLeftSideBearing_ = 0, minRightSideBearing_ = 0, xMaxExtent_ = 0;
