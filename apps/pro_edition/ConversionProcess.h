@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class QObject;
+
+namespace orv {
+
+// One checked row, copied from the list on the window's thread before the
+// run starts: the worker never reads a widget.
+struct TConversionRow {
+  int index = 0;          // the row's place in the list
+  std::string path;       // the PDF file
+  std::string password;   // as typed; trimmed by the run
+  std::string pageRange;  // as typed; trimmed by the run
+};
+
+struct TConversionOptions {
+  std::string outputFolder;  // empty: each document next to its PDF
+  bool formattedWithTabs = false;
+  bool includeImages = true;
+  bool stopOnError = false;
+  bool openOutputFolder = false;
+  std::string programFolder;  // where the engine program lives; its working folder
+};
+
+// What the run asks of the window. Every call arrives on the window's
+// thread, posted in order.
+class TConversionHost {
+ public:
+  virtual ~TConversionHost() = default;
+  virtual void LockUserInterface(int total) = 0;
+  virtual void UnlockUserInterface() = 0;
+  virtual void ShowCurrentRow(int row) = 0;
+  // status is an ItemStatus; a successful row is also unchecked.
+  virtual void ShowRowStatus(int row, int status, bool uncheck) = 0;
+  virtual void ShowCurrentFile(const std::string& path) = 0;
+  virtual void ShowProgress(int started) = 0;
+  virtual void ShowErrorMessage(const std::string& text) = 0;
+  virtual void OpenOutputFolder(const std::string& folder) = 0;
+  // The last call of a run: the window may free the process.
+  virtual void ConversionFinished() = 0;
+};
+
+// Converts the checked rows one after another through the engine program on
+// a worker thread. Create, Start, Stop and destroy on the window's thread.
+class TConversionProcess {
+ public:
+  TConversionProcess(QObject* uiContext, TConversionHost& host, std::vector<TConversionRow> rows,
+                     TConversionOptions options);
+  // Stops after the current document and waits; no call is posted after it returns.
+  ~TConversionProcess();
+  TConversionProcess(const TConversionProcess&) = delete;
+  TConversionProcess& operator=(const TConversionProcess&) = delete;
+
+  void Start();
+  // Takes effect between rows: the running engine finishes its document.
+  void Stop() { stopped_ = true; }
+  bool Running() const { return running_; }
+
+ private:
+  void Execute();
+  void Post(std::function<void()> call) const;
+
+  QObject* uiContext_;
+  TConversionHost& host_;
+  std::vector<TConversionRow> rows_;
+  TConversionOptions options_;
+  std::atomic<bool> stopped_{false};
+  std::atomic<bool> running_{false};
+  std::thread worker_;
+};
+
+}  // namespace orv
