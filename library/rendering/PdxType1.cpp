@@ -264,6 +264,9 @@ bool TPDFType1Decoder::ParseCleartext() {
   return true;
 }
 
+// The CFF loader is not built yet: no CFF program loads.
+bool TPDFType1Decoder::LoadCFF(std::string_view) { return false; }
+
 bool TPDFType1Decoder::ParsePrivate() {
   const std::vector<std::string> tokens = Tokenize(Decrypt(kEexecKey, kEexecDrop, UnhexIfHex(encrypted_)));
   auto find = [&](std::string_view key) {

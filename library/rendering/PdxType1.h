@@ -55,6 +55,9 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   bool SplitFontData(std::string_view data, int64_t length1, int64_t length2, int64_t length3);
   bool ParseCleartext();
   bool ParsePrivate();
+  // Fills the tables from a CFF program (bare, or an OpenType font with a
+  // "CFF " table); false when it is none.
+  bool LoadCFF(std::string_view data);
   void GetEncodingNames(TPdxGlyphNames& names) const { names = encodingNames_; }
 
   // eexec and charstring decryption; starts after "eexec" when the data
