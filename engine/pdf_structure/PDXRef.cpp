@@ -621,16 +621,15 @@ const TovObjectStream& TovPDXRef::CachedObjectStream(int32_t streamNumber) {
   auto objectStream = std::make_unique<TovObjectStream>(*this, streamNumber);
   ForgetObjectStream(streamNumber);
   const size_t held = HeldObjects(*objectStream);
-  while (!objectStreamOrder_.empty() && cachedStreamObjects_ + held > limits::kMaxCachedStreamObjects) {
+  while (!objectStreamOrder_.empty() && cachedStreamObjects_ + held > limits::kMaxCachedStreamObjects)
     ForgetObjectStream(objectStreamOrder_.front());
-    objectStreamOrder_.pop_front();
-  }
   cachedStreamObjects_ += held;
   objectStreamOrder_.push_back(streamNumber);
   return *(objectStreams_[streamNumber] = std::move(objectStream));
 }
 
 void TovPDXRef::ForgetObjectStream(int32_t streamNumber) {
+  std::erase(objectStreamOrder_, streamNumber);
   auto found = objectStreams_.find(streamNumber);
   if (found == objectStreams_.end()) return;
   cachedStreamObjects_ -= HeldObjects(*found->second);
