@@ -252,6 +252,16 @@ std::unique_ptr<TBitmap> TBitmap::Rasterize() const { return std::make_unique<TB
 
 std::vector<uint8_t> TBitmap::SaveToDib() const {
   std::vector<uint8_t> dib;
+  dib.reserve(DibSize());
+  AppendDib(dib);
+  return dib;
+}
+
+size_t TBitmap::DibSize() const { return kInfoHeaderSize + 4 * palette_.size() + bits_.size(); }
+
+// Written into the caller's buffer, sized once: a picture of hundreds of
+// megabytes is not copied while it grows.
+void TBitmap::AppendDib(std::vector<uint8_t>& dib) const {
   uint32_t pixelsPerMeter = static_cast<uint32_t>(std::lround(ScreenPixelsPerInch() * kInchesPerMeter));
   PutLE32(dib, kInfoHeaderSize);
   PutLE32(dib, static_cast<uint32_t>(width_));
@@ -271,16 +281,15 @@ std::vector<uint8_t> TBitmap::SaveToDib() const {
     std::span<const uint8_t> row = ScanLine(y);
     dib.insert(dib.end(), row.begin(), row.end());
   }
-  return dib;
 }
 
 std::vector<uint8_t> TBitmap::SaveToBytes() const {
-  std::vector<uint8_t> dib = SaveToDib();
   std::vector<uint8_t> file{'B', 'M'};
-  PutLE32(file, static_cast<uint32_t>(kFileHeaderSize + dib.size()));
+  file.reserve(kFileHeaderSize + DibSize());
+  PutLE32(file, static_cast<uint32_t>(kFileHeaderSize + DibSize()));
   PutLE32(file, 0);
   PutLE32(file, static_cast<uint32_t>(kFileHeaderSize + kInfoHeaderSize + 4 * palette_.size()));
-  file.insert(file.end(), dib.begin(), dib.end());
+  AppendDib(file);
   return file;
 }
 

@@ -93,6 +93,8 @@ class TBitmap : public TGraphic {
   void LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset);
 
  private:
+  size_t DibSize() const;
+  void AppendDib(std::vector<uint8_t>& dib) const;
   void Reset(int width, int height, TPixelFormat format);
   void ReplacePalette(std::vector<TColor> palette);
   // The palette entry nearest to rgb, searched once per distinct colour.

@@ -15,6 +15,13 @@ void TGraphic::LoadFromStream(TStream& stream) {
   int64_t remaining = stream.GetSize() - stream.GetPosition();
   if (remaining < 0) remaining = 0;
   if (remaining > INT32_MAX) throw EInvalidGraphic("Picture data too large");
+  // A memory stream is read in place: pictures can be hundreds of megabytes.
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&stream)) {
+    const uint8_t* at = remaining == 0 ? nullptr : memory->Memory() + memory->GetPosition();
+    LoadFromBytes({at, static_cast<size_t>(remaining)});
+    memory->Seek(remaining, TSeekOrigin::Current);
+    return;
+  }
   std::vector<uint8_t> bytes(static_cast<size_t>(remaining));
   bytes.resize(static_cast<size_t>(stream.Read(bytes.data(), static_cast<int32_t>(bytes.size()))));
   LoadFromBytes(bytes);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <utility>
 
 #include "Exception.h"
 
@@ -51,6 +52,11 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 void TMemoryStream::SetSize(int64_t size) {
   data_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
   if (position_ > size) position_ = size;
+}
+
+void TMemoryStream::Assign(std::vector<uint8_t> bytes) {
+  data_ = std::move(bytes);
+  position_ = 0;
 }
 
 void TMemoryStream::Clear() {

@@ -43,6 +43,8 @@ class TMemoryStream : public TStream {
 
   void SetSize(int64_t size);
   void Clear();
+  // Takes the bytes over without copying them; the position goes to 0.
+  void Assign(std::vector<uint8_t> bytes);
   const uint8_t* Memory() const { return data_.data(); }
   std::string ToString() const { return std::string(data_.begin(), data_.end()); }
 

@@ -113,6 +113,11 @@ class TovDocumentWriter : public TovComponent {
   virtual bool DropsPictures() { return false; }
   virtual void DrawImage(const TGraphic& /*graphic*/, double /*x*/, double /*y*/) {}
   virtual void StretchDrawImage(const TovRect& /*rect*/, const TGraphic& /*graphic*/) {}
+  // The same, handing the picture over: a writer that keeps pictures keeps
+  // this one instead of a copy.
+  virtual void StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) {
+    StretchDrawImage(rect, *picture);
+  }
   virtual void StretchDrawImageIndex(const TovRect& /*rect*/, int /*pictureIndex*/) {}
 
   virtual void DrawLine(double /*x1*/, double /*y1*/, double /*x2*/, double /*y2*/) {}

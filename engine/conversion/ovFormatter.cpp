@@ -165,8 +165,12 @@ void TovFormatter::PlaceChar(const TFont& font, const TovRect& box, double x, do
 }
 
 void TovFormatter::StretchDrawImage(const TovRect& rect, const TGraphic& graphic) {
+  StretchDrawPicture(rect, graphic.Clone());
+}
+
+void TovFormatter::StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) {
   MakePageWhenMissing();
-  TovFormatterImage* image = page_->Make<TovFormatterImage>(graphic);
+  TovFormatterImage* image = page_->Make<TovFormatterImage>(std::move(picture));
   image->Rect.SetRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
   image->X = rect.Left;
   image->Y = rect.Top;

@@ -124,12 +124,17 @@ void TovFormatterTable::AddCellLine(int column, TovFormatterTextLine* line) {
 }
 
 TovFormatterImage::TovFormatterImage(TovFormatterPage& page, const TGraphic& graphic)
-    : TovFormatterContent(page, TovElementType::etImage), Graphic(graphic.Clone()) {}
+    : TovFormatterImage(page, graphic.Clone()) {}
+
+TovFormatterImage::TovFormatterImage(TovFormatterPage& page, std::unique_ptr<TGraphic> graphic)
+    : TovFormatterContent(page, TovElementType::etImage), Graphic(std::move(graphic)) {}
 
 void TovFormatterImage::Emit(TovDocumentWriter& writer) {
   writer.GetImageSettings().Placement = PlacementCode;
   writer.GetImageSettings().BehindText = OverlapsText;
-  writer.StretchDrawImage(MakeRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom), *Graphic);
+  // A page is emitted once: its picture goes to the writer as it is.
+  if (!Graphic) return;
+  writer.StretchDrawPicture(MakeRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom), std::move(Graphic));
 }
 
 TovFormatterPage::TovFormatterPage(TovFormatterContext& context, TovDocumentWriter* document)

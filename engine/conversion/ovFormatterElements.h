@@ -254,6 +254,7 @@ class TovFormatterTable : public TovFormatterContent {
 class TovFormatterImage : public TovFormatterContent {
  public:
   TovFormatterImage(TovFormatterPage& page, const TGraphic& graphic);
+  TovFormatterImage(TovFormatterPage& page, std::unique_ptr<TGraphic> graphic);
   void Emit(TovDocumentWriter& writer) override;
 
   std::unique_ptr<TGraphic> Graphic;

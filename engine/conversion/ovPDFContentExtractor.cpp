@@ -491,7 +491,7 @@ void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
   auto [minX, maxX] = std::minmax_element(xs, xs + 4);
   auto [minY, maxY] = std::minmax_element(ys, ys + 4);
   TovRect rect{*minX / k, (state.PageHeight - *maxY) / k, *maxX / k, (state.PageHeight - *minY) / k};
-  formatter_.StretchDrawImage(rect, *picture);
+  formatter_.StretchDrawPicture(rect, std::move(picture));
 }
 
 }  // namespace orv

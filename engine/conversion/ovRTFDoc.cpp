@@ -205,7 +205,11 @@ void TovRTFDoc::EndTextBox() {
 
 int TovRTFDoc::AddImage(const TGraphic& graphic) {
   if (!documentStarted_) return -1;
-  pictures_.push_back(CopyGraphic(graphic));
+  return KeepPicture(CopyGraphic(graphic));
+}
+
+int TovRTFDoc::KeepPicture(std::unique_ptr<TGraphic> picture) {
+  pictures_.push_back(std::move(picture));
   return static_cast<int>(pictures_.size()) - 1;
 }
 
@@ -226,10 +230,22 @@ void TovRTFDoc::DrawImage(const TGraphic& graphic, double x, double y) {
 }
 
 void TovRTFDoc::StretchDrawImage(const TovRect& rect, const TGraphic& graphic) {
-  TovRect scaled = Scaled(rect);
-  if (scaled == lastPictureRect_) return;
-  lastPictureRect_ = scaled;
+  const TovRect scaled = Scaled(rect);
+  if (IsRepeatedPictureRect(scaled)) return;
   PlacePicture(scaled, AddImage(graphic));
+}
+
+void TovRTFDoc::StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) {
+  const TovRect scaled = Scaled(rect);
+  if (IsRepeatedPictureRect(scaled)) return;
+  PlacePicture(scaled, documentStarted_ ? KeepPicture(KeptGraphic(std::move(picture))) : -1);
+}
+
+// A picture drawn again at the place of the last one is left out.
+bool TovRTFDoc::IsRepeatedPictureRect(const TovRect& scaled) {
+  if (scaled == lastPictureRect_) return true;
+  lastPictureRect_ = scaled;
+  return false;
 }
 
 void TovRTFDoc::StretchDrawImageIndex(const TovRect& rect, int pictureIndex) { PlacePicture(Scaled(rect), pictureIndex); }

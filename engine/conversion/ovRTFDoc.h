@@ -63,6 +63,7 @@ class TovRTFDoc : public TovDocumentWriter {
   void DrawImage(const TGraphic& graphic, double x, double y) override;
   // One picture per rectangle and page: a repeat of the last rectangle is dropped.
   void StretchDrawImage(const TovRect& rect, const TGraphic& graphic) override;
+  void StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) override;
   void StretchDrawImageIndex(const TovRect& rect, int pictureIndex) override;
   void DrawLine(double x1, double y1, double x2, double y2) override;
   void DrawRectangle(bool filled, double x1, double y1, double x2, double y2) override;
@@ -97,6 +98,8 @@ class TovRTFDoc : public TovDocumentWriter {
   TovTextEffects& GetTextEffects() { return textEffects_; }
 
  private:
+  int KeepPicture(std::unique_ptr<TGraphic> picture);
+  bool IsRepeatedPictureRect(const TovRect& scaled);
   // Opens the document's new file beside fileName; what is there stays until
   // EndDoc. Only a regular file the user may write is replaced.
   void CreateOutputFile(const std::string& fileName);

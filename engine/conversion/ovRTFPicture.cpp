@@ -19,11 +19,24 @@ int Rounded(double value) { return static_cast<int>(std::lround(value)); }
 
 }  // namespace
 
+namespace {
+
+void CheckWritable(const TGraphic& graphic) {
+  if (!dynamic_cast<const TBitmap*>(&graphic) && !dynamic_cast<const TMetafile*>(&graphic) &&
+      !dynamic_cast<const TJPEGImage*>(&graphic))
+    throw EUnsupportedGraphics();
+}
+
+}  // namespace
+
 std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& graphic) {
-  if (dynamic_cast<const TBitmap*>(&graphic) || dynamic_cast<const TMetafile*>(&graphic) ||
-      dynamic_cast<const TJPEGImage*>(&graphic))
-    return graphic.Clone();
-  throw EUnsupportedGraphics();
+  CheckWritable(graphic);
+  return graphic.Clone();
+}
+
+std::unique_ptr<TGraphic> KeptGraphic(std::unique_ptr<TGraphic> graphic) {
+  CheckWritable(*graphic);
+  return graphic;
 }
 
 TovRTFPicture::TovRTFPicture(const TGraphic& graphic) : graphic_(&graphic) {}

@@ -65,5 +65,7 @@ class TovRTFPicture : public TovRTFElement {
 // The copy the writer keeps of a graphic handed to AddImage: bitmaps,
 // metafiles and JPEG images; any other class raises EUnsupportedGraphics.
 std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& graphic);
+// The same graphic kept as it is, under the same rule.
+std::unique_ptr<TGraphic> KeptGraphic(std::unique_ptr<TGraphic> graphic);
 
 }  // namespace orv

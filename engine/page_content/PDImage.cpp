@@ -93,11 +93,9 @@ std::vector<TColor> GrayRamp() {
 
 // The bitmap goes as soon as its file is made: a scan is held twice at most.
 void WriteBitmap(TMemoryStream& stream, std::unique_ptr<TBitmap> bitmap) {
-  const std::vector<uint8_t> bytes = bitmap->SaveToBytes();
+  std::vector<uint8_t> bytes = bitmap->SaveToBytes();
   bitmap.reset();
-  stream.SetSize(0);
-  stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-  stream.SetPosition(0);
+  stream.Assign(std::move(bytes));
 }
 
 std::vector<uint8_t> ReadAll(TovStream& source) {

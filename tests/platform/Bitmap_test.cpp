@@ -5,6 +5,7 @@
 #include "ByteOrder.h"
 #include "FuzzReplay.h"
 #include "Limits.h"
+#include "Streams.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 
@@ -49,6 +50,19 @@ TEST(Bitmap, BmpRoundTripKeepsPixelsInEveryFormat) {
     EXPECT_EQ(loaded.PixelFormat(), c.format);
     EXPECT_EQ(loaded.Palette(), original.Palette());
     ExpectSamePixels(original, loaded);
+    // The packed form is the file without its 14-byte file header.
+    const std::vector<uint8_t> file = original.SaveToBytes(), dib = original.SaveToDib();
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 14, file.end()), dib);
+    // A memory stream is read from its position on, and left at its end.
+    TMemoryStream stream;
+    std::vector<uint8_t> prefixed{'x', 'y', 'z'};
+    prefixed.insert(prefixed.end(), file.begin(), file.end());
+    stream.Assign(prefixed);
+    stream.SetPosition(3);
+    TBitmap streamed;
+    streamed.LoadFromStream(stream);
+    ExpectSamePixels(original, streamed);
+    EXPECT_EQ(stream.GetPosition(), stream.GetSize());
   }
 }
 
