@@ -14,8 +14,7 @@ class TPDFDictionary;
 // Page boxes by number: 1 MediaBox, 2 CropBox, 3 BleedBox, 4 TrimBox, 5 ArtBox.
 inline constexpr int32_t kCropBoxIndex = 2;
 
-// Where the page output dispatch has one page drawn. The content renderer
-// implements it; until then the pages are white.
+// Where the page output dispatch has one page drawn.
 class TPdxPageRenderer {
  public:
   virtual ~TPdxPageRenderer() = default;
@@ -38,8 +37,10 @@ struct TPdxPageSize {
 };
 TPdxPageSize PagePixelSize(TPDFDictionary& page, int32_t pageBoxIndex, double dpi);
 
-// A white page of the page's size.
-class TPdxWhitePageRenderer : public TPdxPageRenderer {
+// The page's content through a TPDFRenderer of the bitmap kind, with a font
+// collection of its own. Raises for a page above the pixel budget, whose
+// picture could not be made.
+class TPdxContentPageRenderer : public TPdxPageRenderer {
  public:
   void DrawPage() override;
 };
