@@ -87,13 +87,17 @@ void TPdxContentPageRenderer::DrawPage() {
   // its bitmap as it was: a picture that is not the page must not be written.
   const TPdxPageSize size = PagePixelSize(*Page, PageBoxIndex, DPI);
   const auto pixels = CheckedMul(size.Width, size.Height);
-  if (!pixels || *pixels > limits::kMaxImagePixels) throw TException("Page size above the pixel budget");
+  if (Kind == TPDFOutputKind::Bitmap && (!pixels || *pixels > limits::kMaxImagePixels))
+    throw TException("Page size above the pixel budget");
   TPDFFontCollection fonts;
   TPDFRenderer renderer(&fonts);
   renderer.GDIPlusSettings = Settings;
   renderer.DPI = DPI;
   renderer.PageBoxIndex = static_cast<TPDFPageBox>(PageBoxIndex);
   renderer.Page = Page;
+  renderer.Kind = Kind;
+  if (OutputStream && Kind == TPDFOutputKind::GDIPlusMetafile) renderer.SetMetafileStream(OutputStream);
+  if (OutputStream && Kind == TPDFOutputKind::HTML5) renderer.SetHTMLStream(OutputStream);
   renderer.DrawPage();
   ErrorText = renderer.ErrorText;
   WorkBitmap = std::move(renderer.WorkBitmap());

@@ -6,6 +6,7 @@
 
 #include "Bitmap.h"
 #include "PdxPicasso.h"
+#include "PdxRenderer.h"
 
 namespace orv::pdx {
 
@@ -26,6 +27,10 @@ class TPdxPageRenderer {
   double DPI = 96;
   int32_t PageBoxIndex = kCropBoxIndex;
   TGDIPlusSettings Settings;
+  // Kinds 7 and 9 write into OutputStream (not owned); the bitmap kind
+  // leaves its picture in WorkBitmap.
+  TPDFOutputKind Kind = TPDFOutputKind::Bitmap;
+  TStream* OutputStream = nullptr;
   std::string ErrorText;
   TBitmap WorkBitmap;
 };

@@ -145,13 +145,26 @@ TEST(PdxFacade, DrawsTheClampedPageAndKeepsTheSelection) {
 
 TEST(PdxFacade, OutputsWithoutAWriterWriteNothingAndSaySo) {
   TPdxFacade facade;
-  for (const TPdxPageOutput option : {TPdxPageOutput::WindowsMetafile, TPdxPageOutput::EnhancedMetafile,
-                                      TPdxPageOutput::GdiPlusMetafile, static_cast<TPdxPageOutput>(42)}) {
+  for (const TPdxPageOutput option :
+       {TPdxPageOutput::WindowsMetafile, TPdxPageOutput::EnhancedMetafile, static_cast<TPdxPageOutput>(42)}) {
     TMemoryStream out;
     EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(option), out), 1);
     EXPECT_EQ(out.GetSize(), 0);
     EXPECT_NE(facade.RenderErrorText.find("No writer for page output"), std::string::npos);
   }
+}
+
+TEST(PdxFacade, MetafileAndCanvasPagesAreWrittenByTheRenderer) {
+  TPdxFacade facade;
+  TMemoryStream metafile;
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::GdiPlusMetafile), metafile), 1);
+  EXPECT_EQ(facade.RenderErrorText, "");
+  EXPECT_EQ(metafile.ToString().substr(40, 4), " EMF") << "an enhanced metafile's header";
+  TMemoryStream html;
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::Html5Canvas), html), 1);
+  EXPECT_EQ(facade.RenderErrorText, "");
+  EXPECT_NE(html.ToString().find("<canvas id=\"PdxCanvas\" width=\"816\" height=\"1056\">"), std::string::npos)
+      << html.ToString();
 }
 
 // The facade's picture is the renderer's own, drawn with the settings the
