@@ -42,9 +42,9 @@ struct TPdxPageSize {
 };
 TPdxPageSize PagePixelSize(TPDFDictionary& page, int32_t pageBoxIndex, double dpi);
 
-// The page's content through a TPDFRenderer of the bitmap kind, with a font
-// collection of its own. Raises for a page above the pixel budget, whose
-// picture could not be made.
+// The page's content through a TPDFRenderer of the chosen kind, with a font
+// collection of its own. Raises for a bitmap page above the pixel budget,
+// whose picture could not be made.
 class TPdxContentPageRenderer : public TPdxPageRenderer {
  public:
   void DrawPage() override;

@@ -304,7 +304,7 @@ bool TPDFType1Decoder::ParseCleartext() {
   GetEncodingGlyphNames(TPdxEncodingType::Standard, encodingNames_);
   auto* dictionary = PdxCast<TPDFDictionary>(structure_->StringToObject(CleartextAsDictionary(Tokenize(cleartext_))));
   if (!dictionary) return false;
-  fontDictionary_ = dictionary;
+  fontDictionary_ = dictionary;  // an earlier one stays in the arena until the decoder goes
   auto* encoding = PdxCast<TPDFArray>(dictionary->GetValue("Encoding"));
   if (!encoding) return true;
   // An encoding array starts as .notdef everywhere, as the font's own
