@@ -6,8 +6,13 @@
 #include <cstdint>
 #include <set>
 #include <string_view>
+#include <utility>
 
+#include "CheckedMath.h"
 #include "Exception.h"
+#include "Limits.h"
+#include "PdxFontRasterizer.h"
+#include "PdxRenderer.h"
 #include "PdxStructure.h"
 
 namespace orv::pdx {
@@ -76,12 +81,28 @@ TPdxPageSize PagePixelSize(TPDFDictionary& page, int32_t pageBoxIndex, double dp
   return {PixelsOf(width, dpi), PixelsOf(height, dpi)};
 }
 
-void TPdxWhitePageRenderer::DrawPage() {
+void TPdxContentPageRenderer::DrawPage() {
   if (!Page) throw TException("No page to draw");
+  // The renderer only notes an oversized page in its error text and leaves
+  // its bitmap as it was: a picture that is not the page must not be written.
   const TPdxPageSize size = PagePixelSize(*Page, PageBoxIndex, DPI);
-  WorkBitmap.SetSize(size.Width, size.Height);
+  const auto pixels = CheckedMul(size.Width, size.Height);
+  if (Kind == TPDFOutputKind::Bitmap && (!pixels || *pixels > limits::kMaxImagePixels))
+    throw TException("Page size above the pixel budget");
+  TPDFFontCollection fonts;
+  TPDFRenderer renderer(&fonts);
+  renderer.GDIPlusSettings = Settings;
+  renderer.DPI = DPI;
+  renderer.PageBoxIndex = static_cast<TPDFPageBox>(PageBoxIndex);
+  renderer.Page = Page;
+  renderer.Kind = Kind;
+  if (OutputStream && Kind == TPDFOutputKind::GDIPlusMetafile) renderer.SetMetafileStream(OutputStream);
+  if (OutputStream && Kind == TPDFOutputKind::HTML5) renderer.SetHTMLStream(OutputStream);
+  renderer.DrawPage();
+  ErrorText = renderer.ErrorText;
+  WorkBitmap = std::move(renderer.WorkBitmap());
 }
 
-std::unique_ptr<TPdxPageRenderer> NewPageRenderer() { return std::make_unique<TPdxWhitePageRenderer>(); }
+std::unique_ptr<TPdxPageRenderer> NewPageRenderer() { return std::make_unique<TPdxContentPageRenderer>(); }
 
 }  // namespace orv::pdx

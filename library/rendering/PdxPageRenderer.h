@@ -6,6 +6,7 @@
 
 #include "Bitmap.h"
 #include "PdxPicasso.h"
+#include "PdxRenderer.h"
 
 namespace orv::pdx {
 
@@ -14,8 +15,7 @@ class TPDFDictionary;
 // Page boxes by number: 1 MediaBox, 2 CropBox, 3 BleedBox, 4 TrimBox, 5 ArtBox.
 inline constexpr int32_t kCropBoxIndex = 2;
 
-// Where the page output dispatch has one page drawn. The content renderer
-// implements it; until then the pages are white.
+// Where the page output dispatch has one page drawn.
 class TPdxPageRenderer {
  public:
   virtual ~TPdxPageRenderer() = default;
@@ -27,6 +27,10 @@ class TPdxPageRenderer {
   double DPI = 96;
   int32_t PageBoxIndex = kCropBoxIndex;
   TGDIPlusSettings Settings;
+  // Kinds 7 and 9 write into OutputStream (not owned); the bitmap kind
+  // leaves its picture in WorkBitmap.
+  TPDFOutputKind Kind = TPDFOutputKind::Bitmap;
+  TStream* OutputStream = nullptr;
   std::string ErrorText;
   TBitmap WorkBitmap;
 };
@@ -38,8 +42,10 @@ struct TPdxPageSize {
 };
 TPdxPageSize PagePixelSize(TPDFDictionary& page, int32_t pageBoxIndex, double dpi);
 
-// A white page of the page's size.
-class TPdxWhitePageRenderer : public TPdxPageRenderer {
+// The page's content through a TPDFRenderer of the chosen kind, with a font
+// collection of its own. Raises for a bitmap page above the pixel budget,
+// whose picture could not be made.
+class TPdxContentPageRenderer : public TPdxPageRenderer {
  public:
   void DrawPage() override;
 };

@@ -27,6 +27,50 @@ std::optional<int64_t> ToInteger(std::string_view s) {
   return v;
 }
 
+// The cleartext's tokens as the text of a PDF dictionary: the font directory
+// test and the definition operators drop out, "n dict begin" opens a
+// dictionary and "end" closes it, procedures become arrays, and an encoding
+// built by "dup code /name put" becomes an array of code and name pairs.
+std::string CleartextAsDictionary(std::vector<std::string> tokens) {
+  std::vector<bool> blank(tokens.size(), false);
+  const auto blankUntil = [&](size_t from, auto stop) {
+    for (; from < tokens.size() && !stop(tokens[from]); ++from) blank[from] = true;
+    return from;
+  };
+  const auto replaceNext = [&](size_t from, auto match, const char* with) {
+    while (from < tokens.size() && (blank[from] || !match(tokens[from]))) ++from;
+    if (from < tokens.size()) tokens[from] = with;
+  };
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    std::string& t = tokens[i];
+    if (blank[i]) continue;
+    if (t == "/ps:FontDirectory") {
+      blankUntil(i, [](const std::string& u) { return u == "/ps:dict"; });
+    } else if (t == "/ps:readonly" || t == "/ps:def" || t == "/ps:currentdict" || t == "/ps:currentfile" ||
+               t == "/ps:dup" || t == "/ps:put") {
+      blank[i] = true;
+    } else if (t == "/ps:end" || t == "{" || t == "}") {
+      t = t == "/ps:end" ? ">>" : t == "{" ? "[" : "]";
+    } else if (t == "/ps:dict") {
+      blank[i] = true;
+      if (i > 0) blank[i - 1] = true;
+      replaceNext(i + 1, [](const std::string& u) { return u == "/ps:begin"; }, "<<");
+    } else if (t == "/Encoding" && tokens.size() - i > 2) {
+      if (tokens[i + 1] == "/ps:StandardEncoding") {
+        tokens[i + 1] = "/StandardEncoding";
+      } else if (tokens[i + 2] == "/ps:array") {
+        tokens[i + 1] = "[";
+        const size_t firstDup = blankUntil(i + 2, [](const std::string& u) { return u == "/ps:dup"; });
+        replaceNext(firstDup, [](const std::string& u) { return u == "/ps:def" || u == "/ps:readonly"; }, "]");
+      }
+    }
+  }
+  std::string text;
+  for (size_t i = 0; i < tokens.size(); ++i)
+    if (!blank[i]) text += (text.empty() ? "" : " ") + tokens[i];
+  return text;
+}
+
 // The PFA form: an encrypted part written as hexadecimal digits.
 std::string UnhexIfHex(std::string_view data) {
   size_t start = 0;
@@ -155,12 +199,15 @@ std::string TType1Op::Text() const {
   return out + ')';
 }
 
-TPDFType1Decoder::TPDFType1Decoder() { GetEncodingGlyphNames(TPdxEncodingType::Standard, encodingNames_); }
+TPDFType1Decoder::TPDFType1Decoder()
+    : structure_(std::make_unique<TPDFStructure>()), fontDictionary_(structure_->NewDictionary()) {
+  GetEncodingGlyphNames(TPdxEncodingType::Standard, encodingNames_);
+}
 TPDFType1Decoder::~TPDFType1Decoder() = default;
 
 bool TPDFType1Decoder::SplitFontFile(const TPDFStream& stream) {
   auto length = [&](std::string_view key) -> int64_t {
-    const auto* n = stream.Dictionary ? PdxCast<TPDFNumeric>(stream.Dictionary->GetValue(key, true)) : nullptr;
+    const auto* n = stream.Dictionary ? PdxCast<TPDFNumeric>(FindObject(stream.Dictionary->GetValue(key))) : nullptr;
     return n ? static_cast<int64_t>(n->Value) : 0;
   };
   return SplitFontData(stream.DecodeStreamData(), length("Length1"), length("Length2"), length("Length3"));
@@ -247,19 +294,29 @@ std::vector<std::string> TPDFType1Decoder::Tokenize(std::string_view text) {
   return tokens;
 }
 
+TPDFObject* TPDFType1Decoder::FindObject(TPDFObject* object) {
+  auto* reference = PdxCast<TPDFIndRef>(object);
+  if (!reference) return object;
+  return OnLookupObject ? OnLookupObject(object) : reference->ResolveIndRef();
+}
+
 bool TPDFType1Decoder::ParseCleartext() {
   GetEncodingGlyphNames(TPdxEncodingType::Standard, encodingNames_);
-  const std::vector<std::string> tokens = Tokenize(cleartext_);
-  const auto at = std::find(tokens.begin(), tokens.end(), "/Encoding");
-  if (at == tokens.end() || tokens.end() - at < 3 || at[1] == "/ps:StandardEncoding") return true;
+  auto* dictionary = PdxCast<TPDFDictionary>(structure_->StringToObject(CleartextAsDictionary(Tokenize(cleartext_))));
+  if (!dictionary) return false;
+  fontDictionary_ = dictionary;  // an earlier one stays in the arena until the decoder goes
+  auto* encoding = PdxCast<TPDFArray>(dictionary->GetValue("Encoding"));
+  if (!encoding) return true;
   // An encoding array starts as .notdef everywhere, as the font's own
   // loop makes it; only the codes the font puts are named.
   encodingNames_.fill(".notdef");
-  for (auto i = at + 1; i + 3 < tokens.end() && *i != "/ps:def" && *i != "/ps:readonly"; ++i) {
-    if (*i != "/ps:dup") continue;
-    const auto code = ToInteger(i[1]);
-    if (code && *code >= 0 && *code < 256 && i[2].starts_with("/") && (i[3] == "/ps:put" || i[3] == "/ps:" + npName_))
-      encodingNames_[static_cast<size_t>(*code)] = i[2].substr(1);
+  int64_t code = -1;
+  for (int32_t i = 0; i < encoding->GetCount(); ++i) {
+    TPDFObject* item = encoding->GetItem(i);
+    if (auto* number = PdxCast<TPDFNumeric>(item)) code = number->GetInteger();
+    auto* name = PdxCast<TPDFName>(item);
+    if (name && code >= 0 && code < static_cast<int64_t>(encodingNames_.size()))
+      encodingNames_[static_cast<size_t>(code)] = name->Value;
   }
   return true;
 }

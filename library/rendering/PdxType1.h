@@ -8,12 +8,15 @@
 #include <utility>
 #include <vector>
 
+#include "PdxColorManagement.h"
 #include "PdxFontConstants.h"
 #include "PdxFontRasterizer.h"
 
 namespace orv::pdx {
 
+class TPDFDictionary;
 class TPDFStream;
+class TPDFStructure;
 
 // One outline operation of a glyph, produced by a charstring interpreter and
 // walked into a recorded shape. Hints carry no geometry.
@@ -53,6 +56,8 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // length is not above 0 or the data ran short.
   bool SplitFontFile(const TPDFStream& stream);
   bool SplitFontData(std::string_view data, int64_t length1, int64_t length2, int64_t length3);
+  // Reads the cleartext as the font dictionary (false when it is none) and
+  // the built-in encoding from its /Encoding.
   bool ParseCleartext();
   bool ParsePrivate();
   // Fills the tables from a CFF program (bare, or an OpenType font with a
@@ -81,6 +86,15 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   double GetGlyphScale() override { return glyphScale_; }
 
   const std::vector<std::string>& GlyphNames() const { return glyphNames_; }
+  // The font dictionary of the cleartext; empty until one is read. Owned by
+  // the decoder.
+  TPDFDictionary& FontDictionary() const { return *fontDictionary_; }
+  // An indirect reference through OnLookupObject when set, else through its
+  // document; other objects as they are.
+  TPDFObject* FindObject(TPDFObject* object);
+
+  // The font collection's resolver of indirect references.
+  TPDFLookupObject OnLookupObject;
   int16_t LenIV() const { return lenIV_; }
 
  protected:
@@ -111,6 +125,8 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   int16_t lenIV_ = 4;
   std::map<std::string, TType1Ops> commandCache_;
   std::map<std::string, std::unique_ptr<TPDFGenericShape>> shapeCache_;
+  std::unique_ptr<TPDFStructure> structure_;  // holds the font dictionary
+  TPDFDictionary* fontDictionary_ = nullptr;
 };
 
 }  // namespace orv::pdx

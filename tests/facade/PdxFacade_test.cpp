@@ -2,12 +2,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
+#include <vector>
 
+#include "Bitmap.h"
 #include "PdfFixture.h"
 #include "PdxFacade.h"
 #include "PdxPageOutput.h"
 #include "PdxPageTree.h"
+#include "PdxRenderer.h"
 #include "Streams.h"
 #include "TestPaths.h"
 
@@ -141,13 +145,68 @@ TEST(PdxFacade, DrawsTheClampedPageAndKeepsTheSelection) {
 
 TEST(PdxFacade, OutputsWithoutAWriterWriteNothingAndSaySo) {
   TPdxFacade facade;
-  for (const TPdxPageOutput option : {TPdxPageOutput::WindowsMetafile, TPdxPageOutput::EnhancedMetafile,
-                                      TPdxPageOutput::GdiPlusMetafile, static_cast<TPdxPageOutput>(42)}) {
+  for (const TPdxPageOutput option :
+       {TPdxPageOutput::WindowsMetafile, TPdxPageOutput::EnhancedMetafile, static_cast<TPdxPageOutput>(42)}) {
     TMemoryStream out;
     EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(option), out), 1);
     EXPECT_EQ(out.GetSize(), 0);
     EXPECT_NE(facade.RenderErrorText.find("No writer for page output"), std::string::npos);
   }
+}
+
+TEST(PdxFacade, MetafileAndCanvasPagesAreWrittenByTheRenderer) {
+  TPdxFacade facade;
+  TMemoryStream metafile;
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::GdiPlusMetafile), metafile), 1);
+  EXPECT_EQ(facade.RenderErrorText, "");
+  EXPECT_EQ(metafile.ToString().substr(40, 4), " EMF") << "an enhanced metafile's header";
+  TMemoryStream html;
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::Html5Canvas), html), 1);
+  EXPECT_EQ(facade.RenderErrorText, "");
+  EXPECT_NE(html.ToString().find("<canvas id=\"PdxCanvas\" width=\"816\" height=\"1056\">"), std::string::npos)
+      << html.ToString();
+}
+
+// The facade's picture is the renderer's own, drawn with the settings the
+// facade hands over: clip and dash draw only through GDI+.
+TEST(PdxFacade, PagesAreTheRenderersPictureWithContent) {
+  const std::string content =
+      "q 0 0 100 100 re W n 1 0 0 rg 0 0 200 100 re f Q 0 0 1 RG 10 w [20 20] 0 d 0 80 m 200 80 l S";
+  const std::string pdf = orvtest::FillPdfTemplate(
+      "%PDF-1.4\n"
+      "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "2 0 obj << /Type /Pages /Count 1 /Kids [3 0 R] >> endobj\n"
+      "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R >> endobj\n"
+      "4 0 obj << /Length " + std::to_string(content.size()) + " >> stream\n" + content + "\nendstream endobj\n"
+      "{{xref}}trailer << /Size 5 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+  TPdxFacade facade;
+  ASSERT_EQ(facade.OpenDocumentFile(ScratchFile(orvtest::ScratchDir(), "content.pdf", pdf), ""), 1);
+  TMemoryStream bmp;
+  ASSERT_EQ(facade.DrawPageToStream(72, 1, static_cast<int32_t>(TPdxPageOutput::Bmp), bmp), 1);
+  EXPECT_EQ(facade.RenderErrorText, "");
+  TBitmap picture;
+  picture.LoadFromBytes(std::span(bmp.Memory(), static_cast<size_t>(bmp.GetSize())));
+  struct Row {
+    int x, y;
+    TColor color;
+    const char* why;
+  };
+  const Row rows[] = {
+      {50, 50, 0x0000FF, "red inside the clip"},
+      {150, 50, clWhite, "white outside it"},
+      {10, 20, 0xFF0000, "a dash"},
+      {30, 20, 0x0000FF, "a gap shows the red below"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(picture.Pixel(row.x, row.y) & 0xFFFFFF, row.color) << row.why;
+
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(pdf, ""), TPDFOpenResult::Opened);
+  TPDFRenderer renderer(nullptr);
+  renderer.Page = document.GetPageTree().GetPage(1);
+  renderer.GDIPlusSettings = facade.RenderSettings;
+  renderer.DrawPage();
+  const std::vector<uint8_t> expected = renderer.WorkBitmap().SaveToBytes();
+  EXPECT_EQ(bmp.ToString(), std::string(expected.begin(), expected.end()));
 }
 
 TEST(PdxFacade, AFailedDrawLeavesTheErrorText) {

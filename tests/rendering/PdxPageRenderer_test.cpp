@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Bitmap.h"
 #include "PdxStructure.h"
 
 namespace orv::pdx {
@@ -53,16 +54,19 @@ TEST(PdxPageRenderer, BoxesAndRotationAreInheritedThroughParents) {
   EXPECT_EQ(size.Height, 300);
 }
 
-TEST(PdxPageRenderer, TheWhitePageRendererNeedsAPage) {
-  TPdxWhitePageRenderer renderer;
+TEST(PdxPageRenderer, TheContentRendererNeedsAPageWithinThePixelBudget) {
+  TPdxContentPageRenderer renderer;
   EXPECT_THROW(renderer.DrawPage(), TException);
   TPDFStructure structure;
+  renderer.Page = PdxCast<TPDFDictionary>(structure.StringToObject("<< /MediaBox [0 0 14400 14400] >>"));
+  renderer.DPI = 7200;
+  EXPECT_THROW(renderer.DrawPage(), TException) << "a page whose picture cannot be made";
   renderer.Page = PdxCast<TPDFDictionary>(structure.StringToObject("<< /MediaBox [0 0 72 36] >>"));
   renderer.DPI = 10;
   renderer.DrawPage();
   EXPECT_EQ(renderer.WorkBitmap.Width(), 10);
   EXPECT_EQ(renderer.WorkBitmap.Height(), 5);
-  EXPECT_EQ(renderer.WorkBitmap.Pixel(3, 3), clWhite);
+  EXPECT_EQ(renderer.WorkBitmap.Pixel(3, 3), clWhite) << "a page without content is white";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Vector pages rendered by the renderer against the pixels of two peer renderers.
+// Vector pages rendered through the facade against the pixels of two peer renderers.
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,11 +77,18 @@ orvtest::RgbImage Peer(const std::string& tool, const std::filesystem::path& pdf
   return orvtest::ReadPpm(out.string() + ".ppm");
 }
 
+// The page as the facade draws it: render_pages writes it into a BMP file.
 orvtest::RgbImage Ours(const std::filesystem::path& pdf, int dpi) {
-  orvtest::RenderedPage page(orvtest::ReadFile(pdf));
-  page.Draw(dpi);
-  EXPECT_EQ(page.renderer->ErrorText, "");
-  return orvtest::FromBitmap(page.renderer->WorkBitmap());
+  const auto out = pdf.parent_path() / (pdf.stem().string() + "-ours" + std::to_string(dpi));
+  const auto program = orvtest::BinaryDir() / "bench" / "render_pages";
+  const orvtest::RunResult run =
+      orvtest::Run({program.string(), "-r", std::to_string(dpi), pdf.string(), out.string()}, true);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("page 1: "), std::string::npos) << "a rendering error: " << run.output;
+  const std::string bmp = orvtest::ReadFile(out / "page-1.bmp");
+  orv::TBitmap picture;
+  picture.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
+  return orvtest::FromBitmap(picture);
 }
 
 class VectorPagesMatchPeers : public testing::TestWithParam<int> {};

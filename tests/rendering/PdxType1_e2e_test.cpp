@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "FreeTypeOutline.h"
+#include "PdxStructure.h"
 #include "PdxType1.h"
 #include "TestPaths.h"
 #include "Type1Builder.h"
@@ -98,7 +99,14 @@ TEST(PdxType1, UrwBuiltInEncodingsMatchTheMetricFiles) {
     Load(decoder, orvtest::SplitType1File(orvtest::ReadFile(path.string())));
     TPdxGlyphNames ours;
     decoder.GetEncodingNames(ours);
-    const TPdxGlyphNames theirs = AfmEncoding(std::filesystem::path(path).replace_extension(".afm"));
+    const auto afm = std::filesystem::path(path).replace_extension(".afm");
+    const TPdxGlyphNames theirs = AfmEncoding(afm);
+    // The cleartext read as a dictionary names the font the metrics name.
+    const std::string metrics = orvtest::ReadFile(afm);
+    const size_t at = metrics.find("\nFontName ") + 10;
+    auto* fontName = PdxCast<TPDFName>(decoder.FontDictionary().GetValue("FontName"));
+    ASSERT_NE(fontName, nullptr) << path.filename();
+    EXPECT_EQ(fontName->Value, metrics.substr(at, metrics.find_first_of("\r\n", at) - at)) << path.filename();
     for (size_t code = 0; code < 256; ++code) {
       const std::string& name = ours[code] == ".notdef" ? std::string() : ours[code];
       EXPECT_EQ(name, theirs[code]) << path.filename() << " code " << code;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Limits.h"
+#include "PdxStructure.h"
 #include "TestPaths.h"
 #include "FuzzReplay.h"
 #include "Type1Builder.h"
@@ -143,6 +144,105 @@ TEST(PdxType1, FontFileParts) {
   EXPECT_EQ(names[65], "A");
   EXPECT_EQ(names[32], "space");
   EXPECT_EQ(names[66], ".notdef") << "a code the font's array leaves unset";
+}
+
+// A cleartext as font tools write it: the font directory test first, a
+// nested /FontInfo, a procedure for the box and an encoding built by "put".
+constexpr char kCleartext[] =
+    "%!PS-AdobeFont-1.0: Test 001.000\n%%Title: Test\n"
+    "FontDirectory/Test known{/Test findfont dup/UniqueID known{dup/UniqueID get 4000000 eq exch/FontType get 1 eq "
+    "and}{pop false}ifelse{save true}{false}ifelse}{false}ifelse\n"
+    "12 dict begin\n/FontInfo 2 dict dup begin\n/FullName (Test Font) readonly def\n/ItalicAngle -12.5 def\n"
+    "end readonly def\n/FontName /Test def\n/PaintType 0 def\n/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n"
+    "/FontBBox{-10 -20 1000 900}readonly def\n"
+    "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\ndup 65 /A put\ndup 97 /a put\nreadonly def\n"
+    "currentdict end\ncurrentfile eexec\n";
+
+// An empty cleartext is not cut from the data: the decoder keeps none.
+bool LoadCleartext(TPDFType1Decoder& decoder, const std::string& cleartext) {
+  const std::string data = cleartext + "encrypted";
+  EXPECT_EQ(decoder.SplitFontData(data, static_cast<int64_t>(cleartext.size()), 9, 0), !cleartext.empty());
+  return decoder.ParseCleartext();
+}
+
+TEST(PdxType1, CleartextIsReadAsTheFontDictionary) {
+  TPDFType1Decoder decoder;
+  ASSERT_TRUE(LoadCleartext(decoder, kCleartext));
+  TPDFDictionary& font = decoder.FontDictionary();
+  EXPECT_EQ(font.GetCount(), 6) << "the font directory test and its size before dict leave nothing: "
+                                << font.ToText();
+  auto* info = PdxCast<TPDFDictionary>(font.GetValue("FontInfo"));
+  ASSERT_NE(info, nullptr) << "dict begin ... end is a dictionary inside";
+  auto* fullName = PdxCast<TPDFString>(info->GetValue("FullName"));
+  ASSERT_NE(fullName, nullptr);
+  EXPECT_EQ(fullName->Value, "Test Font");
+  auto* angle = PdxCast<TPDFNumeric>(info->GetValue("ItalicAngle"));
+  ASSERT_NE(angle, nullptr);
+  EXPECT_EQ(angle->Value, -12.5);
+  auto* name = PdxCast<TPDFName>(font.GetValue("FontName"));
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->Value, "Test");
+  auto* box = PdxCast<TPDFArray>(font.GetValue("FontBBox"));
+  ASSERT_NE(box, nullptr) << "a procedure is an array";
+  EXPECT_EQ(box->GetCount(), 4);
+  auto* encoding = PdxCast<TPDFArray>(font.GetValue("Encoding"));
+  ASSERT_NE(encoding, nullptr);
+  EXPECT_EQ(encoding->GetCount(), 4) << "code and name pairs: " << encoding->ToText();
+  TPdxGlyphNames names;
+  decoder.GetEncodingNames(names);
+  EXPECT_EQ(names[65], "A");
+  EXPECT_EQ(names[97], "a");
+  EXPECT_EQ(names[66], ".notdef");
+}
+
+TEST(PdxType1, CleartextEncodingsAndDamage) {
+  struct Row {
+    std::string cleartext;
+    bool dictionary;
+    const char* code65;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"11 dict begin /FontName /S def /Encoding StandardEncoding def currentdict end currentfile eexec", true, "A",
+       "the standard encoding by name"},
+      {"11 dict begin /Encoding 256 array dup 65 /Aring put readonly def end", true, "Aring", "an array without a loop"},
+      {"not a font at all", false, "A", "no dictionary: the encoding stays standard"},
+      {"", false, "A", "nothing"},
+  };
+  for (const Row& row : rows) {
+    TPDFType1Decoder decoder;
+    EXPECT_EQ(LoadCleartext(decoder, row.cleartext), row.dictionary) << row.why;
+    TPdxGlyphNames names;
+    decoder.GetEncodingNames(names);
+    EXPECT_EQ(names[65], row.code65) << row.why;
+    if (!row.dictionary) {
+      EXPECT_EQ(decoder.FontDictionary().GetCount(), 0) << row.why;
+    }
+  }
+  TPDFType1Decoder decoder;
+  ASSERT_TRUE(LoadCleartext(decoder, "11 dict begin /Encoding StandardEncoding def end"));
+  auto* encoding = PdxCast<TPDFName>(decoder.FontDictionary().GetValue("Encoding"));
+  ASSERT_NE(encoding, nullptr);
+  EXPECT_EQ(encoding->Value, "StandardEncoding");
+}
+
+TEST(PdxType1, ReferencesResolveThroughTheLookup) {
+  TPDFStructure structure;
+  TPDFType1Decoder decoder;
+  TPDFNumeric* number = structure.NewNumeric(3);
+  EXPECT_EQ(decoder.FindObject(number), number) << "a direct object is itself";
+  TPDFIndRef* reference = structure.NewIndRef(7, 0);
+  EXPECT_EQ(decoder.FindObject(reference), nullptr) << "no document and no lookup";
+  const std::string cleartext = "11 dict begin end ";
+  TPDFNumeric* length1 = structure.NewNumeric(static_cast<double>(cleartext.size()));
+  decoder.OnLookupObject = [&](TPDFObject* object) -> TPDFObject* { return object == reference ? length1 : nullptr; };
+  EXPECT_EQ(decoder.FindObject(reference), length1);
+  TPDFStream* stream = structure.NewStream(cleartext + "encrypted", false);
+  stream->Dictionary->SetValue("Length1", reference);
+  stream->Dictionary->SetValue("Length2", structure.NewNumeric(9));
+  stream->Dictionary->SetValue("Length3", structure.NewNumeric(0));
+  EXPECT_TRUE(decoder.SplitFontFile(*stream)) << "Length1 read through the lookup";
+  EXPECT_TRUE(decoder.ParseCleartext());
 }
 
 TEST(PdxType1, TokenizerFollowsTheFontsProcedureNames) {

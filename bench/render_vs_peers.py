@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""Times the pro engine's page rendering against two peers on the same pages in one run.
+
+render_pages (BMP files through the facade) against `mutool draw` and
+`pdftoppm` (raw PPM files, as BMP is raw), every page of every file at the
+same resolution (96 dpi unless --dpi). Files: the given PDFs, or the readable
+corpus files (tests/corpus). Prints per file the milliseconds per page of
+each tool, then per tool the milliseconds per page over all pages, the
+largest peak resident memory of one run, and render_pages' ratios to each
+peer with the goals (at most 2.0x mutool draw's time, faster than pdftoppm).
+
+usage: render_vs_peers.py [--render-pages PATH] [--dpi N] [--work DIR] [--timeout S] [PDF...]
+"""
+import argparse, glob, os, sys
+
+from engine_vs_peers import ROOT, encrypted, in_work_folder, pages, timed
+
+MUTOOL_GOAL = 2.0  # render_pages may take at most this many times mutool draw's time
+PDFTOPPM_GOAL = 1.0  # and less than pdftoppm's
+
+
+def tools(render_pages, dpi, work):
+    """name -> function(pdf) giving the argv that renders every page of one file."""
+    def folder(tool, pdf):
+        path = os.path.join(work, tool, os.path.splitext(os.path.basename(pdf))[0])
+        os.makedirs(path, exist_ok=True)
+        return path
+    return {
+        "render_pages": lambda pdf: [render_pages, "-r", str(dpi), pdf, folder("render_pages", pdf)],
+        "mutool draw": lambda pdf: ["mutool", "draw", "-q", "-r", str(dpi), "-o",
+                                    os.path.join(folder("mutool", pdf), "page-%d.ppm"), pdf],
+        "pdftoppm": lambda pdf: ["pdftoppm", "-r", str(dpi), pdf, os.path.join(folder("pdftoppm", pdf), "page")],
+    }
+
+
+def inputs(files, corpus):
+    """The PDFs asked for, or the corpus files without a password; only those with pages."""
+    chosen = files or [f for f in sorted(glob.glob(os.path.join(corpus, "*.pdf"))) if not encrypted(f)]
+    return [f for f in chosen if pages(f) > 0]
+
+
+def run(args, work):
+    files = inputs(args.pdfs, args.corpus)
+    counts = {f: pages(f) for f in files}
+    table = tools(args.render_pages, args.dpi, work)
+    results = {name: {} for name in table}
+    print(f"{'file':40s} {'pages':>5s} " + " ".join(f"{name:>14s}" for name in table) + "   (ms per page)")
+    for pdf in files:
+        cells = []
+        for name, argv in table.items():
+            result = timed(argv(pdf), args.timeout)
+            results[name][pdf] = result
+            cells.append(f"{result['seconds'] * 1000 / counts[pdf]:14.1f}" if result["ok"] else f"{'failed':>14s}")
+        print(f"{os.path.basename(pdf)[:40]:40s} {counts[pdf]:5d} " + " ".join(cells))
+    summarize(results, counts)
+
+
+def summarize(results, counts):
+    """Totals over the files every tool rendered, and the ratios with their goals."""
+    common = [f for f in counts if all(runs[f]["ok"] for runs in results.values())]
+    total_pages = sum(counts[f] for f in common)
+    if not total_pages:
+        sys.exit("no file rendered by every tool")
+    per_page = {name: sum(runs[f]["seconds"] for f in common) * 1000 / total_pages for name, runs in results.items()}
+    print(f"\nover {len(common)} files, {total_pages} pages rendered by every tool:")
+    for name, runs in results.items():
+        peak = max(runs[f]["peak_kib"] for f in common) / 1024
+        print(f"  {name:14s} {per_page[name]:8.1f} ms per page, peak memory {peak:7.1f} MiB")
+    ours = per_page["render_pages"]
+    for peer, goal in (("mutool draw", MUTOOL_GOAL), ("pdftoppm", PDFTOPPM_GOAL)):
+        ratio = ours / per_page[peer]
+        verdict = "met" if ratio <= goal else "not met"
+        print(f"  render_pages / {peer}: {ratio:.2f}x (goal at most {goal:.1f}x: {verdict})")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("pdfs", nargs="*", help="PDFs to render (default: the corpus files)")
+    parser.add_argument("--render-pages", default=os.path.join(ROOT, "build", "bench", "render_pages"))
+    parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
+    parser.add_argument("--dpi", type=int, default=96)
+    parser.add_argument("--work", help="keep the pictures here (default: a temporary folder)")
+    parser.add_argument("--timeout", type=float, default=600, help="seconds a run may take")
+    args = parser.parse_args()
+    if not os.access(args.render_pages, os.X_OK):
+        sys.exit(f"no render_pages at {args.render_pages} (build target render_pages)")
+    in_work_folder(args, run)
+
+
+if __name__ == "__main__":
+    main()
