@@ -158,4 +158,10 @@ inline constexpr int kMaxInlineEndCandidates = 64;
 inline constexpr uint64_t kJbig2WorkPerPixel = 16;
 inline constexpr uint64_t kMaxJbig2Patterns = 1ull << 16;
 
+// Pro edition batch conversion.
+// One run of the engine program on one document; past it the engine is
+// ended and the row fails, so a document that hangs the engine cannot stall
+// the batch or the window's close.
+inline constexpr int kEngineRunTimeoutMs = 30 * 60'000;
+
 }  // namespace orv::limits

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,7 +53,7 @@ class TConversionProcess {
  public:
   TConversionProcess(QObject* uiContext, TConversionHost& host, std::vector<TConversionRow> rows,
                      TConversionOptions options);
-  // Stops after the current document and waits; no call is posted after it returns.
+  // Stops after the current document and waits; no call reaches the host after it returns.
   ~TConversionProcess();
   TConversionProcess(const TConversionProcess&) = delete;
   TConversionProcess& operator=(const TConversionProcess&) = delete;
@@ -60,6 +61,7 @@ class TConversionProcess {
   void Start();
   // Takes effect between rows: the running engine finishes its document.
   void Stop() { stopped_ = true; }
+  // From Start until the end of the run reaches the window (UnlockUserInterface).
   bool Running() const { return running_; }
 
  private:
@@ -72,6 +74,10 @@ class TConversionProcess {
   TConversionOptions options_;
   std::atomic<bool> stopped_{false};
   std::atomic<bool> running_{false};
+  // False once the process is destroyed: calls posted before then are
+  // dropped instead of reaching the host. Read and written on the window's
+  // thread only.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::thread worker_;
 };
 

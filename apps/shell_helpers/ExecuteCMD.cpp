@@ -113,14 +113,22 @@ std::optional<std::string> ReadOutput(int readEnd, pid_t child, TClock::time_poi
   return output;
 }
 
-// False when the deadline passed first.
-bool WaitForExit(pid_t child, TClock::time_point deadline) {
+// The child's wait status; nothing when the deadline passed first. A child
+// reaped elsewhere gives a plain exit with code 0.
+std::optional<int> WaitForExit(pid_t child, TClock::time_point deadline) {
   for (;;) {
-    pid_t done = waitpid(child, nullptr, WNOHANG);
-    if (done == child || (done < 0 && errno != EINTR)) return true;
-    if (TClock::now() >= deadline) return false;
+    int status = 0;
+    pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) return status;
+    if (done < 0 && errno != EINTR) return 0;
+    if (TClock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+TProgramRun Ended(int waitStatus, std::string output) {
+  if (WIFSIGNALED(waitStatus)) return {TProgramEnd::Signalled, WTERMSIG(waitStatus), std::move(output)};
+  return {TProgramEnd::Exited, WEXITSTATUS(waitStatus), std::move(output)};
 }
 
 // The program's standard input: the text in a pipe that holds it whole, or
@@ -143,22 +151,24 @@ bool PrepareInput(TSpawnFileActions& actions, const std::string& text, std::opti
 // Collects what the started child prints, within the time bound; a child
 // that runs past it is ended with its process group, and its run counts as
 // failed.
-std::string Collect(TFileDescriptor& readEnd, pid_t child, std::chrono::milliseconds timeout) {
+TProgramRun Collect(TFileDescriptor& readEnd, pid_t child, std::chrono::milliseconds timeout) {
   const TClock::time_point deadline = TClock::now() + timeout;
   std::optional<std::string> output = ReadOutput(readEnd.Get(), child, deadline);
   // Closed before the wait, so a child still writing gets EPIPE instead of
   // waiting for a reader forever.
   readEnd.Close();
-  if (output && WaitForExit(child, deadline)) return *output;
+  if (output) {
+    if (std::optional<int> status = WaitForExit(child, deadline)) return Ended(*status, std::move(*output));
+  }
   kill(-child, SIGKILL);
   WaitForExit(child, TClock::time_point::max());
-  return {};
+  return {TProgramEnd::TimedOut, 0, {}};
 }
 
 }  // namespace
 
-std::string RunProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
-                       const std::string& standardInput, std::chrono::milliseconds timeout) {
+TProgramRun RunProgramForStatus(const std::vector<std::string>& arguments, const std::string& workFolder,
+                                const std::string& standardInput, std::chrono::milliseconds timeout) {
   int ends[2];
   if (arguments.empty() || pipe2(ends, O_CLOEXEC) != 0) return {};
   TFileDescriptor readEnd(ends[0]);
@@ -187,6 +197,11 @@ std::string RunProgram(const std::vector<std::string>& arguments, const std::str
   inputEnd.reset();
   if (started != 0) return {};
   return Collect(readEnd, child, timeout);
+}
+
+std::string RunProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
+                       const std::string& standardInput, std::chrono::milliseconds timeout) {
+  return RunProgramForStatus(arguments, workFolder, standardInput, timeout).output;
 }
 
 std::string RunConsoleCommand(const std::string& commandLine, const std::string& workFolder) {

@@ -14,7 +14,7 @@
 // order the program writes them; standard input is /dev/null; NUL bytes are
 // dropped; at most orv::limits::kMaxCommandOutput bytes are kept, and a
 // program that prints more is killed with its process group. The exit code
-// is not reported. A program that cannot be started (missing program,
+// is not reported (RunProgramForStatus reports it). A program that cannot be started (missing program,
 // missing working folder) gives the empty string, and so does one that runs
 // past its time bound (orv::limits::kToolRunTimeoutMs), which is killed with
 // its process group. An empty working folder means the caller's own. The
@@ -35,6 +35,25 @@ std::string RunConsoleCommand(const std::string& commandLine, const std::string&
 std::string RunProgram(const std::vector<std::string>& arguments, const std::string& workFolder,
                        const std::string& standardInput = {},
                        std::chrono::milliseconds timeout = std::chrono::milliseconds(limits::kToolRunTimeoutMs));
+
+// How a run of RunProgramForStatus ended.
+enum class TProgramEnd {
+  Exited,      // status holds the exit code
+  Signalled,   // status holds the signal (SIGKILL also for output past the limit)
+  NotStarted,  // missing or unusable program or working folder
+  TimedOut,    // ended with its process group at the time bound
+};
+
+struct TProgramRun {
+  TProgramEnd end = TProgramEnd::NotStarted;
+  int status = 0;
+  std::string output;  // empty when not started or timed out
+};
+
+// RunProgram for callers that judge the exit as well as the output. A child
+// that someone else reaped first (the status is lost) reads as exit code 0.
+TProgramRun RunProgramForStatus(const std::vector<std::string>& arguments, const std::string& workFolder,
+                                const std::string& standardInput, std::chrono::milliseconds timeout);
 
 // A path as an operand of an argument list: a path that starts with '-'
 // would be read as an option, so it gets a "./" in front.

@@ -107,6 +107,38 @@ TEST(ExecuteCMD, StandardInputCarriesTheGivenTextThenItsEnd) {
   EXPECT_EQ(RunProgram({"/bin/sh", "-c", "cat; echo end"}, "", ""), "end\n") << "no text: nothing to read";
 }
 
+// The exit is told apart from the output: a crash or a failing exit with
+// nothing printed is not a silent success.
+TEST(ExecuteCMD, StatusVariantReportsHowTheProgramEnded) {
+  auto folder = orvtest::ScratchDir();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string folder;
+    TProgramEnd end;
+    int status;
+    std::string output;
+    const char* why;
+  };
+  const Case cases[] = {
+      {{"/bin/sh", "-c", "echo fine"}, "", TProgramEnd::Exited, 0, "fine\n", "success"},
+      {{"/bin/sh", "-c", "exit 3"}, "", TProgramEnd::Exited, 3, "", "a failing exit, silent"},
+      {{"/bin/sh", "-c", "echo bad; exit 1"}, "", TProgramEnd::Exited, 1, "bad\n", "a failing exit with text"},
+      {{"/bin/sh", "-c", "kill -SEGV $$"}, "", TProgramEnd::Signalled, SIGSEGV, "", "a crash"},
+      {{"/bin/sh", "-c", "echo half; kill -ABRT $$"}, "", TProgramEnd::Signalled, SIGABRT, "half\n", "an abort"},
+      {{"no-such-program-orvandel"}, "", TProgramEnd::NotStarted, 0, "", "missing program"},
+      {{"true"}, (folder / "missing").string(), TProgramEnd::NotStarted, 0, "", "missing working folder"},
+  };
+  for (const auto& c : cases) {
+    TProgramRun run = RunProgramForStatus(c.arguments, c.folder, {}, std::chrono::seconds(20));
+    EXPECT_EQ(run.end, c.end) << c.why;
+    EXPECT_EQ(run.status, c.status) << c.why;
+    EXPECT_EQ(run.output, c.output) << c.why;
+  }
+  TProgramRun late = RunProgramForStatus({"/bin/sh", "-c", "echo x; sleep 30"}, "", {}, std::chrono::milliseconds(300));
+  EXPECT_EQ(late.end, TProgramEnd::TimedOut);
+  EXPECT_EQ(late.output, "") << "a run past its bound gives nothing, as RunProgram does";
+}
+
 // Gone, or a zombie left to a parent that does not reap (pid 1 in a container).
 bool IsEnded(const std::string& procFolder) {
   for (int i = 0; i < 100; ++i) {

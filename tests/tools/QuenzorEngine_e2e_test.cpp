@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineCommand.h"
+#include "ExecuteCMD.h"
 #include "PdfFixture.h"
 #include "RtfInspect.h"
 #include "Subprocess.h"
@@ -87,6 +88,55 @@ TEST(QuenzorEngine, EncryptedFileNeedsItsUserOrOwnerPassword) {
     EXPECT_EQ(result.exitCode == 0, c.converts) << c.password;
     EXPECT_EQ(result.output, c.converts ? "" : "Encrypted PDF: Password required for loading\n") << c.password;
     EXPECT_EQ(fs::exists(out), c.converts) << c.password;
+  }
+}
+
+// A file whose user password is spelled like the no-password marker.
+fs::path LockedWithTheMarker(const fs::path& scratch) {
+  const fs::path locked = scratch / "marker-password.pdf";
+  orvtest::WriteFile(scratch / "job.json", "{\"inputFile\": \"" + Sample().string() + "\", \"outputFile\": \"" +
+                                               locked.string() + "\", \"allowWeakCrypto\": \"\", \"encrypt\": " +
+                                               "{\"userPassword\": \"" + kNoPassword + "\", \"ownerPassword\": " +
+                                               "\"own\", \"128bit\": {\"useAes\": \"n\"}}}");
+  EXPECT_EQ(orvtest::Run({"qpdf", "--job-json-file=" + (scratch / "job.json").string()}).exitCode, 0);
+  return locked;
+}
+
+// "-p -" takes the password from the first line of standard input, where no
+// other user can read it; a password spelled like the no-password marker
+// gets through that way. The literal forms keep working.
+TEST(QuenzorEngine, PasswordFromStandardInputOrTheCommandLine) {
+  if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path locked = LockedWithTheMarker(scratch);
+  const fs::path corpusLocked = Corpus("libreoffice-writer-password.pdf");
+  struct {
+    fs::path pdf;
+    std::string password;
+    std::string input;
+    bool converts;
+    const char* why;
+  } cases[] = {
+      {locked, "-", std::string(kNoPassword) + "\n", true, "the marker's spelling as a password on standard input"},
+      {locked, kNoPassword, "", false, "on the command line the marker means no password"},
+      {locked, "-", "own\r\n", true, "the owner password, its line without the CR"},
+      {locked, "-", "", false, "empty input: no password"},
+      {corpusLocked, "-", "openpassword\nmore\n", true, "only the first line counts"},
+      {corpusLocked, "-", "openpassword", true, "a last line without its end"},
+      {corpusLocked, "-", "wrong\n", false, "a wrong password on standard input"},
+      {corpusLocked, "openpassword", "", true, "the literal form"},
+      {Sample(), "-", "", true, "no password needed, none given"},
+  };
+  for (const auto& c : cases) {
+    const fs::path out = Output(scratch, "stdin-password");
+    const orv::TProgramRun run = orv::RunProgramForStatus(
+        {Engine().string(), "startergui", "-i " + c.pdf.string(), "-o " + out.string(), "-p " + c.password,
+         "-f Formatted", "-m yes"},
+        scratch.string(), c.input, std::chrono::minutes(5));
+    ASSERT_EQ(run.end, orv::TProgramEnd::Exited) << c.why;
+    EXPECT_EQ(run.status, c.converts ? 0 : 1) << c.why;
+    EXPECT_EQ(run.output, c.converts ? "" : "Encrypted PDF: Password required for loading\n") << c.why;
+    EXPECT_EQ(fs::exists(out), c.converts) << c.why;
   }
 }
 

@@ -1,7 +1,8 @@
 // QuenzorEngine.bin: the conversion engine program the pro edition starts
 // once per document. Success prints nothing and exits 0; a failure prints
 // its message on one line and exits 1. The caller judges by the printed
-// output alone, so nothing else may reach stdout or stderr.
+// output alone, so nothing else may reach stdout or stderr. "-p -" takes the
+// password from the first line of standard input.
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -9,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "PasswordLine.h"
 #include "ovFormatterElements.h"
 #include "ovPDFConverter.h"
 
 namespace {
 
 constexpr const char* kNoPassword = "----------";
+constexpr const char* kReadPasswordFromInput = "-";
 
 struct TEngineArgs {
   std::string input;
@@ -34,11 +37,19 @@ class TUsageError : public std::exception {
   std::string message_;
 };
 
+// "-" reads the password from standard input, where the process list does
+// not show it; a password spelled like the no-password marker gets through
+// that way too.
+std::string PasswordArgument(const std::string& value) {
+  if (value == kReadPasswordFromInput) return orv::ReadPasswordLine();
+  return value == kNoPassword ? std::string() : value;
+}
+
 void ApplyOption(TEngineArgs& args, char option, const std::string& value) {
   switch (option) {
     case 'i': args.input = value; break;
     case 'o': args.output = value; break;
-    case 'p': args.password = value == kNoPassword ? std::string() : value; break;
+    case 'p': args.password = PasswordArgument(value); break;
     case 'r': args.pageRange = value; break;
     case 'f':
       if (value == "Formatted")
@@ -58,7 +69,7 @@ void ApplyOption(TEngineArgs& args, char option, const std::string& value) {
 
 // "-x value" as one argument, or "-x" followed by the value.
 TEngineArgs ParseArgs(const std::vector<std::string>& argv) {
-  if (argv.empty() || argv[0] != "startergui") throw TUsageError("Usage: QuenzorEngine.bin startergui -i <input> -o <output> -p <password> [-r <pages>] [-f Formatted|FormattedWithTabs] [-m yes|no]");
+  if (argv.empty() || argv[0] != "startergui") throw TUsageError("Usage: QuenzorEngine.bin startergui -i <input> -o <output> -p <password>|- [-r <pages>] [-f Formatted|FormattedWithTabs] [-m yes|no]");
   TEngineArgs args;
   for (size_t i = 1; i < argv.size(); ++i) {
     const std::string& arg = argv[i];

@@ -5,12 +5,11 @@
 // "Error:" line when the file cannot be read or has no pages (a file whose
 // page tree is lost cannot be converted, so it is not offered as readable).
 #include <cstdio>
-#include <iostream>
 #include <string>
 
-#include "Limits.h"
 #include "PDDocument.h"
 #include "PDModelException.h"
+#include "PasswordLine.h"
 #include "ovTypes.h"
 
 namespace {
@@ -20,14 +19,6 @@ int Usage() {
   return 99;
 }
 
-std::string PasswordFromInput() {
-  std::string line;
-  for (int c; line.size() < orv::limits::kMaxToolPasswordInput && (c = std::cin.get()) != EOF && c != '\n';)
-    line += static_cast<char>(c);
-  if (line.ends_with('\r')) line.pop_back();
-  return line;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,7 +26,7 @@ int main(int argc, char** argv) {
   int next = 1;
   if (next < argc && std::string(argv[next]) == "-upw") {
     if (next + 1 >= argc) return Usage();
-    password = std::string(argv[next + 1]) == "-" ? PasswordFromInput() : argv[next + 1];
+    password = std::string(argv[next + 1]) == "-" ? orv::ReadPasswordLine() : argv[next + 1];
     next += 2;
   }
   if (next + 1 != argc) return Usage();
