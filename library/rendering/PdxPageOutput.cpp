@@ -1,10 +1,28 @@
 #include "PdxPageOutput.h"
 
+#include "PdxGIF.h"
 #include "PdxPageRenderer.h"
 #include "PdxPageTree.h"
 #include "Streams.h"
 
 namespace orv::pdx {
+
+namespace {
+
+// The renderer's output kind for an option: the metafiles, EPS and the
+// streams the renderer writes itself; every other option draws the bitmap.
+TPDFOutputKind OutputKindOf(int32_t options) {
+  switch (static_cast<TPdxPageOutput>(options)) {
+    case TPdxPageOutput::WindowsMetafile: return TPDFOutputKind::Metafile;
+    case TPdxPageOutput::EnhancedMetafile: return TPDFOutputKind::EnhancedMetafile;
+    case TPdxPageOutput::Eps: return TPDFOutputKind::EPS;
+    case TPdxPageOutput::GdiPlusMetafile: return TPDFOutputKind::GDIPlusMetafile;
+    case TPdxPageOutput::Html5Canvas: return TPDFOutputKind::HTML5;
+    default: return TPDFOutputKind::Bitmap;
+  }
+}
+
+}  // namespace
 
 int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& request, TStream& stream,
                          std::string& errorText) {
@@ -12,12 +30,18 @@ int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& reques
   renderer->Settings = request.Settings;
   renderer->DPI = request.DPI;
   renderer->PageBoxIndex = request.PageBoxIndex;
+  renderer->Kind = OutputKindOf(request.Options);
   renderer->Page = tree.GetPage(request.Page);
   renderer->DrawPage();
   errorText = renderer->ErrorText;
-  if (request.Options == static_cast<int32_t>(TPdxPageOutput::Bmp)) {
+  const auto option = static_cast<TPdxPageOutput>(request.Options);
+  if (option == TPdxPageOutput::Bmp) {
     renderer->WorkBitmap.SaveToStream(stream);
-  } else {
+  } else if (option == TPdxPageOutput::Gif) {
+    TPDFGIFWriter writer;
+    writer.SetBitmap(renderer->WorkBitmap);
+    writer.SaveToStream(stream);
+  } else if (option != TPdxPageOutput::Eps || !renderer->SaveEPS(stream)) {
     if (!errorText.empty()) errorText += "\r\n";
     errorText += "No writer for page output " + std::to_string(request.Options);
   }

@@ -6,6 +6,7 @@
 
 #include "Bitmap.h"
 #include "PdxPicasso.h"
+#include "PdxRenderer.h"
 
 namespace orv::pdx {
 
@@ -22,10 +23,17 @@ class TPdxPageRenderer {
   // Draws Page into WorkBitmap; raises without a page. Errors met inside
   // the content only show in ErrorText.
   virtual void DrawPage() = 0;
+  // Kind 3: the drawn page's PostScript into the stream; false when this
+  // renderer writes none.
+  virtual bool SaveEPS(TStream& stream) const {
+    (void)stream;
+    return false;
+  }
 
   TPDFDictionary* Page = nullptr;
   double DPI = 96;
   int32_t PageBoxIndex = kCropBoxIndex;
+  TPDFOutputKind Kind = TPDFOutputKind::Bitmap;
   TGDIPlusSettings Settings;
   std::string ErrorText;
   TBitmap WorkBitmap;
