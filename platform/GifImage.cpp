@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
 #include "Bitmap.h"
+#include "Limits.h"
 #include "Streams.h"
 
 namespace orv {
@@ -27,6 +29,83 @@ const TBitmap& As24Bit(const TBitmap& source, std::unique_ptr<TBitmap>& copy) {
   copy = std::make_unique<TBitmap>(source.Width(), source.Height());
   copy->Draw(0, 0, source);
   return *copy;
+}
+
+int SquaredDistance(TColor a, TColor b) {
+  const int r = RedOf(a) - RedOf(b), g = GreenOf(a) - GreenOf(b), bl = BlueOf(a) - BlueOf(b);
+  return r * r + g * g + bl * bl;
+}
+
+uint8_t Nearest(TColor rgb, const std::vector<TColor>& palette) {
+  size_t best = 0;
+  int bestDistance = INT_MAX;
+  for (size_t i = 0; i < palette.size() && bestDistance > 0; ++i) {
+    const int distance = SquaredDistance(rgb, palette[i]);
+    if (distance < bestDistance) bestDistance = distance, best = i;
+  }
+  return static_cast<uint8_t>(best);
+}
+
+// Colours counted per cell of 6 bits a channel.
+struct TCellHistogram {
+  struct TCell {
+    uint64_t Red = 0, Green = 0, Blue = 0, Count = 0;
+    TColor Mean() const {
+      const auto mean = [&](uint64_t sum) { return static_cast<TColor>((sum + Count / 2) / Count); };
+      return mean(Red) | mean(Green) << 8 | mean(Blue) << 16;
+    }
+  };
+  std::vector<TCell> Cells = std::vector<TCell>(size_t{1} << 18);
+  std::vector<uint32_t> Used;
+};
+
+size_t CellOf(TColor rgb) {
+  return static_cast<size_t>(RedOf(rgb) >> 2) << 12 | static_cast<size_t>(GreenOf(rgb) >> 2) << 6 |
+         static_cast<size_t>(BlueOf(rgb) >> 2);
+}
+
+// Moves each palette entry to the mean of the colours nearest to it, a few
+// times over: the tree's merges follow its cell borders, not the colours.
+void RefinePalette(const TBitmap& picture, std::vector<TColor>& palette) {
+  TCellHistogram histogram;
+  for (int y = 0; y < picture.Height(); ++y) {
+    const auto row = picture.ScanLine(y);
+    for (int x = 0; x < picture.Width(); ++x) {
+      const TColor rgb = PixelRgb(row, x);
+      auto& cell = histogram.Cells[CellOf(rgb)];
+      if (cell.Count == 0) histogram.Used.push_back(static_cast<uint32_t>(CellOf(rgb)));
+      cell.Red += RedOf(rgb), cell.Green += GreenOf(rgb), cell.Blue += BlueOf(rgb), ++cell.Count;
+    }
+  }
+  constexpr int kRounds = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<TCellHistogram::TCell> sums(palette.size());
+    // Each entry no colour chose moves to one of the cells served worst,
+    // weighted by their pixels.
+    std::vector<std::pair<uint64_t, TColor>> errors;
+    for (uint32_t used : histogram.Used) {
+      const auto& cell = histogram.Cells[used];
+      const TColor mean = cell.Mean();
+      const uint8_t nearest = Nearest(mean, palette);
+      auto& sum = sums[nearest];
+      sum.Red += cell.Red, sum.Green += cell.Green, sum.Blue += cell.Blue, sum.Count += cell.Count;
+      const uint64_t error = static_cast<uint64_t>(SquaredDistance(mean, palette[nearest])) * cell.Count;
+      if (error > 0) errors.emplace_back(error, mean);
+    }
+    const size_t empty = static_cast<size_t>(
+        std::count_if(sums.begin(), sums.end(), [](const TCellHistogram::TCell& sum) { return sum.Count == 0; }));
+    const size_t reseeds = std::min(empty, errors.size());
+    std::partial_sort(errors.begin(), errors.begin() + static_cast<std::ptrdiff_t>(reseeds), errors.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    size_t next = 0;
+    for (size_t i = 0; i < palette.size(); ++i) {
+      if (sums[i].Count > 0) {
+        palette[i] = sums[i].Mean();
+      } else if (next < reseeds) {
+        palette[i] = errors[next++].second;
+      }
+    }
+  }
 }
 
 // Packs variable-length codes least significant bit first into sub-blocks.
@@ -139,17 +218,29 @@ void TColorQuantizer::AddColor(TColor rgb) {
   }
   TNode& leaf = nodes_[static_cast<size_t>(node)];
   leaf.Red += RedOf(rgb), leaf.Green += GreenOf(rgb), leaf.Blue += BlueOf(rgb), ++leaf.Count;
-  while (leafCount_ > maxColors_) ReduceOnce();
+  while (leafCount_ > limits::kMaxQuantizerLeaves) ReduceOnce(false);
 }
 
-// Merges the children of the most recent inner node of the deepest level
-// into it.
-void TColorQuantizer::ReduceOnce() {
+// Merges the children of an inner node of the deepest level into it: while
+// colours are still coming, the most recent one; at the end, the one that
+// holds the fewest pixels.
+void TColorQuantizer::ReduceOnce(bool fewestPixels) {
   int level = colorBits_ - 1;
   while (level > 0 && reducible_[static_cast<size_t>(level)] < 0) --level;
-  const int32_t index = reducible_[static_cast<size_t>(level)];
+  int32_t* link = &reducible_[static_cast<size_t>(level)];
+  if (fewestPixels) {
+    uint64_t fewest = UINT64_MAX;
+    for (int32_t* at = link; *at >= 0; at = &nodes_[static_cast<size_t>(*at)].NextReducible) {
+      uint64_t pixels = 0;
+      for (int32_t child : nodes_[static_cast<size_t>(*at)].Children) {
+        if (child >= 0) pixels += nodes_[static_cast<size_t>(child)].Count;
+      }
+      if (pixels < fewest) fewest = pixels, link = at;
+    }
+  }
+  const int32_t index = *link;
   TNode& node = nodes_[static_cast<size_t>(index)];
-  reducible_[static_cast<size_t>(level)] = node.NextReducible;
+  *link = node.NextReducible;
   int merged = 0;
   for (int32_t& child : node.Children) {
     if (child < 0) continue;
@@ -160,6 +251,7 @@ void TColorQuantizer::ReduceOnce() {
   }
   node.Leaf = true;
   leafCount_ -= merged - 1;
+  merged_ = true;
 }
 
 void TColorQuantizer::BuildPalette(int32_t index, std::vector<TColor>& palette) {
@@ -175,12 +267,20 @@ void TColorQuantizer::BuildPalette(int32_t index, std::vector<TColor>& palette) 
   }
 }
 
-uint8_t TColorQuantizer::IndexOf(TColor rgb) const {
+// The nearest palette entry, searched once per cell of 6 bits a channel:
+// a colour's own leaf may be a coarse merge while a finer one lies nearer.
+uint8_t TColorQuantizer::IndexOf(TColor rgb, const std::vector<TColor>& palette) {
   int32_t node = 0;
   for (int level = 0; !nodes_[static_cast<size_t>(node)].Leaf; ++level) {
     node = nodes_[static_cast<size_t>(node)].Children[ChildSlot(rgb, level)];
   }
-  return nodes_[static_cast<size_t>(node)].Index;
+  const uint8_t own = nodes_[static_cast<size_t>(node)].Index;
+  if (palette[own] == rgb) return own;
+  const size_t cell = CellOf(rgb);
+  if (nearest_[cell] >= 0) return static_cast<uint8_t>(nearest_[cell]);
+  const uint8_t best = Nearest(rgb, palette);
+  nearest_[cell] = best;
+  return best;
 }
 
 std::unique_ptr<TBitmap> TColorQuantizer::Reduce(const TBitmap& source) {
@@ -189,6 +289,7 @@ std::unique_ptr<TBitmap> TColorQuantizer::Reduce(const TBitmap& source) {
   nodes_.assign(1, TNode{});
   reducible_.assign(static_cast<size_t>(colorBits_), -1);
   leafCount_ = 0;
+  merged_ = false;
   // Level 0 is the root; it becomes a leaf only when everything merged.
   reducible_[0] = 0;
   const int width = picture.Width(), height = picture.Height();
@@ -196,15 +297,18 @@ std::unique_ptr<TBitmap> TColorQuantizer::Reduce(const TBitmap& source) {
     const auto row = picture.ScanLine(y);
     for (int x = 0; x < width; ++x) AddColor(PixelRgb(row, x));
   }
+  while (leafCount_ > maxColors_) ReduceOnce(true);
   std::vector<TColor> palette;
   if (leafCount_ > 0) BuildPalette(0, palette);
   if (palette.empty()) palette.push_back(clBlack);
+  if (merged_) RefinePalette(picture, palette);
   auto reduced = std::make_unique<TBitmap>(std::max(width, 1), std::max(height, 1), TPixelFormat::pf8bit);
   reduced->SetPalette(palette);
+  nearest_.assign(size_t{1} << 18, -1);
   for (int y = 0; y < height; ++y) {
     const auto row = picture.ScanLine(y);
     auto out = reduced->ScanLine(y);
-    for (int x = 0; x < width; ++x) out[static_cast<size_t>(x)] = IndexOf(PixelRgb(row, x));
+    for (int x = 0; x < width; ++x) out[static_cast<size_t>(x)] = IndexOf(PixelRgb(row, x), palette);
   }
   return reduced;
 }

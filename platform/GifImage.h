@@ -33,9 +33,9 @@ class TColorQuantizer {
   };
 
   void AddColor(TColor rgb);
-  void ReduceOnce();
+  void ReduceOnce(bool fewestPixels);
   void BuildPalette(int32_t node, std::vector<TColor>& palette);
-  uint8_t IndexOf(TColor rgb) const;
+  uint8_t IndexOf(TColor rgb, const std::vector<TColor>& palette);
   static int ChildSlot(TColor rgb, int level);
 
   int maxColors_;
@@ -43,6 +43,8 @@ class TColorQuantizer {
   std::vector<TNode> nodes_;
   std::vector<int32_t> reducible_;  // per level, the head of a list of inner nodes
   int leafCount_ = 0;
+  bool merged_ = false;           // colours were merged: the palette is refined
+  std::vector<int16_t> nearest_;  // palette index per colour cell, -1 until searched
 };
 
 // GIF image data of width × height colour indices, rows top down, not

@@ -158,4 +158,9 @@ inline constexpr int kMaxInlineEndCandidates = 64;
 inline constexpr uint64_t kJbig2WorkPerPixel = 16;
 inline constexpr uint64_t kMaxJbig2Patterns = 1ull << 16;
 
+// Pro renderer page writers (GIF, EPS).
+// Colours the GIF quantizer's tree keeps apart while a picture is read; past
+// them the newest branches merge at once, so a photograph costs no more.
+inline constexpr int kMaxQuantizerLeaves = 4096;
+
 }  // namespace orv::limits
