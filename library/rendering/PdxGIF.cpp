@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "ByteOrder.h"
 #include "GifImage.h"
 #include "Streams.h"
 
@@ -19,11 +20,8 @@ constexpr uint8_t kScreenFlags = 0x70;
 constexpr uint8_t kImageFlags = 0x87;
 constexpr uint8_t kImageSeparator = 0x2C;
 constexpr uint8_t kTrailer = 0x3B;
-
-void PutWord(std::vector<uint8_t>& bytes, int value) {
-  bytes.push_back(static_cast<uint8_t>(value));
-  bytes.push_back(static_cast<uint8_t>(value >> 8));
-}
+// The format's sizes are 16-bit.
+constexpr int kMaxGifSide = 0xFFFF;
 
 }  // namespace
 
@@ -42,16 +40,16 @@ void TPDFGIFWriter::SetBitmap(TBitmap& bitmap) {
   std::copy_n(colors.begin(), std::min<size_t>(colors.size(), palette_.size()), palette_.begin());
 }
 
-void TPDFGIFWriter::SaveToStream(TStream& stream) const {
-  if (!reduced_) return;
+bool TPDFGIFWriter::SaveToStream(TStream& stream) const {
+  if (!reduced_ || width_ > kMaxGifSide || height_ > kMaxGifSide) return false;
   std::vector<uint8_t> head = {'G', 'I', 'F', '8', '7', 'a'};
-  PutWord(head, width_);
-  PutWord(head, height_);
+  PutLE16(head, static_cast<uint32_t>(width_));
+  PutLE16(head, static_cast<uint32_t>(height_));
   head.insert(head.end(), {kScreenFlags, 0, 0, kImageSeparator});
-  PutWord(head, 0);
-  PutWord(head, 0);
-  PutWord(head, width_);
-  PutWord(head, height_);
+  PutLE16(head, 0);
+  PutLE16(head, 0);
+  PutLE16(head, static_cast<uint32_t>(width_));
+  PutLE16(head, static_cast<uint32_t>(height_));
   head.push_back(kImageFlags);
   for (TColor color : palette_) {
     head.insert(head.end(), {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
@@ -66,6 +64,7 @@ void TPDFGIFWriter::SaveToStream(TStream& stream) const {
   }
   TGIFEncoder().Encode(stream, indices, kColorBits, width_, height_, kPaletteSize - 1);
   stream.Write(&kTrailer, 1);
+  return true;
 }
 
 }  // namespace orv::pdx

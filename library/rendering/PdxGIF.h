@@ -24,8 +24,9 @@ class TPDFGIFWriter {
 
   // Reduces the picture; the caller's bitmap becomes 24 bits per pixel.
   void SetBitmap(TBitmap& bitmap);
-  // Nothing is written before SetBitmap.
-  void SaveToStream(TStream& stream) const;
+  // Nothing is written, and the answer is false, before SetBitmap or for a
+  // picture wider or taller than the format's 65535 pixels.
+  bool SaveToStream(TStream& stream) const;
 
  private:
   int width_ = 0;

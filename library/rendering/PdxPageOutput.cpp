@@ -22,6 +22,11 @@ TPDFOutputKind OutputKindOf(int32_t options) {
   }
 }
 
+void AppendError(std::string& errorText, const std::string& line) {
+  if (!errorText.empty()) errorText += "\r\n";
+  errorText += line;
+}
+
 }  // namespace
 
 int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& request, TStream& stream,
@@ -40,10 +45,9 @@ int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& reques
   } else if (option == TPdxPageOutput::Gif) {
     TPDFGIFWriter writer;
     writer.SetBitmap(renderer->WorkBitmap);
-    writer.SaveToStream(stream);
+    if (!writer.SaveToStream(stream)) AppendError(errorText, "Page too large for GIF");
   } else if (option != TPdxPageOutput::Eps || !renderer->SaveEPS(stream)) {
-    if (!errorText.empty()) errorText += "\r\n";
-    errorText += "No writer for page output " + std::to_string(request.Options);
+    AppendError(errorText, "No writer for page output " + std::to_string(request.Options));
   }
   return 1;
 }

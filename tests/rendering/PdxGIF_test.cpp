@@ -14,7 +14,7 @@ TEST(PdxGIF, OnePixelFileHasTheFixedHeadAndAFullColourTable) {
   orv::pdx::TPDFGIFWriter writer;
   writer.SetBitmap(bitmap);
   orv::TMemoryStream stream;
-  writer.SaveToStream(stream);
+  EXPECT_TRUE(writer.SaveToStream(stream));
   const std::string file = stream.ToString();
   ASSERT_GT(file.size(), 13u + 10 + 768);
   EXPECT_EQ(file.substr(0, 13), std::string("GIF87a\1\0\1\0\x70\0\0", 13));
@@ -30,9 +30,19 @@ TEST(PdxGIF, CallersBitmapBecomes24BitAndNothingIsWrittenWithoutOne) {
   orv::pdx::TPDFGIFWriter writer;
   orv::TMemoryStream empty;
   writer.SaveToStream(empty);
+  EXPECT_FALSE(writer.SaveToStream(empty));
   EXPECT_EQ(empty.GetSize(), 0);
   writer.SetBitmap(bitmap);
   EXPECT_EQ(bitmap.PixelFormat(), orv::TPixelFormat::pf24bit);
+}
+
+TEST(PdxGIF, PictureBeyondTheFormatsSizeIsRefusedNotTruncated) {
+  orv::TBitmap wide(65536, 1);  // the widest bitmap there is
+  orv::pdx::TPDFGIFWriter writer;
+  writer.SetBitmap(wide);
+  orv::TMemoryStream stream;
+  EXPECT_FALSE(writer.SaveToStream(stream)) << "65536 would be written as 0";
+  EXPECT_EQ(stream.GetSize(), 0);
 }
 
 }  // namespace
