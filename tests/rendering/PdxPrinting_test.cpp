@@ -43,7 +43,7 @@ TEST(PdxPrinting, RecordHandsOutThePrintersOrItsOwnCanvas) {
 }
 
 TEST(PdxPrinting, LocalCanvasFontKeepsItsPointSizeOnThePrintersResolution) {
-  TPrinter printer({5100, 6600, 150, 150, 600}, 4800, 6300);
+  TPrinter printer({1200, 1200, 0, 0, 600}, 1200, 1200);  // two inches square at 600 dpi
   orv::pdx::TLocalCanvas canvas(printer);
   canvas.Font.Size = 12;
   canvas.FontPixelsPerInch = 96;
