@@ -163,5 +163,9 @@ inline constexpr uint64_t kMaxJbig2Patterns = 1ull << 16;
 // ended and the row fails, so a document that hangs the engine cannot stall
 // the batch or the window's close.
 inline constexpr int kEngineRunTimeoutMs = 30 * 60'000;
+// Pro renderer page writers (GIF, EPS).
+// Colours the GIF quantizer's tree keeps apart while a picture is read; past
+// them the newest branches merge at once, so a photograph costs no more.
+inline constexpr int kMaxQuantizerLeaves = 4096;
 
 }  // namespace orv::limits

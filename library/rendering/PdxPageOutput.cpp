@@ -1,5 +1,6 @@
 #include "PdxPageOutput.h"
 
+#include "PdxGIF.h"
 #include "PdxPageRenderer.h"
 #include "PdxPageTree.h"
 #include "Streams.h"
@@ -8,9 +9,9 @@ namespace orv::pdx {
 
 namespace {
 
-// The renderer's output kind for a page output; the picture formats draw
-// into the work bitmap.
-TPDFOutputKind KindOfOutput(int32_t options) {
+// The renderer's output kind for an option: the metafiles, EPS and the
+// streams the renderer writes itself; every other option draws the bitmap.
+TPDFOutputKind OutputKindOf(int32_t options) {
   switch (static_cast<TPdxPageOutput>(options)) {
     case TPdxPageOutput::WindowsMetafile: return TPDFOutputKind::Metafile;
     case TPdxPageOutput::EnhancedMetafile: return TPDFOutputKind::EnhancedMetafile;
@@ -22,9 +23,13 @@ TPDFOutputKind KindOfOutput(int32_t options) {
 }
 
 // Outputs the renderer wrote into the stream itself.
-bool WrittenByRenderer(int32_t options) {
-  return options == static_cast<int32_t>(TPdxPageOutput::GdiPlusMetafile) ||
-         options == static_cast<int32_t>(TPdxPageOutput::Html5Canvas);
+bool WrittenByRenderer(TPdxPageOutput option) {
+  return option == TPdxPageOutput::GdiPlusMetafile || option == TPdxPageOutput::Html5Canvas;
+}
+
+void AppendError(std::string& errorText, const std::string& line) {
+  if (!errorText.empty()) errorText += "\r\n";
+  errorText += line;
 }
 
 }  // namespace
@@ -35,16 +40,20 @@ int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& reques
   renderer->Settings = request.Settings;
   renderer->DPI = request.DPI;
   renderer->PageBoxIndex = request.PageBoxIndex;
+  renderer->Kind = OutputKindOf(request.Options);
   renderer->Page = tree.GetPage(request.Page);
-  renderer->Kind = KindOfOutput(request.Options);
   renderer->OutputStream = &stream;
   renderer->DrawPage();
   errorText = renderer->ErrorText;
-  if (request.Options == static_cast<int32_t>(TPdxPageOutput::Bmp)) {
+  const auto option = static_cast<TPdxPageOutput>(request.Options);
+  if (option == TPdxPageOutput::Bmp) {
     renderer->WorkBitmap.SaveToStream(stream);
-  } else if (!WrittenByRenderer(request.Options)) {
-    if (!errorText.empty()) errorText += "\r\n";
-    errorText += "No writer for page output " + std::to_string(request.Options);
+  } else if (option == TPdxPageOutput::Gif) {
+    TPDFGIFWriter writer;
+    writer.SetBitmap(renderer->WorkBitmap);
+    if (!writer.SaveToStream(stream)) AppendError(errorText, "Page too large for GIF");
+  } else if (!WrittenByRenderer(option) && (option != TPdxPageOutput::Eps || !renderer->SaveEPS(stream))) {
+    AppendError(errorText, "No writer for page output " + std::to_string(request.Options));
   }
   return 1;
 }

@@ -81,6 +81,9 @@ TPdxPageSize PagePixelSize(TPDFDictionary& page, int32_t pageBoxIndex, double dp
   return {PixelsOf(width, dpi), PixelsOf(height, dpi)};
 }
 
+TPdxContentPageRenderer::TPdxContentPageRenderer() = default;
+TPdxContentPageRenderer::~TPdxContentPageRenderer() = default;
+
 void TPdxContentPageRenderer::DrawPage() {
   if (!Page) throw TException("No page to draw");
   // The renderer only notes an oversized page in its error text and leaves
@@ -89,8 +92,9 @@ void TPdxContentPageRenderer::DrawPage() {
   const auto pixels = CheckedMul(size.Width, size.Height);
   if (Kind == TPDFOutputKind::Bitmap && (!pixels || *pixels > limits::kMaxImagePixels))
     throw TException("Page size above the pixel budget");
-  TPDFFontCollection fonts;
-  TPDFRenderer renderer(&fonts);
+  fonts_ = std::make_unique<TPDFFontCollection>();
+  renderer_ = std::make_unique<TPDFRenderer>(fonts_.get());
+  TPDFRenderer& renderer = *renderer_;
   renderer.GDIPlusSettings = Settings;
   renderer.DPI = DPI;
   renderer.PageBoxIndex = static_cast<TPDFPageBox>(PageBoxIndex);
@@ -101,6 +105,12 @@ void TPdxContentPageRenderer::DrawPage() {
   renderer.DrawPage();
   ErrorText = renderer.ErrorText;
   WorkBitmap = std::move(renderer.WorkBitmap());
+}
+
+bool TPdxContentPageRenderer::SaveEPS(TStream& stream) const {
+  if (!renderer_ || Kind != TPDFOutputKind::EPS) return false;
+  renderer_->EPSWriter().SaveToStream(stream);
+  return true;
 }
 
 std::unique_ptr<TPdxPageRenderer> NewPageRenderer() { return std::make_unique<TPdxContentPageRenderer>(); }

@@ -22,6 +22,12 @@ class TPdxPageRenderer {
   // Draws Page into WorkBitmap; raises without a page. Errors met inside
   // the content only show in ErrorText.
   virtual void DrawPage() = 0;
+  // Kind 3: the drawn page's PostScript into the stream; false when this
+  // renderer writes none.
+  virtual bool SaveEPS(TStream& stream) const {
+    (void)stream;
+    return false;
+  }
 
   TPDFDictionary* Page = nullptr;
   double DPI = 96;
@@ -47,7 +53,15 @@ TPdxPageSize PagePixelSize(TPDFDictionary& page, int32_t pageBoxIndex, double dp
 // whose picture could not be made.
 class TPdxContentPageRenderer : public TPdxPageRenderer {
  public:
+  TPdxContentPageRenderer();
+  ~TPdxContentPageRenderer() override;
   void DrawPage() override;
+  bool SaveEPS(TStream& stream) const override;
+
+ private:
+  // Kept after drawing: the EPS writer holds the page's PostScript.
+  std::unique_ptr<TPDFFontCollection> fonts_;
+  std::unique_ptr<TPDFRenderer> renderer_;
 };
 
 std::unique_ptr<TPdxPageRenderer> NewPageRenderer();

@@ -21,9 +21,13 @@ int PixelSize(double size, double dpi) {
   return static_cast<int>(pixels);
 }
 
+// Kinds that draw into pixels the renderer sizes from the page.
 bool HasCanvasSurface(TPDFOutputKind kind) {
   return kind == TPDFOutputKind::Bitmap || kind >= TPDFOutputKind::GDIPlusMetafile;
 }
+
+TPdxMatrix Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+TPdxMatrix Scaling(double x, double y) { return {x, 0, 0, y, 0, 0}; }
 
 }  // namespace
 
@@ -54,7 +58,10 @@ bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box) {
 }
 
 TPDFRenderer::TPDFRenderer(TPDFFontCollection* fonts)
-    : fonts_(fonts), workBitmap_(std::make_unique<TBitmap>(1, 1)) {
+    : fonts_(fonts),
+      workBitmap_(std::make_unique<TBitmap>(1, 1)),
+      eps_(std::make_unique<TPDFEPSExport>()),
+      funnel_(std::make_unique<TPDFTextFunnel>()) {
   GDIPlusSettings.LibraryName = L"gdiplus.dll";
   GDIPlusSettings.HighQuality = 1;
 }
@@ -113,7 +120,10 @@ void TPDFRenderer::DrawPage() {
   inheritState_ = false;
   // Zero, negative and NaN resolutions render at 1 DPI.
   if (!(DPI > 0)) DPI = 1;
-  if (Kind == TPDFOutputKind::TextExtraction) DPI = 72;
+  if (Kind == TPDFOutputKind::TextExtraction) {
+    funnel_->Clear();
+    DPI = 72;
+  }
   TPdxBox box;
   ReadBoxes(box);
   // A box wholly outside the MediaBox has no area: one point, like an empty one.
@@ -122,15 +132,8 @@ void TPDFRenderer::DrawPage() {
   const int32_t rotation = PageRotation();
   if (rotation == 90 || rotation == 270) std::swap(W, H);
   matrix_ = kIdentityMatrix;
-  if (!HasCanvasSurface(Kind)) {
-    // Kinds without a raster surface see the content in user space.
-    TPDFPicasso canvas;
-    canvas_ = &canvas;
-    baseMatrix_ = matrix_;
-    RunContent(canvas, Page, nullptr, nullptr);
-    canvas_ = nullptr;
-    return;
-  }
+  if (Kind == TPDFOutputKind::Printer) return DrawOnPrinter(rotation, W, H, box);
+  if (!HasCanvasSurface(Kind)) return DrawWithoutSurface(box);
   const double pixels = std::ceil(W * DPI / 72) * std::ceil(H * DPI / 72);
   if (!(pixels <= static_cast<double>(limits::kMaxImagePixels))) {
     ErrorText = "Page size above the pixel budget";
@@ -139,7 +142,64 @@ void TPDFRenderer::DrawPage() {
   const int w = PixelSize(W, DPI);
   const int h = PixelSize(H, DPI);
   PlacePage(h, rotation, W, H, box);
-  DrawOnCanvas(w, h);
+  DrawOnCanvas(Kind == TPDFOutputKind::Bitmap ? workBitmap_.get() : nullptr, w, h);
+}
+
+// Kinds without a raster surface see the content in user space: no base
+// matrix, no rotation.
+void TPDFRenderer::DrawWithoutSurface(const TPdxBox& box) {
+  TPDFPicasso canvas;
+  canvas_ = &canvas;
+  baseMatrix_ = matrix_;
+  if (WritesEPS()) eps_->BeginDocument(box.Llx, box.Lly, box.Urx, box.Ury);
+  RunContent(canvas, Page, nullptr, nullptr);
+  if (WritesEPS()) eps_->EndDocument();
+  canvas_ = nullptr;
+}
+
+void TPDFRenderer::DrawOnPrinter(int rotation, double W, double H, const TPdxBox& box) {
+  TBitmap* surface = PrinterRecord ? PrinterRecord->GetCanvas() : nullptr;
+  TPrinterHandle caps = PrinterRecord ? PrinterRecord->GetHandle() : nullptr;
+  if (!surface || !caps) {
+    ErrorText = "No printer to draw on";
+    return;
+  }
+  surface->FillRect(0, 0, caps->PhysicalWidth, caps->PhysicalHeight, 0xFFFFFF);
+  PlaceOnPrinter(W, H, *caps);
+  RotateAndShift(rotation, W, H, box);
+  DrawOnCanvas(surface, caps->PhysicalWidth, caps->PhysicalHeight);
+}
+
+// The page on the printer's sheet (device pixels, the printable page's
+// origin at the physical offset), scaled and turned as the fit mode and
+// AutoRotate ask.
+void TPDFRenderer::PlaceOnPrinter(double W, double H, const TPrinterDeviceCaps& caps) {
+  const double pw = PrinterRecord->GetPageWidth(), ph = PrinterRecord->GetPageHeight();
+  const double PW = caps.PhysicalWidth, PH = caps.PhysicalHeight;
+  const double ox = caps.PhysicalOffsetX, oy = caps.PhysicalOffsetY;
+  const double k = 72 / DPI;
+  PrependMatrix(Translation(-ox, PH - oy));
+  PrependMatrix(Scaling(DPI / 72, -DPI / 72));
+  const auto turned = [&] { return AutoRotate && ((W > H && pw < ph) || (W < H && pw > ph)); };
+  const bool fits = FitMode == TPDFFitMode::FitToPaper || FitMode == TPDFFitMode::ShrinkToPaper;
+  double M = 1;
+  if (fits) {
+    const bool turn = turned();
+    const double sx = pw * k / (turn ? H : W), sy = ph * k / (turn ? W : H);
+    M = sx < sy ? sx : sy;
+    if (FitMode == TPDFFitMode::ShrinkToPaper && M > 1) M = 1;
+    W *= M, H *= M;
+    if (!AutoRotate) PrependMatrix(Translation(-((W - pw * k) / 2 - ox * k), -((H - ph * k) / 2 - (PH - ph - oy) * k)));
+  }
+  if (AutoRotate) {
+    const bool turn = turned();
+    const double across = turn ? ph : pw, down = turn ? pw : ph;
+    const double P = M != 1 ? (W - across * k) / 2 - ox * k : (W - (turn ? PH : PW) * k) / 2;
+    const double O = M != 1 ? (H - down * k) / 2 - (PH - ph - oy) * k : (H - (turn ? PW : PH) * k) / 2;
+    PrependMatrix(turn ? TPdxMatrix{0, 1, -1, 0, H - O, -P} : Translation(-P, -O));
+  }
+  if (!AutoRotate && !fits) PrependMatrix(Translation(0, PH * k - H));
+  if (M != 1) PrependMatrix(Scaling(M, M));
 }
 
 void TPDFRenderer::PlacePage(int h, int rotation, double W, double H, const TPdxBox& box) {
@@ -147,27 +207,31 @@ void TPDFRenderer::PlacePage(int h, int rotation, double W, double H, const TPdx
     PrependMatrix({1, 0, 0, 1, static_cast<double>(DeviceOffsetX), static_cast<double>(DeviceOffsetY)});
   }
   PrependMatrix({DPI / 72, 0, 0, -DPI / 72, 0, static_cast<double>(h)});
+  RotateAndShift(rotation, W, H, box);
+}
+
+void TPDFRenderer::RotateAndShift(int rotation, double W, double H, const TPdxBox& box) {
   if (rotation == 90) PrependMatrix({0, -1, 1, 0, 0, H});
   if (rotation == 180) PrependMatrix({-1, 0, 0, -1, W, H});
   if (rotation == 270) PrependMatrix({0, 1, -1, 0, W, 0});
-  PrependMatrix({1, 0, 0, 1, -box.Llx, -box.Lly});
+  PrependMatrix(Translation(-box.Llx, -box.Lly));
 }
 
-void TPDFRenderer::DrawOnCanvas(int w, int h) {
+void TPDFRenderer::DrawOnCanvas(TBitmap* surface, int w, int h) {
   if (Kind == TPDFOutputKind::Bitmap) {
     workBitmap_->SetSize(w, h);
     workBitmap_->FillRect(0, 0, w, h, 0xFFFFFF);
   }
   TPDFPicasso canvas;
   canvas_ = &canvas;
-  BindCanvas(canvas, w, h);
+  BindCanvas(canvas, surface, w, h);
   baseMatrix_ = matrix_;
   RunContent(canvas, Page, nullptr, nullptr);
   if (Kind == TPDFOutputKind::HTML5) canvas.FinishHTMLCanvas(w, h);
   canvas_ = nullptr;
 }
 
-void TPDFRenderer::BindCanvas(TPDFPicasso& canvas, int w, int h) {
+void TPDFRenderer::BindCanvas(TPDFPicasso& canvas, TBitmap* surface, int w, int h) {
   if (Kind == TPDFOutputKind::GDIPlusMetafile && metafileStream_) canvas.UseMetafileStream(w, h, *metafileStream_);
   if (Kind == TPDFOutputKind::DeviceContext) {
     canvas.UseDeviceContext(w, h, DeviceContext);
@@ -176,12 +240,12 @@ void TPDFRenderer::BindCanvas(TPDFPicasso& canvas, int w, int h) {
     if (htmlStream_) canvas.UseHTMLCanvas(*htmlStream_);
   } else if (Kind == TPDFOutputKind::Cairo) {
     canvas.UseCairo(CairoContext, CairoLibraryPath, CairoPaintWhite);
-  } else if (Kind != TPDFOutputKind::Bitmap || GDIPlusSettings.UseGDIPlus) {
+  } else if (!surface || GDIPlusSettings.UseGDIPlus) {
     // The metafile stream and the device context exist only for GDI+,
     // whatever the flag says.
-    canvas.UseGDIPlus(Kind == TPDFOutputKind::Bitmap ? workBitmap_.get() : nullptr, GDIPlusSettings);
+    canvas.UseGDIPlus(surface, GDIPlusSettings);
   } else {
-    canvas.UseGDI(workBitmap_.get());
+    canvas.UseGDI(surface);
   }
   if (Kind == TPDFOutputKind::DeviceContext && EraseDeviceContext) {
     canvas.SetFillColor(0xFFFFFF);

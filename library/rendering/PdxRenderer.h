@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "PdxColorManagement.h"
+#include "PdxEPS.h"
 #include "PdxGenericCanvas.h"
 #include "PdxPicasso.h"
+#include "PdxPrinting.h"
 #include "PdxStructure.h"
+#include "PdxTextFunnel.h"
 
 namespace orv {
 class TBitmap;
@@ -35,6 +38,9 @@ enum class TPDFOutputKind : uint8_t {
   HTML5 = 9,
   Cairo = 10,
 };
+
+// How the printer output places the page on the paper.
+enum class TPDFFitMode : uint8_t { None = 0, FitToPaper = 1, ShrinkToPaper = 2 };
 
 enum class TPDFPageBox : int32_t { MediaBox = 1, CropBox = 2, BleedBox = 3, TrimBox = 4, ArtBox = 5 };
 
@@ -115,6 +121,10 @@ class TPDFRenderer {
   TPDFObject* ResolveObject(TPDFObject* object);
   // The page's picture (kind 0).
   TBitmap& WorkBitmap() { return *workBitmap_; }
+  // The page's PostScript (kind 3), complete after DrawPage.
+  TPDFEPSExport& EPSWriter() { return *eps_; }
+  // The page's text blocks (kind 5).
+  TPDFTextFunnel& TextFunnel() { return *funnel_; }
   const TPdxMatrix& CurrentMatrix() const { return matrix_; }
 
   double DPI = 72;
@@ -132,6 +142,11 @@ class TPDFRenderer {
   bool EraseDeviceContext = false;
   int32_t DeviceOffsetX = 0;
   int32_t DeviceOffsetY = 0;
+  // Kind 4: the printer's canvas and page (the record is the caller's), and
+  // how the page is placed on the paper.
+  TPDFPrinterRecord* PrinterRecord = nullptr;
+  TPDFFitMode FitMode = TPDFFitMode::None;
+  bool AutoRotate = false;
   // Kind 10.
   cairo_t* CairoContext = nullptr;
   std::wstring CairoLibraryPath;
@@ -161,8 +176,12 @@ class TPDFRenderer {
   void PrepareSurface(int& w, int& h, double W, double H);
   void PrependMatrix(const TPdxMatrix& m);
   void PlacePage(int h, int rotation, double W, double H, const TPdxBox& box);
-  void DrawOnCanvas(int w, int h);
-  void BindCanvas(TPDFPicasso& canvas, int w, int h);
+  void RotateAndShift(int rotation, double W, double H, const TPdxBox& box);
+  void PlaceOnPrinter(double W, double H, const TPrinterDeviceCaps& caps);
+  void DrawWithoutSurface(const TPdxBox& box);
+  void DrawOnPrinter(int rotation, double W, double H, const TPdxBox& box);
+  void DrawOnCanvas(TBitmap* surface, int w, int h);
+  void BindCanvas(TPDFPicasso& canvas, TBitmap* surface, int w, int h);
 
   // Interpreter.
   void RunContent(TPDFPicasso& canvas, TPDFObject* object, const std::string* contentText, TPDFIndRef* reference);
@@ -184,6 +203,8 @@ class TPDFRenderer {
   void SaveGraphicsState();
   void RestoreGraphicsState(bool selectFont);
   void ConcatMatrix();
+  // The matrix before the current one: written into the PostScript in kind 3.
+  void ConcatOrPrepend(const TPdxMatrix& m);
   void SelectFont();
   void ApplyExtGState(const std::string& name);
   void BeginMarkedContent(const std::string& tag, const std::string& properties);
@@ -192,6 +213,10 @@ class TPDFRenderer {
   TPDFDictionary* ResourceCategory(std::string_view category);
 
   // Paths, painting and colours.
+  bool WritesEPS() const { return Kind == TPDFOutputKind::EPS; }
+  // Where path points go: the EPS writer in user space (kind 3), else the
+  // canvas in output space.
+  TPDFGenericCanvas& PathTarget();
   TPdxPoint TransformPoint(TPdxPoint point) const { return MatrixTransformPoint(matrix_, point); }
   TPdxPoint PopPoint();
   void BeginPathOnce();
@@ -202,6 +227,12 @@ class TPDFRenderer {
   // A closed four-corner subpath of user-space corners, in order.
   void AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d);
   void PaintPath(TPaintOp op);
+  // Kind 3: the side's colour and paint; fill and stroke together fill
+  // inside a save and restore so that the stroke still has the path. Text
+  // render modes paint through it too.
+  void PaintOnEPS(bool fills, bool strokes, bool evenOdd);
+  void SetClip(TPdxFillRule rule);
+  void SetLineStyle(char op);
   void ApplyStrokeStyle();
   void ApplyFillStyle(TPdxFillRule rule);
   void SetDash();
@@ -229,6 +260,8 @@ class TPDFRenderer {
   std::vector<std::unique_ptr<TPDFSeparationColorSpace>> separations_;
   std::vector<std::unique_ptr<TPDFLabColorSpace>> labSpaces_;
   std::vector<std::unique_ptr<TPDFDeviceNColorSpace>> deviceNSpaces_;
+  std::unique_ptr<TPDFEPSExport> eps_;
+  std::unique_ptr<TPDFTextFunnel> funnel_;
   TStream* metafileStream_ = nullptr;  // not owned
   TStream* htmlStream_ = nullptr;      // not owned
   TPdxMatrix matrix_ = kIdentityMatrix;

@@ -98,6 +98,11 @@ void TPDFRenderer::RunContent(TPDFPicasso& canvas, TPDFObject* object, const std
   SaveGraphicsState();
   run.Text = contentText ? *contentText : JoinContents(object, reference);
   RunLoop();
+  // The PostScript saves this content left open end with it, so that what
+  // follows (annotations, the caller's content) starts from the caller's state.
+  if (WritesEPS()) {
+    for (size_t level = 0; level < run.States.size(); ++level) eps_->RestoreState();
+  }
   if (ErrorText.empty()) DrawAnnotations(PdxCast<TPDFDictionary>(object));
 }
 
@@ -191,7 +196,7 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
       {"v", [](TPDFRenderer& r) { r.CurveTo('v'); }},
       {"y", [](TPDFRenderer& r) { r.CurveTo('y'); }},
       {"re", [](TPDFRenderer& r) { r.Rectangle(); }},
-      {"h", [](TPDFRenderer& r) { r.canvas_->ClosePath(); }},
+      {"h", [](TPDFRenderer& r) { r.PathTarget().ClosePath(); }},
       {"S", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::Stroke); }},
       {"s", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::CloseStroke); }},
       {"f", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::Fill); }},
@@ -202,16 +207,16 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
       {"b", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::CloseFillStroke); }},
       {"b*", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::CloseFillStrokeEvenOdd); }},
       {"n", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::EndPath); }},
-      {"W", [](TPDFRenderer& r) { r.canvas_->SetClipRule(TPdxFillRule::NonZero); }},
-      {"W*", [](TPDFRenderer& r) { r.canvas_->SetClipRule(TPdxFillRule::EvenOdd); }},
+      {"W", [](TPDFRenderer& r) { r.SetClip(TPdxFillRule::NonZero); }},
+      {"W*", [](TPDFRenderer& r) { r.SetClip(TPdxFillRule::EvenOdd); }},
       {"q", [](TPDFRenderer& r) { r.SaveGraphicsState(); }},
       {"Q", [](TPDFRenderer& r) { r.RestoreGraphicsState(true); }},
       {"cm", [](TPDFRenderer& r) { r.ConcatMatrix(); }},
       {"gs", [](TPDFRenderer& r) { r.ApplyExtGState(r.PopString()); }},
       {"w", [](TPDFRenderer& r) { r.SetLineWidth(); }},
-      {"J", [](TPDFRenderer& r) { r.run_->State.LineCap = static_cast<int32_t>(std::lround(r.PopNumber())); }},
-      {"j", [](TPDFRenderer& r) { r.run_->State.LineJoin = static_cast<int32_t>(std::lround(r.PopNumber())); }},
-      {"M", [](TPDFRenderer& r) { r.run_->State.MiterLimit = r.PopNumber(); }},
+      {"J", [](TPDFRenderer& r) { r.SetLineStyle('J'); }},
+      {"j", [](TPDFRenderer& r) { r.SetLineStyle('j'); }},
+      {"M", [](TPDFRenderer& r) { r.SetLineStyle('M'); }},
       {"d", [](TPDFRenderer& r) { r.SetDash(); }},
       {"g", [](TPDFRenderer& r) { r.run_->State.FillColorSpace = "DeviceGray", r.SetFillColor(); }},
       {"rg", [](TPDFRenderer& r) { r.run_->State.FillColorSpace = "DeviceRGB", r.SetFillColor(); }},
@@ -290,7 +295,11 @@ void TPDFRenderer::NextTextLine() {
 void TPDFRenderer::SaveGraphicsState() {
   auto& run = *run_;
   if (run.States.size() >= static_cast<size_t>(limits::kMaxSaveDepth)) throw std::runtime_error("Too many q");
-  run.State.ClipHandle = canvas_->SaveClip();
+  if (WritesEPS()) {
+    eps_->SaveState();
+  } else {
+    run.State.ClipHandle = canvas_->SaveClip();
+  }
   run.States.push_back(run.State);
 }
 
@@ -301,15 +310,22 @@ void TPDFRenderer::RestoreGraphicsState(bool selectFont) {
   if (run.States.size() > 1) {
     run.State = std::move(run.States.back());
     run.States.pop_back();
+    // Only a save of this content is undone in the PostScript: a stray Q
+    // would undo its caller's.
+    if (WritesEPS()) eps_->RestoreState();
   }
-  canvas_->RestoreClip(run.State.ClipHandle);
-  matrix_ = run.State.Matrix;
+  if (!WritesEPS()) {
+    canvas_->RestoreClip(run.State.ClipHandle);
+    matrix_ = run.State.Matrix;
+  }
   if (selectFont) SelectFont();
 }
 
 void TPDFRenderer::ConcatMatrix() {
   const double f = PopNumber(), e = PopNumber(), d = PopNumber(), c = PopNumber(), b = PopNumber();
   const double a = PopNumber();
+  // Kind 3 leaves the renderer's matrix alone: the PostScript concatenates.
+  if (WritesEPS()) return eps_->ConcatMatrix({a, b, c, d, e, f});
   PrependMatrix({a, b, c, d, e, f});
   run_->State.Matrix = matrix_;
 }

@@ -25,6 +25,11 @@ bool StartsWith(const std::string& text, std::string_view prefix) { return text.
 
 }  // namespace
 
+TPDFGenericCanvas& TPDFRenderer::PathTarget() {
+  if (WritesEPS()) return *eps_;
+  return *canvas_;
+}
+
 TPdxPoint TPDFRenderer::PopPoint() {
   const double y = PopNumber();
   const double x = PopNumber();
@@ -34,19 +39,21 @@ TPdxPoint TPDFRenderer::PopPoint() {
 void TPDFRenderer::BeginPathOnce() {
   if (run_->PathOpen) return;
   run_->PathOpen = true;
-  canvas_->BeginPath();
+  PathTarget().BeginPath();
 }
 
+// Kind 3 keeps the matrix at the identity (the content's matrices go into
+// the PostScript), so the points below are user space there.
 void TPDFRenderer::MoveTo() {
   const TPdxPoint p = PopPoint();
   BeginPathOnce();
-  canvas_->MoveTo(p.X, p.Y);
+  PathTarget().MoveTo(p.X, p.Y);
   run_->State.CurrentPoint = p;
 }
 
 void TPDFRenderer::LineTo() {
   const TPdxPoint p = PopPoint();
-  canvas_->LineTo(p.X, p.Y);
+  PathTarget().LineTo(p.X, p.Y);
   run_->State.CurrentPoint = p;
 }
 
@@ -54,8 +61,10 @@ void TPDFRenderer::CurveTo(char form) {
   const TPdxPoint p3 = PopPoint();
   const TPdxPoint p2 = form == 'y' ? p3 : PopPoint();
   const TPdxPoint p1 = form == 'v' ? run_->State.CurrentPoint : PopPoint();
-  canvas_->CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
   run_->State.CurrentPoint = p3;
+  if (WritesEPS() && form == 'v') return eps_->WriteCurveToV(p2.X, p2.Y, p3.X, p3.Y);
+  if (WritesEPS() && form == 'y') return eps_->WriteCurveToY(p1.X, p1.Y, p3.X, p3.Y);
+  PathTarget().CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
 }
 
 void TPDFRenderer::Rectangle() {
@@ -66,27 +75,32 @@ void TPDFRenderer::Rectangle() {
 }
 
 void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
+  TPDFGenericCanvas& target = PathTarget();
   const TPdxPoint start = TransformPoint(a);
-  canvas_->MoveTo(start.X, start.Y);
+  target.MoveTo(start.X, start.Y);
   for (const TPdxPoint& corner : {b, c, d}) {
     const TPdxPoint p = TransformPoint(corner);
-    canvas_->LineTo(p.X, p.Y);
+    target.LineTo(p.X, p.Y);
   }
-  canvas_->ClosePath();
+  target.ClosePath();
 }
 
 void TPDFRenderer::PaintPath(TPaintOp op) {
   run_->PathOpen = false;
-  if (op == TPaintOp::EndPath || !run_->Visible) {
-    canvas_->DiscardPath();
-    return;
-  }
-  const bool strokes = op != TPaintOp::Fill && op != TPaintOp::FillEvenOdd;
-  const bool fills = op != TPaintOp::Stroke && op != TPaintOp::CloseStroke;
+  const bool strokes = op != TPaintOp::Fill && op != TPaintOp::FillEvenOdd && op != TPaintOp::EndPath;
+  const bool fills = op != TPaintOp::Stroke && op != TPaintOp::CloseStroke && op != TPaintOp::EndPath;
   const bool evenOdd =
       op == TPaintOp::FillEvenOdd || op == TPaintOp::FillStrokeEvenOdd || op == TPaintOp::CloseFillStrokeEvenOdd;
   const bool closes =
       op == TPaintOp::CloseStroke || op == TPaintOp::CloseFillStroke || op == TPaintOp::CloseFillStrokeEvenOdd;
+  if (WritesEPS()) {
+    if (closes) eps_->ClosePathText();
+    return PaintOnEPS(fills, strokes, evenOdd);
+  }
+  if (op == TPaintOp::EndPath || !run_->Visible) {
+    canvas_->DiscardPath();
+    return;
+  }
   if (strokes) ApplyStrokeStyle();
   if (fills) ApplyFillStyle(evenOdd ? TPdxFillRule::EvenOdd : TPdxFillRule::NonZero);
   if (closes) canvas_->ClosePath();
@@ -97,6 +111,32 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
   } else {
     canvas_->Fill();
   }
+}
+
+void TPDFRenderer::PaintOnEPS(bool fills, bool strokes, bool evenOdd) {
+  // The state's colour text is empty until the content sets one: black.
+  const auto colorText = [](const std::string& text) { return text.empty() ? std::string("0 setgray") : text; };
+  const bool visible = run_->Visible;
+  if (fills) {
+    eps_->SetColor(colorText(run_->State.FillColorText));
+    if (visible && strokes) {
+      // A fill consumes the path: fill a copy inside q and Q, stroke the original.
+      eps_->SaveState();
+      eps_->FillPath(evenOdd);
+      eps_->RestoreState();
+    } else if (visible) {
+      eps_->FillPath(evenOdd);
+    }
+  }
+  if (!strokes) return;
+  eps_->SetColor(colorText(run_->State.StrokeColorText));
+  if (visible) eps_->StrokePath();
+}
+
+void TPDFRenderer::SetClip(TPdxFillRule rule) {
+  // PostScript clips at once; the canvas when the path is ended.
+  if (WritesEPS()) return eps_->Clip(rule == TPdxFillRule::EvenOdd);
+  canvas_->SetClipRule(rule);
 }
 
 void TPDFRenderer::ApplyStrokeStyle() {
@@ -129,8 +169,23 @@ void TPDFRenderer::ApplyFillStyle(TPdxFillRule rule) {
 
 void TPDFRenderer::SetLineWidth() {
   const double width = PopNumber();
+  if (WritesEPS()) return eps_->SetLineWidth(width);
   // A zero width is the thinnest line the output shows: one pixel.
   run_->State.LineWidth = width == 0 ? 72 / DPI : width;
+}
+
+// J, j and M: kind 3 writes them, the other kinds keep them in the state.
+void TPDFRenderer::SetLineStyle(char op) {
+  const double value = PopNumber();
+  auto& state = run_->State;
+  if (op == 'M') {
+    if (WritesEPS()) return eps_->SetMiterLimit(value);
+    state.MiterLimit = value;
+    return;
+  }
+  const auto rounded = static_cast<int32_t>(std::lround(value));
+  if (WritesEPS()) return op == 'J' ? eps_->SetLineCap(rounded) : eps_->SetLineJoin(rounded);
+  (op == 'J' ? state.LineCap : state.LineJoin) = rounded;
 }
 
 void TPDFRenderer::SetDash() {
@@ -249,8 +304,8 @@ std::string TPDFRenderer::ResolveColorSpaceArray(TPDFArray& array, const std::st
 void TPDFRenderer::ClipToBox(double x0, double y0, double x1, double y1) {
   BeginPathOnce();
   AddQuad({x0, y0}, {x0, y1}, {x1, y1}, {x1, y0});
-  canvas_->SetClipRule(TPdxFillRule::NonZero);
-  canvas_->DiscardPath();
+  SetClip(TPdxFillRule::NonZero);
+  if (!WritesEPS()) canvas_->DiscardPath();
   run_->PathOpen = false;
 }
 

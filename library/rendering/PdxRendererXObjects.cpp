@@ -7,9 +7,11 @@
 
 namespace orv::pdx {
 
-namespace {
-
-}  // namespace
+void TPDFRenderer::ConcatOrPrepend(const TPdxMatrix& m) {
+  if (WritesEPS()) return eps_->ConcatMatrix(m);
+  PrependMatrix(m);
+  run_->State.Matrix = matrix_;
+}
 
 bool TPDFRenderer::EnterNested(const TPDFObject* object) {
   if (nested_.count(object)) return false;
@@ -50,8 +52,7 @@ void TPDFRenderer::DrawForm(TPDFStream& form, TPDFIndRef* reference) {
   if (matrix && matrix->GetCount() == 6 && matrix->IsAllNumeric()) {
     TPdxMatrix m;
     for (int32_t i = 0; i < 6; ++i) m[static_cast<size_t>(i)] = PdxCast<TPDFNumeric>(matrix->GetItem(i))->GetValue();
-    PrependMatrix(m);
-    run_->State.Matrix = matrix_;
+    ConcatOrPrepend(m);
   }
   FallbackResources = run_->Resources;
   SaveGraphicsState();
@@ -120,8 +121,7 @@ void TPDFRenderer::DrawAnnotation(TPDFDictionary* annotation) {
       r.LeaveNested(appearance);
     }
   } putBack{*this, matrix_, appearance};
-  PrependMatrix({1, 0, 0, 1, rect.Llx - bbox.Llx * sx, rect.Lly - bbox.Lly * sy});
-  PrependMatrix({sx, 0, 0, sy, 0, 0});
+  ConcatOrPrepend({sx, 0, 0, sy, rect.Llx - bbox.Llx * sx, rect.Lly - bbox.Lly * sy});
   FallbackResources = run_->Resources;
   RunContent(*canvas_, appearance, nullptr, reference);
   matrix_ = putBack.matrix;

@@ -154,7 +154,7 @@ TEST(PdxFacade, OutputsWithoutAWriterWriteNothingAndSaySo) {
   }
 }
 
-TEST(PdxFacade, MetafileAndCanvasPagesAreWrittenByTheRenderer) {
+TEST(PdxFacade, MetafileCanvasAndEpsPagesAreWrittenByTheRenderer) {
   TPdxFacade facade;
   TMemoryStream metafile;
   EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::GdiPlusMetafile), metafile), 1);
@@ -165,6 +165,11 @@ TEST(PdxFacade, MetafileAndCanvasPagesAreWrittenByTheRenderer) {
   EXPECT_EQ(facade.RenderErrorText, "");
   EXPECT_NE(html.ToString().find("<canvas id=\"PdxCanvas\" width=\"816\" height=\"1056\">"), std::string::npos)
       << html.ToString();
+  TMemoryStream eps;
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::Eps), eps), 1);
+  EXPECT_EQ(facade.RenderErrorText, "");
+  EXPECT_EQ(eps.ToString().rfind("%!PS-Adobe", 0), 0u) << eps.ToString().substr(0, 200);
+  EXPECT_NE(eps.ToString().find("%%EOF"), std::string::npos);
 }
 
 // The facade's picture is the renderer's own, drawn with the settings the

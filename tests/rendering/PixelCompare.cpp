@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "Bitmap.h"
@@ -28,7 +29,15 @@ RgbImage ReadPpm(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   std::string magic;
   int width = 0, height = 0, maxValue = 0;
-  file >> magic >> width >> height >> maxValue;
+  file >> magic;
+  // Header fields may be preceded by "#" comment lines (ghostscript writes one).
+  const auto field = [&](int& value) {
+    while (file >> std::ws && file.peek() == '#') file.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+    file >> value;
+  };
+  field(width);
+  field(height);
+  field(maxValue);
   file.get();
   RgbImage image;
   if (magic != "P6" || maxValue != 255 || width <= 0 || height <= 0) return image;

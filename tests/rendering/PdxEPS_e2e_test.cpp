@@ -1,0 +1,131 @@
+// Pages written as EPS by the renderer, rendered by ghostscript, against the
+// renderer's own bitmap of the same page.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+#include "Bitmap.h"
+#include "PageFixture.h"
+#include "PdxEPS.h"
+#include "PixelCompare.h"
+#include "Streams.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace {
+
+struct EpsPage {
+  const char* name;
+  const char* pageEntries;
+  const char* content;
+  const char* extraObjects = "";
+};
+
+constexpr const char* kSpotSpace =
+    "5 0 obj\n[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+    "/C1 [0 0.8 0.9 0] /N 1 >>]\nendobj\n";
+
+// A form drawn twice through its matrix, and an annotation whose appearance
+// box is scaled into its rectangle.
+constexpr const char* kFormAndAnnotation =
+    "5 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 40 40] /Matrix [1 0 0 1 20 20] /Length 44 >>\n"
+    "stream\n1 0 0 rg 0 0 50 50 re f 0 0 1 rg 10 10 10 10 re f\nendstream\nendobj\n"
+    "6 0 obj\n<< /Type /Annot /Subtype /Square /Rect [200 120 280 180] /AP << /N 7 0 R >> >>\nendobj\n"
+    "7 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 45 >>\n"
+    "stream\n0 0.6 0 rg 0 0 10 10 re f 1 1 0 RG 1 w 2 2 6 6 re S\nendstream\nendobj\n";
+
+// Pages without dashes: the EPS output writes none.
+const EpsPage kPages[] = {
+    {"paths", "/MediaBox [0 0 300 200] /Resources << >>",
+     "1 0 0 RG 8 w 20 20 m 120 180 l 220 20 l S\n"
+     "0 0 1 rg 150 100 m 250 190 280 10 290 100 c 290 150 l 250 180 200 160 v h f\n"
+     "0 0.5 0 RG 4 w 1 J 1 j 30 150 m 90 120 l 80 40 60 60 y S\n"
+     "0.5 g 10 10 50 30 re B 1 1 0 rg 0 0 1 RG 6 w 200 20 60 40 re b"},
+    {"clip-and-even-odd", "/MediaBox [0 0 300 200] /Resources << >>",
+     "q 150 100 m 250 100 l 150 190 l h W n 0 0.6 0.2 rg 0 0 300 200 re f Q\n"
+     "0 0 0.8 rg 50 20 m 90 180 l 130 20 l 20 120 l 160 120 h f*\n"
+     "q 0.5 0 0 0.5 10 100 cm 0 0 200 150 re W* 50 50 100 50 re W* n 1 0 0 rg 0 0 300 300 re f Q"},
+    {"cmyk-and-separation", "/MediaBox [0 0 300 200] /Resources << /ColorSpace << /CS0 5 0 R >> >>",
+     "0 0 0 0.5 k 10 10 80 80 re f 1 0 0 0 K 6 w 20 120 m 280 120 l S\n"
+     "/CS0 cs 1 scn 110 10 80 80 re f 0.4 scn 210 10 80 80 re f\n"
+     "/CS0 CS 0.7 SCN 20 160 m 280 180 l S",
+     kSpotSpace},
+    {"crop-box", "/MediaBox [0 0 400 300] /CropBox [50 40 350 240] /Resources << >>",
+     "0 0 1 rg 0 0 400 300 re f 1 1 0 rg 60 50 100 100 re f 1 0 0 RG 5 w 50 40 m 350 240 l S"},
+    {"form-and-annotation", "/MediaBox [0 0 300 200] /Resources << /XObject << /Fm 5 0 R >> >> /Annots [6 0 R]",
+     "/Fm Do 2 0 0 2 100 0 cm /Fm Do", kFormAndAnnotation},
+};
+
+orvtest::RgbImage Bitmap(const std::string& pdf) {
+  orvtest::RenderedPage page(pdf);
+  page.Draw(72);
+  EXPECT_EQ(page.renderer->ErrorText, "");
+  return orvtest::FromBitmap(page.renderer->WorkBitmap());
+}
+
+orvtest::RgbImage ThroughGhostscript(const std::string& pdf, const std::filesystem::path& dir, const char* name) {
+  orvtest::RenderedPage page(pdf);
+  page.renderer->Kind = orv::pdx::TPDFOutputKind::EPS;
+  page.Draw(72);
+  EXPECT_EQ(page.renderer->ErrorText, "");
+  orv::TMemoryStream stream;
+  page.renderer->EPSWriter().SaveToStream(stream);
+  const auto eps = dir / (std::string(name) + ".eps");
+  const auto ppm = dir / (std::string(name) + ".ppm");
+  orvtest::WriteFile(eps, stream.ToString());
+  const auto result = orvtest::Run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=ppmraw",
+                                    "-r72", "-dGraphicsAlphaBits=4", "-sOutputFile=" + ppm.string(), eps.string()},
+                                   true);
+  EXPECT_EQ(result.output, "") << name << ": ghostscript complained";
+  return orvtest::ReadPpm(ppm);
+}
+
+TEST(PdxEPSOutput, GhostscriptDrawsTheEpsLikeTheBitmap) {
+  if (!orvtest::HaveTool("gs")) GTEST_SKIP() << "ghostscript missing";
+  const auto dir = orvtest::ScratchDir();
+  for (const auto& page : kPages) {
+    const std::string pdf = orvtest::PagePdf(page.pageEntries, page.content, page.extraObjects);
+    const auto ours = Bitmap(pdf);
+    const auto peer = ThroughGhostscript(pdf, dir, page.name);
+    ASSERT_GT(peer.width, 0) << page.name << ": ghostscript drew nothing";
+    const auto difference = orvtest::ComparePixels(peer, ours);
+    std::cout << page.name << ": MAE " << difference.meanAbsoluteError << ", far with tolerance "
+              << difference.farShareShifted * 100 << "%\n";
+    EXPECT_TRUE(orvtest::MatchesReference(difference))
+        << page.name << ": " << peer.width << "x" << peer.height << " vs " << ours.width << "x" << ours.height
+        << ", MAE " << difference.meanAbsoluteError << ", far " << difference.farShare * 100
+        << "%, far with tolerance " << difference.farShareShifted * 100 << "%";
+  }
+}
+
+TEST(PdxEPSOutput, MaskedImagesShowOnlyWhereTheMaskIsWhite) {
+  if (!orvtest::HaveTool("gs")) GTEST_SKIP() << "ghostscript missing";
+  // A red 4 × 4 image whose mask shows its left half, drawn 40 × 40.
+  orv::TBitmap image(4, 4);
+  image.FillRect(0, 0, 4, 4, 0x0000FF);
+  orv::TBitmap mask(4, 4);
+  mask.FillRect(0, 0, 4, 4, 0);
+  mask.FillRect(0, 0, 2, 4, 0xFFFFFF);
+  orv::pdx::TPDFEPSExport eps;
+  eps.BeginDocument(0, 0, 40, 40);
+  eps.ConcatMatrix({40, 0, 0, 40, 0, 0});
+  eps.WriteImage(image, &mask, "Im1");
+  eps.EndDocument();
+  orv::TMemoryStream stream;
+  eps.SaveToStream(stream);
+  const auto dir = orvtest::ScratchDir();
+  orvtest::WriteFile(dir / "masked.eps", stream.ToString());
+  orvtest::Run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=ppmraw", "-r72",
+                "-sOutputFile=" + (dir / "masked.ppm").string(), (dir / "masked.eps").string()});
+  const auto picture = orvtest::ReadPpm(dir / "masked.ppm");
+  ASSERT_EQ(picture.width, 40);
+  const auto at = [&](int x, int y) {
+    const size_t i = (static_cast<size_t>(y) * 40 + static_cast<size_t>(x)) * 3;
+    return std::vector<int>{picture.rgb[i], picture.rgb[i + 1], picture.rgb[i + 2]};
+  };
+  EXPECT_EQ(at(10, 20), (std::vector<int>{255, 0, 0})) << "shown";
+  EXPECT_EQ(at(30, 20), (std::vector<int>{255, 255, 255})) << "masked out";
+}
+
+}  // namespace

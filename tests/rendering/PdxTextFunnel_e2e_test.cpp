@@ -1,0 +1,90 @@
+// The text funnel's blocks for simple pages against pdftotext's text of the
+// same pages. The runs reach the funnel as the renderer's text operators hand
+// them over: glyph space of 1000 units an em, one run per string shown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PageFixture.h"
+#include "PdxTextFunnel.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace {
+
+// One string shown in 12-point Courier (600 units a character) at (x, y).
+struct Shown {
+  double x, y;
+  std::string text;
+};
+
+constexpr double kSize = 12;
+constexpr double kCourierWidth = 600;
+constexpr double kCourierAscent = 629, kCourierDescent = -157;
+
+std::string PageContent(const std::vector<Shown>& shown) {
+  std::string content;
+  for (const auto& s : shown) {
+    content += "BT /F1 12 Tf " + std::to_string(s.x) + " " + std::to_string(s.y) + " Td (" + s.text + ") Tj ET\n";
+  }
+  return content;
+}
+
+std::string FunnelText(const std::vector<Shown>& shown) {
+  orv::pdx::TPDFTextFunnel funnel;
+  for (const auto& s : shown) {
+    const orv::pdx::TPdxMatrix glyphToDevice = {kSize / 1000, 0, 0, kSize / 1000, s.x, s.y};
+    const std::u16string text(s.text.begin(), s.text.end());
+    const std::vector<double> advances(text.size(), kCourierWidth);
+    funnel.AddRun(glyphToDevice, text, advances, kCourierAscent - kCourierDescent,
+                  kCourierWidth * static_cast<double>(text.size()), kCourierDescent, 0, kSize, "Courier", "#000000");
+  }
+  std::string joined;
+  for (const auto& block : funnel.Blocks) {
+    joined += std::string(block.Text.begin(), block.Text.end()) + "\n";
+  }
+  return joined;
+}
+
+std::string PdftotextOf(const std::vector<Shown>& shown, const std::filesystem::path& dir, const std::string& name) {
+  const auto pdf = dir / (name + ".pdf");
+  orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 400 300] /Resources << /Font << /F1 5 0 R >> >>",
+                                           PageContent(shown),
+                                           "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>\nendobj\n"));
+  std::string text = orvtest::Run({"pdftotext", pdf.string(), "-"}).output;
+  while (!text.empty() && (text.back() == '\f' || text.back() == '\n')) text.pop_back();
+  // Blank lines between paragraphs are pdftotext's own layout.
+  std::string lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    if (end > start) lines += text.substr(start, end - start) + "\n";
+    start = end + 1;
+  }
+  return lines;
+}
+
+struct PageCase {
+  const char* name;
+  std::vector<Shown> shown;
+};
+
+TEST(PdxTextFunnel, SimplePagesGiveTheTextPdftotextReads) {
+  if (!orvtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  // Courier advances 7.2 points a character at 12 points.
+  const PageCase cases[] = {
+      {"one-line", {{72, 250, "Hello world"}}},
+      {"word-gap", {{72, 250, "Hello"}, {72 + 6 * 7.2, 250, "world"}}},
+      {"continued", {{72, 250, "Con"}, {72 + 3 * 7.2, 250, "tinued"}, {72 + 9 * 7.2, 250, " text"}}},
+      {"lines", {{72, 250, "First line"}, {72, 230, "Second line"}, {72, 210, "Third"}}},
+      {"lines-in-pieces",
+       {{72, 250, "Alpha"}, {72 + 6 * 7.2, 250, "beta"}, {72, 236, "gamma"}, {72 + 5 * 7.2, 236, "delta"}}},
+  };
+  const auto dir = orvtest::ScratchDir();
+  for (const auto& c : cases) {
+    EXPECT_EQ(FunnelText(c.shown), PdftotextOf(c.shown, dir, c.name)) << c.name;
+  }
+}
+
+}  // namespace

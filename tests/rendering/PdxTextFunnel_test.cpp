@@ -1,0 +1,116 @@
+#include "PdxTextFunnel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using orv::pdx::TPDFTextFunnel;
+using orv::pdx::TPdxMatrix;
+
+// A run of a 10-unit font: glyph units of 1/1000 em, every character 500
+// units (5 device units) wide, placed with its start at (x, y).
+struct FunnelRun {
+  double x, y;
+  std::u16string text;
+  std::string font = "Helvetica";
+  std::string color = "#000000";
+  TPdxMatrix turn = {1, 0, 0, 1, 0, 0};  // applied before the placement
+};
+
+void Add(TPDFTextFunnel& funnel, const FunnelRun& run) {
+  const TPdxMatrix m = {0.01 * run.turn[0], 0.01 * run.turn[1], 0.01 * run.turn[2], 0.01 * run.turn[3], run.x, run.y};
+  const std::vector<double> advances(run.text.size(), 500);
+  funnel.AddRun(m, run.text, advances, 900, 500.0 * static_cast<double>(run.text.size()), -200, 0, 10, run.font,
+                run.color);
+}
+
+std::vector<std::u16string> Texts(const TPDFTextFunnel& funnel) {
+  std::vector<std::u16string> texts;
+  for (const auto& block : funnel.Blocks) texts.push_back(block.Text);
+  return texts;
+}
+
+struct JoinCase {
+  FunnelRun second;
+  std::vector<std::u16string> expected;
+  const char* why;
+};
+
+TEST(PdxTextFunnel, RunsJoinWhenTheyContinueALine) {
+  // The first run "Hello" spans x 100 to 125 at y 500.
+  const FunnelRun kTurned{125, 500, u"world", "Helvetica", "#000000", {0, 1, -1, 0, 0, 0}};
+  const JoinCase cases[] = {
+      {{125, 500, u"world"}, {u"Helloworld"}, "starts where the first ends"},
+      {{126, 500, u"world"}, {u"Helloworld"}, "a gap below 0.3 of the size is no word break"},
+      {{130, 500, u"world"}, {u"Hello world"}, "half a size apart: a blank between"},
+      {{136, 500, u"world"}, {u"Hello", u"world"}, "more than one size apart"},
+      {{130, 502, u"world"}, {u"Hello", u"world"}, "2 units above the line"},
+      {{125, 500, u"world", "Courier"}, {u"Hello", u"world"}, "another font never joins"},
+      {{125, 500, u"world", "Helvetica", "#FF0000"}, {u"Hello", u"world"}, "another colour never joins"},
+      {kTurned, {u"Hello", u"world"}, "turned text has its own matrix key"},
+      {{110, 500, u"XY"}, {u"HelloXY"}, "a start inside the block on its baseline continues it"},
+  };
+  for (const auto& c : cases) {
+    TPDFTextFunnel funnel;
+    Add(funnel, {100, 500, u"Hello"});
+    Add(funnel, c.second);
+    EXPECT_EQ(Texts(funnel), c.expected) << c.why;
+  }
+}
+
+TEST(PdxTextFunnel, BlocksKeepCornersAdvancesAndKeys) {
+  TPDFTextFunnel funnel;
+  Add(funnel, {100, 500, u"Hello"});
+  Add(funnel, {130, 500, u"you"});
+  ASSERT_EQ(funnel.Blocks.size(), 1u);
+  const auto& block = funnel.Blocks[0];
+  EXPECT_EQ(block.Advances, (std::vector<double>{5, 5, 5, 5, 5, 5, 5, 5, 5})) << "the blank's advance is the gap";
+  EXPECT_DOUBLE_EQ(block.A.X, 100);
+  EXPECT_DOUBLE_EQ(block.A.Y, 498);
+  EXPECT_DOUBLE_EQ(block.B.X, 145);
+  EXPECT_DOUBLE_EQ(block.C.Y, 507);
+  EXPECT_DOUBLE_EQ(block.D.X, 100);
+  EXPECT_EQ(block.MatrixKey, "0.01000.01");
+  EXPECT_EQ(block.FontName, "Helvetica");
+  EXPECT_EQ(block.ColorText, "#000000");
+  EXPECT_DOUBLE_EQ(block.FontSize, 10);
+}
+
+TEST(PdxTextFunnel, OptionsChangeTheJoining) {
+  TPDFTextFunnel flagged;
+  Add(flagged, {100, 500, u"Hello"});
+  flagged.SetJoinFlag(false);
+  Add(flagged, {125, 500, u"world"});
+  Add(flagged, {150, 500, u"!"});
+  EXPECT_EQ(Texts(flagged), (std::vector<std::u16string>{u"Hello", u"world!"}))
+      << "a cleared join flag starts one new block, then joining resumes";
+
+  TPDFTextFunnel spaced;
+  spaced.SpaceOption = true;
+  Add(spaced, {100, 500, u"Hello"});
+  Add(spaced, {130, 500, u"world"});
+  EXPECT_EQ(Texts(spaced), (std::vector<std::u16string>{u"Hello", u"world"})) << "a word gap starts a block";
+
+  TPDFTextFunnel ignoring;
+  ignoring.IgnoreFont = ignoring.IgnoreColor = true;
+  Add(ignoring, {100, 500, u"Hello"});
+  Add(ignoring, {125, 500, u"world", "Courier", "#FF0000"});
+  EXPECT_EQ(Texts(ignoring), (std::vector<std::u16string>{u"Helloworld"}));
+
+  TPDFTextFunnel clipped;
+  clipped.ClipEnabled = true;
+  clipped.ClipLeft = 0, clipped.ClipRight = 200, clipped.ClipBottom = 0, clipped.ClipTop = 498;
+  Add(clipped, {100, 500, u"in"});   // starts at y 498, on the edge
+  Add(clipped, {100, 600, u"out"});  // starts at y 598
+  EXPECT_EQ(Texts(clipped), (std::vector<std::u16string>{u"in"}));
+
+  TPDFTextFunnel cleared;
+  Add(cleared, {100, 500, u"Hello"});
+  cleared.Clear();
+  EXPECT_TRUE(cleared.Blocks.empty());
+}
+
+}  // namespace
