@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "GpPngCodec.h"
 #include "PdfFixture.h"
 #include "PdxAscii85.h"
 #include "PdxDocument.h"
@@ -41,6 +42,19 @@ std::string MakePng(uint32_t width, const std::vector<std::string>& rows, int de
   png += Chunk("IHDR", header);
   if (!palette.empty()) png += Chunk("PLTE", palette);
   return png + Chunk("IDAT", DeflateString(raw)) + Chunk("IEND", "");
+}
+
+// The decoded pixels as blue-green-red bytes; an unmasked image is read
+// back from the PNG the decoder made of it.
+std::vector<uint8_t> DecodedPixels(const TPDFImageDecoder& decoder) {
+  if (decoder.Bitmap) return decoder.Bitmap->Pixels;
+  EXPECT_EQ(decoder.EncodedKind, TPDFEncodedKind::Png);
+  const auto& png = decoder.EncodedStream;
+  const auto pixels = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+  std::vector<uint8_t> bgr;
+  for (const uint32_t c : pixels ? pixels->Argb : std::vector<uint32_t>{})
+    bgr.insert(bgr.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+  return bgr;
 }
 
 struct LoadedImage {
@@ -102,8 +116,8 @@ TEST(PdxImageDecoderE2e, Img2pdfPngsDecodeToTheSourcePixels) {
     ASSERT_NO_FATAL_FAILURE(LoadImage(orvtest::ReadFile(dir / "out.pdf"), loaded));
     TPDFImageDecoder decoder;
     decoder.LoadFromObject(loaded.image);
-    ASSERT_TRUE(decoder.Ready && decoder.Bitmap) << c.why;
-    EXPECT_EQ(decoder.Bitmap->Pixels, c.pixels) << c.why;
+    ASSERT_TRUE(decoder.Ready) << c.why;
+    EXPECT_EQ(DecodedPixels(decoder), c.pixels) << c.why;
     if (c.mask.empty()) continue;
     ASSERT_EQ(decoder.MaskKind, TPDFMaskKind::SoftMask) << c.why;
     std::vector<uint8_t> mask;
@@ -192,8 +206,8 @@ TEST(PdxImageDecoderE2e, ScriptMadeFiltersDecodeExactly) {
     ASSERT_NO_FATAL_FAILURE(LoadImage(pdf, loaded));
     TPDFImageDecoder decoder;
     decoder.LoadFromObject(loaded.image);
-    ASSERT_TRUE(decoder.Ready && decoder.Bitmap) << c.why;
-    EXPECT_EQ(decoder.Bitmap->Pixels, expected) << c.why;
+    ASSERT_TRUE(decoder.Ready) << c.why;
+    EXPECT_EQ(DecodedPixels(decoder), expected) << c.why;
   }
 }
 
@@ -237,9 +251,32 @@ TEST(PdxImageDecoderE2e, ScriptMadeInlineImagesDecodeExactly) {
     TPDFStructure owner;
     TPDFImageDecoder decoder;
     decoder.LoadFromInlineImage(record, owner);
-    ASSERT_TRUE(decoder.Ready && decoder.Bitmap) << c.why;
-    EXPECT_EQ(decoder.Bitmap->Pixels, expected) << c.why;
+    ASSERT_TRUE(decoder.Ready) << c.why;
+    EXPECT_EQ(DecodedPixels(decoder), expected) << c.why;
   }
+}
+
+TEST(PdxImageDecoderE2e, ScriptMadeJpegInlineImageEndsAtItsEndMarker) {
+  if (!orvtest::HaveTool("pdfimages") || !orvtest::HaveTool("cjpeg")) GTEST_SKIP() << "pdfimages or cjpeg missing";
+  const auto dir = orvtest::ScratchDir();
+  std::string ppm = "P6 24 16 255\n";
+  for (int i = 0; i < 24 * 16 * 3; ++i) ppm += static_cast<char>((i * 37) ^ (i >> 3));
+  orvtest::WriteFile(dir / "in.ppm", ppm);
+  // A restart marker after every block: the scan is full of 0xFF pairs.
+  ASSERT_EQ(orvtest::Run({"cjpeg", "-restart", "1B", "-outfile", (dir / "in.jpg").string(), (dir / "in.ppm").string()})
+                .exitCode,
+            0);
+  const std::string jpeg = orvtest::ReadFile(dir / "in.jpg");
+  ASSERT_NE(jpeg.find("\xFF\xD0"), std::string::npos);
+  const std::string content = "q 24 0 0 16 0 0 cm BI /W 24 /H 16 /CS /RGB /BPC 8 /F /DCT ID " + jpeg + "\nEI Q";
+  orvtest::WriteFile(dir / "in.pdf", orvtest::MakeSimplePdf(content));
+  ASSERT_EQ(orvtest::Run({"pdfimages", "-j", (dir / "in.pdf").string(), (dir / "img").string()}).exitCode, 0);
+  EXPECT_EQ(orvtest::ReadFile(dir / "img-000.jpg").substr(0, jpeg.size()), jpeg) << "the peer reads the same JPEG";
+  size_t position = content.find("BI") + 2;
+  TPDFInlineImage record;
+  ASSERT_TRUE(ParseInlineImage(content, position, record));
+  EXPECT_EQ(record.Data, jpeg);
+  EXPECT_EQ(content.substr(position), " Q") << "just after EI";
 }
 
 }  // namespace
