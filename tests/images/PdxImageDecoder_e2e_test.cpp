@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "GpPngCodec.h"
+#include "LzwLiterals.h"
 #include "PdfFixture.h"
 #include "PdxAscii85.h"
 #include "PdxDocument.h"
@@ -126,31 +127,6 @@ TEST(PdxImageDecoderE2e, Img2pdfPngsDecodeToTheSourcePixels) {
   }
 }
 
-// LZW made of literal codes only, 9 bits each, with a clear code before the
-// table would widen the codes.
-std::string LzwLiterals(std::string_view data) {
-  constexpr uint32_t kClear = 256, kEnd = 257, kCodesBeforeWidening = 250;
-  std::string out;
-  uint32_t bits = 0, count = 0;
-  auto put = [&](uint32_t code) {
-    bits = (bits << 9) | code;
-    count += 9;
-    while (count >= 8) {
-      out += static_cast<char>(bits >> (count - 8));
-      count -= 8;
-    }
-    bits &= (1u << count) - 1;
-  };
-  put(kClear);
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (i > 0 && i % kCodesBeforeWidening == 0) put(kClear);
-    put(static_cast<uint8_t>(data[i]));
-  }
-  put(kEnd);
-  if (count > 0) out += static_cast<char>(bits << (8 - count));
-  return out;
-}
-
 // Run-length data: the first half as literals, the rest as one run.
 std::string RunLengthOf(std::string_view data) {
   const size_t half = data.size() / 2;
@@ -178,12 +154,12 @@ TEST(PdxImageDecoderE2e, ScriptMadeFiltersDecodeExactly) {
     const char* why;
   };
   const Case cases[] = {
-      {"/LZWDecode", LzwLiterals(rgb), "LZW"},
+      {"/LZWDecode", orvtest::LzwLiterals(rgb), "LZW"},
       {"/RunLengthDecode", RunLengthOf(rgb), "RunLength literals and runs"},
       {"/ASCII85Decode", ASCII85EncodeString(rgb), "ASCII85"},
       {"/ASCIIHexDecode", HexOf(rgb), "ASCIIHex with spaces"},
       {"[/ASCIIHexDecode /RunLengthDecode /FlateDecode]", HexOf(RunLengthOf(DeflateString(rgb))), "three filters"},
-      {"[/ASCII85Decode /LZWDecode]", ASCII85EncodeString(LzwLiterals(rgb)), "ASCII85 over LZW"},
+      {"[/ASCII85Decode /LZWDecode]", ASCII85EncodeString(orvtest::LzwLiterals(rgb)), "ASCII85 over LZW"},
   };
   std::vector<uint8_t> expected;
   for (size_t i = 0; i < rgb.size(); i += 3)
@@ -226,7 +202,7 @@ TEST(PdxImageDecoderE2e, ScriptMadeInlineImagesDecodeExactly) {
       {"", rgb, "unfiltered"},
       {"/F /AHx", HexOf(rgb), "ASCIIHex abbreviated"},
       {"/F [/RL]", RunLengthOf(rgb), "RunLength in an array"},
-      {"/F /LZW", LzwLiterals(rgb), "LZW"},
+      {"/F /LZW", orvtest::LzwLiterals(rgb), "LZW"},
       {"/F /Fl", DeflateString(rgb), "Flate found by inflating EI candidates"},
       {"/F [/A85 /Fl]", a85, "ASCII85 over Flate ends at ~>"},
   };

@@ -7,8 +7,10 @@
 
 #include "FuzzReplay.h"
 #include "GpPngCodec.h"
+#include "LzwLiterals.h"
 #include "PdfFixture.h"
 #include "PdxDocument.h"
+#include "PdxFlate.h"
 
 #define LLVMFuzzerTestOneInput PdxImageDecoderFuzzOne
 #include "../../fuzz/PdxImageDecoder_fuzz.cpp"
@@ -156,6 +158,31 @@ TEST(PdxImageDecoder, UnmaskedImagesEndAsPngAndStencilsAsTwoColours) {
     EXPECT_EQ(back->IndexBits, 1);
     // Painted samples (0) come out white: the fill colour's place.
     EXPECT_EQ(back->Indices, (std::vector<uint8_t>{0, 0, 0, 0, 1, 1, 1, 1, 1}));
+  }
+}
+
+TEST(PdxImageDecoder, DecompressionStopsAtTheImageSize) {
+  const std::string grey = "/Width 3 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter ";
+  const std::string many(100000, 'A');
+  std::string rows;  // PNG predictor rows of three bytes
+  for (size_t i = 0; i < many.size(); i += 3) rows += std::string(1, '\0') + many.substr(i, 3);
+  struct Row {
+    std::string entries;
+    std::string data;
+    const char* why;
+  } cases[] = {
+      {grey + "/FlateDecode", DeflateString(many), "Flate"},
+      {grey + "/FlateDecode /DecodeParms << /Predictor 15 /Columns 3 >>", DeflateString(rows), "Flate, PNG rows"},
+      {grey + "/LZWDecode", orvtest::LzwLiterals(many.substr(0, 3000)), "LZW"},
+      {grey + "[/ASCIIHexDecode /FlateDecode]", "78 9c" + std::string(2, ' ') + ">", "damage before the last stage"},
+  };
+  for (const auto& c : cases) {
+    Decoded decoded;
+    ASSERT_NO_FATAL_FAILURE(Decode(c.entries, c.data, "", decoded)) << c.why;
+    EXPECT_LE(decoded.decoder.Data.size(), 6u) << c.why;
+    if (c.data.size() > 100) {
+      EXPECT_EQ(decoded.decoder.Data, "AAAAAA") << c.why;
+    }
   }
 }
 
