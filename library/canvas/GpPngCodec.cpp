@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "GpZlib.h"
 #include "PdxFlate.h"
 
 namespace orv::pdx {
@@ -91,7 +90,7 @@ class TPngDecoder {
     Prepare();
     const int bits = Channels(h_.type) * h_.depth;
     const auto expected = static_cast<size_t>(PngFilteredSize(h_.width, h_.height, bits, h_.interlaced));
-    const std::string raw = GpInflate({reinterpret_cast<const uint8_t*>(c_.data.data()), c_.data.size()}, expected);
+    const std::string raw = InflateString(c_.data, expected);
     if (raw.empty()) return std::nullopt;
     size_t pos = 0;
     for (const auto& pass : PngPasses(h_.interlaced)) DecodePass(pass, raw, pos, bits);
@@ -246,7 +245,7 @@ std::string EncodePng(const TGpPixels& pixels) {
   std::string out(kPngSignature);
   PutPngChunk(out, "IHDR", HeaderBody(pixels));
   if (pixels.Kind == TGpPixelKind::Indexed) PutPalette(out, pixels.Palette);
-  PutPngChunk(out, "IDAT", GpDeflate(RawRows(pixels)));
+  PutPngChunk(out, "IDAT", DeflateString(RawRows(pixels)));
   PutPngChunk(out, "IEND", {});
   return out;
 }
