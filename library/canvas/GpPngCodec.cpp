@@ -1,12 +1,8 @@
 #include "GpPngCodec.h"
 
-#include <zlib.h>
-
 #include <algorithm>
-#include <array>
-#include <cstring>
 
-#include "GpZlib.h"
+#include "PdxFlate.h"
 
 namespace orv::pdx {
 
@@ -29,43 +25,23 @@ struct TChunks {
 
 constexpr double kInchesPerMetre = 0.0254;
 
-uint32_t ReadBE32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
-
-int Channels(TColorType type) {
-  switch (type) {
-    case TColorType::Grey: case TColorType::Palette: return 1;
-    case TColorType::GreyAlpha: return 2;
-    case TColorType::Rgb: return 3;
-    case TColorType::Rgba: return 4;
-  }
-  return 0;
-}
-
-bool ValidHeader(const THeader& h) {
-  const int d = h.depth;
-  switch (h.type) {
-    case TColorType::Grey: return d == 1 || d == 2 || d == 4 || d == 8 || d == 16;
-    case TColorType::Palette: return d == 1 || d == 2 || d == 4 || d == 8;
-    case TColorType::Rgb: case TColorType::GreyAlpha: case TColorType::Rgba: return d == 8 || d == 16;
-  }
-  return false;
-}
+int Channels(TColorType type) { return PngChannels(static_cast<uint8_t>(type)); }
 
 bool ReadHeader(std::string_view body, THeader& h) {
   if (body.size() < 13) return false;
   const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  h.width = ReadBE32(p);
-  h.height = ReadBE32(p + 4);
+  h.width = ReadPngBE32(p);
+  h.height = ReadPngBE32(p + 4);
   h.depth = p[8];
   h.type = static_cast<TColorType>(p[9]);
   h.interlaced = p[12] == 1;
-  return p[9] <= 6 && p[10] == 0 && p[11] == 0 && p[12] <= 1 && ValidHeader(h) && GpPixelsFit(h.width, h.height);
+  return p[10] == 0 && p[11] == 0 && p[12] <= 1 && PngDepthFits(p[9], p[8]) && GpPixelsFit(h.width, h.height);
 }
 
 void ReadResolution(std::string_view body, TChunks& chunks) {
   if (body.size() < 9 || body[8] != 1) return;
   const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  const uint32_t x = ReadBE32(p), y = ReadBE32(p + 4);
+  const uint32_t x = ReadPngBE32(p), y = ReadPngBE32(p + 4);
   if (x == 0 || y == 0) return;
   chunks.dpiX = x * kInchesPerMetre;
   chunks.dpiY = y * kInchesPerMetre;
@@ -74,58 +50,18 @@ void ReadResolution(std::string_view body, TChunks& chunks) {
 // Walks the chunks; false without a good header. Data after a damaged
 // chunk length is ignored.
 bool ReadChunks(std::span<const uint8_t> data, TChunks& chunks) {
-  if (data.size() < kPngSignature.size() || std::memcmp(data.data(), kPngSignature.data(), kPngSignature.size()) != 0)
-    return false;
   bool haveHeader = false;
-  size_t pos = kPngSignature.size();
-  while (data.size() - pos >= 12) {
-    const uint32_t length = ReadBE32(&data[pos]);
-    if (length > data.size() - pos - 12) break;
-    const std::string_view type(reinterpret_cast<const char*>(&data[pos + 4]), 4);
-    const std::string_view body(reinterpret_cast<const char*>(&data[pos + 8]), length);
-    pos += 12 + size_t{length};
+  WalkPngChunks(data, [&](const TPngChunk& chunk) {
+    const auto type = chunk.Type;
+    const auto body = chunk.Body;
     if (type == "IHDR") haveHeader = ReadHeader(body, chunks.header);
     else if (type == "PLTE") chunks.palette = body;
     else if (type == "tRNS") chunks.transparency = body;
     else if (type == "IDAT") chunks.data.append(body);
     else if (type == "pHYs") ReadResolution(body, chunks);
-    else if (type == "IEND") break;
-  }
+    return type != "IEND";
+  });
   return haveHeader;
-}
-
-struct TPass {
-  int x0, y0, dx, dy;
-};
-constexpr std::array<TPass, 7> kAdam7{{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                       {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
-constexpr std::array<TPass, 1> kWhole{{{0, 0, 1, 1}}};
-
-size_t RowBytes(uint64_t width, int bitsPerPixel) { return static_cast<size_t>((width * bitsPerPixel + 7) / 8); }
-
-uint8_t Paeth(int a, int b, int c) {
-  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-  return static_cast<uint8_t>(pb <= pc ? b : c);
-}
-
-// Undoes the row filter in place; prior is the unfiltered row above (zeros
-// for the first).
-void Unfilter(uint8_t filter, std::span<uint8_t> row, std::span<const uint8_t> prior, size_t bpp) {
-  for (size_t i = 0; i < row.size(); ++i) {
-    const int left = i >= bpp ? row[i - bpp] : 0;
-    const int up = prior[i];
-    const int upLeft = i >= bpp ? prior[i - bpp] : 0;
-    int add = 0;
-    switch (filter) {
-      case 1: add = left; break;
-      case 2: add = up; break;
-      case 3: add = (left + up) / 2; break;
-      case 4: add = Paeth(left, up, upLeft); break;
-      default: break;
-    }
-    row[i] = static_cast<uint8_t>(row[i] + add);
-  }
 }
 
 // One sample of a row as stored (up to 16 bits).
@@ -153,15 +89,11 @@ class TPngDecoder {
     if (h_.type == TColorType::Palette && c_.palette.empty()) return std::nullopt;
     Prepare();
     const int bits = Channels(h_.type) * h_.depth;
-    const size_t expected = ExpectedSize(bits);
-    const std::string raw = GpInflate({reinterpret_cast<const uint8_t*>(c_.data.data()), c_.data.size()}, expected);
+    const auto expected = static_cast<size_t>(PngFilteredSize(h_.width, h_.height, bits, h_.interlaced));
+    const std::string raw = InflateString(c_.data, expected);
     if (raw.empty()) return std::nullopt;
     size_t pos = 0;
-    if (h_.interlaced) {
-      for (const auto& pass : kAdam7) DecodePass(pass, raw, pos, bits);
-    } else {
-      DecodePass(kWhole[0], raw, pos, bits);
-    }
+    for (const auto& pass : PngPasses(h_.interlaced)) DecodePass(pass, raw, pos, bits);
     if (out_.Kind == TGpPixelKind::Indexed) out_.ExpandIndices();
     return std::move(out_);
   }
@@ -188,29 +120,19 @@ class TPngDecoder {
     }
   }
 
-  size_t ExpectedSize(int bits) const {
-    size_t total = 0;
-    for (const auto& pass : h_.interlaced ? std::span<const TPass>(kAdam7) : std::span<const TPass>(kWhole)) {
-      const uint64_t w = h_.width > uint32_t(pass.x0) ? (h_.width - pass.x0 + pass.dx - 1) / pass.dx : 0;
-      const uint64_t rows = h_.height > uint32_t(pass.y0) ? (h_.height - pass.y0 + pass.dy - 1) / pass.dy : 0;
-      if (w > 0) total += rows * (1 + RowBytes(w, bits));
-    }
-    return total;
-  }
-
-  void DecodePass(const TPass& pass, const std::string& raw, size_t& pos, int bits) {
-    if (h_.width <= uint32_t(pass.x0) || h_.height <= uint32_t(pass.y0)) return;
-    const size_t w = (h_.width - pass.x0 + pass.dx - 1) / pass.dx;
-    const size_t rowBytes = RowBytes(w, bits);
+  void DecodePass(const TPngPass& pass, const std::string& raw, size_t& pos, int bits) {
+    const auto w = static_cast<size_t>(pass.Columns(h_.width));
+    if (w == 0 || pass.Rows(h_.height) == 0) return;
+    const auto rowBytes = static_cast<size_t>(PngRowBytes(w, bits));
     const size_t bpp = std::max(1, bits / 8);
     std::vector<uint8_t> prior(rowBytes, 0), row(rowBytes);
-    for (uint32_t y = pass.y0; y < h_.height; y += pass.dy) {
+    for (uint32_t y = pass.Y0; y < h_.height; y += pass.DY) {
       if (raw.size() - pos < rowBytes + 1) return;
       const auto filter = static_cast<uint8_t>(raw[pos]);
       std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(pos + 1), rowBytes, row.begin());
       pos += rowBytes + 1;
-      Unfilter(filter, row, prior, bpp);
-      for (size_t i = 0; i < w; ++i) Store(row, i, size_t{y} * h_.width + pass.x0 + i * pass.dx);
+      UndoPngRowFilter(filter, row, prior, bpp);
+      for (size_t i = 0; i < w; ++i) Store(row, i, size_t{y} * h_.width + pass.X0 + i * pass.DX);
       prior.swap(row);
     }
   }
@@ -256,25 +178,12 @@ class TPngDecoder {
   TGpPixels out_;
 };
 
-void PutBE32(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
-
-void PutChunk(std::string& out, std::string_view type, std::string_view body) {
-  PutBE32(out, static_cast<uint32_t>(body.size()));
-  const size_t start = out.size();
-  out.append(type);
-  out.append(body);
-  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), static_cast<uInt>(out.size() - start));
-  PutBE32(out, static_cast<uint32_t>(crc));
-}
-
 // Filter byte 0 and the packed samples of every row.
 std::string RawRows(const TGpPixels& p) {
   std::string raw;
   const bool indexed = p.Kind == TGpPixelKind::Indexed;
   const int n = p.Kind == TGpPixelKind::Argb ? 4 : 3;
-  const size_t rowBytes = indexed ? RowBytes(p.Width, p.IndexBits) : size_t(p.Width) * n;
+  const size_t rowBytes = indexed ? static_cast<size_t>(PngRowBytes(p.Width, p.IndexBits)) : size_t(p.Width) * n;
   raw.reserve((rowBytes + 1) * p.Height);
   for (int y = 0; y < p.Height; ++y) {
     raw.push_back(0);
@@ -301,8 +210,8 @@ std::string RawRows(const TGpPixels& p) {
 
 std::string HeaderBody(const TGpPixels& p) {
   std::string body;
-  PutBE32(body, static_cast<uint32_t>(p.Width));
-  PutBE32(body, static_cast<uint32_t>(p.Height));
+  PutPngBE32(body, static_cast<uint32_t>(p.Width));
+  PutPngBE32(body, static_cast<uint32_t>(p.Height));
   const bool indexed = p.Kind == TGpPixelKind::Indexed;
   body.push_back(static_cast<char>(indexed ? p.IndexBits : 8));
   body.push_back(static_cast<char>(indexed ? TColorType::Palette
@@ -319,9 +228,9 @@ void PutPalette(std::string& out, const std::vector<uint32_t>& palette) {
     colours.push_back(static_cast<char>(c));
     alphas.push_back(static_cast<char>(c >> 24));
   }
-  PutChunk(out, "PLTE", colours);
+  PutPngChunk(out, "PLTE", colours);
   while (!alphas.empty() && static_cast<uint8_t>(alphas.back()) == 255) alphas.pop_back();
-  if (!alphas.empty()) PutChunk(out, "tRNS", alphas);
+  if (!alphas.empty()) PutPngChunk(out, "tRNS", alphas);
 }
 
 }  // namespace
@@ -334,10 +243,10 @@ std::optional<TGpPixels> DecodePng(std::span<const uint8_t> data) {
 
 std::string EncodePng(const TGpPixels& pixels) {
   std::string out(kPngSignature);
-  PutChunk(out, "IHDR", HeaderBody(pixels));
+  PutPngChunk(out, "IHDR", HeaderBody(pixels));
   if (pixels.Kind == TGpPixelKind::Indexed) PutPalette(out, pixels.Palette);
-  PutChunk(out, "IDAT", GpDeflate(RawRows(pixels)));
-  PutChunk(out, "IEND", {});
+  PutPngChunk(out, "IDAT", DeflateString(RawRows(pixels)));
+  PutPngChunk(out, "IEND", {});
   return out;
 }
 

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "GpPixels.h"
+#include "GpPngFormat.h"
 
 namespace orv::pdx {
-
-inline constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 
 // Every standard colour type and depth, interlaced or not; palette images
 // stay indexed. Empty for data that is not a PNG of acceptable size.

@@ -44,6 +44,16 @@ TPDFFlateParms PredictorParms(const TPDFDictionary& parms) {
   return out;
 }
 
+// Bytes a decoder must produce for cap bytes of samples: PNG predictor rows
+// carry a type byte each.
+size_t PredictedSize(size_t cap, const TPDFFlateParms& parms) {
+  constexpr int kPngPredictors = 10;
+  const auto rowBytes = PredictorRowBytes(parms.BitsPerComponent, parms.Colors, parms.Columns);
+  if (cap == std::string::npos || parms.Predictor < kPngPredictors || !rowBytes) return cap;
+  const auto row = static_cast<size_t>(*rowBytes);
+  return (cap / row + 1) * (row + 1);
+}
+
 }  // namespace
 
 TPDFObject* TPDFImageDecoder::LookupObject(TPDFObject* object) const {
@@ -68,16 +78,18 @@ void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& record, TPDFSt
   add("/Decode", record.Decode);
   if (record.ImageMask) text += " /ImageMask true";
   TPDFObject* header = owner.StringToObject(text + " >>");
-  if (auto* dictionary = PdxCast<TPDFDictionary>(header)) LoadFromDictionary(*dictionary, record.Data);
+  if (auto* dictionary = PdxCast<TPDFDictionary>(header))
+    LoadFromDictionary(*dictionary, record.Data, record.ColorSpaceObject);
   if (header) header->Release();
 }
 
-void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std::string data) {
+void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std::string data,
+                                          TPDFObject* colorSpace) {
   auto entry = [&](std::string_view key) { return LookupObject(dictionary.GetValue(key)); };
   Width = IntegerOr(entry("Width"), 0);
   Height = IntegerOr(entry("Height"), 0);
   if (auto* decode = PdxCast<TPDFArray>(entry("Decode"))) DecodeText = decode->ToText();
-  sample_.Space = ResolveColorSpace(entry("ColorSpace"), 0);
+  sample_.Space = ResolveColorSpace(colorSpace ? colorSpace : entry("ColorSpace"), 0);
   sample_.BitsPerComponent = IntegerOr(entry("BitsPerComponent"), 0);
   if (sample_.BitsPerComponent == 1) {
     auto* imageMask = PdxCast<TPDFBoolean>(dictionary.GetValue("ImageMask"));
@@ -105,6 +117,8 @@ TPDFImageSpace TPDFImageDecoder::ResolveColorSpace(TPDFObject* object, int depth
   if (*family == "ICCBased") return ResolveIccBased(*array);
   const TPDFImageSpace space = SpaceByName(*family);
   if (space == TPDFImageSpace::Indexed) return ResolveIndexed(*array, depth);
+  if (space == TPDFImageSpace::Lab || space == TPDFImageSpace::Separation || space == TPDFImageSpace::DeviceN)
+    return MakeSpaceConverter(space, *array);
   return space;
 }
 
@@ -114,6 +128,7 @@ TPDFImageSpace TPDFImageDecoder::ResolveIndexed(TPDFArray& array, int depth) {
   if (depth >= limits::kMaxIndexedBaseDepth || array.GetCount() < 4) return TPDFImageSpace::None;
   sample_.BaseSpace = ResolveColorSpace(LookupObject(array.GetItem(1)), depth + 1);
   if (sample_.BaseSpace == TPDFImageSpace::Indexed) return TPDFImageSpace::None;
+  if (sample_.BaseSpace == TPDFImageSpace::DeviceN) sample_.BaseComponents = sample_.Components;
   sample_.Hival = std::min(IntegerOr(LookupObject(array.GetItem(2)), -1), limits::kMaxIndexedHival);
   TPDFObject* lookup = LookupObject(array.GetItem(3));
   if (auto* text = PdxCast<TPDFString>(lookup)) sample_.Lookup = text->GetValue();
@@ -199,11 +214,12 @@ void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parm
     TPDFLZWDecompressor lzw;
     lzw.EarlyChange = !parms || parms->GetInteger("EarlyChange", 1) == 1;
     const auto predictor = parms ? PredictorParms(*parms) : TPDFFlateParms{};
+    lzw.OutputLimit = PredictedSize(cap, predictor);
     Data = predictor.Predictor > 1 ? lzw.DecompressWithParms(Data, predictor).value_or("") : lzw.Decompress(Data);
   } else if (name == "RunLengthDecode" || name == "RL") {
     Data = RunLengthDecode(Data, cap);
   } else if (name == "FlateDecode" || name == "Fl") {
-    Data = parms ? InflateWithPredictor(Data, PredictorParms(*parms)).value_or("") : InflateString(Data);
+    Data = parms ? InflateWithPredictor(Data, PredictorParms(*parms), cap).value_or("") : InflateString(Data, cap);
   } else if (name == "ASCIIHexDecode" || name == "AHx") {
     Data = HexStringToBytes("<" + Data + ">");
   } else if (name == "ASCII85Decode" || name == "A85") {
@@ -213,16 +229,31 @@ void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parm
 
 void TPDFImageDecoder::ConvertSamples() {
   Ready = true;
-  sample_.Invert = (MaskKind == TPDFMaskKind::Stencil) != DecodeText.starts_with(kInvertedDecode);
-  if (MaskKind == TPDFMaskKind::Stencil) sample_.Space = TPDFImageSpace::DeviceGray;
+  const bool stencil = MaskKind == TPDFMaskKind::Stencil;
+  sample_.Invert = stencil != DecodeText.starts_with(kInvertedDecode);
+  if (stencil) sample_.Space = TPDFImageSpace::DeviceGray;
   Bitmap = orv::pdx::ConvertSamples(Data, sample_);
-  if (!Bitmap) Ready = false;
+  if (!Bitmap) {
+    Ready = false;
+    return;
+  }
+  // The one-bit path takes the inversion into the bits.
+  if (sample_.Space == TPDFImageSpace::DeviceGray || sample_.Space == TPDFImageSpace::Separation || stencil)
+    DecodeText = "[ 0 1 ]";
+  if (sample_.Space == TPDFImageSpace::DeviceRGB || sample_.Space == TPDFImageSpace::Lab)
+    DecodeText = "[ 0 1 0 1 0 1 ]";
   if (MaskKind == TPDFMaskKind::ColorKey && ColorKey.size() >= 2) {
     if (auto mask = IndexedColorKeyMask(Data, sample_, ColorKey[0], ColorKey[1])) {
       MaskBitmap = std::move(mask);
       MaskKind = TPDFMaskKind::MaskImage;
     }
   }
+  if (Bitmap->OneBit) {
+    if (stencil) EncodeStencil();  // the stencil lives on only as a two-colour PNG
+    return;
+  }
+  PostConvert(*Bitmap);
+  if (MaskKind == TPDFMaskKind::None && !IsMask && !EncodedOutput) EncodeAsPng();
 }
 
 }  // namespace orv::pdx

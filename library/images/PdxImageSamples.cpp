@@ -45,6 +45,12 @@ void PutRgb(uint8_t* pixel, const double rgb[3]) {
   pixel[2] = ToByte(rgb[0]);
 }
 
+void PutTints(uint8_t* pixel, std::span<const uint8_t> tints, TPDFImageSpaceConverter& space) {
+  std::vector<double> values(tints.size());
+  std::transform(tints.begin(), tints.end(), values.begin(), [](uint8_t t) { return t / 255.0; });
+  PutPackedColor(pixel, space.Color(values));
+}
+
 void PutCmyk(uint8_t* pixel, const uint8_t* cmykBytes, const TPDFCmykToRgb& convert) {
   const double cmyk[4] = {cmykBytes[0] / 255.0, cmykBytes[1] / 255.0, cmykBytes[2] / 255.0, cmykBytes[3] / 255.0};
   double rgb[3] = {0, 0, 0};
@@ -75,6 +81,7 @@ class TSampleConverter {
       case TPDFImageSpace::Lab: return RgbRow(in, out);
       case TPDFImageSpace::DeviceCMYK: return CmykRow(in, out);
       case TPDFImageSpace::Indexed: return IndexedRow(in, out);
+      case TPDFImageSpace::DeviceN: return DeviceNRow(in, out);
       default: return;  // no path: the row stays black
     }
   }
@@ -105,6 +112,16 @@ class TSampleConverter {
     }
   }
 
+  void DeviceNRow(const uint8_t* in, uint8_t* out) const {
+    if (!PaletteDepth(image_.BitsPerComponent) || !image_.Tint) return;
+    const int64_t n = image_.Components;
+    std::vector<uint8_t> tints(static_cast<size_t>(n));
+    for (int64_t i = 0; i < image_.Width; ++i) {
+      for (int64_t c = 0; c < n; ++c) tints[static_cast<size_t>(c)] = ScaledSample(in, i * n + c, image_.BitsPerComponent);
+      PutTints(out + i * kBytesPerPixel, tints, *image_.Tint);
+    }
+  }
+
   void IndexedRow(const uint8_t* in, uint8_t* out) const {
     if (!PaletteDepth(image_.BitsPerComponent) || image_.Hival < 0) return;
     const auto& lookup = image_.Lookup;
@@ -120,12 +137,17 @@ class TSampleConverter {
         case TPDFImageSpace::Lab: std::reverse_copy(entry, entry + 3, pixel); break;
         case TPDFImageSpace::DeviceGray: std::fill_n(pixel, kBytesPerPixel, entry[0]); break;
         case TPDFImageSpace::DeviceCMYK: PutCmyk(pixel, entry, convert_); break;
+        case TPDFImageSpace::DeviceN:
+          if (image_.Tint) PutTints(pixel, {entry, static_cast<size_t>(width)}, *image_.Tint);
+          break;
         default: break;
       }
     }
   }
 
-  int64_t BaseWidth() const { return IndexedEntryWidth(image_.BaseSpace); }
+  int64_t BaseWidth() const {
+    return image_.BaseSpace == TPDFImageSpace::DeviceN ? image_.BaseComponents : IndexedEntryWidth(image_.BaseSpace);
+  }
 
   const TPDFSampleImage& image_;
   TPDFCmykToRgb convert_;
@@ -157,6 +179,24 @@ TPDFSampleBitmap BgrBitmap(const TPDFSampleImage& image, uint8_t fill) {
 }
 
 }  // namespace
+
+void PutPackedColor(uint8_t* pixel, uint32_t color) {
+  pixel[0] = static_cast<uint8_t>(color >> 16);
+  pixel[1] = static_cast<uint8_t>(color >> 8);
+  pixel[2] = static_cast<uint8_t>(color);
+}
+
+TPDFSampleBitmap ToBgr(const TPDFSampleBitmap& bitmap) {
+  if (!bitmap.OneBit) return bitmap;
+  TPDFSampleBitmap out{bitmap.Width, bitmap.Height, false, bitmap.Width * kBytesPerPixel, {}};
+  out.Pixels.resize(static_cast<size_t>(out.Stride * out.Height));
+  for (int64_t y = 0; y < bitmap.Height; ++y)
+    for (int64_t x = 0; x < bitmap.Width; ++x) {
+      const bool set = (bitmap.Pixels[static_cast<size_t>(y * bitmap.Stride + x / 8)] >> (7 - x % 8)) & 1;
+      std::fill_n(out.Pixels.data() + y * out.Stride + x * kBytesPerPixel, kBytesPerPixel, set ? kFull : 0);
+    }
+  return out;
+}
 
 int32_t SpaceComponents(TPDFImageSpace space, int32_t deviceNComponents) {
   switch (space) {

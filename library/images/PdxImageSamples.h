@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,20 @@ enum class TPDFImageSpace { None, DeviceGray, DeviceRGB, DeviceCMYK, Indexed, La
 // its colour manager here; images sit below it.
 using TPDFCmykToRgb = std::function<void(const double cmyk[4], double rgb[3])>;
 
+// A Lab, Separation or DeviceN space of an image. These spaces and the
+// colour manager live above this library; the renderer makes them through
+// the decoder's space maker.
+class TPDFImageSpaceConverter {
+ public:
+  virtual ~TPDFImageSpaceConverter() = default;
+  // Values a pixel carries: 3 for Lab, 1 for Separation, the colorants of
+  // DeviceN.
+  virtual int32_t Components() const = 0;
+  // The colour (red in the low byte) of the values in 0..1; Lab values are
+  // the stored samples scaled to 0..1. May raise from a tint transform.
+  virtual uint32_t Color(std::span<const double> values) = 0;
+};
+
 struct TPDFSampleImage {
   int64_t Width = 0;
   int64_t Height = 0;
@@ -30,6 +46,7 @@ struct TPDFSampleImage {
   int32_t Hival = -1;
   bool Invert = false;  // /Decode [1 0] (or a stencil)
   TPDFCmykToRgb CmykToRgb;
+  TPDFImageSpaceConverter* Tint = nullptr;  // DeviceN, or an Indexed image's DeviceN base (not owned)
 };
 
 struct TPDFSampleBitmap {
@@ -39,6 +56,11 @@ struct TPDFSampleBitmap {
   int64_t Stride = 0;  // bytes a row
   std::vector<uint8_t> Pixels;
 };
+
+// A packed colour (red in the low byte) into a blue-green-red pixel.
+void PutPackedColor(uint8_t* pixel, uint32_t color);
+// A one-bit bitmap (set bits white) as 24 bits; a 24-bit one unchanged.
+TPDFSampleBitmap ToBgr(const TPDFSampleBitmap& bitmap);
 
 // Samples a pixel of the space carries.
 int32_t SpaceComponents(TPDFImageSpace space, int32_t deviceNComponents);

@@ -75,7 +75,80 @@ size_t SearchFlateEnd(std::string_view text, size_t start, int64_t expected) {
   return std::string_view::npos;
 }
 
+constexpr uint8_t kMarker = 0xFF;
+constexpr uint8_t kStartOfImage = 0xD8;
+constexpr uint8_t kEndOfImage = 0xD9;
+constexpr uint8_t kStartOfScan = 0xDA;
+constexpr uint8_t kStuffed = 0x00;
+constexpr uint8_t kTem = 0x01;
+
+bool IsRestart(uint8_t code) { return code >= 0xD0 && code <= 0xD7; }
+uint8_t ByteAt(std::string_view text, size_t at) { return static_cast<uint8_t>(text[at]); }
+
+// After a start-of-scan segment: the first 0xFF that starts a marker other
+// than a stuffed zero or a restart.
+size_t SkipEntropyData(std::string_view text, size_t at) {
+  for (; at + 1 < text.size(); ++at)
+    if (ByteAt(text, at) == kMarker && ByteAt(text, at + 1) != kStuffed && !IsRestart(ByteAt(text, at + 1)))
+      return at;
+  return text.size();
+}
+
+// The position just after the end-of-image marker of JPEG data starting at
+// start, by its markers and segment lengths; npos when the walk fails.
+size_t WalkJpegMarkers(std::string_view text, size_t start) {
+  if (text.size() < start + 2 || ByteAt(text, start) != kMarker || ByteAt(text, start + 1) != kStartOfImage)
+    return std::string_view::npos;
+  size_t at = start + 2;
+  while (at + 4 <= text.size()) {
+    if (ByteAt(text, at) != kMarker) break;
+    const uint8_t code = ByteAt(text, at + 1);
+    at += 2;
+    if (code == kEndOfImage) return at;
+    if (code == kMarker) {
+      --at;  // a fill byte
+      continue;
+    }
+    if (IsRestart(code) || code == kTem || code == kStartOfImage) continue;  // markers without a segment
+    const size_t length = (size_t{ByteAt(text, at)} << 8) | ByteAt(text, at + 1);
+    if (length < 2) break;
+    at += length;
+    if (code == kStartOfScan) at = SkipEntropyData(text, at);
+  }
+  return std::string_view::npos;
+}
+
+// Tokens from at up to "EI"; the position just after it, or npos.
+size_t TokensUpToEI(std::string_view text, size_t at) {
+  for (std::string t = ReadInlineImageToken(text, at); !t.empty(); t = ReadInlineImageToken(text, at))
+    if (t == "EI") return at;
+  return std::string_view::npos;
+}
+
+TPDFObject* Resolved(const TPDFInlineImageContext& context, TPDFObject* object) {
+  if (context.LookupObject) return context.LookupObject(object);
+  auto* ref = PdxCast<TPDFIndRef>(object);
+  return ref ? ref->ResolveIndRef() : object;
+}
+
 }  // namespace
+
+std::string ResolveInlineColorSpace(std::string_view name, const TPDFInlineImageContext& context,
+                                    TPDFObject** object) {
+  constexpr std::string_view kDeviceNames = "/DeviceGray/DeviceRGB/DeviceCMYK/Indexed";
+  if (kDeviceNames.find(name) != std::string_view::npos) return std::string(name);
+  if (!context.Resources) return "";
+  std::string result = "/DeviceRGB";
+  auto* spaces = PdxCast<TPDFDictionary>(Resolved(context, context.Resources->GetValue("ColorSpace")));
+  TPDFObject* entry = spaces ? Resolved(context, spaces->GetValue(name.substr(1))) : nullptr;
+  auto* array = PdxCast<TPDFArray>(entry);
+  if (!array || array->GetCount() < 2) return result;
+  if (auto* family = PdxCast<TPDFName>(Resolved(context, array->GetItem(0)))) {
+    result = family->Value == "CalRGB" ? "/DeviceRGB" : "/" + family->Value;
+    if (object) *object = array;
+  }
+  return result;
+}
 
 std::string ReadInlineImageToken(std::string_view text, size_t& position) {
   while (position < text.size() && IsWhite(text[position])) ++position;
@@ -114,7 +187,8 @@ std::string ExpandInlineImageName(std::string_view token) {
   return std::string(token);
 }
 
-bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& record) {
+bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& record,
+                      const TPDFInlineImageContext& context) {
   record = TPDFInlineImage{};
   std::string token;
   for (size_t n = 0; n < kMaxTokensPerHeader; ++n) {
@@ -127,7 +201,11 @@ bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& 
       record.ImageMask = ReadInlineImageToken(text, position) == "true";
       record.ColorSpace = "/DeviceGray";
     }
-    if (token == "/ColorSpace") record.ColorSpace = ReadValue(text, position, true);
+    if (token == "/ColorSpace") {
+      record.ColorSpace = ReadValue(text, position, true);
+      if (record.ColorSpace.starts_with("/"))
+        record.ColorSpace = ResolveInlineColorSpace(record.ColorSpace, context, &record.ColorSpaceObject);
+    }
     if (token == "/Decode") record.Decode = ReadValue(text, position, false);
     if (token == "/Filter") record.Filter = ReadValue(text, position, true);
     if (token == "/DecodeParms") {
@@ -141,16 +219,14 @@ bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& 
   size_t dataEnd = std::string_view::npos;
   // Sizes from the header are never trusted to move the position back.
   const int64_t expected = std::max<int64_t>(ExpectedSize(record), 0);
-  if (record.Filter == "[ /ASCII85Decode /FlateDecode ]") {
+  if (record.Filter == "/DCTDecode") {
+    dataEnd = WalkJpegMarkers(text, start);
+    if (dataEnd != std::string_view::npos) end = TokensUpToEI(text, dataEnd);
+  } else if (record.Filter == "[ /ASCII85Decode /FlateDecode ]") {
     const size_t tilde = text.find("~>", start);
     if (tilde != std::string_view::npos) {
       dataEnd = tilde + 2;
-      size_t after = dataEnd;
-      for (std::string t = ReadInlineImageToken(text, after); !t.empty(); t = ReadInlineImageToken(text, after))
-        if (t == "EI") {
-          end = after;
-          break;
-        }
+      end = TokensUpToEI(text, dataEnd);
     }
   } else if (record.Filter == "/FlateDecode") {
     end = SearchFlateEnd(text, start, expected);

@@ -2,8 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "PdxStructure.h"
 
 // Inline images of content streams: the header between "BI" and "ID" and
 // the search for where the binary data ends.
@@ -21,13 +24,28 @@ struct TPDFInlineImage {
   size_t DataStart = 0;  // 0-based offsets into the content text
   size_t DataEnd = 0;
   bool ImageMask = false;
+  // The resource a /CS name stood for (not owned); the decoder resolves it
+  // fully, so spaces beyond the device ones draw too.
+  TPDFObject* ColorSpaceObject = nullptr;
+};
+
+// Where a /CS name that is no device space is looked up.
+struct TPDFInlineImageContext {
+  std::function<TPDFObject*(TPDFObject*)> LookupObject;  // empty: references resolve themselves
+  TPDFDictionary* Resources = nullptr;
 };
 
 std::string ReadInlineImageToken(std::string_view text, size_t& position);
 // An abbreviated key, space or filter name made full; anything else unchanged.
 std::string ExpandInlineImageName(std::string_view token);
+// The colour-space text for a /CS name: a device space's own name, else the
+// family of the resources' entry ("/DeviceRGB" when it names none), empty
+// without resources. object receives that entry.
+std::string ResolveInlineColorSpace(std::string_view name, const TPDFInlineImageContext& context,
+                                    TPDFObject** object = nullptr);
 // Reads from just after "BI"; true when "EI" was found and the record holds
 // the data. The position only ever moves forward.
-bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& record);
+bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& record,
+                      const TPDFInlineImageContext& context = {});
 
 }  // namespace orv::pdx

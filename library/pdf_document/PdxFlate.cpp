@@ -14,7 +14,6 @@ namespace orv::pdx {
 namespace {
 
 constexpr size_t kBufferStep = 256;
-constexpr int kTiffRow = 202;  // pseudo filter type: TIFF horizontal differencing
 constexpr int kPngFirst = 10;  // predictors from 10 up are PNG rows with a type byte
 
 // One inflate stream, ended on every path.
@@ -36,32 +35,16 @@ class TInflater {
 
 size_t RoundUp(size_t n, size_t step) { return (n / step + 1) * step; }
 
-void UndoRow(uint8_t* row, const uint8_t* up, size_t width, size_t pixel, int type) {
-  for (size_t i = 0; i < width; ++i) {
-    const uint8_t left = i >= pixel ? row[i - pixel] : 0;
-    const uint8_t above = up[i];
-    const uint8_t upLeft = i >= pixel ? up[i - pixel] : 0;
-    switch (type) {
-      case 1:
-      case kTiffRow: row[i] = static_cast<uint8_t>(row[i] + left); break;
-      case 2: row[i] = static_cast<uint8_t>(row[i] + above); break;
-      case 3: row[i] = static_cast<uint8_t>(row[i] + (left + above) / 2); break;
-      case 4: row[i] = static_cast<uint8_t>(row[i] + PaethPredictor(left, above, upLeft)); break;
-      default: return;
-    }
-  }
-}
-
 }  // namespace
 
-std::string InflateString(std::string_view data) {
+std::string InflateString(std::string_view data, size_t limit) {
   if (data.empty() || data.size() > UINT_MAX) return {};
   TInflater inflater;
   if (!inflater.Ready()) return {};
   z_stream& zs = inflater.Stream();
   zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
   zs.avail_in = static_cast<uInt>(data.size());
-  const size_t budget = static_cast<size_t>(limits::DecodeBudget(data.size()));
+  const size_t budget = std::min(static_cast<size_t>(limits::DecodeBudget(data.size())), limit);
   const size_t step = RoundUp(data.size(), kBufferStep);
   std::string out(std::min(step, budget), '\0');
   size_t produced = 0;
@@ -97,6 +80,21 @@ std::string DeflateString(std::string_view data) {
   return out;
 }
 
+void UndoPngRowFilter(int type, std::span<uint8_t> row, std::span<const uint8_t> up, size_t pixel) {
+  for (size_t i = 0; i < row.size(); ++i) {
+    const uint8_t left = i >= pixel ? row[i - pixel] : 0;
+    const uint8_t above = up[i];
+    const uint8_t upLeft = i >= pixel ? up[i - pixel] : 0;
+    switch (type) {
+      case 1: row[i] = static_cast<uint8_t>(row[i] + left); break;
+      case 2: row[i] = static_cast<uint8_t>(row[i] + above); break;
+      case 3: row[i] = static_cast<uint8_t>(row[i] + (left + above) / 2); break;
+      case 4: row[i] = static_cast<uint8_t>(row[i] + PaethPredictor(left, above, upLeft)); break;
+      default: return;
+    }
+  }
+}
+
 uint8_t PaethPredictor(uint8_t left, uint8_t up, uint8_t upLeft) {
   const int p = left + up - upLeft;
   const int pa = std::abs(p - left);
@@ -114,25 +112,28 @@ std::optional<int64_t> PredictorRowBytes(int32_t bitsPerComponent, int32_t color
   return static_cast<int64_t>(bytes);
 }
 
-std::optional<std::string> InflateWithPredictor(std::string_view data, const TPDFFlateParms& parms) {
-  std::string inflated = InflateString(data);
+std::optional<std::string> InflateWithPredictor(std::string_view data, const TPDFFlateParms& parms, size_t limit) {
   const std::optional<int64_t> rowBytes = PredictorRowBytes(parms.BitsPerComponent, parms.Colors, parms.Columns);
   if (!rowBytes) return std::nullopt;
   const auto width = static_cast<size_t>(*rowBytes);
-  size_t pixel = std::max<size_t>(1, static_cast<size_t>(parms.BitsPerComponent) * static_cast<size_t>(parms.Colors) / 8);
   const bool png = parms.Predictor >= kPngFirst;
+  const size_t stride = png ? width + 1 : width;
+  const size_t neededRows = limit / width + (limit % width != 0 ? 1 : 0);
+  const std::string inflated =
+      InflateString(data, neededRows > SIZE_MAX / stride ? SIZE_MAX : neededRows * stride);
+  size_t pixel = std::max<size_t>(1, static_cast<size_t>(parms.BitsPerComponent) * static_cast<size_t>(parms.Colors) / 8);
   // Four-bit RGB steps two bytes back, as the engine always has.
   if (png && parms.BitsPerComponent == 4 && parms.Colors == 3) pixel = 2;
-  const size_t stride = png ? width + 1 : width;
   const size_t rows = inflated.size() / stride;
   std::string result(rows * width, '\0');
   std::string previous(width, '\0');
   for (size_t r = 0; r < rows; ++r) {
     const char* source = inflated.data() + r * stride;
-    const int type = png ? static_cast<uint8_t>(*source++) : (parms.Predictor == 2 ? kTiffRow : 0);
+    // TIFF horizontal differencing is the Sub filter on every row.
+    const int type = png ? static_cast<uint8_t>(*source++) : (parms.Predictor == 2 ? 1 : 0);
     auto* row = reinterpret_cast<uint8_t*>(result.data() + r * width);
     std::copy(source, source + width, reinterpret_cast<char*>(row));
-    UndoRow(row, reinterpret_cast<const uint8_t*>(previous.data()), width, pixel, type);
+    UndoPngRowFilter(type, {row, width}, {reinterpret_cast<const uint8_t*>(previous.data()), width}, pixel);
     previous.assign(reinterpret_cast<const char*>(row), width);
   }
   return result;

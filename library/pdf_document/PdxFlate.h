@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -15,16 +17,22 @@ struct TPDFFlateParms {
   int32_t Columns = 1;
 };
 
-// zlib-format data inflated. Damage, a preset-dictionary request or the
-// decode budget ends it with the bytes produced so far; a failure that
-// produces nothing gives "".
-std::string InflateString(std::string_view data);
+// zlib-format data inflated. Damage, a preset-dictionary request, the
+// decode budget or limit ends it with the bytes produced so far; a failure
+// that produces nothing gives "".
+std::string InflateString(std::string_view data, size_t limit = SIZE_MAX);
 // zlib-format data at the default level; "" for empty data or a failure.
 std::string DeflateString(std::string_view data);
-// Inflated, then the predictor undone. Empty when the parameters give rows
-// of no bytes (or of more than the row limit).
-std::optional<std::string> InflateWithPredictor(std::string_view data, const TPDFFlateParms& parms);
+// Inflated, then the predictor undone; no more rows are inflated than
+// limit bytes of output need. Empty when the parameters give rows of no
+// bytes (or of more than the row limit).
+std::optional<std::string> InflateWithPredictor(std::string_view data, const TPDFFlateParms& parms,
+                                                size_t limit = SIZE_MAX);
 uint8_t PaethPredictor(uint8_t left, uint8_t up, uint8_t upLeft);
+// Undoes one PNG row filter (1 Sub, 2 Up, 3 Average, 4 Paeth; any other
+// type leaves the row) in place; up is the row above, unfiltered, of the
+// same length, pixel the bytes the filter steps back.
+void UndoPngRowFilter(int type, std::span<uint8_t> row, std::span<const uint8_t> up, size_t pixel);
 // Bytes of one predictor row, or empty when it has none or too many.
 std::optional<int64_t> PredictorRowBytes(int32_t bitsPerComponent, int32_t colors, int32_t columns);
 

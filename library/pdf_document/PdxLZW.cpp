@@ -52,7 +52,7 @@ std::optional<std::string> TPDFLZWDecompressor::DecompressWithParms(std::string_
   inputLength_ = data.size();
   bytePosition_ = 0;
   bitPosition_ = 0;
-  budget_ = limits::DecodeBudget(data.size());
+  budget_ = std::min<uint64_t>(limits::DecodeBudget(data.size()), OutputLimit);
   ResetCodeSize();
   clearCode_ = 1u << (codeSize_ - 1);
   endCode_ = clearCode_ + 1;

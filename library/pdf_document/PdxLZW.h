@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ class TPDFLZWDecompressor {
   bool MSBFirst = true;
   bool EarlyChange = false;
   int32_t InitialCodeSize = 9;
+  // Output stops here (below the decode budget) when the caller knows how
+  // much it needs.
+  size_t OutputLimit = SIZE_MAX;
 
  private:
   static constexpr int kTableSize = 4096;

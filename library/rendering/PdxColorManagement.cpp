@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Limits.h"
+#include "PdxCalculator.h"
 #include "PdxExtra.h"
 #include "Rounding.h"
 
@@ -307,6 +308,92 @@ void TPDFDeviceNColorSpace::SetComponents(const TPDFDeviceNColor& values) {
     }
   }
   Keep(key, std::move(color));
+}
+
+// ---- image spaces
+
+namespace {
+
+constexpr int kSampleLevels = 256;
+
+size_t SampleIndex(double value) {
+  return static_cast<size_t>(std::clamp<long>(std::lround(value * (kSampleLevels - 1)), 0, kSampleLevels - 1));
+}
+
+// L*, a* and b* of an image's samples through three tables, as the space
+// decodes them; the manager takes the space's ranges once.
+class TLabImageSpace : public TPDFImageSpaceConverter {
+ public:
+  TLabImageSpace(TPDFArray& array, TPDFColorManager& manager, const TPDFLookupObject& lookup) : manager_(manager) {
+    TPDFLabColorSpace space;
+    space.OnLookupObject = lookup;
+    space.LoadFromObject(&array);
+    for (int i = 0; i < kSampleLevels; ++i) {
+      l_[i] = i * 100.0 / (kSampleLevels - 1);
+      a_[i] = space.DecodeA(i, kSampleLevels - 1);
+      b_[i] = space.DecodeB(i, kSampleLevels - 1);
+    }
+    space.LabToColor(0, 0, 0, manager);
+  }
+  int32_t Components() const override { return 3; }
+  uint32_t Color(std::span<const double> values) override {
+    double r = 0, g = 0, b = 0;
+    manager_.LabToRGB(l_[SampleIndex(values[0])], a_[SampleIndex(values[1])], b_[SampleIndex(values[2])], r, g, b);
+    return PackRGB(r, g, b);
+  }
+
+ private:
+  TPDFColorManager& manager_;
+  std::array<double, kSampleLevels> l_{}, a_{}, b_{};
+};
+
+// Separation and DeviceN through their tint transforms; a transform that
+// fails gives black, as an unconverted pixel would stay.
+class TTintImageSpace : public TPDFImageSpaceConverter {
+ public:
+  TTintImageSpace(TPDFImageSpace family, TPDFArray& array, TPDFColorManager& manager, const TPDFLookupObject& lookup)
+      : separation_(family == TPDFImageSpace::Separation ? std::make_unique<TPDFSeparationColorSpace>(&manager) : nullptr),
+        deviceN_(separation_ ? nullptr : std::make_unique<TPDFDeviceNColorSpace>(&manager)) {
+    if (separation_) {
+      separation_->OnLookupObject = lookup;
+      separation_->LoadFromObject(&array, "");
+    } else {
+      deviceN_->OnLookupObject = lookup;
+      deviceN_->LoadFromObject(&array, "");
+    }
+  }
+  int32_t Components() const override { return separation_ ? 1 : std::max(1, deviceN_->ColorantCount); }
+  uint32_t Color(std::span<const double> values) override {
+    try {
+      if (separation_) {
+        separation_->SetTint(values.empty() ? 0 : values[0]);
+        return separation_->CurrentColor;
+      }
+      TPDFDeviceNColor tints(static_cast<size_t>(Components()), 0.0);
+      std::copy_n(values.begin(), std::min(values.size(), tints.size()), tints.begin());
+      deviceN_->SetComponents(tints);
+      return deviceN_->CurrentColor;
+    } catch (const EPDFFunctionError&) {
+      return 0;
+    }
+  }
+
+ private:
+  std::unique_ptr<TPDFSeparationColorSpace> separation_;
+  std::unique_ptr<TPDFDeviceNColorSpace> deviceN_;
+};
+
+}  // namespace
+
+void ConnectImageDecoder(TPDFImageDecoder& decoder, TPDFColorManager& manager, const TPDFLookupObject& lookup) {
+  decoder.SetCmykToRgb([&manager](const double cmyk[4], double rgb[3]) {
+    manager.CMYKToRGB(cmyk[0], cmyk[1], cmyk[2], cmyk[3], rgb[0], rgb[1], rgb[2]);
+  });
+  decoder.SetSpaceConverterMaker(
+      [&manager, lookup](TPDFImageSpace family, TPDFArray& array) -> std::unique_ptr<TPDFImageSpaceConverter> {
+        if (family == TPDFImageSpace::Lab) return std::make_unique<TLabImageSpace>(array, manager, lookup);
+        return std::make_unique<TTintImageSpace>(family, array, manager, lookup);
+      });
 }
 
 }  // namespace orv::pdx

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PdxFunctions.h"
+#include "PdxImageDecoder.h"
 #include "PdxStructure.h"
 
 // Colour conversion for the renderer and the image decoder. Colour values
@@ -133,5 +134,10 @@ class TPDFDeviceNColorSpace : public TPDFTintedColorSpace {
   std::string ColorantNames;  // "[Cyan,Spot1]"
   int32_t ColorantCount = 0;
 };
+
+// Hands an image decoder the manager's CMYK conversion and converters for
+// the Lab, Separation and DeviceN spaces of its images. The manager must
+// outlive the decoder.
+void ConnectImageDecoder(TPDFImageDecoder& decoder, TPDFColorManager& manager, const TPDFLookupObject& lookup);
 
 }  // namespace orv::pdx

@@ -1,8 +1,10 @@
 #include "PdxPageOutput.h"
 
 #include "PdxGIF.h"
+#include "PdxPNG.h"
 #include "PdxPageRenderer.h"
 #include "PdxPageTree.h"
+#include "Rounding.h"
 #include "Streams.h"
 
 namespace orv::pdx {
@@ -52,6 +54,10 @@ int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& reques
     TPDFGIFWriter writer;
     writer.SetBitmap(renderer->WorkBitmap);
     if (!writer.SaveToStream(stream)) AppendError(errorText, "Page too large for GIF");
+  } else if (option == TPdxPageOutput::Png) {
+    TPNGWriter writer(renderer->WorkBitmap);
+    writer.SetDPI(static_cast<int32_t>(RoundHalfEven(request.DPI)));
+    writer.SaveToStream(stream);
   } else if (!WrittenByRenderer(option) && (option != TPdxPageOutput::Eps || !renderer->SaveEPS(stream))) {
     AppendError(errorText, "No writer for page output " + std::to_string(request.Options));
   }

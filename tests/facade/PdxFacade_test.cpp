@@ -10,9 +10,11 @@
 #include "PdfFixture.h"
 #include "PdxFacade.h"
 #include "PdxPageOutput.h"
+#include "PdxPNG.h"
 #include "PdxPageTree.h"
 #include "PdxRenderer.h"
 #include "Streams.h"
+#include "Subprocess.h"
 #include "TestPaths.h"
 
 namespace orv::pdx {
@@ -212,6 +214,25 @@ TEST(PdxFacade, PagesAreTheRenderersPictureWithContent) {
   renderer.DrawPage();
   const std::vector<uint8_t> expected = renderer.WorkBitmap().SaveToBytes();
   EXPECT_EQ(bmp.ToString(), std::string(expected.begin(), expected.end()));
+}
+
+TEST(PdxFacade, PngOutputRecordsTheResolution) {
+  TPdxFacade facade;
+  const TBmpSize bmp = Draw(facade, 72, 1);
+  TMemoryStream out;
+  ASSERT_EQ(facade.DrawPageToStream(72, 1, static_cast<int32_t>(TPdxPageOutput::Png), out), 1);
+  out.SetPosition(0);
+  TPNGReader png;
+  png.LoadFromStream(out);
+  EXPECT_EQ(int32_t(png.Width), bmp.Width);
+  EXPECT_EQ(int32_t(png.Height), bmp.Height);
+  EXPECT_EQ(png.DpiX, 72u) << "2835 pixels a metre";
+  EXPECT_EQ(png.ColorType, 2);
+  if (orvtest::HaveTool("pngcheck")) {
+    const auto path = orvtest::ScratchDir() / "page.png";
+    orvtest::WriteFile(path, out.ToString());
+    EXPECT_EQ(orvtest::Run({"pngcheck", "-q", path.string()}).exitCode, 0);
+  }
 }
 
 TEST(PdxFacade, AFailedDrawLeavesTheErrorText) {

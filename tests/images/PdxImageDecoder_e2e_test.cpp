@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "GpPngCodec.h"
+#include "LzwLiterals.h"
 #include "PdfFixture.h"
 #include "PdxAscii85.h"
 #include "PdxDocument.h"
@@ -41,6 +43,19 @@ std::string MakePng(uint32_t width, const std::vector<std::string>& rows, int de
   png += Chunk("IHDR", header);
   if (!palette.empty()) png += Chunk("PLTE", palette);
   return png + Chunk("IDAT", DeflateString(raw)) + Chunk("IEND", "");
+}
+
+// The decoded pixels as blue-green-red bytes; an unmasked image is read
+// back from the PNG the decoder made of it.
+std::vector<uint8_t> DecodedPixels(const TPDFImageDecoder& decoder) {
+  if (decoder.Bitmap) return decoder.Bitmap->Pixels;
+  EXPECT_EQ(decoder.EncodedKind, TPDFEncodedKind::Png);
+  const auto& png = decoder.EncodedStream;
+  const auto pixels = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+  std::vector<uint8_t> bgr;
+  for (const uint32_t c : pixels ? pixels->Argb : std::vector<uint32_t>{})
+    bgr.insert(bgr.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
+  return bgr;
 }
 
 struct LoadedImage {
@@ -102,39 +117,14 @@ TEST(PdxImageDecoderE2e, Img2pdfPngsDecodeToTheSourcePixels) {
     ASSERT_NO_FATAL_FAILURE(LoadImage(orvtest::ReadFile(dir / "out.pdf"), loaded));
     TPDFImageDecoder decoder;
     decoder.LoadFromObject(loaded.image);
-    ASSERT_TRUE(decoder.Ready && decoder.Bitmap) << c.why;
-    EXPECT_EQ(decoder.Bitmap->Pixels, c.pixels) << c.why;
+    ASSERT_TRUE(decoder.Ready) << c.why;
+    EXPECT_EQ(DecodedPixels(decoder), c.pixels) << c.why;
     if (c.mask.empty()) continue;
     ASSERT_EQ(decoder.MaskKind, TPDFMaskKind::SoftMask) << c.why;
     std::vector<uint8_t> mask;
     for (size_t i = 0; i < decoder.MaskBitmap->Pixels.size(); i += 3) mask.push_back(decoder.MaskBitmap->Pixels[i]);
     EXPECT_EQ(mask, c.mask) << c.why;
   }
-}
-
-// LZW made of literal codes only, 9 bits each, with a clear code before the
-// table would widen the codes.
-std::string LzwLiterals(std::string_view data) {
-  constexpr uint32_t kClear = 256, kEnd = 257, kCodesBeforeWidening = 250;
-  std::string out;
-  uint32_t bits = 0, count = 0;
-  auto put = [&](uint32_t code) {
-    bits = (bits << 9) | code;
-    count += 9;
-    while (count >= 8) {
-      out += static_cast<char>(bits >> (count - 8));
-      count -= 8;
-    }
-    bits &= (1u << count) - 1;
-  };
-  put(kClear);
-  for (size_t i = 0; i < data.size(); ++i) {
-    if (i > 0 && i % kCodesBeforeWidening == 0) put(kClear);
-    put(static_cast<uint8_t>(data[i]));
-  }
-  put(kEnd);
-  if (count > 0) out += static_cast<char>(bits << (8 - count));
-  return out;
 }
 
 // Run-length data: the first half as literals, the rest as one run.
@@ -164,12 +154,12 @@ TEST(PdxImageDecoderE2e, ScriptMadeFiltersDecodeExactly) {
     const char* why;
   };
   const Case cases[] = {
-      {"/LZWDecode", LzwLiterals(rgb), "LZW"},
+      {"/LZWDecode", orvtest::LzwLiterals(rgb), "LZW"},
       {"/RunLengthDecode", RunLengthOf(rgb), "RunLength literals and runs"},
       {"/ASCII85Decode", ASCII85EncodeString(rgb), "ASCII85"},
       {"/ASCIIHexDecode", HexOf(rgb), "ASCIIHex with spaces"},
       {"[/ASCIIHexDecode /RunLengthDecode /FlateDecode]", HexOf(RunLengthOf(DeflateString(rgb))), "three filters"},
-      {"[/ASCII85Decode /LZWDecode]", ASCII85EncodeString(LzwLiterals(rgb)), "ASCII85 over LZW"},
+      {"[/ASCII85Decode /LZWDecode]", ASCII85EncodeString(orvtest::LzwLiterals(rgb)), "ASCII85 over LZW"},
   };
   std::vector<uint8_t> expected;
   for (size_t i = 0; i < rgb.size(); i += 3)
@@ -192,8 +182,8 @@ TEST(PdxImageDecoderE2e, ScriptMadeFiltersDecodeExactly) {
     ASSERT_NO_FATAL_FAILURE(LoadImage(pdf, loaded));
     TPDFImageDecoder decoder;
     decoder.LoadFromObject(loaded.image);
-    ASSERT_TRUE(decoder.Ready && decoder.Bitmap) << c.why;
-    EXPECT_EQ(decoder.Bitmap->Pixels, expected) << c.why;
+    ASSERT_TRUE(decoder.Ready) << c.why;
+    EXPECT_EQ(DecodedPixels(decoder), expected) << c.why;
   }
 }
 
@@ -212,7 +202,7 @@ TEST(PdxImageDecoderE2e, ScriptMadeInlineImagesDecodeExactly) {
       {"", rgb, "unfiltered"},
       {"/F /AHx", HexOf(rgb), "ASCIIHex abbreviated"},
       {"/F [/RL]", RunLengthOf(rgb), "RunLength in an array"},
-      {"/F /LZW", LzwLiterals(rgb), "LZW"},
+      {"/F /LZW", orvtest::LzwLiterals(rgb), "LZW"},
       {"/F /Fl", DeflateString(rgb), "Flate found by inflating EI candidates"},
       {"/F [/A85 /Fl]", a85, "ASCII85 over Flate ends at ~>"},
   };
@@ -237,9 +227,32 @@ TEST(PdxImageDecoderE2e, ScriptMadeInlineImagesDecodeExactly) {
     TPDFStructure owner;
     TPDFImageDecoder decoder;
     decoder.LoadFromInlineImage(record, owner);
-    ASSERT_TRUE(decoder.Ready && decoder.Bitmap) << c.why;
-    EXPECT_EQ(decoder.Bitmap->Pixels, expected) << c.why;
+    ASSERT_TRUE(decoder.Ready) << c.why;
+    EXPECT_EQ(DecodedPixels(decoder), expected) << c.why;
   }
+}
+
+TEST(PdxImageDecoderE2e, ScriptMadeJpegInlineImageEndsAtItsEndMarker) {
+  if (!orvtest::HaveTool("pdfimages") || !orvtest::HaveTool("cjpeg")) GTEST_SKIP() << "pdfimages or cjpeg missing";
+  const auto dir = orvtest::ScratchDir();
+  std::string ppm = "P6 24 16 255\n";
+  for (int i = 0; i < 24 * 16 * 3; ++i) ppm += static_cast<char>((i * 37) ^ (i >> 3));
+  orvtest::WriteFile(dir / "in.ppm", ppm);
+  // A restart marker after every block: the scan is full of 0xFF pairs.
+  ASSERT_EQ(orvtest::Run({"cjpeg", "-restart", "1B", "-outfile", (dir / "in.jpg").string(), (dir / "in.ppm").string()})
+                .exitCode,
+            0);
+  const std::string jpeg = orvtest::ReadFile(dir / "in.jpg");
+  ASSERT_NE(jpeg.find("\xFF\xD0"), std::string::npos);
+  const std::string content = "q 24 0 0 16 0 0 cm BI /W 24 /H 16 /CS /RGB /BPC 8 /F /DCT ID " + jpeg + "\nEI Q";
+  orvtest::WriteFile(dir / "in.pdf", orvtest::MakeSimplePdf(content));
+  ASSERT_EQ(orvtest::Run({"pdfimages", "-j", (dir / "in.pdf").string(), (dir / "img").string()}).exitCode, 0);
+  EXPECT_EQ(orvtest::ReadFile(dir / "img-000.jpg").substr(0, jpeg.size()), jpeg) << "the peer reads the same JPEG";
+  size_t position = content.find("BI") + 2;
+  TPDFInlineImage record;
+  ASSERT_TRUE(ParseInlineImage(content, position, record));
+  EXPECT_EQ(record.Data, jpeg);
+  EXPECT_EQ(content.substr(position), " Q") << "just after EI";
 }
 
 }  // namespace

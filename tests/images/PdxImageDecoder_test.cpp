@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "FuzzReplay.h"
+#include "GpPngCodec.h"
+#include "LzwLiterals.h"
 #include "PdfFixture.h"
 #include "PdxDocument.h"
+#include "PdxFlate.h"
 
 #define LLVMFuzzerTestOneInput PdxImageDecoderFuzzOne
 #include "../../fuzz/PdxImageDecoder_fuzz.cpp"
@@ -17,12 +20,15 @@ namespace orv::pdx {
 namespace {
 
 // Decodes image object 5 of a one-page PDF; extra objects follow from 6.
+// The decoder keeps its bitmap unless encoded is asked for.
 struct Decoded {
   TPDFDocument document;
   TPDFImageDecoder decoder;
 };
 
-void Decode(std::string_view entries, std::string_view data, std::string_view extra, Decoded& out) {
+void Decode(std::string_view entries, std::string_view data, std::string_view extra, Decoded& out,
+            bool encoded = false) {
+  out.decoder.EncodedOutput = !encoded;
   const std::string pdf = orvtest::MakeSimplePdf(
       "", "<< >>", orvtest::StreamObject(5, std::string("/Subtype /Image ") + std::string(entries), data) +
                        std::string(extra));
@@ -106,6 +112,78 @@ TEST(PdxImageDecoder, HostileSizesLeaveTheDecoderNotReady) {
       "\x81\x00\x80", "", decoded));
   EXPECT_FALSE(decoded.decoder.Ready);
   EXPECT_FALSE(decoded.decoder.Bitmap);
+}
+
+TEST(PdxImageDecoder, UnmaskedImagesEndAsPngAndStencilsAsTwoColours) {
+  const std::string rgb = "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB";
+  const std::string pixels("\x10\x20\x30\x40\x50\x60", 6);
+  {
+    Decoded decoded;
+    ASSERT_NO_FATAL_FAILURE(Decode(rgb, pixels, "", decoded, true));
+    EXPECT_TRUE(decoded.decoder.Ready);
+    EXPECT_FALSE(decoded.decoder.Bitmap);
+    EXPECT_TRUE(decoded.decoder.Data.empty());
+    ASSERT_EQ(decoded.decoder.EncodedKind, TPDFEncodedKind::Png);
+    const auto& png = decoded.decoder.EncodedStream;
+    const auto back = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Argb, (std::vector<uint32_t>{0xFF102030u, 0xFF405060u}));
+    EXPECT_EQ(png.find("pHYs") + 4, png.find(std::string("\0\0\0\1\0\0\0\1\1", 9))) << "1 pixel a metre";
+  }
+  {
+    Decoded decoded;
+    ASSERT_NO_FATAL_FAILURE(Decode(rgb, pixels, "", decoded));
+    EXPECT_TRUE(decoded.decoder.Bitmap) << "encoded output keeps the bitmap";
+    EXPECT_EQ(decoded.decoder.EncodedKind, TPDFEncodedKind::None);
+  }
+  {
+    Decoded decoded;
+    ASSERT_NO_FATAL_FAILURE(Decode("/Width 9 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray /Decode [1 0]",
+                                   std::string("\xF0\x00", 2), "", decoded, true));
+    ASSERT_TRUE(decoded.decoder.Bitmap) << "plain one-bit grey stays a bitmap";
+    EXPECT_TRUE(decoded.decoder.Bitmap->OneBit);
+    EXPECT_EQ(decoded.decoder.Bitmap->Pixels, Bgr({0x0F, 0xFF}));
+    EXPECT_EQ(decoded.decoder.DecodeText, "[ 0 1 ]");
+  }
+  {
+    Decoded decoded;
+    ASSERT_NO_FATAL_FAILURE(Decode("/Width 9 /Height 1 /BitsPerComponent 1 /ImageMask true",
+                                   std::string("\xF0\x00", 2), "", decoded, true));
+    EXPECT_EQ(decoded.decoder.MaskKind, TPDFMaskKind::Stencil);
+    EXPECT_FALSE(decoded.decoder.Bitmap);
+    const auto& png = decoded.decoder.EncodedStream;
+    const auto back = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Kind, TGpPixelKind::Indexed);
+    EXPECT_EQ(back->IndexBits, 1);
+    // Painted samples (0) come out white: the fill colour's place.
+    EXPECT_EQ(back->Indices, (std::vector<uint8_t>{0, 0, 0, 0, 1, 1, 1, 1, 1}));
+  }
+}
+
+TEST(PdxImageDecoder, DecompressionStopsAtTheImageSize) {
+  const std::string grey = "/Width 3 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter ";
+  const std::string many(100000, 'A');
+  std::string rows;  // PNG predictor rows of three bytes
+  for (size_t i = 0; i < many.size(); i += 3) rows += std::string(1, '\0') + many.substr(i, 3);
+  struct Row {
+    std::string entries;
+    std::string data;
+    const char* why;
+  } cases[] = {
+      {grey + "/FlateDecode", DeflateString(many), "Flate"},
+      {grey + "/FlateDecode /DecodeParms << /Predictor 15 /Columns 3 >>", DeflateString(rows), "Flate, PNG rows"},
+      {grey + "/LZWDecode", orvtest::LzwLiterals(many.substr(0, 3000)), "LZW"},
+      {grey + "[/ASCIIHexDecode /FlateDecode]", "78 9c" + std::string(2, ' ') + ">", "damage before the last stage"},
+  };
+  for (const auto& c : cases) {
+    Decoded decoded;
+    ASSERT_NO_FATAL_FAILURE(Decode(c.entries, c.data, "", decoded)) << c.why;
+    EXPECT_LE(decoded.decoder.Data.size(), 6u) << c.why;
+    if (c.data.size() > 100) {
+      EXPECT_EQ(decoded.decoder.Data, "AAAAAA") << c.why;
+    }
+  }
 }
 
 TEST(PdxImageDecoder, FuzzSeedsAndRegressionsReplayWithoutFault) {

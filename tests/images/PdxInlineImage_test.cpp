@@ -6,6 +6,7 @@
 
 #include "Limits.h"
 #include "PdxFlate.h"
+#include "PdxImageDecoder.h"
 
 namespace orv::pdx {
 namespace {
@@ -63,6 +64,72 @@ TEST(PdxInlineImage, FlateSearchTriesABoundedNumberOfCandidates) {
   position = 0;
   ASSERT_TRUE(ParseInlineImage(good + " ", position, record));
   EXPECT_EQ(record.Data, real + "\n");
+}
+
+// JPEG-like data: segments and a scan whose bytes hold "EI ", a stuffed
+// 0xFF 0x00 and restart markers, so only the marker walk finds the end.
+TEST(PdxInlineImage, JpegDataEndsAfterItsEndOfImageMarker) {
+  using namespace std::string_literals;
+  const std::string jpeg = "\xFF\xD8"s + "\xFF\xE0\x00\x07"s + "EI \x00\x00"s + "\xFF\xDA\x00\x04\x01\x02"s +
+                           "ab EI \xFF\x00 c"s + "\xFF\xD0" + "EI x" + "\xFF\xD7" + "d" + "\xFF\xD9";
+  for (const auto& [filter, tail, why] :
+       {std::tuple{"/DCT"s, " EI Q"s, "restart markers do not end the scan"},
+        std::tuple{"[/DCTDecode]"s, "\nEI Q"s, "only a lone /DCTDecode is walked; an array ends at the first EI"}}) {
+    const std::string content = " /W 1 /H 1 /CS /G /BPC 8 /F " + filter + " ID " + jpeg + tail;
+    size_t position = 0;
+    TPDFInlineImage record;
+    ASSERT_TRUE(ParseInlineImage(content, position, record)) << why;
+    if (filter == "/DCT") {
+      EXPECT_EQ(record.Data, jpeg) << why;
+      EXPECT_EQ(position, content.size() - 2) << "just after EI";
+    } else {
+      EXPECT_EQ(record.Data, "\xFF\xD8\xFF\xE0\x00\x07"s) << why;
+    }
+  }
+  size_t position = 0;
+  TPDFInlineImage record;
+  const std::string cut = " /W 1 /H 1 /F /DCT ID \xFF\xD8\xFF\xE0\x7F\xFF EI Q"s;
+  ASSERT_TRUE(ParseInlineImage(cut, position, record)) << "a length past the end: the plain search decides";
+  EXPECT_EQ(record.Data, "\xFF\xD8\xFF\xE0\x7F\xFF "s);
+}
+
+TEST(PdxInlineImage, ColourSpaceNamesResolveThroughTheResources) {
+  TPDFStructure owner;
+  TPDFObject* resources = owner.StringToObject(
+      "<< /ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <FF000000FF00>] /CS1 [/CalRGB << >>] /CS2 [/Lab << >>] "
+      "/CS3 /DeviceGray >> >>");
+  const TPDFInlineImageContext context{{}, PdxCast<TPDFDictionary>(resources)};
+  struct Row {
+    std::string name;
+    bool withResources;
+    std::string text;
+    const char* why;
+  } rows[] = {{"/DeviceRGB", false, "/DeviceRGB", "a device name needs no resources"},
+              {"/Indexed", true, "/Indexed", "so does Indexed"},
+              {"/CS0", false, "", "no resources"},
+              {"/CS0", true, "/Indexed", "the entry's family"},
+              {"/CS1", true, "/DeviceRGB", "CalRGB is RGB"},
+              {"/CS2", true, "/Lab", "Lab kept for the decoder"},
+              {"/CS3", true, "/DeviceRGB", "not an array: the default"},
+              {"/CS9", true, "/DeviceRGB", "missing: the default"}};
+  for (const auto& row : rows) {
+    TPDFObject* object = nullptr;
+    EXPECT_EQ(ResolveInlineColorSpace(row.name, row.withResources ? context : TPDFInlineImageContext{}, &object),
+              row.text)
+        << row.why;
+  }
+  // /CS /CS0 decodes with the resource's palette: red and green.
+  const std::string content = std::string(" /W 2 /H 1 /CS /CS0 /BPC 8 ID \x00\x01 EI Q", 37);
+  size_t position = 0;
+  TPDFInlineImage record;
+  ASSERT_TRUE(ParseInlineImage(content, position, record, context));
+  ASSERT_TRUE(record.ColorSpaceObject);
+  TPDFImageDecoder decoder;
+  decoder.EncodedOutput = true;
+  decoder.LoadFromInlineImage(record, owner);
+  ASSERT_TRUE(decoder.Bitmap);
+  EXPECT_EQ(decoder.Bitmap->Pixels, (std::vector<uint8_t>{0, 0, 0xFF, 0, 0xFF, 0}));
+  resources->Release();
 }
 
 }  // namespace

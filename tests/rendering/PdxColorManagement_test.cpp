@@ -260,5 +260,68 @@ TEST_F(TintedSpaces, SpacesUseTheirLookupBeforeTheDocument) {
   ASSERT_TRUE(separation.TintTransform);
 }
 
+// Images whose colours need the manager: the decoder gets its converters
+// from ConnectImageDecoder and keeps its bitmap.
+class ImageColors : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture.Define(7, fixture.Stream("<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] >>",
+                                     "{ 0 3 1 roll }"));
+    fixture.Define(8, fixture.Stream("<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] >>", "{ 0 div 0 0 }"));
+    std::string profile(200, '\x05');
+    profile.replace(16, 4, "RGB ");
+    fixture.Define(9, fixture.Stream("<< /N 3 >>", profile));
+  }
+
+  std::vector<uint8_t> Decode(const std::string& space, int width, int bits, const std::string& samples) {
+    auto* image = fixture.Stream("<< /Subtype /Image /Width " + std::to_string(width) +
+                                     " /Height 1 /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space +
+                                     " >>",
+                                 samples);
+    TPDFImageDecoder decoder;
+    decoder.EncodedOutput = true;
+    ConnectImageDecoder(decoder, manager, {});
+    decoder.LoadFromObject(image);
+    EXPECT_TRUE(decoder.IccProfile.empty()) << "a profile is applied once";
+    return decoder.Bitmap ? decoder.Bitmap->Pixels : std::vector<uint8_t>{};
+  }
+
+  orvtest::ObjectFixture fixture;
+  TPDFSimpleColorManager manager;
+};
+
+TEST_F(ImageColors, TintedLabAndIccImagesConvertThroughTheManager) {
+  using namespace std::string_literals;
+  const std::string blueRamp = "<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 0 1] /N 1 >>";
+  const std::string twoInks = "[/DeviceN [/A /B] /DeviceRGB 7 0 R]";
+  struct Row {
+    std::string space;
+    int width;
+    std::string samples;
+    std::vector<uint8_t> bgr;
+    const char* why;
+  } rows[] = {
+      {"[/Separation /Blue /DeviceRGB " + blueRamp + "]", 2, "\x00\xFF"s, {255, 255, 255, 255, 0, 0},
+       "Separation: the grey path, then the tint of byte 0"},
+      {twoInks, 2, "\xFF\x00\x00\xFF"s, {0, 255, 0, 255, 0, 0}, "DeviceN: two tints a pixel"},
+      {"[/Indexed " + twoInks + " 1 <FF0000FF>]", 2, "\x00\x01"s, {0, 255, 0, 255, 0, 0}, "Indexed over DeviceN"},
+      {"[/Separation /Bad /DeviceRGB 8 0 R]", 1, "\x80"s, {0, 0, 0}, "a failing tint transform leaves black"},
+      {"/DeviceCMYK", 1, "\x00\x00\x00\x00"s, {255, 255, 255}, "CMYK through the manager"},
+      {"[/ICCBased 9 0 R]", 2, "\x10\x20\x30\xF0\xE0\xD0"s, {0x30, 0x20, 0x10, 0xD0, 0xE0, 0xF0},
+       "an RGB profile drawn back through the canvas keeps the samples"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Decode(row.space, row.width, 8, row.samples), row.bgr) << row.why;
+
+  TPDFLabColorSpace lab;
+  lab.LoadFromObject(PdxCast<TPDFArray>(fixture.Parse("[/Lab << /WhitePoint [0.9505 1 1.089] >>]")));
+  std::vector<uint8_t> expected;
+  for (const auto& [l, a, b] : {std::tuple{128, 128, 64}, std::tuple{0, 255, 1}}) {
+    const TPDFPackedColor c = lab.LabToColor(l * 100.0 / 255, lab.DecodeA(a, 255), lab.DecodeB(b, 255), manager);
+    expected.insert(expected.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+  }
+  EXPECT_EQ(Decode("[/Lab << /WhitePoint [0.9505 1 1.089] >>]", 2, 8, "\x80\x80\x40\x00\xFF\x01"s), expected)
+      << "Lab: L, a*, b* from the samples and the space's ranges, in that byte order";
+}
+
 }  // namespace
 }  // namespace orv::pdx

@@ -1,0 +1,84 @@
+#include "GpPngFormat.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+namespace orv::pdx {
+
+namespace {
+constexpr size_t kChunkHead = 8;  // length and type
+constexpr size_t kCrcBytes = 4;
+constexpr size_t kTypeBytes = 4;
+}  // namespace
+
+uint32_t ReadPngBE32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+void PutPngBE32(std::string& out, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
+}
+
+void PutPngChunk(std::string& out, std::string_view type, std::string_view body) {
+  PutPngBE32(out, static_cast<uint32_t>(body.size()));
+  const size_t start = out.size();
+  out.append(type.substr(0, kTypeBytes));
+  out.append(kTypeBytes - std::min(type.size(), kTypeBytes), ' ');
+  out.append(body);
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), static_cast<uInt>(out.size() - start));
+  PutPngBE32(out, static_cast<uint32_t>(crc));
+}
+
+bool WalkPngChunks(std::span<const uint8_t> file, const std::function<bool(const TPngChunk&)>& visit) {
+  if (file.size() < kPngSignature.size() ||
+      std::string_view(reinterpret_cast<const char*>(file.data()), kPngSignature.size()) != kPngSignature)
+    return false;
+  size_t pos = kPngSignature.size();
+  while (file.size() - pos >= kChunkHead) {
+    const uint32_t length = ReadPngBE32(&file[pos]);
+    if (length > file.size() - pos - kChunkHead) break;
+    const auto* text = reinterpret_cast<const char*>(file.data());
+    const TPngChunk chunk{pos, {text + pos + 4, kTypeBytes}, {text + pos + kChunkHead, length}};
+    pos += kChunkHead + size_t{length};
+    if (!visit(chunk) || file.size() - pos < kCrcBytes) break;
+    pos += kCrcBytes;
+  }
+  return true;
+}
+
+std::span<const TPngPass> PngPasses(bool interlaced) {
+  return interlaced ? std::span<const TPngPass>(kAdam7Passes) : std::span<const TPngPass>(kPngWholeImage);
+}
+
+int PngChannels(uint8_t colorType) {
+  switch (colorType) {
+    case 0: case 3: return 1;
+    case 4: return 2;
+    case 2: return 3;
+    case 6: return 4;
+    default: return 0;
+  }
+}
+
+bool PngDepthFits(uint8_t colorType, uint8_t depth) {
+  switch (colorType) {
+    case 0: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case 3: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case 2: case 4: case 6: return depth == 8 || depth == 16;
+    default: return false;
+  }
+}
+
+uint64_t PngRowBytes(uint64_t width, uint64_t bitsPerPixel) { return (width * bitsPerPixel + 7) / 8; }
+
+uint64_t PngFilteredSize(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced) {
+  uint64_t total = 0;
+  for (const auto& pass : PngPasses(interlaced)) {
+    const uint64_t columns = pass.Columns(width);
+    if (columns > 0) total += pass.Rows(height) * (1 + PngRowBytes(columns, bitsPerPixel));
+  }
+  return total;
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The parts of the PNG file format that its reader and writer share: the
+// signature, chunks with their CRC, and the interlace passes.
+namespace orv::pdx {
+
+inline constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
+
+uint32_t ReadPngBE32(const uint8_t* p);
+void PutPngBE32(std::string& out, uint32_t value);
+// Length, type (blank-padded and cut to four characters), data and the
+// CRC-32 of type and data.
+void PutPngChunk(std::string& out, std::string_view type, std::string_view body);
+
+struct TPngChunk {
+  size_t Start = 0;  // offset of the length field
+  std::string_view Type;
+  std::string_view Body;
+};
+// Calls visit for each chunk after the signature until it answers false.
+// A chunk whose data runs past the end ends the walk unvisited; one whose
+// CRC is cut off is the last visited. False when the signature is wrong.
+bool WalkPngChunks(std::span<const uint8_t> file, const std::function<bool(const TPngChunk&)>& visit);
+
+// One interlace pass: first column and row, steps between them.
+struct TPngPass {
+  int X0, Y0, DX, DY;
+  uint64_t Columns(uint64_t width) const { return width > uint64_t(X0) ? (width - X0 + DX - 1) / DX : 0; }
+  uint64_t Rows(uint64_t height) const { return height > uint64_t(Y0) ? (height - Y0 + DY - 1) / DY : 0; }
+};
+inline constexpr std::array<TPngPass, 7> kAdam7Passes{{{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                        {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}}};
+inline constexpr std::array<TPngPass, 1> kPngWholeImage{{{0, 0, 1, 1}}};
+std::span<const TPngPass> PngPasses(bool interlaced);
+
+// Samples a pixel of the colour type carries (0 for an unknown type), and
+// whether the depth is one the type allows.
+int PngChannels(uint8_t colorType);
+bool PngDepthFits(uint8_t colorType, uint8_t depth);
+
+// Bytes of a row of width pixels at bitsPerPixel, without the filter byte.
+uint64_t PngRowBytes(uint64_t width, uint64_t bitsPerPixel);
+// Filtered bytes (with the filter byte of each row) all passes take.
+uint64_t PngFilteredSize(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced);
+
+}  // namespace orv::pdx

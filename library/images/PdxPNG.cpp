@@ -1,0 +1,338 @@
+#include "PdxPNG.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "Bitmap.h"
+#include "GpPixels.h"
+#include "GpPngFormat.h"
+#include "PdxFlate.h"
+#include "Streams.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr int kBgr = 3;
+constexpr uint8_t kColorTypeRgb = 2;
+constexpr uint8_t kColorTypeGreyAlpha = 4;
+constexpr uint8_t kColorTypeRgba = 6;
+constexpr uint8_t kUnitMetre = 1;
+constexpr uint32_t kDefaultDpi = 96;
+constexpr int64_t kMicronsPerInchTimes100 = 254;  // pixels per metre = DPI × 10000 / 254
+constexpr int64_t kPerMetreScale = 10000;
+constexpr std::string_view kProfileName("VODIduvuzo\0", 11);
+constexpr size_t kProfileSpaceAt = 16;  // the data colour space of an ICC header
+constexpr std::string_view kRgbProfileSpace = "RGB ";
+constexpr size_t kHeaderBytes = 13;
+constexpr size_t kResolutionBytes = 9;
+
+void WriteBytes(TStream& stream, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto count = static_cast<int32_t>(std::min<size_t>(bytes.size(), INT_MAX));
+    const int32_t written = stream.Write(bytes.data(), count);
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+TPDFSampleBitmap BgrCopy(const TBitmap& bitmap) {
+  TPDFSampleBitmap out{bitmap.Width(), bitmap.Height(), false, int64_t{bitmap.Width()} * kBgr, {}};
+  out.Pixels.resize(static_cast<size_t>(out.Stride * out.Height));
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    uint8_t* row = out.Pixels.data() + y * out.Stride;
+    if (bitmap.PixelFormat() == TPixelFormat::pf24bit) {
+      std::copy_n(bitmap.ScanLine(y).begin(), out.Stride, row);
+      continue;
+    }
+    for (int x = 0; x < bitmap.Width(); ++x) {
+      const auto color = static_cast<uint32_t>(bitmap.Pixel(x, y));
+      row[x * kBgr] = static_cast<uint8_t>(color >> 16);
+      row[x * kBgr + 1] = static_cast<uint8_t>(color >> 8);
+      row[x * kBgr + 2] = static_cast<uint8_t>(color);
+    }
+  }
+  return out;
+}
+
+// Pixel (x, y) of an image of size n read from a mask of size m.
+int64_t MaskCoordinate(int64_t at, int64_t imageSize, int64_t maskSize) {
+  return imageSize > 1 ? at * (maskSize - 1) / (imageSize - 1) : 0;
+}
+
+}  // namespace
+
+TPNGWriter::TPNGWriter(const TBitmap& bitmap) : bitmap_(BgrCopy(bitmap)) {}
+
+TPNGWriter::TPNGWriter(const TPDFSampleBitmap& bitmap) : bitmap_(ToBgr(bitmap)) {}
+
+void TPNGWriter::SetAlphaMask(const TBitmap* mask, bool invert) {
+  if (mask) {
+    const TPDFSampleBitmap copy = BgrCopy(*mask);
+    SetAlphaMask(&copy, invert);
+  }
+}
+
+void TPNGWriter::SetAlphaMask(const TPDFSampleBitmap* mask, bool invert) {
+  if (!mask) return;
+  const TPDFSampleBitmap copy = ToBgr(*mask);
+  alphaRows_.assign(static_cast<size_t>(copy.Height), {});
+  for (int64_t y = 0; y < copy.Height; ++y) {
+    auto& row = alphaRows_[static_cast<size_t>(y)];
+    row.resize(static_cast<size_t>(copy.Width));
+    for (int64_t x = 0; x < copy.Width; ++x) {
+      const uint8_t blue = copy.Pixels[static_cast<size_t>(y * copy.Stride + x * kBgr)];
+      row[static_cast<size_t>(x)] = invert ? static_cast<uint8_t>(~blue) : blue;
+    }
+  }
+  hasAlpha_ = true;
+}
+
+void TPNGWriter::SetICCProfile(std::string_view profile) {
+  iccProfile_.clear();
+  if (profile.size() >= kProfileSpaceAt + kRgbProfileSpace.size() &&
+      profile.substr(kProfileSpaceAt, kRgbProfileSpace.size()) == kRgbProfileSpace)
+    iccProfile_ = DeflateString(profile);
+}
+
+uint8_t TPNGWriter::AlphaAt(int64_t x, int64_t y) const {
+  if (alphaRows_.empty()) return 0;
+  const auto maskHeight = static_cast<int64_t>(alphaRows_.size());
+  const auto& row = alphaRows_[static_cast<size_t>(
+      bitmap_.Height == maskHeight ? y : MaskCoordinate(y, bitmap_.Height, maskHeight))];
+  if (row.empty()) return 0;
+  const auto maskWidth = static_cast<int64_t>(row.size());
+  return row[static_cast<size_t>(bitmap_.Width == maskWidth ? x : MaskCoordinate(x, bitmap_.Width, maskWidth))];
+}
+
+std::string TPNGWriter::ImageRows() const {
+  const int channels = hasAlpha_ ? 4 : 3;
+  std::string raw;
+  raw.reserve(static_cast<size_t>((bitmap_.Width * channels + 1) * bitmap_.Height));
+  for (int64_t y = 0; y < bitmap_.Height; ++y) {
+    raw.push_back(0);
+    const uint8_t* row = bitmap_.Pixels.data() + y * bitmap_.Stride;
+    for (int64_t x = 0; x < bitmap_.Width; ++x) {
+      const uint8_t* pixel = row + x * kBgr;
+      raw.push_back(static_cast<char>(pixel[2]));
+      raw.push_back(static_cast<char>(pixel[1]));
+      raw.push_back(static_cast<char>(pixel[0]));
+      if (hasAlpha_) raw.push_back(static_cast<char>(AlphaAt(x, y)));
+    }
+  }
+  return raw;
+}
+
+void TPNGWriter::WriteChunk(std::string_view type, std::string_view data, TStream& stream) {
+  std::string chunk;
+  PutPngChunk(chunk, type, data);
+  WriteBytes(stream, chunk);
+}
+
+void TPNGWriter::SaveToStream(TStream& stream) const {
+  WriteBytes(stream, kPngSignature);
+  std::string header;
+  PutPngBE32(header, static_cast<uint32_t>(bitmap_.Width));
+  PutPngBE32(header, static_cast<uint32_t>(bitmap_.Height));
+  header += {8, static_cast<char>(hasAlpha_ ? kColorTypeRgba : kColorTypeRgb), 0, 0, 0};
+  WriteChunk("IHDR", header, stream);
+  // The 1 is added even when the division is exact; DPI 0 says 1 pixel a metre.
+  const int64_t perMetre = int64_t{std::max(dpi_, 0)} * kPerMetreScale / kMicronsPerInchTimes100 + 1;
+  std::string resolution;
+  PutPngBE32(resolution, static_cast<uint32_t>(perMetre));
+  PutPngBE32(resolution, static_cast<uint32_t>(perMetre));
+  resolution.push_back(static_cast<char>(kUnitMetre));
+  WriteChunk("pHYs", resolution, stream);
+  if (!iccProfile_.empty()) WriteChunk("iCCP", std::string(kProfileName) + '\0' + iccProfile_, stream);
+  WriteChunk("IDAT", DeflateString(ImageRows()), stream);
+  WriteChunk("IEND", {}, stream);
+}
+
+std::string TPNGWriter::SaveToString() const {
+  TMemoryStream stream;
+  SaveToStream(stream);
+  return stream.ToString();
+}
+
+void TPNGReader::LoadFromStream(TMemoryStream& stream) {
+  const int64_t base = stream.GetPosition();
+  if (base < 0 || base >= stream.GetSize()) return;
+  const std::span<const uint8_t> file(stream.Memory() + base, static_cast<size_t>(stream.GetSize() - base));
+  auto at = [base](size_t offset) { return static_cast<uint32_t>(base + static_cast<int64_t>(offset)); };
+  bool first = true;
+  size_t end = 0;
+  WalkPngChunks(file, [&](const TPngChunk& chunk) {
+    end = chunk.Start + 12 + chunk.Body.size();
+    if (first && chunk.Type != "IHDR") return false;  // a PNG starts with its header
+    first = false;
+    if (chunk.Type == "IEND") return false;
+    if (chunk.Type == "IHDR") {
+      if (chunk.Body.size() < kHeaderBytes) return false;
+      ReadHeader(chunk.Body);
+    } else if (chunk.Type == "PLTE") {
+      PalettePosition = at(chunk.Start + 8);
+      Palette = chunk.Body;
+      PaletteCount = static_cast<int32_t>(Palette.size() / 3);
+    } else if (chunk.Type == "tRNS") {
+      Transparency = chunk.Body;
+      TransparencyPosition = at(chunk.Start);
+    } else if (chunk.Type == "IDAT") {
+      if (FirstIdatPosition == 0) FirstIdatPosition = at(chunk.Start);
+      if (!ScanOnly) CompressedData.append(chunk.Body);
+    } else if (chunk.Type == "pHYs") {
+      ReadResolution(chunk.Body);
+    }
+    return true;
+  });
+  stream.SetPosition(base + static_cast<int64_t>(std::min(end, file.size())));
+  if (!ScanOnly && CompressionMethod == 0 && FilterMethod == 0 && Width != 0 && Height != 0 &&
+      !CompressedData.empty())
+    Decode();
+}
+
+void TPNGReader::ReadHeader(std::string_view body) {
+  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+  Width = ReadPngBE32(p);
+  Height = ReadPngBE32(p + 4);
+  BitDepth = p[8];
+  ColorType = p[9];
+  CompressionMethod = p[10];
+  FilterMethod = p[11];
+  InterlaceMethod = p[12];
+}
+
+void TPNGReader::ReadResolution(std::string_view body) {
+  if (body.size() < kResolutionBytes) return;
+  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+  uint64_t x = ReadPngBE32(p), y = ReadPngBE32(p + 4);
+  if (x == 0 || y == 0) {
+    x = y = kDefaultDpi;
+  } else if (p[8] == kUnitMetre) {
+    x = x * kMicronsPerInchTimes100 / kPerMetreScale;
+    y = y * kMicronsPerInchTimes100 / kPerMetreScale;
+  } else {
+    y = y * kDefaultDpi / x;
+    x = kDefaultDpi;
+  }
+  DpiX = static_cast<uint32_t>(x);
+  DpiY = static_cast<uint32_t>(std::min<uint64_t>(y, UINT32_MAX));
+}
+
+namespace {
+
+// Unfilters the rows of every pass and places their samples into a colour
+// and an alpha plane.
+class TPlaneSplitter {
+ public:
+  explicit TPlaneSplitter(const TPNGReader& png)
+      : png_(png),
+        depth_(png.BitDepth),
+        channels_(static_cast<uint32_t>(PngChannels(png.ColorType))),
+        alpha_(png.ColorType == kColorTypeGreyAlpha || png.ColorType == kColorTypeRgba),
+        colorSamples_(alpha_ ? channels_ - 1 : channels_),
+        colorRow_((uint64_t{colorSamples_} * png.Width * depth_ + 7) / 8),
+        alphaRow_(alpha_ ? uint64_t{png.Width} * depth_ / 8 : 0) {}
+
+  void Run(std::string_view raw) {
+    color_.assign(static_cast<size_t>(colorRow_ * png_.Height), '\0');
+    alphaPlane_.assign(static_cast<size_t>(alphaRow_ * png_.Height), '\0');
+    size_t pos = 0;
+    for (const auto& pass : PngPasses(png_.InterlaceMethod == 1)) {
+      const uint64_t columns = pass.Columns(png_.Width);
+      if (columns == 0 || pass.Rows(png_.Height) == 0) continue;
+      const auto rowBytes = static_cast<size_t>(PngRowBytes(columns, uint64_t{channels_} * depth_));
+      const size_t pixel = std::max<size_t>(1, channels_ * depth_ / 8);
+      std::vector<uint8_t> prior(rowBytes, 0), row(rowBytes);
+      for (uint64_t y = static_cast<uint64_t>(pass.Y0); y < png_.Height; y += static_cast<uint64_t>(pass.DY)) {
+        int filter = 0;
+        if (raw.size() - pos >= rowBytes + 1) {
+          filter = static_cast<uint8_t>(raw[pos]);
+          std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(pos + 1), rowBytes, row.begin());
+          pos += rowBytes + 1;
+        } else {
+          std::fill(row.begin(), row.end(), 255);  // the data ran short
+          pos = raw.size();
+        }
+        UndoPngRowFilter(filter, row, prior, pixel);
+        Place(row, pass, columns, y);
+        prior.swap(row);
+      }
+    }
+  }
+
+  std::string& Color() { return color_; }
+  std::string& Alpha() { return alphaPlane_; }
+
+ private:
+  void Place(const std::vector<uint8_t>& row, const TPngPass& pass, uint64_t columns, uint64_t y) {
+    for (uint64_t i = 0; i < columns; ++i) {
+      const uint64_t x = static_cast<uint64_t>(pass.X0) + i * static_cast<uint64_t>(pass.DX);
+      if (depth_ >= 8) {
+        const uint64_t sampleBytes = depth_ / 8;
+        const uint8_t* source = row.data() + i * channels_ * sampleBytes;
+        std::copy_n(source, colorSamples_ * sampleBytes,
+                    color_.begin() + static_cast<std::ptrdiff_t>(y * colorRow_ + x * colorSamples_ * sampleBytes));
+        if (alpha_)
+          std::copy_n(source + colorSamples_ * sampleBytes, sampleBytes,
+                      alphaPlane_.begin() + static_cast<std::ptrdiff_t>(y * alphaRow_ + x * sampleBytes));
+        continue;
+      }
+      // Packed samples of one channel move bit by bit.
+      const uint64_t from = i * depth_, to = x * depth_;
+      const unsigned value = (row[from / 8] >> (8 - depth_ - from % 8)) & ((1u << depth_) - 1);
+      auto& target = color_[static_cast<size_t>(y * colorRow_ + to / 8)];
+      target = static_cast<char>(static_cast<uint8_t>(target) | (value << (8 - depth_ - to % 8)));
+    }
+  }
+
+  const TPNGReader& png_;
+  uint32_t depth_;
+  uint32_t channels_;
+  bool alpha_;
+  uint32_t colorSamples_;
+  uint64_t colorRow_;
+  uint64_t alphaRow_;
+  std::string color_, alphaPlane_;
+};
+
+// The high byte of each 16-bit sample.
+std::string HighBytes(const std::string& plane) {
+  std::string out(plane.size() / 2, '\0');
+  for (size_t i = 0; i < out.size(); ++i) out[i] = plane[2 * i];
+  return out;
+}
+
+}  // namespace
+
+void TPNGReader::Decode() {
+  constexpr uint32_t kWide = 16;
+  const bool alpha = ColorType == kColorTypeGreyAlpha || ColorType == kColorTypeRgba;
+  if (!alpha && InterlaceMethod == 0 && !(ReduceColorTo8Bit && BitDepth == kWide)) {
+    ColorPlane = CompressedData;
+    ColorDepth = BitDepth;
+    PassedThrough = true;
+    return;
+  }
+  if (!PngDepthFits(ColorType, static_cast<uint8_t>(BitDepth)) || InterlaceMethod > 1 ||
+      !GpPixelsFit(Width, Height))
+    return;
+  const uint64_t expected = PngFilteredSize(Width, Height, static_cast<uint64_t>(PngChannels(ColorType)) * BitDepth,
+                                            InterlaceMethod == 1);
+  TPlaneSplitter splitter(*this);
+  splitter.Run(InflateString(CompressedData, static_cast<size_t>(expected)));
+  ColorDepth = AlphaDepth = BitDepth;
+  std::string color = std::move(splitter.Color());
+  std::string alphaPlane = std::move(splitter.Alpha());
+  if (BitDepth == kWide && ReduceColorTo8Bit) {
+    color = HighBytes(color);
+    ColorDepth = 8;
+  }
+  if (BitDepth == kWide && ReduceAlphaTo8Bit && alpha) {
+    alphaPlane = HighBytes(alphaPlane);
+    AlphaDepth = 8;
+  }
+  ColorPlane = DeflateString(color);
+  if (alpha) AlphaPlane = DeflateString(alphaPlane);
+}
+
+}  // namespace orv::pdx
