@@ -158,4 +158,8 @@ inline constexpr int kMaxInlineEndCandidates = 64;
 inline constexpr uint64_t kJbig2WorkPerPixel = 16;
 inline constexpr uint64_t kMaxJbig2Patterns = 1ull << 16;
 
+// Pro engine images: decoded image XObjects a rendering keeps before it
+// empties its cache.
+inline constexpr int64_t kMaxImageCacheBytes = 100'000'000;
+
 }  // namespace orv::limits
