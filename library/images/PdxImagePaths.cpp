@@ -239,7 +239,8 @@ void TPDFImageDecoder::DecodeJPX() {
     samples = std::move(rgb);
   }
   const bool fits = image.Space == TPDFImageSpace::Indexed ? colours == 1
-                                                            : SpaceComponents(image.Space, image.Components) == colours;
+                    : image.Space != TPDFImageSpace::None &&
+                          SpaceComponents(image.Space, image.Components) == colours;
   if (!fits) image.Space = colours == 1 ? TPDFImageSpace::DeviceGray : TPDFImageSpace::DeviceRGB;
   sample_ = image;
   Bitmap = orv::pdx::ConvertSamples(samples, sample_);
