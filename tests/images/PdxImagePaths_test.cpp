@@ -97,6 +97,24 @@ TEST(PdxImagePaths, Jpeg2000DataFillsTheBitmapOrLeavesItUndrawn) {
   EXPECT_FALSE(damaged.decoder.Ready);
 }
 
+// A Group 4 stream the fax decoder refuses reaches the TIFF reader as it is,
+// byte-aligned or not (it is never replaced by a strip of ones).
+TEST(PdxImagePaths, RefusedGroup4DataGoesToTheTiffUnchanged) {
+  const std::string garbage("\x20\x02", 2);  // horizontal mode, then an end-of-line code: refused
+  for (const char* align : {"false", "true"}) {
+    SCOPED_TRACE(align);
+    orvtest::DecodedImage image;
+    ASSERT_TRUE(orvtest::DecodeImageObject(
+        "/Width 16 /Height 4 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
+        "/DecodeParms << /K -1 /Columns 16 /EncodedByteAlign " + std::string(align) + " >>",
+        garbage, "", image, true));
+    ASSERT_EQ(image.decoder.EncodedKind, TPDFEncodedKind::Tiff);
+    const std::string tiff = image.decoder.GetImageData();
+    ASSERT_GE(tiff.size(), 128 + garbage.size());
+    EXPECT_EQ(tiff.substr(128, garbage.size()), garbage);
+  }
+}
+
 TEST(PdxImagePaths, Jbig2DataWithGlobalsOrDamagedDataEndsInAPicture) {
   using orvtest::jbig2::EncodeMMR;
   orvtest::jbig2::TBitmap region(16, 8);
