@@ -201,6 +201,8 @@ void TJpeg2000Bitmap::LoadFromStream(TStream& stream) {
   if (!readHeader || !image || image->numcomps == 0) DecodingFailed();
   const int64_t width = int64_t{image->x1} - image->x0, height = int64_t{image->y1} - image->y0;
   if (!SizeFits(width, height)) DecodingFailed();
+  const auto samples = CheckedMul(static_cast<uint64_t>(width * height), uint64_t{image->numcomps});
+  if (!samples || *samples > limits::JpxSampleBudget(bytes.size())) DecodingFailed();
   if (!opj_decode(codec.get(), input.get(), image.get()) || !opj_end_decompress(codec.get(), input.get()))
     DecodingFailed();
 

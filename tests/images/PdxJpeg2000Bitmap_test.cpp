@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FuzzReplay.h"
+#include "Limits.h"
 #include "Streams.h"
 #include "TestPaths.h"
 
@@ -50,6 +51,16 @@ TEST(PdxJpeg2000Bitmap, PrecisionOutsideOneToSixteenIsRefused) {
     for (size_t c = 0; c < 3; ++c) bad[ssiz + 3 * c] = static_cast<char>(ssizValue);
     ExpectRefused(bad, "JPEG 2000 image decoding failed");
   }
+}
+
+// Sizes in the SIZ marker: Xsiz and Ysiz follow its length and capabilities.
+TEST(PdxJpeg2000Bitmap, SamplesPastTheBudgetOfTheDataAreRefused) {
+  std::string big = Seed("rgb.j2k");
+  for (const size_t at : {size_t{8}, size_t{12}}) {
+    big[at] = 0, big[at + 1] = 0, big[at + 2] = 0x30, big[at + 3] = 0;  // 12288 × 12288 × 3 from 236 bytes
+  }
+  ExpectRefused(big, "JPEG 2000 image decoding failed");
+  static_assert(limits::JpxSampleBudget(236) == limits::kJpxSampleFloor);
 }
 
 TEST(PdxJpeg2000Bitmap, FuzzSeedsAndRegressionsReplayWithoutFault) {
