@@ -87,46 +87,52 @@ void CheckSize(unsigned width, unsigned height) {
     throw EJPEGError("JPEG image too large");
 }
 
-void ConvertRow(const jpeg_decompress_struct& info, const JSAMPLE* in, uint8_t* out) {
-  for (JDIMENSION x = 0; x < info.output_width; ++x, out += 3) {
-    unsigned r, g, b;
-    if (info.out_color_space == JCS_GRAYSCALE) {
-      r = g = b = in[x];
-    } else if (info.out_color_space == JCS_CMYK) {
-      // Adobe writes CMYK inverted; others store ink amounts.
-      const JSAMPLE* p = in + 4 * x;
-      unsigned c = p[0], m = p[1], y = p[2], k = p[3];
-      if (!info.saw_Adobe_marker) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
-      r = c * k / 255, g = m * k / 255, b = y * k / 255;
-    } else {
-      const JSAMPLE* p = in + 3 * x;
-      r = p[0], g = p[1], b = p[2];
-    }
-    out[0] = static_cast<uint8_t>(b);
-    out[1] = static_cast<uint8_t>(g);
-    out[2] = static_cast<uint8_t>(r);
-  }
-}
-
-bool Decompress(TJpegDecompressor& codec, TBitmap& bitmap) {
-  jpeg_decompress_struct& info = codec.info;
-  if (setjmp(codec.trap.jump)) return false;
+void ChooseOutputSpace(jpeg_decompress_struct& info) {
   if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
     info.out_color_space = JCS_CMYK;
   else if (info.num_components == 1)
     info.out_color_space = JCS_GRAYSCALE;
   else
     info.out_color_space = JCS_RGB;
+}
+
+bool Decompress(TJpegDecompressor& codec, TJpegSamples& samples) {
+  jpeg_decompress_struct& info = codec.info;
+  if (setjmp(codec.trap.jump)) return false;
+  ChooseOutputSpace(info);
   jpeg_start_decompress(&info);
-  JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                             info.output_width * info.output_components, 1);
+  samples.Components = info.output_components;
+  samples.AdobeMarker = info.saw_Adobe_marker;
+  const size_t rowBytes = size_t{info.output_width} * static_cast<size_t>(info.output_components);
+  samples.Bytes.assign(rowBytes * info.output_height, 0);
+  // Rows of data that ends early stay zero; the codec warns and goes on.
   while (info.output_scanline < info.output_height) {
-    int y = static_cast<int>(info.output_scanline);
-    if (jpeg_read_scanlines(&info, row, 1) != 1) break;
-    ConvertRow(info, row[0], bitmap.ScanLine(y).data());
+    JSAMPROW row = samples.Bytes.data() + rowBytes * info.output_scanline;
+    if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
   }
   jpeg_finish_decompress(&info);
   return true;
+}
+
+void ConvertRow(const TJpegSamples& samples, const uint8_t* in, uint8_t* out) {
+  for (int x = 0; x < samples.Width; ++x, out += 3) {
+    unsigned r, g, b;
+    if (samples.Components == 1) {
+      r = g = b = in[x];
+    } else if (samples.Components == 4) {
+      // Adobe writes CMYK inverted; others store ink amounts.
+      const uint8_t* p = in + 4 * x;
+      unsigned c = p[0], m = p[1], y = p[2], k = p[3];
+      if (!samples.AdobeMarker) c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+      r = c * k / 255, g = m * k / 255, b = y * k / 255;
+    } else {
+      const uint8_t* p = in + 3 * x;
+      r = p[0], g = p[1], b = p[2];
+    }
+    out[0] = static_cast<uint8_t>(b);
+    out[1] = static_cast<uint8_t>(g);
+    out[2] = static_cast<uint8_t>(r);
+  }
 }
 
 bool Compress(TJpegCompressor& codec, const TBitmap& bitmap, int quality) {
@@ -176,13 +182,23 @@ std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality) {
   return std::vector<uint8_t>(codec.result, codec.result + codec.resultSize);
 }
 
-std::unique_ptr<TBitmap> DecodeJpeg(std::span<const uint8_t> data) {
+TJpegSamples DecodeJpegSamples(std::span<const uint8_t> data) {
   TJpegDecompressor codec;
   if (!ReadHeader(codec, data)) RaiseCodecError(codec.trap);
   CheckSize(codec.info.image_width, codec.info.image_height);
-  auto bitmap = std::make_unique<TBitmap>(static_cast<int>(codec.info.image_width),
-                                          static_cast<int>(codec.info.image_height));
-  if (!Decompress(codec, *bitmap)) RaiseCodecError(codec.trap);
+  TJpegSamples samples;
+  samples.Width = static_cast<int>(codec.info.image_width);
+  samples.Height = static_cast<int>(codec.info.image_height);
+  if (!Decompress(codec, samples)) RaiseCodecError(codec.trap);
+  return samples;
+}
+
+std::unique_ptr<TBitmap> DecodeJpeg(std::span<const uint8_t> data) {
+  const TJpegSamples samples = DecodeJpegSamples(data);
+  auto bitmap = std::make_unique<TBitmap>(samples.Width, samples.Height);
+  const size_t rowBytes = size_t(samples.Width) * size_t(samples.Components);
+  for (int y = 0; y < samples.Height; ++y)
+    ConvertRow(samples, samples.Bytes.data() + rowBytes * size_t(y), bitmap->ScanLine(y).data());
   return bitmap;
 }
 

@@ -21,6 +21,19 @@ std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality);
 // Decodes grey, RGB, YCbCr, CMYK and YCCK files into a 24-bit bitmap.
 std::unique_ptr<TBitmap> DecodeJpeg(std::span<const uint8_t> data);
 
+// The samples as the codec delivers them: one (grey), three (RGB) or four
+// (CMYK, also for YCCK) bytes a pixel, rows top-down without padding.
+// Adobe files store their CMYK inverted (255 is no ink).
+struct TJpegSamples {
+  int Width = 0;
+  int Height = 0;
+  int Components = 0;
+  bool AdobeMarker = false;
+  std::vector<uint8_t> Bytes;
+};
+// Raises EJPEGError for data the codec rejects or a size past the limits.
+TJpegSamples DecodeJpegSamples(std::span<const uint8_t> data);
+
 // A JPEG picture kept as its compressed file; it decodes when pixels are
 // asked for.
 class TJPEGImage : public TGraphic {

@@ -167,5 +167,19 @@ inline constexpr int kEngineRunTimeoutMs = 30 * 60'000;
 // Colours the GIF quantizer's tree keeps apart while a picture is read; past
 // them the newest branches merge at once, so a photograph costs no more.
 inline constexpr int kMaxQuantizerLeaves = 4096;
+// Pro engine images: decoded image XObjects a rendering keeps before it
+// empties its cache.
+inline constexpr int64_t kMaxImageCacheBytes = 100'000'000;
+// A JPEG 2000 image may claim this many samples (pixels times components)
+// per byte of its data, above a floor and within the image budget: the codec
+// allocates every sample before it reads any.
+inline constexpr uint64_t kJpxSamplesPerByte = 1ull << 13;
+inline constexpr uint64_t kJpxSampleFloor = 1ull << 24;
+
+constexpr uint64_t JpxSampleBudget(uint64_t dataSize) {
+  if (dataSize >= kMaxImagePixels / kJpxSamplesPerByte) return kMaxImagePixels;
+  const uint64_t scaled = dataSize * kJpxSamplesPerByte;
+  return scaled < kJpxSampleFloor ? kJpxSampleFloor : scaled;
+}
 
 }  // namespace orv::limits

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "Bitmap.h"
-#include "GpPngCodec.h"
 #include "Limits.h"
 #include "PdxImageDecoder.h"
 #include "PdxPNG.h"
@@ -16,8 +15,6 @@ namespace orv::pdx {
 namespace {
 
 constexpr int kBgr = 3;
-constexpr uint32_t kOpaqueBlack = 0xFF000000u;
-constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 // What the decoder draws with: high quality, through GDI+.
 const TGDIPlusSettings kDecoderSettings{L"", 1, 1, 1, 1};
 
@@ -107,25 +104,9 @@ void TPDFImageDecoder::ApplyDeviceN(TPDFSampleBitmap& bitmap) {
   if (convertedSpace_ == TPDFImageSpace::DeviceN && spaceConverter_) MapFirstByte(bitmap, *spaceConverter_);
 }
 
-void TPDFImageDecoder::EncodeStencil() {
-  const TPDFSampleBitmap& bits = *Bitmap;
-  TGpPixels pixels;
-  pixels.Width = static_cast<int>(bits.Width);
-  pixels.Height = static_cast<int>(bits.Height);
-  pixels.Kind = TGpPixelKind::Indexed;
-  pixels.IndexBits = 1;
-  pixels.Palette = {kOpaqueBlack, kOpaqueWhite};
-  pixels.Indices.reserve(static_cast<size_t>(bits.Width * bits.Height));
-  for (int64_t y = 0; y < bits.Height; ++y)
-    for (int64_t x = 0; x < bits.Width; ++x)
-      pixels.Indices.push_back((bits.Pixels[static_cast<size_t>(y * bits.Stride + x / 8)] >> (7 - x % 8)) & 1);
-  EncodedStream = EncodePng(pixels);
-  Bitmap.reset();
-}
-
 void TPDFImageDecoder::EncodeAsPng() {
   Data.clear();
-  EncodedStream = TPNGWriter(*Bitmap).SaveToString();
+  EncodedStream = std::make_unique<TMemoryStream>(TPNGWriter(*Bitmap).SaveToString());
   Bitmap.reset();
   EncodedKind = TPDFEncodedKind::Png;
 }

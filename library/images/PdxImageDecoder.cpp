@@ -4,6 +4,7 @@
 
 #include "Limits.h"
 #include "PdxAscii85.h"
+#include "PdxImageMasks.h"
 #include "PdxFlate.h"
 #include "PdxLZW.h"
 #include "PdxRunLength.h"
@@ -11,8 +12,6 @@
 namespace orv::pdx {
 
 namespace {
-
-constexpr std::string_view kInvertedDecode = "[ 1 0";
 
 const std::string* NameOf(TPDFObject* object) {
   auto* name = PdxCast<TPDFName>(object);
@@ -105,7 +104,9 @@ void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std:
   Data = std::move(data);
   if (!IsMask) ReadMasks(dictionary);
   ApplyFilters(dictionary);
-  ConvertSamples();
+  if (imageFilter_ == TPDFImageFilter::None) ConvertSamples();
+  else DecodeImageFilter();
+  imageParms_ = nullptr;
 }
 
 TPDFImageSpace TPDFImageDecoder::ResolveColorSpace(TPDFObject* object, int depth) {
@@ -224,6 +225,14 @@ void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parm
     Data = HexStringToBytes("<" + Data + ">");
   } else if (name == "ASCII85Decode" || name == "A85") {
     Data = ASCII85DecodeString(Data);
+  } else if (name == "DCTDecode" || name == "DCT") {
+    imageFilter_ = TPDFImageFilter::DCT, imageParms_ = parms;
+  } else if (name == "CCITTFaxDecode" || name == "CCF") {
+    imageFilter_ = TPDFImageFilter::CCITTFax, imageParms_ = parms;
+  } else if (name == "JBIG2Decode") {
+    imageFilter_ = TPDFImageFilter::JBIG2, imageParms_ = parms;
+  } else if (name == "JPXDecode") {
+    imageFilter_ = TPDFImageFilter::JPX, imageParms_ = parms;
   }
 }
 
@@ -242,18 +251,23 @@ void TPDFImageDecoder::ConvertSamples() {
     DecodeText = "[ 0 1 ]";
   if (sample_.Space == TPDFImageSpace::DeviceRGB || sample_.Space == TPDFImageSpace::Lab)
     DecodeText = "[ 0 1 0 1 0 1 ]";
-  if (MaskKind == TPDFMaskKind::ColorKey && ColorKey.size() >= 2) {
-    if (auto mask = IndexedColorKeyMask(Data, sample_, ColorKey[0], ColorKey[1])) {
-      MaskBitmap = std::move(mask);
-      MaskKind = TPDFMaskKind::MaskImage;
-    }
-  }
+  MakeColorKeyMask(Data);
   if (Bitmap->OneBit) {
     if (stencil) EncodeStencil();  // the stencil lives on only as a two-colour PNG
     return;
   }
   PostConvert(*Bitmap);
   if (MaskKind == TPDFMaskKind::None && !IsMask && !EncodedOutput) EncodeAsPng();
+}
+
+// Keys are compared with the samples as stored, whatever their depth and
+// space; the key becomes a mask, which draws like any other.
+void TPDFImageDecoder::MakeColorKeyMask(std::string_view samples) {
+  if (MaskKind != TPDFMaskKind::ColorKey) return;
+  if (auto mask = ColorKeyMask(samples, sample_, ColorKey)) {
+    MaskBitmap = std::move(mask);
+    MaskKind = TPDFMaskKind::MaskImage;
+  }
 }
 
 }  // namespace orv::pdx

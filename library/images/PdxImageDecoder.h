@@ -7,9 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "PdxGenericCanvas.h"
 #include "PdxImageSamples.h"
 #include "PdxInlineImage.h"
 #include "PdxStructure.h"
+
+namespace orv {
+class TMemoryStream;
+}
 
 // One PDF image XObject read into a bitmap: the image dictionary, its colour
 // space, masks and filter chain, then the sample conversion. The colour
@@ -20,6 +25,13 @@ namespace orv::pdx {
 enum class TPDFMaskKind : uint8_t { None = 0, Stencil = 1, MaskImage = 2, SoftMask = 3, ColorKey = 4 };
 // What EncodedStream holds when a decoding path filled it.
 enum class TPDFEncodedKind : uint8_t { None = 0, Jpeg = 1, Tiff = 3, Png = 4 };
+// The filter whose data one of the image paths decodes.
+enum class TPDFImageFilter : uint8_t { None, DCT, CCITTFax, JBIG2, JPX };
+
+class TPDFPicasso;
+
+// A /Decode text that begins so inverts the first component.
+inline constexpr std::string_view kInvertedDecode = "[ 1 0";
 
 class TPDFImageDecoder {
  public:
@@ -29,6 +41,11 @@ class TPDFImageDecoder {
   using TMakeSpaceConverter =
       std::function<std::unique_ptr<TPDFImageSpaceConverter>(TPDFImageSpace family, TPDFArray& array)>;
 
+  TPDFImageDecoder();
+  ~TPDFImageDecoder();
+  TPDFImageDecoder(const TPDFImageDecoder&) = delete;
+  TPDFImageDecoder& operator=(const TPDFImageDecoder&) = delete;
+
   void SetCmykToRgb(TPDFCmykToRgb convert) { sample_.CmykToRgb = std::move(convert); }
   void SetSpaceConverterMaker(TMakeSpaceConverter make) { makeSpaceConverter_ = std::move(make); }
   void LoadFromObject(TPDFStream* image);
@@ -36,8 +53,22 @@ class TPDFImageDecoder {
   void LoadFromInlineImage(const TPDFInlineImage& record, TPDFStructure& owner);
   TPDFObject* LookupObject(TPDFObject* object) const;
 
+  // Draws the picture onto the unit square mapped by matrix (device space);
+  // a stencil paints in fillColor (red in the low byte). Draws nothing when
+  // not ready; nothing raised inside leaves it.
+  void DrawToCanvas(TPDFPicasso& canvas, const TPdxMatrix& matrix, int32_t fillColor);
+  // The encoded stream's size when there is one, else the data's length.
+  int64_t GetImageDataSize() const;
+  // The encoded stream's bytes, else the work bitmap as BMP bytes.
+  std::string GetImageData() const;
+
   TLookupObject OnLookupObject;
   bool IsMask = false;
+  // Set before loading, for the image list's output: DCT data stays JPEG
+  // bytes, a fax fallback TIFF bytes, and no PNG is made of unmasked images.
+  bool EncodedOutput = false;
+  TPDFEncodedKind EncodedKind = TPDFEncodedKind::None;
+  std::unique_ptr<TMemoryStream> EncodedStream;
 
   bool Ready = false;
   int32_t Width = 0;
@@ -52,10 +83,6 @@ class TPDFImageDecoder {
 
   TPDFImageSpace ColorSpace() const { return sample_.Space; }
 
-  // Set before loading: keep the decoded bitmap instead of a PNG of it.
-  bool EncodedOutput = false;
-  TPDFEncodedKind EncodedKind = TPDFEncodedKind::None;
-  std::string EncodedStream;  // empty until a path fills it
 
   // Post-conversions of a 24-bit bitmap; each does nothing without its
   // profile or space.
@@ -79,11 +106,29 @@ class TPDFImageDecoder {
   void PostConvert(TPDFSampleBitmap& bitmap);
   void EncodeStencil();
   void EncodeAsPng();
+  void MakeColorKeyMask(std::string_view samples);
+  void DecodeImageFilter();
+
+  // The paths of the image filters.
+  void DecodeDCT();
+  void DecodeCCITT();
+  void DecodeCCITTFallback(int32_t columns, bool byteAlign, bool blackIs1);
+  void DecodeJBIG2();
+  void DecodeJPX();
+  // Fax and JBIG2 rows (1 for black) into the work bitmap; polarity
+  // exchanges the two colours.
+  void SetBlackBits(const std::string& bits, int64_t stride, int64_t width, int64_t height, bool polarity);
+
+  // Drawing.
+  void MakeEncodedStream();
+  std::string SaveBitmapData() const;
 
   TPDFSampleImage sample_;
   TMakeSpaceConverter makeSpaceConverter_;
   std::unique_ptr<TPDFImageSpaceConverter> spaceConverter_;
   TPDFImageSpace convertedSpace_ = TPDFImageSpace::None;
+  TPDFImageFilter imageFilter_ = TPDFImageFilter::None;
+  TPDFDictionary* imageParms_ = nullptr;  // the image filter's, owned by the document or the header
 };
 
 }  // namespace orv::pdx

@@ -245,26 +245,4 @@ std::optional<TPDFSampleBitmap> ConvertSamples(std::string_view data, const TPDF
   return bitmap;
 }
 
-std::optional<TPDFSampleBitmap> IndexedColorKeyMask(std::string_view data, const TPDFSampleImage& image, double low,
-                                                    double high) {
-  const int64_t entryWidth = IndexedEntryWidth(image.BaseSpace);
-  if (image.Space != TPDFImageSpace::Indexed || image.BaseSpace == TPDFImageSpace::DeviceCMYK || entryWidth == 0 ||
-      !PaletteDepth(image.BitsPerComponent) || image.Hival < 0)
-    return std::nullopt;
-  auto samples = PaddedSamples(data, image);
-  if (!samples) return std::nullopt;
-  const int64_t rowBytes = static_cast<int64_t>(samples->size()) / image.Height;
-  TPDFSampleBitmap mask = BgrBitmap(image, kFull);
-  for (int64_t r = 0; r < image.Height; ++r) {
-    for (int64_t i = 0; i < image.Width; ++i) {
-      const int64_t index =
-          std::min<int64_t>(RawSample(samples->data() + r * rowBytes, i, image.BitsPerComponent), image.Hival);
-      const bool hasEntry = (index + 1) * entryWidth <= static_cast<int64_t>(image.Lookup.size());
-      if (hasEntry && low <= index && index <= high)
-        std::fill_n(mask.Pixels.data() + r * mask.Stride + i * kBytesPerPixel, kBytesPerPixel, 0);
-    }
-  }
-  return mask;
-}
-
 }  // namespace orv::pdx

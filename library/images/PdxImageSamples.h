@@ -75,10 +75,4 @@ void PlainCmykToRgb(const double cmyk[4], double rgb[3]);
 // Short data is padded with zero bytes before any row is read.
 std::optional<TPDFSampleBitmap> ConvertSamples(std::string_view data, const TPDFSampleImage& image);
 
-// The mask of an Indexed image with a colour key: black (transparent) where
-// the pixel's index, held to hival and with a palette entry, lies in
-// low..high; white elsewhere. Nothing for other spaces or sizes.
-std::optional<TPDFSampleBitmap> IndexedColorKeyMask(std::string_view data, const TPDFSampleImage& image, double low,
-                                                    double high);
-
 }  // namespace orv::pdx

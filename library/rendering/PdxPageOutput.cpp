@@ -1,9 +1,11 @@
 #include "PdxPageOutput.h"
 
 #include "PdxGIF.h"
+#include "PdxJPEG.h"
 #include "PdxPNG.h"
 #include "PdxPageRenderer.h"
 #include "PdxPageTree.h"
+#include "PdxTIFF.h"
 #include "Rounding.h"
 #include "Streams.h"
 
@@ -34,6 +36,36 @@ void AppendError(std::string& errorText, const std::string& line) {
   errorText += line;
 }
 
+// The drawn page in the option's format; false for an option without a writer.
+bool WritePicture(TPdxPageOutput option, TPdxPageRenderer& renderer, const TPdxPageOutputRequest& request,
+                  TStream& stream, std::string& errorText) {
+  switch (option) {
+    case TPdxPageOutput::Bmp: renderer.WorkBitmap.SaveToStream(stream); return true;
+    case TPdxPageOutput::Gif: {
+      TPDFGIFWriter writer;
+      writer.SetBitmap(renderer.WorkBitmap);
+      if (!writer.SaveToStream(stream)) AppendError(errorText, "Page too large for GIF");
+      return true;
+    }
+    case TPdxPageOutput::Png: {
+      TPNGWriter writer(renderer.WorkBitmap);
+      writer.SetDPI(static_cast<int32_t>(RoundHalfEven(request.DPI)));
+      writer.SaveToStream(stream);
+      return true;
+    }
+    case TPdxPageOutput::Jpeg: {
+      TPDFJPEGImage jpeg;
+      jpeg.AssignBitmap(renderer.WorkBitmap);
+      jpeg.Quality = request.JPEGQuality;
+      jpeg.SaveToStream(stream);
+      return true;
+    }
+    case TPdxPageOutput::Tiff: SaveBitmapAsTIFF(renderer.WorkBitmap, stream, request.Settings, request.DPI); return true;
+    case TPdxPageOutput::Eps: return renderer.SaveEPS(stream);
+    default: return WrittenByRenderer(option);
+  }
+}
+
 }  // namespace
 
 int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& request, TStream& stream,
@@ -47,20 +79,8 @@ int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& reques
   renderer->OutputStream = &stream;
   renderer->DrawPage();
   errorText = renderer->ErrorText;
-  const auto option = static_cast<TPdxPageOutput>(request.Options);
-  if (option == TPdxPageOutput::Bmp) {
-    renderer->WorkBitmap.SaveToStream(stream);
-  } else if (option == TPdxPageOutput::Gif) {
-    TPDFGIFWriter writer;
-    writer.SetBitmap(renderer->WorkBitmap);
-    if (!writer.SaveToStream(stream)) AppendError(errorText, "Page too large for GIF");
-  } else if (option == TPdxPageOutput::Png) {
-    TPNGWriter writer(renderer->WorkBitmap);
-    writer.SetDPI(static_cast<int32_t>(RoundHalfEven(request.DPI)));
-    writer.SaveToStream(stream);
-  } else if (!WrittenByRenderer(option) && (option != TPdxPageOutput::Eps || !renderer->SaveEPS(stream))) {
+  if (!WritePicture(static_cast<TPdxPageOutput>(request.Options), *renderer, request, stream, errorText))
     AppendError(errorText, "No writer for page output " + std::to_string(request.Options));
-  }
   return 1;
 }
 

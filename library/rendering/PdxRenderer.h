@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -11,6 +12,8 @@
 #include "PdxColorManagement.h"
 #include "PdxEPS.h"
 #include "PdxGenericCanvas.h"
+#include "PdxImageDecoder.h"
+#include "PdxImageList.h"
 #include "PdxPicasso.h"
 #include "PdxPrinting.h"
 #include "PdxStructure.h"
@@ -137,6 +140,8 @@ class TPDFRenderer {
   TStreamHook OnAfterStreamRead;
   TPDFDictionary* FallbackResources = nullptr;
   std::string ErrorText;
+  // Kind 6: the page's image XObjects as encoded pictures.
+  TPDFImageList ImageList;
   // Kind 8: the caller's surface, whether to paint it white first, and where.
   cairo_surface_t* DeviceContext = nullptr;
   bool EraseDeviceContext = false;
@@ -248,7 +253,11 @@ class TPDFRenderer {
   // XObjects and annotations.
   void DoXObject(std::string name);
   void DrawForm(TPDFStream& form, TPDFIndRef* reference);
-  void SkipInlineImage();
+  void DrawImageXObject(TPDFStream& image, TPDFIndRef* reference);
+  std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
+  void AddToImageList(const TPDFImageDecoder& decoder);
+  void TrimImageCache();
+  void DrawInlineImage();
   void DrawAnnotation(TPDFDictionary* annotation);
   bool FindAppearance(TPDFDictionary* annotation, TPDFStream*& stream, TPDFIndRef*& reference);
   bool EnterNested(const TPDFObject* object);
@@ -273,6 +282,9 @@ class TPDFRenderer {
   TContentRun* run_ = nullptr;  // the content being interpreted
   // Forms and appearances being run, to stop one that draws itself.
   std::set<const TPDFObject*> nested_;
+  // Decoded image XObjects by object and generation number, and their bytes.
+  std::map<int64_t, std::unique_ptr<TPDFImageDecoder>> imageCache_;
+  int64_t imageCacheBytes_ = 0;
 };
 
 }  // namespace orv::pdx

@@ -188,7 +188,7 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
   using TOperator = void (*)(TPDFRenderer&);
   static const std::unordered_map<std::string_view, TOperator> kOperators = {
       {"[", [](TPDFRenderer& r) { r.run_->ArrayCount = 0, r.ReadArray(); }},
-      {"BI", [](TPDFRenderer& r) { r.SkipInlineImage(); }},
+      {"BI", [](TPDFRenderer& r) { r.DrawInlineImage(); }},
       {"Do", [](TPDFRenderer& r) { r.DoXObject(r.PopString()); }},
       {"m", [](TPDFRenderer& r) { r.MoveTo(); }},
       {"l", [](TPDFRenderer& r) { r.LineTo(); }},

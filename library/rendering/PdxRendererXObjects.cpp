@@ -39,9 +39,9 @@ void TPDFRenderer::DoXObject(std::string name) {
   auto* stream = PdxCast<TPDFStream>(ResolveObject(entry));
   if (stream && stream->Dictionary) {
     auto* subtype = PdxCast<TPDFName>(ResolvedEntry(stream->Dictionary, "Subtype"));
-    // Images reach the canvas through the image decoder, which this renderer
-    // does not have yet: they draw nothing.
     if (subtype && subtype->Value == "Form") DrawForm(*stream, reference);
+    if (subtype && subtype->Value == "Image" && Kind != TPDFOutputKind::TextExtraction)
+      DrawImageXObject(*stream, reference);
   }
   RestoreGraphicsState(true);
 }
@@ -69,20 +69,81 @@ void TPDFRenderer::DrawForm(TPDFStream& form, TPDFIndRef* reference) {
   RestoreGraphicsState(true);
 }
 
-// Steps over BI ... ID data EI so that the image data is not read as
-// operators; decoding and drawing belong to the image decoder.
-void TPDFRenderer::SkipInlineImage() {
-  for (std::string token = NextToken(); !token.empty() && token != "ID"; token = NextToken()) {
+std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
+  auto decoder = std::make_unique<TPDFImageDecoder>();
+  decoder->OnLookupObject = [this](TPDFObject* object) { return ResolveObject(object); };
+  decoder->SetCmykToRgb([this](const double cmyk[4], double rgb[3]) {
+    colorManager_.CMYKToRGB(cmyk[0], cmyk[1], cmyk[2], cmyk[3], rgb[0], rgb[1], rgb[2]);
+  });
+  return decoder;
+}
+
+// The cache is emptied as a whole when it holds too much.
+void TPDFRenderer::TrimImageCache() {
+  if (imageCacheBytes_ <= limits::kMaxImageCacheBytes) return;
+  imageCache_.clear();
+  imageCacheBytes_ = 0;
+}
+
+void TPDFRenderer::AddToImageList(const TPDFImageDecoder& decoder) {
+  TPDFImageListItem item;
+  item.Kind = decoder.EncodedKind == TPDFEncodedKind::Tiff   ? TPDFImageListKind::Tiff
+              : decoder.EncodedKind == TPDFEncodedKind::Jpeg ? TPDFImageListKind::Jpeg
+                                                             : TPDFImageListKind::PngOrBmp;
+  item.Data = decoder.GetImageData();
+  item.Width = decoder.Width;
+  item.Height = decoder.Height;
+  auto corner = [this](double x, double y) {
+    const TPdxPoint p = TransformPoint({x, y});
+    return TPDFListPoint{p.X, p.Y};
+  };
+  item.TopLeft = corner(0, 1);
+  item.TopRight = corner(1, 1);
+  item.BottomRight = corner(1, 0);
+  item.BottomLeft = corner(0, 0);
+  AddImageListItem(ImageList, std::move(item));
+}
+
+// A referenced image is decoded once a rendering; one without a reference
+// for this use only.
+void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference) {
+  const int64_t key = reference ? (int64_t{reference->RefNumber} << 32) + reference->RefGeneration : 0;
+  TPDFImageDecoder* decoder = nullptr;
+  std::unique_ptr<TPDFImageDecoder> once;
+  if (auto found = reference ? imageCache_.find(key) : imageCache_.end(); found != imageCache_.end()) {
+    decoder = found->second.get();
+  } else {
+    once = NewImageDecoder();
+    once->EncodedOutput = Kind == TPDFOutputKind::ImageList;
+    if (OnBeforeStreamRead) OnBeforeStreamRead(&image, reference);
+    once->LoadFromObject(&image);
+    if (OnAfterStreamRead) OnAfterStreamRead(&image, reference);
+    decoder = once.get();
   }
-  const std::string& text = run_->Text;
-  size_t pos = run_->Position + 1;  // one white-space byte follows ID
-  while (pos + 1 < text.size()) {
-    const bool atEI = text[pos] == 'E' && text[pos + 1] == 'I' && IsContentWhite(text[pos - 1]) &&
-                      (pos + 2 == text.size() || IsContentWhite(text[pos + 2]));
-    if (atEI) break;
-    ++pos;
+  if (Kind == TPDFOutputKind::ImageList) AddToImageList(*decoder);
+  else decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
+  if (once && reference) {
+    TrimImageCache();
+    imageCacheBytes_ += once->GetImageDataSize();
+    imageCache_[key] = std::move(once);
   }
-  run_->Position = std::min(pos + 2, text.size());
+}
+
+// Inline images are decoded for one use and drawn whatever the visible flag
+// says; a colour space by name comes from the resources.
+void TPDFRenderer::DrawInlineImage() {
+  TPDFInlineImage record;
+  if (!ParseInlineImage(run_->Text, run_->Position, record) || !structure_) return;
+  // The text and image-list outputs have no picture to draw on.
+  if (Kind == TPDFOutputKind::TextExtraction || Kind == TPDFOutputKind::ImageList) return;
+  if (record.ColorSpace.size() > 1 && record.ColorSpace[0] == '/' && run_->Resources) {
+    auto* spaces = ResourceCategory("ColorSpace");
+    if (TPDFObject* entry = spaces ? spaces->GetValue(record.ColorSpace.substr(1)) : nullptr)
+      record.ColorSpace = entry->ToText();
+  }
+  std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
+  decoder->LoadFromInlineImage(record, *structure_);
+  decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
 }
 
 bool TPDFRenderer::FindAppearance(TPDFDictionary* annotation, TPDFStream*& stream, TPDFIndRef*& reference) {

@@ -235,6 +235,21 @@ TEST(PdxFacade, PngOutputRecordsTheResolution) {
   }
 }
 
+TEST(PdxFacade, JpegAndTiffOutputsWriteTheirFiles) {
+  const struct {
+    TPdxPageOutput option;
+    std::string_view magic;
+  } rows[] = {{TPdxPageOutput::Jpeg, "\xFF\xD8\xFF"}, {TPdxPageOutput::Tiff, std::string_view("II*\0", 4)}};
+  for (const auto& row : rows) {
+    TPdxFacade facade;
+    TMemoryStream out;
+    EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(row.option), out), 1);
+    ASSERT_GT(out.GetSize(), static_cast<int64_t>(row.magic.size()));
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(out.Memory()), row.magic.size()), row.magic);
+    EXPECT_EQ(facade.RenderErrorText, "");
+  }
+}
+
 TEST(PdxFacade, AFailedDrawLeavesTheErrorText) {
   TPdxFacade facade;
   TMemoryStream out;

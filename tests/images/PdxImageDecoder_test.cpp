@@ -89,8 +89,11 @@ TEST(PdxImageDecoder, SoftMaskWinsOverMaskAndAColourKeyIsKept) {
   {
     Decoded decoded;
     ASSERT_NO_FATAL_FAILURE(Decode(grey + "/SMask 7 0 R /Mask [1 /x 2]", "\x10", "", decoded));
-    EXPECT_EQ(decoded.decoder.MaskKind, TPDFMaskKind::ColorKey);
+    // A grey key is honoured: the sample 16 lies outside [1 0], so it stays opaque.
+    EXPECT_EQ(decoded.decoder.MaskKind, TPDFMaskKind::MaskImage);
     EXPECT_EQ(decoded.decoder.ColorKey, (std::vector<double>{1, 0, 2}));
+    ASSERT_TRUE(decoded.decoder.MaskBitmap);
+    EXPECT_EQ(decoded.decoder.MaskBitmap->Pixels, Bgr({0xFF, 0xFF, 0xFF}));
   }
 }
 

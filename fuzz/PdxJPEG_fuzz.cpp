@@ -1,0 +1,21 @@
+// links: orv_images
+// The pro engine's DCT image class over arbitrary data: the header, both CMYK
+// readings and the decode must end in a picture or EJPEGError.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "JpegImage.h"
+#include "PdxJPEG.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 16)) return 0;
+  try {
+    orv::pdx::TPDFJPEGImage image;
+    image.LoadFromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
+    image.GetBitmap();
+    image.DecodeUninverted();
+  } catch (const orv::EJPEGError&) {
+  }
+  return 0;
+}

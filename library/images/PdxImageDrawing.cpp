@@ -1,0 +1,201 @@
+// The image decoder's drawing: the picture encoded once (BMP, PNG with the
+// mask as alpha, or a two-colour PNG for a stencil) and mapped onto three
+// corners by the canvas.
+#include <zlib.h>
+
+#include <algorithm>
+#include <exception>
+
+#include "Bitmap.h"
+#include "GpPngCodec.h"
+#include "PdxImageDecoder.h"
+#include "PdxImageMasks.h"
+#include "PdxPicasso.h"
+#include "Streams.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr int kBgr = 3;
+constexpr uint32_t kOpaqueBlack = 0xFF000000;
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
+constexpr size_t kChunkHeader = 8;  // length and type
+constexpr size_t kChunkCrc = 4;
+
+uint32_t ReadBigEndian32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+void WriteBigEndian32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+bool SampleBit(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
+  return (bitmap.Pixels[static_cast<size_t>(y * bitmap.Stride + x / 8)] >> (7 - x % 8)) & 1;
+}
+
+uint32_t Argb(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
+  if (bitmap.OneBit) return SampleBit(bitmap, x, y) ? kOpaqueWhite : kOpaqueBlack;
+  const uint8_t* p = bitmap.Pixels.data() + y * bitmap.Stride + x * kBgr;
+  return kOpaqueBlack | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+}
+
+TBitmap BitmapOf(const TPDFSampleBitmap& samples) {
+  TBitmap bitmap(static_cast<int>(samples.Width), static_cast<int>(samples.Height),
+                 samples.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit);
+  if (samples.OneBit) bitmap.SetPalette({0x000000, 0xFFFFFF});
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    auto row = bitmap.ScanLine(y);
+    std::copy_n(samples.Pixels.data() + y * samples.Stride, std::min<size_t>(row.size(), samples.Stride),
+                row.data());
+  }
+  return bitmap;
+}
+
+std::string ToString(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+// A stencil as a one-bit palette PNG: entry 0 unpainted, entry 1 painted.
+std::string StencilPng(const TPDFSampleBitmap& bitmap) {
+  TGpPixels pixels;
+  pixels.Width = static_cast<int>(bitmap.Width);
+  pixels.Height = static_cast<int>(bitmap.Height);
+  pixels.Kind = TGpPixelKind::Indexed;
+  pixels.IndexBits = 1;
+  pixels.Palette = {kOpaqueBlack, kOpaqueWhite};
+  for (int64_t y = 0; y < bitmap.Height; ++y)
+    for (int64_t x = 0; x < bitmap.Width; ++x) pixels.Indices.push_back(SampleBit(bitmap, x, y) ? 1 : 0);
+  pixels.ExpandIndices();
+  return EncodePng(pixels);
+}
+
+// The picture with the mask as its alpha, both at the larger of their sizes.
+std::string MaskedPng(const TPDFSampleBitmap& image, const TPDFSampleBitmap& mask) {
+  const int64_t width = std::max(image.Width, mask.Width), height = std::max(image.Height, mask.Height);
+  const TPDFSampleBitmap picture =
+      image.Width == width && image.Height == height ? image : ResampleBitmap(image, width, height);
+  const std::vector<uint8_t> alpha = MaskAlpha(
+      mask.Width == width && mask.Height == height ? mask : ResampleBitmap(mask, width, height));
+  TGpPixels pixels;
+  pixels.Width = static_cast<int>(width);
+  pixels.Height = static_cast<int>(height);
+  pixels.Kind = TGpPixelKind::Argb;
+  for (int64_t y = 0; y < height; ++y)
+    for (int64_t x = 0; x < width; ++x)
+      pixels.Argb.push_back((Argb(picture, x, y) & 0xFFFFFF) |
+                            uint32_t{alpha[static_cast<size_t>(y * width + x)]} << 24);
+  return EncodePng(pixels);
+}
+
+struct TPngChunk {
+  size_t Start = 0;  // of the length field
+  uint32_t Length = 0;
+  std::string_view Type;
+};
+
+std::vector<TPngChunk> PngChunks(std::string_view png) {
+  std::vector<TPngChunk> chunks;
+  for (size_t at = kPngSignature.size(); at + kChunkHeader + kChunkCrc <= png.size();) {
+    const uint32_t length = ReadBigEndian32(reinterpret_cast<const uint8_t*>(png.data()) + at);
+    if (length > png.size() - at - kChunkHeader - kChunkCrc) break;
+    chunks.push_back({at, length, png.substr(at + 4, 4)});
+    at += kChunkHeader + length + kChunkCrc;
+  }
+  return chunks;
+}
+
+void PutCrc(std::string& png, const TPngChunk& chunk) {
+  const auto* type = reinterpret_cast<const Bytef*>(png.data() + chunk.Start + 4);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, type, 4 + chunk.Length));
+  WriteBigEndian32(reinterpret_cast<uint8_t*>(png.data() + chunk.Start + kChunkHeader + chunk.Length), crc);
+}
+
+std::string TransparencyChunk(uint8_t alpha0, uint8_t alpha1) {
+  std::string chunk("\0\0\0\x02tRNS", 8);
+  chunk += static_cast<char>(alpha0);
+  chunk += static_cast<char>(alpha1);
+  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), 6));
+  chunk.resize(chunk.size() + kChunkCrc);
+  WriteBigEndian32(reinterpret_cast<uint8_t*>(chunk.data() + 10), crc);
+  return chunk;
+}
+
+// The stencil's PNG with its painted entry (the one that is not black) in
+// the colour and the other entry transparent. A palette of other than two
+// entries is left as it is.
+std::string PaintStencil(std::string png, int32_t color) {
+  const std::vector<TPngChunk> chunks = PngChunks(png);
+  auto find = [&](std::string_view type) {
+    return std::find_if(chunks.begin(), chunks.end(), [&](const TPngChunk& c) { return c.Type == type; });
+  };
+  const auto plte = find("PLTE");
+  if (plte == chunks.end() || plte->Length != 2 * kBgr) return png;
+  char* entries = png.data() + plte->Start + kChunkHeader;
+  const bool firstPainted = std::any_of(entries, entries + kBgr, [](char c) { return c != 0; });
+  char* painted = firstPainted ? entries : entries + kBgr;
+  painted[0] = static_cast<char>(color & 0xFF);
+  painted[1] = static_cast<char>(color >> 8 & 0xFF);
+  painted[2] = static_cast<char>(color >> 16 & 0xFF);
+  PutCrc(png, *plte);
+  const std::string trns = firstPainted ? TransparencyChunk(255, 0) : TransparencyChunk(0, 255);
+  const auto old = find("tRNS");
+  const auto idat = find("IDAT");
+  if (old != chunks.end() && old->Length == 2) png.replace(old->Start, trns.size(), trns);
+  else if (idat != chunks.end()) png.insert(idat->Start, trns);
+  return png;
+}
+
+}  // namespace
+
+TPDFImageDecoder::TPDFImageDecoder() = default;
+TPDFImageDecoder::~TPDFImageDecoder() = default;
+
+void TPDFImageDecoder::EncodeStencil() {
+  EncodedStream = std::make_unique<TMemoryStream>(StencilPng(*Bitmap));
+  EncodedKind = TPDFEncodedKind::Png;
+  Bitmap.reset();
+}
+
+void TPDFImageDecoder::MakeEncodedStream() {
+  std::string bytes;
+  if (MaskKind == TPDFMaskKind::Stencil && Bitmap && Bitmap->OneBit) bytes = StencilPng(*Bitmap);
+  else if (MaskBitmap && Bitmap) bytes = MaskedPng(*Bitmap, *MaskBitmap);
+  else bytes = SaveBitmapData();
+  EncodedStream = std::make_unique<TMemoryStream>(bytes);
+}
+
+void TPDFImageDecoder::DrawToCanvas(TPDFPicasso& canvas, const TPdxMatrix& m, int32_t fillColor) {
+  if (!Ready) return;
+  try {
+    if (!EncodedStream) MakeEncodedStream();
+    const double x1 = m[2] + m[4], y1 = m[3] + m[5];
+    const double x2 = m[0] + m[2] + m[4], y2 = m[1] + m[3] + m[5];
+    const double x3 = m[4], y3 = m[5];
+    if (MaskKind != TPDFMaskKind::Stencil) {
+      EncodedStream->SetPosition(0);
+      canvas.DrawImageStream(*EncodedStream, x1, y1, x2, y2, x3, y3);
+      return;
+    }
+    const std::string png = PaintStencil(GetImageData(), fillColor);
+    TMemoryStream painted(png);
+    canvas.DrawImageStream(painted, x1, y1, x2, y2, x3, y3);
+  } catch (const std::exception&) {
+    // A picture that cannot be made or drawn is left out.
+  }
+}
+
+int64_t TPDFImageDecoder::GetImageDataSize() const {
+  return EncodedStream ? EncodedStream->GetSize() : static_cast<int64_t>(Data.size());
+}
+
+std::string TPDFImageDecoder::GetImageData() const {
+  if (!EncodedStream) return SaveBitmapData();
+  return {reinterpret_cast<const char*>(EncodedStream->Memory()), static_cast<size_t>(EncodedStream->GetSize())};
+}
+
+std::string TPDFImageDecoder::SaveBitmapData() const {
+  if (!Bitmap || Bitmap->Width <= 0 || Bitmap->Height <= 0) return ToString(TBitmap(1, 1).SaveToBytes());
+  return ToString(BitmapOf(*Bitmap).SaveToBytes());
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "PdxImageSamples.h"
+
+// Masks an image is drawn through, as 24-bit bitmaps: white opaque, black
+// transparent, greys in between.
+namespace orv::pdx {
+
+// The mask of a /Mask colour key: a pixel is transparent when every one of
+// its samples, as stored (any depth; an Indexed image's index), lies within
+// its pair of key numbers (numbers past the pairs are ignored). Nothing when
+// the key does not give a pair for
+// each component or the samples cannot be read.
+std::optional<TPDFSampleBitmap> ColorKeyMask(std::string_view data, const TPDFSampleImage& image,
+                                             const std::vector<double>& key);
+
+// The bitmap resampled (nearest pixel) to width × height.
+TPDFSampleBitmap ResampleBitmap(const TPDFSampleBitmap& bitmap, int64_t width, int64_t height);
+
+// One opacity byte a pixel, from a mask's first (blue) channel or its bits.
+std::vector<uint8_t> MaskAlpha(const TPDFSampleBitmap& mask);
+
+}  // namespace orv::pdx

@@ -1,0 +1,252 @@
+// The image decoder's paths for DCT, CCITT fax, JBIG2 and JPEG 2000 data.
+#include <algorithm>
+#include <exception>
+
+#include "GpTiffCodec.h"
+#include "Limits.h"
+#include "PdxCCITT.h"
+#include "PdxImageDecoder.h"
+#include "PdxJBIG2.h"
+#include "PdxJPEG.h"
+#include "PdxJpeg2000Bitmap.h"
+#include "PdxTIFF.h"
+#include "Streams.h"
+
+namespace orv::pdx {
+
+namespace {
+
+constexpr int32_t kFaxColumns = 1728;
+constexpr int kBgr = 3;
+constexpr uint8_t kWhite = 255;
+constexpr std::string_view kUninvertedCmykDecode = "[ 0 1 0 1 0 1 0 1 ]";
+
+struct TBgr {
+  uint8_t B = 0, G = 0, R = 0;
+  bool operator==(const TBgr&) const = default;
+};
+
+bool BlackBit(const std::string& bits, int64_t stride, int64_t x, int64_t y) {
+  return (static_cast<uint8_t>(bits[static_cast<size_t>(y * stride + x / 8)]) >> (7 - x % 8)) & 1;
+}
+
+TPDFSampleBitmap OneBitBitmap(int64_t width, int64_t height) {
+  const int64_t stride = (width + 7) / 8;
+  return {width, height, true, stride, std::vector<uint8_t>(static_cast<size_t>(stride * height), 0)};
+}
+
+TPDFSampleBitmap BgrBitmapOf(int64_t width, int64_t height) {
+  return {width, height, false, width * kBgr, std::vector<uint8_t>(static_cast<size_t>(width * height * kBgr), 0)};
+}
+
+void SetBit(TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
+  bitmap.Pixels[static_cast<size_t>(y * bitmap.Stride + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+}
+
+bool BoolParameter(TPDFDictionary* parms, std::string_view key) {
+  auto* value = parms ? PdxCast<TPDFBoolean>(parms->GetValue(key)) : nullptr;
+  return value && value->GetValue();
+}
+
+std::string StreamBytes(TMemoryStream& stream) {
+  return {reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize())};
+}
+
+}  // namespace
+
+void TPDFImageDecoder::DecodeImageFilter() {
+  switch (imageFilter_) {
+    case TPDFImageFilter::DCT: DecodeDCT(); break;
+    case TPDFImageFilter::CCITTFax: DecodeCCITT(); break;
+    case TPDFImageFilter::JBIG2: DecodeJBIG2(); break;
+    case TPDFImageFilter::JPX: DecodeJPX(); break;
+    case TPDFImageFilter::None: break;
+  }
+}
+
+void TPDFImageDecoder::DecodeDCT() {
+  // Some producers put a line feed before the start marker.
+  if (Data.size() >= 3 && Data.compare(0, 3, "\x0A\xFF\xD8") == 0) Data.erase(0, 1);
+  if (EncodedOutput) {
+    Ready = true;
+    EncodedKind = TPDFEncodedKind::Jpeg;
+    EncodedStream = std::make_unique<TMemoryStream>(Data);
+    Data.clear();
+    return;
+  }
+  try {
+    TPDFJPEGImage jpeg;
+    if (sample_.CmykToRgb) jpeg.SetColorManager(sample_.CmykToRgb);
+    jpeg.LoadFromBytes(Data);
+    // In PDF a four-component JPEG holds ink amounts unless /Decode says it
+    // is inverted, whatever its Adobe marker says.
+    const bool inkAmounts = DecodeText.empty() || DecodeText == kUninvertedCmykDecode;
+    if (sample_.Space == TPDFImageSpace::DeviceCMYK && inkAmounts) jpeg.DecodeUninverted();
+    const TBitmap& decoded = jpeg.GetBitmap();
+    TPDFSampleBitmap bitmap = BgrBitmapOf(decoded.Width(), decoded.Height());
+    for (int y = 0; y < decoded.Height(); ++y)
+      std::copy_n(decoded.ScanLine(y).data(), bitmap.Stride, bitmap.Pixels.data() + y * bitmap.Stride);
+    Bitmap = std::move(bitmap);
+    Ready = true;
+  } catch (const std::exception&) {
+    // Data the codec rejects draws nothing.
+    Ready = false;
+  }
+}
+
+void TPDFImageDecoder::SetBlackBits(const std::string& bits, int64_t stride, int64_t width, int64_t height,
+                                    bool polarity) {
+  TBgr zero{kWhite, kWhite, kWhite}, one{};
+  if (sample_.Space == TPDFImageSpace::Indexed && sample_.BaseSpace == TPDFImageSpace::DeviceRGB &&
+      sample_.Hival > 0 && sample_.Lookup.size() >= 6) {
+    const auto& l = sample_.Lookup;
+    zero = {uint8_t(l[5]), uint8_t(l[4]), uint8_t(l[3])};
+    one = {uint8_t(l[2]), uint8_t(l[1]), uint8_t(l[0])};
+  }
+  if (polarity) std::swap(zero, one);
+  const bool stencil = MaskKind == TPDFMaskKind::Stencil && !IsMask;
+  const bool greyBits = zero == TBgr{kWhite, kWhite, kWhite} && one == TBgr{};
+  const bool oneBit = stencil || greyBits || (zero == TBgr{} && one == TBgr{kWhite, kWhite, kWhite});
+  TPDFSampleBitmap bitmap = oneBit ? OneBitBitmap(width, height) : BgrBitmapOf(width, height);
+  for (int64_t y = 0; y < height; ++y) {
+    for (int64_t x = 0; x < width; ++x) {
+      const bool black = BlackBit(bits, stride, x, y);
+      // A stencil's set bits are the painted ones; a grey bitmap's are white.
+      if (stencil ? black != polarity : oneBit ? (black ? one : zero) == TBgr{kWhite, kWhite, kWhite} : false) {
+        SetBit(bitmap, x, y);
+      } else if (!oneBit) {
+        const TBgr& c = black ? one : zero;
+        uint8_t* p = bitmap.Pixels.data() + y * bitmap.Stride + x * kBgr;
+        p[0] = c.B, p[1] = c.G, p[2] = c.R;
+      }
+    }
+  }
+  Bitmap = std::move(bitmap);
+  Ready = true;
+}
+
+void TPDFImageDecoder::DecodeCCITT() {
+  const int32_t k = imageParms_ ? imageParms_->GetInteger("K", 0) : 0;
+  const bool byteAlign = BoolParameter(imageParms_, "EncodedByteAlign");
+  const bool blackIs1 = BoolParameter(imageParms_, "BlackIs1");
+  const int32_t columns = imageParms_ ? imageParms_->GetInteger("Columns", kFaxColumns) : kFaxColumns;
+  if (columns <= 0 || columns > limits::kMaxImageSide || Height <= 0 ||
+      int64_t{columns} * Height > static_cast<int64_t>(limits::kMaxImagePixels))
+    return;
+  // Rows are Columns wide, whatever /Width says.
+  const int64_t stride = (int64_t{columns} + 7) / 8;
+  std::string output(static_cast<size_t>(stride * Height), '\0');
+  TPdxCCITTDecoder decoder(columns, Height, TFillOrder::MostSignificantFirst, byteAlign);
+  if (k < 0) {
+    if (!decoder.DecodeG4(output, Data)) return DecodeCCITTFallback(columns, byteAlign, blackIs1);
+  } else if (k == 0) {
+    decoder.DecodeG3OneD(output, Data);
+  } else {
+    try {
+      decoder.DecodeG3TwoD(output, Data);
+    } catch (const EInvalidOperation&) {
+      // Damaged two-dimensional data keeps the rows decoded before it.
+    }
+  }
+  Data.clear();
+  SetBlackBits(output, stride, std::min<int64_t>(columns, Width > 0 ? Width : columns), Height,
+               blackIs1 != DecodeText.starts_with(kInvertedDecode));
+}
+
+// A Group 4 stream our decoder refused goes to the TIFF reader as it is.
+void TPDFImageDecoder::DecodeCCITTFallback(int32_t columns, bool byteAlign, bool blackIs1) {
+  TPDFTIFFMaker maker;
+  maker.Compression = TTIFFCompression::Group4;
+  maker.ByteAligned = byteAlign;
+  maker.Rows = static_cast<uint32_t>(Height);
+  maker.Width = static_cast<uint32_t>(columns);
+  maker.XResolution = maker.YResolution = 0;
+  maker.Strip = std::move(Data);
+  Data.clear();
+  const bool polarity = blackIs1 != DecodeText.starts_with(kInvertedDecode);
+  if (EncodedOutput) {
+    maker.Photometric = polarity != (MaskKind == TPDFMaskKind::Stencil);
+    EncodedStream = std::make_unique<TMemoryStream>();
+    maker.SaveToStream(*EncodedStream);
+    EncodedKind = TPDFEncodedKind::Tiff;
+    Ready = true;
+    return;
+  }
+  TMemoryStream tiff;
+  maker.SaveToStream(tiff);
+  const std::string bytes = StreamBytes(tiff);
+  const auto pixels = DecodeTiff({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  if (!pixels || pixels->Width <= 0) return;
+  const int64_t stride = (int64_t{pixels->Width} + 7) / 8;
+  std::string bits(static_cast<size_t>(stride * pixels->Height), '\0');
+  for (int64_t y = 0; y < pixels->Height; ++y)
+    for (int64_t x = 0; x < pixels->Width; ++x)
+      if ((pixels->Argb[static_cast<size_t>(y * pixels->Width + x)] & 0xFF) < 0x80)
+        bits[static_cast<size_t>(y * stride + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+  SetBlackBits(bits, stride, pixels->Width, pixels->Height, polarity);
+}
+
+void TPDFImageDecoder::DecodeJBIG2() {
+  std::string globals;
+  auto* globalsStream =
+      imageParms_ ? PdxCast<TPDFStream>(LookupObject(imageParms_->GetValue("JBIG2Globals"))) : nullptr;
+  if (globalsStream) globals = globalsStream->DecodeStreamData();
+  TPdxJBIG2Decoder decoder(limits::Jbig2PixelBudget(Data.size() + globals.size()));
+  try {
+    if (!(globals.empty() ? decoder.Decode(Data) : decoder.DecodeWithGlobals(Data, globals))) return;
+  } catch (const std::exception&) {
+    // Damaged data keeps the page decoded before it.
+  }
+  if (decoder.Width <= 0 || decoder.Height <= 0) return;
+  const int64_t stride = (int64_t{decoder.Width} + 7) / 8;
+  std::string bits(static_cast<size_t>(stride * decoder.Height), '\0');
+  std::string row;
+  for (int32_t y = 0; y < decoder.Height; ++y) {
+    decoder.GetScanline(y, row);
+    for (int64_t x = 0; x < decoder.Width && x < static_cast<int64_t>(row.size()); ++x)
+      if (row[static_cast<size_t>(x)]) bits[static_cast<size_t>(y * stride + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+  }
+  Data.clear();
+  SetBlackBits(bits, stride, decoder.Width, decoder.Height, DecodeText.starts_with(kInvertedDecode));
+}
+
+void TPDFImageDecoder::DecodeJPX() {
+  TJpeg2000Bitmap jpx;
+  try {
+    TMemoryStream stream(Data);
+    jpx.LoadFromStream(stream);
+  } catch (const std::exception&) {
+    return;  // an image the codec refuses is not drawn
+  }
+  // The pixels back in component order (their bytes run from the last), as
+  // 8-bit samples of the image's space.
+  const int components = jpx.BytesPerPixel;
+  std::string samples(jpx.Pixels.size(), '\0');
+  for (size_t at = 0; at < jpx.Pixels.size(); at += static_cast<size_t>(components))
+    for (int c = 0; c < components; ++c)
+      samples[at + static_cast<size_t>(c)] = static_cast<char>(jpx.Pixels[at + static_cast<size_t>(components - 1 - c)]);
+  TPDFSampleImage image = sample_;
+  image.Width = jpx.Width;
+  image.Height = jpx.Height;
+  image.BitsPerComponent = 8;
+  image.Invert = false;
+  // An RGBA image drops its opacity; the space follows the component count
+  // when the dictionary names none that fits.
+  const int colours = components == 4 && image.Space != TPDFImageSpace::DeviceCMYK ? 3 : components;
+  if (components == 4 && colours == 3) {
+    std::string rgb;
+    for (size_t at = 0; at < samples.size(); at += 4) rgb.append(samples, at + 1, 3);
+    samples = std::move(rgb);
+  }
+  const bool fits = image.Space == TPDFImageSpace::Indexed ? colours == 1
+                    : image.Space != TPDFImageSpace::None &&
+                          SpaceComponents(image.Space, image.Components) == colours;
+  if (!fits) image.Space = colours == 1 ? TPDFImageSpace::DeviceGray : TPDFImageSpace::DeviceRGB;
+  sample_ = image;
+  Bitmap = orv::pdx::ConvertSamples(samples, sample_);
+  Ready = Bitmap.has_value();
+  MakeColorKeyMask(samples);
+  Data.clear();
+}
+
+}  // namespace orv::pdx

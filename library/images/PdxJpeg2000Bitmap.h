@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "Graphic.h"
+
+namespace orv {
+class TStream;
+}
+
+namespace orv::pdx {
+
+class EJpeg2000Error : public orv::EInvalidGraphic {
+ public:
+  using EInvalidGraphic::EInvalidGraphic;
+};
+
+// A JPEG 2000 image (a JP2 file or a bare codestream) decoded into pixels
+// of one (grey), three (blue, green, red) or four bytes (the fourth the
+// opacity, or for an unspecified four-component image the first component).
+class TJpeg2000Bitmap {
+ public:
+  // Decodes from the stream's position to its end and leaves the position
+  // just after the bytes the decoder consumed. Raises EJpeg2000Error with
+  // "Unknown JPEG 2000 file type" or "JPEG 2000 image decoding failed".
+  void LoadFromStream(TStream& stream);
+
+  int Width = 0;
+  int Height = 0;
+  int BytesPerPixel = 0;
+  std::vector<uint8_t> Pixels;  // rows top-down, no padding
+};
+
+}  // namespace orv::pdx

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include "PdxDocument.h"
+#include "PdxImageDecoder.h"
+
+namespace orvtest {
+
+// Image object 5 of a one-page PDF (with extra objects from 6), loaded into
+// a decoder.
+struct DecodedImage {
+  orv::pdx::TPDFDocument document;
+  orv::pdx::TPDFImageDecoder decoder;
+};
+
+// False when the fixture does not open; encodedOutput is set before loading.
+bool DecodeImageObject(std::string_view entries, std::string_view data, std::string_view extra, DecodedImage& out,
+                       bool encodedOutput = false);
+
+}  // namespace orvtest

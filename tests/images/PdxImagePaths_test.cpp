@@ -1,0 +1,142 @@
+// The image decoder's paths for DCT, JBIG2 and JPEG 2000 data.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Bitmap.h"
+#include "ImageObject.h"
+#include "Jbig2TestEncoder.h"
+#include "JpegImage.h"
+#include "TestPaths.h"
+
+namespace orv::pdx {
+namespace {
+
+std::string Seed(const char* path) { return orvtest::ReadFile(orvtest::SourceDir() / "fuzz/seeds" / path); }
+
+std::string SmallJpeg() {
+  orv::TBitmap bitmap(8, 8);
+  bitmap.FillRect(0, 0, 8, 8, 0x2080F0);
+  const auto bytes = EncodeJpeg(bitmap, 95);
+  return {bytes.begin(), bytes.end()};
+}
+
+uint32_t FirstPixel(const orvtest::DecodedImage& image) {
+  const auto& p = image.decoder.Bitmap->Pixels;
+  return uint32_t{p[2]} | uint32_t{p[1]} << 8 | uint32_t{p[0]} << 16;  // red in the low byte
+}
+
+TEST(PdxImagePaths, DctDataDecodesWithOrWithoutALeadingLineFeed) {
+  const std::string entries = "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode";
+  orvtest::DecodedImage plain, fed;
+  ASSERT_TRUE(orvtest::DecodeImageObject(entries, SmallJpeg(), "", plain));
+  ASSERT_TRUE(orvtest::DecodeImageObject(entries, "\n" + SmallJpeg(), "", fed));
+  ASSERT_TRUE(plain.decoder.Ready && plain.decoder.Bitmap);
+  ASSERT_TRUE(fed.decoder.Ready && fed.decoder.Bitmap);
+  EXPECT_EQ(plain.decoder.Bitmap->Pixels, fed.decoder.Bitmap->Pixels);
+  EXPECT_NEAR(static_cast<int>(FirstPixel(plain) & 0xFF), 0xF0, 3);
+}
+
+TEST(PdxImagePaths, EncodedOutputKeepsTheJpegBytes) {
+  orvtest::DecodedImage image;
+  ASSERT_TRUE(orvtest::DecodeImageObject(
+      "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter [/ASCIIHexDecode /DCTDecode]",
+      [] {
+        std::string hex;
+        for (unsigned char c : SmallJpeg()) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
+        return hex + ">";
+      }(),
+      "", image, true));
+  EXPECT_EQ(image.decoder.EncodedKind, TPDFEncodedKind::Jpeg);
+  EXPECT_EQ(image.decoder.GetImageData(), SmallJpeg());
+  EXPECT_EQ(image.decoder.GetImageDataSize(), static_cast<int64_t>(SmallJpeg().size()));
+}
+
+// A four-component JPEG in PDF holds ink amounts unless /Decode inverts it.
+TEST(PdxImagePaths, CmykJpegInkFollowsTheDecodeArray) {
+  const std::string white = Seed("PdxJPEG/white-cmyk.jpg");  // every sample stored as 255
+  struct Case {
+    const char* decode;
+    uint32_t expected;
+    const char* why;
+  } cases[] = {
+      {"", 0x000000, "no /Decode: 255 is full ink"},
+      {"/Decode [0 1 0 1 0 1 0 1]", 0x000000, "the plain decode reads the same"},
+      {"/Decode [1 0 1 0 1 0 1 0]", 0xFFFFFF, "inverted: 255 is no ink"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvtest::DecodedImage image;
+    ASSERT_TRUE(orvtest::DecodeImageObject(
+        "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceCMYK /Filter /DCTDecode " + std::string(c.decode),
+        white, "", image));
+    ASSERT_TRUE(image.decoder.Bitmap);
+    EXPECT_EQ(FirstPixel(image), c.expected);
+  }
+}
+
+TEST(PdxImagePaths, Jpeg2000DataFillsTheBitmapOrLeavesItUndrawn) {
+  orvtest::DecodedImage grey, rgba, damaged;
+  ASSERT_TRUE(orvtest::DecodeImageObject("/Width 16 /Height 16 /Filter /JPXDecode", Seed("PdxJpeg2000Bitmap/grey.jp2"),
+                                         "", grey));
+  ASSERT_TRUE(grey.decoder.Ready && grey.decoder.Bitmap);
+  EXPECT_EQ(grey.decoder.Bitmap->Width, 16);
+  EXPECT_EQ(grey.decoder.ColorSpace(), TPDFImageSpace::DeviceGray);  // from the component count
+
+  ASSERT_TRUE(orvtest::DecodeImageObject("/Width 12 /Height 10 /ColorSpace /DeviceRGB /Filter /JPXDecode",
+                                         Seed("PdxJpeg2000Bitmap/rgba.jp2"), "", rgba));
+  ASSERT_TRUE(rgba.decoder.Ready && rgba.decoder.Bitmap);
+  // The first pixel's red and green of the source (0 and 0), its blue 0: opacity dropped.
+  EXPECT_EQ(FirstPixel(rgba), 0x000000u);
+  const auto& p = rgba.decoder.Bitmap->Pixels;
+  EXPECT_EQ(p[3 + 2], 19);  // the second pixel's red, x × 19
+
+  std::string cut = Seed("PdxJpeg2000Bitmap/rgb.j2k");
+  cut.resize(40);
+  ASSERT_TRUE(orvtest::DecodeImageObject("/Width 24 /Height 16 /Filter /JPXDecode", cut, "", damaged));
+  EXPECT_FALSE(damaged.decoder.Ready);
+}
+
+// A Group 4 stream the fax decoder refuses reaches the TIFF reader as it is,
+// byte-aligned or not (it is never replaced by a strip of ones).
+TEST(PdxImagePaths, RefusedGroup4DataGoesToTheTiffUnchanged) {
+  const std::string garbage("\x20\x02", 2);  // horizontal mode, then an end-of-line code: refused
+  for (const char* align : {"false", "true"}) {
+    SCOPED_TRACE(align);
+    orvtest::DecodedImage image;
+    ASSERT_TRUE(orvtest::DecodeImageObject(
+        "/Width 16 /Height 4 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
+        "/DecodeParms << /K -1 /Columns 16 /EncodedByteAlign " + std::string(align) + " >>",
+        garbage, "", image, true));
+    ASSERT_EQ(image.decoder.EncodedKind, TPDFEncodedKind::Tiff);
+    const std::string tiff = image.decoder.GetImageData();
+    ASSERT_GE(tiff.size(), 128 + garbage.size());
+    EXPECT_EQ(tiff.substr(128, garbage.size()), garbage);
+  }
+}
+
+TEST(PdxImagePaths, Jbig2DataWithGlobalsOrDamagedDataEndsInAPicture) {
+  using orvtest::jbig2::EncodeMMR;
+  orvtest::jbig2::TBitmap region(16, 8);
+  for (int x = 0; x < 16; ++x) region.Set(x, x / 2, 1);
+  orvtest::jbig2::TSegmentWriter writer;
+  writer.PageInformation(16, 8, 0);
+  writer.Region(38, region, 0, 0, 0, 1, "", EncodeMMR(region));
+  writer.EndOfPage();
+  const std::string entries = "/Width 16 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /JBIG2Decode";
+  orvtest::DecodedImage image;
+  ASSERT_TRUE(orvtest::DecodeImageObject(entries + " /DecodeParms << /JBIG2Globals 6 0 R >>", writer.Data(),
+                                         "6 0 obj << /Length 0 >> stream\n\nendstream endobj\n", image));
+  ASSERT_TRUE(image.decoder.Ready && image.decoder.Bitmap && image.decoder.Bitmap->OneBit);
+  // Black on the diagonal: 0 bits in the grey bitmap.
+  EXPECT_EQ(image.decoder.Bitmap->Pixels[0], 0x3F);
+  EXPECT_EQ(image.decoder.Bitmap->Pixels[1], 0xFF);
+
+  // The same region cut short inside its data: no exception leaves the load.
+  orvtest::DecodedImage damaged;
+  const std::string cut = writer.Data().substr(0, writer.Data().size() - 8);
+  EXPECT_NO_THROW(orvtest::DecodeImageObject(entries, cut + std::string(40, '\xFF'), "", damaged));
+}
+
+}  // namespace
+}  // namespace orv::pdx

@@ -1,0 +1,87 @@
+// JPEG pictures made by cjpeg and ImageMagick, decoded by the DCT image
+// class against djpeg's pixels.
+#include "PdxJPEG.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "JpegImage.h"
+#include "PnmFile.h"
+#include "Streams.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace orv::pdx {
+namespace {
+
+// A picture with detail in every channel, so that a channel out of place shows.
+std::string SourcePpm(int width, int height) {
+  std::string ppm = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      ppm += {static_cast<char>(x * 7 + y * 3), static_cast<char>(x * y), static_cast<char>(x + y * 11)};
+  return ppm;
+}
+
+struct JpegCase {
+  const char* name;
+  std::vector<std::string> make;  // writes IN.ppm to OUT.jpg ({in}, {out})
+  int tolerance;                  // djpeg's CMYK to RGB truncates, ours rounds
+};
+
+std::vector<std::string> Fill(std::vector<std::string> argv, const std::string& in, const std::string& out) {
+  for (auto& a : argv) {
+    if (a == "{in}") a = in;
+    if (a == "{out}") a = out;
+  }
+  return argv;
+}
+
+TEST(PdxJPEGPeers, PicturesDecodeLikeDjpeg) {
+  for (const char* tool : {"cjpeg", "djpeg", "convert"})
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  const JpegCase cases[] = {
+      {"rgb", {"cjpeg", "-quality", "85", "-outfile", "{out}", "{in}"}, 0},
+      {"grey", {"cjpeg", "-grayscale", "-outfile", "{out}", "{in}"}, 0},
+      {"progressive", {"cjpeg", "-progressive", "-sample", "2x2", "-outfile", "{out}", "{in}"}, 0},
+      {"cmyk", {"convert", "{in}", "-colorspace", "CMYK", "{out}"}, 1},
+  };
+  const auto dir = orvtest::ScratchDir();
+  const auto in = (dir / "source.ppm").string();
+  orvtest::WriteFile(in, SourcePpm(61, 37));
+  for (const JpegCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string jpg = (dir / (std::string(c.name) + ".jpg")).string();
+    const std::string ppm = (dir / (std::string(c.name) + ".pnm")).string();
+    ASSERT_EQ(orvtest::Run(Fill(c.make, in, jpg)).exitCode, 0);
+    ASSERT_EQ(orvtest::Run({"djpeg", "-pnm", "-outfile", ppm, jpg}).exitCode, 0);
+    const orvtest::PnmFile expected = orvtest::ReadPnm(ppm);
+    ASSERT_GT(expected.width, 0);
+
+    TPDFJPEGImage image;
+    TMemoryStream stream(orvtest::ReadFile(jpg));
+    image.LoadFromStream(stream);
+    // djpeg reads Adobe CMYK as inverted, as GetBitmap does by default.
+    const TBitmap& bitmap = image.GetBitmap();
+    ASSERT_EQ(bitmap.Width(), expected.width);
+    ASSERT_EQ(bitmap.Height(), expected.height);
+    int worst = 0;
+    for (int y = 0; y < expected.height; ++y) {
+      for (int x = 0; x < expected.width; ++x) {
+        const auto color = static_cast<uint32_t>(bitmap.Pixel(x, y));
+        for (int ch = 0; ch < 3; ++ch) {
+          const size_t at = (static_cast<size_t>(y) * expected.width + x) * expected.channels +
+                            (expected.channels == 1 ? 0 : ch);
+          const int ours = static_cast<int>(color >> (8 * ch) & 0xFF);
+          worst = std::max(worst, std::abs(ours - static_cast<uint8_t>(expected.samples[at])));
+        }
+      }
+    }
+    EXPECT_LE(worst, c.tolerance);
+  }
+}
+
+}  // namespace
+}  // namespace orv::pdx

@@ -1,0 +1,113 @@
+// Pages with images, masks and colour keys rendered by the renderer against
+// pdftoppm's pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "PageFixture.h"
+#include "PixelCompare.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace {
+
+// Samples w × h of c bytes a pixel as an ASCIIHex stream object, the value
+// of component k at (x, y) from the function.
+template <typename F>
+std::string HexImage(int number, const std::string& entries, int bytes, F value) {
+  static const char* kDigits = "0123456789ABCDEF";
+  std::string hex;
+  for (int i = 0; i < bytes; ++i) {
+    const int v = value(i) & 0xFF;
+    hex += kDigits[v >> 4];
+    hex += kDigits[v & 15];
+  }
+  hex += ">";
+  return std::to_string(number) + " 0 obj\n<< /Type /XObject /Subtype /Image " + entries +
+         " /Filter /ASCIIHexDecode /Length " + std::to_string(hex.size()) + " >>\nstream\n" + hex +
+         "\nendstream\nendobj\n";
+}
+
+struct ImagePage {
+  const char* name;
+  const char* content;
+  std::string objects;
+};
+
+const char* kBackground = "0.8 1 0.8 rg 0 0 200 150 re f ";
+
+std::vector<ImagePage> Pages() {
+  // 8 × 8 stencil: a ring (1 bits unpainted by default decode... 0 paints).
+  const std::string stencil = HexImage(5, "/Width 8 /Height 8 /ImageMask true /BitsPerComponent 1", 8, [](int y) {
+    return y == 0 || y == 7 ? 0x00 : y == 3 || y == 4 ? 0x7E : 0x3C;
+  });
+  // 4 × 4 Indexed 8-bit with an image mask of the same size cutting the left half.
+  const std::string indexed =
+      HexImage(5, "/Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 3 <FF0000 0000FF FFFF00 000000>] /Mask 6 0 R",
+               16, [](int i) { return (i % 4 + i / 4) % 4; }) +
+      HexImage(6, "/Width 4 /Height 4 /ImageMask true /BitsPerComponent 1", 4, [](int) { return 0x3F; });
+  // 6 × 4 RGB: black pixels keyed out; a 4-bit grey image keyed on 3..5.
+  const std::string keyed =
+      HexImage(5, "/Width 6 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [0 0 0 0 0 0]", 72,
+               [](int i) { return (i / 3) % 3 == 0 ? 0 : i * 37; }) +
+      HexImage(6, "/Width 8 /Height 2 /BitsPerComponent 4 /ColorSpace /DeviceGray /Mask [3 5]", 8,
+               [](int i) { return (i * 2) << 4 | (i * 2 + 1); });
+  // 8 × 8 RGB with a 4 × 4 soft mask; and one whose soft mask inverts with /Decode.
+  const auto rgb = [](int i) { return (i % 3 == 0) ? (i / 3) * 4 : (i % 3 == 1) ? 255 - (i / 3) * 4 : 128; };
+  const std::string halfMask =
+      HexImage(5, "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 6 0 R", 192, rgb) +
+      HexImage(6, "/Width 4 /Height 4 /BitsPerComponent 8 /ColorSpace /DeviceGray", 16,
+               [](int i) { return i % 4 < 2 ? 255 : i / 4 == 0 ? 0 : 128; });
+  const std::string decodeMask =
+      HexImage(5, "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 6 0 R", 192, rgb) +
+      HexImage(6, "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0]", 64,
+               [](int i) { return i % 8 < 4 ? 255 : 0; });
+  return {
+      {"stencil", "1 0 0 rg q 80 0 0 80 10 40 cm /Im1 Do Q 0 0 1 rg q 64 0 0 64 110 20 cm /Im1 Do Q", stencil},
+      {"indexed-mask", "q 160 0 0 120 20 15 cm /Im1 Do Q", indexed},
+      {"colour-key", "q 120 0 0 80 10 60 cm /Im1 Do Q q 160 0 0 40 20 10 cm /Im2 Do Q", keyed},
+      {"half-size-smask", "q 160 0 0 120 20 15 cm /Im1 Do Q", halfMask},
+      {"smask-decode", "q 160 0 0 120 20 15 cm /Im1 Do Q", decodeMask},
+      {"inline-and-rotated",
+       "q 100 0 0 50 20 80 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F /AHx ID\n"
+       "FF000000FF000000FFFFFF00 00000080808000FFFF00FF00> EI Q "
+       "q 0 60 -90 0 180 10 cm /Im1 Do Q",
+       HexImage(5, "/Width 3 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceGray", 6,
+                [](int i) { return i * 50; })},
+  };
+}
+
+std::string Resources() { return "/MediaBox [0 0 200 150] /Resources << /XObject << /Im1 5 0 R /Im2 6 0 R >> >>"; }
+
+TEST(ImagePagesMatchPdftoppm, WithinTheRenderTolerance) {
+  if (!orvtest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+  const auto dir = orvtest::ScratchDir();
+  for (const ImagePage& page : Pages()) {
+    SCOPED_TRACE(page.name);
+    const std::string pdf = orvtest::PagePdf(Resources(), std::string(kBackground) + page.content, page.objects);
+    const auto path = dir / (std::string(page.name) + ".pdf");
+    orvtest::WriteFile(path, pdf);
+    const auto out = dir / page.name;
+    orvtest::Run({"pdftoppm", "-r", "72", "-singlefile", path.string(), out.string()});
+    const orvtest::RgbImage reference = orvtest::ReadPpm(out.string() + ".ppm");
+    ASSERT_GT(reference.width, 0);
+
+    orvtest::RenderedPage ours(pdf);
+    ours.Draw(72);
+    EXPECT_EQ(ours.renderer->ErrorText, "");
+    const orvtest::RgbImage picture = orvtest::FromBitmap(ours.renderer->WorkBitmap());
+    const orvtest::PixelDifference difference = orvtest::ComparePixels(picture, reference);
+    std::cout << page.name << ": MAE " << difference.meanAbsoluteError << ", far " << difference.farShareShifted * 100
+              << "%\n";
+    EXPECT_TRUE(orvtest::MatchesReference(difference));
+    // The page without its images does not pass: the images are drawn.
+    orvtest::RenderedPage blank(orvtest::PagePdf(Resources(), kBackground, page.objects));
+    blank.Draw(72);
+    EXPECT_FALSE(orvtest::MatchesReference(
+        orvtest::ComparePixels(orvtest::FromBitmap(blank.renderer->WorkBitmap()), reference)));
+  }
+}
+
+}  // namespace

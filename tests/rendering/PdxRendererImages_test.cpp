@@ -1,0 +1,73 @@
+// Image XObjects in the renderer: the cache and the image-list output.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Bitmap.h"
+#include "JpegImage.h"
+#include "PageFixture.h"
+
+namespace orv::pdx {
+namespace {
+
+std::string ImageObject(int number, const std::string& entries, const std::string& data) {
+  return std::to_string(number) + " 0 obj\n<< /Type /XObject /Subtype /Image " + entries + " /Length " +
+         std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
+}
+
+const char* kResources = "/MediaBox [0 0 100 100] /Resources << /XObject << /Im1 5 0 R >> >>";
+
+TEST(PdxRendererImages, AnImageDrawnTwiceIsDecodedOnce) {
+  const std::string grey = ImageObject(5, "/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray",
+                                       std::string("\x00\xFF", 2));
+  orvtest::RenderedPage page(
+      orvtest::PagePdf(kResources, "q 50 0 0 50 0 0 cm /Im1 Do Q q 50 0 0 50 50 50 cm /Im1 Do Q", grey));
+  int reads = 0;
+  page.renderer->OnBeforeStreamRead = [&](TPDFStream* stream, TPDFIndRef*) {
+    if (stream && stream->Dictionary && stream->Dictionary->GetValue("Width")) ++reads;
+  };
+  page.Draw(72);
+  EXPECT_EQ(page.renderer->ErrorText, "");
+  EXPECT_EQ(reads, 1);
+  // Both places are drawn: left half black in each square.
+  EXPECT_EQ(page.Pixel(10, 75), 0x000000u);
+  EXPECT_EQ(page.Pixel(60, 25), 0x000000u);
+  EXPECT_EQ(page.Pixel(40, 75), 0xFFFFFFu);
+}
+
+// The image-list output keeps a JPEG's bytes as they are, with the corners
+// of the unit square where the page puts them (this output sees user space).
+TEST(PdxRendererImages, ImageListKeepsJpegBytesAndCorners) {
+  TBitmap bitmap(8, 8);
+  bitmap.FillRect(0, 0, 8, 8, 0x3366CC);
+  const auto encoded = EncodeJpeg(bitmap, 90);
+  const std::string jpeg(encoded.begin(), encoded.end());
+  const std::string image =
+      ImageObject(5, "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode", jpeg);
+  orvtest::RenderedPage page(orvtest::PagePdf(kResources, "q 40 0 0 20 10 30 cm /Im1 Do Q", image));
+  page.renderer->Kind = TPDFOutputKind::ImageList;
+  page.Draw(72);
+  ASSERT_EQ(page.renderer->ImageList.Items.size(), 1u);
+  const TPDFImageListItem& item = page.renderer->ImageList.Items[0];
+  EXPECT_EQ(item.Kind, TPDFImageListKind::Jpeg);
+  EXPECT_EQ(item.Data, jpeg);
+  EXPECT_EQ(item.Width, 8);
+  EXPECT_DOUBLE_EQ(item.BottomLeft.X, 10);
+  EXPECT_DOUBLE_EQ(item.BottomLeft.Y, 30);
+  EXPECT_DOUBLE_EQ(item.TopRight.X, 50);
+  EXPECT_DOUBLE_EQ(item.TopRight.Y, 50);
+}
+
+// A stencil painted twice from the cache takes each fill colour.
+TEST(PdxRendererImages, StencilPaintsInEachFillColour) {
+  const std::string stencil = ImageObject(5, "/Width 1 /Height 1 /ImageMask true /BitsPerComponent 1", std::string("\x00", 1));
+  orvtest::RenderedPage page(orvtest::PagePdf(
+      kResources, "1 0 0 rg q 50 0 0 50 0 0 cm /Im1 Do Q 0 0 1 rg q 50 0 0 50 50 50 cm /Im1 Do Q", stencil));
+  page.Draw(72);
+  EXPECT_EQ(page.Pixel(25, 75), 0x0000FFu);  // red in the low byte
+  EXPECT_EQ(page.Pixel(75, 25), 0xFF0000u);
+  EXPECT_EQ(page.Pixel(75, 75), 0xFFFFFFu);
+}
+
+}  // namespace
+}  // namespace orv::pdx
