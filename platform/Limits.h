@@ -158,4 +158,14 @@ inline constexpr int kMaxInlineEndCandidates = 64;
 inline constexpr uint64_t kJbig2WorkPerPixel = 16;
 inline constexpr uint64_t kMaxJbig2Patterns = 1ull << 16;
 
+// Pro renderer: CFF programs and Type 2 charstrings.
+// Nested subroutine calls and accent parts under one glyph program (the
+// format allows 10 levels).
+inline constexpr int kMaxType2CallDepth = 10;
+// Operators and numbers one glyph may execute, its subroutines included.
+inline constexpr int kMaxType2OpsPerGlyph = 100'000;
+// Operands one charstring keeps (the format's own limit is 48; some
+// producers exceed it); further numbers are dropped.
+inline constexpr size_t kMaxType2Operands = 513;
+
 }  // namespace orv::limits
