@@ -355,12 +355,15 @@ std::string TPDFType1Decoder::GetCharString(const std::string& glyphName) {
   int64_t index = GlyphIndex(glyphName);
   constexpr size_t kUnicodeDigits = 4;
   if (index < 0 && glyphName.starts_with("U+") && glyphName.size() == 2 + kUnicodeDigits) {
-    // A Unicode name goes through the OpenType cmap, else the glyph list.
+    // A Unicode name goes through the glyph list, else the OpenType cmap:
+    // the URW Symbol program keys its Unicode cmap by Symbol codes, so
+    // U+00D7 (multiply) would reach dotmath at code 0xD7.
     uint32_t u = 0;
     const char* digits = glyphName.data() + 2;
     if (std::from_chars(digits, digits + kUnicodeDigits, u, 16).ptr == digits + kUnicodeDigits) {
+      index = GlyphIndex(UnicodeToGlyphName(static_cast<uint16_t>(u)));
       const auto mapped = unicodeGlyphs_.find(u);
-      index = mapped != unicodeGlyphs_.end() ? mapped->second : GlyphIndex(UnicodeToGlyphName(static_cast<uint16_t>(u)));
+      if (index < 0 && mapped != unicodeGlyphs_.end()) index = mapped->second;
     }
   }
   if (index < 0 && glyphName.starts_with("GID:")) {

@@ -131,9 +131,10 @@ TEST(PdxCFF, GeneratedCIDKeyedFontDrawsLikeFreeType) {
   ASSERT_TRUE(face);
   TPDFType1Decoder decoder;
   ASSERT_TRUE(decoder.LoadCFF(cff));
-  ASSERT_EQ(static_cast<FT_Long>(decoder.GlyphNames().size()), face->num_glyphs);
   // A bare CID-keyed program's glyph indices are CIDs to FreeType.
   const std::vector<int> cids = {0, 3, 10, 11, 12, 20, 21, 30};
+  ASSERT_EQ(decoder.GlyphNames().size(), cids.size());
+  EXPECT_EQ(face->num_glyphs, cids.back() + 1);
   double worst = 0;
   for (size_t g = 0; g < cids.size(); ++g) {
     const std::string name = "CID:" + std::to_string(cids[g]);
@@ -147,7 +148,10 @@ TEST(PdxCFF, GeneratedCIDKeyedFontDrawsLikeFreeType) {
   std::printf("generated CID-keyed font: worst %.4f%% of pixels off\n", worst * 100);
 }
 
-TEST(PdxCFF, SymbolAndDingbatsDrawTheirUnicodeValuesLikeFreeType) {
+// The names the font collection gives the codes: Symbol's Unicode values,
+// ZapfDingbats' built-in encoding; the URW programs' cmaps are keyed by
+// those codes, so FreeType finds each code's glyph through them.
+TEST(PdxCFF, SymbolAndDingbatsCodesDrawLikeFreeType) {
   const TFTLibrary library = NewLibrary();
   ASSERT_TRUE(library);
   for (const int32_t number : {kSymbolFontNumber, kDingbatsFontNumber}) {
@@ -155,26 +159,23 @@ TEST(PdxCFF, SymbolAndDingbatsDrawTheirUnicodeValuesLikeFreeType) {
     if (!decoder) GTEST_SKIP() << "the URW OpenType fonts are not installed";
     const std::filesystem::path path =
         kUrwFolder / (number == kSymbolFontNumber ? "StandardSymbolsPS.otf" : "D050000L.otf");
-    const TFTFace face = MemoryFace(library.get(), orvtest::ReadFile(path));
+    const std::string data = orvtest::ReadFile(path);
+    const TFTFace face = MemoryFace(library.get(), data);
     ASSERT_TRUE(face);
     ASSERT_EQ(FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE), 0);
+    TPdxGlyphNames names;
+    if (number == kSymbolFontNumber) GetSymbolUnicodeNames(names);
+    else decoder->GetEncodingNames(names);
     int compared = 0;
-    FT_UInt gid = 0;
-    for (FT_ULong u = FT_Get_First_Char(face.get(), &gid); gid != 0; u = FT_Get_Next_Char(face.get(), u, &gid)) {
-      char name[16];
-      std::snprintf(name, sizeof name, "U+%04lX", u);
-      EXPECT_LE(CompareGlyphWithFreeType(*decoder, face.get(), gid, name, 50), kMaxOffShare) << path << " " << name;
+    for (FT_ULong code = 32; code < 256; ++code) {
+      const std::string& name = names[code];
+      const FT_UInt gid = FT_Get_Char_Index(face.get(), code);
+      if (name.empty() || name == ".notdef" || gid == 0) continue;
+      EXPECT_LE(CompareGlyphWithFreeType(*decoder, face.get(), gid, name, 50), kMaxOffShare)
+          << path.filename() << " code " << code << " " << name;
       ++compared;
     }
-    EXPECT_GT(compared, 180) << path;
-    // ZapfDingbats codes carry the program's own encoding names.
-    TPdxGlyphNames names;
-    decoder->GetEncodingNames(names);
-    if (number == kDingbatsFontNumber) {
-      EXPECT_EQ(names[33], "a1");
-      EXPECT_LE(CompareGlyphWithFreeType(*decoder, face.get(), FT_Get_Char_Index(face.get(), 0x2701), names[33], 50),
-                kMaxOffShare);
-    }
+    EXPECT_GE(compared, 188) << path;
   }
 }
 
