@@ -285,6 +285,8 @@ bool TPDFType1Decoder::LoadCFF(std::string_view data) {
   return true;
 }
 
+bool TPDFType1Decoder::LoadCFFObject(const TPDFStream& stream) { return LoadCFF(stream.DecodeStreamData()); }
+
 std::unique_ptr<TPDFType1Decoder> LoadStandardCFFFont(int32_t standardFontNumber) {
   std::string data;
   if (standardFontNumber == kSymbolFontNumber) data = GetSymbolFontData();

@@ -61,6 +61,8 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // Its glyphs are then also found by "U+" and four hexadecimal digits,
   // through the OpenType font's Unicode cmap or the glyph list.
   bool LoadCFF(std::string_view data);
+  // A FontFile3 stream: LoadCFF of its data after its filters.
+  bool LoadCFFObject(const TPDFStream& stream);
   void GetEncodingNames(TPdxGlyphNames& names) const { names = encodingNames_; }
 
   // eexec and charstring decryption; starts after "eexec" when the data

@@ -4,6 +4,7 @@
 
 #include "CFFBuilder.h"
 #include "FuzzReplay.h"
+#include "ObjectFixture.h"
 #include "PdxType1.h"
 #include "SfntBuilder.h"
 
@@ -182,6 +183,16 @@ TEST(PdxCFF, OpenTypeWrapperLoadsTheSameProgramAndMapsUnicode) {
   TPDFType1Decoder noTable;
   EXPECT_FALSE(noTable.LoadCFF(orvtest::BuildSfnt({{"cmap", cmap}}, kOpenTypeVersion)));
   EXPECT_TRUE(noTable.GlyphNames().empty());
+}
+
+TEST(PdxCFF, FontFile3StreamsLoadAfterTheirFilters) {
+  const std::string cff = ThreeGlyphs().Build();
+  std::string hex;
+  for (const unsigned char c : cff) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
+  orvtest::ObjectFixture objects;
+  TPDFType1Decoder decoder;
+  EXPECT_TRUE(decoder.LoadCFFObject(*objects.Stream("<< /Subtype /Type1C /Filter /ASCIIHexDecode >>", hex + ">")));
+  EXPECT_EQ(decoder.GlyphNames(), (std::vector<std::string>{".notdef", "A", "B"}));
 }
 
 TEST(PdxCFF, TruncatedProgramsLoadWhatTheyHold) {
