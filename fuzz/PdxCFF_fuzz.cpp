@@ -22,11 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   orv::pdx::TPDFType1Decoder decoder;
   decoder.LoadCFF(std::string_view(reinterpret_cast<const char*>(data), size));
-  TCountingCanvas canvas;
-  const std::vector<std::string> names = decoder.GlyphNames();
-  for (size_t g = 0; g < std::min(names.size(), kMaxGlyphsDrawn); ++g)
-    decoder.DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, names[g]);
-  for (const char* name : {"GID:0", "GID:1", "CID:1", "U+0041", "U+03B1", "A"})
-    decoder.DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, name);
+  DrawNamedGlyphs(decoder, decoder.GlyphNames(), kMaxGlyphsDrawn, {"GID:0", "GID:1", "CID:1", "U+0041", "U+03B1", "A"});
   return 0;
 }

@@ -18,20 +18,6 @@ namespace {
 
 const std::filesystem::path kUrwFolder = "/usr/share/fonts/opentype/urw-base35";
 
-std::vector<std::filesystem::path> UrwFonts() {
-  std::vector<std::filesystem::path> fonts;
-  if (!std::filesystem::exists(kUrwFolder)) return fonts;
-  for (const auto& entry : std::filesystem::directory_iterator(kUrwFolder))
-    if (entry.path().extension() == ".otf") fonts.push_back(entry.path());
-  std::sort(fonts.begin(), fonts.end());
-  return fonts;
-}
-
-TFTLibrary NewLibrary() {
-  FT_Library raw = nullptr;
-  return TFTLibrary(FT_Init_FreeType(&raw) == 0 ? raw : nullptr);
-}
-
 TFTFace MemoryFace(FT_Library library, const std::string& data) {
   FT_Face raw = nullptr;
   FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(data.data()), static_cast<FT_Long>(data.size()), 0,
@@ -52,28 +38,11 @@ std::string CFFTable(const std::string& otf) {
   return {};
 }
 
-// Compares the glyphs of a face with the decoder's glyphs of the names
-// nameOf gives; answers the worst share of pixels off.
-template <typename TNameOf>
-double CompareGlyphs(TPDFType1Decoder& decoder, FT_Face face, const std::string& label, TNameOf nameOf) {
-  double worst = 0;
-  for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
-    const std::string name = nameOf(static_cast<FT_UInt>(gid));
-    for (const double ppem : {100.0, 20.0}) {
-      const double share = CompareGlyphWithFreeType(decoder, face, static_cast<FT_UInt>(gid), name, ppem);
-      worst = std::max(worst, share);
-      EXPECT_LE(share, kMaxOffShare) << label << " glyph " << name << " at " << ppem << " px/em";
-    }
-  }
-  std::printf("%s: %ld glyphs, worst %.4f%% of pixels off\n", label.c_str(), face->num_glyphs, worst * 100);
-  return worst;
-}
-
 TEST(PdxCFF, EveryUrwOpenTypeGlyphLoadsAlikeBothWaysAndMatchesFreeType) {
-  const auto fonts = UrwFonts();
+  const auto fonts = FontFilesIn(kUrwFolder, ".otf");
   if (fonts.empty()) GTEST_SKIP() << "no URW OpenType fonts";
   EXPECT_EQ(fonts.size(), 35u);
-  const TFTLibrary library = NewLibrary();
+  const TFTLibrary library = NewFreeTypeLibrary();
   ASSERT_TRUE(library);
   for (const auto& path : fonts) {
     const std::string otf = orvtest::ReadFile(path);
@@ -87,11 +56,7 @@ TEST(PdxCFF, EveryUrwOpenTypeGlyphLoadsAlikeBothWaysAndMatchesFreeType) {
     const TFTFace face = MemoryFace(library.get(), otf);
     ASSERT_TRUE(face) << path;
     EXPECT_EQ(static_cast<FT_Long>(bare.GlyphNames().size()), face->num_glyphs) << path;
-    CompareGlyphs(bare, face.get(), path.filename().string(), [&](FT_UInt gid) {
-      char name[256] = "";
-      FT_Get_Glyph_Name(face.get(), gid, name, sizeof name);
-      return std::string(name);
-    });
+    CompareEveryNamedGlyph(bare, face.get(), path.filename().string());
   }
 }
 
@@ -124,7 +89,7 @@ orvtest::TCFFFont GeneratedCIDFont() {
 }
 
 TEST(PdxCFF, GeneratedCIDKeyedFontDrawsLikeFreeType) {
-  const TFTLibrary library = NewLibrary();
+  const TFTLibrary library = NewFreeTypeLibrary();
   ASSERT_TRUE(library);
   const std::string cff = GeneratedCIDFont().Build();
   const TFTFace face = MemoryFace(library.get(), cff);
@@ -152,7 +117,7 @@ TEST(PdxCFF, GeneratedCIDKeyedFontDrawsLikeFreeType) {
 // ZapfDingbats' built-in encoding; the URW programs' cmaps are keyed by
 // those codes, so FreeType finds each code's glyph through them.
 TEST(PdxCFF, SymbolAndDingbatsCodesDrawLikeFreeType) {
-  const TFTLibrary library = NewLibrary();
+  const TFTLibrary library = NewFreeTypeLibrary();
   ASSERT_TRUE(library);
   for (const int32_t number : {kSymbolFontNumber, kDingbatsFontNumber}) {
     const auto decoder = LoadStandardCFFFont(number);
