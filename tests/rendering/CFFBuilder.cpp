@@ -149,7 +149,7 @@ std::string TCFFFont::Build() const {
       }
       d += Op(1207);
     }
-    d += DictInteger(get("charset")) + Op(15);
+    d += DictInteger(PredefinedCharset >= 0 ? PredefinedCharset : get("charset")) + Op(15);
     if (!encoding.empty()) d += DictInteger(get("encoding")) + Op(16);
     else if (!CIDKeyed && PredefinedEncoding != 0) d += DictInteger(PredefinedEncoding) + Op(16);
     d += DictInteger(get("charstrings")) + Op(17);

@@ -23,6 +23,7 @@ struct TCFFFont {
   std::vector<double> FontMatrix;                            // none when empty
   std::string TopDictPrefix;    // raw DICT bytes written first in the Top DICT
   std::string CharsetData;      // raw charset; empty: format 0 of the glyph names
+  int PredefinedCharset = -1;   // 0 to 2: that charset instead
   std::string EncodingData;     // raw encoding; empty: the standard encoding
   int PredefinedEncoding = 0;   // used when EncodingData is empty
   bool CIDKeyed = false;

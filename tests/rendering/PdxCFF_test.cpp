@@ -53,25 +53,31 @@ TEST(PdxCFF, FontMatrixGivesTheGlyphScale) {
 TEST(PdxCFF, CharsetsNameTheGlyphs) {
   const struct {
     std::string charset;
+    int predefined;
     std::vector<std::string> names;
     const char* why;
   } rows[] = {
-      {"", {".notdef", "A", "B"}, "format 0, one SID a glyph"},
-      {std::string("\x01\x00\x64\x02", 4), {".notdef", "yen", "florin", "section"},
+      {"", -1, {".notdef", "A", "B"}, "format 0, one SID a glyph"},
+      {std::string("\x01\x00\x64\x02", 4), -1, {".notdef", "yen", "florin", "section"},
        "format 1: SID 100 and two more"},
-      {std::string("\x02\x00\x22\x00\x05", 5), {".notdef", "A", "B", "C"}, "format 2, a 16-bit count"},
-      {std::string("\x07", 1), {".notdef", ".notdef", ".notdef", ".notdef"}, "an unknown format names nothing"},
+      {std::string("\x02\x00\x22\x00\x05", 5), -1, {".notdef", "A", "B", "C"}, "format 2, a 16-bit count"},
+      {std::string("\x07", 1), -1, {".notdef", ".notdef", ".notdef", ".notdef"}, "an unknown format names nothing"},
+      {"", 0, {".notdef", "space", "exclam", "quotedbl"}, "ISOAdobe: SID i for glyph i"},
+      {"", 1, {".notdef", "space", "exclamsmall", "Hungarumlautsmall"}, "the Expert charset's own SIDs"},
+      {"", 2, {".notdef", "space", "dollaroldstyle", "dollarsuperior"}, "the Expert Subset charset"},
   };
   for (const auto& row : rows) {
     orvtest::TCFFFont font = ThreeGlyphs();
     font.Glyphs.push_back({"C", "endchar"});
     font.CharsetData = row.charset;
+    font.PredefinedCharset = row.predefined;
     TPDFType1Decoder decoder;
     decoder.LoadCFF(font.Build());
     std::vector<std::string> expected = row.names;
-    if (row.charset.empty()) expected.push_back("C");
+    if (row.charset.empty() && row.predefined < 0) expected.push_back("C");
     EXPECT_EQ(decoder.GlyphNames(), expected) << row.why;
     EXPECT_EQ(decoder.CharStrings().size(), 4u) << row.why;
+    EXPECT_EQ(decoder.CharStrings()[0], orvtest::Type2Charstring("endchar")) << row.why << ": .notdef keeps its outline";
   }
 }
 
@@ -80,17 +86,16 @@ TEST(PdxCFF, EncodingsNameTheCodes) {
   GetEncodingGlyphNames(TPdxEncodingType::Standard, standard);
   const struct {
     std::string encoding;
-    int predefined;
     std::vector<std::pair<int, std::string>> named;  // every other code .notdef
     const char* why;
   } rows[] = {
-      {std::string("\x00\x02\x41\x42", 4), 0, {{65, "A"}, {66, "B"}}, "format 0: one code a glyph"},
-      {std::string("\x01\x01\x61\x01", 4), 0, {{97, "A"}, {98, "B"}}, "format 1: a range of codes"},
-      {std::string("\x80\x01\x41\x01\xa0\x00\x01", 7), 0, {{65, "A"}, {160, "space"}},
+      {std::string("\x00\x02\x41\x42", 4), {{65, "A"}, {66, "B"}}, "format 0: one code a glyph"},
+      {std::string("\x01\x01\x61\x01", 4), {{97, "A"}, {98, "B"}}, "format 1: a range of codes"},
+      {std::string("\x80\x01\x41\x01\xa0\x00\x01", 7), {{65, "A"}, {160, "space"}},
        "the supplement bit adds codes named by SID"},
-      {std::string("\x81\x01\x41\x00\x02\x20\x00\x01\x22\x00\x22", 11), 0,
+      {std::string("\x81\x01\x41\x00\x02\x20\x00\x01\x22\x00\x22", 11),
        {{65, "A"}, {32, "space"}, {34, "A"}}, "format 1 with two supplements"},
-      {std::string("\x05", 1), 0, {}, "an unknown format names nothing"},
+      {std::string("\x05", 1), {}, "an unknown format names nothing"},
   };
   for (const auto& row : rows) {
     orvtest::TCFFFont font = ThreeGlyphs();
