@@ -167,5 +167,10 @@ inline constexpr int kMaxType2OpsPerGlyph = 100'000;
 // Operands one charstring keeps (the format's own limit is 48; some
 // producers exceed it); further numbers are dropped.
 inline constexpr size_t kMaxType2Operands = 513;
+// Bytes of INDEX entries one CFF program may copy (each entry counting one
+// more), per byte of the program and at the least: font DICTs pointing at
+// one large Subrs INDEX would copy it again for each.
+inline constexpr int64_t kCFFReadBudgetPerByte = 4;
+inline constexpr int64_t kMinCFFReadBudget = 1 << 16;
 
 }  // namespace orv::limits

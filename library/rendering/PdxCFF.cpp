@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "Limits.h"
 #include "PdxCFFTables.h"
 #include "PdxTrueTypeParser.h"
 
@@ -64,8 +65,9 @@ class TCFFReader {
 
 // An INDEX: entries read one after the other (so that together they never
 // copy more than the data holds); the reader ends after the last offset's
-// data. Offset sizes other than 1 to 4 make every entry empty.
-std::vector<std::string> ReadIndex(TCFFReader& r) {
+// data. Offset sizes other than 1 to 4 make every entry empty. Each entry
+// costs its size and one from the budget; none is read once it is spent.
+std::vector<std::string> ReadIndex(TCFFReader& r, int64_t& budget) {
   std::vector<std::string> entries;
   const uint16_t count = r.U16();
   if (count == 0) return entries;
@@ -74,8 +76,13 @@ std::vector<std::string> ReadIndex(TCFFReader& r) {
   std::vector<int64_t> offsets(size_t{count} + 1);
   for (int64_t& offset : offsets) offset = sized ? r.Unsigned(offSize) : 0;
   const int64_t dataStart = static_cast<int64_t>(r.Position()) - 1;
-  entries.reserve(count);
-  for (size_t i = 0; i < count; ++i) entries.push_back(r.Bytes(offsets[i + 1] - offsets[i]));
+  if (budget >= count) {
+    entries.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+      entries.push_back(r.Bytes(std::min(offsets[i + 1] - offsets[i], std::max<int64_t>(budget, 0))));
+      budget -= static_cast<int64_t>(entries.back().size()) + 1;
+    }
+  }
   r.Seek(std::max(static_cast<int64_t>(r.Position()), std::min<int64_t>(dataStart + offsets.back(), r.Data().size())));
   return entries;
 }
@@ -150,24 +157,27 @@ int64_t ToOffset(std::optional<double> v) { return v ? static_cast<int64_t>(*v) 
 // The whole program, read from its header on; offsets count from there.
 class TCFFLoader {
  public:
-  TCFFLoader(std::string_view cff, TCFFProgram& program) : r_(cff), p_(program) {}
+  TCFFLoader(std::string_view cff, TCFFProgram& program)
+      : r_(cff), p_(program),
+        budget_(std::max<int64_t>(limits::kMinCFFReadBudget,
+                                  static_cast<int64_t>(cff.size()) * limits::kCFFReadBudgetPerByte)) {}
 
   void Load() {
     r_.U8(), r_.U8();  // major, minor
     const uint8_t hdrSize = r_.U8();
     r_.U8();  // offSize
     r_.Seek(std::max<int64_t>(hdrSize, 4));
-    ReadIndex(r_);  // names
-    const std::vector<std::string> topDicts = ReadIndex(r_);
-    strings_ = ReadIndex(r_);
-    p_.GlobalSubrs = ReadIndex(r_);
+    ReadIndex(r_, budget_);  // names
+    const std::vector<std::string> topDicts = ReadIndex(r_, budget_);
+    strings_ = ReadIndex(r_, budget_);
+    p_.GlobalSubrs = ReadIndex(r_, budget_);
     for (const std::string& top : topDicts) LoadFont(TCFFDict(top));
   }
 
  private:
   std::vector<std::string> IndexAt(int64_t offset) {
     if (offset < 0 || !r_.Seek(offset)) return {};
-    return ReadIndex(r_);
+    return ReadIndex(r_, budget_);
   }
 
   void LoadFont(const TCFFDict& top) {
@@ -289,6 +299,9 @@ class TCFFLoader {
 
   TCFFReader r_;
   TCFFProgram& p_;
+  // Font DICTs and Top DICTs may all point at one large INDEX: what they
+  // copy together is bounded by the program's size.
+  int64_t budget_;
   std::vector<std::string> strings_;
 };
 

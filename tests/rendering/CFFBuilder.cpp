@@ -160,8 +160,8 @@ std::string TCFFFont::Build() const {
   auto fdDicts = [&](int32_t firstPrivate) {
     std::vector<std::string> dicts;
     for (const auto& [size, bytes] : fdPrivates) {
-      dicts.push_back(DictInteger(size) + DictInteger(firstPrivate) + Op(18));
-      firstPrivate += static_cast<int32_t>(bytes.size());
+      dicts.push_back(DictInteger(SharePrivate ? fdPrivates.front().first : size) + DictInteger(firstPrivate) + Op(18));
+      if (!SharePrivate) firstPrivate += static_cast<int32_t>(bytes.size());
     }
     return dicts;
   };

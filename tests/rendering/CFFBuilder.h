@@ -29,6 +29,7 @@ struct TCFFFont {
   bool CIDKeyed = false;
   std::vector<std::vector<std::string>> FontDictSubrs;
   std::string FDSelectData;     // raw FDSelect
+  bool SharePrivate = false;    // every font DICT points at the first one's Private DICT
   std::vector<std::string> ExtraStrings;  // String INDEX entries after the glyph names
 
   std::string Build() const;

@@ -4,6 +4,7 @@
 
 #include "CFFBuilder.h"
 #include "FuzzReplay.h"
+#include "Limits.h"
 #include "ObjectFixture.h"
 #include "PdxType1.h"
 #include "SfntBuilder.h"
@@ -171,6 +172,24 @@ TEST(PdxCFF, FDSelectBeyondTheFDArrayFindsNoSubroutines) {
     EXPECT_EQ(Draw(decoder, "CID:5"), "hsbw(0,0) rmoveto(0,0) rlineto(1,0) endchar");
     EXPECT_EQ(Draw(decoder, "CID:7"), "hsbw(0,0) rmoveto(0,0) endchar") << "font dictionary " << int(fd);
   }
+}
+
+TEST(PdxCFF, ProgramsCopyAtMostABudgetOfTheirSize) {
+  orvtest::TCFFFont font = CIDFont(1);
+  font.FontDictSubrs.assign(256, {});
+  font.FontDictSubrs[0].assign(2000, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 rlineto return");
+  font.SharePrivate = true;
+  const std::string cff = font.Build();
+  TCFFProgram program;
+  ASSERT_TRUE(ReadCFFProgram(cff, program));
+  ASSERT_EQ(program.FontDictSubrs.size(), 256u);
+  EXPECT_EQ(program.FontDictSubrs[0].size(), 2000u);
+  EXPECT_EQ(program.FontDictSubrs[1].size(), 2000u) << "a second font DICT reads the shared Subrs too";
+  int64_t copied = 0;
+  for (const auto& subrs : program.FontDictSubrs)
+    for (const std::string& subr : subrs) copied += static_cast<int64_t>(subr.size()) + 1;
+  EXPECT_LE(copied, static_cast<int64_t>(cff.size()) * limits::kCFFReadBudgetPerByte);
+  EXPECT_TRUE(program.FontDictSubrs.back().empty()) << "not 256 copies of the one INDEX";
 }
 
 TEST(PdxCFF, OpenTypeWrapperLoadsTheSameProgramAndMapsUnicode) {
