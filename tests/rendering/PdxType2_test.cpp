@@ -91,6 +91,13 @@ TEST(PdxType2, SubroutineBiasFollowsTheListSize) {
   EXPECT_EQ(Commands("-1131 callsubr", subrs), "hsbw(0,0) rlineto(1,2)");
 }
 
+TEST(PdxType2, ReturnEndsTheSubroutineAndEndcharTheGlyph) {
+  EXPECT_EQ(Commands("-107 callsubr 5 6 rlineto", {"1 2 rlineto return 3 4 rlineto"}),
+            "hsbw(0,0) rlineto(1,2) rlineto(5,6)");
+  EXPECT_EQ(Commands("-107 callsubr 5 6 rlineto", {"1 2 rlineto endchar"}), "hsbw(0,0) rlineto(1,2) endchar")
+      << "an endchar in a subroutine ends its caller too";
+}
+
 size_t CountOf(const std::string& text, const std::string& word) {
   size_t n = 0;
   for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
