@@ -26,10 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   decoder.SplitFontData(bytes, cleartext, static_cast<int64_t>(size) - cleartext, 0);
   decoder.ParseCleartext();
   decoder.ParsePrivate();
-  TCountingCanvas canvas;
-  const std::vector<std::string> names = decoder.GlyphNames();
-  for (size_t g = 0; g < std::min(names.size(), kMaxGlyphsDrawn); ++g)
-    decoder.DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, names[g]);
-  for (const char* name : {"GID:0", "GID:1", "GID:x", "CID:0"}) decoder.DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, name);
+  DrawNamedGlyphs(decoder, decoder.GlyphNames(), kMaxGlyphsDrawn, {"GID:0", "GID:1", "GID:x", "CID:0"});
   return 0;
 }

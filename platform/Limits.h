@@ -181,5 +181,19 @@ constexpr uint64_t JpxSampleBudget(uint64_t dataSize) {
   const uint64_t scaled = dataSize * kJpxSamplesPerByte;
   return scaled < kJpxSampleFloor ? kJpxSampleFloor : scaled;
 }
+// Pro renderer: CFF programs and Type 2 charstrings.
+// Nested subroutine calls and accent parts under one glyph program (the
+// format allows 10 levels).
+inline constexpr int kMaxType2CallDepth = 10;
+// Operators and numbers one glyph may execute, its subroutines included.
+inline constexpr int kMaxType2OpsPerGlyph = 100'000;
+// Operands one charstring keeps (the format's own limit is 48; some
+// producers exceed it); further numbers are dropped.
+inline constexpr size_t kMaxType2Operands = 513;
+// Bytes of INDEX entries one CFF program may copy (each entry counting one
+// more), per byte of the program and at the least: font DICTs pointing at
+// one large Subrs INDEX would copy it again for each.
+inline constexpr int64_t kCFFReadBudgetPerByte = 4;
+inline constexpr int64_t kMinCFFReadBudget = 1 << 16;
 
 }  // namespace orv::limits

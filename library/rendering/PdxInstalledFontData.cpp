@@ -31,6 +31,7 @@ struct TObjectSetDone {
 };
 
 constexpr const char* kDingbatsFamily = "D050000L";
+constexpr const char* kSymbolFamily = "Standard Symbols PS";
 // Listed for font mapping only: the free engine's text measuring keeps
 // "Symbol" as a family of its own.
 constexpr TFamilyAlias kSymbolStandIn{"Symbol", "Standard Symbols PS"};
@@ -118,17 +119,17 @@ std::unique_ptr<TPdxStringList> ListFamilies(int32_t charset) {
   return families;
 }
 
-std::string ReadDingbatsFont() {
+std::string ReadFamilyProgram(const char* family) {
   const std::unique_ptr<FcConfig, TConfigDone> config(FcInitLoadConfigAndFonts());
-  const std::unique_ptr<FcPattern, TPatternDone> pattern(
-      FcNameParse(reinterpret_cast<const FcChar8*>(kDingbatsFamily)));
+  const std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
+  if (pattern) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   const std::unique_ptr<FcObjectSet, TObjectSetDone> objects(FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_FONTFORMAT, nullptr));
   if (!config || !pattern || !objects) return {};
   const std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config.get(), pattern.get(), objects.get()));
   for (int i = 0; fonts && i < fonts->nfont; ++i) {
     FcChar8* file = nullptr;
-    // The family also comes as Type 1 files; the font collection reads the
-    // OpenType program.
+    // The families also come as Type 1 files; the font collection reads
+    // the OpenType program.
     if (!IsSfntFormat(fonts->fonts[i]) || FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch)
       continue;
     const std::string path = reinterpret_cast<const char*>(file);
@@ -151,7 +152,12 @@ const TPdxStringList& GetFontFamilies(int32_t charset) {
 }
 
 std::string GetDingbatsFontData() {
-  static const std::string data = ReadDingbatsFont();
+  static const std::string data = ReadFamilyProgram(kDingbatsFamily);
+  return data;
+}
+
+std::string GetSymbolFontData() {
+  static const std::string data = ReadFamilyProgram(kSymbolFamily);
   return data;
 }
 

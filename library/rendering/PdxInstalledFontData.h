@@ -35,5 +35,8 @@ const TPdxStringList& GetFontFamilies(int32_t charset);
 // The built-in dingbats font: the installed D050000L program, read once.
 // Empty when it is not installed.
 std::string GetDingbatsFontData();
+// The standard Symbol font's stand-in: the installed Standard Symbols PS
+// program, read once; empty when it is not installed.
+std::string GetSymbolFontData();
 
 }  // namespace orv::pdx

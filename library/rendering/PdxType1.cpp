@@ -5,8 +5,11 @@
 #include <optional>
 
 #include "Limits.h"
+#include "PdxCFF.h"
 #include "PdxExtra.h"
+#include "PdxInstalledFontData.h"
 #include "PdxStructure.h"
+#include "PdxType2.h"
 
 namespace orv::pdx {
 namespace {
@@ -321,8 +324,51 @@ bool TPDFType1Decoder::ParseCleartext() {
   return true;
 }
 
-// The CFF loader is not built yet: no CFF program loads.
-bool TPDFType1Decoder::LoadCFF(std::string_view) { return false; }
+bool TPDFType1Decoder::LoadCFF(std::string_view data) {
+  TCFFProgram program;
+  if (!ReadCFFProgram(data, program)) return false;
+  kind_ = TProgramKind::CFF;
+  glyphNames_ = std::move(program.GlyphNames);
+  charStrings_ = std::move(program.CharStrings);
+  cffSubroutines_ = std::move(program.LocalSubrs);
+  globalSubroutines_ = std::move(program.GlobalSubrs);
+  fontDictSubroutines_ = std::move(program.FontDictSubrs);
+  fdSelect_ = std::move(program.FDSelect);
+  if (program.HasEncoding) encodingNames_ = program.EncodingNames;
+  glyphScale_ = program.GlyphScale;
+  cidKeyed_ = program.CIDKeyed;
+  unicodeGlyphs_ = std::move(program.UnicodeGlyphs);
+  glyphIndex_.clear();
+  return true;
+}
+
+bool TPDFType1Decoder::LoadCFFObject(const TPDFStream& stream) { return LoadCFF(stream.DecodeStreamData()); }
+
+std::unique_ptr<TPDFType1Decoder> LoadStandardCFFFont(int32_t standardFontNumber) {
+  std::string data;
+  if (standardFontNumber == kSymbolFontNumber) data = GetSymbolFontData();
+  else if (standardFontNumber == kDingbatsFontNumber) data = GetDingbatsFontData();
+  if (data.empty()) return nullptr;
+  auto decoder = std::make_unique<TPDFType1Decoder>();
+  if (!decoder->LoadCFF(data) || decoder->GlyphNames().empty()) return nullptr;
+  return decoder;
+}
+
+const std::vector<std::string>* TPDFType1Decoder::CurrentLocalSubrs() const {
+  if (currentFontDict_ < 0) return &cffSubroutines_;
+  if (static_cast<size_t>(currentFontDict_) >= fontDictSubroutines_.size()) return nullptr;
+  return &fontDictSubroutines_[static_cast<size_t>(currentFontDict_)];
+}
+
+bool TPDFType1Decoder::BuildCFFCommands(const std::string& glyphName) {
+  TType2Interpreter interpreter(globalSubroutines_, [this](const std::string& name) {
+    TType2Glyph glyph;
+    glyph.Code = GetCharString(name);
+    glyph.LocalSubrs = CurrentLocalSubrs();
+    return glyph;
+  });
+  return interpreter.Build(glyphName, commands_);
+}
 
 bool TPDFType1Decoder::ParsePrivate() {
   const std::vector<std::string> tokens = Tokenize(Decrypt(kEexecKey, kEexecDrop, UnhexIfHex(encrypted_)));
@@ -342,6 +388,7 @@ bool TPDFType1Decoder::ParsePrivate() {
   const auto start = find("/CharStrings");
   if (start == tokens.end() || start == tokens.begin()) return true;
   glyphNames_.clear();
+  glyphIndex_.clear();
   charStrings_.clear();
   int64_t n = start + 1 != tokens.end() ? ToInteger(start[1]).value_or(0) : 0;
   for (auto i = start; n > 0 && tokens.end() - i > 2; ++i) {
@@ -355,14 +402,33 @@ bool TPDFType1Decoder::ParsePrivate() {
   return true;
 }
 
+int64_t TPDFType1Decoder::GlyphIndex(const std::string& glyphName) {
+  if (glyphIndex_.empty())
+    for (size_t i = 0; i < glyphNames_.size(); ++i) glyphIndex_.emplace(glyphNames_[i], static_cast<int64_t>(i));
+  const auto found = glyphIndex_.find(glyphName);
+  return found == glyphIndex_.end() ? -1 : found->second;
+}
+
 std::string TPDFType1Decoder::GetCharString(const std::string& glyphName) {
   currentFontDict_ = -1;
-  auto found = std::find(glyphNames_.begin(), glyphNames_.end(), glyphName);
-  int64_t index = found - glyphNames_.begin();
-  if (found == glyphNames_.end() && glyphName.starts_with("GID:")) {
-    found = std::find(glyphNames_.begin(), glyphNames_.end(), "CID:" + glyphName.substr(4));
+  int64_t index = GlyphIndex(glyphName);
+  constexpr size_t kUnicodeDigits = 4;
+  if (index < 0 && glyphName.starts_with("U+") && glyphName.size() == 2 + kUnicodeDigits) {
+    // A Unicode name goes through the glyph list, else the OpenType cmap:
+    // the URW Symbol program keys its Unicode cmap by Symbol codes, so
+    // U+00D7 (multiply) would reach dotmath at code 0xD7.
+    uint32_t u = 0;
+    const char* digits = glyphName.data() + 2;
+    if (std::from_chars(digits, digits + kUnicodeDigits, u, 16).ptr == digits + kUnicodeDigits) {
+      index = GlyphIndex(UnicodeToGlyphName(static_cast<uint16_t>(u)));
+      const auto mapped = unicodeGlyphs_.find(u);
+      if (index < 0 && mapped != unicodeGlyphs_.end()) index = mapped->second;
+    }
+  }
+  if (index < 0 && glyphName.starts_with("GID:")) {
+    index = GlyphIndex("CID:" + glyphName.substr(4));
     // A number that does not read is simply not found.
-    index = found != glyphNames_.end() ? found - glyphNames_.begin() : ToInteger(glyphName.substr(4)).value_or(-1);
+    if (index < 0) index = ToInteger(glyphName.substr(4)).value_or(-1);
   }
   if (index < 0 || index >= static_cast<int64_t>(charStrings_.size())) return {};
   if (index < static_cast<int64_t>(fdSelect_.size())) currentFontDict_ = fdSelect_[static_cast<size_t>(index)];

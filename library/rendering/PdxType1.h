@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -61,8 +62,12 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   bool ParseCleartext();
   bool ParsePrivate();
   // Fills the tables from a CFF program (bare, or an OpenType font with a
-  // "CFF " table); false when it is none.
+  // "CFF " table); false only for an OpenType font without that table.
+  // Its glyphs are then also found by "U+" and four hexadecimal digits,
+  // through the OpenType font's Unicode cmap or the glyph list.
   bool LoadCFF(std::string_view data);
+  // A FontFile3 stream: LoadCFF of its data after its filters.
+  bool LoadCFFObject(const TPDFStream& stream);
   void GetEncodingNames(TPdxGlyphNames& names) const { names = encodingNames_; }
 
   // eexec and charstring decryption; starts after "eexec" when the data
@@ -72,7 +77,7 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   std::vector<std::string> Tokenize(std::string_view text);
 
   // A glyph's charstring as stored (Type 1: still encrypted); empty when not
-  // found. Sets the current font dictionary.
+  // found. Sets the current font dictionary (-1 outside CID-keyed CFF).
   std::string GetCharString(const std::string& glyphName);
   // Leaves the glyph's operations in Commands(); cached per name.
   bool GetCommands(const std::string& glyphName);
@@ -95,15 +100,18 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
 
   // The font collection's resolver of indirect references.
   TPDFLookupObject OnLookupObject;
+  const std::vector<std::string>& CharStrings() const { return charStrings_; }
+  bool IsCIDKeyed() const { return cidKeyed_; }
   int16_t LenIV() const { return lenIV_; }
 
  protected:
   enum class TProgramKind : uint8_t { Type1, CFF };
-  // The CFF loader fills the tables and builds its glyphs here.
-  virtual bool BuildCFFCommands(const std::string&) { return false; }
+  // Type 2 charstrings into operations.
+  virtual bool BuildCFFCommands(const std::string& glyphName);
 
   TProgramKind kind_ = TProgramKind::Type1;
-  std::vector<std::pair<int32_t, std::string>> subroutines_;  // number, data
+  std::vector<std::pair<int32_t, std::string>> subroutines_;  // Type 1: number, data
+  std::vector<std::string> cffSubroutines_;  // CFF: the top font's local subroutines
   std::vector<std::string> globalSubroutines_;
   std::vector<std::vector<std::string>> fontDictSubroutines_;
   std::vector<int32_t> fdSelect_;
@@ -117,6 +125,10 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
  private:
   class TCharstringRun;
   std::string PlainCharstring(std::string_view stored) const;
+  int64_t GlyphIndex(const std::string& glyphName);
+  // The local subroutines of the current font dictionary; none for an
+  // FDSelect entry beyond the FDArray.
+  const std::vector<std::string>* CurrentLocalSubrs() const;
   std::string GetSubr(int32_t number) const;
   void WalkOutline(TPDFGenericShape& shape) const;
 
@@ -127,6 +139,17 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   std::map<std::string, std::unique_ptr<TPDFGenericShape>> shapeCache_;
   std::unique_ptr<TPDFStructure> structure_;  // holds the font dictionary
   TPDFDictionary* fontDictionary_ = nullptr;
+  bool cidKeyed_ = false;
+  std::unordered_map<uint32_t, uint32_t> unicodeGlyphs_;
+  // Name to its first glyph, built on the first search after loading.
+  std::unordered_map<std::string, int64_t> glyphIndex_;
 };
+
+// The rasterizer of standard font kSymbolFontNumber or kDingbatsFontNumber:
+// the installed URW OpenType (CFF) program through the CFF loader; nullptr
+// for other numbers or when it is not installed. Symbol's "U+" code names
+// reach its glyphs through the program's cmap; ZapfDingbats codes are named
+// by the program's built-in encoding (GetEncodingNames).
+std::unique_ptr<TPDFType1Decoder> LoadStandardCFFFont(int32_t standardFontNumber);
 
 }  // namespace orv::pdx

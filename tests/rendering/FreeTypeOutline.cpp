@@ -4,7 +4,11 @@
 
 #include FT_OUTLINE_H
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -157,5 +161,33 @@ double CompareGlyphWithFreeType(TPDFFontRasterizer& rasterizer, FT_Face face, FT
   return double(CountOff(ours.get(), theirs.get())) / (w * h);
 }
 
+int CompareEveryNamedGlyph(TPDFFontRasterizer& rasterizer, FT_Face face, const std::string& label) {
+  double worst = 0;
+  for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
+    char name[256] = "";
+    FT_Get_Glyph_Name(face, static_cast<FT_UInt>(gid), name, sizeof name);
+    for (const double ppem : {100.0, 20.0}) {
+      const double share = CompareGlyphWithFreeType(rasterizer, face, static_cast<FT_UInt>(gid), name, ppem);
+      worst = std::max(worst, share);
+      EXPECT_LE(share, kMaxOffShare) << label << " glyph " << name << " at " << ppem << " px/em";
+    }
+  }
+  std::printf("%s: %ld glyphs, worst %.4f%% of pixels off\n", label.c_str(), face->num_glyphs, worst * 100);
+  return static_cast<int>(face->num_glyphs);
+}
+
+TFTLibrary NewFreeTypeLibrary() {
+  FT_Library raw = nullptr;
+  return TFTLibrary(FT_Init_FreeType(&raw) == 0 ? raw : nullptr);
+}
+
+std::vector<std::filesystem::path> FontFilesIn(const std::filesystem::path& folder, std::string_view extension) {
+  std::vector<std::filesystem::path> fonts;
+  if (!std::filesystem::exists(folder)) return fonts;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().extension() == extension) fonts.push_back(entry.path());
+  std::sort(fonts.begin(), fonts.end());
+  return fonts;
+}
 
 }  // namespace orv::pdx

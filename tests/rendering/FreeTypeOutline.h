@@ -3,9 +3,12 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "PdxFontRasterizer.h"
 
@@ -28,5 +31,15 @@ inline constexpr double kMaxOffShare = 0.005;
 // pixels off.
 double CompareGlyphWithFreeType(TPDFFontRasterizer& rasterizer, FT_Face face, FT_UInt gid,
                                 const std::string& glyphName, double ppem);
+
+// Every glyph of the face by the name FreeType gives it, at 100 and 20
+// px/em, each expected within kMaxOffShare; prints the worst share and
+// answers the number of glyphs.
+int CompareEveryNamedGlyph(TPDFFontRasterizer& rasterizer, FT_Face face, const std::string& label);
+
+TFTLibrary NewFreeTypeLibrary();
+// The files of a folder with the extension (".otf"), sorted; none when the
+// folder is missing.
+std::vector<std::filesystem::path> FontFilesIn(const std::filesystem::path& folder, std::string_view extension);
 
 }  // namespace orv::pdx

@@ -25,42 +25,13 @@ void Load(TPDFType1Decoder& decoder, const orvtest::TType1Font::TProgram& progra
   decoder.ParsePrivate();
 }
 
-std::vector<std::filesystem::path> UrwFonts() {
-  std::vector<std::filesystem::path> fonts;
-  if (!std::filesystem::exists(kUrwFolder)) return fonts;
-  for (const auto& entry : std::filesystem::directory_iterator(kUrwFolder))
-    if (entry.path().extension() == ".t1") fonts.push_back(entry.path());
-  std::sort(fonts.begin(), fonts.end());
-  return fonts;
-}
-
-TFTLibrary NewLibrary() {
-  FT_Library raw = nullptr;
-  return TFTLibrary(FT_Init_FreeType(&raw) == 0 ? raw : nullptr);
-}
-
-// Compares every glyph FreeType finds by name at two sizes; answers the
-// number of glyphs compared.
-int CompareEveryGlyph(TPDFType1Decoder& decoder, FT_Face face, const std::string& label) {
-  double worst = 0;
-  for (FT_Long gid = 0; gid < face->num_glyphs; ++gid) {
-    char name[256] = "";
-    FT_Get_Glyph_Name(face, static_cast<FT_UInt>(gid), name, sizeof name);
-    for (const double ppem : {100.0, 20.0}) {
-      const double share = CompareGlyphWithFreeType(decoder, face, static_cast<FT_UInt>(gid), name, ppem);
-      worst = std::max(worst, share);
-      EXPECT_LE(share, kMaxOffShare) << label << " glyph " << name << " at " << ppem << " px/em";
-    }
-  }
-  std::printf("%s: %ld glyphs, worst %.4f%% of pixels off\n", label.c_str(), face->num_glyphs, worst * 100);
-  return static_cast<int>(face->num_glyphs);
-}
+std::vector<std::filesystem::path> UrwFonts() { return FontFilesIn(kUrwFolder, ".t1"); }
 
 TEST(PdxType1, EveryUrwGlyphMatchesFreeTypesOutline) {
   const auto fonts = UrwFonts();
   if (fonts.empty()) GTEST_SKIP() << "no URW base fonts";
   EXPECT_EQ(fonts.size(), 35u);
-  const TFTLibrary library = NewLibrary();
+  const TFTLibrary library = NewFreeTypeLibrary();
   ASSERT_TRUE(library);
   for (const auto& path : fonts) {
     FT_Face raw = nullptr;
@@ -69,7 +40,7 @@ TEST(PdxType1, EveryUrwGlyphMatchesFreeTypesOutline) {
     TPDFType1Decoder decoder;
     Load(decoder, orvtest::SplitType1File(orvtest::ReadFile(path.string())));
     EXPECT_EQ(static_cast<FT_Long>(decoder.GlyphNames().size()), face->num_glyphs) << path;
-    CompareEveryGlyph(decoder, face.get(), path.filename().string());
+    CompareEveryNamedGlyph(decoder, face.get(), path.filename().string());
   }
 }
 
@@ -154,7 +125,7 @@ TEST(PdxType1, GeneratedFontsDrawLikeFreeType) {
       {-1, orvtest::TEexecForm::Binary, "charstrings not encrypted"},
       {4, orvtest::TEexecForm::Hex, "an eexec part in hexadecimal digits"},
   };
-  const TFTLibrary library = NewLibrary();
+  const TFTLibrary library = NewFreeTypeLibrary();
   ASSERT_TRUE(library);
   for (const TCase& c : cases) {
     const auto program = FeatureFont(c.lenIV, c.form).Build();
@@ -167,7 +138,7 @@ TEST(PdxType1, GeneratedFontsDrawLikeFreeType) {
     TPDFType1Decoder decoder;
     Load(decoder, program);
     EXPECT_EQ(decoder.GlyphNames().size(), 8u) << c.why;
-    EXPECT_EQ(CompareEveryGlyph(decoder, face.get(), c.why), 8);
+    EXPECT_EQ(CompareEveryNamedGlyph(decoder, face.get(), c.why), 8);
   }
 }
 
