@@ -190,6 +190,7 @@ class TPDFRenderer {
   void ShowCompositeString(const std::string& bytes, TTextShow& show);
   void ShowSimpleString(const std::string& bytes, TTextShow& show);
   void DrawTextGlyph(TTextShow& show, const std::string& glyphName);
+  TPdxMatrix SnappedGlyphMatrix(double x, double y) const;
   void RunType3Glyph(TPDFType3Rasterizer& font, const std::string& glyphName, double x, double y);
   void PaintText(int32_t mode);
   void ReadArray();

@@ -161,8 +161,18 @@ void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) 
   if (show.Type3) {
     RunType3Glyph(*show.Type3, glyphName, show.Advance, rise);
   } else {
-    rasterizer->DrawGlyph(*canvas_, matrix_, show.Advance, rise, glyphName);
+    rasterizer->DrawGlyph(*canvas_, SnappedGlyphMatrix(show.Advance, rise), show.Advance, rise, glyphName);
   }
+}
+
+// Upright glyphs sit on whole output pixels vertically, so a line of text
+// shares one baseline row as the peer renderers draw it.
+TPdxMatrix TPDFRenderer::SnappedGlyphMatrix(double x, double y) const {
+  TPdxMatrix m = matrix_;
+  if (m[1] != 0 || m[2] != 0) return m;
+  const TPdxPoint origin = MatrixTransformPoint(m, {x, y});
+  m[5] += std::round(origin.Y) - origin.Y;
+  return m;
 }
 
 void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& glyphName, double x, double y) {
