@@ -186,6 +186,8 @@ class TPDFRenderer {
   void ShowText();
   // ' and ": the next line, then the string (" sets the spacings first).
   void ShowNextLine(bool setsSpacing);
+  // Glyphs drawn under the text and glyph matrices; the text matrix advances.
+  void ShowInGlyphSpace(TTextShow& show);
   void ShowOperands(TTextShow& show);
   void ShowCompositeString(const std::string& bytes, TTextShow& show);
   void ShowSimpleString(const std::string& bytes, TTextShow& show);

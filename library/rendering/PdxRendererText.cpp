@@ -82,6 +82,13 @@ void TPDFRenderer::ShowText() {
   }
   ApplyFillStyle(TPdxFillRule::NonZero);
   ApplyStrokeStyle();
+  ShowInGlyphSpace(show);
+  // Painted in user space: the line width is the state's.
+  PaintText(state.TextRenderMode);
+}
+
+void TPDFRenderer::ShowInGlyphSpace(TTextShow& show) {
+  auto& state = run_->State;
   struct TKeepMatrix {
     TPdxMatrix& matrix;
     TPdxMatrix kept;
@@ -105,7 +112,6 @@ void TPDFRenderer::ShowText() {
                     show.SpacingUnits;
   MatrixMultiply(state.TextMatrix, {1, 0, 0, 1, tx, 0}, state.TextMatrix);
   run_->ArrayCount = 0;
-  PaintText(state.TextRenderMode);
 }
 
 void TPDFRenderer::ShowOperands(TTextShow& show) {
@@ -190,6 +196,9 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
   const std::string procedure = font.GetCharProc(glyphName);
   RunContent(*canvas_, dictionary, &procedure, nullptr);
   RestoreGraphicsState(false);
+  // The procedure painted its glyph; what it left of a path is not text
+  // outline for the string's own painting.
+  canvas_->BeginPath();
   matrix_ = keptMatrix;
   FallbackResources = keptFallback;
   fonts_->SelectFontByNumber(keptFont);
