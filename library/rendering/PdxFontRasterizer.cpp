@@ -22,8 +22,7 @@ TPdxMatrix MatrixThen(const TPdxMatrix& a, const TPdxMatrix& b) {
 }
 
 TPDFObject* TPDFFontRasterizer::ResolveRef(TPDFObject* object) const {
-  if (!PdxCast<TPDFIndRef>(object)) return object;
-  return OnLookupObject ? OnLookupObject(object) : static_cast<TPDFIndRef*>(object)->ResolveIndRef();
+  return ResolveThrough(OnLookupObject, object);
 }
 
 namespace {
@@ -184,10 +183,6 @@ TPDFCMap TPDFFontCollection::ParseTextCMap(std::string_view text, bool& oneByte)
   return map;
 }
 
-}  // namespace orv::pdx
-
-namespace orv::pdx {
-
 namespace {
 
 // Font descriptor flags.
@@ -203,11 +198,6 @@ constexpr size_t kHeiseiRecordSize = 513;
 constexpr std::string_view kHeiseiName = "HeiseiKakuGo-W5";
 // The entry name of the built-in dingbats font.
 constexpr std::string_view kDingbatsName = "Dingbats";
-
-bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
-bool EndsWith(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
 
 bool IsSubsetTag(std::string_view s) {
   if (s.size() <= 7 || s[6] != '+') return false;
@@ -246,7 +236,7 @@ std::unique_ptr<TPDFFontRasterizer> CFFDecoder(std::string_view data) {
 
 void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags) {
   std::string s(baseFont);
-  if (EndsWith(s, "MT")) s.resize(s.size() - 2);
+  if (std::string_view(s).ends_with("MT")) s.resize(s.size() - 2);
   if (const size_t mt = s.find("MT-"); mt != std::string::npos) s.erase(mt, 3);
   if (IsSubsetTag(s)) s.erase(0, 7);
   if (const size_t plus = s.find('+'); plus != std::string::npos) s.resize(plus);
@@ -258,7 +248,7 @@ void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags) {
     s = std::string(kStandardFontAliases[static_cast<size_t>(row - 1)].Replacement);
   TFontStyles style = 0;
   for (const auto& [suffix, added] : {std::pair{",Bold", fsBold}, {",Italic", fsItalic}, {",BoldItalic", fsBold | fsItalic}}) {
-    if (!EndsWith(s, suffix)) continue;
+    if (!std::string_view(s).ends_with(suffix)) continue;
     s.resize(s.size() - std::string_view(suffix).size());
     style |= added;
   }
@@ -370,8 +360,7 @@ TPDFFontCollection::TPDFFontCollection() = default;
 TPDFFontCollection::~TPDFFontCollection() = default;
 
 TPDFObject* TPDFFontCollection::ResolveRef(TPDFObject* object) const {
-  if (!PdxCast<TPDFIndRef>(object)) return object;
-  return OnLookupObject ? OnLookupObject(object) : static_cast<TPDFIndRef*>(object)->ResolveIndRef();
+  return ResolveThrough(OnLookupObject, object);
 }
 
 int64_t TPDFFontCollection::IndexOfObjectNumber(int32_t number) const {
@@ -640,7 +629,7 @@ void TPDFFontCollection::TLoader::LoadType1Family() {
       rasterizer = std::move(decoder);
     }
   }
-  if (!rasterizer && StartsWith(entry_->BaseFontName, kHeiseiName)) {
+  if (!rasterizer && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
     auto japanese = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
     const TPdxStringList& families = GetFontFamilies(kShiftJISCharset);
     TFont& font = japanese->GetFont();
@@ -759,7 +748,7 @@ void TPDFFontCollection::TLoader::ReadWidths() {
   if (subtype_ == "CIDFontType0" || subtype_ == "CIDFontType2") {
     auto* dw = Get<TPDFNumeric>(dict_, "DW");
     const auto defaultWidth = dw ? static_cast<int32_t>(std::lround(dw->GetValue())) : kDefaultCIDWidth;
-    if (subtype_ == "CIDFontType0" && StartsWith(entry_->BaseFontName, kHeiseiName)) {
+    if (subtype_ == "CIDFontType0" && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
       entry_->CIDWidths = LoadBuiltInCIDWidths(InflateString(HeiseiKakuGoWidthData()), defaultWidth);
     } else if (auto* w = Get<TPDFArray>(dict_, "W")) {
       entry_->CIDWidths = owner_.ParseCIDWidths(*w, defaultWidth);

@@ -94,9 +94,7 @@ TPDFRenderer::TPDFRenderer(TPDFFontCollection* fonts)
 TPDFRenderer::~TPDFRenderer() = default;
 
 TPDFObject* TPDFRenderer::ResolveObject(TPDFObject* object) {
-  auto* ref = PdxCast<TPDFIndRef>(object);
-  if (!ref) return object;
-  return OnLookupObject ? OnLookupObject(object) : ref->ResolveIndRef();
+  return ResolveThrough(OnLookupObject, object);
 }
 
 TPDFObject* TPDFRenderer::GetInheritedValue(TPDFDictionary* dictionary, std::string_view key) {
