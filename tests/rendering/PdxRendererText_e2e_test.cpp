@@ -110,4 +110,31 @@ TEST(TextPagesMatchPeers, ProducersPagesAtTwoResolutions) {
   }
 }
 
+// First pages of the sample files, with embedded Type 1 programs (pdflatex),
+// composite TrueType fonts (pdfkit, an Identity-H Arabic page) and a
+// standard font through an installed face. (The Google document with its
+// Type 3 font also holds an image, which this renderer does not draw yet.)
+TEST(TextPagesMatchPeers, SampleFilesFirstPages) {
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
+  const auto dir = orvtest::ScratchDir();
+  for (const char* name : {"pdflatex-4-pages.pdf", "multicolumn.pdf", "pdfkit.pdf",
+                           "habibi.pdf", "reportlab-overlay.pdf", "002-trivial-libre-office-writer.pdf"}) {
+    const fs::path pdf = dir / name;
+    fs::copy_file(orvtest::CorpusDir() / name, pdf);
+    for (int dpi : {72, 150}) {
+      const auto ours = Ours(pdf, dpi);
+      for (const char* tool : {"mutool", "pdftoppm"}) {
+        const auto difference = orvtest::ComparePixels(ours, Peer(tool, pdf, dpi));
+        std::cout << name << " " << dpi << " dpi vs " << tool << ": MAE " << difference.meanAbsoluteError
+                  << ", far with tolerance " << difference.farShareShifted * 100 << "%\n";
+        EXPECT_TRUE(orvtest::MatchesReference(difference))
+            << name << " at " << dpi << " dpi against " << tool << ": MAE " << difference.meanAbsoluteError
+            << ", far with tolerance " << difference.farShareShifted * 100 << "%";
+      }
+    }
+  }
+}
+
 }  // namespace
