@@ -46,6 +46,8 @@ void TPDFRenderer::SelectFont() {
     }
   }
   if (!run_->Resources || text.empty() || text[0] != '/') return;
+  fonts_->OnBeforeStreamData = OnBeforeStreamRead;
+  fonts_->OnAfterStreamData = OnAfterStreamRead;
   auto* fonts = ResourceCategory("Font");
   TPDFObject* value = fonts ? fonts->GetValue(text.substr(1)) : nullptr;
   if (auto* reference = PdxCast<TPDFIndRef>(value)) {
@@ -161,6 +163,8 @@ void TPDFRenderer::ShowSimpleString(const std::string& bytes, TTextShow& show) {
 
 void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) {
   TPDFFontRasterizer* rasterizer = show.Font->Rasterizer.get();
+  // TODO(39): kind 5 hands each glyph's Unicode text and advance to the
+  // text funnel; until it exists the text only advances there.
   if (Kind == TPDFOutputKind::TextExtraction || !run_->Visible || !rasterizer) return;
   const auto& state = run_->State;
   const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
