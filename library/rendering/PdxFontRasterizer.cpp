@@ -515,6 +515,7 @@ class TPDFFontCollection::TLoader {
   void LoadInstalledFont();
   void LoadType3();
   void LoadType0();
+  void ReadStandardWidths();
   void ReadWidths();
   void ReadCIDSystemInfo();
   void ReadUnicode(TPDFFontCollectionData& entry);
@@ -567,7 +568,7 @@ void TPDFFontCollection::TLoader::Load(TPDFObject* fontObject) {
     else if (subtype_ == "Type0" && depth_ == 0) return LoadType0();
     LoadInstalledFont();
     if (differences_) ApplyDifferences(entry_->GlyphNames, *differences_);
-    if (standardNumber_ > 0) GetStandardFontWidths(standardNumber_, entry_->GlyphNames, entry_->Widths);
+    if (standardNumber_ > 0) ReadStandardWidths();
     ReadCIDSystemInfo();
     ReadWidths();
   }
@@ -730,6 +731,20 @@ void TPDFFontCollection::TLoader::LoadType0() {
   entry.OneByteCodes = encodingOneByte_;
   cidKeyed_ = true;
   ReadUnicode(entry);
+}
+
+// The Symbol width table is keyed by Symbol glyph names, while a standard
+// Symbol font's codes carry "U+" names: those codes take the width of the
+// Symbol encoding's name for the code.
+void TPDFFontCollection::TLoader::ReadStandardWidths() {
+  TPdxGlyphNames names = entry_->GlyphNames;
+  if (standardNumber_ == kSymbolFontNumber) {
+    TPdxGlyphNames symbolNames;
+    GetEncodingGlyphNames(TPdxEncodingType::Symbol, symbolNames);
+    for (size_t code = 0; code < names.size(); ++code)
+      if (std::string_view(names[code]).starts_with("U+")) names[code] = symbolNames[code];
+  }
+  GetStandardFontWidths(standardNumber_, names, entry_->Widths);
 }
 
 void TPDFFontCollection::TLoader::ReadCIDSystemInfo() {

@@ -113,6 +113,8 @@ TEST(PdxFontCollection, FontDictionariesGiveMetricsNamesAndWidths) {
   EXPECT_EQ(helvetica.Descent, -207);
   TPDFFontCollectionData& symbol = fonts.Load("<< /Subtype /Type1 /BaseFont /Symbol >>");
   EXPECT_EQ(symbol.GlyphNames[97], "U+03B1");
+  EXPECT_EQ(symbol.Widths[97], 631) << "alpha's width through the Symbol glyph name";
+  EXPECT_EQ(symbol.Widths[32], 250);
   TPDFFontCollectionData& widths =
       fonts.Load("<< /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 300 /Widths [100 /x 300] "
                  "/Encoding << /Differences [66 /eacute] >> >>");
