@@ -1,10 +1,13 @@
 // links: orv_rendering
-// Runs arbitrary bytes as a page's content, and as a form the page can call,
-// over resources of every kind the interpreter looks up, at a low resolution.
+// Runs arbitrary bytes as a page's content, as a form the page can call and
+// as a Type 3 glyph procedure, over resources of every kind the interpreter
+// looks up (fonts of each kind the collection loads), at a low resolution.
+// The bytes also go through the Type 3 rasterizer's own path interpreter.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "PdxFontRasterizer.h"
 #include "PdxRenderer.h"
 
 namespace {
@@ -18,7 +21,15 @@ constexpr const char* kPage =
     "/C1 [1 0 0 0] /N 1 >>] /L [/Lab << /WhitePoint [0.95 1 1.09] >>] "
     "/N [/DeviceN [/A /B] /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >>] "
     "/I [/ICCBased 5 0 R] >> "
-    "/Properties << /P << /Usage << /View << /ViewState /OFF >> >> >> >> >> >>";
+    "/Properties << /P << /Usage << /View << /ViewState /OFF >> >> >> >> "
+    "/Font << /F 4 0 R /T 6 0 R /H 7 0 R /C 9 0 R /D << /Subtype /Type3 /CharProcs << /a 2 0 R >> >> >> >> >>";
+
+constexpr const char* kType3 =
+    "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /a 8 0 R /b 2 0 R >> "
+    "/Encoding << /Differences [97 /a /b] >> /FirstChar 97 /LastChar 98 /Widths [1000 500] >>";
+constexpr const char* kComposite =
+    "<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 /BaseFont /Arial "
+    "/W [1 [500 600] 10 20 300] /FontDescriptor << /Flags 32 >> >>] >>";
 
 }  // namespace
 
@@ -27,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orv::pdx;
   const std::string content(reinterpret_cast<const char*>(data), size);
   TPDFStructure structure;
-  TPDFObject* objects[6] = {};
+  constexpr int32_t kObjects = 10;
+  TPDFObject* objects[kObjects] = {};
   objects[0] = structure.StringToObject(kPage);
   auto* form = structure.NewStream(content, false);
   form->Dictionary->SetValue("Subtype", structure.NewName("Form"));
@@ -37,14 +49,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   objects[3] = structure.StringToObject("<< /Rect [5 5 25 25] /AP << /N 1 0 R >> >>");
   objects[4] = structure.StringToObject("<< /Type /Font >>");
   objects[5] = structure.NewStream("", false);
-  TPDFRenderer renderer(nullptr);
+  objects[6] = structure.StringToObject(kType3);
+  objects[7] = structure.StringToObject("<< /Subtype /Type1 /BaseFont /Helvetica >>");
+  objects[8] = structure.NewStream("1000 0 0 0 1000 1000 d1 0 0 m 1000 0 l 500 800 l h f", false);
+  objects[9] = structure.StringToObject(kComposite);
+  TPDFFontCollection fonts;
+  fonts.MakeRasterizers = true;
+  TPDFRenderer renderer(&fonts);
   renderer.OnLookupObject = [&](TPDFObject* object) -> TPDFObject* {
     auto* ref = PdxCast<TPDFIndRef>(object);
-    return ref && ref->RefNumber > 0 && ref->RefNumber < 6 ? objects[ref->RefNumber] : nullptr;
+    return ref && ref->RefNumber > 0 && ref->RefNumber < kObjects ? objects[ref->RefNumber] : nullptr;
   };
+  fonts.OnLookupObject = renderer.OnLookupObject;
   renderer.Page = PdxCast<TPDFDictionary>(objects[0]);
   renderer.GDIPlusSettings.UseGDIPlus = 1;
   renderer.DPI = 24;
   renderer.DrawPage();
+  TPDFType3Rasterizer glyphs;
+  glyphs.OnLookupObject = renderer.OnLookupObject;
+  glyphs.LoadFont(*PdxCast<TPDFDictionary>(objects[6]));
+  TPDFPicasso canvas;
+  glyphs.DrawGlyph(canvas, {2, 0, 0, 2, 1, 1}, 5, 5, "b");
   return 0;
 }

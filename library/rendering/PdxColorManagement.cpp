@@ -150,10 +150,14 @@ double TPDFLabColorSpace::DecodeB(double sample, double maxSample) const {
 
 // ---- TPDFTintedColorSpace
 
-TPDFObject* TPDFTintedColorSpace::ResolveObject(TPDFObject* object) const {
+TPDFObject* ResolveThrough(const TPDFLookupObject& lookup, TPDFObject* object) {
   auto* ref = PdxCast<TPDFIndRef>(object);
   if (!ref) return object;
-  return OnLookupObject ? OnLookupObject(object) : ref->ResolveIndRef();
+  return lookup ? lookup(object) : ref->ResolveIndRef();
+}
+
+TPDFObject* TPDFTintedColorSpace::ResolveObject(TPDFObject* object) const {
+  return ResolveThrough(OnLookupObject, object);
 }
 
 std::string TPDFTintedColorSpace::AlternateOf(TPDFObject* item) {

@@ -1,8 +1,17 @@
 #include "PdxFontRasterizer.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "Limits.h"
+#include "PdxCMap.h"
 #include "PdxExtra.h"
+#include "PdxFlate.h"
+#include "PdxInlineImage.h"
+#include "PdxInstalledFontData.h"
+#include "PdxRenderer.h"
+#include "PdxTrueTypeRasterizer.h"
+#include "PdxType1.h"
 
 namespace orv::pdx {
 
@@ -10,6 +19,10 @@ TPdxMatrix MatrixThen(const TPdxMatrix& a, const TPdxMatrix& b) {
   return {a[0] * b[0] + a[1] * b[2],        a[0] * b[1] + a[1] * b[3],
           a[2] * b[0] + a[3] * b[2],        a[2] * b[1] + a[3] * b[3],
           a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+}
+
+TPDFObject* TPDFFontRasterizer::ResolveRef(TPDFObject* object) const {
+  return ResolveThrough(OnLookupObject, object);
 }
 
 namespace {
@@ -169,5 +182,632 @@ TPDFCMap TPDFFontCollection::ParseTextCMap(std::string_view text, bool& oneByte)
   }
   return map;
 }
+
+namespace {
+
+// Font descriptor flags.
+constexpr int32_t kFixedPitchFlag = 1;
+constexpr int32_t kSerifFlag = 2;
+constexpr int32_t kSymbolicFlag = 4;
+constexpr int32_t kItalicFlag = 64;
+
+constexpr int32_t kDefaultMissingWidth = 750;
+constexpr int32_t kDefaultCIDWidth = 1000;
+constexpr int64_t kMaxCID = 0xFFFF;
+constexpr size_t kHeiseiRecordSize = 513;
+constexpr std::string_view kHeiseiName = "HeiseiKakuGo-W5";
+// The entry name of the built-in dingbats font.
+constexpr std::string_view kDingbatsName = "Dingbats";
+
+bool IsSubsetTag(std::string_view s) {
+  if (s.size() <= 7 || s[6] != '+') return false;
+  return std::all_of(s.begin(), s.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+// Descriptor metrics in 1000ths; descriptors written as fractions of an em
+// are scaled up.
+double ReadMetric(double value, bool descent) {
+  const bool whole = descent ? std::fabs(value) > 1 : value > 1;
+  return whole ? std::round(value) : value * 1000;
+}
+
+std::string RemoveBlanks(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
+  return s;
+}
+
+TPdxEncodingType EncodingTypeOf(std::string_view name) {
+  if (name == "MacRomanEncoding") return TPdxEncodingType::MacRoman;
+  if (name == "WinAnsiEncoding") return TPdxEncodingType::WinAnsi;
+  if (name == "PDFDocEncoding") return TPdxEncodingType::PDFDoc;
+  if (name == "MacExpertEncoding") return TPdxEncodingType::MacExpert;
+  return TPdxEncodingType::Standard;
+}
+
+// The CFF decoder for an OpenType font with a "CFF " table; null when it
+// does not load.
+std::unique_ptr<TPDFFontRasterizer> CFFDecoder(std::string_view data) {
+  auto decoder = std::make_unique<TPDFType1Decoder>();
+  if (!decoder->LoadCFF(data)) return nullptr;
+  return decoder;
+}
+
+}  // namespace
+
+void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags) {
+  std::string s(baseFont);
+  if (std::string_view(s).ends_with("MT")) s.resize(s.size() - 2);
+  if (const size_t mt = s.find("MT-"); mt != std::string::npos) s.erase(mt, 3);
+  if (IsSubsetTag(s)) s.erase(0, 7);
+  if (const size_t plus = s.find('+'); plus != std::string::npos) s.resize(plus);
+  for (const auto& [from, to] : {std::pair{"-Bold", ",Bold"}, {"-Italic", ",Italic"}, {"-Oblique", ",Italic"},
+                                 {"-BoldItalic", ",BoldItalic"}, {"-BoldOblique", ",BoldItalic"},
+                                 {",Bold,Bold", ",Bold"}})
+    s = PdxStringReplace(s, from, to, TPdxReplaceFlags::ReplaceAll);
+  if (const int32_t row = StandardFontNumber(s); row > 0)
+    s = std::string(kStandardFontAliases[static_cast<size_t>(row - 1)].Replacement);
+  TFontStyles style = 0;
+  for (const auto& [suffix, added] : {std::pair{",Bold", fsBold}, {",Italic", fsItalic}, {",BoldItalic", fsBold | fsItalic}}) {
+    if (!std::string_view(s).ends_with(suffix)) continue;
+    s.resize(s.size() - std::string_view(suffix).size());
+    style |= added;
+  }
+  const TPdxStringList& families = GetFontFamilies(kAllCharsets);
+  for (int32_t i = 0; i < families.GetCount(); ++i) {
+    const std::string& family = families.GetString(i);
+    const bool italicName = family + "Italic" == s;
+    if (family != s && RemoveBlanks(family) != s && !italicName) continue;
+    font.Name = family;
+    font.Style = italicName ? style | fsItalic : style;
+    return;
+  }
+  font.Name = "Arial";
+  if (flags & kFixedPitchFlag) font.Name = "Courier";
+  if (flags & kSerifFlag) font.Name = "Times New Roman";
+  if (flags & kItalicFlag) font.Style |= fsItalic;
+}
+
+void TPDFType3Rasterizer::LoadFont(TPDFDictionary& dictionary) {
+  dictionary_ = &dictionary;
+  if (auto* matrix = PdxCast<TPDFArray>(ResolveRef(dictionary.GetValue("FontMatrix")));
+      matrix && matrix->GetCount() == 6) {
+    for (int32_t i = 0; i < 6; ++i)
+      if (auto* n = PdxCast<TPDFNumeric>(ResolveRef(matrix->GetItem(i)))) FontMatrix[static_cast<size_t>(i)] = n->GetValue();
+  }
+  auto* procedures = PdxCast<TPDFDictionary>(ResolveRef(dictionary.GetValue("CharProcs")));
+  if (!procedures) return;
+  for (const TPDFDictionaryEntry& entry : procedures->Pairs) {
+    if (!entry.Key) continue;
+    std::string text;
+    auto* reference = PdxCast<TPDFIndRef>(entry.Value);
+    if (auto* stream = PdxCast<TPDFStream>(ResolveRef(entry.Value)); stream && reference) {
+      if (OnBeforeStreamData) OnBeforeStreamData(stream, reference);
+      text = stream->DecodeStreamData();
+      if (OnAfterStreamData) OnAfterStreamData(stream, reference);
+    }
+    procedures_.emplace(entry.Key->Value, std::move(text));
+  }
+}
+
+const std::string& TPDFType3Rasterizer::GetCharProc(const std::string& glyphName) const {
+  static const std::string kNone;
+  const auto found = procedures_.find(glyphName);
+  return found == procedures_.end() ? kNone : found->second;
+}
+
+namespace {
+
+// Glyph-procedure operands popped as numbers; an empty list gives 0.
+class TGlyphOperands {
+ public:
+  void Push(std::string_view token) { items_.emplace_back(token); }
+  double Pop() {
+    if (items_.empty()) return 0;
+    const double value = PDFStrToFloat(items_.back());
+    items_.pop_back();
+    return value;
+  }
+  TPdxPoint PopPoint(const TPdxMatrix& m) {
+    const double y = Pop();
+    return MatrixTransformPoint(m, {Pop(), y});
+  }
+
+ private:
+  std::vector<std::string> items_;
+};
+
+}  // namespace
+
+bool TPDFType3Rasterizer::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
+                                    const std::string& glyphName) {
+  const auto found = procedures_.find(glyphName);
+  if (found == procedures_.end()) return false;
+  TPdxMatrix m = MatrixThen({1, 0, 0, 1, x, y}, matrix);
+  canvas.BeginPath();
+  const std::string_view text = found->second;
+  TGlyphOperands operands;
+  size_t position = 0;
+  for (std::string_view token = NextContentToken(text, position); !token.empty();
+       token = NextContentToken(text, position)) {
+    if (token == "m" || token == "l") {
+      const TPdxPoint p = operands.PopPoint(m);
+      if (token == "m") canvas.MoveTo(p.X, p.Y);
+      else canvas.LineTo(p.X, p.Y);
+    } else if (token == "c") {
+      const TPdxPoint p3 = operands.PopPoint(m), p2 = operands.PopPoint(m), p1 = operands.PopPoint(m);
+      canvas.CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+    } else if (token == "h") {
+      canvas.ClosePath();
+    } else if (token == "f") {
+      canvas.Fill();
+    } else if (token == "cm") {
+      const double f = operands.Pop(), e = operands.Pop(), d = operands.Pop(), c = operands.Pop();
+      const double b = operands.Pop();
+      m = MatrixThen({operands.Pop(), b, c, d, e, f}, m);
+    } else if (token == "BI") {
+      // The image is read past, so reading moves forward; images of glyphs
+      // are drawn by the renderer's own run of the procedure.
+      TPDFInlineImage image;
+      ParseInlineImage(text, position, image);
+    } else {
+      operands.Push(token);
+    }
+  }
+  return true;
+}
+
+TPDFFontCollection::TPDFFontCollection() = default;
+TPDFFontCollection::~TPDFFontCollection() = default;
+
+TPDFObject* TPDFFontCollection::ResolveRef(TPDFObject* object) const {
+  return ResolveThrough(OnLookupObject, object);
+}
+
+int64_t TPDFFontCollection::IndexOfObjectNumber(int32_t number) const {
+  const auto found = std::lower_bound(index_.begin(), index_.end(), std::pair<int32_t, size_t>{number, 0});
+  return found != index_.end() && found->first == number ? static_cast<int64_t>(found->second) : -1;
+}
+
+void TPDFFontCollection::RebuildIndex() {
+  index_.clear();
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i]->ObjectNumber != 0) index_.emplace_back(entries_[i]->ObjectNumber, i);
+  std::sort(index_.begin(), index_.end());
+}
+
+void TPDFFontCollection::SelectFont(TPDFIndRef& reference) {
+  if (const int64_t at = IndexOfObjectNumber(reference.RefNumber); at >= 0) {
+    current_ = entries_[static_cast<size_t>(at)].get();
+    return;
+  }
+  LoadFont(&reference);
+  entries_.back()->ObjectNumber = reference.RefNumber;
+  RebuildIndex();
+  current_ = entries_.back().get();
+}
+
+void TPDFFontCollection::SelectFontByNumber(int32_t objectNumber) {
+  for (const auto& entry : entries_)
+    if (entry->ObjectNumber == objectNumber) {
+      current_ = entry.get();
+      return;
+    }
+}
+
+void TPDFFontCollection::SelectFontDict(TPDFDictionary& dictionary) {
+  if (const auto found = directEntries_.find(&dictionary); found != directEntries_.end()) {
+    current_ = entries_[found->second].get();
+    return;
+  }
+  LoadFont(&dictionary);
+  directEntries_.emplace(&dictionary, entries_.size() - 1);
+  current_ = entries_.back().get();
+}
+
+size_t TPDFFontCollection::GetCodes(std::string_view s, std::vector<uint32_t>& codes) const {
+  codes.clear();
+  if (s.empty() || !current_) return 0;
+  const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
+  if (current_->OneByteCodes) {
+    for (size_t i = 0; i < s.size(); ++i) codes.push_back(byte(i));
+  } else if (current_->ToUnicode.empty() && !current_->CIDSystemInfo.empty()) {
+    if (!SplitCodesByCMap(current_->EncodingCMapName, s, codes)) codes.clear();
+  } else {
+    for (size_t i = 0; i + 1 < s.size(); i += 2) codes.push_back(byte(i) << 8 | byte(i + 1));
+  }
+  return codes.size();
+}
+
+namespace {
+
+std::u16string RangeText(const TPDFCMapEntry& range, int64_t code) {
+  std::u16string text;
+  for (int32_t v : range.Values) text += static_cast<char16_t>(v + code - range.First);
+  return text;
+}
+
+}  // namespace
+
+std::u16string TPDFFontCollection::GetUnicode(int64_t code) const {
+  if (!current_) return {};
+  const TPDFFontCollectionData& font = *current_;
+  if (font.Composite) {
+    for (const TPDFCMapEntry& range : font.ToUnicode)
+      if (range.First <= code && code <= range.Last) return RangeText(range, code);
+    if (font.ToUnicode.empty() && !font.CIDSystemInfo.empty() && code >= 0)
+      return CodeToUnicodeByCMap(font.EncodingCMapName, font.CIDSystemInfo, static_cast<uint32_t>(code));
+    return {};
+  }
+  if (code < 0 || code > 255) return {};
+  const std::u16string& text = font.UnicodeTexts[static_cast<size_t>(code)];
+  if (text == std::u16string(1, u'\0')) return std::u16string(1, static_cast<char16_t>(code));
+  return text;
+}
+
+std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::ParseCIDWidths(const TPDFArray& w, int32_t defaultWidth) const {
+  auto widths = std::make_unique<TPDFCIDWidths>();
+  widths->Default = defaultWidth;
+  const int32_t count = w.GetCount();
+  const auto number = [&](int32_t i) { return i < count ? PdxCast<TPDFNumeric>(ResolveRef(w.GetItem(i))) : nullptr; };
+  for (int32_t i = 0; i < count - 1;) {
+    auto* firstValue = number(i);
+    if (!firstValue || std::lround(firstValue->GetValue()) < 0) break;
+    const int64_t first = std::lround(firstValue->GetValue());
+    TPDFObject* next = ResolveRef(w.GetItem(i + 1));
+    if (auto* lastValue = PdxCast<TPDFNumeric>(next)) {
+      auto* width = number(i + 2);
+      if (!width) break;
+      // CIDs are 16-bit: a range the file claims larger is cut there.
+      const int64_t last = std::min<int64_t>(std::lround(lastValue->GetValue()), kMaxCID);
+      for (int64_t cid = first; cid <= last; ++cid)
+        widths->Widths[static_cast<uint32_t>(cid)] = static_cast<int32_t>(std::lround(width->GetValue()));
+      i += 3;
+    } else if (auto* list = PdxCast<TPDFArray>(next)) {
+      for (int32_t k = 0; k < list->GetCount() && first + k <= kMaxCID; ++k)
+        if (auto* width = PdxCast<TPDFNumeric>(ResolveRef(list->GetItem(k))))
+          widths->Widths[static_cast<uint32_t>(first + k)] = static_cast<int32_t>(std::lround(width->GetValue()));
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  return widths;
+}
+
+std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::LoadBuiltInCIDWidths(std::string_view records,
+                                                                        int32_t defaultWidth) {
+  auto widths = std::make_unique<TPDFCIDWidths>();
+  widths->Default = defaultWidth;
+  for (size_t at = 0; at + kHeiseiRecordSize <= records.size(); at += kHeiseiRecordSize) {
+    const auto high = static_cast<uint32_t>(static_cast<uint8_t>(records[at]));
+    for (uint32_t low = 0; low < 256; ++low) {
+      const size_t p = at + 1 + 2 * low;
+      const int32_t w = static_cast<uint8_t>(records[p]) << 8 | static_cast<uint8_t>(records[p + 1]);
+      if (w != 0) widths->Widths[high << 8 | low] = w;
+    }
+  }
+  return widths;
+}
+
+// One LoadFont call: the start values of a font and the steps that change them.
+class TPDFFontCollection::TLoader {
+ public:
+  TLoader(TPDFFontCollection& owner, int depth) : owner_(owner), depth_(depth) {
+    GetEncodingGlyphNames(TPdxEncodingType::Standard, entry_->GlyphNames);
+  }
+
+  void Load(TPDFObject* fontObject);
+
+ private:
+  TPDFObject* Value(TPDFDictionary* dictionary, std::string_view key) const {
+    return dictionary ? owner_.ResolveRef(dictionary->GetValue(key)) : nullptr;
+  }
+  template <typename T>
+  T* Get(TPDFDictionary* dictionary, std::string_view key) const {
+    return PdxCast<T>(Value(dictionary, key));
+  }
+  std::string StreamData(TPDFDictionary* dictionary, std::string_view key, bool* isStream = nullptr) const;
+  void ReadEncoding();
+  void ReadDescriptorMetrics();
+  void LoadType1Family();
+  void LoadStandardFont();
+  void LoadTrueTypeFamily();
+  void LoadInstalledFont();
+  void LoadType3();
+  void LoadType0();
+  void ReadStandardWidths();
+  void ReadWidths();
+  void ReadCIDSystemInfo();
+  void ReadUnicode(TPDFFontCollectionData& entry);
+
+  TPDFFontCollection& owner_;
+  int depth_;
+  std::unique_ptr<TPDFFontCollectionData> entry_ = std::make_unique<TPDFFontCollectionData>();
+  TPDFDictionary* dict_ = nullptr;
+  TPDFDictionary* descriptor_ = nullptr;
+  std::string subtype_;
+  std::string encodingName_;
+  TPdxEncodingType encodingType_ = TPdxEncodingType::Standard;
+  TPDFArray* differences_ = nullptr;
+  TPDFArray* setAsideDifferences_ = nullptr;
+  int32_t standardNumber_ = 0;
+  int32_t flags_ = 0;
+  bool encodingOneByte_ = false;
+  bool cidKeyed_ = false;
+};
+
+std::string TPDFFontCollection::TLoader::StreamData(TPDFDictionary* dictionary, std::string_view key,
+                                                    bool* isStream) const {
+  TPDFObject* raw = dictionary ? dictionary->GetValue(key) : nullptr;
+  auto* stream = PdxCast<TPDFStream>(owner_.ResolveRef(raw));
+  if (isStream) *isStream = stream != nullptr;
+  if (!stream) return {};
+  auto* reference = PdxCast<TPDFIndRef>(raw);
+  if (reference && owner_.OnBeforeStreamData) owner_.OnBeforeStreamData(stream, reference);
+  std::string data = stream->DecodeStreamData();
+  if (reference && owner_.OnAfterStreamData) owner_.OnAfterStreamData(stream, reference);
+  return data;
+}
+
+void TPDFFontCollection::TLoader::Load(TPDFObject* fontObject) {
+  dict_ = PdxCast<TPDFDictionary>(owner_.ResolveRef(fontObject));
+  if (dict_) {
+    descriptor_ = Get<TPDFDictionary>(dict_, "FontDescriptor");
+    const double missing = [&] {
+      auto* value = Get<TPDFNumeric>(descriptor_, "MissingWidth");
+      return value ? value->GetValue() : kDefaultMissingWidth;
+    }();
+    entry_->Widths.fill(missing);
+    if (auto* name = Get<TPDFName>(dict_, "BaseFont")) entry_->BaseFontName = name->Value;
+    ReadEncoding();
+    if (auto* subtype = Get<TPDFName>(dict_, "Subtype")) subtype_ = subtype->Value;
+    if (subtype_ == "Type1" || subtype_ == "MMType1" || subtype_ == "CIDFontType0") LoadType1Family();
+    else if (subtype_ == "TrueType" || subtype_ == "CIDFontType2") LoadTrueTypeFamily();
+    else if (subtype_ == "Type3") LoadType3();
+    // A Type0 descendant that is itself Type0 loads as a plain entry.
+    else if (subtype_ == "Type0" && depth_ == 0) return LoadType0();
+    LoadInstalledFont();
+    if (differences_) ApplyDifferences(entry_->GlyphNames, *differences_);
+    if (standardNumber_ > 0) ReadStandardWidths();
+    ReadCIDSystemInfo();
+    ReadWidths();
+  }
+  if (auto* reference = PdxCast<TPDFIndRef>(fontObject)) entry_->ObjectNumber = reference->RefNumber;
+  TPDFFontCollectionData& entry = *entry_;
+  owner_.entries_.push_back(std::move(entry_));
+  ReadUnicode(entry);
+}
+
+void TPDFFontCollection::TLoader::ReadEncoding() {
+  const auto setName = [&](TPDFName* name) {
+    if (!name) return;
+    encodingName_ = name->Value;
+    encodingType_ = EncodingTypeOf(name->Value);
+  };
+  TPDFObject* encoding = Value(dict_, "Encoding");
+  if (auto* name = PdxCast<TPDFName>(encoding)) {
+    setName(name);
+  } else if (auto* dictionary = PdxCast<TPDFDictionary>(encoding)) {
+    setName(Get<TPDFName>(dictionary, "BaseEncoding"));
+    differences_ = Get<TPDFArray>(dictionary, "Differences");
+  } else if (PdxCast<TPDFStream>(encoding)) {
+    ParseTextCMap(StreamData(dict_, "Encoding"), encodingOneByte_);
+  }
+  GetEncodingGlyphNames(encodingType_, entry_->GlyphNames);
+}
+
+void TPDFFontCollection::TLoader::ReadDescriptorMetrics() {
+  if (auto* ascent = Get<TPDFNumeric>(descriptor_, "Ascent")) entry_->Ascent = ReadMetric(ascent->GetValue(), false);
+  if (auto* descent = Get<TPDFNumeric>(descriptor_, "Descent"))
+    entry_->Descent = ReadMetric(descent->GetValue(), true);
+  if (auto* flags = Get<TPDFNumeric>(descriptor_, "Flags")) flags_ = flags->GetInteger();
+}
+
+void TPDFFontCollection::TLoader::LoadType1Family() {
+  if (!descriptor_) return LoadStandardFont();
+  ReadDescriptorMetrics();
+  auto& rasterizer = entry_->Rasterizer;
+  TPDFObject* fontFileRef = descriptor_->GetValue("FontFile");
+  if (auto* fontFile = PdxCast<TPDFStream>(owner_.ResolveRef(fontFileRef)); fontFile && owner_.MakeRasterizers) {
+    auto decoder = std::make_unique<TPDFType1Decoder>();
+    decoder->OnLookupObject = owner_.OnLookupObject;
+    auto* reference = PdxCast<TPDFIndRef>(fontFileRef);
+    if (reference && owner_.OnBeforeStreamData) owner_.OnBeforeStreamData(fontFile, reference);
+    const bool split = decoder->SplitFontFile(*fontFile);
+    if (reference && owner_.OnAfterStreamData) owner_.OnAfterStreamData(fontFile, reference);
+    // A program that does not load leaves the glyphs to an installed font.
+    if (split && decoder->ParseCleartext() && decoder->ParsePrivate()) {
+      if (encodingName_.empty() || (flags_ & kSymbolicFlag)) decoder->GetEncodingNames(entry_->GlyphNames);
+      rasterizer = std::move(decoder);
+    }
+  }
+  bool isCFF = false;
+  const std::string cff = StreamData(descriptor_, "FontFile3", &isCFF);
+  if (isCFF) {
+    auto decoder = std::make_unique<TPDFType1Decoder>();
+    if (decoder->LoadCFF(cff)) {
+      if (encodingName_.empty()) decoder->GetEncodingNames(entry_->GlyphNames);
+      rasterizer = std::move(decoder);
+    }
+  }
+  if (!rasterizer && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
+    auto japanese = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
+    const TPdxStringList& families = GetFontFamilies(kShiftJISCharset);
+    TFont& font = japanese->GetFont();
+    if (families.IndexOf("MS UI Gothic") >= 0) font.Name = "MS UI Gothic";
+    else if (families.IndexOf("MS Mincho") >= 0) font.Name = "MS Mincho";
+    else if (families.GetCount() > 0) font.Name = families.GetString(0);
+    const std::string_view name = entry_->BaseFontName;
+    for (const auto& [suffix, style] : {std::pair{",Bold", fsBold}, {",Italic", fsItalic},
+                                        {",BoldItalic", fsBold | fsItalic}})
+      if (name.substr(std::min(name.size(), kHeiseiName.size()), std::string_view(suffix).size()) == suffix)
+        font.Style = style;
+    rasterizer = std::move(japanese);
+  }
+}
+
+void TPDFFontCollection::TLoader::LoadStandardFont() {
+  auto* baseFont = Get<TPDFName>(dict_, "BaseFont");
+  standardNumber_ = baseFont ? StandardFontNumber(baseFont->Value) : 0;
+  if (standardNumber_ == 0) return;
+  const TPdxStandardMetrics& metrics = kStandardMetrics[static_cast<size_t>(standardNumber_ - 1)];
+  entry_->Ascent = metrics.Ascent;
+  entry_->Descent = metrics.Descent;
+  if (standardNumber_ == kSymbolFontNumber) {
+    encodingType_ = TPdxEncodingType::Symbol;
+    GetSymbolUnicodeNames(entry_->GlyphNames);
+  }
+  if (!owner_.MakeRasterizers) return;
+  auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
+  if (standardNumber_ == kDingbatsFontNumber) {
+    entry_->BaseFontName = kDingbatsName;
+    rasterizer->Parser().LoadFromString(GetDingbatsFontData());
+    entry_->Rasterizer = std::move(rasterizer);
+    return;
+  }
+  entry_->BaseFontName = kStandardFontAliases[static_cast<size_t>(standardNumber_ - 1)].Replacement;
+  MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_);
+  rasterizer->LoadSystemFont();
+  entry_->Rasterizer = std::move(rasterizer);
+}
+
+void TPDFFontCollection::TLoader::LoadTrueTypeFamily() {
+  if (!descriptor_) return;
+  ReadDescriptorMetrics();
+  bool isStream = false;
+  std::string program = StreamData(descriptor_, "FontFile2", &isStream);
+  if (!owner_.MakeRasterizers || program.empty()) return;
+  auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
+  rasterizer->Parser().LoadFromString(program);
+  if (rasterizer->Parser().GetCFFOffset() >= 1) {
+    entry_->Rasterizer = CFFDecoder(program);
+    return;
+  }
+  rasterizer->SetSymbolic(flags_);
+  if (flags_ & kSymbolicFlag) {
+    cidKeyed_ = true;
+    for (size_t code = 0; code < 256; ++code) entry_->GlyphNames[code] = "CID:" + std::to_string(code);
+    setAsideDifferences_ = differences_;
+    if (!owner_.TextExtraction) differences_ = nullptr;
+  }
+  entry_->Rasterizer = std::move(rasterizer);
+}
+
+void TPDFFontCollection::TLoader::LoadType3() {
+  if (!owner_.MakeRasterizers) return;
+  auto rasterizer = std::make_unique<TPDFType3Rasterizer>();
+  rasterizer->OnLookupObject = owner_.OnLookupObject;
+  rasterizer->OnBeforeStreamData = owner_.OnBeforeStreamData;
+  rasterizer->OnAfterStreamData = owner_.OnAfterStreamData;
+  rasterizer->LoadFont(*dict_);
+  entry_->Rasterizer = std::move(rasterizer);
+}
+
+void TPDFFontCollection::TLoader::LoadInstalledFont() {
+  if (!owner_.MakeRasterizers || entry_->Rasterizer || subtype_ == "Type0") return;
+  auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
+  MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_);
+  rasterizer->LoadSystemFont();
+  if (rasterizer->IsCFF()) {
+    entry_->Rasterizer = CFFDecoder(rasterizer->FontData());
+    return;
+  }
+  rasterizer->ApplyWidths(entry_->GlyphNames.data(), entry_->Widths.data());
+  entry_->Rasterizer = std::move(rasterizer);
+}
+
+void TPDFFontCollection::TLoader::LoadType0() {
+  auto* descendants = Get<TPDFArray>(dict_, "DescendantFonts");
+  if (descendants && descendants->GetCount() == 1) {
+    TLoader(owner_, depth_ + 1).Load(descendants->GetItem(0));
+  } else {
+    // Without exactly one descendant the Type0 font gets an empty entry of
+    // its own, so no other font's entry is marked.
+    owner_.entries_.push_back(std::make_unique<TPDFFontCollectionData>());
+  }
+  TPDFFontCollectionData& entry = *owner_.entries_.back();
+  entry.Composite = true;
+  entry.EncodingCMapName = encodingName_;
+  entry.OneByteCodes = encodingOneByte_;
+  cidKeyed_ = true;
+  ReadUnicode(entry);
+}
+
+// The Symbol width table is keyed by Symbol glyph names, while a standard
+// Symbol font's codes carry "U+" names: those codes take the width of the
+// Symbol encoding's name for the code.
+void TPDFFontCollection::TLoader::ReadStandardWidths() {
+  TPdxGlyphNames names = entry_->GlyphNames;
+  if (standardNumber_ == kSymbolFontNumber) {
+    TPdxGlyphNames symbolNames;
+    GetEncodingGlyphNames(TPdxEncodingType::Symbol, symbolNames);
+    for (size_t code = 0; code < names.size(); ++code)
+      if (std::string_view(names[code]).starts_with("U+")) names[code] = symbolNames[code];
+  }
+  GetStandardFontWidths(standardNumber_, names, entry_->Widths);
+}
+
+void TPDFFontCollection::TLoader::ReadCIDSystemInfo() {
+  if (subtype_ != "CIDFontType0" && subtype_ != "CIDFontType2") return;
+  auto* info = Get<TPDFDictionary>(dict_, "CIDSystemInfo");
+  if (!info) return;
+  std::string& text = entry_->CIDSystemInfo;
+  if (auto* registry = Get<TPDFString>(info, "Registry")) text += registry->Value;
+  text += "-";
+  if (auto* ordering = Get<TPDFString>(info, "Ordering")) text += ordering->Value;
+  text += "-";
+  if (auto* supplement = Get<TPDFNumeric>(info, "Supplement")) text += std::to_string(std::lround(supplement->GetValue()));
+}
+
+void TPDFFontCollection::TLoader::ReadWidths() {
+  if (subtype_ == "CIDFontType0" || subtype_ == "CIDFontType2") {
+    auto* dw = Get<TPDFNumeric>(dict_, "DW");
+    const auto defaultWidth = dw ? static_cast<int32_t>(std::lround(dw->GetValue())) : kDefaultCIDWidth;
+    if (subtype_ == "CIDFontType0" && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
+      entry_->CIDWidths = LoadBuiltInCIDWidths(InflateString(HeiseiKakuGoWidthData()), defaultWidth);
+    } else if (auto* w = Get<TPDFArray>(dict_, "W")) {
+      entry_->CIDWidths = owner_.ParseCIDWidths(*w, defaultWidth);
+    } else {
+      entry_->CIDWidths = std::make_unique<TPDFCIDWidths>();
+      entry_->CIDWidths->Default = defaultWidth;
+    }
+    if (subtype_ == "CIDFontType2") entry_->CIDToGIDMap = StreamData(dict_, "CIDToGIDMap");
+    return;
+  }
+  if (auto* first = Get<TPDFNumeric>(dict_, "FirstChar")) {
+    entry_->FirstChar = static_cast<int32_t>(std::lround(first->GetValue()));
+    if (auto* last = Get<TPDFNumeric>(dict_, "LastChar"))
+      entry_->LastChar = std::min<int32_t>(static_cast<int32_t>(std::lround(last->GetValue())), 255);
+  }
+  auto* widths = Get<TPDFArray>(dict_, "Widths");
+  if (!widths) return;
+  for (int32_t i = 0; i < widths->GetCount(); ++i) {
+    const int64_t code = static_cast<int64_t>(entry_->FirstChar) + i;
+    if (code > entry_->LastChar) break;
+    if (code < 0) continue;
+    auto* value = PdxCast<TPDFNumeric>(owner_.ResolveRef(widths->GetItem(i)));
+    entry_->Widths[static_cast<size_t>(code)] = value ? value->GetValue() : 0;
+  }
+}
+
+void TPDFFontCollection::TLoader::ReadUnicode(TPDFFontCollectionData& entry) {
+  const std::string toUnicode = StreamData(dict_, "ToUnicode");
+  TPdxGlyphNames names = entry.GlyphNames;
+  if (toUnicode.empty() && cidKeyed_ && setAsideDifferences_) {
+    GetEncodingGlyphNames(encodingType_, names);
+    ApplyDifferences(names, *setAsideDifferences_);
+  }
+  GlyphNamesToUnicodeTexts(names, entry.UnicodeTexts);
+  if (toUnicode.empty()) return;
+  bool oneByte = false;
+  entry.ToUnicode = ParseTextCMap(toUnicode, oneByte);
+  if (!(cidKeyed_ && entry.OneByteCodes)) entry.OneByteCodes = oneByte;
+  // A later covering range replaces an earlier one.
+  for (const TPDFCMapEntry& range : entry.ToUnicode)
+    for (int64_t code = range.First; code <= std::min<int64_t>(range.Last, 255); ++code)
+      entry.UnicodeTexts[static_cast<size_t>(code)] = RangeText(range, code);
+}
+
+void TPDFFontCollection::LoadFont(TPDFObject* fontObject) { TLoader(*this, 0).Load(fontObject); }
 
 }  // namespace orv::pdx

@@ -1,10 +1,18 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "GraphicsTypes.h"
+#include "PdxColorManagement.h"
+#include "PdxFontConstants.h"
 #include "PdxGenericCanvas.h"
 
 namespace orv::pdx {
@@ -17,6 +25,9 @@ TPdxMatrix MatrixThen(const TPdxMatrix& a, const TPdxMatrix& b);
 // mapped by the matrix. Glyph names: a PostScript name, "GID:" or "CID:" and
 // a decimal number; TrueType also takes "U+" and four hexadecimal digits and
 // "PS:" and a name. Nothing throws.
+// Called around decoding a stream reached through a reference.
+using TPDFStreamHook = std::function<void(TPDFStream*, TPDFIndRef*)>;
+
 class TPDFFontRasterizer {
  public:
   virtual ~TPDFFontRasterizer() = default;
@@ -24,6 +35,12 @@ class TPDFFontRasterizer {
                          const std::string& glyphName) = 0;
   virtual double GetGlyphScale() = 0;
 
+  // The handler's answer when set, else the document's.
+  TPDFObject* ResolveRef(TPDFObject* object) const;
+
+  TPDFLookupObject OnLookupObject;
+  TPDFStreamHook OnBeforeStreamData;
+  TPDFStreamHook OnAfterStreamData;
   int32_t TextRenderMode = 0;
 
  protected:
@@ -39,12 +56,114 @@ struct TPDFCMapEntry {
 };
 using TPDFCMap = std::vector<TPDFCMapEntry>;
 
-// The fonts of one rendering. So far: reading the CMaps a PDF embeds.
+// Widths of a composite font: a default and one per CID.
+struct TPDFCIDWidths {
+  int32_t Default = 1000;
+  std::unordered_map<uint32_t, int32_t> Widths;
+
+  int32_t Of(uint32_t cid) const {
+    const auto found = Widths.find(cid);
+    return found == Widths.end() ? Default : found->second;
+  }
+};
+
+// One loaded font.
+struct TPDFFontCollectionData {
+  int32_t ObjectNumber = 0;  // 0 for a direct dictionary
+  TPdxGlyphWidths Widths{};  // 1/1000 of text space per single-byte code
+  std::string BaseFontName = "Arial";
+  std::unique_ptr<TPDFFontRasterizer> Rasterizer;
+  TPdxGlyphNames GlyphNames;
+  bool Composite = false;
+  std::unique_ptr<TPDFCIDWidths> CIDWidths;  // null for simple fonts
+  double Ascent = 0;
+  double Descent = 0;
+  std::array<std::u16string, 256> UnicodeTexts;
+  TPDFCMap ToUnicode;
+  int32_t FirstChar = 0;
+  int32_t LastChar = 0;
+  std::string CIDToGIDMap;  // two bytes a CID, high byte first
+  bool OneByteCodes = false;
+  std::string EncodingCMapName;
+  std::string CIDSystemInfo;  // registry-ordering-supplement
+};
+
+// The glyph procedures of a Type 3 font. The renderer runs them as content;
+// DrawGlyph is a self-contained path interpreter (m l c h f cm) that paints
+// only where the procedure says "f".
+class TPDFType3Rasterizer : public TPDFFontRasterizer {
+ public:
+  // The dictionary is the document's and outlives the rasterizer.
+  void LoadFont(TPDFDictionary& dictionary);
+  // Empty when the name is unknown (names are case-sensitive).
+  const std::string& GetCharProc(const std::string& glyphName) const;
+  bool DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
+                 const std::string& glyphName) override;
+  double GetGlyphScale() override { return 1.0; }
+  TPDFDictionary* FontDictionary() const { return dictionary_; }
+
+  TPdxMatrix FontMatrix = {1, 0, 0, 1, 0, 0};
+  TPDFPackedColor FillColor = 0;
+
+ private:
+  TPDFDictionary* dictionary_ = nullptr;
+  std::map<std::string, std::string> procedures_;
+};
+
+// Chooses an installed family and style for a PDF base-font name; the
+// descriptor flags decide when no family matches.
+void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags);
+
+// The fonts of one rendering: each font reference and each direct font
+// dictionary is loaded once and kept until the collection goes. Nothing
+// throws out of loading; bad values fall back to defaults.
 class TPDFFontCollection {
  public:
+  TPDFFontCollection();
+  ~TPDFFontCollection();
+  TPDFFontCollection(const TPDFFontCollection&) = delete;
+  TPDFFontCollection& operator=(const TPDFFontCollection&) = delete;
+
+  void SelectFont(TPDFIndRef& reference);
+  // Nothing changes when no entry has the number.
+  void SelectFontByNumber(int32_t objectNumber);
+  // A direct dictionary is loaded on its first selection only: fonts of a
+  // page are selected at every Tf.
+  void SelectFontDict(TPDFDictionary& dictionary);
+  // Appends the font's entry (a Type0 font: its descendant's).
+  void LoadFont(TPDFObject* fontObject);
+  // The character codes of a composite font's string.
+  size_t GetCodes(std::string_view s, std::vector<uint32_t>& codes) const;
+  std::u16string GetUnicode(int64_t code) const;
+
+  TPDFFontCollectionData* Current() const { return current_; }
+  size_t EntryCount() const { return entries_.size(); }
+  TPDFObject* ResolveRef(TPDFObject* object) const;
+
+  // The list of /W: CID ranges reach at most 0xFFFF.
+  std::unique_ptr<TPDFCIDWidths> ParseCIDWidths(const TPDFArray& w, int32_t defaultWidth) const;
+  // Records of 513 bytes (high byte, 256 big-endian widths); zero widths skipped.
+  static std::unique_ptr<TPDFCIDWidths> LoadBuiltInCIDWidths(std::string_view records, int32_t defaultWidth);
+
   // A /ToUnicode or embedded /Encoding CMap; oneByte tells whether its first
   // codespace range is written with two hex digits. Ranges in file order.
   static TPDFCMap ParseTextCMap(std::string_view text, bool& oneByte);
+
+  TPDFLookupObject OnLookupObject;
+  TPDFStreamHook OnBeforeStreamData;
+  TPDFStreamHook OnAfterStreamData;
+  bool MakeRasterizers = false;
+  bool TextExtraction = false;
+
+ private:
+  class TLoader;
+  int64_t IndexOfObjectNumber(int32_t number) const;
+  void RebuildIndex();
+
+  std::vector<std::pair<int32_t, size_t>> index_;  // object number, entry; ascending
+  std::vector<std::unique_ptr<TPDFFontCollectionData>> entries_;
+  std::map<const TPDFDictionary*, size_t> directEntries_;
+  TPDFFontCollectionData* current_ = nullptr;
 };
 
 }  // namespace orv::pdx

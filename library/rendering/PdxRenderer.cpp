@@ -48,6 +48,38 @@ void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, 
 
 bool IsContentWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 
+namespace {
+
+bool EndsWord(char c) { return IsContentWhite(c) || c == '(' || c == '/' || c == '<' || c == '[' || c == ']'; }
+
+}  // namespace
+
+std::string_view NextContentToken(std::string_view text, size_t& pos) {
+  while (pos < text.size() && IsContentWhite(text[pos])) ++pos;
+  if (pos >= text.size()) return {};
+  const size_t start = pos;
+  const char first = text[pos++];
+  if (first == '(') {
+    for (int depth = 1; pos < text.size() && depth > 0;) {
+      const char c = text[pos++];
+      if (c == '\\') {
+        ++pos;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')') {
+        --depth;
+      }
+    }
+    pos = std::min(pos, text.size());
+  } else if (first == '<') {
+    const size_t close = text.find('>', pos);
+    pos = close == std::string_view::npos ? text.size() : close + 1;
+  } else if (first != '\'' && first != '[' && first != ']') {
+    while (pos < text.size() && !EndsWord(text[pos])) ++pos;
+  }
+  return text.substr(start, pos - start);
+}
+
 bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box) {
   auto* array = PdxCast<TPDFArray>(object);
   if (!array || !array->IsAllNumeric() || (exact ? array->GetCount() != 4 : array->GetCount() < 4)) return false;
@@ -69,9 +101,7 @@ TPDFRenderer::TPDFRenderer(TPDFFontCollection* fonts)
 TPDFRenderer::~TPDFRenderer() = default;
 
 TPDFObject* TPDFRenderer::ResolveObject(TPDFObject* object) {
-  auto* ref = PdxCast<TPDFIndRef>(object);
-  if (!ref) return object;
-  return OnLookupObject ? OnLookupObject(object) : ref->ResolveIndRef();
+  return ResolveThrough(OnLookupObject, object);
 }
 
 TPDFObject* TPDFRenderer::GetInheritedValue(TPDFDictionary* dictionary, std::string_view key) {

@@ -27,6 +27,7 @@ class TStream;
 namespace orv::pdx {
 
 class TPDFFontCollection;
+class TPDFType3Rasterizer;
 
 enum class TPDFOutputKind : uint8_t {
   Bitmap = 0,
@@ -65,6 +66,9 @@ void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, 
 
 // White space between content tokens: NUL, tab, line feed, form feed, carriage return, blank.
 bool IsContentWhite(char c);
+// The content token at or after the position, which moves past it; empty at
+// the end. Strings keep their delimiters; "'", "[" and "]" stand alone.
+std::string_view NextContentToken(std::string_view text, size_t& position);
 // A box array's first four numbers, corners ordered; false unless every item
 // is a number and there are exactly four (or at least four when exact is clear).
 bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box);
@@ -200,6 +204,21 @@ class TPDFRenderer {
   void SetTextMatrix();
   void MoveTextLine(bool setLeading);
   void NextTextLine();
+
+  // Text showing.
+  struct TTextShow;
+  void ShowText();
+  // ' and ": the next line, then the string (" sets the spacings first).
+  void ShowNextLine(bool setsSpacing);
+  // Glyphs drawn under the text and glyph matrices; the text matrix advances.
+  void ShowInGlyphSpace(TTextShow& show);
+  void ShowOperands(TTextShow& show);
+  void ShowCompositeString(const std::string& bytes, TTextShow& show);
+  void ShowSimpleString(const std::string& bytes, TTextShow& show);
+  void DrawTextGlyph(TTextShow& show, const std::string& glyphName);
+  TPdxMatrix SnappedGlyphMatrix(double x, double y) const;
+  void RunType3Glyph(TPDFType3Rasterizer& font, const std::string& glyphName, double x, double y);
+  void PaintText(int32_t mode);
   void ReadArray();
   void DrawAnnotations(TPDFDictionary* page);
   void PushOperand(std::string text);

@@ -12,8 +12,6 @@ namespace orv::pdx {
 
 namespace {
 
-bool EndsWord(char c) { return IsContentWhite(c) || c == '(' || c == '/' || c == '<' || c == '[' || c == ']'; }
-
 // Annotation flags.
 constexpr int32_t kAnnotHidden = 2;
 constexpr int32_t kAnnotPrint = 4;
@@ -122,34 +120,7 @@ void TPDFRenderer::RunLoop() {
   }
 }
 
-std::string TPDFRenderer::NextToken() {
-  const std::string& text = run_->Text;
-  size_t& pos = run_->Position;
-  while (pos < text.size() && IsContentWhite(text[pos])) ++pos;
-  if (pos >= text.size()) return {};
-  const size_t start = pos;
-  const char first = text[pos++];
-  if (first == '(') {
-    int depth = 1;
-    while (pos < text.size() && depth > 0) {
-      const char c = text[pos++];
-      if (c == '\\') {
-        ++pos;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        --depth;
-      }
-    }
-    pos = std::min(pos, text.size());
-  } else if (first == '<') {
-    const size_t close = text.find('>', pos);
-    pos = close == std::string::npos ? text.size() : close + 1;
-  } else if (first != '\'' && first != '[' && first != ']') {
-    while (pos < text.size() && !EndsWord(text[pos])) ++pos;
-  }
-  return text.substr(start, pos - start);
-}
+std::string TPDFRenderer::NextToken() { return std::string(NextContentToken(run_->Text, run_->Position)); }
 
 void TPDFRenderer::ReadArray() {
   for (std::string token = NextToken(); !token.empty() && token != "]"; token = NextToken()) {
@@ -251,12 +222,13 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
       {"Td", [](TPDFRenderer& r) { r.MoveTextLine(false); }},
       {"TD", [](TPDFRenderer& r) { r.MoveTextLine(true); }},
       {"T*", [](TPDFRenderer& r) { r.NextTextLine(); }},
-      // The showing operators leave their operands on the stack; glyphs are
-      // drawn by the font rasterizers, which this renderer does not reach yet.
-      {"Tj", [](TPDFRenderer&) {}},
-      {"TJ", [](TPDFRenderer&) {}},
-      {"'", [](TPDFRenderer&) {}},
-      {"\"", [](TPDFRenderer&) {}},
+      // The showing operators leave their operands on the stack.
+      {"Tj", [](TPDFRenderer& r) { r.run_->ArrayCount = 1, r.ShowText(); }},
+      {"TJ", [](TPDFRenderer& r) {
+         if (r.run_->ArrayCount > 0) r.ShowText();
+       }},
+      {"'", [](TPDFRenderer& r) { r.ShowNextLine(false); }},
+      {"\"", [](TPDFRenderer& r) { r.ShowNextLine(true); }},
   };
   const auto found = kOperators.find(token);
   if (found == kOperators.end()) return false;
@@ -329,10 +301,6 @@ void TPDFRenderer::ConcatMatrix() {
   PrependMatrix({a, b, c, d, e, f});
   run_->State.Matrix = matrix_;
 }
-
-// Fonts belong to the font collection; until it is wired in, the font text
-// is only kept in the state.
-void TPDFRenderer::SelectFont() {}
 
 void TPDFRenderer::ApplyExtGState(const std::string& name) {
   if (name.empty()) return;

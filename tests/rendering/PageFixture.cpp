@@ -20,7 +20,11 @@ std::string PagePdf(std::string_view pageEntries, std::string_view content, std:
       "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
-RenderedPage::RenderedPage(const std::string& pdf) : renderer(std::make_unique<orv::pdx::TPDFRenderer>(nullptr)) {
+RenderedPage::RenderedPage(const std::string& pdf)
+    : fonts(std::make_unique<orv::pdx::TPDFFontCollection>()),
+      renderer(std::make_unique<orv::pdx::TPDFRenderer>(fonts.get())) {
+  // What the page output sets: glyphs are drawn.
+  fonts->MakeRasterizers = true;
   if (document.OpenFromText(pdf, "") != orv::pdx::TPDFOpenResult::Opened) throw std::runtime_error("fixture unreadable");
   renderer->Page = document.GetPageTree().GetPage(1);
   // What the page output hands over: anti-aliased GDI+ drawing.

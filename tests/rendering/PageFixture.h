@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "PdxDocument.h"
+#include "PdxFontRasterizer.h"
 #include "PdxRenderer.h"
 
 namespace orvtest {
@@ -28,6 +29,7 @@ class RenderedPage {
   int Height() const;
 
   orv::pdx::TPDFDocument document;
+  std::unique_ptr<orv::pdx::TPDFFontCollection> fonts;
   std::unique_ptr<orv::pdx::TPDFRenderer> renderer;
 };
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "FuzzReplay.h"
+#include "ObjectFixture.h"
+#include "RecordingCanvas.h"
 
 #define LLVMFuzzerTestOneInput PdxFontRasterizerFuzzOne
 #include "../../fuzz/PdxFontRasterizer_fuzz.cpp"
@@ -66,6 +70,196 @@ TEST(PdxFontRasterizer, TextCMapsGiveRangesInFileOrder) {
     EXPECT_EQ(Dump(TPDFFontCollection::ParseTextCMap(c.text, oneByte)), c.expected) << c.why;
     EXPECT_EQ(oneByte, c.oneByte) << c.why;
   }
+}
+
+// A collection that draws glyphs, over objects numbered as in the fixture.
+struct Fonts {
+  orvtest::ObjectFixture objects;
+  TPDFFontCollection collection;
+  Fonts() { collection.MakeRasterizers = true; }
+  TPDFFontCollectionData& Load(std::string_view dictionary) {
+    collection.SelectFontDict(*PdxCast<TPDFDictionary>(objects.Parse(dictionary)));
+    return *collection.Current();
+  }
+  TPDFIndRef& Ref(int number, std::string_view dictionary) {
+    objects.Define(number, objects.Parse(dictionary));
+    return *objects.structure.NewIndRef(number, 0);
+  }
+};
+
+TEST(PdxFontCollection, FontDictionariesGiveMetricsNamesAndWidths) {
+  Fonts fonts;
+  TPDFFontCollectionData& plain = fonts.Load("<< /Type /Font /Subtype /TrueType >>");
+  EXPECT_EQ(plain.BaseFontName, "Arial") << "no /BaseFont";
+  EXPECT_NE(plain.Rasterizer, nullptr) << "an installed font draws it";
+  const struct {
+    const char* descriptor;
+    double ascent, descent;
+    const char* why;
+  } metrics[] = {
+      {"/Ascent 0.9 /Descent -0.2", 900, -200, "fractions of an em"},
+      {"/Ascent 800 /Descent -210.4", 800, -210, "thousandths, rounded"},
+  };
+  for (const auto& row : metrics) {
+    TPDFFontCollectionData& font = fonts.Load(std::string("<< /Subtype /TrueType /BaseFont /X /FontDescriptor << ") +
+                                              row.descriptor + " >> >>");
+    EXPECT_EQ(font.Ascent, row.ascent) << row.why;
+    EXPECT_EQ(font.Descent, row.descent) << row.why;
+  }
+  TPDFFontCollectionData& helvetica = fonts.Load("<< /Subtype /Type1 /BaseFont /Helvetica >>");
+  EXPECT_EQ(helvetica.BaseFontName, "Arial");
+  EXPECT_EQ(helvetica.Widths['A'], 667);
+  EXPECT_EQ(helvetica.Ascent, 718);
+  EXPECT_EQ(helvetica.Descent, -207);
+  TPDFFontCollectionData& symbol = fonts.Load("<< /Subtype /Type1 /BaseFont /Symbol >>");
+  EXPECT_EQ(symbol.GlyphNames[97], "U+03B1");
+  EXPECT_EQ(symbol.Widths[97], 631) << "alpha's width through the Symbol glyph name";
+  EXPECT_EQ(symbol.Widths[32], 250);
+  TPDFFontCollectionData& widths =
+      fonts.Load("<< /Subtype /Type1 /BaseFont /Helvetica /FirstChar 65 /LastChar 300 /Widths [100 /x 300] "
+                 "/Encoding << /Differences [66 /eacute] >> >>");
+  EXPECT_EQ(widths.Widths['A'], 100);
+  EXPECT_EQ(widths.Widths['B'], 0) << "a width that is not a number";
+  EXPECT_EQ(widths.LastChar, 255);
+  EXPECT_EQ(widths.GlyphNames['B'], "eacute");
+  EXPECT_EQ(widths.UnicodeTexts['B'], u"\u00e9");
+}
+
+TEST(PdxFontCollection, EachFontIsLoadedOncePerReferenceOrDictionary) {
+  Fonts fonts;
+  TPDFIndRef& high = fonts.Ref(9, "<< /Subtype /Type3 /FontMatrix [0.5 0 0 0.5 0 0] >>");
+  TPDFIndRef& low = fonts.Ref(4, "<< /Subtype /Type3 >>");
+  fonts.collection.SelectFont(high);
+  fonts.collection.SelectFont(low);
+  fonts.collection.SelectFont(high);
+  EXPECT_EQ(fonts.collection.Current()->ObjectNumber, 9);
+  fonts.collection.SelectFont(low);
+  EXPECT_EQ(fonts.collection.Current()->ObjectNumber, 4);
+  EXPECT_EQ(fonts.collection.EntryCount(), 2u) << "descending numbers found again";
+  // A page's direct font dictionary is selected at every Tf; it is loaded
+  // once, as each load may read a large installed font.
+  auto* direct = PdxCast<TPDFDictionary>(fonts.objects.Parse("<< /Subtype /Type1 /BaseFont /Courier >>"));
+  fonts.collection.SelectFontDict(*direct);
+  TPDFFontCollectionData* first = fonts.collection.Current();
+  fonts.collection.SelectFont(low);
+  fonts.collection.SelectFontDict(*direct);
+  EXPECT_EQ(fonts.collection.Current(), first);
+  EXPECT_EQ(fonts.collection.EntryCount(), 3u);
+  fonts.collection.SelectFontByNumber(77);
+  EXPECT_EQ(fonts.collection.Current(), first) << "an unknown number changes nothing";
+}
+
+TEST(PdxFontCollection, Type0FontsMarkOnlyTheirOwnDescendant) {
+  const struct {
+    const char* descendants;
+    const char* why;
+  } cases[] = {
+      {"", "no /DescendantFonts"},
+      {"/DescendantFonts []", "an empty array"},
+      {"/DescendantFonts [<< /Subtype /CIDFontType2 >> << /Subtype /CIDFontType2 >>]", "two descendants"},
+      {"/DescendantFonts [<< /Subtype /Type0 /DescendantFonts [<< /Subtype /Type3 >>] >>]", "a nested Type0"},
+  };
+  for (const auto& row : cases) {
+    Fonts fonts;
+    TPDFIndRef& other = fonts.Ref(3, "<< /Subtype /Type1 /BaseFont /Courier >>");
+    fonts.collection.SelectFont(other);
+    TPDFIndRef& composite = fonts.Ref(5, std::string("<< /Subtype /Type0 /Encoding /Identity-H ") + row.descendants + " >>");
+    fonts.collection.SelectFont(composite);
+    EXPECT_TRUE(fonts.collection.Current()->Composite) << row.why;
+    EXPECT_EQ(fonts.collection.Current()->ObjectNumber, 5) << row.why;
+    fonts.collection.SelectFont(other);
+    EXPECT_FALSE(fonts.collection.Current()->Composite) << row.why << ": another font's entry was marked";
+  }
+}
+
+TEST(PdxFontCollection, CIDWidthsFollowBothFormsAndStayWithin16Bits) {
+  Fonts fonts;
+  auto widths = [&](std::string_view w) {
+    return fonts.collection.ParseCIDWidths(*PdxCast<TPDFArray>(fonts.objects.Parse(w)), 1000);
+  };
+  const auto listed = widths("[1 [500 600] 10 12 250 20 /x 7]");
+  EXPECT_EQ(listed->Of(1), 500);
+  EXPECT_EQ(listed->Of(2), 600);
+  EXPECT_EQ(listed->Of(10), 250);
+  EXPECT_EQ(listed->Of(12), 250);
+  EXPECT_EQ(listed->Of(13), 1000) << "Default";
+  EXPECT_EQ(listed->Of(20), 1000) << "the walk ends at an element that does not fit";
+  EXPECT_EQ(listed->Widths.size(), 5u);
+  // A range the file claims up to 2^32 is cut at the last CID.
+  const auto start = std::chrono::steady_clock::now();
+  const auto huge = widths("[65530 4294967295 300 -1 5 9]");
+  EXPECT_EQ(huge->Widths.size(), 6u);
+  EXPECT_EQ(huge->Of(65535), 300);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(PdxFontCollection, CodesAndUnicodeTextFollowTheFontsMaps) {
+  Fonts fonts;
+  TPDFStream* toUnicode = fonts.objects.Stream(
+      "<< >>", "1 begincodespacerange <00> <FF> endcodespacerange 1 beginbfchar <20> <0041> endbfchar");
+  fonts.objects.Define(8, toUnicode);
+  fonts.Load("<< /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 8 0 R "
+             "/Encoding << /Differences [66 /notaglyphname] >> >>");
+  EXPECT_EQ(fonts.collection.GetUnicode(32), u"A");
+  EXPECT_EQ(fonts.collection.GetUnicode(66), u"B") << "an unknown glyph name gives the code";
+  EXPECT_EQ(fonts.collection.GetUnicode(256), u"");
+  std::vector<uint32_t> codes;
+  EXPECT_EQ(fonts.collection.GetCodes("AB", codes), 2u) << "a one-byte ToUnicode";
+  TPDFStream* twoByte = fonts.objects.Stream(
+      "<< >>", "1 begincodespacerange <0000> <FFFF> endcodespacerange 1 beginbfrange <4140> <4142> <0061> endbfrange");
+  fonts.objects.Define(9, twoByte);
+  fonts.Load("<< /Subtype /Type0 /Encoding /Identity-H /ToUnicode 9 0 R /DescendantFonts [<< /Subtype /CIDFontType2 "
+             "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> >>] >>");
+  ASSERT_EQ(fonts.collection.GetCodes("ABC", codes), 1u) << "two bytes a code, the odd one dropped";
+  EXPECT_EQ(codes[0], 0x4142u);
+  EXPECT_EQ(fonts.collection.GetUnicode(0x4142), u"c");
+  EXPECT_EQ(fonts.collection.GetUnicode(0x4143), u"");
+  EXPECT_EQ(fonts.collection.Current()->CIDSystemInfo, "Adobe-Identity-0");
+}
+
+TEST(PdxFontCollection, BaseFontNamesMapToInstalledFamilies) {
+  const struct {
+    const char* baseFont;
+    int32_t flags;
+    const char* family;
+    TFontStyles style;
+    const char* why;
+  } cases[] = {
+      {"ABCDEF+Arial-BoldMT", 0, "Arial", fsBold, "tag, MT and -Bold removed, alias row 6"},
+      {"Helvetica-Oblique", 0, "Arial", fsItalic, "a standard name through the aliases"},
+      {"TimesNewRomanPS-BoldMT", 0, "Times New Roman", fsBold, "a Windows family name through the aliases"},
+      {"CourierNew-Italic", 0, "Courier New", fsItalic, "the family matches with its blanks removed"},
+      {"NoSuchFamily", 2, "Times New Roman", 0, "serif flag"},
+      {"NoSuchFamily,Bold", 1 | 64, "Courier", fsItalic, "fixed pitch, italic flag; the name's style is not used"},
+  };
+  for (const auto& row : cases) {
+    TFont font;
+    MapBaseFontName(font, row.baseFont, row.flags);
+    EXPECT_EQ(font.Name, row.family) << row.baseFont << ": " << row.why;
+    EXPECT_EQ(font.Style, row.style) << row.baseFont << ": " << row.why;
+  }
+}
+
+TEST(PdxType3Rasterizer, GlyphProceduresBecomePathsFilledOnlyByF) {
+  orvtest::ObjectFixture objects;
+  objects.Define(6, objects.Stream("<< >>", "0 0 m 500 0 l 500 700 l h f"));
+  objects.Define(7, objects.Stream("<< >>", "500 0 0 0 0 0 d1 0 0 m 10 10 l S 2 0 0 2 0 0 cm 1 1 m f"));
+  auto* font = PdxCast<TPDFDictionary>(
+      objects.Parse("<< /FontMatrix [1 2 3 4 5] /CharProcs << /tri 6 0 R /line 7 0 R /direct << >> >> >>"));
+  TPDFType3Rasterizer rasterizer;
+  rasterizer.LoadFont(*font);
+  EXPECT_EQ(rasterizer.FontMatrix, (TPdxMatrix{1, 0, 0, 1, 0, 0})) << "a FontMatrix of five elements";
+  const TPdxMatrix identity = {1, 0, 0, 1, 0, 0};
+  orvtest::TRecordingCanvas canvas;
+  EXPECT_TRUE(rasterizer.DrawGlyph(canvas, identity, 100, 0, "tri"));
+  EXPECT_EQ(canvas.Calls, (std::vector<std::string>{"B", "M 100 0", "L 600 0", "L 600 700", "Z", "F"}));
+  canvas.Calls.clear();
+  EXPECT_TRUE(rasterizer.DrawGlyph(canvas, identity, 0, 0, "line"));
+  EXPECT_EQ(canvas.Calls, (std::vector<std::string>{"B", "M 0 0", "L 10 10", "M 2 2", "F"})) << "S paints nothing";
+  canvas.Calls.clear();
+  EXPECT_FALSE(rasterizer.DrawGlyph(canvas, identity, 0, 0, "Tri")) << "names are case-sensitive";
+  EXPECT_TRUE(canvas.Calls.empty());
+  EXPECT_EQ(rasterizer.GetCharProc("direct"), "") << "a direct value is no procedure";
 }
 
 }  // namespace

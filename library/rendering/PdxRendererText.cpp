@@ -1,0 +1,237 @@
+// Text showing: strings to codes, advances, glyph drawing and render modes.
+#include <algorithm>
+#include <cmath>
+
+#include "PdxExtra.h"
+#include "PdxFontRasterizer.h"
+#include "PdxRenderer.h"
+
+namespace orv::pdx {
+
+// What one string operator works with while it runs.
+struct TPDFRenderer::TTextShow {
+  TPDFFontCollectionData* Font = nullptr;
+  TPDFType3Rasterizer* Type3 = nullptr;
+  double Scale = 1;        // the rasterizer's glyph scale
+  double GlyphUnits = 1000;  // glyph units per text unit in the glyph matrix
+  // Glyph units per text unit for spacing and advances: a Type 3 font's
+  // glyph space is its own, given by its FontMatrix.
+  double SpacingUnits = 1000;
+  double Advance = 0;  // glyph units
+};
+
+namespace {
+
+enum class TRenderMode : int32_t { Fill, Stroke, FillStroke, Invisible, FillClip, StrokeClip, FillStrokeClip, Clip };
+
+bool ModeFills(int32_t mode) { return mode == 0 || mode == 2 || mode == 4 || mode == 6; }
+bool ModeStrokes(int32_t mode) { return mode == 1 || mode == 2 || mode == 5 || mode == 6; }
+bool ModeClips(int32_t mode) { return mode >= 4 && mode <= 7; }
+
+// The glyph number of a CID through a CIDToGIDMap (two bytes a CID).
+uint32_t GlyphOfCID(const std::string& map, uint32_t cid) {
+  if (map.empty() || map.size() < 2 * static_cast<size_t>(cid) + 2) return cid;
+  return static_cast<uint32_t>(static_cast<uint8_t>(map[2 * cid]) << 8 | static_cast<uint8_t>(map[2 * cid + 1]));
+}
+
+}  // namespace
+
+void TPDFRenderer::SelectFont() {
+  if (!fonts_) return;
+  const std::string& text = run_->State.FontText;
+  if (text.size() > 2 && text.compare(text.size() - 2, 2, " R") == 0 && structure_) {
+    if (TPDFObject* parsed = structure_->StringToObject(text)) {
+      if (auto* reference = PdxCast<TPDFIndRef>(parsed)) fonts_->SelectFont(*reference);
+      parsed->Release();
+    }
+  }
+  if (!run_->Resources || text.empty() || text[0] != '/') return;
+  fonts_->OnBeforeStreamData = OnBeforeStreamRead;
+  fonts_->OnAfterStreamData = OnAfterStreamRead;
+  auto* fonts = ResourceCategory("Font");
+  TPDFObject* value = fonts ? fonts->GetValue(text.substr(1)) : nullptr;
+  if (auto* reference = PdxCast<TPDFIndRef>(value)) {
+    fonts_->SelectFont(*reference);
+  } else if (auto* dictionary = PdxCast<TPDFDictionary>(value)) {
+    fonts_->SelectFontDict(*dictionary);
+  }
+}
+
+void TPDFRenderer::ShowNextLine(bool setsSpacing) {
+  auto& state = run_->State;
+  if (setsSpacing) {
+    std::string text = PopString();
+    state.CharSpacing = PopNumber();
+    state.WordSpacing = PopNumber();
+    PushOperand(std::move(text));
+  }
+  NextTextLine();
+  run_->ArrayCount = 1;
+  ShowText();
+}
+
+void TPDFRenderer::ShowText() {
+  TPDFFontCollectionData* font = fonts_ ? fonts_->Current() : nullptr;
+  auto& state = run_->State;
+  if (!font || state.FontSize == 0) return;
+  TTextShow show;
+  show.Font = font;
+  canvas_->BeginPath();
+  if (TPDFFontRasterizer* rasterizer = font->Rasterizer.get()) {
+    rasterizer->TextRenderMode = state.TextRenderMode;
+    show.Scale = rasterizer->GetGlyphScale();
+    show.Type3 = dynamic_cast<TPDFType3Rasterizer*>(rasterizer);
+  }
+  ApplyFillStyle(TPdxFillRule::NonZero);
+  ApplyStrokeStyle();
+  ShowInGlyphSpace(show);
+  // Painted in user space: the line width is the state's.
+  PaintText(state.TextRenderMode);
+}
+
+void TPDFRenderer::ShowInGlyphSpace(TTextShow& show) {
+  auto& state = run_->State;
+  struct TKeepMatrix {
+    TPdxMatrix& matrix;
+    TPdxMatrix kept;
+    ~TKeepMatrix() { matrix = kept; }
+  } keep{matrix_, matrix_};
+  MatrixMultiply(matrix_, state.TextMatrix, matrix_);
+  if (show.Type3) {
+    show.GlyphUnits = 1;
+    MatrixMultiply(matrix_, show.Type3->FontMatrix, matrix_);
+    show.Type3->FillColor = state.FillColor;
+    const double scale = std::fabs(show.Type3->FontMatrix[0]);
+    show.SpacingUnits = scale > 0 ? 1 / scale : 1;
+  }
+  const double th = state.HorizontalScaling / 100;
+  MatrixMultiply(matrix_, {state.FontSize * th / show.GlyphUnits, 0, 0, state.FontSize / show.GlyphUnits, 0, 0},
+                 matrix_);
+  ShowOperands(show);
+  // Horizontal scaling is applied here once: widths and TJ numbers are in
+  // unscaled glyph units.
+  const double tx = std::fabs(state.FontSize) * show.Advance * (show.Scale != 0 ? show.Scale : 1) * th /
+                    show.SpacingUnits;
+  MatrixMultiply(state.TextMatrix, {1, 0, 0, 1, tx, 0}, state.TextMatrix);
+  run_->ArrayCount = 0;
+}
+
+void TPDFRenderer::ShowOperands(TTextShow& show) {
+  const auto& operands = run_->Operands;
+  const size_t count = std::min(run_->ArrayCount, operands.size());
+  for (size_t i = operands.size() - count; i < operands.size(); ++i) {
+    const std::string& operand = operands[i];
+    if (!operand.empty() && (operand[0] == '(' || operand[0] == '<')) {
+      const std::string bytes = operand[0] == '(' ? TPDFStructure::DecodeLiteralString(operand)
+                                                  : TPDFStructure::DecodeHexString(operand);
+      if (show.Font->Composite) ShowCompositeString(bytes, show);
+      else ShowSimpleString(bytes, show);
+    } else if (show.Scale != 0) {
+      show.Advance -= PDFStrToFloat(operand) * show.SpacingUnits / 1000 / show.Scale;
+    }
+  }
+}
+
+void TPDFRenderer::ShowCompositeString(const std::string& bytes, TTextShow& show) {
+  const auto& state = run_->State;
+  std::vector<uint32_t> codes;
+  fonts_->GetCodes(bytes, codes);
+  const TPDFFontCollectionData& font = *show.Font;
+  for (uint32_t code : codes) {
+    double advance = show.SpacingUnits;
+    if (font.CIDWidths)
+      advance = state.CharSpacing * show.SpacingUnits / std::fabs(state.FontSize) + font.CIDWidths->Of(code);
+    DrawTextGlyph(show, "GID:" + std::to_string(GlyphOfCID(font.CIDToGIDMap, code)));
+    show.Advance += advance;
+  }
+}
+
+void TPDFRenderer::ShowSimpleString(const std::string& bytes, TTextShow& show) {
+  const auto& state = run_->State;
+  const TPDFFontCollectionData& font = *show.Font;
+  const double spacingScale = show.SpacingUnits / std::fabs(state.FontSize);
+  for (const char byte : bytes) {
+    const auto code = static_cast<uint8_t>(byte);
+    double advance = font.Widths[code];
+    if (font.Rasterizer && show.Scale != 0) advance /= show.Scale;
+    advance += state.CharSpacing * spacingScale;
+    if (code == ' ') advance += state.WordSpacing * spacingScale;
+    DrawTextGlyph(show, font.GlyphNames[code]);
+    show.Advance += advance;
+  }
+}
+
+void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) {
+  TPDFFontRasterizer* rasterizer = show.Font->Rasterizer.get();
+  // TODO(39): kind 5 hands each glyph's Unicode text and advance to the
+  // text funnel; until it exists the text only advances there.
+  if (Kind == TPDFOutputKind::TextExtraction || !run_->Visible || !rasterizer) return;
+  const auto& state = run_->State;
+  const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
+  if (show.Type3) {
+    RunType3Glyph(*show.Type3, glyphName, show.Advance, rise);
+  } else {
+    rasterizer->DrawGlyph(*canvas_, SnappedGlyphMatrix(show.Advance, rise), show.Advance, rise, glyphName);
+  }
+}
+
+// Upright glyphs sit on whole output pixels vertically, so a line of text
+// shares one baseline row as the peer renderers draw it.
+TPdxMatrix TPDFRenderer::SnappedGlyphMatrix(double x, double y) const {
+  TPdxMatrix m = matrix_;
+  if (m[1] != 0 || m[2] != 0) return m;
+  const TPdxPoint origin = MatrixTransformPoint(m, {x, y});
+  m[5] += std::round(origin.Y) - origin.Y;
+  return m;
+}
+
+void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& glyphName, double x, double y) {
+  TPDFDictionary* dictionary = font.FontDictionary();
+  // A procedure that shows text in its own font is not run again inside itself.
+  if (!dictionary || !EnterNested(dictionary)) return;
+  SaveGraphicsState();
+  TPDFDictionary* keptFallback = FallbackResources;
+  FallbackResources = run_->Resources;
+  const TPdxMatrix keptMatrix = matrix_;
+  MatrixMultiply(matrix_, {1, 0, 0, 1, x, y}, matrix_);
+  const int32_t keptFont = fonts_->Current() ? fonts_->Current()->ObjectNumber : 0;
+  inheritState_ = true;
+  inheritedState_ = std::make_unique<TPDFGraphicsState>(run_->State);
+  const std::string procedure = font.GetCharProc(glyphName);
+  RunContent(*canvas_, dictionary, &procedure, nullptr);
+  RestoreGraphicsState(false);
+  // The procedure painted its glyph; what it left of a path is not text
+  // outline for the string's own painting.
+  canvas_->BeginPath();
+  matrix_ = keptMatrix;
+  FallbackResources = keptFallback;
+  fonts_->SelectFontByNumber(keptFont);
+  LeaveNested(dictionary);
+}
+
+void TPDFRenderer::PaintText(int32_t mode) {
+  if (ModeStrokes(mode)) ApplyStrokeStyle();
+  if (ModeFills(mode)) ApplyFillStyle(TPdxFillRule::NonZero);
+  if (ModeClips(mode)) canvas_->SetClipRule(TPdxFillRule::NonZero);
+  switch (static_cast<TRenderMode>(mode)) {
+    case TRenderMode::Fill:
+    case TRenderMode::FillClip:
+      canvas_->Fill();
+      break;
+    case TRenderMode::Stroke:
+    case TRenderMode::StrokeClip:
+      canvas_->Stroke();
+      break;
+    case TRenderMode::FillStroke:
+    case TRenderMode::FillStrokeClip:
+      canvas_->FillAndStroke();
+      break;
+    case TRenderMode::Clip:
+      canvas_->DiscardPath();
+      break;
+    case TRenderMode::Invisible:
+      break;
+  }
+}
+
+}  // namespace orv::pdx

@@ -1,0 +1,119 @@
+// Text operators and string showing, seen in the pixels of small pages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "PageFixture.h"
+
+namespace {
+
+// Font /T draws "a" as a square one em wide and "b" as the lower half of one
+// after selecting /E (a font without glyphs); both are 1000 units wide,
+// other codes 750. /C is a composite font over an installed face.
+constexpr const char* kResources =
+    "/MediaBox [0 0 200 100] /Resources << /Font << /T 5 0 R /E 6 0 R /C 9 0 R /H 11 0 R >> >>";
+constexpr const char* kFonts =
+    "5 0 obj\n<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
+    "/CharProcs << /a 7 0 R /b 8 0 R >> /Encoding << /Differences [97 /a /b] >> /FirstChar 97 /LastChar 98 "
+    "/Widths [1000 1000] >>\nendobj\n"
+    "6 0 obj\n<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> >>\nendobj\n"
+    "7 0 obj\n<< /Length 43 >>\nstream\n1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f\nendstream\nendobj\n"
+    "8 0 obj\n<< /Length 37 >>\nstream\n1000 0 d0 /E 10 Tf 0 0 1000 500 re f\nendstream\nendobj\n"
+    "9 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H /DescendantFonts [10 0 R] >>"
+    "\nendobj\n"
+    "10 0 obj\n<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /DW 500 /W [36 [1000]] /CIDSystemInfo "
+    "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 >> >>\nendobj\n"
+    "11 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+
+struct Pixels {
+  explicit Pixels(const std::string& content) : page(orvtest::PagePdf(kResources, content, kFonts)) {
+    page.Draw(72);
+    EXPECT_EQ(page.renderer->ErrorText, "");
+  }
+  // Columns of the row at page height y whose pixel passes the test, as
+  // "from-to" runs (to exclusive).
+  template <typename Test>
+  std::string Runs(int y, Test test) const {
+    std::string runs;
+    for (int x = 0, start = -1; x <= page.Width(); ++x) {
+      const bool inked = x < page.Width() && test(page.Pixel(x, page.Height() - 1 - y));
+      if (inked && start < 0) start = x;
+      if (!inked && start >= 0) {
+        runs += (runs.empty() ? "" : " ") + std::to_string(start) + "-" + std::to_string(x);
+        start = -1;
+      }
+    }
+    return runs;
+  }
+  std::string Dark(int y) const {
+    return Runs(y, [](uint32_t p) { return (p & 0xFF) < 128 && (p >> 8 & 0xFF) < 128; });
+  }
+  std::string Red(int y) const {
+    return Runs(y, [](uint32_t p) { return (p & 0xFF) > 200 && (p >> 8 & 0xFF) < 60; });
+  }
+  orvtest::RenderedPage page;
+};
+
+TEST(PdxRendererText, StringsAdvanceByWidthsSpacingAndScaling) {
+  const struct {
+    const char* text;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {"(a) Tj (a) Tj", "20-40", "a Type 3 advance is in its glyph space: the next string starts one em on"},
+      {"[(a) -1000 (a)] TJ", "20-30 40-50", "a TJ number of -1000 moves one em further"},
+      {"[(a) -1000] TJ (a) Tj", "20-30 40-50", "the TJ number also moves the next string"},
+      {"50 Tz (aa) Tj (a) Tj", "20-35", "horizontal scaling shrinks glyphs and advances once"},
+      {"5 Tc (aa) Tj", "20-30 35-45", "character spacing after every glyph"},
+      {"22.5 Tw (a a) Tj", "20-30 60-70", "word spacing after the blank (750 units wide)"},
+      {"22.5 0 (a a) \"", "20-30 60-70", "\" sets word spacing before showing"},
+      {"0 21.25 (a a) \"", "20-30 80-90", "\" sets character spacing as well"},
+      {"/T 0 Tf (a) Tj /T 10 Tf (a) Tj", "20-30", "size 0 draws nothing and does not move"},
+      {"(ba) Tj", "20-40", "a glyph procedure that selects a font leaves the shown font current"},
+      {"2 Ts (a) Tj", "20-30", "rise lifts the glyph"},
+  };
+  for (const auto& row : cases) {
+    Pixels pixels(std::string("BT /T 10 Tf 20 20 Td ") + row.text + " ET");
+    EXPECT_EQ(pixels.Dark(22), row.expected) << row.text << ": " << row.why;
+  }
+  EXPECT_EQ(Pixels("BT /T 10 Tf 20 20 Td 2 Ts (a) Tj ET").Dark(31), "20-30") << "rise of 2 reaches row 31";
+}
+
+TEST(PdxRendererText, CompositeStringsAdvanceByCidWidths) {
+  // CID 36 is 1000 units wide, others the default 500; word spacing does
+  // not apply to composite fonts. The square marks where the string ended.
+  const struct {
+    const char* text;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {"<00240024> Tj", "60-70", "two CIDs of 1000 units at 20"},
+      {"<0025> Tj", "30-40", "the default width"},
+      {"50 Tw <0020> Tj", "30-40", "no word spacing"},
+      {"5 Tc <0024> Tj", "45-55", "character spacing"},
+  };
+  for (const auto& row : cases) {
+    Pixels pixels(std::string("BT /C 20 Tf 20 20 Td ") + row.text + " /T 10 Tf (a) Tj ET");
+    const std::string runs = pixels.Dark(22);
+    EXPECT_EQ(runs.substr(runs.rfind(' ') + 1), row.expected) << row.text << ": " << row.why << " (" << runs << ")";
+  }
+}
+
+TEST(PdxRendererText, RenderModesFillStrokeHideAndClip) {
+  const std::string show = "BT /H 60 Tf 20 20 Td (I) Tj ET ";
+  const std::string filled = Pixels("BT /H 60 Tf 20 20 Td 0 Tr (I) Tj ET").Dark(40);
+  EXPECT_FALSE(filled.empty());
+  EXPECT_EQ(Pixels("BT /H 60 Tf 20 20 Td 3 Tr (I) Tj ET").Dark(40), "") << "invisible";
+  const std::string stroked = Pixels("3 w 1 0 0 RG BT /H 60 Tf 20 20 Td 1 Tr (I) Tj ET").Red(40);
+  EXPECT_EQ(std::count(stroked.begin(), stroked.end(), ' '), 1) << "stroked: the stem's two edges, " << stroked;
+  EXPECT_EQ(Pixels("3 w 1 0 0 RG BT /H 60 Tf 20 20 Td 1 Tr (I) Tj ET").Dark(40), "") << "stroked, not filled";
+  // Clipping modes: what is painted after the text shows only inside the glyph.
+  for (const char* mode : {"7", "4"}) {
+    Pixels clipped(std::string("BT /H 60 Tf 20 20 Td ") + mode + " Tr (I) Tj ET 1 0 0 rg 0 0 200 100 re f");
+    EXPECT_EQ(clipped.Red(40), filled) << "mode " << mode;
+    EXPECT_EQ(clipped.Red(90), "") << "mode " << mode;
+  }
+}
+
+}  // namespace
