@@ -84,9 +84,9 @@ wait_for "xdotool search --onlyvisible --name '^Quenzor Orvandel Pro$' >/dev/nul
 sleep 1
 choose_in_dialog ctrl+a '^Open' "$root/tests/corpus/pdflatex-4-pages.pdf"
 sleep 1
-# The list has the focus after adding: Home selects the first row, and the
-# preview renders its first page.
-xdotool windowfocus --sync "$window" key Home
+# A click on the first row selects it, and the preview renders its first page.
+xdotool mousemove --window "$window" 150 131 click 1
+xdotool mousemove 0 0
 sleep 2
 
 import -window "$window" -strip "$picture"

@@ -262,6 +262,8 @@ QWidget* TMainForm::BuildListPanel() {
   for (int i = 0; i < 4; ++i) sListViewPDF_->setColumnWidth(i, kColumnWidths[i]);
   sListViewPDF_->horizontalHeader()->setStretchLastSection(true);
   sListViewPDF_->verticalHeader()->hide();
+  sListViewPDF_->setWordWrap(false);
+  sListViewPDF_->setTextElideMode(Qt::ElideMiddle);
   sListViewPDF_->setSelectionBehavior(QAbstractItemView::SelectRows);
   sListViewPDF_->setSelectionMode(QAbstractItemView::SingleSelection);
   sListViewPDF_->setEditTriggers(QAbstractItemView::NoEditTriggers);
