@@ -44,6 +44,7 @@
 #include "Streams.h"
 #include "TextHelpers.h"
 #include "UserDialogs.h"
+#include "WindowParts.h"
 
 namespace orv {
 
@@ -61,27 +62,6 @@ constexpr int kPathHeadLength = 12;
 const int kColumnWidths[] = {317, 50, 50, 100};
 
 QColor FromColorRef(uint32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
-
-std::string InstallationMessage(const char* missing) {
-  return std::string("Could not determinated the application's\r\n") + missing + "\r\n\r\n" +
-         "Please re-install this software!";
-}
-
-QAction* AddAction(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr) {
-  QAction* action = menu->addAction(QString::fromLatin1(caption));
-  action->setObjectName(QString::fromLatin1(name));
-  // Shown in the menu only: the window's own key handling acts on them.
-  if (shortcut != nullptr) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-  action->setShortcutContext(Qt::WidgetShortcut);
-  return action;
-}
-
-template <typename T>
-T* Named(T* widget, const char* name, const char* hint = nullptr) {
-  widget->setObjectName(QString::fromLatin1(name));
-  if (hint != nullptr) widget->setToolTip(QString::fromLatin1(hint));
-  return widget;
-}
 
 // A round mark per status: grey waiting, blue converting, green successful,
 // red unsuccessful; a row with a password carries a small gold dot.
@@ -225,6 +205,8 @@ void TMainForm::BuildMenu() {
   connect(AddAction(help, "Feedback1", "Feedback"), &QAction::triggered, this, &TMainForm::Feedback1Click);
   connect(AddAction(help, "CommandLine", "Command-line"), &QAction::triggered, this, &TMainForm::CommandLineClick);
   connect(AddAction(help, "About1", "About", "Ctrl+B"), &QAction::triggered, sBitBtnAbout_, &QPushButton::click);
+  // Shortcuts are shown in the menu only: the window's key handling acts on them.
+  for (QAction* action : PopupMenu1_->findChildren<QAction*>()) action->setShortcutContext(Qt::WidgetShortcut);
 }
 
 QWidget* TMainForm::BuildOperations() {
@@ -455,15 +437,7 @@ void TMainForm::FormCreate() {
 }
 
 bool TMainForm::ReadInstallation() {
-  installedVersion_ = ReadInstalledVersion(kProProductKey);
-  const char* missing = "version number!";
-  if (!installedVersion_.empty()) {
-    website_ = ReadInstalledWebsite(kProProductKey);
-    missing = "website!";
-  }
-  if (!installedVersion_.empty() && !website_.empty()) return true;
-  dialogs_.ShowMessage(this, TBoxKind::Error, InstallationMessage(missing) + "\r\n", TBoxButtons::Ok);
-  return false;
+  return orv::ReadInstallation(dialogs_, this, kProProductKey, installedVersion_, website_);
 }
 
 void TMainForm::CreatePreviewEngine() { previewEngine_ = std::make_unique<pdx::TPdxFacade>(); }
