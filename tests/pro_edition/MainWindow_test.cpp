@@ -10,8 +10,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #include "BatchList.h"
 #include "PreviewView.h"
@@ -33,8 +33,8 @@ constexpr int kSize = static_cast<int>(orv::TListColumn::Size);
 int PeerPageCount(const fs::path& pdf) {
   if (!orvtest::HaveTool("pdfinfo")) return -1;
   const std::string info = orvtest::Run({"pdfinfo", pdf.string()}).output;
-  std::smatch match;
-  return std::regex_search(info, match, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(match[1]) : -1;
+  const size_t label = info.find("Pages:");
+  return label == std::string::npos ? -1 : std::atoi(info.c_str() + label + 6);
 }
 
 orv::ItemStatus Status(const QObject& window, int row) {
