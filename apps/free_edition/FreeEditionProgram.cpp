@@ -1,45 +1,14 @@
 #include "FreeEditionProgram.h"
 
-#include <QApplication>
-#include <cstdio>
-#include <string>
-
-#include "InstanceLock.h"
-#include "QuitOnSignals.h"
-#include "UserDialogs.h"
+#include "SingleInstanceProgram.h"
 
 namespace orv {
 
-namespace {
-
-// Also on the terminal, for a start from a shell or a script.
-void Refuse(TUserDialogs& dialogs, TBoxKind kind, const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  dialogs.ShowMessage(nullptr, kind, message, TBoxButtons::Ok);
-}
-
-}  // namespace
-
 int RunFreeEdition(TUserDialogs& dialogs, TDesktopShell& shell, const TMainFormSettings& settings) {
-  // Before the first box: a signal from now on ends a box that is up, and
-  // the event loop as soon as it runs.
-  TQuitOnSignals quitOnSignals;
-  // Held until the window has closed and the program ends.
-  TInstanceLock lock(kFreeEditionTitle);
-  if (!lock.Problem().empty()) {
-    Refuse(dialogs, TBoxKind::Error, lock.Problem());
-    return 1;
-  }
-  if (!lock.Acquired()) {
-    Refuse(dialogs, TBoxKind::Warning, kInstanceRunning);
-    return 1;
-  }
-  QApplication::setApplicationName(QString::fromLatin1(kFreeEditionTitle));
-  TMainForm window(dialogs, shell, settings);
-  if (window.StartupFailed()) return 1;
-  if (quitOnSignals.Received()) return 0;
-  window.show();
-  return QApplication::exec();
+  return RunSingleInstance(dialogs, kFreeEditionTitle, kInstanceRunning, [&](const TQuitOnSignals& quitOnSignals) {
+    TMainForm window(dialogs, shell, settings);
+    return ShowAndRun(window, quitOnSignals);
+  });
 }
 
 }  // namespace orv

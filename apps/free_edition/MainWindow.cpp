@@ -31,6 +31,7 @@
 #include "TextHelpers.h"
 #include "UpdateCheckThread.h"
 #include "UserDialogs.h"
+#include "WindowParts.h"
 
 namespace orv {
 
@@ -59,25 +60,6 @@ bool HasExtension(std::string_view path, std::string_view extension) {
 bool IsFile(const std::string& path) {
   std::error_code ignored;
   return !path.empty() && std::filesystem::is_regular_file(path, ignored);
-}
-
-std::string InstallationMessage(const char* missing) {
-  return std::string("Could not determinated the application's\r\n") + missing + "\r\n\r\n" +
-         "Please re-install this software!";
-}
-
-QAction* AddAction(QMenu* menu, const char* name, const char* caption, const char* shortcut = nullptr) {
-  QAction* action = menu->addAction(QString::fromLatin1(caption));
-  action->setObjectName(QString::fromLatin1(name));
-  if (shortcut != nullptr) action->setShortcut(QKeySequence(QString::fromLatin1(shortcut)));
-  return action;
-}
-
-template <typename T>
-T* Named(T* widget, const char* name, const char* hint = nullptr) {
-  widget->setObjectName(QString::fromLatin1(name));
-  if (hint != nullptr) widget->setToolTip(QString::fromLatin1(hint));
-  return widget;
 }
 
 }  // namespace
@@ -286,15 +268,7 @@ void TMainForm::FormCreate() {
 }
 
 bool TMainForm::ReadInstallation() {
-  installedVersion_ = ReadInstalledVersion(kFreeProductKey);
-  const char* missing = "version number!";
-  if (!installedVersion_.empty()) {
-    website_ = ReadInstalledWebsite(kFreeProductKey);
-    missing = "website!";
-  }
-  if (!installedVersion_.empty() && !website_.empty()) return true;
-  dialogs_.ShowMessage(this, TBoxKind::Error, InstallationMessage(missing) + "\r\n", TBoxButtons::Ok);
-  return false;
+  return orv::ReadInstallation(dialogs_, this, kFreeProductKey, installedVersion_, website_);
 }
 
 void TMainForm::ProbeProEdition() {

@@ -12,60 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "DesktopShell.h"
+#include "DialogScript.h"
 #include "MainWindow.h"
 #include "ScopedEnv.h"
 #include "UserDialogs.h"
 
 namespace orvtest {
-
-struct TShownBox {
-  orv::TBoxKind kind;
-  std::string text;
-  orv::TBoxButtons buttons;
-};
-
-// The window's boxes and dialogs, answered from scripts and recorded. A box
-// without a scripted answer gets OK, or No / Cancel when it asks a question.
-class TDialogScript : public orv::TUserDialogs {
- public:
-  orv::TBoxAnswer ShowMessage(QWidget* owner, orv::TBoxKind kind, const std::string& text,
-                              orv::TBoxButtons buttons) override;
-  std::optional<std::string> AskPassword(QWidget* owner, const std::string& caption,
-                                         const std::string& prompt) override;
-  std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& filter,
-                                            const std::string& defaultExtension) override;
-  std::optional<std::string> ChooseSaveFile(QWidget* owner, const std::string& filter,
-                                            const std::string& defaultExtension) override;
-  std::string ShowAbout(QWidget* owner, const orv::TAboutTexts& texts) override;
-
-  // The texts of the boxes shown so far, in order.
-  std::vector<std::string> Texts() const;
-
-  std::deque<orv::TBoxAnswer> answers;
-  std::deque<std::optional<std::string>> passwords;
-  std::deque<std::optional<std::string>> openFiles;
-  std::deque<std::optional<std::string>> saveFiles;
-  // Runs while a box is up, as the user would look at the window then.
-  std::function<void(const TShownBox&)> whileShown;
-
-  std::vector<TShownBox> boxes;
-  // Every dialog in the order asked: "box", "password", "open", "save", "about".
-  std::vector<std::string> asked;
-  std::vector<std::string> filters;
-};
-
-class TShellRecorder : public orv::TDesktopShell {
- public:
-  void OpenInShell(const std::string& target) override { opened.push_back(target); }
-  void StartProgram(const std::string& programPath) override { started.push_back(programPath); }
-
-  std::vector<std::string> opened;
-  std::vector<std::string> started;
-};
-
-// Makes the folder, open to its owner only (as a runtime folder must be).
-std::filesystem::path PrivateFolder(const std::filesystem::path& path);
 
 // The registry text of an installed free edition.
 std::string InstalledRegistry(const std::string& version = "1.5",

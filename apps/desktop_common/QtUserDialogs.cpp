@@ -133,4 +133,34 @@ std::string TQtUserDialogs::ShowAbout(QWidget* owner, const TAboutTexts& texts) 
   return dialog.Execute();
 }
 
+std::vector<std::string> TQtUserDialogs::ChooseOpenFiles(QWidget* owner, const std::string& filter) {
+  QFileDialog dialog(owner);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setNameFilter(QtFilter(filter));
+  std::vector<std::string> chosen;
+  if (dialog.exec() != QDialog::Accepted) return chosen;
+  for (const QString& file : dialog.selectedFiles()) chosen.push_back(ToNativePath(file));
+  return chosen;
+}
+
+std::optional<std::string> TQtUserDialogs::ChooseFolder(QWidget* owner) {
+  QFileDialog dialog(owner);
+  dialog.setFileMode(QFileDialog::Directory);
+  dialog.setOption(QFileDialog::ShowDirsOnly);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  return ToNativePath(dialog.selectedFiles().front());
+}
+
+std::optional<std::string> TQtUserDialogs::AskText(QWidget* owner, const std::string& caption,
+                                                   const std::string& prompt, const std::string& initialValue) {
+  QInputDialog dialog(owner);
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setWindowTitle(Displayed(caption));
+  dialog.setLabelText(Displayed(prompt));
+  dialog.setTextValue(FromProgramText(initialValue));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return ToProgramText(dialog.textValue());
+}
+
 }  // namespace orv

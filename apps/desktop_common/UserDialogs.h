@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -41,6 +42,17 @@ class TUserDialogs {
                                                     const std::string& defaultExtension) = 0;
   // Shows the About box; returns its result word (kAboutGoToWeb or empty).
   virtual std::string ShowAbout(QWidget* owner, const TAboutTexts& texts) = 0;
+
+  // Dialogs only the pro window opens; an edition that never asks them
+  // answers as Cancel.
+  // Several existing files, in the dialog's order; empty on Cancel.
+  virtual std::vector<std::string> ChooseOpenFiles(QWidget* /*owner*/, const std::string& /*filter*/) { return {}; }
+  virtual std::optional<std::string> ChooseFolder(QWidget* /*owner*/) { return std::nullopt; }
+  // A plain one-line query with an initial value; nothing on Cancel.
+  virtual std::optional<std::string> AskText(QWidget* /*owner*/, const std::string& /*caption*/,
+                                             const std::string& /*prompt*/, const std::string& /*initialValue*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace orv

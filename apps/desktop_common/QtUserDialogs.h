@@ -16,6 +16,10 @@ class TQtUserDialogs : public TUserDialogs {
   std::optional<std::string> ChooseSaveFile(QWidget* owner, const std::string& filter,
                                             const std::string& defaultExtension) override;
   std::string ShowAbout(QWidget* owner, const TAboutTexts& texts) override;
+  std::vector<std::string> ChooseOpenFiles(QWidget* owner, const std::string& filter) override;
+  std::optional<std::string> ChooseFolder(QWidget* owner) override;
+  std::optional<std::string> AskText(QWidget* owner, const std::string& caption, const std::string& prompt,
+                                     const std::string& initialValue) override;
 };
 
 }  // namespace orv

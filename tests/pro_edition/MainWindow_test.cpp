@@ -1,0 +1,374 @@
+#include "MainWindow.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <cstdlib>
+#include <filesystem>
+
+#include "BatchList.h"
+#include "ConversionHostRecorder.h"
+#include "PreviewView.h"
+#include "ProWindowFixture.h"
+#include "QtTestApp.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvtest::ProWindowTest;
+
+constexpr int kPath = static_cast<int>(orv::TListColumn::Path);
+constexpr int kPages = static_cast<int>(orv::TListColumn::Pages);
+constexpr int kSize = static_cast<int>(orv::TListColumn::Size);
+
+// The page count pdfinfo reads, or -1 without it.
+int PeerPageCount(const fs::path& pdf) {
+  if (!orvtest::HaveTool("pdfinfo")) return -1;
+  const std::string info = orvtest::Run({"pdfinfo", pdf.string()}).output;
+  const size_t label = info.find("Pages:");
+  return label == std::string::npos ? -1 : std::atoi(info.c_str() + label + 6);
+}
+
+orv::ItemStatus Status(const QObject& window, int row) {
+  return static_cast<orv::ItemStatus>(ProWindowTest::List(window).item(row, 0)->data(orv::kStatusRole).toInt());
+}
+
+std::string Password(const QObject& window, int row) {
+  return ProWindowTest::List(window).item(row, 0)->data(orv::kPasswordRole).toString().toStdString();
+}
+
+bool Checked(const QObject& window, int row) {
+  return ProWindowTest::List(window).item(row, 0)->checkState() == Qt::Checked;
+}
+
+using MainWindow = ProWindowTest;
+
+TEST_F(MainWindow, CorpusFilesAreListedWithTheirPagesAndSizes) {
+  const std::vector<fs::path> files = {orvtest::CorpusDir() / "pdflatex-4-pages.pdf",
+                                       orvtest::CorpusDir() / "minimal-document.pdf",
+                                       orvtest::CorpusDir() / "multicolumn.pdf",
+                                       orvtest::CorpusDir() / "GeoTopo-komprimiert.pdf"};
+  auto window = MakeWindow();
+  AddFiles(*window, files);
+  ASSERT_EQ(List(*window).rowCount(), static_cast<int>(files.size())) << ::testing::PrintToString(dialogs.Texts());
+  for (size_t i = 0; i < files.size(); ++i) {
+    const int row = static_cast<int>(i);
+    EXPECT_EQ(Cell(*window, row, kPath), files[i].string());
+    EXPECT_EQ(Cell(*window, row, kSize), orv::SizeText(fs::file_size(files[i])));
+    const int peer = PeerPageCount(files[i]);
+    if (peer > 0) {
+      EXPECT_EQ(Cell(*window, row, kPages), std::to_string(peer)) << files[i];
+    }
+    EXPECT_TRUE(Checked(*window, row));
+    EXPECT_EQ(Status(*window, row), orv::ItemStatus::Waiting);
+  }
+  EXPECT_EQ(Cell(*window, 0, kPages), "4");
+  EXPECT_EQ(Find<QLabel>(*window, "sLabelListInfo")->text().toStdString(), "4 / 4");
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(MainWindow, EncryptedFilesAskForThePasswordUntilItIsRight) {
+  if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const fs::path plain = scratch / "plain.pdf";
+  orvtest::WriteFile(plain, orvtest::TwoPagePdf());
+  struct Case {
+    const char* name;
+    std::vector<std::string> encryption;
+  };
+  const Case cases[] = {{"rc4-128.pdf", {"128", "--use-aes=n"}}, {"aes-128.pdf", {"128", "--use-aes=y"}},
+                        {"aes-256.pdf", {"256"}}};
+  std::vector<fs::path> files;
+  for (const Case& c : cases) {
+    std::vector<std::string> argv = {"qpdf", "--allow-weak-crypto", "--encrypt", "secret", "owner"};
+    argv.insert(argv.end(), c.encryption.begin(), c.encryption.end());
+    argv.insert(argv.end(), {"--", plain.string(), (scratch / c.name).string()});
+    orvtest::Run(argv);
+    ASSERT_TRUE(fs::exists(scratch / c.name)) << c.name;
+    files.push_back(scratch / c.name);
+    dialogs.passwords.insert(dialogs.passwords.end(), {"wrong", "secret"});
+  }
+  files.push_back(orvtest::CorpusDir() / "libreoffice-writer-password.pdf");
+  dialogs.passwords.push_back("openpassword");
+
+  auto window = MakeWindow();
+  AddFiles(*window, files);
+  ASSERT_EQ(List(*window).rowCount(), 4) << ::testing::PrintToString(dialogs.Texts());
+  for (int row = 0; row < 3; ++row) {
+    EXPECT_EQ(Cell(*window, row, kPages), "2") << files[row];
+    EXPECT_EQ(Password(*window, row), "secret");
+    EXPECT_EQ(Status(*window, row), orv::ItemStatus::WaitingWithPassword);
+  }
+  EXPECT_EQ(Password(*window, 3), "openpassword");
+  // Each qpdf file: asked, wrong, asked again; the prompt names the file.
+  ASSERT_EQ(dialogs.prompts.size(), 7u);
+  EXPECT_EQ(dialogs.prompts[0],
+            files[0].string() + "\r\n\r\nThis PDF is password protected! Please enter the password:\r\n");
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>(3, "Wrong password, please try it again!"));
+}
+
+TEST_F(MainWindow, CancelledPasswordAndFakeFileAddNothing) {
+  const fs::path fake = scratch / "fake.pdf";
+  orvtest::WriteFile(fake, "This is a text file wearing a PDF name.\n");
+  const fs::path empty = scratch / "empty.pdf";
+  orvtest::WriteFile(empty, "");
+  auto window = MakeWindow();
+  dialogs.passwords.push_back(std::nullopt);
+  AddFiles(*window, {fake, orvtest::CorpusDir() / "libreoffice-writer-password.pdf", empty});
+  EXPECT_EQ(List(*window).rowCount(), 0);
+  const std::string damaged = "\r\n\r\nCouldn't read PDF header info!\r\nProbably this file is damaged!";
+  EXPECT_EQ(dialogs.Texts(), (std::vector<std::string>{fake.string() + damaged, empty.string() + damaged}));
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[0].kind, orv::TBoxKind::Warning);
+}
+
+// The size comes from the file's metadata: a file the user may only read is
+// listed, and a missing one ends the job with a message, keeping earlier rows.
+TEST_F(MainWindow, ReadOnlyFileIsListedAndMissingFileEndsTheJob) {
+  const fs::path readOnly = scratch / "read-only.pdf";
+  orvtest::WriteFile(readOnly, orvtest::TwoPagePdf());
+  fs::permissions(readOnly, fs::perms::owner_read);
+  auto window = MakeWindow();
+  AddFiles(*window, {readOnly, scratch / "missing.pdf", orvtest::CorpusDir() / "minimal-document.pdf"});
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_write);
+  ASSERT_EQ(List(*window).rowCount(), 1);
+  EXPECT_EQ(Cell(*window, 0, kPages), "2");
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].kind, orv::TBoxKind::Error);
+  EXPECT_NE(dialogs.boxes[0].text.find("missing.pdf"), std::string::npos) << dialogs.boxes[0].text;
+  EXPECT_TRUE(Find<QPushButton>(*window, "sBitBtnAddPDF")->isEnabled()) << "unlocked again";
+}
+
+TEST_F(MainWindow, ListFileRoundTripReadsTheFilesAgain) {
+  const std::vector<fs::path> files = {orvtest::CorpusDir() / "pdflatex-4-pages.pdf",
+                                       orvtest::CorpusDir() / "minimal-document.pdf",
+                                       orvtest::CorpusDir() / "multicolumn.pdf"};
+  auto window = MakeWindow();
+  AddFiles(*window, files);
+  ASSERT_EQ(List(*window).rowCount(), 3);
+  List(*window).item(1, 3)->setText("1-2");
+
+  dialogs.saveFiles.push_back((scratch / "batch").string());
+  Find<QAction>(*window, "Savefilelist1")->trigger();
+  const std::string written = orvtest::ReadFile(scratch / "batch.lst");
+  EXPECT_EQ(written, files[0].string() + "\r\n" + files[1].string() + "\r\n" + files[2].string() + "\r\n");
+  EXPECT_FALSE(Find<QAction>(*window, "Openfilelist1")->isEnabled()) << "only an empty list opens a list file";
+
+  dialogs.answers.push_back(orv::TBoxAnswer::Yes);
+  window->sBitBtnClearClick();
+  ASSERT_EQ(List(*window).rowCount(), 0);
+  // A list file may hold other lines: empty ones and other files are passed over.
+  orvtest::WriteFile(scratch / "batch.lst", written + "\r\n" + (scratch / "notes.doc").string() + "\n");
+  dialogs.openFiles.push_back((scratch / "batch.lst").string());
+  Find<QAction>(*window, "Openfilelist1")->trigger();
+  ASSERT_TRUE(WaitForReadingEnd(*window));
+  ASSERT_EQ(List(*window).rowCount(), 3);
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(Cell(*window, row, kPath), files[row].string());
+  EXPECT_EQ(Cell(*window, 0, kPages), "4");
+  EXPECT_EQ(Cell(*window, 1, 3), "") << "ranges are not kept";
+}
+
+TEST_F(MainWindow, PreviewShowsEachPageAtFullSizeOrHalfAsTheViewAllows) {
+  const fs::path pdf = scratch / "two-pages.pdf";
+  orvtest::WriteFile(pdf, orvtest::TwoPagePdf());
+  auto window = MakeWindow();
+  window->resize(1200, 900);
+  window->show();
+  AddFiles(*window, {pdf});
+  auto* view = Find<orv::TPreviewView>(*window, "tImage32Preview");
+  auto* zoom = Find<QLabel>(*window, "sLabelZoom");
+  List(*window).selectRow(0);
+  ASSERT_TRUE(WaitForRenderingEnd(*window));
+  EXPECT_EQ(window->PreviewFile(), pdf.string());
+
+  struct PageCase {
+    int page;
+    bool upright;
+  };
+  for (PageCase c : {PageCase{1, true}, PageCase{2, false}}) {
+    if (c.page == 2) {
+      window->ImagePDFNextPageClick();
+      ASSERT_TRUE(WaitForRenderingEnd(*window));
+      orvtest::PumpEventsFor(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(window->CurrentPage(), c.page);
+    const QImage page = view->Picture();
+    ASSERT_FALSE(page.isNull()) << "page " << c.page;
+    // 144 x 288 points: one side twice the other, at the screen's resolution.
+    const int tall = c.upright ? page.height() : page.width();
+    const int narrow = c.upright ? page.width() : page.height();
+    EXPECT_NEAR(tall, 2 * narrow, 2) << "page " << c.page;
+    EXPECT_NEAR(narrow, 144.0 * view->logicalDpiX() / 72, 2) << "page " << c.page;
+
+    view->setFixedSize(page.width() + 40, page.height() + 40);
+    orvtest::PumpEventsFor(std::chrono::milliseconds(50));
+    EXPECT_DOUBLE_EQ(view->Scale(), 1.0) << "page " << c.page;
+    EXPECT_EQ(zoom->text().toStdString(), "Zoom: 100 %  ");
+
+    view->setFixedSize(page.width() + 40, page.height() / 2);
+    orvtest::PumpEventsFor(std::chrono::milliseconds(50));
+    EXPECT_NEAR(view->Scale(), 0.5, 0.005) << "page " << c.page;
+    EXPECT_EQ(zoom->text().toStdString(), "Zoom: 50 %  ");
+    view->setMinimumSize(0, 0);
+    view->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+  // Past the last page nothing turns.
+  window->ImagePDFNextPageClick();
+  EXPECT_EQ(window->CurrentPage(), 2);
+  window->ImagePDFFirstPageClick();
+  ASSERT_TRUE(WaitForRenderingEnd(*window));
+  EXPECT_EQ(window->CurrentPage(), 1);
+  window->ImagePDFPrevPageClick();
+  EXPECT_EQ(window->CurrentPage(), 1);
+}
+
+TEST_F(MainWindow, OneArrowPressTurnsOnePage) {
+  auto window = MakeWindow();
+  window->show();
+  AddFiles(*window, {orvtest::CorpusDir() / "pdflatex-4-pages.pdf"});
+  List(*window).selectRow(0);
+  ASSERT_TRUE(WaitForRenderingEnd(*window));
+  ASSERT_EQ(Find<QSpinBox>(*window, "sDecimalSpinEditPDFPager")->maximum(), 4);
+  for (int press = 1; press <= 2; ++press) {
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    EXPECT_TRUE(window->FormShortCut(down));
+    EXPECT_TRUE(window->FormShortCut(up));
+    ASSERT_TRUE(WaitForRenderingEnd(*window));
+    EXPECT_EQ(window->CurrentPage(), 1 + press);
+  }
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  window->FormShortCut(left);
+  ASSERT_TRUE(WaitForRenderingEnd(*window));
+  EXPECT_EQ(window->CurrentPage(), 2);
+}
+
+TEST_F(MainWindow, ListCommandsKeepCaseDifferentDuplicatesAndCheckByStatus) {
+  const fs::path lower = scratch / "a.pdf";
+  const fs::path upper = scratch / "A.pdf";
+  orvtest::WriteFile(lower, orvtest::TwoPagePdf());
+  orvtest::WriteFile(upper, orvtest::TwoPagePdf());
+  auto window = MakeWindow();
+  AddFiles(*window, {lower, upper, lower, lower});
+  ASSERT_EQ(List(*window).rowCount(), 4);
+  window->Removeduplications1Click();
+  EXPECT_EQ(List(*window).rowCount(), 2);
+  EXPECT_EQ(dialogs.Texts().back(), "Duplications removed!");
+  window->Removeduplications1Click();
+  EXPECT_EQ(dialogs.Texts().back(), "There are no duplicates!");
+
+  window->sButtonDeselectAllClick();
+  EXPECT_EQ(Find<QLabel>(*window, "sLabelListInfo")->text().toStdString(), "0 / 2");
+  window->sButtonInverseSelectionClick();
+  EXPECT_EQ(Find<QLabel>(*window, "sLabelListInfo")->text().toStdString(), "2 / 2");
+  window->SelectForStatus(orv::ItemStatus::Successful);
+  EXPECT_EQ(Find<QLabel>(*window, "sLabelListInfo")->text().toStdString(), "0 / 2");
+  window->SelectForStatus(orv::ItemStatus::Waiting);
+  EXPECT_EQ(Find<QLabel>(*window, "sLabelListInfo")->text().toStdString(), "2 / 2");
+
+  // A page range typed for one row, set for all, reset.
+  dialogs.texts.push_back("  1, 3 ");
+  window->sListViewPDFClick(0, static_cast<int>(orv::TListColumn::PageRange));
+  EXPECT_EQ(Cell(*window, 0, 3), "1, 3");
+  dialogs.texts.push_back("2-3");
+  window->Settoall1Click();
+  EXPECT_EQ(Cell(*window, 1, 3), "2-3");
+  window->Resetall1Click();
+  EXPECT_EQ(Cell(*window, 0, 3), "");
+
+  // Remove deletes the checked rows only, after a Yes.
+  List(*window).item(0, 0)->setCheckState(Qt::Unchecked);
+  window->sBitBtnRemoveClick();
+  EXPECT_EQ(List(*window).rowCount(), 2) << "No keeps every row";
+  dialogs.answers.push_back(orv::TBoxAnswer::Yes);
+  window->sBitBtnRemoveClick();
+  ASSERT_EQ(List(*window).rowCount(), 1);
+  EXPECT_EQ(Cell(*window, 0, kPath), lower.string());
+}
+
+TEST_F(MainWindow, DroppedFolderAddsItsPdfFilesAndOtherFilesAreIgnored) {
+  const fs::path folder = scratch / "dropped";
+  fs::create_directories(folder / "inner");
+  orvtest::WriteFile(folder / "one.pdf", orvtest::TwoPagePdf());
+  orvtest::WriteFile(folder / "inner" / "two.pdf", orvtest::TwoPagePdf());
+  orvtest::WriteFile(scratch / "notes.txt", "text");
+  auto window = MakeWindow();
+  window->FilesDropped({(scratch / "notes.txt").string()});
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Could not found PDF files!"});
+  window->FilesDropped({folder.string(), (scratch / "notes.txt").string()});
+  ASSERT_TRUE(WaitForReadingEnd(*window));
+  ASSERT_EQ(List(*window).rowCount(), 1);
+  EXPECT_EQ(Cell(*window, 0, kPath), (folder / "one.pdf").string());
+}
+
+TEST_F(MainWindow, StartChecksTheListThenConvertsTheCheckedRows) {
+  auto window = MakeWindow();
+  window->sBitBtnStartClick();
+  EXPECT_EQ(dialogs.Texts().back(), "Add at least one PDF file to the list!");
+  const fs::path pdf = scratch / "one.pdf";
+  orvtest::WriteFile(pdf, orvtest::TwoPagePdf());
+  AddFiles(*window, {pdf, pdf});
+  window->sButtonDeselectAllClick();
+  window->sBitBtnStartClick();
+  EXPECT_EQ(dialogs.Texts().back(), "Please select at least one PDF file from the list!");
+
+  List(*window).item(1, 0)->setCheckState(Qt::Checked);
+  orvtest::WriteFakeEngine(scratch, "");  // prints nothing: the row converted
+  window->sBitBtnStartClick();
+  EXPECT_TRUE(window->Converting());
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
+  EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Waiting);
+  EXPECT_EQ(Status(*window, 1), orv::ItemStatus::Successful);
+  EXPECT_FALSE(Checked(*window, 1)) << "a converted row is unchecked";
+  EXPECT_TRUE(Find<QPushButton>(*window, "sBitBtnAddPDF")->isEnabled());
+  EXPECT_EQ(Find<QPushButton>(*window, "sBitBtnStart")->text().toStdString(), "Start");
+}
+
+TEST_F(MainWindow, ClosingDuringAReadingJobStopsItAndWaits) {
+  std::vector<fs::path> files(40, orvtest::CorpusDir() / "GeoTopo-komprimiert.pdf");
+  auto window = MakeWindow();
+  dialogs.openFileSets.push_back({});
+  for (const auto& file : files) dialogs.openFileSets.back().push_back(file.string());
+  window->sBitBtnAddPDFClick();
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return List(*window).rowCount() > 0; }));
+  window.reset();  // must neither hang nor leave the job calling into a gone window
+  orvtest::PumpEventsFor(std::chrono::milliseconds(100));
+}
+
+TEST_F(MainWindow, AboutAndCommandLineBoxesCarryTheProTexts) {
+  auto window = MakeWindow();
+  window->sBitBtnAboutClick();
+  ASSERT_EQ(dialogs.aboutTexts.size(), 1u);
+  EXPECT_EQ(dialogs.aboutTexts[0].productName, "Quenzor Orvandel Pro");
+  EXPECT_EQ(dialogs.aboutTexts[0].version, "2.3");
+  EXPECT_EQ(dialogs.aboutTexts[0].linkText, "http://www.orvandel.example/");
+  EXPECT_EQ(dialogs.aboutTexts[0].description, "Professional Orvandel/DOC document\r\nconversion tool.");
+  EXPECT_TRUE(shell.opened.empty());
+
+  window->CommandLineClick();  // Cancel
+  EXPECT_EQ(dialogs.Texts().back(),
+            "About command-line support\r\n\r\n  To command-line usage launch OrvandelCL.exe\r\n"
+            "  to see how it works or please visit this website:\r\n\r\n  http://www.orvandel.example/\r\n");
+  EXPECT_TRUE(shell.opened.empty());
+  dialogs.answers.push_back(orv::TBoxAnswer::Ok);
+  window->CommandLineClick();
+  EXPECT_EQ(shell.opened, std::vector<std::string>{"http://www.orvandel.example/"});
+}
+
+TEST_F(MainWindow, MissingVersionStopsTheStart) {
+  orvtest::WriteFile(scratch / "registry.reg", "REGEDIT4\n");
+  auto window = MakeWindow();
+  EXPECT_TRUE(window->StartupFailed());
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Could not determinated the application's\r\nversion number!"
+                                                      "\r\n\r\nPlease re-install this software!\r\n"});
+}
+
+}  // namespace

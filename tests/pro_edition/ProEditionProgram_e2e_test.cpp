@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "DialogScript.h"
+#include "InstanceLock.h"
+#include "MainWindow.h"
+#include "ProWindowFixture.h"
+#include "ScopedEnv.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace {
+
+// The real program: a second copy says so on its terminal as well, and ends
+// (here by the timeout, as its warning box waits for a click offscreen).
+TEST(ProEditionProgramE2E, SecondCopyOfTheProgramIsRefused) {
+  const auto scratch = orvtest::ScratchDir();
+  const auto runtime = orvtest::PrivateFolder(scratch / "runtime");
+  orvtest::WriteFile(scratch / "registry.reg", orvtest::InstalledProRegistry());
+  orvtest::TScopedEnv registry("ORVANDEL_REGISTRY", (scratch / "registry.reg").string());
+  orvtest::TScopedEnv runtimeSetting("XDG_RUNTIME_DIR", runtime.string());
+  orvtest::TScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+  orv::TInstanceLock first(orv::kProEditionTitle);
+  ASSERT_TRUE(first.Acquired());
+  const std::string program = (orvtest::BinaryDir() / "apps" / "pro_edition" / "OrvandelPro").string();
+  auto result = orvtest::Run({"timeout", "5", program}, true);
+  EXPECT_NE(result.output.find("An instance of Quenzor Orvandel Pro is already running!"), std::string::npos)
+      << result.output;
+}
+
+}  // namespace
