@@ -511,6 +511,7 @@ class TPDFFontCollection::TLoader {
   void ReadDescriptorMetrics();
   void LoadType1Family();
   void LoadStandardFont();
+  bool LoadStandardCFFProgram();
   void LoadTrueTypeFamily();
   void LoadInstalledFont();
   void LoadType3();
@@ -657,7 +658,7 @@ void TPDFFontCollection::TLoader::LoadStandardFont() {
     encodingType_ = TPdxEncodingType::Symbol;
     GetSymbolUnicodeNames(entry_->GlyphNames);
   }
-  if (!owner_.MakeRasterizers) return;
+  if (!owner_.MakeRasterizers || LoadStandardCFFProgram()) return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
   if (standardNumber_ == kDingbatsFontNumber) {
     entry_->BaseFontName = kDingbatsName;
@@ -669,6 +670,21 @@ void TPDFFontCollection::TLoader::LoadStandardFont() {
   MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_);
   rasterizer->LoadSystemFont();
   entry_->Rasterizer = std::move(rasterizer);
+}
+
+// Symbol and ZapfDingbats are CFF programs here; ZapfDingbats codes take
+// the program's own names.
+bool TPDFFontCollection::TLoader::LoadStandardCFFProgram() {
+  std::unique_ptr<TPDFType1Decoder> program = LoadStandardCFFFont(standardNumber_);
+  if (!program) return false;
+  if (standardNumber_ == kDingbatsFontNumber) {
+    entry_->BaseFontName = kDingbatsName;
+    program->GetEncodingNames(entry_->GlyphNames);
+  } else {
+    entry_->BaseFontName = kStandardFontAliases[static_cast<size_t>(standardNumber_ - 1)].Replacement;
+  }
+  entry_->Rasterizer = std::move(program);
+  return true;
 }
 
 void TPDFFontCollection::TLoader::LoadTrueTypeFamily() {

@@ -93,6 +93,7 @@ void TPdxContentPageRenderer::DrawPage() {
   if (Kind == TPDFOutputKind::Bitmap && (!pixels || *pixels > limits::kMaxImagePixels))
     throw TException("Page size above the pixel budget");
   fonts_ = std::make_unique<TPDFFontCollection>();
+  fonts_->MakeRasterizers = true;  // pages show their text
   renderer_ = std::make_unique<TPDFRenderer>(fonts_.get());
   TPDFRenderer& renderer = *renderer_;
   renderer.GDIPlusSettings = Settings;

@@ -297,12 +297,6 @@ std::vector<std::string> TPDFType1Decoder::Tokenize(std::string_view text) {
   return tokens;
 }
 
-TPDFObject* TPDFType1Decoder::FindObject(TPDFObject* object) {
-  auto* reference = PdxCast<TPDFIndRef>(object);
-  if (!reference) return object;
-  return OnLookupObject ? OnLookupObject(object) : reference->ResolveIndRef();
-}
-
 bool TPDFType1Decoder::ParseCleartext() {
   GetEncodingGlyphNames(TPdxEncodingType::Standard, encodingNames_);
   auto* dictionary = PdxCast<TPDFDictionary>(structure_->StringToObject(CleartextAsDictionary(Tokenize(cleartext_))));

@@ -96,10 +96,7 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   TPDFDictionary& FontDictionary() const { return *fontDictionary_; }
   // An indirect reference through OnLookupObject when set, else through its
   // document; other objects as they are.
-  TPDFObject* FindObject(TPDFObject* object);
-
-  // The font collection's resolver of indirect references.
-  TPDFLookupObject OnLookupObject;
+  TPDFObject* FindObject(TPDFObject* object) const { return ResolveRef(object); }
   const std::vector<std::string>& CharStrings() const { return charStrings_; }
   bool IsCIDKeyed() const { return cidKeyed_; }
   int16_t LenIV() const { return lenIV_; }

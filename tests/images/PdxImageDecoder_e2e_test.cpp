@@ -50,7 +50,7 @@ std::string MakePng(uint32_t width, const std::vector<std::string>& rows, int de
 std::vector<uint8_t> DecodedPixels(const TPDFImageDecoder& decoder) {
   if (decoder.Bitmap) return decoder.Bitmap->Pixels;
   EXPECT_EQ(decoder.EncodedKind, TPDFEncodedKind::Png);
-  const auto& png = decoder.EncodedStream;
+  const std::string png = decoder.GetImageData();
   const auto pixels = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
   std::vector<uint8_t> bgr;
   for (const uint32_t c : pixels ? pixels->Argb : std::vector<uint32_t>{})

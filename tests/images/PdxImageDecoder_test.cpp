@@ -127,7 +127,7 @@ TEST(PdxImageDecoder, UnmaskedImagesEndAsPngAndStencilsAsTwoColours) {
     EXPECT_FALSE(decoded.decoder.Bitmap);
     EXPECT_TRUE(decoded.decoder.Data.empty());
     ASSERT_EQ(decoded.decoder.EncodedKind, TPDFEncodedKind::Png);
-    const auto& png = decoded.decoder.EncodedStream;
+    const std::string png = decoded.decoder.GetImageData();
     const auto back = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Argb, (std::vector<uint32_t>{0xFF102030u, 0xFF405060u}));
@@ -154,7 +154,7 @@ TEST(PdxImageDecoder, UnmaskedImagesEndAsPngAndStencilsAsTwoColours) {
                                    std::string("\xF0\x00", 2), "", decoded, true));
     EXPECT_EQ(decoded.decoder.MaskKind, TPDFMaskKind::Stencil);
     EXPECT_FALSE(decoded.decoder.Bitmap);
-    const auto& png = decoded.decoder.EncodedStream;
+    const std::string png = decoded.decoder.GetImageData();
     const auto back = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
     ASSERT_TRUE(back);
     EXPECT_EQ(back->Kind, TGpPixelKind::Indexed);
