@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "Bitmap.h"
+#include "GpPngCodec.h"
+#include "GpTiffCodec.h"
+#include "JpegImage.h"
 #include "PdfFixture.h"
 #include "PdxFacade.h"
 #include "PdxPageOutput.h"
@@ -233,6 +237,63 @@ TEST(PdxFacade, PngOutputRecordsTheResolution) {
     orvtest::WriteFile(path, out.ToString());
     EXPECT_EQ(orvtest::Run({"pngcheck", "-q", path.string()}).exitCode, 0);
   }
+}
+
+// The picture outputs carry the page's own pixels: PNG and TIFF exactly,
+// JPEG at quality 90 with a peak signal-to-noise ratio of at least 35 dB.
+TEST(PdxFacade, PictureOutputsCarryThePagesPixels) {
+  // A document page: lines of text, a rule and a pale box.
+  const std::string content =
+      "0.9 0.95 1 rg 10 10 180 30 re f 0.5 G 1 w 10 60 m 190 60 l S 0 g BT /F1 11 Tf 12 84 Td "
+      "(A page of text and shapes) Tj 0 -14 Td (converted to a picture) Tj 0 -40 Td (inside a pale box) Tj ET";
+  const std::string pdf = orvtest::FillPdfTemplate(
+      "%PDF-1.4\n"
+      "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "2 0 obj << /Type /Pages /Count 1 /Kids [3 0 R] >> endobj\n"
+      "3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Contents 4 0 R /Resources << /Font << /F1 "
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> >> endobj\n"
+      "4 0 obj << /Length " + std::to_string(content.size()) + " >> stream\n" + content + "\nendstream endobj\n"
+      "{{xref}}trailer << /Size 5 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+  TPdxFacade facade;
+  ASSERT_EQ(facade.OpenDocumentFile(ScratchFile(orvtest::ScratchDir(), "picture.pdf", pdf), ""), 1);
+  facade.JPEGQuality = 90;
+  auto draw = [&](TPdxPageOutput option) {
+    TMemoryStream out;
+    EXPECT_EQ(facade.DrawPageToStream(72, 1, static_cast<int32_t>(option), out), 1);
+    EXPECT_EQ(facade.RenderErrorText, "");
+    return std::vector<uint8_t>(out.Memory(), out.Memory() + out.GetSize());
+  };
+  TBitmap page;
+  page.LoadFromBytes(draw(TPdxPageOutput::Bmp));
+  ASSERT_EQ(page.Width(), 200);
+  const auto rgb = [](uint32_t argb) { return argb & 0xFFFFFF; };
+  const auto pageRgb = [&](int x, int y) { return rgb(ArgbFromColor(page.Pixel(x, y))); };
+  for (const TPdxPageOutput option : {TPdxPageOutput::Png, TPdxPageOutput::Tiff}) {
+    const std::vector<uint8_t> bytes = draw(option);
+    const auto pixels = option == TPdxPageOutput::Png ? DecodePng(bytes) : DecodeTiff(bytes);
+    ASSERT_TRUE(pixels) << static_cast<int>(option);
+    ASSERT_EQ(pixels->Width, page.Width());
+    ASSERT_EQ(pixels->Height, page.Height());
+    int differing = 0;
+    for (int y = 0; y < page.Height(); ++y)
+      for (int x = 0; x < page.Width(); ++x)
+        differing += rgb(pixels->Argb[static_cast<size_t>(y * page.Width() + x)]) != pageRgb(x, y);
+    EXPECT_EQ(differing, 0) << "option " << static_cast<int>(option);
+  }
+  const std::unique_ptr<TBitmap> jpeg = DecodeJpeg(draw(TPdxPageOutput::Jpeg));
+  ASSERT_TRUE(jpeg);
+  ASSERT_EQ(jpeg->Width(), page.Width());
+  double squares = 0;
+  for (int y = 0; y < page.Height(); ++y)
+    for (int x = 0; x < page.Width(); ++x)
+      for (int shift : {0, 8, 16}) {
+        const double d = double(pageRgb(x, y) >> shift & 0xFF) - double(rgb(ArgbFromColor(jpeg->Pixel(x, y))) >> shift & 0xFF);
+        squares += d * d;
+      }
+  const double mse = squares / (3.0 * page.Width() * page.Height());
+  EXPECT_GE(10 * std::log10(255.0 * 255.0 / mse), 35.0);
+  // The page is not blank: the check above would hold trivially.
+  EXPECT_NE(pageRgb(20, 75), 0xFFFFFFu);
 }
 
 TEST(PdxFacade, JpegAndTiffOutputsWriteTheirFiles) {
