@@ -13,6 +13,7 @@
 #include "PdxStructure.h"
 
 namespace orv {
+class TBitmap;
 class TMemoryStream;
 }
 
@@ -29,6 +30,9 @@ enum class TPDFEncodedKind : uint8_t { None = 0, Jpeg = 1, Tiff = 3, Png = 4 };
 enum class TPDFImageFilter : uint8_t { None, DCT, CCITTFax, JBIG2, JPX };
 
 class TPDFPicasso;
+
+// The samples as a bitmap: one bit a pixel (black and white) or 24 bits.
+TBitmap BitmapOf(const TPDFSampleBitmap& samples);
 
 // A /Decode text that begins so inverts the first component.
 inline constexpr std::string_view kInvertedDecode = "[ 1 0";

@@ -41,18 +41,6 @@ uint32_t Argb(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
   return kOpaqueBlack | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
 }
 
-TBitmap BitmapOf(const TPDFSampleBitmap& samples) {
-  TBitmap bitmap(static_cast<int>(samples.Width), static_cast<int>(samples.Height),
-                 samples.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit);
-  if (samples.OneBit) bitmap.SetPalette({0x000000, 0xFFFFFF});
-  for (int y = 0; y < bitmap.Height(); ++y) {
-    auto row = bitmap.ScanLine(y);
-    std::copy_n(samples.Pixels.data() + y * samples.Stride, std::min<size_t>(row.size(), samples.Stride),
-                row.data());
-  }
-  return bitmap;
-}
-
 std::string ToString(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // A stencil as a one-bit palette PNG: entry 0 unpainted, entry 1 painted.
@@ -146,6 +134,18 @@ std::string PaintStencil(std::string png, int32_t color) {
 }
 
 }  // namespace
+
+TBitmap BitmapOf(const TPDFSampleBitmap& samples) {
+  TBitmap bitmap(static_cast<int>(samples.Width), static_cast<int>(samples.Height),
+                 samples.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit);
+  if (samples.OneBit) bitmap.SetPalette({0x000000, 0xFFFFFF});
+  for (int y = 0; y < bitmap.Height(); ++y) {
+    auto row = bitmap.ScanLine(y);
+    std::copy_n(samples.Pixels.data() + y * samples.Stride, std::min<size_t>(row.size(), samples.Stride),
+                row.data());
+  }
+  return bitmap;
+}
 
 TPDFImageDecoder::TPDFImageDecoder() = default;
 TPDFImageDecoder::~TPDFImageDecoder() = default;

@@ -213,6 +213,9 @@ void TPDFEPSExport::WriteImageDictionary(const std::string& dictionary, int widt
 
 void TPDFEPSExport::WriteImage(const TBitmap& image, TBitmap* mask, const std::string& name) {
   auto written = std::find_if(images_.begin(), images_.end(), [&](const TWrittenImage& w) { return w.Name == name; });
+  // A grestore since the data was written took its colour space back: the
+  // RGB dictionary would not fit the space in force.
+  if (written != images_.end()) WriteLine("/DeviceRGB setcolorspace");
   if (written == images_.end()) {
     written = images_.insert(images_.end(), {name, mask != nullptr});
     std::unique_ptr<TBitmap> twoColor;

@@ -6,6 +6,7 @@
 
 #include "Bitmap.h"
 #include "Limits.h"
+#include "PdxFontRasterizer.h"
 
 namespace orv::pdx {
 
@@ -148,6 +149,8 @@ void TPDFRenderer::PrependMatrix(const TPdxMatrix& m) { MatrixMultiply(matrix_, 
 void TPDFRenderer::DrawPage() {
   if (!Page) throw std::invalid_argument("No page to render");
   inheritState_ = false;
+  // Symbolic TrueType fonts read their /Differences only for text extraction.
+  if (fonts_) fonts_->TextExtraction = Kind == TPDFOutputKind::TextExtraction;
   // Zero, negative and NaN resolutions render at 1 DPI.
   if (!(DPI > 0)) DPI = 1;
   if (Kind == TPDFOutputKind::TextExtraction) {

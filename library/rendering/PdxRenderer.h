@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -219,6 +220,13 @@ class TPDFRenderer {
   TPdxMatrix SnappedGlyphMatrix(double x, double y) const;
   void RunType3Glyph(TPDFType3Rasterizer& font, const std::string& glyphName, double x, double y);
   void PaintText(int32_t mode);
+  // Kind 5: the shown text goes to the funnel run by run.
+  bool ExtractsText() const { return Kind == TPDFOutputKind::TextExtraction; }
+  void FunnelGlyph(TTextShow& show, const std::u16string& text, double advance);
+  void FlushFunnelRun(TTextShow& show);
+  void AddFunnelRun(const TTextShow& show, const std::u16string& text, std::span<const double> advances, double left,
+                    double width);
+  std::string FunnelColorText() const;
   void ReadArray();
   void DrawAnnotations(TPDFDictionary* page);
   void PushOperand(std::string text);
@@ -272,7 +280,12 @@ class TPDFRenderer {
   // XObjects and annotations.
   void DoXObject(std::string name);
   void DrawForm(TPDFStream& form, TPDFIndRef* reference);
-  void DrawImageXObject(TPDFStream& image, TPDFIndRef* reference);
+  // identifier: the image's name in the PostScript (kind 3).
+  void DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, const std::string& identifier);
+  void WriteImageToEPS(const TPDFImageDecoder& decoder, const std::string& identifier);
+  // The image list takes encoded pictures as they are; the EPS writer takes
+  // the decoded bitmap, which the decoder otherwise turns into a PNG.
+  bool KeepsDecodedBitmap() const { return Kind == TPDFOutputKind::ImageList || WritesEPS(); }
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
   void AddToImageList(const TPDFImageDecoder& decoder);
   void TrimImageCache();

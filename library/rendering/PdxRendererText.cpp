@@ -1,6 +1,9 @@
 // Text showing: strings to codes, advances, glyph drawing and render modes.
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "PdxExtra.h"
 #include "PdxFontRasterizer.h"
@@ -18,6 +21,12 @@ struct TPDFRenderer::TTextShow {
   // glyph space is its own, given by its FontMatrix.
   double SpacingUnits = 1000;
   double Advance = 0;  // glyph units
+  // Kind 5: the font size in output units, where the pending run starts
+  // (glyph units), its text and one advance a character.
+  double OutputFontSize = 0;
+  double RunStart = 0;
+  std::u16string Pending;
+  std::vector<double> PendingAdvances;
 };
 
 namespace {
@@ -76,7 +85,8 @@ void TPDFRenderer::ShowText() {
   if (!font || state.FontSize == 0) return;
   TTextShow show;
   show.Font = font;
-  canvas_->BeginPath();
+  // Kind 3 writes the outlines into the PostScript.
+  PathTarget().BeginPath();
   if (TPDFFontRasterizer* rasterizer = font->Rasterizer.get()) {
     rasterizer->TextRenderMode = state.TextRenderMode;
     show.Scale = rasterizer->GetGlyphScale();
@@ -107,6 +117,10 @@ void TPDFRenderer::ShowInGlyphSpace(TTextShow& show) {
   const double th = state.HorizontalScaling / 100;
   MatrixMultiply(matrix_, {state.FontSize * th / show.GlyphUnits, 0, 0, state.FontSize / show.GlyphUnits, 0, 0},
                  matrix_);
+  // One em up the glyph space: a Type 3 font's em is its own spacing unit.
+  const TPdxPoint origin = TransformPoint({0, 0});
+  const TPdxPoint em = TransformPoint({0, show.SpacingUnits});
+  show.OutputFontSize = std::hypot(em.X - origin.X, em.Y - origin.Y);
   ShowOperands(show);
   // Horizontal scaling is applied here once: widths and TJ numbers are in
   // unscaled glyph units.
@@ -126,10 +140,22 @@ void TPDFRenderer::ShowOperands(TTextShow& show) {
                                                   : TPDFStructure::DecodeHexString(operand);
       if (show.Font->Composite) ShowCompositeString(bytes, show);
       else ShowSimpleString(bytes, show);
-    } else if (show.Scale != 0) {
-      show.Advance -= PDFStrToFloat(operand) * show.SpacingUnits / 1000 / show.Scale;
+    } else {
+      // A TJ number ends the pending run: what follows is placed apart.
+      if (ExtractsText() && !show.Pending.empty()) {
+        FlushFunnelRun(show);
+        funnel_->SetJoinFlag(true);
+      }
+      if (show.Scale != 0) {
+        show.Advance -= PDFStrToFloat(operand) * show.SpacingUnits / 1000 / show.Scale;
+        show.RunStart = show.Advance;
+      }
     }
   }
+  // A lone blank is no run of its own when blanks separate blocks.
+  if (ExtractsText() && !(show.Pending == u" " && funnel_->SpaceOption)) FlushFunnelRun(show);
+  show.Pending.clear();
+  show.PendingAdvances.clear();
 }
 
 void TPDFRenderer::ShowCompositeString(const std::string& bytes, TTextShow& show) {
@@ -137,11 +163,20 @@ void TPDFRenderer::ShowCompositeString(const std::string& bytes, TTextShow& show
   std::vector<uint32_t> codes;
   fonts_->GetCodes(bytes, codes);
   const TPDFFontCollectionData& font = *show.Font;
-  for (uint32_t code : codes) {
+  // A string with a code of no readable text gives the funnel nothing.
+  std::vector<std::u16string> texts;
+  if (ExtractsText()) {
+    for (uint32_t code : codes) texts.push_back(fonts_->GetUnicode(code));
+    if (std::any_of(texts.begin(), texts.end(), [](const std::u16string& text) { return text < u" "; }))
+      texts.clear();
+  }
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const uint32_t code = codes[i];
     double advance = show.SpacingUnits;
     if (font.CIDWidths)
       advance = state.CharSpacing * show.SpacingUnits / std::fabs(state.FontSize) + font.CIDWidths->Of(code);
     DrawTextGlyph(show, "GID:" + std::to_string(GlyphOfCID(font.CIDToGIDMap, code)));
+    if (!texts.empty()) FunnelGlyph(show, texts[i], advance);
     show.Advance += advance;
   }
 }
@@ -157,21 +192,22 @@ void TPDFRenderer::ShowSimpleString(const std::string& bytes, TTextShow& show) {
     advance += state.CharSpacing * spacingScale;
     if (code == ' ') advance += state.WordSpacing * spacingScale;
     DrawTextGlyph(show, font.GlyphNames[code]);
+    if (ExtractsText()) FunnelGlyph(show, fonts_->GetUnicode(code), advance);
     show.Advance += advance;
   }
 }
 
 void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) {
   TPDFFontRasterizer* rasterizer = show.Font->Rasterizer.get();
-  // TODO(39): kind 5 hands each glyph's Unicode text and advance to the
-  // text funnel; until it exists the text only advances there.
-  if (Kind == TPDFOutputKind::TextExtraction || !run_->Visible || !rasterizer) return;
+  if (ExtractsText() || !run_->Visible || !rasterizer) return;
   const auto& state = run_->State;
   const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
   if (show.Type3) {
     RunType3Glyph(*show.Type3, glyphName, show.Advance, rise);
   } else {
-    rasterizer->DrawGlyph(*canvas_, SnappedGlyphMatrix(show.Advance, rise), show.Advance, rise, glyphName);
+    // PostScript places the glyphs itself: no snapping to output pixels.
+    const TPdxMatrix matrix = WritesEPS() ? matrix_ : SnappedGlyphMatrix(show.Advance, rise);
+    rasterizer->DrawGlyph(PathTarget(), matrix, show.Advance, rise, glyphName);
   }
 }
 
@@ -202,7 +238,7 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
   RestoreGraphicsState(false);
   // The procedure painted its glyph; what it left of a path is not text
   // outline for the string's own painting.
-  canvas_->BeginPath();
+  PathTarget().BeginPath();
   matrix_ = keptMatrix;
   FallbackResources = keptFallback;
   fonts_->SelectFontByNumber(keptFont);
@@ -210,6 +246,7 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
 }
 
 void TPDFRenderer::PaintText(int32_t mode) {
+  if (WritesEPS()) return PaintOnEPS(ModeFills(mode), ModeStrokes(mode), false);
   if (ModeStrokes(mode)) ApplyStrokeStyle();
   if (ModeFills(mode)) ApplyFillStyle(TPdxFillRule::NonZero);
   if (ModeClips(mode)) canvas_->SetClipRule(TPdxFillRule::NonZero);
@@ -232,6 +269,68 @@ void TPDFRenderer::PaintText(int32_t mode) {
     case TRenderMode::Invisible:
       break;
   }
+}
+
+// One glyph's Unicode text on its way to the funnel: gathered into the
+// pending run, or handed over alone when the character spacing spreads the
+// glyphs apart; a blank ends the run when blanks separate blocks.
+void TPDFRenderer::FunnelGlyph(TTextShow& show, const std::u16string& text, double advance) {
+  const bool blank = text == u" ";
+  const bool option = funnel_->SpaceOption;
+  const bool composite = show.Font->Composite;
+  const double next = show.Advance + advance;
+  if (blank && option) {
+    if (!show.Pending.empty()) {
+      if (composite) funnel_->SetJoinFlag(!option);
+      FlushFunnelRun(show);
+    }
+    funnel_->SetJoinFlag(!option);
+    show.RunStart = next;
+  } else if (run_->State.CharSpacing > 1) {
+    if (composite) funnel_->SetJoinFlag(!blank || !option);
+    std::vector<double> advances(text.size());
+    if (!advances.empty()) advances.back() = advance;
+    AddFunnelRun(show, text, advances, show.Advance, advance);
+    show.Pending.clear();
+    funnel_->SetJoinFlag(!composite || !option);
+    show.RunStart = next;
+  } else {
+    show.Pending += text;
+  }
+  show.PendingAdvances.resize(show.Pending.size());
+  if (!show.PendingAdvances.empty()) show.PendingAdvances.back() = advance;
+}
+
+void TPDFRenderer::FlushFunnelRun(TTextShow& show) {
+  if (show.Pending.empty()) return;
+  AddFunnelRun(show, show.Pending, show.PendingAdvances, show.RunStart, show.Advance - show.RunStart);
+  show.Pending.clear();
+  show.PendingAdvances.clear();
+}
+
+// left and width in glyph units along the baseline; the box spans the
+// font's descent to its ascent, raised by the text rise.
+void TPDFRenderer::AddFunnelRun(const TTextShow& show, const std::u16string& text, std::span<const double> advances,
+                                double left, double width) {
+  const auto& state = run_->State;
+  const TPDFFontCollectionData& font = *show.Font;
+  const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
+  funnel_->AddRun(matrix_, text, advances, font.Ascent - font.Descent, width, font.Descent + rise, left,
+                  show.OutputFontSize, font.BaseFontName, FunnelColorText());
+}
+
+// "#" and red, green, blue in hexadecimal; with the CMYK option and a CMYK
+// fill, the four inks instead.
+std::string TPDFRenderer::FunnelColorText() const {
+  const auto& state = run_->State;
+  const auto hex = [](long value) { return PdxIntToHex(std::clamp(value, 0L, 255L), 2); };
+  if (funnel_->CMYKOption && state.FillColorSpace == "DeviceCMYK") {
+    std::string text;
+    for (const double ink : state.FillCMYK) text += hex(std::lround(ink * 255));
+    return text;
+  }
+  const TPDFPackedColor color = state.FillColor;  // red in the low byte
+  return "#" + hex(color & 0xFF) + hex(color >> 8 & 0xFF) + hex(color >> 16 & 0xFF);
 }
 
 }  // namespace orv::pdx

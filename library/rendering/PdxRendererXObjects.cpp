@@ -1,7 +1,10 @@
 // Form and image XObjects, inline images and annotation appearances.
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
+#include "Bitmap.h"
 #include "Limits.h"
 #include "PdxRenderer.h"
 
@@ -36,12 +39,15 @@ void TPDFRenderer::DoXObject(std::string name) {
   auto* xobjects = ResourceCategory("XObject");
   TPDFObject* entry = xobjects && name.size() > 1 && name[0] == '/' ? xobjects->GetValue(name.substr(1)) : nullptr;
   auto* reference = PdxCast<TPDFIndRef>(entry);
+  // The image's name in the PostScript: its reference with dots for blanks.
+  std::string identifier = reference ? reference->ToText() : std::string();
+  std::replace(identifier.begin(), identifier.end(), ' ', '.');
   auto* stream = PdxCast<TPDFStream>(ResolveObject(entry));
   if (stream && stream->Dictionary) {
     auto* subtype = PdxCast<TPDFName>(ResolvedEntry(stream->Dictionary, "Subtype"));
     if (subtype && subtype->Value == "Form") DrawForm(*stream, reference);
     if (subtype && subtype->Value == "Image" && Kind != TPDFOutputKind::TextExtraction)
-      DrawImageXObject(*stream, reference);
+      DrawImageXObject(*stream, reference, identifier);
   }
   RestoreGraphicsState(true);
 }
@@ -106,7 +112,7 @@ void TPDFRenderer::AddToImageList(const TPDFImageDecoder& decoder) {
 
 // A referenced image is decoded once a rendering; one without a reference
 // for this use only.
-void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference) {
+void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, const std::string& identifier) {
   const int64_t key = reference ? (int64_t{reference->RefNumber} << 32) + reference->RefGeneration : 0;
   TPDFImageDecoder* decoder = nullptr;
   std::unique_ptr<TPDFImageDecoder> once;
@@ -114,13 +120,14 @@ void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference) {
     decoder = found->second.get();
   } else {
     once = NewImageDecoder();
-    once->EncodedOutput = Kind == TPDFOutputKind::ImageList;
+    once->EncodedOutput = KeepsDecodedBitmap();
     if (OnBeforeStreamRead) OnBeforeStreamRead(&image, reference);
     once->LoadFromObject(&image);
     if (OnAfterStreamRead) OnAfterStreamRead(&image, reference);
     decoder = once.get();
   }
   if (Kind == TPDFOutputKind::ImageList) AddToImageList(*decoder);
+  else if (WritesEPS()) WriteImageToEPS(*decoder, identifier);
   else decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
   if (once && reference) {
     TrimImageCache();
@@ -142,8 +149,21 @@ void TPDFRenderer::DrawInlineImage() {
       record.ColorSpace = entry->ToText();
   }
   std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
+  decoder->EncodedOutput = WritesEPS();
   decoder->LoadFromInlineImage(record, *structure_);
-  decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
+  if (WritesEPS()) WriteImageToEPS(*decoder, "Inline" + std::to_string(run_->Position));
+  else decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
+}
+
+// Kind 3: the picture goes into the PostScript, drawn into the unit square
+// of the matrices written so far. A decoder without a picture draws nothing.
+void TPDFRenderer::WriteImageToEPS(const TPDFImageDecoder& decoder, const std::string& identifier) {
+  if (!decoder.Ready || !decoder.Bitmap || decoder.Bitmap->Width <= 0 || decoder.Bitmap->Height <= 0) return;
+  const TBitmap picture = BitmapOf(ToBgr(*decoder.Bitmap));
+  std::optional<TBitmap> mask;
+  if (decoder.MaskBitmap && decoder.MaskBitmap->Width > 0 && decoder.MaskBitmap->Height > 0)
+    mask = BitmapOf(*decoder.MaskBitmap);
+  eps_->WriteImage(picture, mask ? &*mask : nullptr, identifier);
 }
 
 bool TPDFRenderer::FindAppearance(TPDFDictionary* annotation, TPDFStream*& stream, TPDFIndRef*& reference) {

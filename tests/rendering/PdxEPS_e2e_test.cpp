@@ -35,6 +35,16 @@ constexpr const char* kFormAndAnnotation =
     "7 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Length 45 >>\n"
     "stream\n0 0.6 0 rg 0 0 10 10 re f 1 1 0 RG 1 w 2 2 6 6 re S\nendstream\nendobj\n";
 
+// Text filled, stroked, and both, in an installed face.
+constexpr const char* kHelvetica = "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+
+// A 4 × 2 image XObject drawn twice (its data written once) and an inline
+// image, in blocks of colour so that scaling shows no seams.
+constexpr const char* kImage =
+    "5 0 obj\n<< /Type /XObject /Subtype /Image /Width 4 /Height 2 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+    "/Filter /ASCIIHexDecode /Length 50 >>\nstream\n"
+    "FF0000FF000000FF0000FF00 0000FF0000FFFFFF00FFFF00>\nendstream\nendobj\n";
+
 // Pages without dashes: the EPS output writes none.
 const EpsPage kPages[] = {
     {"paths", "/MediaBox [0 0 300 200] /Resources << >>",
@@ -55,6 +65,14 @@ const EpsPage kPages[] = {
      "0 0 1 rg 0 0 400 300 re f 1 1 0 rg 60 50 100 100 re f 1 0 0 RG 5 w 50 40 m 350 240 l S"},
     {"form-and-annotation", "/MediaBox [0 0 300 200] /Resources << /XObject << /Fm 5 0 R >> >> /Annots [6 0 R]",
      "/Fm Do 2 0 0 2 100 0 cm /Fm Do", kFormAndAnnotation},
+    {"text", "/MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R >> >>",
+     "BT /F1 48 Tf 20 130 Td (Text) Tj 1 Tr 0 0 1 RG 2 w 0 -60 Td (Lines) Tj\n"
+     "2 Tr 1 0 0 rg 0 -60 Td (Both) Tj ET",
+     kHelvetica},
+    {"images", "/MediaBox [0 0 300 200] /Resources << /XObject << /Im1 5 0 R >> >>",
+     "q 120 0 0 60 20 20 cm /Im1 Do Q q 80 0 0 40 180 20 cm /Im1 Do Q\n"
+     "q 100 0 0 100 100 90 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID 00FF00FF00FF0000FFFFFFFF> EI Q",
+     kImage},
 };
 
 orvtest::RgbImage Bitmap(const std::string& pdf) {

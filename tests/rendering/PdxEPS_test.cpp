@@ -114,6 +114,8 @@ TEST(PdxEPS, ImageDataIsWrittenOncePerNameAndMasksAreDoubled) {
   EXPECT_EQ(CountOf(body, "/maskstreamfor12.0.R exch def"), 1);
   EXPECT_EQ(CountOf(body, "/datastreamfor12.0.R exch def"), 1);
   EXPECT_EQ(CountOf(body, "MaskedImageDictionaryfor12.0.R image"), 2);
+  EXPECT_EQ(CountOf(body, "/DeviceRGB setcolorspace"), 3)
+      << "set with the data and again at the reuse, which may follow a grestore";
   EXPECT_EQ(CountOf(body, "ImageDataDictionaryforInline7 image"), 1);
   EXPECT_EQ(CountOf(body, "/Width 20 def"), 1) << "the mask is written at twice its size";
   EXPECT_EQ(CountOf(body, "/ImageMatrix [ 20 0 0 -10 0 10 ] def"), 1);

@@ -1,6 +1,6 @@
 // The text funnel's blocks for simple pages against pdftotext's text of the
-// same pages. The runs reach the funnel as the renderer's text operators hand
-// them over: glyph space of 1000 units an em, one run per string shown.
+// same pages: runs handed over by hand (glyph space of 1000 units an em, one
+// run per string shown), and the pages rendered for text extraction.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -31,6 +31,12 @@ std::string PageContent(const std::vector<Shown>& shown) {
   return content;
 }
 
+std::string BlocksText(const std::vector<orv::pdx::TPDFTextFunnelBlock>& blocks) {
+  std::string joined;
+  for (const auto& block : blocks) joined += std::string(block.Text.begin(), block.Text.end()) + "\n";
+  return joined;
+}
+
 std::string FunnelText(const std::vector<Shown>& shown) {
   orv::pdx::TPDFTextFunnel funnel;
   for (const auto& s : shown) {
@@ -40,18 +46,25 @@ std::string FunnelText(const std::vector<Shown>& shown) {
     funnel.AddRun(glyphToDevice, text, advances, kCourierAscent - kCourierDescent,
                   kCourierWidth * static_cast<double>(text.size()), kCourierDescent, 0, kSize, "Courier", "#000000");
   }
-  std::string joined;
-  for (const auto& block : funnel.Blocks) {
-    joined += std::string(block.Text.begin(), block.Text.end()) + "\n";
-  }
-  return joined;
+  return BlocksText(funnel.Blocks);
+}
+
+std::string CourierPage(const std::vector<Shown>& shown) {
+  return orvtest::PagePdf("/MediaBox [0 0 400 300] /Resources << /Font << /F1 5 0 R >> >>", PageContent(shown),
+                          "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>\nendobj\n");
+}
+
+std::string RenderedText(const std::vector<Shown>& shown) {
+  orvtest::RenderedPage page(CourierPage(shown));
+  page.renderer->Kind = orv::pdx::TPDFOutputKind::TextExtraction;
+  page.Draw(72);
+  EXPECT_EQ(page.renderer->ErrorText, "");
+  return BlocksText(page.renderer->TextFunnel().Blocks);
 }
 
 std::string PdftotextOf(const std::vector<Shown>& shown, const std::filesystem::path& dir, const std::string& name) {
   const auto pdf = dir / (name + ".pdf");
-  orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 400 300] /Resources << /Font << /F1 5 0 R >> >>",
-                                           PageContent(shown),
-                                           "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>\nendobj\n"));
+  orvtest::WriteFile(pdf, CourierPage(shown));
   std::string text = orvtest::Run({"pdftotext", pdf.string(), "-"}).output;
   while (!text.empty() && (text.back() == '\f' || text.back() == '\n')) text.pop_back();
   // Blank lines between paragraphs are pdftotext's own layout.
@@ -70,20 +83,29 @@ struct PageCase {
   std::vector<Shown> shown;
 };
 
+// Courier advances 7.2 points a character at 12 points.
+const PageCase kCases[] = {
+    {"one-line", {{72, 250, "Hello world"}}},
+    {"word-gap", {{72, 250, "Hello"}, {72 + 6 * 7.2, 250, "world"}}},
+    {"continued", {{72, 250, "Con"}, {72 + 3 * 7.2, 250, "tinued"}, {72 + 9 * 7.2, 250, " text"}}},
+    {"lines", {{72, 250, "First line"}, {72, 230, "Second line"}, {72, 210, "Third"}}},
+    {"lines-in-pieces",
+     {{72, 250, "Alpha"}, {72 + 6 * 7.2, 250, "beta"}, {72, 236, "gamma"}, {72 + 5 * 7.2, 236, "delta"}}},
+};
+
 TEST(PdxTextFunnel, SimplePagesGiveTheTextPdftotextReads) {
   if (!orvtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
-  // Courier advances 7.2 points a character at 12 points.
-  const PageCase cases[] = {
-      {"one-line", {{72, 250, "Hello world"}}},
-      {"word-gap", {{72, 250, "Hello"}, {72 + 6 * 7.2, 250, "world"}}},
-      {"continued", {{72, 250, "Con"}, {72 + 3 * 7.2, 250, "tinued"}, {72 + 9 * 7.2, 250, " text"}}},
-      {"lines", {{72, 250, "First line"}, {72, 230, "Second line"}, {72, 210, "Third"}}},
-      {"lines-in-pieces",
-       {{72, 250, "Alpha"}, {72 + 6 * 7.2, 250, "beta"}, {72, 236, "gamma"}, {72 + 5 * 7.2, 236, "delta"}}},
-  };
   const auto dir = orvtest::ScratchDir();
-  for (const auto& c : cases) {
+  for (const auto& c : kCases) {
     EXPECT_EQ(FunnelText(c.shown), PdftotextOf(c.shown, dir, c.name)) << c.name;
+  }
+}
+
+TEST(PdxTextFunnel, PagesRenderedForTextGiveTheTextPdftotextReads) {
+  if (!orvtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  const auto dir = orvtest::ScratchDir();
+  for (const auto& c : kCases) {
+    EXPECT_EQ(RenderedText(c.shown), PdftotextOf(c.shown, dir, c.name)) << c.name;
   }
 }
 
