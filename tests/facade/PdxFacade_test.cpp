@@ -147,13 +147,22 @@ TEST(PdxFacade, DrawsTheClampedPageAndKeepsTheSelection) {
 
 TEST(PdxFacade, OutputsWithoutAWriterWriteNothingAndSaySo) {
   TPdxFacade facade;
-  for (const TPdxPageOutput option :
-       {TPdxPageOutput::WindowsMetafile, TPdxPageOutput::EnhancedMetafile, static_cast<TPdxPageOutput>(42)}) {
-    TMemoryStream out;
-    EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(option), out), 1);
-    EXPECT_EQ(out.GetSize(), 0);
-    EXPECT_NE(facade.RenderErrorText.find("No writer for page output"), std::string::npos);
-  }
+  TMemoryStream out;
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, 42, out), 1);
+  EXPECT_EQ(out.GetSize(), 0);
+  EXPECT_NE(facade.RenderErrorText.find("No writer for page output"), std::string::npos);
+}
+
+TEST(PdxFacade, MetafileOutputsWriteTheirForms) {
+  TPdxFacade facade;
+  TMemoryStream windows;
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::WindowsMetafile), windows), 1);
+  EXPECT_EQ(facade.RenderErrorText, "");
+  EXPECT_EQ(windows.ToString().substr(0, 4), "\xD7\xCD\xC6\x9A") << "a placeable Windows metafile";
+  TMemoryStream enhanced;
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::EnhancedMetafile), enhanced), 1);
+  EXPECT_EQ(facade.RenderErrorText, "");
+  EXPECT_EQ(enhanced.ToString().substr(40, 4), " EMF") << "an enhanced metafile's header";
 }
 
 TEST(PdxFacade, MetafileCanvasAndEpsPagesAreWrittenByTheRenderer) {
