@@ -154,15 +154,23 @@ TEST(PdxFacade, OutputsWithoutAWriterWriteNothingAndSaySo) {
 }
 
 TEST(PdxFacade, MetafileOutputsWriteTheirForms) {
+  struct Row {
+    TPdxPageOutput option;
+    size_t at;
+    std::string magic;
+    const char* why;
+  };
+  const Row rows[] = {
+      {TPdxPageOutput::WindowsMetafile, 0, "\xD7\xCD\xC6\x9A", "a placeable Windows metafile"},
+      {TPdxPageOutput::EnhancedMetafile, 40, " EMF", "an enhanced metafile's header"},
+  };
   TPdxFacade facade;
-  TMemoryStream windows;
-  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::WindowsMetafile), windows), 1);
-  EXPECT_EQ(facade.RenderErrorText, "");
-  EXPECT_EQ(windows.ToString().substr(0, 4), "\xD7\xCD\xC6\x9A") << "a placeable Windows metafile";
-  TMemoryStream enhanced;
-  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::EnhancedMetafile), enhanced), 1);
-  EXPECT_EQ(facade.RenderErrorText, "");
-  EXPECT_EQ(enhanced.ToString().substr(40, 4), " EMF") << "an enhanced metafile's header";
+  for (const Row& row : rows) {
+    TMemoryStream out;
+    EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(row.option), out), 1);
+    EXPECT_EQ(facade.RenderErrorText, "") << row.why;
+    EXPECT_EQ(out.ToString().substr(row.at, 4), row.magic) << row.why;
+  }
 }
 
 TEST(PdxFacade, MetafileCanvasAndEpsPagesAreWrittenByTheRenderer) {
