@@ -1,6 +1,6 @@
 // links: orv_platform
-// Feeds arbitrary bytes to the enhanced-metafile reader and plays back
-// whatever loads.
+// Feeds arbitrary bytes to the enhanced-metafile reader, plays back
+// whatever loads and saves it in both forms.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -22,6 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (static_cast<int64_t>(metafile.Width()) * metafile.Height() <= kMaxFramePixels) metafile.Rasterize();
     orv::TMetafile copy;
     copy.LoadFromBytes(metafile.SaveToBytes());
+    metafile.SetEnhanced(false);
+    metafile.SaveToBytes();
   } catch (const orv::EInvalidGraphic&) {
   }
   return 0;

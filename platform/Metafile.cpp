@@ -1,6 +1,8 @@
 #include "Metafile.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
@@ -54,25 +56,113 @@ void WalkRecords(std::span<const uint8_t> data, size_t offset, Visit visit) {
   }
 }
 
-void PlayStretchDIBits(TBitmap& target, std::span<const uint8_t> record) {
+// The bitmap of an EMR_STRETCHDIBITS record: its header (with colours) and
+// its pixels; raises when they lie outside the record.
+struct TRecordDib {
+  std::span<const uint8_t> info;
+  std::span<const uint8_t> bits;
+};
+
+TRecordDib RecordDib(std::span<const uint8_t> record) {
   if (record.size() < kStretchDIBitsSize) throw EInvalidGraphic("Invalid metafile record");
-  int32_t x = static_cast<int32_t>(GetLE32(record, 24)), y = static_cast<int32_t>(GetLE32(record, 28));
   uint32_t bmiAt = GetLE32(record, 48), bmiSize = GetLE32(record, 52);
   uint32_t bitsAt = GetLE32(record, 56), bitsSize = GetLE32(record, 60);
-  int32_t width = static_cast<int32_t>(GetLE32(record, 72)), height = static_cast<int32_t>(GetLE32(record, 76));
   if (bmiAt > record.size() || bmiSize > record.size() - bmiAt || bitsAt > record.size() ||
       bitsSize > record.size() - bitsAt)
     throw EInvalidGraphic("Invalid metafile record");
-  std::vector<uint8_t> dib(record.begin() + bmiAt, record.begin() + bmiAt + bmiSize);
-  dib.insert(dib.end(), record.begin() + bitsAt, record.begin() + bitsAt + bitsSize);
+  return {record.subspan(bmiAt, bmiSize), record.subspan(bitsAt, bitsSize)};
+}
+
+void PlayStretchDIBits(TBitmap& target, std::span<const uint8_t> record) {
+  const TRecordDib parts = RecordDib(record);
+  int32_t x = static_cast<int32_t>(GetLE32(record, 24)), y = static_cast<int32_t>(GetLE32(record, 28));
+  int32_t width = static_cast<int32_t>(GetLE32(record, 72)), height = static_cast<int32_t>(GetLE32(record, 76));
+  std::vector<uint8_t> dib(parts.info.begin(), parts.info.end());
+  dib.insert(dib.end(), parts.bits.begin(), parts.bits.end());
   TBitmap source;
-  source.LoadFromDib(dib, bmiSize);
+  source.LoadFromDib(dib, parts.info.size());
   target.StretchDraw(x, y, SaturateCast<int>(int64_t{x} + width), SaturateCast<int>(int64_t{y} + height), source);
+}
+
+// Windows metafile records: sizes in 16-bit words, coordinates in 16 bits.
+constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr uint16_t kMetaSetWindowOrg = 0x020B;
+constexpr uint16_t kMetaSetWindowExt = 0x020C;
+constexpr uint16_t kMetaStretchDIB = 0x0F43;
+constexpr uint16_t kMetaEof = 0x0000;
+constexpr uint32_t kMetaHeaderWords = 9;
+constexpr uint32_t kStretchDIBWords = 14;  // the record before its bitmap
+
+uint16_t Coordinate(int64_t value) {
+  if (value < INT16_MIN || value > INT16_MAX) throw EInvalidGraphic("Metafile too large for a Windows metafile");
+  return static_cast<uint16_t>(value);
+}
+
+void PutWmfRecord(std::vector<uint8_t>& out, uint16_t function, std::initializer_list<uint16_t> params) {
+  PutLE32(out, 3 + static_cast<uint32_t>(params.size()));
+  PutLE16(out, function);
+  for (uint16_t value : params) PutLE16(out, value);
+}
+
+// One META_STRETCHDIB of an EMR_STRETCHDIBITS record: the same bitmap over
+// the same rectangle.
+void PutStretchDIB(std::vector<uint8_t>& out, std::span<const uint8_t> record, uint32_t& maxWords) {
+  const TRecordDib parts = RecordDib(record);
+  const auto field = [&](size_t at) { return int64_t{static_cast<int32_t>(GetLE32(record, at))}; };
+  const uint64_t dibBytes = (uint64_t{parts.info.size()} + parts.bits.size() + 1) / 2 * 2;
+  const uint64_t words = kStretchDIBWords + dibBytes / 2;
+  if (words > UINT32_MAX) throw EInvalidGraphic("Metafile too large for a Windows metafile");
+  maxWords = std::max(maxWords, static_cast<uint32_t>(words));
+  PutLE32(out, static_cast<uint32_t>(words));
+  PutLE16(out, kMetaStretchDIB);
+  PutLE32(out, GetLE32(record, 68));  // raster operation
+  PutLE16(out, Coordinate(field(64)));  // colour usage
+  // Source height, width, y, x; destination height, width, y, x.
+  for (size_t at : {44, 40, 36, 32, 76, 72, 28, 24}) PutLE16(out, Coordinate(field(at)));
+  out.insert(out.end(), parts.info.begin(), parts.info.end());
+  out.insert(out.end(), parts.bits.begin(), parts.bits.end());
+  if ((parts.info.size() + parts.bits.size()) % 2 != 0) out.push_back(0);
+}
+
+std::vector<uint8_t> SaveWindowsMetafile(int width, int height, std::span<const uint8_t> body) {
+  std::vector<uint8_t> records;
+  uint32_t maxWords = 5;
+  PutWmfRecord(records, kMetaSetWindowOrg, {0, 0});
+  PutWmfRecord(records, kMetaSetWindowExt, {Coordinate(height), Coordinate(width)});
+  WalkRecords(body, 0, [&](uint32_t type, std::span<const uint8_t> record) {
+    if (type == kEmrStretchDIBits) PutStretchDIB(records, record, maxWords);
+    return true;
+  });
+  PutWmfRecord(records, kMetaEof, {});
+  std::vector<uint8_t> out;
+  PutLE32(out, kPlaceableKey);
+  PutLE16(out, 0);  // no handle
+  for (int value : {0, 0, width, height}) PutLE16(out, Coordinate(value));
+  PutLE16(out, static_cast<uint32_t>(ScreenPixelsPerInch()));  // units an inch: the frame is in screen pixels
+  PutLE32(out, 0);
+  uint16_t checksum = 0;
+  for (size_t at = 0; at < 20; at += 2) checksum ^= GetLE16(out, at);
+  PutLE16(out, checksum);
+  PutLE16(out, 1);  // in memory
+  PutLE16(out, kMetaHeaderWords);
+  PutLE16(out, 0x0300);
+  const uint64_t totalWords = kMetaHeaderWords + records.size() / 2;
+  if (totalWords > UINT32_MAX) throw EInvalidGraphic("Metafile too large for a Windows metafile");
+  PutLE32(out, static_cast<uint32_t>(totalWords));
+  PutLE16(out, 0);  // no objects
+  PutLE32(out, maxWords);
+  PutLE16(out, 0);
+  out.insert(out.end(), records.begin(), records.end());
+  return out;
 }
 
 }  // namespace
 
-TMetafile::TMetafile(int width, int height) {
+TMetafile::TMetafile(int width, int height) { SetSize(width, height); }
+
+void TMetafile::Clear() { *this = TMetafile(); }
+
+void TMetafile::SetSize(int width, int height) {
   CheckSize(width, height);
   width_ = width;
   height_ = height;
@@ -109,6 +199,7 @@ std::unique_ptr<TBitmap> TMetafile::Rasterize() const {
 }
 
 std::vector<uint8_t> TMetafile::SaveToBytes() const {
+  if (!enhanced_) return SaveWindowsMetafile(width_, height_, body_);
   int ppi = ScreenPixelsPerInch();
   std::vector<uint8_t> out;
   PutLE32(out, kEmrHeader);

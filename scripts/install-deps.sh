@@ -15,7 +15,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   # peers and fixture makers used by the tests
   qpdf mupdf-tools poppler-utils img2pdf ghostscript libtiff-tools libjpeg-turbo-progs unzip jbig2dec groff-base
-  libreoffice-writer-nogui python3 xvfb xauth
+  libreoffice-writer-nogui libreoffice-draw-nogui python3 xvfb xauth
   libopenjp2-tools pngcheck
   # sources of the pro engine's generated tables (data/)
   python3-fonttools python3-reportlab poppler-data

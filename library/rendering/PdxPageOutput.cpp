@@ -1,5 +1,6 @@
 #include "PdxPageOutput.h"
 
+#include "Graphic.h"
 #include "PdxGIF.h"
 #include "PdxJPEG.h"
 #include "PdxPNG.h"
@@ -62,6 +63,15 @@ bool WritePicture(TPdxPageOutput option, TPdxPageRenderer& renderer, const TPdxP
     }
     case TPdxPageOutput::Tiff: SaveBitmapAsTIFF(renderer.WorkBitmap, stream, request.Settings, request.DPI); return true;
     case TPdxPageOutput::Eps: return renderer.SaveEPS(stream);
+    case TPdxPageOutput::WindowsMetafile:
+    case TPdxPageOutput::EnhancedMetafile:
+      try {
+        return renderer.SaveMetafile(stream);
+      } catch (const EInvalidGraphic& error) {
+        // A page beyond a Windows metafile's 16-bit coordinates: nothing written.
+        AppendError(errorText, error.Message());
+        return true;
+      }
     default: return WrittenByRenderer(option);
   }
 }

@@ -11,6 +11,7 @@
 #include "CheckedMath.h"
 #include "Exception.h"
 #include "Limits.h"
+#include "Metafile.h"
 #include "PdxFontRasterizer.h"
 #include "PdxRenderer.h"
 #include "PdxStructure.h"
@@ -90,7 +91,9 @@ void TPdxContentPageRenderer::DrawPage() {
   // its bitmap as it was: a picture that is not the page must not be written.
   const TPdxPageSize size = PagePixelSize(*Page, PageBoxIndex, DPI);
   const auto pixels = CheckedMul(size.Width, size.Height);
-  if (Kind == TPDFOutputKind::Bitmap && (!pixels || *pixels > limits::kMaxImagePixels))
+  const bool drawsPixels = Kind == TPDFOutputKind::Bitmap || Kind == TPDFOutputKind::Metafile ||
+                           Kind == TPDFOutputKind::EnhancedMetafile;
+  if (drawsPixels && (!pixels || *pixels > limits::kMaxImagePixels))
     throw TException("Page size above the pixel budget");
   fonts_ = std::make_unique<TPDFFontCollection>();
   fonts_->MakeRasterizers = true;  // pages show their text
@@ -111,6 +114,12 @@ void TPdxContentPageRenderer::DrawPage() {
 bool TPdxContentPageRenderer::SaveEPS(TStream& stream) const {
   if (!renderer_ || Kind != TPDFOutputKind::EPS) return false;
   renderer_->EPSWriter().SaveToStream(stream);
+  return true;
+}
+
+bool TPdxContentPageRenderer::SaveMetafile(TStream& stream) const {
+  if (!renderer_ || (Kind != TPDFOutputKind::Metafile && Kind != TPDFOutputKind::EnhancedMetafile)) return false;
+  renderer_->Metafile().SaveToStream(stream);
   return true;
 }
 

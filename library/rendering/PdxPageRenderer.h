@@ -29,6 +29,13 @@ class TPdxPageRenderer {
     return false;
   }
 
+  // Kinds 1 and 2: the drawn page's metafile into the stream, Windows or
+  // enhanced by the kind; false when this renderer keeps none.
+  virtual bool SaveMetafile(TStream& stream) const {
+    (void)stream;
+    return false;
+  }
+
   TPDFDictionary* Page = nullptr;
   double DPI = 96;
   int32_t PageBoxIndex = kCropBoxIndex;
@@ -57,9 +64,11 @@ class TPdxContentPageRenderer : public TPdxPageRenderer {
   ~TPdxContentPageRenderer() override;
   void DrawPage() override;
   bool SaveEPS(TStream& stream) const override;
+  bool SaveMetafile(TStream& stream) const override;
 
  private:
-  // Kept after drawing: the EPS writer holds the page's PostScript.
+  // Kept after drawing: the EPS writer holds the page's PostScript, the
+  // metafile the page's picture.
   std::unique_ptr<TPDFFontCollection> fonts_;
   std::unique_ptr<TPDFRenderer> renderer_;
 };

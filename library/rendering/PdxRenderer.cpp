@@ -6,6 +6,7 @@
 
 #include "Bitmap.h"
 #include "Limits.h"
+#include "Metafile.h"
 #include "PdxFontRasterizer.h"
 
 namespace orv::pdx {
@@ -22,10 +23,21 @@ int PixelSize(double size, double dpi) {
   return static_cast<int>(pixels);
 }
 
+bool IsMetafileKind(TPDFOutputKind kind) {
+  return kind == TPDFOutputKind::Metafile || kind == TPDFOutputKind::EnhancedMetafile;
+}
+
+// Kinds whose page is drawn on the work bitmap; the metafiles record it.
+bool DrawsOnWorkBitmap(TPDFOutputKind kind) { return kind == TPDFOutputKind::Bitmap || IsMetafileKind(kind); }
+
 // Kinds that draw into pixels the renderer sizes from the page.
 bool HasCanvasSurface(TPDFOutputKind kind) {
-  return kind == TPDFOutputKind::Bitmap || kind >= TPDFOutputKind::GDIPlusMetafile;
+  return DrawsOnWorkBitmap(kind) || kind >= TPDFOutputKind::GDIPlusMetafile;
 }
+
+// A metafile's side: size × dpi / 72 rounded to the nearest pixel, at
+// least one so that the picture is never empty.
+int MetafileSize(double size, double dpi) { return std::max(1, static_cast<int>(std::nearbyint(size * dpi / 72))); }
 
 TPdxMatrix Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
 TPdxMatrix Scaling(double x, double y) { return {x, 0, 0, y, 0, 0}; }
@@ -93,6 +105,7 @@ bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box) {
 TPDFRenderer::TPDFRenderer(TPDFFontCollection* fonts)
     : fonts_(fonts),
       workBitmap_(std::make_unique<TBitmap>(1, 1)),
+      metafile_(std::make_unique<TMetafile>()),
       eps_(std::make_unique<TPDFEPSExport>()),
       funnel_(std::make_unique<TPDFTextFunnel>()) {
   GDIPlusSettings.LibraryName = L"gdiplus.dll";
@@ -172,10 +185,20 @@ void TPDFRenderer::DrawPage() {
     ErrorText = "Page size above the pixel budget";
     return;
   }
-  const int w = PixelSize(W, DPI);
-  const int h = PixelSize(H, DPI);
+  const bool metafile = IsMetafileKind(Kind);
+  const int w = metafile ? MetafileSize(W, DPI) : PixelSize(W, DPI);
+  const int h = metafile ? MetafileSize(H, DPI) : PixelSize(H, DPI);
   PlacePage(h, rotation, W, H, box);
-  DrawOnCanvas(Kind == TPDFOutputKind::Bitmap ? workBitmap_.get() : nullptr, w, h);
+  DrawOnCanvas(DrawsOnWorkBitmap(Kind) ? workBitmap_.get() : nullptr, w, h);
+  if (metafile) RecordMetafile(w, h);
+}
+
+// The drawn page as the metafile's one picture record.
+void TPDFRenderer::RecordMetafile(int w, int h) {
+  metafile_->Clear();
+  metafile_->SetEnhanced(Kind == TPDFOutputKind::EnhancedMetafile);
+  metafile_->SetSize(w, h);
+  metafile_->StretchDraw(0, 0, w, h, *workBitmap_);
 }
 
 // Kinds without a raster surface see the content in user space: no base
@@ -251,7 +274,7 @@ void TPDFRenderer::RotateAndShift(int rotation, double W, double H, const TPdxBo
 }
 
 void TPDFRenderer::DrawOnCanvas(TBitmap* surface, int w, int h) {
-  if (Kind == TPDFOutputKind::Bitmap) {
+  if (DrawsOnWorkBitmap(Kind)) {
     workBitmap_->SetSize(w, h);
     workBitmap_->FillRect(0, 0, w, h, 0xFFFFFF);
   }

@@ -22,6 +22,7 @@
 
 namespace orv {
 class TBitmap;
+class TMetafile;
 class TStream;
 }  // namespace orv
 
@@ -129,6 +130,8 @@ class TPDFRenderer {
   TPDFObject* ResolveObject(TPDFObject* object);
   // The page's picture (kind 0).
   TBitmap& WorkBitmap() { return *workBitmap_; }
+  // The page's picture recorded as a metafile (kinds 1 and 2).
+  TMetafile& Metafile() { return *metafile_; }
   // The page's PostScript (kind 3), complete after DrawPage.
   TPDFEPSExport& EPSWriter() { return *eps_; }
   // The page's text blocks (kind 5).
@@ -191,6 +194,7 @@ class TPDFRenderer {
   void DrawWithoutSurface(const TPdxBox& box);
   void DrawOnPrinter(int rotation, double W, double H, const TPdxBox& box);
   void DrawOnCanvas(TBitmap* surface, int w, int h);
+  void RecordMetafile(int w, int h);
   void BindCanvas(TPDFPicasso& canvas, TBitmap* surface, int w, int h);
 
   // Interpreter.
@@ -297,6 +301,7 @@ class TPDFRenderer {
 
   TPDFFontCollection* fonts_;  // not owned
   std::unique_ptr<TBitmap> workBitmap_;
+  std::unique_ptr<TMetafile> metafile_;
   TPDFSimpleColorManager colorManager_;
   std::vector<std::unique_ptr<TPDFSeparationColorSpace>> separations_;
   std::vector<std::unique_ptr<TPDFLabColorSpace>> labSpaces_;

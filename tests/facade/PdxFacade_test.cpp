@@ -151,12 +151,29 @@ TEST(PdxFacade, DrawsTheClampedPageAndKeepsTheSelection) {
 
 TEST(PdxFacade, OutputsWithoutAWriterWriteNothingAndSaySo) {
   TPdxFacade facade;
-  for (const TPdxPageOutput option :
-       {TPdxPageOutput::WindowsMetafile, TPdxPageOutput::EnhancedMetafile, static_cast<TPdxPageOutput>(42)}) {
+  TMemoryStream out;
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, 42, out), 1);
+  EXPECT_EQ(out.GetSize(), 0);
+  EXPECT_NE(facade.RenderErrorText.find("No writer for page output"), std::string::npos);
+}
+
+TEST(PdxFacade, MetafileOutputsWriteTheirForms) {
+  struct Row {
+    TPdxPageOutput option;
+    size_t at;
+    std::string magic;
+    const char* why;
+  };
+  const Row rows[] = {
+      {TPdxPageOutput::WindowsMetafile, 0, "\xD7\xCD\xC6\x9A", "a placeable Windows metafile"},
+      {TPdxPageOutput::EnhancedMetafile, 40, " EMF", "an enhanced metafile's header"},
+  };
+  TPdxFacade facade;
+  for (const Row& row : rows) {
     TMemoryStream out;
-    EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(option), out), 1);
-    EXPECT_EQ(out.GetSize(), 0);
-    EXPECT_NE(facade.RenderErrorText.find("No writer for page output"), std::string::npos);
+    EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(row.option), out), 1);
+    EXPECT_EQ(facade.RenderErrorText, "") << row.why;
+    EXPECT_EQ(out.ToString().substr(row.at, 4), row.magic) << row.why;
   }
 }
 

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Bitmap.h"
 #include "ByteOrder.h"
 #include "FuzzReplay.h"
+#include "Screen.h"
 
 namespace orv {
 namespace {
@@ -89,6 +92,68 @@ namespace {
 
 TEST(Metafile, FuzzSeedsAndRegressionsReplayWithoutFault) {
   EXPECT_GE(orvtest::ReplayFuzzInputs("Metafile", MetafileFuzzOne), 2);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// The Windows form of the picture: the placeable header with its checksum,
+// the window over the frame, the same bitmap stretched over the same
+// rectangle, the end record, and sizes in words that add up.
+TEST(Metafile, WindowsFormHoldsTheSameStretchedBitmap) {
+  TBitmap tile(2, 2);
+  tile.SetPixel(0, 0, clRed);
+  TMetafile metafile(20, 10);
+  metafile.StretchDraw(10, 0, 20, 10, tile);
+  const std::vector<uint8_t> emf = metafile.SaveToBytes();
+  metafile.SetEnhanced(false);
+  const std::vector<uint8_t> wmf = metafile.SaveToBytes();
+
+  EXPECT_EQ(GetLE32(wmf, 0), 0x9AC6CDD7u);
+  EXPECT_EQ(GetLE16(wmf, 10), 20u);
+  EXPECT_EQ(GetLE16(wmf, 12), 10u);
+  EXPECT_EQ(GetLE16(wmf, 14), static_cast<uint32_t>(ScreenPixelsPerInch())) << "the frame is in screen pixels";
+  uint16_t checksum = 0;
+  for (size_t at = 0; at < 20; at += 2) checksum ^= GetLE16(wmf, at);
+  EXPECT_EQ(GetLE16(wmf, 20), checksum);
+  EXPECT_EQ(GetLE32(wmf, 28) * 2, wmf.size() - 22) << "file size in words after the placeable header";
+  // Window origin, then extent (y before x).
+  EXPECT_EQ(GetLE16(wmf, 44), 0x020Bu);
+  EXPECT_EQ(GetLE16(wmf, 54), 0x020Cu);
+  EXPECT_EQ(GetLE16(wmf, 56), 10u);
+  EXPECT_EQ(GetLE16(wmf, 58), 20u);
+  const size_t dib = 60;
+  const size_t dibBytes = emf.size() - 108 - 20 - 80;
+  EXPECT_EQ(GetLE32(wmf, dib) * 2, 28 + dibBytes);
+  EXPECT_EQ(GetLE32(wmf, 34), GetLE32(wmf, dib)) << "the largest record";
+  EXPECT_EQ(GetLE16(wmf, dib + 4), 0x0F43u);
+  EXPECT_EQ(GetLE32(wmf, dib + 6), 0x00CC0020u) << "copied";
+  const uint32_t fields[] = {2, 2, 0, 0, 10, 10, 0, 10};  // source h, w, y, x; destination h, w, y, x
+  for (size_t i = 0; i < 8; ++i) EXPECT_EQ(GetLE16(wmf, dib + 12 + 2 * i), fields[i]) << "field " << i;
+  EXPECT_TRUE(std::equal(emf.begin() + 108 + 80, emf.end() - 20, wmf.begin() + dib + 28)) << "the same bitmap";
+  const std::vector<uint8_t> end(wmf.end() - 6, wmf.end());
+  EXPECT_EQ(end, (std::vector<uint8_t>{3, 0, 0, 0, 0, 0}));
+}
+
+TEST(Metafile, WindowsFormRaisesBeyondItsSixteenBitFrame) {
+  TMetafile metafile(40000, 1);
+  EXPECT_NO_THROW(metafile.SaveToBytes()) << "the enhanced form holds it";
+  metafile.SetEnhanced(false);
+  EXPECT_THROW(metafile.SaveToBytes(), EInvalidGraphic);
+}
+
+TEST(Metafile, ClearForgetsSizeRecordsAndForm) {
+  TMetafile metafile(4, 4);
+  metafile.StretchDraw(0, 0, 4, 4, TBitmap(1, 1));
+  metafile.SetEnhanced(false);
+  metafile.Clear();
+  EXPECT_EQ(metafile.Width(), 0);
+  EXPECT_EQ(metafile.RecordCount(), 0);
+  EXPECT_TRUE(metafile.Enhanced());
+  EXPECT_THROW(metafile.SetSize(-1, 4), EInvalidGraphic);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "Bitmap.h"
 #include "FuzzReplay.h"
+#include "Metafile.h"
 #include "PageFixture.h"
 #include "Streams.h"
 
@@ -291,6 +293,37 @@ TEST(PdxRendererKinds, DeviceContextIsDrawnThroughGdiPlusWhateverTheFlag) {
   EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u) << "red (cairo keeps red in the high byte)";
   std::memcpy(&pixel, row, 4);
   EXPECT_EQ(pixel & 0xFFFFFF, 0u) << "outside the offset page nothing is drawn";
+}
+
+// Kinds 1 and 2 record the page as one picture sized by rounding, where the
+// bitmap takes the ceiling; one renderer drawing both keeps only the last.
+TEST(PdxRendererKinds, MetafilesRecordThePageAtTheRoundedSize) {
+  struct Row {
+    orv::pdx::TPDFOutputKind kind;
+    bool enhanced;
+    const char* why;
+  };
+  const Row rows[] = {
+      {orv::pdx::TPDFOutputKind::EnhancedMetafile, true, "kind 2: enhanced"},
+      {orv::pdx::TPDFOutputKind::Metafile, false, "kind 1: Windows metafile, drawn after kind 2"},
+  };
+  RenderedPage page(PagePdf("/MediaBox [0 0 100.4 50.6]", "1 0 0 rg 0 0 50 50.6 re f"));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    page.renderer->Kind = row.kind;
+    page.Draw(72);
+    const orv::TMetafile& metafile = page.renderer->Metafile();
+    EXPECT_EQ(metafile.Width(), 100) << "100.4 rounded, not the ceiling 101";
+    EXPECT_EQ(metafile.Height(), 51);
+    EXPECT_EQ(metafile.Enhanced(), row.enhanced);
+    EXPECT_EQ(metafile.RecordCount(), 1);
+    const std::unique_ptr<orv::TBitmap> pixels = metafile.Rasterize();
+    EXPECT_EQ(pixels->Pixel(10, 10), orv::clRed);
+    EXPECT_EQ(pixels->Pixel(90, 10), orv::clWhite);
+  }
+  page.renderer->Kind = orv::pdx::TPDFOutputKind::Bitmap;
+  page.Draw(72);
+  EXPECT_EQ(page.Width(), 101) << "the bitmap is never cut";
 }
 
 }  // namespace
