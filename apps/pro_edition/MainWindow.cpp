@@ -40,10 +40,10 @@
 #include "PdxFacade.h"
 #include "PreviewView.h"
 #include "ProgramText.h"
-#include "UpdateCheckThread.h"
 #include "RegistryAccess.h"
 #include "Streams.h"
 #include "TextHelpers.h"
+#include "UpdateCheckThread.h"
 #include "UserDialogs.h"
 #include "WindowParts.h"
 
@@ -120,12 +120,14 @@ TMainForm::TMainForm(TUserDialogs& dialogs, TDesktopShell& shell, TProFormSettin
 
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
+  // The check goes first: no upgrade question may come up while the jobs'
+  // last calls are handled below.
+  updateCheck_.reset();
   // Every job ends while the window still stands: their last calls to it
   // are handled while they are waited for.
   if (auto conversion = std::move(conversion_)) conversion->Stop();
   if (auto reading = std::move(reading_)) reading->Stop();
   if (auto rendering = std::move(rendering_)) rendering->Wait();
-  updateCheck_.reset();
   FreePreviewEngine();
 }
 
