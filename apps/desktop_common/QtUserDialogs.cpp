@@ -31,8 +31,9 @@ QString QtFilter(const std::string& filter) {
 }
 
 std::optional<std::string> RunFileDialog(QWidget* owner, QFileDialog::AcceptMode mode, const std::string& filter,
-                                         const std::string& defaultExtension) {
+                                         const std::string& defaultExtension, const std::string& title) {
   QFileDialog dialog(owner);
+  if (!title.empty()) dialog.setWindowTitle(FromProgramText(title));
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setNameFilter(QtFilter(filter));
@@ -118,17 +119,19 @@ std::optional<std::string> TQtUserDialogs::AskPassword(QWidget* owner, const std
 }
 
 std::optional<std::string> TQtUserDialogs::ChooseOpenFile(QWidget* owner, const std::string& filter,
-                                                          const std::string& defaultExtension) {
-  return RunFileDialog(owner, QFileDialog::AcceptOpen, filter, defaultExtension);
+                                                          const std::string& defaultExtension,
+                                                          const std::string& title) {
+  return RunFileDialog(owner, QFileDialog::AcceptOpen, filter, defaultExtension, title);
 }
 
 std::optional<std::string> TQtUserDialogs::ChooseSaveFile(QWidget* owner, const std::string& filter,
-                                                          const std::string& defaultExtension) {
-  return RunFileDialog(owner, QFileDialog::AcceptSave, filter, defaultExtension);
+                                                          const std::string& defaultExtension,
+                                                          const std::string& title) {
+  return RunFileDialog(owner, QFileDialog::AcceptSave, filter, defaultExtension, title);
 }
 
 std::string TQtUserDialogs::ShowAbout(QWidget* owner, const TAboutTexts& texts) {
-  TAboutDialog dialog(owner);
+  TAboutDialog dialog(owner, texts.clicks);
   dialog.SetTexts(texts.productName, texts.version, texts.linkText, texts.description);
   return dialog.Execute();
 }

@@ -12,9 +12,11 @@ class TQtUserDialogs : public TUserDialogs {
   std::optional<std::string> AskPassword(QWidget* owner, const std::string& caption,
                                          const std::string& prompt) override;
   std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& filter,
-                                            const std::string& defaultExtension) override;
+                                            const std::string& defaultExtension,
+                                            const std::string& title = {}) override;
   std::optional<std::string> ChooseSaveFile(QWidget* owner, const std::string& filter,
-                                            const std::string& defaultExtension) override;
+                                            const std::string& defaultExtension,
+                                            const std::string& title = {}) override;
   std::string ShowAbout(QWidget* owner, const TAboutTexts& texts) override;
   std::vector<std::string> ChooseOpenFiles(QWidget* owner, const std::string& filter) override;
   std::optional<std::string> ChooseFolder(QWidget* owner) override;

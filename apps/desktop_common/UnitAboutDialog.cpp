@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "ProgramText.h"
-#include "UserDialogs.h"
 
 namespace orv {
 
@@ -51,24 +50,23 @@ QLabel* MakeLabel(const char* name, QWidget* parent) {
   label->setObjectName(name);
   // The texts come from the registry: never read as markup.
   label->setTextFormat(Qt::PlainText);
-  label->setCursor(Qt::PointingHandCursor);
   return label;
 }
 
 }  // namespace
 
-TAboutDialog::TAboutDialog(QWidget* owner) : QDialog(owner) {
+TAboutDialog::TAboutDialog(QWidget* owner, TAboutClicks clicks) : QDialog(owner) {
   setObjectName("AboutDialog");
   setWindowTitle("About");
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MakeInfoFrame());
+  layout->addWidget(MakeInfoFrame(clicks));
   layout->addLayout(MakeButtonRow());
   layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-// The framed logo and labels; every one of them is clickable.
-QWidget* TAboutDialog::MakeInfoFrame() {
+// The framed logo and labels; with GoToWeb every one of them is clickable.
+QWidget* TAboutDialog::MakeInfoFrame(TAboutClicks clicks) {
   auto* frame = new QFrame(this);
   frame->setFrameShape(QFrame::StyledPanel);
   ImageAppLogo_ = MakeLabel("ImageAppLogo", frame);
@@ -90,8 +88,12 @@ QWidget* TAboutDialog::MakeInfoFrame() {
   auto* frameLayout = new QHBoxLayout(frame);
   frameLayout->addWidget(ImageAppLogo_);
   frameLayout->addLayout(texts, 1);
-  for (QLabel* label : {ImageAppLogo_, sLabelSoftwareName_, sLabel1_, sLabel2_, sLabelDescription_})
-    label->installEventFilter(this);
+  if (clicks == TAboutClicks::GoToWeb) {
+    for (QLabel* label : {ImageAppLogo_, sLabelSoftwareName_, sLabel1_, sLabel2_, sLabelDescription_}) {
+      label->setCursor(Qt::PointingHandCursor);
+      label->installEventFilter(this);
+    }
+  }
   return frame;
 }
 

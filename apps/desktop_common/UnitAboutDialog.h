@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <string>
 
+#include "UserDialogs.h"
+
 class QLabel;
 class QLayout;
 class QPushButton;
@@ -10,12 +12,13 @@ class QPushButton;
 namespace orv {
 
 // The About box: product name and version, copyright, web address and a
-// description. A click on the logo or any label closes it with the result
-// word "gotoweb"; OK, Escape and the close button leave the word empty.
-// Texts are the program's 8-bit Windows-1252 strings.
+// description. With clicks GoToWeb a click on the logo or any label closes
+// it with the result word "gotoweb"; with None they are plain. OK, Escape
+// and the close button leave the word empty. Texts are the program's 8-bit
+// Windows-1252 strings.
 class TAboutDialog : public QDialog {
  public:
-  explicit TAboutDialog(QWidget* owner = nullptr);
+  explicit TAboutDialog(QWidget* owner = nullptr, TAboutClicks clicks = TAboutClicks::GoToWeb);
 
   void SetTexts(const std::string& productName, const std::string& version, const std::string& linkText,
                 const std::string& description);
@@ -27,7 +30,7 @@ class TAboutDialog : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* MakeInfoFrame();
+  QWidget* MakeInfoFrame(TAboutClicks clicks);
   QLayout* MakeButtonRow();
   void FormActivate();
   void sBitBtnOKClick();

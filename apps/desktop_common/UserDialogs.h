@@ -15,12 +15,17 @@ enum class TBoxAnswer { Ok, Cancel, Yes, No };
 // The About box's result word after a click through to the website.
 inline constexpr char kAboutGoToWeb[] = "gotoweb";
 
+// What a click on the About box's logo or labels does: close it with the
+// result word kAboutGoToWeb, or nothing (plain labels).
+enum class TAboutClicks { GoToWeb, None };
+
 // The texts the About box shows.
 struct TAboutTexts {
   std::string productName;
   std::string version;
   std::string linkText;
   std::string description;
+  TAboutClicks clicks = TAboutClicks::GoToWeb;
 };
 
 // Every message box and dialog the window opens goes through here, so tests
@@ -35,11 +40,14 @@ class TUserDialogs {
   // A masked one-line query; nothing on Cancel. The answer is Windows-1252.
   virtual std::optional<std::string> AskPassword(QWidget* owner, const std::string& caption,
                                                  const std::string& prompt) = 0;
-  // filter: "Description (*.ext)|*.ext"; defaultExtension: ".ext".
+  // filter: "Description (*.ext)|*.ext"; defaultExtension: ".ext"; an
+  // empty title leaves the toolkit's own.
   virtual std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& filter,
-                                                    const std::string& defaultExtension) = 0;
+                                                    const std::string& defaultExtension,
+                                                    const std::string& title = {}) = 0;
   virtual std::optional<std::string> ChooseSaveFile(QWidget* owner, const std::string& filter,
-                                                    const std::string& defaultExtension) = 0;
+                                                    const std::string& defaultExtension,
+                                                    const std::string& title = {}) = 0;
   // Shows the About box; returns its result word (kAboutGoToWeb or empty).
   virtual std::string ShowAbout(QWidget* owner, const TAboutTexts& texts) = 0;
 

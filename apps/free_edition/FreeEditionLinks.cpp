@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "DesktopShell.h"
+#include "UpdateCheckThread.h"
 #include "UserDialogs.h"
 
 namespace orv {
@@ -38,9 +39,7 @@ void TFreeEditionLinks::Donate(QWidget* owner) { OpenAfterOk(owner, DonatePrompt
 void TFreeEditionLinks::OpenProPage() { shell_.OpenInShell(hosts_.ProPage()); }
 
 void TFreeEditionLinks::AskForUpgrade(QWidget* owner, const std::string& prompt) {
-  if (dialogs_.ShowMessage(owner, TBoxKind::Confirmation, prompt, TBoxButtons::YesNo) == TBoxAnswer::Yes) {
-    OpenWebsite();
-  }
+  orv::AskForUpgrade(dialogs_, shell_, owner, prompt, website_);
 }
 
 void TFreeEditionLinks::ShowAbout(QWidget* owner, const std::string& installedVersion) {

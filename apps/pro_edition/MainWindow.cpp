@@ -43,6 +43,7 @@
 #include "RegistryAccess.h"
 #include "Streams.h"
 #include "TextHelpers.h"
+#include "UpdateCheckThread.h"
 #include "UserDialogs.h"
 #include "WindowParts.h"
 
@@ -119,6 +120,9 @@ TMainForm::TMainForm(TUserDialogs& dialogs, TDesktopShell& shell, TProFormSettin
 
 TMainForm::~TMainForm() {
   qApp->removeEventFilter(this);
+  // The check goes first: no upgrade question may come up while the jobs'
+  // last calls are handled below.
+  updateCheck_.reset();
   // Every job ends while the window still stands: their last calls to it
   // are handled while they are waited for.
   if (auto conversion = std::move(conversion_)) conversion->Stop();
@@ -434,10 +438,23 @@ void TMainForm::FormCreate() {
   UpdateGridLines();
   UpdatePagerState();
   UpdatePreviewHint();
+  // The program ends at once after a failed start: no check may outlive it.
+  if (!startupFailed_) StartUpdateCheck();
 }
 
 bool TMainForm::ReadInstallation() {
   return orv::ReadInstallation(dialogs_, this, kProProductKey, installedVersion_, website_);
+}
+
+void TMainForm::StartUpdateCheck() {
+  TUpdateCheckThread::TCallbacks callbacks{
+      [this] { Video1_->setVisible(true); },
+      [this](const std::string& prompt) { AskForUpgrade(dialogs_, shell_, this, prompt, website_); },
+  };
+  updateCheck_ = std::make_unique<TUpdateCheckThread>(this, kProEditionProfile, settings_.hosts.main,
+                                                      installedVersion_, std::move(callbacks),
+                                                      settings_.serviceTimeouts);
+  updateCheck_->Start();
 }
 
 void TMainForm::CreatePreviewEngine() { previewEngine_ = std::make_unique<pdx::TPdxFacade>(); }
@@ -616,7 +633,7 @@ void TMainForm::FilesDropped(const std::vector<std::string>& paths) {
 
 void TMainForm::Openfilelist1Click() {
   if (!Idle() || !Openfilelist1_->isEnabled()) return;
-  std::optional<std::string> file = dialogs_.ChooseOpenFile(this, kListFilter, ".lst");
+  std::optional<std::string> file = dialogs_.ChooseOpenFile(this, kListFilter, ".lst", "Open PDF file list");
   if (!file) return;
   try {
     StartReading(ListFileLines(ReadWholeFile(*file)));
@@ -627,7 +644,7 @@ void TMainForm::Openfilelist1Click() {
 
 void TMainForm::Savefilelist1Click() {
   if (!Savefilelist1_->isEnabled()) return;
-  std::optional<std::string> chosen = dialogs_.ChooseSaveFile(this, kListFilter, ".lst");
+  std::optional<std::string> chosen = dialogs_.ChooseSaveFile(this, kListFilter, ".lst", "Save PDF file list");
   if (!chosen) return;
   try {
     WriteWholeFile(ListFileName(*chosen), ListFileText(RowPaths()));
@@ -1040,9 +1057,9 @@ void TMainForm::Website1Click() { shell_.OpenInShell(website_); }
 
 void TMainForm::sBitBtnAboutClick() {
   FocusList();
-  // The pro About box has no click-through: its result word is not used.
+  // The pro About box has no click-through: its labels are plain.
   dialogs_.ShowAbout(this, {kProEditionTitle, installedVersion_, "http://" + webHost_ + "/",
-                            "Professional Orvandel/DOC document\r\nconversion tool."});
+                            "Professional Orvandel/DOC document\r\nconversion tool.", TAboutClicks::None});
 }
 
 void TMainForm::CommandLineClick() {

@@ -12,6 +12,7 @@
 #include "ReadingPDFsProcess.h"
 #include "RenderingPageProcess.h"
 #include "WebLinks.h"
+#include "WebServiceClient.h"
 
 class QAction;
 class QCheckBox;
@@ -36,6 +37,7 @@ class TPdxFacade;
 class TDesktopShell;
 class TFileNameEdit;
 class TPreviewView;
+class TUpdateCheckThread;
 class TUserDialogs;
 
 // The program's title: caption, registry key and single-instance lock name.
@@ -51,6 +53,7 @@ struct TProFormSettings {
   // Where the engine program lives; its working folder.
   std::filesystem::path programFolder;
   TMakerHosts hosts;
+  TServiceTimeouts serviceTimeouts;
 };
 
 // The pro edition's window: a batch list of PDF files, read through the pro
@@ -124,6 +127,7 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   bool ReadInstallation();
   void CreatePreviewEngine();
   void FreePreviewEngine();
+  void StartUpdateCheck();
   bool Idle() const { return !Reading() && !Converting(); }
   void FocusList();
 
@@ -208,6 +212,7 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   bool arrowToggle_ = true;
   std::unique_ptr<pdx::TPdxFacade> previewEngine_;
 
+  std::unique_ptr<TUpdateCheckThread> updateCheck_;
   // Jobs, declared last: they go first, while the window still stands.
   std::unique_ptr<TRenderingPageProcess> rendering_;
   std::unique_ptr<TReadingPDFsProcess> reading_;

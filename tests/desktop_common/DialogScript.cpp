@@ -42,15 +42,19 @@ std::optional<std::string> TDialogScript::AskPassword(QWidget*, const std::strin
   return Next(passwords);
 }
 
-std::optional<std::string> TDialogScript::ChooseOpenFile(QWidget*, const std::string& filter, const std::string&) {
+std::optional<std::string> TDialogScript::ChooseOpenFile(QWidget*, const std::string& filter, const std::string&,
+                                                         const std::string& title) {
   asked.push_back("open");
   filters.push_back(filter);
+  titles.push_back(title);
   return Next(openFiles);
 }
 
-std::optional<std::string> TDialogScript::ChooseSaveFile(QWidget*, const std::string& filter, const std::string&) {
+std::optional<std::string> TDialogScript::ChooseSaveFile(QWidget*, const std::string& filter, const std::string&,
+                                                         const std::string& title) {
   asked.push_back("save");
   filters.push_back(filter);
+  titles.push_back(title);
   return Next(saveFiles);
 }
 

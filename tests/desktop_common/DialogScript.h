@@ -27,9 +27,11 @@ class TDialogScript : public orv::TUserDialogs {
   std::optional<std::string> AskPassword(QWidget* owner, const std::string& caption,
                                          const std::string& prompt) override;
   std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& filter,
-                                            const std::string& defaultExtension) override;
+                                            const std::string& defaultExtension,
+                                            const std::string& title = {}) override;
   std::optional<std::string> ChooseSaveFile(QWidget* owner, const std::string& filter,
-                                            const std::string& defaultExtension) override;
+                                            const std::string& defaultExtension,
+                                            const std::string& title = {}) override;
   std::string ShowAbout(QWidget* owner, const orv::TAboutTexts& texts) override;
   std::vector<std::string> ChooseOpenFiles(QWidget* owner, const std::string& filter) override;
   std::optional<std::string> ChooseFolder(QWidget* owner) override;
@@ -54,6 +56,7 @@ class TDialogScript : public orv::TUserDialogs {
   // "about", "open files", "folder", "text".
   std::vector<std::string> asked;
   std::vector<std::string> filters;
+  std::vector<std::string> titles;  // of file dialogs, in order
   std::vector<std::string> prompts;  // of passwords and texts
   std::vector<orv::TAboutTexts> aboutTexts;
 };

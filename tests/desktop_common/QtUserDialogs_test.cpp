@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -117,6 +118,41 @@ TEST(QtUserDialogs, FileDialogsUseTheFilterAndTheDefaultExtension) {
 
   WhenShown<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
   EXPECT_EQ(dialogs.ChooseOpenFile(nullptr, "Portable Document Format (*.pdf)|*.pdf", ".pdf"), std::nullopt);
+}
+
+TEST(QtUserDialogs, FileDialogsShowTheGivenTitle) {
+  orv::TQtUserDialogs dialogs;
+  QString title;
+  auto cancelNoting = [&title](QFileDialog& dialog) {
+    title = dialog.windowTitle();
+    dialog.reject();
+  };
+  WhenShown<QFileDialog>(cancelNoting);
+  dialogs.ChooseOpenFile(nullptr, "List Text File (*.lst)|*.lst", ".lst", "Open PDF file list");
+  EXPECT_EQ(title, "Open PDF file list");
+  WhenShown<QFileDialog>(cancelNoting);
+  dialogs.ChooseSaveFile(nullptr, "List Text File (*.lst)|*.lst", ".lst", "Save PDF file list");
+  EXPECT_EQ(title, "Save PDF file list");
+}
+
+// The box's labels close it with "gotoweb" only when the caller asks for
+// clickable labels.
+TEST(QtUserDialogs, AboutBoxLabelsClickThroughOnlyWhenAsked) {
+  struct Case {
+    orv::TAboutClicks clicks;
+    std::string word;
+  };
+  const Case cases[] = {{orv::TAboutClicks::GoToWeb, orv::kAboutGoToWeb}, {orv::TAboutClicks::None, ""}};
+  orv::TQtUserDialogs dialogs;
+  for (const auto& c : cases) {
+    WhenShown<QDialog>([](QDialog& dialog) {
+      QTest::mouseClick(dialog.findChild<QWidget*>("sLabel2"), Qt::LeftButton);
+      if (dialog.isVisible()) dialog.reject();
+    });
+    EXPECT_EQ(dialogs.ShowAbout(nullptr, {"Quenzor Orvandel Pro", "2.3", "http://www.orvandel.example/", "Tool.",
+                                          c.clicks}),
+              c.word);
+  }
 }
 
 }  // namespace

@@ -105,5 +105,22 @@ TEST(AboutDialog, EveryClickableControlShowsAHandCursor) {
   EXPECT_FALSE(logo->pixmap().isNull());
 }
 
+TEST(AboutDialog, PlainLabelsNeitherCloseTheBoxNorShowAHandCursor) {
+  for (const char* name : {"ImageAppLogo", "sLabelSoftwareName", "sLabel1", "sLabel2", "sLabelDescription"}) {
+    TAboutDialog dialog(nullptr, TAboutClicks::None);
+    bool stillOpen = false;
+    Qt::CursorShape cursor = Qt::PointingHandCursor;
+    const std::string word = ExecuteWith(dialog, [&](TAboutDialog& d) {
+      ClickOn(d, name);
+      stillOpen = d.isVisible();
+      if (auto* widget = Find<QWidget>(d, name)) cursor = widget->cursor().shape();
+      ClickOn(d, "sBitBtnOK");
+    });
+    EXPECT_TRUE(stillOpen) << name;
+    EXPECT_EQ(word, "") << name;
+    EXPECT_NE(cursor, Qt::PointingHandCursor) << name;
+  }
+}
+
 }  // namespace
 }  // namespace orv

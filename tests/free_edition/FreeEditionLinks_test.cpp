@@ -36,10 +36,12 @@ class TScriptedDialogs : public TUserDialogs {
   std::optional<std::string> AskPassword(QWidget*, const std::string&, const std::string&) override {
     return std::nullopt;
   }
-  std::optional<std::string> ChooseOpenFile(QWidget*, const std::string&, const std::string&) override {
+  std::optional<std::string> ChooseOpenFile(QWidget*, const std::string&, const std::string&,
+                                            const std::string&) override {
     return std::nullopt;
   }
-  std::optional<std::string> ChooseSaveFile(QWidget*, const std::string&, const std::string&) override {
+  std::optional<std::string> ChooseSaveFile(QWidget*, const std::string&, const std::string&,
+                                            const std::string&) override {
     return std::nullopt;
   }
   std::string ShowAbout(QWidget* owner, const TAboutTexts& texts) override {

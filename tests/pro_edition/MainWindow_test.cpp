@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "BatchList.h"
+#include "LocalHttpServer.h"
 #include "ConversionHostRecorder.h"
 #include "PreviewView.h"
 #include "ProWindowFixture.h"
@@ -158,6 +159,7 @@ TEST_F(MainWindow, ListFileRoundTripReadsTheFilesAgain) {
 
   dialogs.saveFiles.push_back((scratch / "batch").string());
   Find<QAction>(*window, "Savefilelist1")->trigger();
+  EXPECT_EQ(dialogs.titles, std::vector<std::string>{"Save PDF file list"});
   const std::string written = orvtest::ReadFile(scratch / "batch.lst");
   EXPECT_EQ(written, files[0].string() + "\r\n" + files[1].string() + "\r\n" + files[2].string() + "\r\n");
   EXPECT_FALSE(Find<QAction>(*window, "Openfilelist1")->isEnabled()) << "only an empty list opens a list file";
@@ -170,6 +172,7 @@ TEST_F(MainWindow, ListFileRoundTripReadsTheFilesAgain) {
   dialogs.openFiles.push_back((scratch / "batch.lst").string());
   Find<QAction>(*window, "Openfilelist1")->trigger();
   ASSERT_TRUE(WaitForReadingEnd(*window));
+  EXPECT_EQ(dialogs.titles, (std::vector<std::string>{"Save PDF file list", "Open PDF file list"}));
   ASSERT_EQ(List(*window).rowCount(), 3);
   for (int row = 0; row < 3; ++row) EXPECT_EQ(Cell(*window, row, kPath), files[row].string());
   EXPECT_EQ(Cell(*window, 0, kPages), "4");
@@ -351,6 +354,7 @@ TEST_F(MainWindow, AboutAndCommandLineBoxesCarryTheProTexts) {
   EXPECT_EQ(dialogs.aboutTexts[0].version, "2.3");
   EXPECT_EQ(dialogs.aboutTexts[0].linkText, "http://www.orvandel.example/");
   EXPECT_EQ(dialogs.aboutTexts[0].description, "Professional Orvandel/DOC document\r\nconversion tool.");
+  EXPECT_EQ(dialogs.aboutTexts[0].clicks, orv::TAboutClicks::None) << "the pro box has no click-through";
   EXPECT_TRUE(shell.opened.empty());
 
   window->CommandLineClick();  // Cancel
@@ -369,6 +373,74 @@ TEST_F(MainWindow, MissingVersionStopsTheStart) {
   EXPECT_TRUE(window->StartupFailed());
   EXPECT_EQ(dialogs.Texts(), std::vector<std::string>{"Could not determinated the application's\r\nversion number!"
                                                       "\r\n\r\nPlease re-install this software!\r\n"});
+}
+
+// The start-up check with the pro values: product 9, the menu item alone
+// shows the video, and the prompt ends with one more line break.
+TEST_F(MainWindow, StartupCheckShowsTheVideoItemAndOffersANewerVersion) {
+  struct Case {
+    const char* videoAnswer;
+    const char* versionAnswer;
+    bool videoShown;
+    std::vector<std::string> boxes;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"abc123", "false", true, {}, "a video answer"},
+      {"", "2.3", true, {}, "an empty video answer counts; the installed version is no upgrade"},
+      {"false", "2.4",
+       false,
+       {"Newer Quenzor Orvandel Pro available!\r\nVersion number: 2.40\r\n\r\nWould you like to upgrade now?\r\n"},
+       "a newer version"},
+      {"false", "2.10", false, {}, "versions compare as numbers: 2.10 is older than 2.3"},
+      {"false", "false", false, {}, "nothing"},
+  };
+  for (const auto& c : cases) {
+    orvtest::TLocalHttpServer server({{200, c.videoAnswer}, {200, c.versionAnswer}});
+    dialogs = {};
+    auto window = MakeWindow(server.HostAndPort());
+    auto* video = Find<QAction>(*window, "Video1");
+    ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return server.Requests().size() == 2; })) << c.why;
+    orvtest::PumpEventsUntil([&] { return video->isVisible() || !dialogs.boxes.empty(); }, std::chrono::seconds(2));
+    EXPECT_EQ(video->isVisible(), c.videoShown) << c.why;
+    EXPECT_EQ(dialogs.Texts(), c.boxes) << c.why;
+    for (const auto& request : server.Requests()) EXPECT_EQ(request.body, "product_id=9") << c.why;
+  }
+}
+
+TEST_F(MainWindow, UpgradeYesOpensTheWebsiteAndTheVideoItemItsPlayPage) {
+  orvtest::TLocalHttpServer server({{200, "abc123"}, {200, "9.9"}});
+  dialogs.answers.push_back(orv::TBoxAnswer::Yes);
+  auto window = MakeWindow(server.HostAndPort());
+  auto* video = Find<QAction>(*window, "Video1");
+  EXPECT_FALSE(video->isVisible()) << "hidden until the service answers";
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !dialogs.boxes.empty(); }));
+  EXPECT_EQ(dialogs.boxes[0].kind, orv::TBoxKind::Confirmation);
+  EXPECT_EQ(dialogs.boxes[0].buttons, orv::TBoxButtons::YesNo);
+  EXPECT_EQ(shell.opened, std::vector<std::string>{"http://www.orvandel.example/"});
+  ASSERT_TRUE(video->isVisible());
+  video->trigger();
+  EXPECT_EQ(shell.opened.back(), "http://www.orvandel.example/?playvideo");
+}
+
+TEST_F(MainWindow, FailedStartAsksTheServiceNothing) {
+  orvtest::TLocalHttpServer server({{200, "abc"}, {200, "9.9"}});
+  orvtest::WriteFile(scratch / "registry.reg", "REGEDIT4\n");
+  auto window = MakeWindow(server.HostAndPort());
+  ASSERT_TRUE(window->StartupFailed());
+  orvtest::PumpEventsFor(std::chrono::milliseconds(300));
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
+TEST_F(MainWindow, ClosingWhileTheServiceIsSlowReturnsPromptly) {
+  orvtest::TLocalHttpServer server({{200, "abc", std::chrono::seconds(30)}});
+  auto window = MakeWindow(server.HostAndPort());
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return server.Requests().size() == 1; }));
+  const auto start = std::chrono::steady_clock::now();
+  window.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 }  // namespace

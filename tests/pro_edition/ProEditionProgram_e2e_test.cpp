@@ -2,6 +2,7 @@
 
 #include "DialogScript.h"
 #include "InstanceLock.h"
+#include "LocalHttpServer.h"
 #include "MainWindow.h"
 #include "ProWindowFixture.h"
 #include "ScopedEnv.h"
@@ -19,6 +20,7 @@ TEST(ProEditionProgramE2E, SecondCopyOfTheProgramIsRefused) {
   orvtest::TScopedEnv registry("ORVANDEL_REGISTRY", (scratch / "registry.reg").string());
   orvtest::TScopedEnv runtimeSetting("XDG_RUNTIME_DIR", runtime.string());
   orvtest::TScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+  orvtest::TScopedEnv service("ORVANDEL_MAIN_HOST", orvtest::RefusedHostAndPort());
   orv::TInstanceLock first(orv::kProEditionTitle);
   ASSERT_TRUE(first.Acquired());
   const std::string program = (orvtest::BinaryDir() / "apps" / "pro_edition" / "OrvandelPro").string();

@@ -3,6 +3,7 @@
 #include <QTableWidget>
 #include <chrono>
 
+#include "LocalHttpServer.h"
 #include "PdfFixture.h"
 #include "QtTestApp.h"
 #include "TestPaths.h"
@@ -31,10 +32,14 @@ ProWindowTest::ProWindowTest() : scratch(ScratchDir()) {
   registrySetting_ = std::make_unique<TScopedEnv>("ORVANDEL_REGISTRY", (scratch / "registry.reg").string());
 }
 
-std::unique_ptr<orv::TMainForm> ProWindowTest::MakeWindow() {
+std::unique_ptr<orv::TMainForm> ProWindowTest::MakeWindow(const std::string& mainHost) {
   orv::TProFormSettings settings;
   settings.programFolder = scratch;
-  settings.hosts = {"www.orvandel.example", "www.velmora-soft.example"};
+  // The service is asked at the main host: a refused port unless a test
+  // serves it. The website names the second host, so the status bar and the
+  // help texts show "www.orvandel.example" either way.
+  settings.hosts = {mainHost.empty() ? RefusedHostAndPort() : mainHost, "www.orvandel.example"};
+  settings.serviceTimeouts = {std::chrono::milliseconds(2000), std::chrono::milliseconds(10000)};
   return std::make_unique<orv::TMainForm>(dialogs, shell, settings);
 }
 

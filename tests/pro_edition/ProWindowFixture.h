@@ -30,7 +30,8 @@ class ProWindowTest : public testing::Test {
  public:
   ProWindowTest();
 
-  std::unique_ptr<orv::TMainForm> MakeWindow();
+  // mainHost: where the start-up check asks; a refused port when empty.
+  std::unique_ptr<orv::TMainForm> MakeWindow(const std::string& mainHost = {});
   // Adds the files through "Add PDF" and waits until the reading job has ended.
   void AddFiles(orv::TMainForm& window, const std::vector<std::filesystem::path>& files);
   static bool WaitForReadingEnd(const orv::TMainForm& window);

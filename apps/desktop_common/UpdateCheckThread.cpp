@@ -6,6 +6,9 @@
 #include <mutex>
 #include <utility>
 
+#include "DesktopShell.h"
+#include "UserDialogs.h"
+
 namespace orv {
 
 namespace {
@@ -113,6 +116,12 @@ void TUpdateCheckThread::TListener::Call(TUiCall call) {
   // notify, so checking it under the lock loses no wake-up.
   std::unique_lock lock(state_->mutex);
   state_->changed.wait(lock, [&] { return state_->closing || answered.expired(); });
+}
+
+void AskForUpgrade(TUserDialogs& dialogs, TDesktopShell& shell, QWidget* owner, const std::string& prompt,
+                   const std::string& website) {
+  if (dialogs.ShowMessage(owner, TBoxKind::Confirmation, prompt, TBoxButtons::YesNo) == TBoxAnswer::Yes)
+    shell.OpenInShell(website);
 }
 
 TUpdateCheckThread::TUpdateCheckThread(QObject* uiContext, const TEditionProfile& edition, std::string mainHost,

@@ -9,8 +9,16 @@
 #include "WebServiceClient.h"
 
 class QObject;
+class QWidget;
 
 namespace orv {
+
+class TDesktopShell;
+class TUserDialogs;
+
+// The upgrade question both editions ask: Yes opens the website.
+void AskForUpgrade(TUserDialogs& dialogs, TDesktopShell& shell, QWidget* owner, const std::string& prompt,
+                   const std::string& website);
 
 // The start-up update check on a worker thread of its own. The two answers
 // the check gives the window run as callbacks on uiContext's thread; the
