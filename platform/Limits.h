@@ -196,4 +196,14 @@ inline constexpr size_t kMaxType2Operands = 513;
 inline constexpr int64_t kCFFReadBudgetPerByte = 4;
 inline constexpr int64_t kMinCFFReadBudget = 1 << 16;
 
+// Pro renderer: TrueType glyph points, all glyphs of a font together: at
+// least this many, or this many for each byte of the font.
+inline constexpr size_t kMinTrueTypePointBudget = size_t{1} << 18;
+inline constexpr size_t kTrueTypePointsPerByte = 16;
+
+// One TrueType glyph's outline: its commands and the glyphs it is made of,
+// composite parts included.
+inline constexpr size_t kMaxGlyphOutlineCommands = size_t{1} << 17;
+inline constexpr int kMaxCompositeGlyphParts = 1024;
+
 }  // namespace orv::limits

@@ -191,6 +191,7 @@ void TPDFTrueTypeParser::ReadGlyf(TReader& r) {
   const int64_t base = directory_[index].Offset;
   glyphs_.resize(glyphCount_);
   if (glyphOffsets_.empty()) return;
+  pointBudget_ = std::max(limits::kMinTrueTypePointBudget, r.Size() * limits::kTrueTypePointsPerByte);
   for (uint32_t i = 0; i < glyphCount_; ++i) {
     const int64_t start = glyphOffsets_[i];
     if (glyphOffsets_[i + 1] - start < 1 || base + start >= static_cast<int64_t>(r.Size()) || base + start < 0)
@@ -215,6 +216,14 @@ void TPDFTrueTypeParser::ReadSimpleGlyph(TReader& r, TPDFTTglyfTable& glyph, int
   for (int c = 0; c < contours; ++c) glyph.ContourEnds.push_back(r.U16());
   r.Skip(r.U16());  // instructions
   const size_t points = size_t{glyph.ContourEnds.back()} + 1;
+  // A few bytes can claim 65536 points, and glyphs may share their bytes:
+  // the points of all glyphs together are held to the font's size.
+  if (points > pointBudget_) {
+    glyph.ContourCount = 0;
+    glyph.ContourEnds.clear();
+    return;
+  }
+  pointBudget_ -= points;
   while (glyph.PointFlags.size() < points && !r.AtEnd()) {
     const uint8_t flag = r.U8();
     glyph.PointFlags.push_back(flag);
@@ -424,8 +433,10 @@ uint32_t TPDFTrueTypeParser::GetGlyphCount() const {
   return FindTable("glyf") < 0 ? glyphCount_ : static_cast<uint32_t>(glyphs_.size());
 }
 
-TPDFTTglyfTable TPDFTrueTypeParser::GetGlyph(int64_t index) const {
-  if (index < 0 || index >= static_cast<int64_t>(glyphs_.size())) return {};
+// By reference: drawing asks for each glyph, composites for every part.
+const TPDFTTglyfTable& TPDFTrueTypeParser::GetGlyph(int64_t index) const {
+  static const TPDFTTglyfTable kNoGlyph;
+  if (index < 0 || index >= static_cast<int64_t>(glyphs_.size())) return kNoGlyph;
   return glyphs_[index];
 }
 

@@ -95,7 +95,7 @@ class TPDFTrueTypeParser {
   int64_t GetCFFOffset() const;
   uint32_t GetGlyphCount() const;
   // An index outside the glyphs gives an empty glyph.
-  TPDFTTglyfTable GetGlyph(int64_t index) const;
+  const TPDFTTglyfTable& GetGlyph(int64_t index) const;
   const TPDFTTHeader& GetHeader() const { return header_; }
   // The last record with both IDs, -1 when none.
   int FindEncoding(uint16_t platformID, uint16_t encodingID) const;
@@ -146,6 +146,7 @@ class TPDFTrueTypeParser {
   TPDFTTHeader header_;
   std::vector<int64_t> glyphOffsets_;
   std::vector<TPDFTTglyfTable> glyphs_;
+  size_t pointBudget_ = 0;  // points the glyphs may still hold
   TPDFTTpostTable post_;
   // Name to its last glyph: drawing looks names up once per glyph.
   std::unordered_map<std::string, int> glyphNameIndex_;

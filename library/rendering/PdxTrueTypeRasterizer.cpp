@@ -210,30 +210,39 @@ int64_t TPDFTrueTypeRasterizer2::MacintoshGlyph(const std::string& name) const {
 bool TPDFTrueTypeRasterizer2::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
                                         const std::string& glyphName) {
   if (parser_.GetGlyphCount() < 1) return false;
-  auto& shape = shapes_[glyphName];
-  if (!shape) {
-    shape = std::make_unique<TPDFGenericShape>();
-    const double scale = 1000.0 / parser_.GetHeader().UnitsPerEm;
-    const int64_t index = FindGlyphIndex(glyphName);
-    AddGlyph(*shape, index, MatrixThen({1, 0, 0, 1, OriginShift(index), 0}, {scale, 0, 0, scale, 0, 0}), 0);
-  }
+  const TPDFGenericShape*& shape = shapeOfName_[glyphName];
+  if (!shape) shape = &ShapeOfGlyph(FindGlyphIndex(glyphName));
   DrawShape(canvas, *shape, MatrixThen({1, 0, 0, 1, x, y}, matrix));
   return true;
+}
+
+const TPDFGenericShape& TPDFTrueTypeRasterizer2::ShapeOfGlyph(int64_t index) {
+  auto& shape = shapes_[index];
+  if (shape) return *shape;
+  shape = std::make_unique<TPDFGenericShape>();
+  const double scale = 1000.0 / parser_.GetHeader().UnitsPerEm;
+  int partsLeft = limits::kMaxCompositeGlyphParts;
+  AddGlyph(*shape, index, MatrixThen({1, 0, 0, 1, OriginShift(index), 0}, {scale, 0, 0, scale, 0, 0}), 0, partsLeft);
+  return *shape;
 }
 
 // The glyph's origin is where its left side bearing puts it: a font whose
 // bounding box and bearing disagree draws the outline shifted by the
 // difference, as TrueType rasterizers place it.
 double TPDFTrueTypeRasterizer2::OriginShift(int64_t index) const {
-  const TPDFTTglyfTable glyph = parser_.GetGlyph(index);
+  const TPDFTTglyfTable& glyph = parser_.GetGlyph(index);
   if (glyph.ContourCount == 0 && glyph.Components.empty()) return 0;
   return parser_.GetLeftSideBearing(index) - glyph.XMin;
 }
 
-void TPDFTrueTypeRasterizer2::AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth) const {
-  const TPDFTTglyfTable glyph = parser_.GetGlyph(index);
+// Composites may place other glyphs many times over, nested: the parts of
+// one glyph and its outline are held to bounds.
+void TPDFTrueTypeRasterizer2::AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth,
+                                       int& partsLeft) const {
+  const TPDFTTglyfTable& glyph = parser_.GetGlyph(index);
+  if (--partsLeft < 0 || shape.Commands().size() + glyph.Points.size() > limits::kMaxGlyphOutlineCommands) return;
   if (glyph.ContourCount > 0) AddSimpleOutline(shape, glyph, m);
-  else AddCompositeOutline(shape, glyph, m, depth);
+  else AddCompositeOutline(shape, glyph, m, depth, partsLeft);
 }
 
 // Contour ends from a damaged font may run backwards or past the points:
@@ -251,10 +260,10 @@ void TPDFTrueTypeRasterizer2::AddSimpleOutline(TPDFGenericShape& shape, const TP
 // Components may be composites themselves (accents on accented letters);
 // the nesting is capped.
 void TPDFTrueTypeRasterizer2::AddCompositeOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph,
-                                                  const TPdxMatrix& m, int depth) const {
+                                                  const TPdxMatrix& m, int depth, int& partsLeft) const {
   if (depth >= limits::kMaxCompositeGlyphDepth) return;
   for (const auto& component : glyph.Components)
-    AddGlyph(shape, component.GlyphIndex, MatrixThen(ComponentMatrix(component), m), depth + 1);
+    AddGlyph(shape, component.GlyphIndex, MatrixThen(ComponentMatrix(component), m), depth + 1, partsLeft);
 }
 
 bool TPDFSimpleTrueTypeRasterizer::DrawGlyph(TPDFGenericCanvas&, const TPdxMatrix&, double, double,

@@ -37,15 +37,18 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
 
  private:
   void AddSimpleOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph, const TPdxMatrix& m) const;
-  void AddCompositeOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph, const TPdxMatrix& m,
-                           int depth) const;
+  void AddCompositeOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph, const TPdxMatrix& m, int depth,
+                           int& partsLeft) const;
   int64_t MacintoshGlyph(const std::string& name) const;
   double OriginShift(int64_t index) const;
-  void AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth) const;
+  const TPDFGenericShape& ShapeOfGlyph(int64_t index);
+  void AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth, int& partsLeft) const;
 
   bool symbolic_ = false;
   TPDFTrueTypeParser parser_;
-  std::map<std::string, std::unique_ptr<TPDFGenericShape>> shapes_;
+  // Names are resolved once; names of one glyph share its shape.
+  std::map<std::string, const TPDFGenericShape*> shapeOfName_;
+  std::map<int64_t, std::unique_ptr<TPDFGenericShape>> shapes_;
   TFont font_;
   bool cff_ = false;
   std::string fontData_;
