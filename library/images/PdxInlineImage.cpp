@@ -1,8 +1,11 @@
 #include "PdxInlineImage.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 
+#include "CheckedMath.h"
 #include "Limits.h"
 #include "PdxFlate.h"
 
@@ -54,11 +57,13 @@ size_t SearchEI(std::string_view text, size_t from) {
   return std::string_view::npos;
 }
 
+// The header's sizes may be anything: a product past the range saturates.
 int64_t ExpectedSize(const TPDFInlineImage& record) {
-  int64_t size = (int64_t{record.Width} * record.BitsPerComponent + 7) / 8 * record.Height;
-  if (record.ColorSpace == "/DeviceRGB") size *= 3;
-  if (record.ColorSpace == "/DeviceCMYK") size *= 4;
-  return size;
+  const int64_t components = record.ColorSpace == "/DeviceRGB" ? 3 : record.ColorSpace == "/DeviceCMYK" ? 4 : 1;
+  const auto rowBits = CheckedMul(std::max<int64_t>(record.Width, 0), std::max<int64_t>(record.BitsPerComponent, 0));
+  if (!rowBits) return INT64_MAX;
+  const auto size = CheckedMul((*rowBits + 7) / 8, std::max<int64_t>(record.Height, 0), components);
+  return size && *size <= uint64_t{INT64_MAX} ? static_cast<int64_t>(*size) : INT64_MAX;
 }
 
 // The "EI" whose preceding Flate data inflates to about the expected size;
