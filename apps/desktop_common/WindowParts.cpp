@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
+#include <QProgressBar>
 
 #include "RegistryAccess.h"
 #include "UserDialogs.h"
@@ -30,6 +31,15 @@ bool ReadInstallation(TUserDialogs& dialogs, QWidget* owner, const char* product
                           "Please re-install this software!" + "\r\n",
                       TBoxButtons::Ok);
   return false;
+}
+
+QProgressBar* NewStatusGauge() {
+  auto* gauge = Named(new QProgressBar, "sGaugeProcess");
+  gauge->setRange(0, 100);
+  gauge->setValue(0);
+  gauge->setFormat(QStringLiteral("%p%"));
+  gauge->setTextVisible(false);
+  return gauge;
 }
 
 }  // namespace orv

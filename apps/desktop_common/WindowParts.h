@@ -5,6 +5,7 @@
 
 class QAction;
 class QMenu;
+class QProgressBar;
 class QWidget;
 
 // Small pieces both windows are built from.
@@ -22,6 +23,10 @@ T* Named(T* widget, const char* name, const char* hint = nullptr) {
   if (hint != nullptr) widget->setToolTip(QString::fromLatin1(hint));
   return widget;
 }
+
+// The status bar's progress gauge "sGaugeProcess": 0 of 100, its
+// percentage text hidden until a job shows it.
+QProgressBar* NewStatusGauge();
 
 // Reads "Version" and then "Website" of productKey from the registry. When
 // one is missing, shows the error box that asks for a re-install and

@@ -213,11 +213,7 @@ QWidget* TMainForm::BuildButtonRow() {
 
 void TMainForm::BuildStatusBar() {
   statusBar()->setSizeGripEnabled(false);
-  sGaugeProcess_ = Named(new QProgressBar, "sGaugeProcess");
-  sGaugeProcess_->setRange(0, 100);
-  sGaugeProcess_->setValue(0);
-  sGaugeProcess_->setFormat(QStringLiteral("%p%"));
-  sGaugeProcess_->setTextVisible(false);
+  sGaugeProcess_ = NewStatusGauge();
   statusBar()->addWidget(sGaugeProcess_, 1);
   sLabelFXWebpage_ = Named(new QLabel, "sLabelFXWebpage");
   sLabelFXWebpage_->setTextFormat(Qt::RichText);

@@ -360,11 +360,7 @@ QWidget* TMainForm::BuildOptionsPanel() {
 
 void TMainForm::BuildStatusBar() {
   statusBar()->setSizeGripEnabled(false);
-  sGaugeProcess_ = Named(new QProgressBar, "sGaugeProcess");
-  sGaugeProcess_->setRange(0, 100);
-  sGaugeProcess_->setValue(0);
-  sGaugeProcess_->setFormat(QStringLiteral("%p%"));
-  sGaugeProcess_->setTextVisible(false);
+  sGaugeProcess_ = NewStatusGauge();
   sGaugeProcess_->setMaximumWidth(160);
   statusBar()->addWidget(sGaugeProcess_);
   sLabelFXProcessing_ = Named(new QLabel("Processing:"), "sLabelFXProcessing");
