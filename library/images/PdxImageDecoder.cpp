@@ -257,7 +257,7 @@ void TPDFImageDecoder::ConvertSamples() {
     return;
   }
   PostConvert(*Bitmap);
-  if (MaskKind == TPDFMaskKind::None && !IsMask && !EncodedOutput) EncodeAsPng();
+  if (MaskKind == TPDFMaskKind::None && !IsMask && !EncodedOutput && !BitmapOutput) EncodeAsPng();
 }
 
 // Keys are compared with the samples as stored, whatever their depth and

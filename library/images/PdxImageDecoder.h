@@ -71,6 +71,9 @@ class TPDFImageDecoder {
   // Set before loading, for the image list's output: DCT data stays JPEG
   // bytes, a fax fallback TIFF bytes, and no PNG is made of unmasked images.
   bool EncodedOutput = false;
+  // Set before loading, for the EPS output, which writes bitmaps: no PNG is
+  // made of unmasked images, and DCT and fax data are decoded as for drawing.
+  bool BitmapOutput = false;
   TPDFEncodedKind EncodedKind = TPDFEncodedKind::None;
   std::unique_ptr<TMemoryStream> EncodedStream;
 

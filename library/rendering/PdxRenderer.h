@@ -288,8 +288,7 @@ class TPDFRenderer {
   void DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, const std::string& identifier);
   void WriteImageToEPS(const TPDFImageDecoder& decoder, const std::string& identifier);
   // The image list takes encoded pictures as they are; the EPS writer takes
-  // the decoded bitmap, which the decoder otherwise turns into a PNG.
-  bool KeepsDecodedBitmap() const { return Kind == TPDFOutputKind::ImageList || WritesEPS(); }
+  // decoded bitmaps, which the decoder otherwise turns into PNGs.
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
   void AddToImageList(const TPDFImageDecoder& decoder);
   void TrimImageCache();

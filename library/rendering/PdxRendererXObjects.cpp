@@ -77,6 +77,8 @@ void TPDFRenderer::DrawForm(TPDFStream& form, TPDFIndRef* reference) {
 
 std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   auto decoder = std::make_unique<TPDFImageDecoder>();
+  decoder->EncodedOutput = Kind == TPDFOutputKind::ImageList;
+  decoder->BitmapOutput = WritesEPS();
   decoder->OnLookupObject = [this](TPDFObject* object) { return ResolveObject(object); };
   decoder->SetCmykToRgb([this](const double cmyk[4], double rgb[3]) {
     colorManager_.CMYKToRGB(cmyk[0], cmyk[1], cmyk[2], cmyk[3], rgb[0], rgb[1], rgb[2]);
@@ -120,7 +122,6 @@ void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, co
     decoder = found->second.get();
   } else {
     once = NewImageDecoder();
-    once->EncodedOutput = KeepsDecodedBitmap();
     if (OnBeforeStreamRead) OnBeforeStreamRead(&image, reference);
     once->LoadFromObject(&image);
     if (OnAfterStreamRead) OnAfterStreamRead(&image, reference);
@@ -149,7 +150,6 @@ void TPDFRenderer::DrawInlineImage() {
       record.ColorSpace = entry->ToText();
   }
   std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
-  decoder->EncodedOutput = WritesEPS();
   decoder->LoadFromInlineImage(record, *structure_);
   if (WritesEPS()) WriteImageToEPS(*decoder, "Inline" + std::to_string(run_->Position));
   else decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));

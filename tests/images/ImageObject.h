@@ -14,8 +14,12 @@ struct DecodedImage {
   orv::pdx::TPDFImageDecoder decoder;
 };
 
-// False when the fixture does not open; encodedOutput is set before loading.
+// What the decoder is set up for before loading: drawing, the image list
+// (EncodedOutput) or the EPS output (BitmapOutput).
+enum class DecoderOutput { Drawing, Encoded, Bitmap };
+
+// False when the fixture does not open.
 bool DecodeImageObject(std::string_view entries, std::string_view data, std::string_view extra, DecodedImage& out,
-                       bool encodedOutput = false);
+                       DecoderOutput output = DecoderOutput::Drawing);
 
 }  // namespace orvtest

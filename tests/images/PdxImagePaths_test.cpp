@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Bitmap.h"
 #include "ImageObject.h"
 #include "Jbig2TestEncoder.h"
 #include "JpegImage.h"
+#include "PdfFixture.h"
 #include "TestPaths.h"
 
 namespace orv::pdx {
@@ -41,12 +43,7 @@ TEST(PdxImagePaths, EncodedOutputKeepsTheJpegBytes) {
   orvtest::DecodedImage image;
   ASSERT_TRUE(orvtest::DecodeImageObject(
       "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter [/ASCIIHexDecode /DCTDecode]",
-      [] {
-        std::string hex;
-        for (unsigned char c : SmallJpeg()) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
-        return hex + ">";
-      }(),
-      "", image, true));
+      orvtest::HexData(SmallJpeg()), "", image, orvtest::DecoderOutput::Encoded));
   EXPECT_EQ(image.decoder.EncodedKind, TPDFEncodedKind::Jpeg);
   EXPECT_EQ(image.decoder.GetImageData(), SmallJpeg());
   EXPECT_EQ(image.decoder.GetImageDataSize(), static_cast<int64_t>(SmallJpeg().size()));
@@ -107,11 +104,41 @@ TEST(PdxImagePaths, RefusedGroup4DataGoesToTheTiffUnchanged) {
     ASSERT_TRUE(orvtest::DecodeImageObject(
         "/Width 16 /Height 4 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
         "/DecodeParms << /K -1 /Columns 16 /EncodedByteAlign " + std::string(align) + " >>",
-        garbage, "", image, true));
+        garbage, "", image, orvtest::DecoderOutput::Encoded));
     ASSERT_EQ(image.decoder.EncodedKind, TPDFEncodedKind::Tiff);
     const std::string tiff = image.decoder.GetImageData();
     ASSERT_GE(tiff.size(), 128 + garbage.size());
     EXPECT_EQ(tiff.substr(128, garbage.size()), garbage);
+  }
+}
+
+// The EPS output writes bitmaps: what the image list keeps encoded (JPEG
+// bytes, the fax fallback's TIFF) is decoded, and no PNG is made.
+TEST(PdxImagePaths, BitmapOutputDecodesWhatTheImageListKeepsEncoded) {
+  const std::string fax =
+      "/Width 16 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
+      "/DecodeParms << /K -1 /Columns 16 >>";
+  struct Case {
+    std::string entries, data;
+    std::vector<uint8_t> firstRow;  // the bitmap's first bytes
+    const char* why;
+  } cases[] = {
+      {"/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode", SmallJpeg(),
+       {0x20, 0x80, 0xF0}, "DCT: decoded, not kept as JPEG bytes"},
+      {fax, orvtest::Group4Bar(true), {0xF0, 0x0F}, "refused Group 4: libtiff's rows, not a TIFF"},
+      {"/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB", "\x10\x20\x30\x40\x50\x60",
+       {0x30, 0x20, 0x10, 0x60, 0x50, 0x40}, "raw samples: no PNG made of them"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvtest::DecodedImage image;
+    ASSERT_TRUE(orvtest::DecodeImageObject(c.entries, c.data, "", image, orvtest::DecoderOutput::Bitmap));
+    EXPECT_TRUE(image.decoder.Ready);
+    EXPECT_FALSE(image.decoder.EncodedStream);
+    ASSERT_TRUE(image.decoder.Bitmap);
+    const auto& pixels = image.decoder.Bitmap->Pixels;
+    ASSERT_GE(pixels.size(), c.firstRow.size());
+    for (size_t i = 0; i < c.firstRow.size(); ++i) EXPECT_NEAR(pixels[i], c.firstRow[i], 3) << "byte " << i;
   }
 }
 

@@ -4,9 +4,13 @@
 
 #include <iostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Bitmap.h"
+#include "JpegImage.h"
 #include "PageFixture.h"
+#include "PdfFixture.h"
 #include "PdxEPS.h"
 #include "PixelCompare.h"
 #include "Streams.h"
@@ -16,10 +20,10 @@
 namespace {
 
 struct EpsPage {
-  const char* name;
-  const char* pageEntries;
-  const char* content;
-  const char* extraObjects = "";
+  std::string name;
+  std::string pageEntries;
+  std::string content;
+  std::string extraObjects = "";
 };
 
 constexpr const char* kSpotSpace =
@@ -45,8 +49,48 @@ constexpr const char* kImage =
     "/Filter /ASCIIHexDecode /Length 50 >>\nstream\n"
     "FF0000FF000000FF0000FF00 0000FF0000FFFFFF00FFFF00>\nendstream\nendobj\n";
 
+// A 16 × 8 JPEG in blocks of colour, as hexadecimal text.
+std::string JpegHex() {
+  orv::TBitmap bitmap(16, 8);
+  bitmap.FillRect(0, 0, 8, 4, 0x0000C0);
+  bitmap.FillRect(8, 0, 16, 4, 0x00C000);
+  bitmap.FillRect(0, 4, 8, 8, 0xC00000);
+  bitmap.FillRect(8, 4, 16, 8, 0x00C0C0);
+  const auto jpeg = orv::EncodeJpeg(bitmap, 90);
+  return orvtest::HexData({reinterpret_cast<const char*>(jpeg.data()), jpeg.size()});
+}
+
+// A JPEG image XObject and an inline JPEG: DCT data the decoder otherwise
+// keeps as JPEG bytes.
+EpsPage DctPage() {
+  const std::string hex = JpegHex();
+  return {"dct-images", "/MediaBox [0 0 300 200] /Resources << /XObject << /Im1 5 0 R >> >>",
+          "q 160 0 0 80 20 20 cm /Im1 Do Q q 80 0 0 40 200 20 cm /Im1 Do Q\n"
+          "q 160 0 0 80 100 110 cm BI /W 16 /H 8 /BPC 8 /CS /RGB /F [/AHx /DCT] ID " + hex + " EI Q",
+          orvtest::StreamObject(5,
+                                "/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace /DeviceRGB "
+                                "/BitsPerComponent 8 /Filter [/ASCIIHexDecode /DCTDecode]",
+                                hex)};
+}
+
+// Fax images: one our decoder reads, one it refuses, which goes to the TIFF
+// fallback (libtiff reads the rows before the damage), on a blue ground.
+EpsPage FaxPage() {
+  auto image = [](int number, const std::string& data) {
+    return orvtest::StreamObject(number,
+                                 "/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace /DeviceGray "
+                                 "/BitsPerComponent 1 /Filter [/ASCIIHexDecode /CCITTFaxDecode] "
+                                 "/DecodeParms [null << /K -1 /Columns 16 >>]",
+                                 orvtest::HexData(data));
+  };
+  return {"fax-images", "/MediaBox [0 0 300 200] /Resources << /XObject << /Im1 5 0 R /Im2 6 0 R >> >>",
+          "q 0 0 1 rg 0 0 300 200 re f Q q 160 0 0 80 20 20 cm /Im1 Do Q q 160 0 0 80 120 110 cm /Im2 Do Q",
+          image(5, orvtest::Group4Bar(false)) + image(6, orvtest::Group4Bar(true))};
+}
+
 // Pages without dashes: the EPS output writes none.
-const EpsPage kPages[] = {
+std::vector<EpsPage> Pages() {
+  return {
     {"paths", "/MediaBox [0 0 300 200] /Resources << >>",
      "1 0 0 RG 8 w 20 20 m 120 180 l 220 20 l S\n"
      "0 0 1 rg 150 100 m 250 190 280 10 290 100 c 290 150 l 250 180 200 160 v h f\n"
@@ -73,7 +117,10 @@ const EpsPage kPages[] = {
      "q 120 0 0 60 20 20 cm /Im1 Do Q q 80 0 0 40 180 20 cm /Im1 Do Q\n"
      "q 100 0 0 100 100 90 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID 00FF00FF00FF0000FFFFFFFF> EI Q",
      kImage},
-};
+    DctPage(),
+    FaxPage(),
+  };
+}
 
 orvtest::RgbImage Bitmap(const std::string& pdf) {
   orvtest::RenderedPage page(pdf);
@@ -82,15 +129,15 @@ orvtest::RgbImage Bitmap(const std::string& pdf) {
   return orvtest::FromBitmap(page.renderer->WorkBitmap());
 }
 
-orvtest::RgbImage ThroughGhostscript(const std::string& pdf, const std::filesystem::path& dir, const char* name) {
+orvtest::RgbImage ThroughGhostscript(const std::string& pdf, const std::filesystem::path& dir, const std::string& name) {
   orvtest::RenderedPage page(pdf);
   page.renderer->Kind = orv::pdx::TPDFOutputKind::EPS;
   page.Draw(72);
   EXPECT_EQ(page.renderer->ErrorText, "");
   orv::TMemoryStream stream;
   page.renderer->EPSWriter().SaveToStream(stream);
-  const auto eps = dir / (std::string(name) + ".eps");
-  const auto ppm = dir / (std::string(name) + ".ppm");
+  const auto eps = dir / (name + ".eps");
+  const auto ppm = dir / (name + ".ppm");
   orvtest::WriteFile(eps, stream.ToString());
   const auto result = orvtest::Run({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=ppmraw",
                                     "-r72", "-dGraphicsAlphaBits=4", "-sOutputFile=" + ppm.string(), eps.string()},
@@ -102,7 +149,7 @@ orvtest::RgbImage ThroughGhostscript(const std::string& pdf, const std::filesyst
 TEST(PdxEPSOutput, GhostscriptDrawsTheEpsLikeTheBitmap) {
   if (!orvtest::HaveTool("gs")) GTEST_SKIP() << "ghostscript missing";
   const auto dir = orvtest::ScratchDir();
-  for (const auto& page : kPages) {
+  for (const auto& page : Pages()) {
     const std::string pdf = orvtest::PagePdf(page.pageEntries, page.content, page.extraObjects);
     const auto ours = Bitmap(pdf);
     const auto peer = ThroughGhostscript(pdf, dir, page.name);

@@ -59,6 +59,24 @@ std::string StreamObject(int number, std::string_view entries, std::string_view 
          " >>\nstream\n" + std::string(data) + "\nendstream\nendobj\n";
 }
 
+std::string HexData(std::string_view bytes) {
+  std::string hex;
+  for (const unsigned char c : bytes) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];
+  return hex + ">";
+}
+
+std::string Group4Bar(bool damaged) {
+  // The first row in horizontal mode (white 4, black 8) and a vertical step
+  // to the end; every further row three vertical steps along the one above.
+  std::string bits = "001" "1011" "000101" "1";
+  for (int row = 1; row < (damaged ? 4 : 8); ++row) bits += "111";
+  if (damaged) bits += "0000001" "000";  // uncompressed mode without its entry code
+  std::string bytes((bits.size() + 7) / 8, '\0');
+  for (size_t i = 0; i < bits.size(); ++i)
+    if (bits[i] == '1') bytes[i / 8] = static_cast<char>(bytes[i / 8] | 0x80 >> (i % 8));
+  return bytes;
+}
+
 namespace {
 
 constexpr const char* kHelvetica = "/F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";

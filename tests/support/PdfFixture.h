@@ -19,6 +19,14 @@ std::string MakeSimplePdf(std::string_view content, std::string_view resources =
 // "N 0 obj << entries /Length .. >> stream data endstream endobj".
 std::string StreamObject(int number, std::string_view entries, std::string_view data);
 
+// Bytes as ASCIIHexDecode data: two digits a byte, then ">".
+std::string HexData(std::string_view bytes);
+
+// Group 4 data of a 16 × 8 image with a black bar from x 4 to 12 (/K -1
+// /Columns 16). The damaged form breaks off after four rows with an
+// uncompressed-mode code that our fax decoder refuses and libtiff reads past.
+std::string Group4Bar(bool damaged);
+
 // A small PDF with one line of text that pdftotext extracts and a
 // conversion must keep.
 struct TextFixture {
