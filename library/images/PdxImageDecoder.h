@@ -118,6 +118,7 @@ class TPDFImageDecoder {
 
   // The paths of the image filters.
   void DecodeDCT();
+  void MakeJpegColorKeyMask();
   void DecodeCCITT();
   void DecodeCCITTFallback(int32_t columns, bool byteAlign, bool blackIs1);
   void DecodeJBIG2();

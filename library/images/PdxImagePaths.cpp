@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "GpTiffCodec.h"
+#include "JpegImage.h"
 #include "Limits.h"
 #include "PdxCCITT.h"
 #include "PdxImageDecoder.h"
@@ -87,11 +88,23 @@ void TPDFImageDecoder::DecodeDCT() {
     for (int y = 0; y < decoded.Height(); ++y)
       std::copy_n(decoded.ScanLine(y).data(), bitmap.Stride, bitmap.Pixels.data() + y * bitmap.Stride);
     Bitmap = std::move(bitmap);
+    if (MaskKind == TPDFMaskKind::ColorKey) MakeJpegColorKeyMask();
     Ready = true;
   } catch (const std::exception&) {
     // Data the codec rejects draws nothing.
     Ready = false;
   }
+}
+
+// A colour key compares the samples as the codec delivers them, before any
+// colour conversion; a key whose space does not fit them is ignored.
+void TPDFImageDecoder::MakeJpegColorKeyMask() {
+  const TJpegSamples jpeg = DecodeJpegSamples({reinterpret_cast<const uint8_t*>(Data.data()), Data.size()});
+  if (jpeg.Components != SpaceComponents(sample_.Space, sample_.Components)) return;
+  sample_.Width = jpeg.Width;
+  sample_.Height = jpeg.Height;
+  sample_.BitsPerComponent = 8;
+  MakeColorKeyMask({reinterpret_cast<const char*>(jpeg.Bytes.data()), jpeg.Bytes.size()});
 }
 
 void TPDFImageDecoder::SetBlackBits(const std::string& bits, int64_t stride, int64_t width, int64_t height,

@@ -60,17 +60,20 @@ std::string JpegHex() {
   return orvtest::HexData({reinterpret_cast<const char*>(jpeg.data()), jpeg.size()});
 }
 
-// A JPEG image XObject and an inline JPEG: DCT data the decoder otherwise
-// keeps as JPEG bytes.
+// A JPEG image XObject, an inline JPEG and the JPEG with its blue block
+// keyed out, on a grey ground: DCT data the decoder otherwise keeps as JPEG
+// bytes.
 EpsPage DctPage() {
   const std::string hex = JpegHex();
-  return {"dct-images", "/MediaBox [0 0 300 200] /Resources << /XObject << /Im1 5 0 R >> >>",
-          "q 160 0 0 80 20 20 cm /Im1 Do Q q 80 0 0 40 200 20 cm /Im1 Do Q\n"
-          "q 160 0 0 80 100 110 cm BI /W 16 /H 8 /BPC 8 /CS /RGB /F [/AHx /DCT] ID " + hex + " EI Q",
-          orvtest::StreamObject(5,
-                                "/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace /DeviceRGB "
-                                "/BitsPerComponent 8 /Filter [/ASCIIHexDecode /DCTDecode]",
-                                hex)};
+  const std::string entries =
+      "/Type /XObject /Subtype /Image /Width 16 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+      "/Filter [/ASCIIHexDecode /DCTDecode]";
+  return {"dct-images", "/MediaBox [0 0 300 200] /Resources << /XObject << /Im1 5 0 R /Im2 6 0 R >> >>",
+          "0.5 g 0 0 300 200 re f q 160 0 0 80 20 20 cm /Im1 Do Q q 80 0 0 40 200 20 cm /Im1 Do Q\n"
+          "q 160 0 0 80 20 110 cm BI /W 16 /H 8 /BPC 8 /CS /RGB /F [/AHx /DCT] ID " + hex + " EI Q\n"
+          "q 80 0 0 40 200 130 cm /Im2 Do Q",
+          orvtest::StreamObject(5, entries, hex) +
+              orvtest::StreamObject(6, entries + " /Mask [0 60 0 60 150 255]", hex)};
 }
 
 // Fax images: one our decoder reads, one it refuses, which goes to the TIFF

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "JpegImage.h"
 #include "PageFixture.h"
+#include "PdfFixture.h"
 #include "PixelCompare.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -64,10 +66,23 @@ std::vector<ImagePage> Pages() {
       HexImage(5, "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 6 0 R", 192, rgb) +
       HexImage(6, "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [1 0]", 64,
                [](int i) { return i % 8 < 4 ? 255 : 0; });
+  // 16 × 16 JPEG of black and light 8 × 8 blocks (no chroma, so the blocks
+  // decode flat): the black ones keyed out.
+  orv::TBitmap blocks(16, 16);
+  blocks.FillRect(0, 0, 16, 16, 0);
+  blocks.FillRect(8, 0, 16, 8, 0xE0E0E0);
+  blocks.FillRect(0, 8, 8, 16, 0x909090);
+  const auto jpeg = orv::EncodeJpeg(blocks, 90);
+  const std::string keyedJpeg = orvtest::StreamObject(
+      5,
+      "/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+      "/Mask [0 40 0 40 0 40] /Filter [/ASCIIHexDecode /DCTDecode]",
+      orvtest::HexData({reinterpret_cast<const char*>(jpeg.data()), jpeg.size()}));
   return {
       {"stencil", "1 0 0 rg q 80 0 0 80 10 40 cm /Im1 Do Q 0 0 1 rg q 64 0 0 64 110 20 cm /Im1 Do Q", stencil},
       {"indexed-mask", "q 160 0 0 120 20 15 cm /Im1 Do Q", indexed},
       {"colour-key", "q 120 0 0 80 10 60 cm /Im1 Do Q q 160 0 0 40 20 10 cm /Im2 Do Q", keyed},
+      {"dct-colour-key", "q 120 0 0 120 40 15 cm /Im1 Do Q", keyedJpeg},
       {"half-size-smask", "q 160 0 0 120 20 15 cm /Im1 Do Q", halfMask},
       {"smask-decode", "q 160 0 0 120 20 15 cm /Im1 Do Q", decodeMask},
       {"inline-and-rotated",
