@@ -253,7 +253,8 @@ void TPDFImageDecoder::ConvertSamples() {
     DecodeText = "[ 0 1 0 1 0 1 ]";
   MakeColorKeyMask(Data);
   if (Bitmap->OneBit) {
-    if (stencil) EncodeStencil();  // the stencil lives on only as a two-colour PNG
+    // Drawn, the stencil lives on only as a two-colour PNG.
+    if (stencil && !BitmapOutput) EncodeStencil();
     return;
   }
   PostConvert(*Bitmap);

@@ -72,7 +72,8 @@ class TPDFImageDecoder {
   // bytes, a fax fallback TIFF bytes, and no PNG is made of unmasked images.
   bool EncodedOutput = false;
   // Set before loading, for the EPS output, which writes bitmaps: no PNG is
-  // made of unmasked images, and DCT and fax data are decoded as for drawing.
+  // made of unmasked images or stencils, and DCT and fax data are decoded
+  // as for drawing.
   bool BitmapOutput = false;
   TPDFEncodedKind EncodedKind = TPDFEncodedKind::None;
   std::unique_ptr<TMemoryStream> EncodedStream;

@@ -287,6 +287,7 @@ class TPDFRenderer {
   // identifier: the image's name in the PostScript (kind 3).
   void DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, const std::string& identifier);
   void WriteImageToEPS(const TPDFImageDecoder& decoder, const std::string& identifier);
+  void WriteStencilToEPS(const TPDFImageDecoder& decoder, const std::string& identifier);
   // The image list takes encoded pictures as they are; the EPS writer takes
   // decoded bitmaps, which the decoder otherwise turns into PNGs.
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();

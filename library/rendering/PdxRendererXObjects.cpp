@@ -159,11 +159,23 @@ void TPDFRenderer::DrawInlineImage() {
 // of the matrices written so far. A decoder without a picture draws nothing.
 void TPDFRenderer::WriteImageToEPS(const TPDFImageDecoder& decoder, const std::string& identifier) {
   if (!decoder.Ready || !decoder.Bitmap || decoder.Bitmap->Width <= 0 || decoder.Bitmap->Height <= 0) return;
+  if (decoder.MaskKind == TPDFMaskKind::Stencil) return WriteStencilToEPS(decoder, identifier);
   const TBitmap picture = BitmapOf(ToBgr(*decoder.Bitmap));
   std::optional<TBitmap> mask;
   if (decoder.MaskBitmap && decoder.MaskBitmap->Width > 0 && decoder.MaskBitmap->Height > 0)
     mask = BitmapOf(*decoder.MaskBitmap);
   eps_->WriteImage(picture, mask ? &*mask : nullptr, identifier);
+}
+
+// A stencil paints the fill colour where its bits are set: one pixel of the
+// colour shown through the bits as a mask. Each name's data is written
+// once, so the name carries the colour.
+void TPDFRenderer::WriteStencilToEPS(const TPDFImageDecoder& decoder, const std::string& identifier) {
+  const TPDFPackedColor color = run_->State.FillColor;
+  TBitmap paint(1, 1);
+  paint.FillRect(0, 0, 1, 1, static_cast<TColor>(color));
+  TBitmap bits = BitmapOf(ToBgr(*decoder.Bitmap));
+  eps_->WriteImage(paint, &bits, identifier + "." + std::to_string(color));
 }
 
 bool TPDFRenderer::FindAppearance(TPDFDictionary* annotation, TPDFStream*& stream, TPDFIndRef*& reference) {

@@ -113,7 +113,8 @@ TEST(PdxImagePaths, RefusedGroup4DataGoesToTheTiffUnchanged) {
 }
 
 // The EPS output writes bitmaps: what the image list keeps encoded (JPEG
-// bytes, the fax fallback's TIFF) is decoded, and no PNG is made.
+// bytes, the fax fallback's TIFF) is decoded, and no PNG is made, not even
+// of a stencil.
 TEST(PdxImagePaths, BitmapOutputDecodesWhatTheImageListKeepsEncoded) {
   const std::string fax =
       "/Width 16 /Height 8 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
@@ -128,6 +129,8 @@ TEST(PdxImagePaths, BitmapOutputDecodesWhatTheImageListKeepsEncoded) {
       {fax, orvtest::Group4Bar(true), {0xF0, 0x0F}, "refused Group 4: libtiff's rows, not a TIFF"},
       {"/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB", "\x10\x20\x30\x40\x50\x60",
        {0x30, 0x20, 0x10, 0x60, 0x50, 0x40}, "raw samples: no PNG made of them"},
+      {"/Width 8 /Height 1 /ImageMask true /BitsPerComponent 1", "\x0F", {0xF0},
+       "stencil: its painted (0) bits set, not a two-colour PNG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
