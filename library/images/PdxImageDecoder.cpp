@@ -90,8 +90,10 @@ void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std:
   if (auto* decode = PdxCast<TPDFArray>(entry("Decode"))) DecodeText = decode->ToText();
   sample_.Space = ResolveColorSpace(colorSpace ? colorSpace : entry("ColorSpace"), 0);
   sample_.BitsPerComponent = IntegerOr(entry("BitsPerComponent"), 0);
+  auto* imageMask = PdxCast<TPDFBoolean>(dictionary.GetValue("ImageMask"));
+  // An image mask may leave its depth out (an inline one then reads 0).
+  if (imageMask && imageMask->GetValue() && sample_.BitsPerComponent == 0) sample_.BitsPerComponent = 1;
   if (sample_.BitsPerComponent == 1) {
-    auto* imageMask = PdxCast<TPDFBoolean>(dictionary.GetValue("ImageMask"));
     if (imageMask && imageMask->GetValue()) {
       if (IsMask) {
         sample_.Space = TPDFImageSpace::DeviceGray;

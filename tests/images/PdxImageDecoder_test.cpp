@@ -148,9 +148,11 @@ TEST(PdxImageDecoder, UnmaskedImagesEndAsPngAndStencilsAsTwoColours) {
     EXPECT_EQ(decoded.decoder.Bitmap->Pixels, Bgr({0x0F, 0xFF}));
     EXPECT_EQ(decoded.decoder.DecodeText, "[ 0 1 ]");
   }
-  {
+  // An image mask may leave its depth out.
+  for (const char* depth : {"/BitsPerComponent 1", ""}) {
+    SCOPED_TRACE(depth);
     Decoded decoded;
-    ASSERT_NO_FATAL_FAILURE(Decode("/Width 9 /Height 1 /BitsPerComponent 1 /ImageMask true",
+    ASSERT_NO_FATAL_FAILURE(Decode("/Width 9 /Height 1 /ImageMask true " + std::string(depth),
                                    std::string("\xF0\x00", 2), "", decoded, true));
     EXPECT_EQ(decoded.decoder.MaskKind, TPDFMaskKind::Stencil);
     EXPECT_FALSE(decoded.decoder.Bitmap);

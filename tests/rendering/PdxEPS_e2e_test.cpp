@@ -92,7 +92,7 @@ EpsPage FaxPage() {
 }
 
 // An 8 × 8 ring as a stencil drawn in two colours, and an inline stencil
-// whose /Decode paints its 1 bits, on a pale ground.
+// without a depth whose /Decode paints its 1 bits, on a pale ground.
 constexpr const char* kStencil =
     "5 0 obj\n<< /Type /XObject /Subtype /Image /Width 8 /Height 8 /ImageMask true /BitsPerComponent 1 "
     "/Filter /ASCIIHexDecode /Length 18 >>\nstream\nFFC3811818 81C3FF>\nendstream\nendobj\n";
@@ -128,7 +128,7 @@ std::vector<EpsPage> Pages() {
      kImage},
     {"stencils", "/MediaBox [0 0 300 200] /Resources << /XObject << /Im1 5 0 R >> >>",
      "0.8 1 0.8 rg 0 0 300 200 re f 1 0 0 rg q 80 0 0 80 20 60 cm /Im1 Do Q 0 0 1 rg q 80 0 0 80 120 60 cm /Im1 Do Q\n"
-     "0 0.5 0 rg q 60 0 0 60 220 20 cm BI /W 8 /H 8 /BPC 1 /IM true /D [1 0] /F /AHx ID F0F0F0F00F0F0F0F> EI Q",
+     "0 0.5 0 rg q 60 0 0 60 220 20 cm BI /W 8 /H 8 /IM true /D [1 0] /F /AHx ID F0F0F0F00F0F0F0F> EI Q",
      kStencil},
     DctPage(),
     FaxPage(),

@@ -79,7 +79,10 @@ std::vector<ImagePage> Pages() {
       "/Mask [0 40 0 40 0 40] /Filter [/ASCIIHexDecode /DCTDecode]",
       orvtest::HexData({reinterpret_cast<const char*>(jpeg.data()), jpeg.size()}));
   return {
-      {"stencil", "1 0 0 rg q 80 0 0 80 10 40 cm /Im1 Do Q 0 0 1 rg q 64 0 0 64 110 20 cm /Im1 Do Q", stencil},
+      {"stencil",
+       "1 0 0 rg q 80 0 0 80 10 40 cm /Im1 Do Q 0 0 1 rg q 64 0 0 64 110 20 cm /Im1 Do Q "
+       "0 0.5 0 rg q 40 0 0 40 150 100 cm BI /W 8 /H 8 /IM true /F /AHx ID F0F0F0F00F0F0F0F> EI Q",  // no depth
+       stencil},
       {"indexed-mask", "q 160 0 0 120 20 15 cm /Im1 Do Q", indexed},
       {"colour-key", "q 120 0 0 80 10 60 cm /Im1 Do Q q 160 0 0 40 20 10 cm /Im2 Do Q", keyed},
       {"dct-colour-key", "q 120 0 0 120 40 15 cm /Im1 Do Q", keyedJpeg},
