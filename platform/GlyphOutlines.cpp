@@ -2,6 +2,8 @@
 
 #include FT_OUTLINE_H
 
+#include <algorithm>
+
 #include "Limits.h"
 
 namespace orv {
@@ -60,6 +62,14 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
   return 0;
 }
 
+std::vector<TPointD> Extremes(const std::vector<TPointD>& points) {
+  auto byX = [](const TPointD& a, const TPointD& b) { return a.X < b.X; };
+  auto byY = [](const TPointD& a, const TPointD& b) { return a.Y < b.Y; };
+  auto [leastX, greatestX] = std::minmax_element(points.begin(), points.end(), byX);
+  auto [leastY, greatestY] = std::minmax_element(points.begin(), points.end(), byY);
+  return {*leastX, *greatestX, *leastY, *greatestY};
+}
+
 }  // namespace
 
 TGlyphOutlines::TGlyphOutlines() = default;
@@ -67,6 +77,12 @@ TGlyphOutlines::TGlyphOutlines() = default;
 TGlyphOutlines::~TGlyphOutlines() = default;
 
 bool TGlyphOutlines::FamilyExists(const std::string& windowsName) {
+  auto found = families_.find(windowsName);
+  if (found != families_.end()) return found->second;
+  return families_.emplace(windowsName, AskFamily(windowsName)).first->second;
+}
+
+bool TGlyphOutlines::AskFamily(const std::string& windowsName) {
   if (!configLoaded_) {
     configLoaded_ = true;
     config_.reset(FcInitLoadConfigAndFonts());
@@ -91,17 +107,16 @@ std::optional<TFaceMetrics> TGlyphOutlines::Metrics(const std::string& windowsNa
   return metrics;
 }
 
-const std::vector<TPointD>& TGlyphOutlines::OutlinePoints(const std::string& windowsName, bool bold, bool italic,
+const TGlyphOutline& TGlyphOutlines::Outline(const std::string& windowsName, bool bold, bool italic,
                                                           char16_t character) {
-  auto key = std::make_tuple(windowsName, bold, italic, character);
-  auto found = outlines_.find(key);
+  auto found = outlines_.find(std::forward_as_tuple(windowsName, bold, italic, character));
   if (found != outlines_.end()) return found->second;
   // A document can ask for every code of every face: past the bound, start afresh.
   if (outlines_.size() >= limits::kMaxCachedGlyphOutlines) outlines_.clear();
-  return outlines_.emplace(key, ReadOutline(windowsName, bold, italic, character)).first->second;
+  return outlines_.emplace(std::make_tuple(windowsName, bold, italic, character), ReadOutline(windowsName, bold, italic, character)).first->second;
 }
 
-std::vector<TPointD> TGlyphOutlines::ReadOutline(const std::string& windowsName, bool bold, bool italic,
+TGlyphOutline TGlyphOutlines::ReadOutline(const std::string& windowsName, bool bold, bool italic,
                                                  char16_t character) {
   FT_Face face = faces_.Face(windowsName, bold, italic);
   if (face == nullptr) return {};
@@ -114,8 +129,8 @@ std::vector<TPointD> TGlyphOutlines::ReadOutline(const std::string& windowsName,
   funcs.conic_to = ConicTo;
   funcs.cubic_to = CubicTo;
   TOutlineWalk walk;
-  if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &walk) != 0) return {};
-  return walk.points;
+  if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &walk) != 0 || walk.points.empty()) return {};
+  return {walk.points, Extremes(walk.points)};
 }
 
 }  // namespace orv

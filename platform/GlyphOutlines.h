@@ -17,6 +17,15 @@ struct TFaceMetrics {
   int cellAscent = 0;  // design units above the baseline of the line cell
 };
 
+// A glyph's outline in design units, curves flattened; empty for a blank or
+// missing glyph. extremes holds points of least and greatest X and of least
+// and greatest Y: under a transform that keeps the axes, their box is the
+// box of all points.
+struct TGlyphOutline {
+  std::vector<TPointD> points;
+  std::vector<TPointD> extremes;
+};
+
 // Installed fonts by Windows family name (see InstalledFamilyFor): whether a
 // family exists, its metrics and its glyph outlines in design units, y up.
 class TGlyphOutlines {
@@ -30,9 +39,8 @@ class TGlyphOutlines {
   // any name, so a match alone proves nothing.
   bool FamilyExists(const std::string& windowsName);
   std::optional<TFaceMetrics> Metrics(const std::string& windowsName, bool bold, bool italic);
-  // The outline's points, curves flattened; empty for a blank or missing
-  // glyph. Each glyph is read once; the answer lives until the next call.
-  const std::vector<TPointD>& OutlinePoints(const std::string& windowsName, bool bold, bool italic,
+  // Each glyph is read once; the answer lives until the next call.
+  const TGlyphOutline& Outline(const std::string& windowsName, bool bold, bool italic,
                                             char16_t character);
 
  private:
@@ -40,13 +48,16 @@ class TGlyphOutlines {
     void operator()(FcConfig* config) const { FcConfigDestroy(config); }
   };
 
-  std::vector<TPointD> ReadOutline(const std::string& windowsName, bool bold, bool italic, char16_t character);
+  bool AskFamily(const std::string& windowsName);
+  TGlyphOutline ReadOutline(const std::string& windowsName, bool bold, bool italic, char16_t character);
 
   // Loaded on the first family question: a file that names no font never pays for it.
   std::unique_ptr<FcConfig, TConfigDone> config_;
   bool configLoaded_ = false;
+  // Installed fonts do not change while the program runs: each name is asked once.
+  std::map<std::string, bool, std::less<>> families_;
   TFontFaces faces_;
-  std::map<std::tuple<std::string, bool, bool, char16_t>, std::vector<TPointD>> outlines_;
+  std::map<std::tuple<std::string, bool, bool, char16_t>, TGlyphOutline, std::less<>> outlines_;
 };
 
 }  // namespace orv

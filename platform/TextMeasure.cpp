@@ -46,10 +46,9 @@ class TFreeTypeMeasurer : public TTextMeasurer {
 
   TSized& Sized(const TFont& font) {
     int emPixels = FontPixelHeight(font);
-    auto key = std::make_tuple(font.Name, font.IsBold(), font.IsItalic(), emPixels);
-    auto found = sized_.find(key);
+    auto found = sized_.find(std::forward_as_tuple(font.Name, font.IsBold(), font.IsItalic(), emPixels));
     if (found != sized_.end()) return found->second;
-    TSized& sized = sized_[key];
+    TSized& sized = sized_[std::make_tuple(font.Name, font.IsBold(), font.IsItalic(), emPixels)];
     sized.advances.fill(kUnknownAdvance);
     FT_Face face = faces_.Face(font.Name, font.IsBold(), font.IsItalic());
     if (face == nullptr || emPixels <= 0 || face->units_per_EM == 0) return sized;
@@ -82,7 +81,7 @@ class TFreeTypeMeasurer : public TTextMeasurer {
   }
 
   TFontFaces faces_;
-  std::map<std::tuple<std::string, bool, bool, int>, TSized> sized_;
+  std::map<std::tuple<std::string, bool, bool, int>, TSized, std::less<>> sized_;
 };
 
 std::shared_ptr<TTextMeasurer>& MeasurerSlot() {

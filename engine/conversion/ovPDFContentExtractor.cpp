@@ -298,18 +298,27 @@ TovRect TovPDFContentExtractor::GlyphBox(const TovPDState& state, char16_t chara
   // The layout box's top sits at the rounded ascent, so the baseline lands
   // at -Rise within that rounding.
   const double baseline = -std::round(cellAscent + state.Rise) + cellAscent;
-  const auto& points = glyphs_->OutlinePoints(font.family, font.bold, font.italic, character);
-  if (points.empty()) return {};
+  const TGlyphOutline& outline = glyphs_->Outline(font.family, font.bold, font.italic, character);
+  if (outline.points.empty()) return {};
   const double flip = state.Font != nullptr ? GlyphFlip(*state.Font) : 1.0;
-  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-  for (const TPointD& p : points) {
-    TPointD q = world.Apply(p.X * scale * state.HorizontalScaling, flip * (baseline - p.Y * scale));
-    left = std::min(left, q.X);
-    right = std::max(right, q.X);
-    top = std::min(top, q.Y);
-    bottom = std::max(bottom, q.Y);
-  }
-  return {std::floor(left), std::floor(top), std::ceil(right), std::ceil(bottom)};
+  auto bounds = [&](const std::vector<TPointD>& points) {
+    TovRect box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const TPointD& p : points) {
+      TPointD q = world.Apply(p.X * scale * state.HorizontalScaling, flip * (baseline - p.Y * scale));
+      box.Left = std::min(box.Left, q.X);
+      box.Right = std::max(box.Right, q.X);
+      box.Top = std::min(box.Top, q.Y);
+      box.Bottom = std::max(box.Bottom, q.Y);
+    }
+    return box;
+  };
+  // Without rotation or skew each coordinate maps through steps that keep
+  // its order, rounding included: the extreme points give the same box.
+  // Past the range of doubles that no longer holds; all points decide then.
+  TovRect box = world.m12 == 0 && world.m21 == 0 ? bounds(outline.extremes) : bounds(outline.points);
+  if (!std::isfinite(box.Left) || !std::isfinite(box.Top) || !std::isfinite(box.Right) || !std::isfinite(box.Bottom))
+    box = bounds(outline.points);
+  return {std::floor(box.Left), std::floor(box.Top), std::ceil(box.Right), std::ceil(box.Bottom)};
 }
 
 TFont TovPDFContentExtractor::CharFont(const TovPDState& state) const {
