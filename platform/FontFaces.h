@@ -39,6 +39,9 @@ class TFontFaces {
 
   // nullptr when no face could be opened.
   FT_Face Face(const std::string& windowsName, bool bold, bool italic);
+  // The configuration the faces are found in, loaded on the first call (a
+  // load reads every font's cache entry); nullptr when it cannot be loaded.
+  FcConfig* Config();
 
  private:
   struct TLibraryDone {
@@ -53,7 +56,7 @@ class TFontFaces {
   using TFaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDone>;
 
   // An own fontconfig configuration: the library's implicit global one is
-  // never released. Loaded with the first face asked for.
+  // never released.
   std::unique_ptr<FcConfig, TConfigDone> config_;
   bool configLoaded_ = false;
   // Declared before the faces so that it is released after them.

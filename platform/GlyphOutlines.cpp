@@ -83,17 +83,14 @@ bool TGlyphOutlines::FamilyExists(const std::string& windowsName) {
 }
 
 bool TGlyphOutlines::AskFamily(const std::string& windowsName) {
-  if (!configLoaded_) {
-    configLoaded_ = true;
-    config_.reset(FcInitLoadConfigAndFonts());
-  }
-  if (!config_) return false;
+  FcConfig* config = faces_.Config();
+  if (config == nullptr) return false;
   std::string family = InstalledFamilyFor(windowsName);
   std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
   std::unique_ptr<FcObjectSet, TObjectSetDone> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
   if (!pattern || !objects) return false;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config_.get(), pattern.get(), objects.get()));
+  std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config, pattern.get(), objects.get()));
   return fonts && fonts->nfont > 0;
 }
 

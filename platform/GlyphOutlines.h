@@ -40,20 +40,12 @@ class TGlyphOutlines {
   bool FamilyExists(const std::string& windowsName);
   std::optional<TFaceMetrics> Metrics(const std::string& windowsName, bool bold, bool italic);
   // Each glyph is read once; the answer lives until the next call.
-  const TGlyphOutline& Outline(const std::string& windowsName, bool bold, bool italic,
-                                            char16_t character);
+  const TGlyphOutline& Outline(const std::string& windowsName, bool bold, bool italic, char16_t character);
 
  private:
-  struct TConfigDone {
-    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-  };
-
   bool AskFamily(const std::string& windowsName);
   TGlyphOutline ReadOutline(const std::string& windowsName, bool bold, bool italic, char16_t character);
 
-  // Loaded on the first family question: a file that names no font never pays for it.
-  std::unique_ptr<FcConfig, TConfigDone> config_;
-  bool configLoaded_ = false;
   // Installed fonts do not change while the program runs: each name is asked once.
   std::map<std::string, bool, std::less<>> families_;
   TFontFaces faces_;

@@ -168,19 +168,31 @@ void TovPDFContentExtractor::UpdateCTM(TovPDState& state, const TovPDMatrix& m) 
 void TovPDFContentExtractor::UpdateFont(TovPDState& state) {
   measuring_.reset();
   if (state.Font == nullptr) return;
-  matchedFont_ = MatchFont(state);
+  auto key = std::make_tuple(PdfFontName(*state.Font), state.Font->IsBold(), state.Font->IsItalic());
+  auto found = fontChoices_.find(key);
+  if (found == fontChoices_.end()) found = fontChoices_.emplace(std::move(key), ChooseFont(state)).first;
+  const TFontChoice& choice = found->second;
+  matchedFont_ = choice.matched;
+  foundByName_ = choice.foundByName;
+  measuring_ = choice.measuring;
+  measuring_->size = state.FontSize * EmScale(*state.Font);
+}
+
+TovPDFContentExtractor::TFontChoice TovPDFContentExtractor::ChooseFont(const TovPDState& state) {
+  TFontChoice choice;
+  choice.matched = MatchFont(state);
   // Embedded programs are not rasterised here: the glyph boxes come from the
   // matched installed font, which keeps line heights meaningful.
   std::string name = PdfFontName(*state.Font);
   bool bold = false, italic = false;
   auto found = FindInstalled(name);
   if (!found) found = FindInstalled(CleanFontName(name, bold, italic));
-  foundByName_ = found.has_value();
+  choice.foundByName = found.has_value();
   bold = bold || state.Font->IsBold();
   italic = italic || state.Font->IsItalic();
   std::string family = ExistingFamily(found ? *found : std::string(kWideFont));
-  const double size = state.FontSize * EmScale(*state.Font);
-  measuring_ = TMeasuringFont{family, bold, italic, size, glyphs_->Metrics(family, bold, italic)};
+  choice.measuring = TMeasuringFont{family, bold, italic, 0, glyphs_->Metrics(family, bold, italic)};
+  return choice;
 }
 
 std::string TovPDFContentExtractor::FirstInstalledFont() const {

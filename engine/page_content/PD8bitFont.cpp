@@ -240,13 +240,24 @@ uint16_t TovPD8bitFont::UnicodeOf(uint8_t code, std::string& glyphName) const {
   return static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
 }
 
+const TovPD8bitFont::TCodeUnicode& TovPD8bitFont::CodeUnicode(uint8_t code) const {
+  TCodeUnicode& mapped = unicodes_[code];
+  if (!mapped.known) {
+    mapped.unicode = UnicodeOf(code, mapped.glyphName);
+    mapped.known = true;
+  }
+  return mapped;
+}
+
 bool TovPD8bitFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const {
   info = TovPDCharInfo{};
   if (pos >= text.size()) return true;
   // The interpreter widens each byte of the string to one character.
   auto code = static_cast<uint8_t>(text[pos] & 0xFF);
   info.code = code;
-  info.text = MappedText(code, UnicodeOf(code, info.glyphName));
+  const TCodeUnicode& mapped = CodeUnicode(code);
+  info.glyphName = mapped.glyphName;
+  info.text = MappedText(code, mapped.unicode);
   // A Type 3 code that maps to nothing is drawn but is no text.
   if (kind_ == TovPDFontKind::Type3 && info.text == std::u16string_view(u"\0", 1)) info.text.clear();
   info.width = widths_[code];

@@ -40,6 +40,13 @@ class TovPD8bitFont : public TovPDFont {
   void ReadDifferences(const TovPDBaseObject* differences);
   void ReadWidths(const TovBuiltInFont* metrics);
   void WidthsFromMetrics(const TovBuiltInFont& metrics);
+  // The code's Unicode value and glyph name, searched in the glyph list once.
+  struct TCodeUnicode {
+    bool known = false;
+    uint16_t unicode = 0;
+    std::string glyphName;
+  };
+  const TCodeUnicode& CodeUnicode(uint8_t code) const;
   uint16_t UnicodeOf(uint8_t code, std::string& glyphName) const;
   uint16_t SymbolUnicodeOf(uint8_t code, std::string& glyphName) const;
   void JudgeType3Em();
@@ -49,6 +56,8 @@ class TovPD8bitFont : public TovPDFont {
   bool hasDifferences_ = false;
   std::array<double, 256> widths_{};
   double emScale_ = 1.0;
+  // Filled as codes are met; everything UnicodeOf reads is settled at construction.
+  mutable std::array<TCodeUnicode, 256> unicodes_{};
 };
 
 }  // namespace orv
