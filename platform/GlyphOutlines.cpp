@@ -105,12 +105,22 @@ std::optional<TFaceMetrics> TGlyphOutlines::Metrics(const std::string& windowsNa
 }
 
 const TGlyphOutline& TGlyphOutlines::Outline(const std::string& windowsName, bool bold, bool italic,
-                                                          char16_t character) {
-  auto found = outlines_.find(std::forward_as_tuple(windowsName, bold, italic, character));
-  if (found != outlines_.end()) return found->second;
+                                             char16_t character) {
+  // Characters come face after face: the last face's table is at hand.
+  const std::tuple<const std::string&, bool, bool> face{windowsName, bold, italic};
+  if (lastFace_ == outlines_.end() || lastFace_->first != face) {
+    lastFace_ = outlines_.find(face);
+    if (lastFace_ == outlines_.end()) lastFace_ = outlines_.emplace(face, TFaceOutlines{}).first;
+  }
+  TFaceOutlines& glyphs = lastFace_->second;
+  if (auto found = glyphs.find(character); found != glyphs.end()) return found->second;
   // A document can ask for every code of every face: past the bound, start afresh.
-  if (outlines_.size() >= limits::kMaxCachedGlyphOutlines) outlines_.clear();
-  return outlines_.emplace(std::make_tuple(windowsName, bold, italic, character), ReadOutline(windowsName, bold, italic, character)).first->second;
+  if (outlineCount_ >= limits::kMaxCachedGlyphOutlines) {
+    for (auto& [key, kept] : outlines_) kept.clear();
+    outlineCount_ = 0;
+  }
+  ++outlineCount_;
+  return glyphs.emplace(character, ReadOutline(windowsName, bold, italic, character)).first->second;
 }
 
 TGlyphOutline TGlyphOutlines::ReadOutline(const std::string& windowsName, bool bold, bool italic,

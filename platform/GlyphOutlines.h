@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "AffineMatrix.h"
@@ -49,7 +50,11 @@ class TGlyphOutlines {
   // Installed fonts do not change while the program runs: each name is asked once.
   std::map<std::string, bool, std::less<>> families_;
   TFontFaces faces_;
-  std::map<std::tuple<std::string, bool, bool, char16_t>, TGlyphOutline, std::less<>> outlines_;
+  using TFaceOutlines = std::unordered_map<char16_t, TGlyphOutline>;
+  // By face (name, bold, italic); outlineCount_ counts the glyphs of all.
+  std::map<std::tuple<std::string, bool, bool>, TFaceOutlines, std::less<>> outlines_;
+  decltype(outlines_)::iterator lastFace_ = outlines_.end();
+  size_t outlineCount_ = 0;
 };
 
 }  // namespace orv
