@@ -1,5 +1,7 @@
 #include "GlyphOutlines.h"
 
+#include "Limits.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +58,38 @@ TEST(GlyphOutlines, ExtremePointsBoxEveryPointUnderTransformsThatKeepTheAxes) {
       for (const TAffineMatrix& m : transforms)
         EXPECT_EQ(box(outline.extremes, m), box(outline.points, m)) << family << " " << static_cast<int>(character);
     }
+}
+
+TEST(GlyphOutlines, KeptOutlinesEqualOutlinesReadAfresh) {
+  // Faces interleaved and more glyphs than are kept, so the second pass
+  // meets outlines kept for another face and outlines dropped and read again.
+  struct TAsk {
+    std::string family;
+    bool bold;
+    bool italic;
+    char16_t character;
+  };
+  std::vector<TAsk> asks;
+  for (char16_t character = 0x20; asks.size() <= limits::kMaxCachedGlyphOutlines + 1000; ++character)
+    for (const char* family : {"Arial", "Times New Roman", "Courier New"})
+      for (int style = 0; style < 4; ++style) asks.push_back({family, (style & 1) != 0, (style & 2) != 0, character});
+  TGlyphOutlines kept;
+  std::vector<std::vector<TPointD>> first;
+  for (const TAsk& ask : asks) first.push_back(kept.Outline(ask.family, ask.bold, ask.italic, ask.character).points);
+  TGlyphOutlines fresh;
+  auto same = [](const std::vector<TPointD>& a, const std::vector<TPointD>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TPointD& p, const TPointD& q) { return p.X == q.X && p.Y == q.Y; });
+  };
+  for (size_t i = asks.size(); i-- > 0;) {
+    const TAsk& ask = asks[i];
+    ASSERT_TRUE(same(kept.Outline(ask.family, ask.bold, ask.italic, ask.character).points, first[i]))
+        << ask.family << " " << static_cast<int>(ask.character);
+    if (i % 97 == 0) {
+      ASSERT_TRUE(same(fresh.Outline(ask.family, ask.bold, ask.italic, ask.character).points, first[i]))
+          << ask.family << " " << static_cast<int>(ask.character);
+    }
+  }
 }
 
 }  // namespace
