@@ -50,7 +50,13 @@ std::string InstalledFamilyFor(const std::string& windowsName) {
   return windowsName;
 }
 
-void TFontFaces::TConfigDone::operator()(FcConfig* config) const { FcConfigDestroy(config); }
+FcConfig* SystemFontConfig() {
+  struct TConfigDone {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+  };
+  static const std::unique_ptr<FcConfig, TConfigDone> config(FcInitLoadConfigAndFonts());
+  return config.get();
+}
 
 TFontFaces::TFontFaces() {
   FT_Library library = nullptr;
@@ -59,13 +65,6 @@ TFontFaces::TFontFaces() {
 
 TFontFaces::~TFontFaces() = default;
 
-FcConfig* TFontFaces::Config() {
-  if (!configLoaded_) {
-    configLoaded_ = true;
-    config_.reset(FcInitLoadConfigAndFonts());
-  }
-  return config_.get();
-}
 
 FT_Face TFontFaces::Face(const std::string& windowsName, bool bold, bool italic) {
   auto key = std::make_tuple(windowsName, bold, italic);
@@ -73,7 +72,7 @@ FT_Face TFontFaces::Face(const std::string& windowsName, bool bold, bool italic)
   if (found != faces_.end()) return found->second.get();
   TFaceHandle handle;
   int index = 0;
-  FcConfig* config = Config();
+  FcConfig* config = SystemFontConfig();
   std::string file = config == nullptr ? std::string() : FindFontFile(config, InstalledFamilyFor(windowsName), bold, italic, &index);
   FT_Face face = nullptr;
   if (library_ && !file.empty() && FT_New_Face(library_.get(), file.c_str(), index, &face) == 0) handle.reset(face);

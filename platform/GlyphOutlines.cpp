@@ -83,7 +83,7 @@ bool TGlyphOutlines::FamilyExists(const std::string& windowsName) {
 }
 
 bool TGlyphOutlines::AskFamily(const std::string& windowsName) {
-  FcConfig* config = faces_.Config();
+  FcConfig* config = SystemFontConfig();
   if (config == nullptr) return false;
   std::string family = InstalledFamilyFor(windowsName);
   std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
