@@ -50,26 +50,30 @@ std::string InstalledFamilyFor(const std::string& windowsName) {
   return windowsName;
 }
 
-void TFontFaces::TConfigDone::operator()(FcConfig* config) const { FcConfigDestroy(config); }
+FcConfig* SystemFontConfig() {
+  struct TConfigDone {
+    void operator()(FcConfig* config) const { FcConfigDestroy(config); }
+  };
+  static const std::unique_ptr<FcConfig, TConfigDone> config(FcInitLoadConfigAndFonts());
+  return config.get();
+}
 
-TFontFaces::TFontFaces() : config_(FcInitLoadConfigAndFonts()) {
+TFontFaces::TFontFaces() {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) == 0) library_.reset(library);
 }
 
 TFontFaces::~TFontFaces() = default;
 
+
 FT_Face TFontFaces::Face(const std::string& windowsName, bool bold, bool italic) {
   auto key = std::make_tuple(windowsName, bold, italic);
   auto found = faces_.find(key);
   if (found != faces_.end()) return found->second.get();
-  if (!configLoaded_) {
-    configLoaded_ = true;
-    config_.reset(FcInitLoadConfigAndFonts());
-  }
   TFaceHandle handle;
   int index = 0;
-  std::string file = config_ == nullptr ? std::string() : FindFontFile(config_.get(), InstalledFamilyFor(windowsName), bold, italic, &index);
+  FcConfig* config = SystemFontConfig();
+  std::string file = config == nullptr ? std::string() : FindFontFile(config, InstalledFamilyFor(windowsName), bold, italic, &index);
   FT_Face face = nullptr;
   if (library_ && !file.empty() && FT_New_Face(library_.get(), file.c_str(), index, &face) == 0) handle.reset(face);
   return faces_.emplace(key, std::move(handle)).first->second.get();

@@ -28,6 +28,12 @@ std::span<const TFamilyAlias> WindowsFamilyAliases();
 // Courier New -> Liberation Mono, Arial Unicode MS -> DejaVu Sans).
 std::string InstalledFamilyFor(const std::string& windowsName);
 
+// The system's fontconfig configuration, loaded on the first call and shared
+// by every user (a load reads every font's cache entry); its own, not the
+// library's implicit global one, so it is released at exit. nullptr when it
+// cannot be loaded.
+FcConfig* SystemFontConfig();
+
 // Opened faces by (family, bold, italic), kept for the owner's lifetime.
 // Faces answered stay owned by this object.
 class TFontFaces {
@@ -47,15 +53,8 @@ class TFontFaces {
   struct TFaceDone {
     void operator()(FT_Face face) const { FT_Done_Face(face); }
   };
-  struct TConfigDone {
-    void operator()(FcConfig* config) const;
-  };
   using TFaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDone>;
 
-  // An own fontconfig configuration: the library's implicit global one is
-  // never released. Loaded with the first face asked for.
-  std::unique_ptr<FcConfig, TConfigDone> config_;
-  bool configLoaded_ = false;
   // Declared before the faces so that it is released after them.
   std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDone> library_;
   std::map<std::tuple<std::string, bool, bool>, TFaceHandle> faces_;

@@ -2,6 +2,8 @@
 
 #include FT_OUTLINE_H
 
+#include <algorithm>
+
 #include "Limits.h"
 
 namespace orv {
@@ -60,6 +62,14 @@ int CubicTo(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void*
   return 0;
 }
 
+std::vector<TPointD> Extremes(const std::vector<TPointD>& points) {
+  auto byX = [](const TPointD& a, const TPointD& b) { return a.X < b.X; };
+  auto byY = [](const TPointD& a, const TPointD& b) { return a.Y < b.Y; };
+  auto [leastX, greatestX] = std::minmax_element(points.begin(), points.end(), byX);
+  auto [leastY, greatestY] = std::minmax_element(points.begin(), points.end(), byY);
+  return {*leastX, *greatestX, *leastY, *greatestY};
+}
+
 }  // namespace
 
 TGlyphOutlines::TGlyphOutlines() = default;
@@ -67,17 +77,20 @@ TGlyphOutlines::TGlyphOutlines() = default;
 TGlyphOutlines::~TGlyphOutlines() = default;
 
 bool TGlyphOutlines::FamilyExists(const std::string& windowsName) {
-  if (!configLoaded_) {
-    configLoaded_ = true;
-    config_.reset(FcInitLoadConfigAndFonts());
-  }
-  if (!config_) return false;
+  auto found = families_.find(windowsName);
+  if (found != families_.end()) return found->second;
+  return families_.emplace(windowsName, AskFamily(windowsName)).first->second;
+}
+
+bool TGlyphOutlines::AskFamily(const std::string& windowsName) {
+  FcConfig* config = SystemFontConfig();
+  if (config == nullptr) return false;
   std::string family = InstalledFamilyFor(windowsName);
   std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
   std::unique_ptr<FcObjectSet, TObjectSetDone> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
   if (!pattern || !objects) return false;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config_.get(), pattern.get(), objects.get()));
+  std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config, pattern.get(), objects.get()));
   return fonts && fonts->nfont > 0;
 }
 
@@ -91,17 +104,26 @@ std::optional<TFaceMetrics> TGlyphOutlines::Metrics(const std::string& windowsNa
   return metrics;
 }
 
-const std::vector<TPointD>& TGlyphOutlines::OutlinePoints(const std::string& windowsName, bool bold, bool italic,
-                                                          char16_t character) {
-  auto key = std::make_tuple(windowsName, bold, italic, character);
-  auto found = outlines_.find(key);
-  if (found != outlines_.end()) return found->second;
+const TGlyphOutline& TGlyphOutlines::Outline(const std::string& windowsName, bool bold, bool italic,
+                                             char16_t character) {
+  // Characters come face after face: the last face's table is at hand.
+  const std::tuple<const std::string&, bool, bool> face{windowsName, bold, italic};
+  if (lastFace_ == outlines_.end() || lastFace_->first != face) {
+    lastFace_ = outlines_.find(face);
+    if (lastFace_ == outlines_.end()) lastFace_ = outlines_.emplace(face, TFaceOutlines{}).first;
+  }
+  TFaceOutlines& glyphs = lastFace_->second;
+  if (auto found = glyphs.find(character); found != glyphs.end()) return found->second;
   // A document can ask for every code of every face: past the bound, start afresh.
-  if (outlines_.size() >= limits::kMaxCachedGlyphOutlines) outlines_.clear();
-  return outlines_.emplace(key, ReadOutline(windowsName, bold, italic, character)).first->second;
+  if (outlineCount_ >= limits::kMaxCachedGlyphOutlines) {
+    for (auto& [key, kept] : outlines_) kept.clear();
+    outlineCount_ = 0;
+  }
+  ++outlineCount_;
+  return glyphs.emplace(character, ReadOutline(windowsName, bold, italic, character)).first->second;
 }
 
-std::vector<TPointD> TGlyphOutlines::ReadOutline(const std::string& windowsName, bool bold, bool italic,
+TGlyphOutline TGlyphOutlines::ReadOutline(const std::string& windowsName, bool bold, bool italic,
                                                  char16_t character) {
   FT_Face face = faces_.Face(windowsName, bold, italic);
   if (face == nullptr) return {};
@@ -114,8 +136,8 @@ std::vector<TPointD> TGlyphOutlines::ReadOutline(const std::string& windowsName,
   funcs.conic_to = ConicTo;
   funcs.cubic_to = CubicTo;
   TOutlineWalk walk;
-  if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &walk) != 0) return {};
-  return walk.points;
+  if (FT_Outline_Decompose(&face->glyph->outline, &funcs, &walk) != 0 || walk.points.empty()) return {};
+  return {walk.points, Extremes(walk.points)};
 }
 
 }  // namespace orv

@@ -45,11 +45,18 @@ class TFreeTypeMeasurer : public TTextMeasurer {
   };
 
   TSized& Sized(const TFont& font) {
-    int emPixels = FontPixelHeight(font);
-    auto key = std::make_tuple(font.Name, font.IsBold(), font.IsItalic(), emPixels);
-    auto found = sized_.find(key);
-    if (found != sized_.end()) return found->second;
-    TSized& sized = sized_[key];
+    const int emPixels = FontPixelHeight(font);
+    const std::tuple<const std::string&, bool, bool, int> key{font.Name, font.IsBold(), font.IsItalic(), emPixels};
+    // The formatter asks for one font many times in a row.
+    if (last_ == sized_.end() || last_->first != key) {
+      last_ = sized_.find(key);
+      if (last_ == sized_.end()) last_ = sized_.emplace(key, Load(font, emPixels)).first;
+    }
+    return last_->second;
+  }
+
+  TSized Load(const TFont& font, int emPixels) {
+    TSized sized;
     sized.advances.fill(kUnknownAdvance);
     FT_Face face = faces_.Face(font.Name, font.IsBold(), font.IsItalic());
     if (face == nullptr || emPixels <= 0 || face->units_per_EM == 0) return sized;
@@ -82,7 +89,8 @@ class TFreeTypeMeasurer : public TTextMeasurer {
   }
 
   TFontFaces faces_;
-  std::map<std::tuple<std::string, bool, bool, int>, TSized> sized_;
+  std::map<std::tuple<std::string, bool, bool, int>, TSized, std::less<>> sized_;
+  decltype(sized_)::iterator last_ = sized_.end();
 };
 
 std::shared_ptr<TTextMeasurer>& MeasurerSlot() {

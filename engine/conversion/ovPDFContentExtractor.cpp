@@ -168,19 +168,31 @@ void TovPDFContentExtractor::UpdateCTM(TovPDState& state, const TovPDMatrix& m) 
 void TovPDFContentExtractor::UpdateFont(TovPDState& state) {
   measuring_.reset();
   if (state.Font == nullptr) return;
-  matchedFont_ = MatchFont(state);
+  auto key = std::make_tuple(PdfFontName(*state.Font), state.Font->IsBold(), state.Font->IsItalic());
+  auto found = fontChoices_.find(key);
+  if (found == fontChoices_.end()) found = fontChoices_.emplace(std::move(key), ChooseFont(state)).first;
+  const TFontChoice& choice = found->second;
+  matchedFont_ = choice.matched;
+  foundByName_ = choice.foundByName;
+  measuring_ = choice.measuring;
+  measuring_->size = state.FontSize * EmScale(*state.Font);
+}
+
+TovPDFContentExtractor::TFontChoice TovPDFContentExtractor::ChooseFont(const TovPDState& state) {
+  TFontChoice choice;
+  choice.matched = MatchFont(state);
   // Embedded programs are not rasterised here: the glyph boxes come from the
   // matched installed font, which keeps line heights meaningful.
   std::string name = PdfFontName(*state.Font);
   bool bold = false, italic = false;
   auto found = FindInstalled(name);
   if (!found) found = FindInstalled(CleanFontName(name, bold, italic));
-  foundByName_ = found.has_value();
+  choice.foundByName = found.has_value();
   bold = bold || state.Font->IsBold();
   italic = italic || state.Font->IsItalic();
   std::string family = ExistingFamily(found ? *found : std::string(kWideFont));
-  const double size = state.FontSize * EmScale(*state.Font);
-  measuring_ = TMeasuringFont{family, bold, italic, size, glyphs_->Metrics(family, bold, italic)};
+  choice.measuring = TMeasuringFont{family, bold, italic, 0, glyphs_->Metrics(family, bold, italic)};
+  return choice;
 }
 
 std::string TovPDFContentExtractor::FirstInstalledFont() const {
@@ -298,18 +310,27 @@ TovRect TovPDFContentExtractor::GlyphBox(const TovPDState& state, char16_t chara
   // The layout box's top sits at the rounded ascent, so the baseline lands
   // at -Rise within that rounding.
   const double baseline = -std::round(cellAscent + state.Rise) + cellAscent;
-  const auto& points = glyphs_->OutlinePoints(font.family, font.bold, font.italic, character);
-  if (points.empty()) return {};
+  const TGlyphOutline& outline = glyphs_->Outline(font.family, font.bold, font.italic, character);
+  if (outline.points.empty()) return {};
   const double flip = state.Font != nullptr ? GlyphFlip(*state.Font) : 1.0;
-  double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-  for (const TPointD& p : points) {
-    TPointD q = world.Apply(p.X * scale * state.HorizontalScaling, flip * (baseline - p.Y * scale));
-    left = std::min(left, q.X);
-    right = std::max(right, q.X);
-    top = std::min(top, q.Y);
-    bottom = std::max(bottom, q.Y);
-  }
-  return {std::floor(left), std::floor(top), std::ceil(right), std::ceil(bottom)};
+  auto bounds = [&](const std::vector<TPointD>& points) {
+    TovRect box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const TPointD& p : points) {
+      TPointD q = world.Apply(p.X * scale * state.HorizontalScaling, flip * (baseline - p.Y * scale));
+      box.Left = std::min(box.Left, q.X);
+      box.Right = std::max(box.Right, q.X);
+      box.Top = std::min(box.Top, q.Y);
+      box.Bottom = std::max(box.Bottom, q.Y);
+    }
+    return box;
+  };
+  // Without rotation or skew each coordinate maps through steps that keep
+  // its order, rounding included: the extreme points give the same box.
+  // Past the range of doubles that no longer holds; all points decide then.
+  TovRect box = world.m12 == 0 && world.m21 == 0 ? bounds(outline.extremes) : bounds(outline.points);
+  if (!std::isfinite(box.Left) || !std::isfinite(box.Top) || !std::isfinite(box.Right) || !std::isfinite(box.Bottom))
+    box = bounds(outline.points);
+  return {std::floor(box.Left), std::floor(box.Top), std::ceil(box.Right), std::ceil(box.Bottom)};
 }
 
 TFont TovPDFContentExtractor::CharFont(const TovPDState& state) const {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "AffineMatrix.h"
@@ -38,7 +40,10 @@ class TovPDFContentExtractor : public TovPDExportDevice {
 
   void SetOptions(uint8_t options) { options_ = options; }
   void SetParser(TovDocumentParser* parser) { parser_ = parser; }
-  void SetInstalledFonts(const std::vector<std::string>* fonts) { installedFonts_ = fonts; }
+  void SetInstalledFonts(const std::vector<std::string>* fonts) {
+    installedFonts_ = fonts;
+    fontChoices_.clear();
+  }
 
   bool AcceptPage(TovPDPage*, int32_t, double, double, bool, bool, double, double, double, double) override {
     return true;
@@ -84,6 +89,15 @@ class TovPDFContentExtractor : public TovPDExportDevice {
     double size = 0;
     std::optional<TFaceMetrics> metrics;
   };
+  // What a PDF font is shown in, fixed by its name and style: worked out once
+  // per font instead of at every show operator.
+  struct TFontChoice {
+    TFont matched;
+    bool foundByName = false;
+    TMeasuringFont measuring;  // its size set at each use
+  };
+
+  TFontChoice ChooseFont(const TovPDState& state);
 
   void AddClip(const TovPDState& state, TFillRule rule);
   void ClipToFormBox(TovPDState& state, const TovPDBaseObject* box);
@@ -117,6 +131,7 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   std::optional<std::vector<std::string>> blankFreeNames_;
   TFont matchedFont_;
   std::optional<TMeasuringFont> measuring_;
+  std::map<std::tuple<std::string, bool, bool>, TFontChoice> fontChoices_;
   std::unique_ptr<TGlyphOutlines> glyphs_;
   // Forms whose content is running, outermost first.
   std::vector<const TovPDBaseObject*> runningForms_;

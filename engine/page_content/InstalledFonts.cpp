@@ -6,6 +6,8 @@
 #include <memory>
 #include <strings.h>
 
+#include "FontFaces.h"
+
 namespace orv {
 namespace {
 
@@ -23,11 +25,9 @@ struct TFcFontSetDeleter {
 };
 using TFcConfigHandle = std::unique_ptr<FcConfig, TFcConfigDeleter>;
 
-// A private configuration loaded from one file, or from the system's files
-// when none is given; null when it cannot be. Private, so that nothing of it
-// outlives the listing.
+// A private configuration loaded from one file; null when it cannot be.
+// Private, so that nothing of it outlives the listing.
 TFcConfigHandle LoadConfig(const std::string& configFile) {
-  if (configFile.empty()) return TFcConfigHandle(FcInitLoadConfigAndFonts());
   TFcConfigHandle config(FcConfigCreate());
   const auto* file = reinterpret_cast<const FcChar8*>(configFile.c_str());
   if (!config || !FcConfigParseAndLoad(config.get(), file, FcTrue) || !FcConfigBuildFonts(config.get())) return nullptr;
@@ -58,6 +58,10 @@ std::optional<std::vector<std::string>>& OverrideSlot() {
 }  // namespace
 
 std::vector<std::string> ListFontconfigFamilies(const std::string& configFile) {
+  if (configFile.empty()) {
+    FcConfig* system = SystemFontConfig();
+    return system != nullptr ? ListFamilies(system) : std::vector<std::string>{};
+  }
   TFcConfigHandle config = LoadConfig(configFile);
   return config ? ListFamilies(config.get()) : std::vector<std::string>{};
 }

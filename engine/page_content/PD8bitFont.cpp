@@ -209,35 +209,43 @@ void TovPD8bitFont::ReadWidths(const TovBuiltInFont* metrics) {
   if (auto standIn = CreateBuiltInFont(kStyleFonts[index])) WidthsFromMetrics(*standIn);
 }
 
+bool TovPD8bitFont::IsType1Kind() const {
+  return kind_ == TovPDFontKind::Type1 || kind_ == TovPDFontKind::Type1C || kind_ == TovPDFontKind::Type1COT;
+}
+
 // A Symbol font's codes are no Windows-1252 text: its glyph names (the
 // font's encoding, else the Symbol font's own) give the characters, as
 // groff's angle brackets at 0xE1 and 0xF1 show.
-uint16_t TovPD8bitFont::SymbolUnicodeOf(uint8_t code, std::string& glyphName) const {
+std::string_view TovPD8bitFont::TextGlyphName(uint8_t code) const {
+  if (kind_ != TovPDFontKind::Type3 && !IsType1Kind()) return {};
   std::string_view name = encoding_[code];
-  if (name.empty()) name = GetEncoding(TovEncodingId::Symbol)[code];
-  glyphName = name;
-  auto unicode = static_cast<uint16_t>(FindGlyphUnicode(name, false));
-  return unicode != 0 ? unicode : code;
+  if (name.empty() && IsType1Kind() && Contains(baseFont_, "Symbol")) return GetEncoding(TovEncodingId::Symbol)[code];
+  return name;
 }
 
-uint16_t TovPD8bitFont::UnicodeOf(uint8_t code, std::string& glyphName) const {
-  if (kind_ == TovPDFontKind::Type3) {
-    // Type 3 codes name drawings: only a glyph name the list knows makes
-    // them characters (0 when it does not).
-    glyphName = encoding_[code];
-    return static_cast<uint16_t>(FindGlyphUnicode(glyphName, false));
-  }
+uint16_t TovPD8bitFont::UnicodeOf(uint8_t code) const {
+  // Type 3 codes name drawings: only a glyph name the list knows makes
+  // them characters (0 when it does not).
+  if (kind_ == TovPDFontKind::Type3) return static_cast<uint16_t>(FindGlyphUnicode(encoding_[code], false));
   bool zapf = Contains(baseFont_, "ZapfDingbats");
   bool symbolName = Contains(baseFont_, "Symbol");
   std::string_view name = encoding_[code];
-  if (kind_ == TovPDFontKind::Type1 || kind_ == TovPDFontKind::Type1C || kind_ == TovPDFontKind::Type1COT) {
-    if (symbolName) return SymbolUnicodeOf(code, glyphName);
+  if (IsType1Kind()) {
+    if (symbolName) {
+      auto unicode = static_cast<uint16_t>(FindGlyphUnicode(TextGlyphName(code), false));
+      return unicode != 0 ? unicode : code;
+    }
     if (IsSymbolic() && name.empty()) return code;
-    glyphName = name;
     return static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
   }
   if (!hasEncoding_ || IsSymbolic() || symbolName || embedState_ != 0) return code;
   return static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
+}
+
+uint16_t TovPD8bitFont::KeptUnicodeOf(uint8_t code) const {
+  int32_t& kept = unicodes_[code];
+  if (kept == kUnknownUnicode) kept = UnicodeOf(code);
+  return static_cast<uint16_t>(kept);
 }
 
 bool TovPD8bitFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const {
@@ -246,7 +254,8 @@ bool TovPD8bitFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharI
   // The interpreter widens each byte of the string to one character.
   auto code = static_cast<uint8_t>(text[pos] & 0xFF);
   info.code = code;
-  info.text = MappedText(code, UnicodeOf(code, info.glyphName));
+  info.glyphName = TextGlyphName(code);
+  info.text = MappedText(code, KeptUnicodeOf(code));
   // A Type 3 code that maps to nothing is drawn but is no text.
   if (kind_ == TovPDFontKind::Type3 && info.text == std::u16string_view(u"\0", 1)) info.text.clear();
   info.width = widths_[code];

@@ -40,8 +40,12 @@ class TovPD8bitFont : public TovPDFont {
   void ReadDifferences(const TovPDBaseObject* differences);
   void ReadWidths(const TovBuiltInFont* metrics);
   void WidthsFromMetrics(const TovBuiltInFont& metrics);
-  uint16_t UnicodeOf(uint8_t code, std::string& glyphName) const;
-  uint16_t SymbolUnicodeOf(uint8_t code, std::string& glyphName) const;
+  bool IsType1Kind() const;
+  // The glyph name a code's text comes from; empty where the code is its own value.
+  std::string_view TextGlyphName(uint8_t code) const;
+  uint16_t UnicodeOf(uint8_t code) const;
+  // UnicodeOf searched in the glyph list once per code.
+  uint16_t KeptUnicodeOf(uint8_t code) const;
   void JudgeType3Em();
 
   TovEncodingArray encoding_{};
@@ -49,6 +53,13 @@ class TovPD8bitFont : public TovPDFont {
   bool hasDifferences_ = false;
   std::array<double, 256> widths_{};
   double emScale_ = 1.0;
+  // Filled as codes are met; everything UnicodeOf reads is settled at construction.
+  static constexpr int32_t kUnknownUnicode = -1;
+  mutable std::array<int32_t, 256> unicodes_ = [] {
+    std::array<int32_t, 256> unknown{};
+    unknown.fill(kUnknownUnicode);
+    return unknown;
+  }();
 };
 
 }  // namespace orv
