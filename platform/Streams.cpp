@@ -39,7 +39,7 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   const auto at = static_cast<size_t>(position_);
   if (at > data_.size()) data_.resize(at);
   const size_t inside = std::min(data_.size() - at, static_cast<size_t>(count));
-  std::memcpy(data_.data() + at, bytes, inside);
+  if (inside > 0) std::memcpy(data_.data() + at, bytes, inside);
   data_.insert(data_.end(), bytes + inside, bytes + count);
   position_ += count;
   return count;
