@@ -20,8 +20,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
 def timed(argv, timeout, made=None):
-    """Runs argv; wall seconds, peak RSS (KiB, waited-for descendants included), and
-    success: exit 0 and, where given, the file it should make is there."""
+    """Runs argv; wall seconds, CPU seconds (user and system), peak RSS (KiB, waited-for
+    descendants included), and success: exit 0 and, where given, the file it should make is there."""
     with tempfile.TemporaryFile() as log:
         start = time.monotonic()
         proc = subprocess.Popen(argv, stdout=log, stderr=log, stdin=subprocess.DEVNULL, start_new_session=True)
@@ -33,7 +33,7 @@ def timed(argv, timeout, made=None):
         proc.returncode = os.waitstatus_to_exitcode(status)
         log.seek(0)
         ok = proc.returncode == 0 and (made is None or os.path.exists(made))
-        return {"seconds": seconds, "peak_kib": usage.ru_maxrss, "ok": ok,
+        return {"seconds": seconds, "cpu_seconds": usage.ru_utime + usage.ru_stime, "peak_kib": usage.ru_maxrss, "ok": ok,
                 "output": log.read().decode("utf-8", "replace").strip()}
 
 

@@ -3,6 +3,8 @@
 //   render_pages [-p PASSWORD] [-r DPI] [-f FIRST] [-l LAST] IN.pdf [OUTDIR]
 // Exit status 0 when the file opened and every page asked for was written.
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -28,6 +30,13 @@ struct TOptions {
 };
 
 constexpr int kFailed = 1;
+// glibc's defaults (128 KiB, adjusted only as big blocks come and go) had
+// the heap shrunk and grown again around nearly every fill of the first
+// page: hundreds of brk calls a page, each with its pages faulted in anew.
+// Above these sizes blocks are still mapped apart and memory still goes
+// back; the peak stays what the pages need.
+constexpr int kMmapThreshold = 32 << 20;
+constexpr int kTrimThreshold = 64 << 20;
 
 std::optional<int32_t> PositiveNumber(std::string_view text) {
   try {
@@ -103,6 +112,8 @@ bool RenderPage(orv::pdx::TPdxFacade& facade, const TOptions& options, int32_t p
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
+  mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
   const std::optional<TOptions> options = ParseArguments(argc, argv);
   if (!options) {
     std::fprintf(stderr, "usage: render_pages [-p PASSWORD] [-r DPI] [-f FIRST] [-l LAST] IN.pdf [OUTDIR]\n");

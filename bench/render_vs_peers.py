@@ -5,7 +5,8 @@ render_pages (BMP files through the facade) against `mutool draw` and
 `pdftoppm` (raw PPM files, as BMP is raw), every page of every file at the
 same resolution (96 dpi unless --dpi). Files: the given PDFs, or the readable
 corpus files (tests/corpus). Prints per file the milliseconds per page of
-each tool, then per tool the milliseconds per page over all pages, the
+each tool, then per tool the milliseconds per page over all pages (wall and
+CPU time: on a shared machine the CPU time is the steadier measure), the
 largest peak resident memory of one run, and render_pages' ratios to each
 peer with the goals (at most 2.0x mutool draw's time, faster than pdftoppm).
 
@@ -61,16 +62,19 @@ def summarize(results, counts):
     total_pages = sum(counts[f] for f in common)
     if not total_pages:
         sys.exit("no file rendered by every tool")
-    per_page = {name: sum(runs[f]["seconds"] for f in common) * 1000 / total_pages for name, runs in results.items()}
+    def per_page(runs, key):
+        return sum(runs[f][key] for f in common) * 1000 / total_pages
     print(f"\nover {len(common)} files, {total_pages} pages rendered by every tool:")
     for name, runs in results.items():
         peak = max(runs[f]["peak_kib"] for f in common) / 1024
-        print(f"  {name:14s} {per_page[name]:8.1f} ms per page, peak memory {peak:7.1f} MiB")
-    ours = per_page["render_pages"]
-    for peer, goal in (("mutool draw", MUTOOL_GOAL), ("pdftoppm", PDFTOPPM_GOAL)):
-        ratio = ours / per_page[peer]
-        verdict = "met" if ratio <= goal else "not met"
-        print(f"  render_pages / {peer}: {ratio:.2f}x (goal at most {goal:.1f}x: {verdict})")
+        print(f"  {name:14s} {per_page(runs, 'seconds'):8.1f} ms per page ({per_page(runs, 'cpu_seconds'):6.1f} ms CPU),"
+              f" peak memory {peak:7.1f} MiB")
+    for key, what in (("seconds", "wall"), ("cpu_seconds", "CPU")):
+        ours = per_page(results["render_pages"], key)
+        for peer, goal in (("mutool draw", MUTOOL_GOAL), ("pdftoppm", PDFTOPPM_GOAL)):
+            ratio = ours / per_page(results[peer], key)
+            verdict = "met" if ratio <= goal else "not met"
+            print(f"  render_pages / {peer} ({what}): {ratio:.2f}x (goal at most {goal:.1f}x: {verdict})")
 
 
 def main():

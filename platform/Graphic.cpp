@@ -1,5 +1,7 @@
 #include "Graphic.h"
 
+#include <utility>
+
 #include "CheckedMath.h"
 #include "Streams.h"
 
@@ -7,6 +9,14 @@ namespace orv {
 
 void TGraphic::SaveToStream(TStream& stream) const {
   std::vector<uint8_t> bytes = SaveToBytes();
+  const auto size = static_cast<int64_t>(bytes.size());
+  // An empty memory stream takes the buffer over: pages are megabytes.
+  auto* memory = dynamic_cast<TMemoryStream*>(&stream);
+  if (memory && memory->GetSize() == 0 && memory->GetPosition() == 0 && size <= INT32_MAX) {
+    memory->Assign(std::move(bytes));
+    memory->SetPosition(size);
+    return;
+  }
   if (stream.Write(bytes.data(), SaturateCast<int32_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
     throw EStreamError("Stream write error");
 }

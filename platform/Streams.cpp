@@ -33,10 +33,15 @@ int32_t TMemoryStream::Read(void* buffer, int32_t count) {
 
 int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   if (count <= 0 || position_ < 0) return 0;
-  int64_t end = position_ + count;
-  if (end > GetSize()) data_.resize(static_cast<size_t>(end));
-  std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
-  position_ = end;
+  // What lies past the end is appended rather than zero-filled and then
+  // overwritten: pages are written here whole, megabytes at a time.
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  const auto at = static_cast<size_t>(position_);
+  if (at > data_.size()) data_.resize(at);
+  const size_t inside = std::min(data_.size() - at, static_cast<size_t>(count));
+  if (inside > 0) std::memcpy(data_.data() + at, bytes, inside);
+  data_.insert(data_.end(), bytes + inside, bytes + count);
+  position_ += count;
   return count;
 }
 

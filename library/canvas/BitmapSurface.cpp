@@ -1,5 +1,8 @@
 #include "BitmapSurface.h"
 
+#include <bit>
+#include <cstring>
+
 #include "Bitmap.h"
 #include "GpPixels.h"
 
@@ -12,30 +15,51 @@ uint32_t* Row(cairo_surface_t* surface, int y) {
                                      size_t(y) * cairo_image_surface_get_stride(surface));
 }
 
-// 24-bit rows are copied byte by byte; other layouts go through the
-// bitmap's colour accessors.
+// Four 24-bit pixels are three little-endian words: rows are copied a
+// group at a time, the rest of a row pixel by pixel. Width and row start
+// sit in locals, or every store (which may alias the bitmap's fields) would
+// have them read again. Other layouts go through the colour accessors.
+constexpr int kGroup = 4;
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
 void CopyRowIn(const TBitmap& bitmap, int y, uint32_t* row) {
-  if (bitmap.PixelFormat() == TPixelFormat::pf24bit) {
-    const auto line = bitmap.ScanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x)
-      row[x] = (uint32_t(line[3 * x + 2]) << 16) | (uint32_t(line[3 * x + 1]) << 8) | line[3 * x];
+  if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
+    for (int x = 0; x < bitmap.Width(); ++x) row[x] = ArgbFromColor(bitmap.Pixel(x, y));
     return;
   }
-  for (int x = 0; x < bitmap.Width(); ++x) row[x] = ArgbFromColor(bitmap.Pixel(x, y));
+  const uint8_t* line = bitmap.ScanLine(y).data();
+  const int width = bitmap.Width();
+  int x = 0;
+  for (; kLittleEndian && x + kGroup <= width; x += kGroup) {
+    uint32_t w[3];
+    std::memcpy(w, line + 3 * x, sizeof w);
+    row[x] = w[0] & 0xFFFFFF;
+    row[x + 1] = w[0] >> 24 | (w[1] & 0xFFFF) << 8;
+    row[x + 2] = w[1] >> 16 | (w[2] & 0xFF) << 16;
+    row[x + 3] = w[2] >> 8;
+  }
+  for (; x < width; ++x)
+    row[x] = (uint32_t(line[3 * x + 2]) << 16) | (uint32_t(line[3 * x + 1]) << 8) | line[3 * x];
 }
 
 void CopyRowOut(const uint32_t* row, int y, TBitmap& bitmap) {
-  if (bitmap.PixelFormat() == TPixelFormat::pf24bit) {
-    const auto line = bitmap.ScanLine(y);
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      line[3 * x] = static_cast<uint8_t>(row[x]);
-      line[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
-      line[3 * x + 2] = static_cast<uint8_t>(row[x] >> 16);
-    }
+  if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
+    for (int x = 0; x < bitmap.Width(); ++x) bitmap.SetPixel(x, y, ColorFromArgb(row[x]));
     return;
   }
-  for (int x = 0; x < bitmap.Width(); ++x)
-    bitmap.SetPixel(x, y, ColorFromArgb(row[x]));
+  uint8_t* line = bitmap.ScanLine(y).data();
+  const int width = bitmap.Width();
+  int x = 0;
+  for (; kLittleEndian && x + kGroup <= width; x += kGroup) {
+    const uint32_t w[3] = {(row[x] & 0xFFFFFF) | row[x + 1] << 24, (row[x + 1] >> 8 & 0xFFFF) | row[x + 2] << 16,
+                           (row[x + 2] >> 16 & 0xFF) | row[x + 3] << 8};
+    std::memcpy(line + 3 * x, w, sizeof w);
+  }
+  for (; x < width; ++x) {
+    line[3 * x] = static_cast<uint8_t>(row[x]);
+    line[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+    line[3 * x + 2] = static_cast<uint8_t>(row[x] >> 16);
+  }
 }
 
 }  // namespace

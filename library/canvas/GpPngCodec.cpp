@@ -241,11 +241,11 @@ std::optional<TGpPixels> DecodePng(std::span<const uint8_t> data) {
   return TPngDecoder(chunks).Run();
 }
 
-std::string EncodePng(const TGpPixels& pixels) {
+std::string EncodePng(const TGpPixels& pixels, TDeflateEffort effort) {
   std::string out(kPngSignature);
   PutPngChunk(out, "IHDR", HeaderBody(pixels));
   if (pixels.Kind == TGpPixelKind::Indexed) PutPalette(out, pixels.Palette);
-  PutPngChunk(out, "IDAT", DeflateString(RawRows(pixels)));
+  PutPngChunk(out, "IDAT", DeflateString(RawRows(pixels), effort));
   PutPngChunk(out, "IEND", {});
   return out;
 }

@@ -7,6 +7,7 @@
 
 #include "GpPixels.h"
 #include "GpPngFormat.h"
+#include "PdxFlate.h"
 
 namespace orv::pdx {
 
@@ -15,6 +16,6 @@ namespace orv::pdx {
 std::optional<TGpPixels> DecodePng(std::span<const uint8_t> data);
 // An indexed picture as a palette PNG of its index depth (with tRNS when a
 // palette entry is not opaque), others as 8-bit RGB or RGBA.
-std::string EncodePng(const TGpPixels& pixels);
+std::string EncodePng(const TGpPixels& pixels, TDeflateEffort effort = TDeflateEffort::Default);
 
 }  // namespace orv::pdx

@@ -69,12 +69,13 @@ std::string InflateString(std::string_view data, size_t limit) {
   return out;
 }
 
-std::string DeflateString(std::string_view data) {
+std::string DeflateString(std::string_view data, TDeflateEffort effort) {
   if (data.empty() || data.size() > UINT_MAX) return {};
   uLongf length = compressBound(static_cast<uLong>(data.size()));
   std::string out(length, '\0');
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
-                static_cast<uLong>(data.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+                static_cast<uLong>(data.size()),
+                effort == TDeflateEffort::Fastest ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION) != Z_OK)
     return {};
   out.resize(length);
   return out;

@@ -21,8 +21,11 @@ struct TPDFFlateParms {
 // decode budget or limit ends it with the bytes produced so far; a failure
 // that produces nothing gives "".
 std::string InflateString(std::string_view data, size_t limit = SIZE_MAX);
-// zlib-format data at the default level; "" for empty data or a failure.
-std::string DeflateString(std::string_view data);
+// How hard deflate tries: the default level, or the fastest for data that
+// is inflated again at once and never kept.
+enum class TDeflateEffort : uint8_t { Default, Fastest };
+// zlib-format data; "" for empty data or a failure.
+std::string DeflateString(std::string_view data, TDeflateEffort effort = TDeflateEffort::Default);
 // Inflated, then the predictor undone; no more rows are inflated than
 // limit bytes of output need. Empty when the parameters give rows of no
 // bytes (or of more than the row limit).

@@ -274,10 +274,7 @@ void TPDFRenderer::RotateAndShift(int rotation, double W, double H, const TPdxBo
 }
 
 void TPDFRenderer::DrawOnCanvas(TBitmap* surface, int w, int h) {
-  if (DrawsOnWorkBitmap(Kind)) {
-    workBitmap_->SetSize(w, h);
-    workBitmap_->FillRect(0, 0, w, h, 0xFFFFFF);
-  }
+  if (DrawsOnWorkBitmap(Kind)) workBitmap_->SetSize(w, h);  // a white page
   TPDFPicasso canvas;
   canvas_ = &canvas;
   BindCanvas(canvas, surface, w, h);

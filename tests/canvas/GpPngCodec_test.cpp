@@ -42,17 +42,20 @@ TEST(GpPngCodec, EncodedFilesAreValidAndDecodeToThePicture) {
                                     std::pair{Sample(TGpPixelKind::Indexed, 1), "1-bit palette"},
                                     std::pair{Sample(TGpPixelKind::Indexed, 4), "4-bit palette"},
                                     std::pair{Sample(TGpPixelKind::Indexed, 8), "8-bit palette"}}) {
-    const std::string file = EncodePng(pixels);
-    if (check) {
-      const auto path = orvtest::ScratchDir() / "encoded.png";
-      orvtest::WriteFile(path, file);
-      EXPECT_EQ(orvtest::Run({"pngcheck", "-q", path.string()}).exitCode, 0) << why;
+    // The fastest deflate (pictures drawn at once) must give the same picture back.
+    for (const TDeflateEffort effort : {TDeflateEffort::Default, TDeflateEffort::Fastest}) {
+      const std::string file = EncodePng(pixels, effort);
+      if (check) {
+        const auto path = orvtest::ScratchDir() / "encoded.png";
+        orvtest::WriteFile(path, file);
+        EXPECT_EQ(orvtest::Run({"pngcheck", "-q", path.string()}).exitCode, 0) << why;
+      }
+      const auto back = DecodePng(Bytes(file));
+      ASSERT_TRUE(back) << why;
+      EXPECT_EQ(back->Kind, pixels.Kind) << why;
+      EXPECT_EQ(back->Argb, pixels.Argb) << why;
+      EXPECT_EQ(back->Palette, pixels.Palette) << why;
     }
-    const auto back = DecodePng(Bytes(file));
-    ASSERT_TRUE(back) << why;
-    EXPECT_EQ(back->Kind, pixels.Kind) << why;
-    EXPECT_EQ(back->Argb, pixels.Argb) << why;
-    EXPECT_EQ(back->Palette, pixels.Palette) << why;
   }
 }
 

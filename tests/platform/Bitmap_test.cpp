@@ -63,6 +63,15 @@ TEST(Bitmap, BmpRoundTripKeepsPixelsInEveryFormat) {
     streamed.LoadFromStream(stream);
     ExpectSamePixels(original, streamed);
     EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+    // Saved into a memory stream, empty (its buffer taken over) or not
+    // (appended to): the same file, the position at its end.
+    for (const std::string before : {"", "ab"}) {
+      TMemoryStream saved;
+      saved.Write(before.data(), static_cast<int32_t>(before.size()));
+      original.SaveToStream(saved);
+      EXPECT_EQ(saved.ToString(), before + std::string(file.begin(), file.end()));
+      EXPECT_EQ(saved.GetPosition(), saved.GetSize());
+    }
   }
 }
 

@@ -30,6 +30,10 @@ TEST(TMemoryStream, ReadsWritesAndSeeksLikeAFile) {
   stream.Seek(-20, TSeekOrigin::Current);
   EXPECT_EQ(stream.Read(buffer, 1), 0) << "before the start nothing is read";
   EXPECT_EQ(stream.GetSize(), 8);
+  stream.SetPosition(6);
+  EXPECT_EQ(stream.Write("xyz", 3), 3);
+  EXPECT_EQ(stream.ToString(), std::string("hello\0xyz", 9)) << "a write across the end overwrites, then appends";
+  EXPECT_EQ(stream.GetPosition(), 9);
 }
 
 TEST(TFileStream, CreatesReadsAndReportsOpenFailures) {

@@ -1,0 +1,39 @@
+#include "BitmapSurface.h"
+
+#include <gtest/gtest.h>
+
+#include "Bitmap.h"
+#include "GpPixels.h"
+
+namespace orv::pdx {
+namespace {
+
+uint32_t SurfacePixel(cairo_surface_t* surface, int x, int y) {
+  const uint8_t* row = cairo_image_surface_get_data(surface) + size_t(y) * cairo_image_surface_get_stride(surface);
+  return reinterpret_cast<const uint32_t*>(row)[x];
+}
+
+// Rows are copied four pixels at a time with the rest one by one: every
+// width up to two groups and a tail must give each pixel its own colour,
+// both ways.
+TEST(BitmapSurface, EveryPixelCrossesBothWaysWhateverTheRowWidth) {
+  for (const TPixelFormat format : {TPixelFormat::pf24bit, TPixelFormat::pf32bit}) {
+    for (int width = 1; width <= 9; ++width) {
+      SCOPED_TRACE(testing::Message() << "width " << width << ", " << TBitmap(1, 1, format).BitsPerPixel() << " bits");
+      TBitmap bitmap(width, 3, format);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < width; ++x) bitmap.SetPixel(x, y, (x * 0x0B1723 + y * 0x2F0301 + 0x405060) & 0xFFFFFF);
+      const TCairoSurface surface = SurfaceFromBitmap(bitmap);
+      ASSERT_TRUE(surface);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(SurfacePixel(surface.get(), x, y) & 0xFFFFFF, ArgbFromColor(bitmap.Pixel(x, y)) & 0xFFFFFF) << x << "," << y;
+      TBitmap back(width, 3, format);
+      SurfaceToBitmap(surface.get(), back);
+      EXPECT_EQ(back.SaveToBytes(), bitmap.SaveToBytes()) << "the same file, row padding included";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv::pdx
