@@ -493,8 +493,9 @@ std::string NowAsPDFDate() {
   std::string zone = "Z";
   if (offset != 0) {
     const long magnitude = offset < 0 ? -offset : offset;
-    zone = (offset > 0 ? "+" : "-") + IntToZeroPaddedStr(magnitude / 60, 2) + "'" +
-           IntToZeroPaddedStr(magnitude % 60, 2) + "'";
+    zone = offset > 0 ? "+" : "-";
+    zone.append(IntToZeroPaddedStr(magnitude / 60, 2)).append("'");
+    zone.append(IntToZeroPaddedStr(magnitude % 60, 2)).append("'");
   }
   return "D:" + PdxFormatDateTime("yyyymmdd", local) + PdxFormatDateTime("hhmmss", local) + zone;
 }
