@@ -75,19 +75,23 @@ std::array<uint8_t, 256> GrayBytes(const TovPDImageColorMap& map) {
   return bytes;
 }
 
-// Likewise the colour of every sample value.
-std::array<TovPDColor, 256> RGBColors(const TovPDImageColorMap& map) {
-  std::array<TovPDColor, 256> colors{};
+// Likewise the colour of every sample value, as the bitmap holds it.
+std::vector<TColor> SampleColors(const TovPDImageColorMap& map) {
+  std::vector<TColor> colors(256);
   for (size_t value = 0; value < colors.size(); ++value) {
     const auto sample = static_cast<uint8_t>(value);
-    colors[value] = map.GetRGB({&sample, 1}, 0);
+    const TovPDColor rgb = map.GetRGB({&sample, 1}, 0);
+    colors[value] = TovPDImageColorMap::ToByte(rgb[0]) | TovPDImageColorMap::ToByte(rgb[1]) << 8 |
+                    TovPDImageColorMap::ToByte(rgb[2]) << 16;
   }
   return colors;
 }
 
+TColor GrayColor(uint8_t level) { return level | (level << 8) | (level << 16); }
+
 std::vector<TColor> GrayRamp() {
   std::vector<TColor> palette(256);
-  for (int32_t i = 0; i < 256; ++i) palette[i] = i | (i << 8) | (i << 16);
+  for (int32_t i = 0; i < 256; ++i) palette[i] = GrayColor(static_cast<uint8_t>(i));
   return palette;
 }
 
@@ -345,18 +349,25 @@ std::unique_ptr<TBitmap> TovPDImage::PlainBitmap() {
 
 std::unique_ptr<TBitmap> TovPDImage::RGBBitmap() {
   const int32_t n = ComponentCount();
-  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf24bit);
+  const TovPDImageColorMap& map = *GetColorMap();
   TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
   rows.Reset();
-  const TovPDImageColorMap& map = *GetColorMap();
-  // One component (grey, indexed, separation): each sample value's colour looked up once.
-  const std::optional<std::array<TovPDColor, 256>> colors =
-      n == 1 ? std::optional(RGBColors(map)) : std::nullopt;
+  if (n == 1) {
+    // One component (grey, indexed, separation): the samples index a palette
+    // of each value's colour, looked up once; a third of the bytes of RGB.
+    auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf8bit);
+    bitmap->SetPalette(SampleColors(map));
+    for (int32_t y = 0; y < GetHeight(); ++y) {
+      std::span<const uint8_t> row = rows.ReadRow();
+      std::copy_n(row.begin(), GetWidth(), bitmap->ScanLine(y).begin());
+    }
+    return bitmap;
+  }
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf24bit);
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
     std::span<uint8_t> line = bitmap->ScanLine(y);
-    for (int32_t x = 0; x < GetWidth(); ++x)
-      SetBGR(line, x, colors ? (*colors)[row[x]] : map.GetRGB(row, static_cast<size_t>(x) * n), 3);
+    for (int32_t x = 0; x < GetWidth(); ++x) SetBGR(line, x, map.GetRGB(row, static_cast<size_t>(x) * n), 3);
   }
   return bitmap;
 }
@@ -387,15 +398,16 @@ std::unique_ptr<TBitmap> TovPDImage::ImageMaskBitmap() {
 }
 
 std::unique_ptr<TBitmap> TovPDImage::GrayBitmap() {
-  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf8bit);
-  bitmap->SetPalette(GrayRamp());
-  TovPDImageStream rows(Data(), GetWidth(), 1, GetBitsPerComponent());
-  rows.Reset();
+  // One-bit samples: the packed rows are the bitmap's, the two values' greys its palette.
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf1bit);
   const std::array<uint8_t, 256> gray = GrayBytes(*GetColorMap());
+  bitmap->SetPalette({GrayColor(gray[0]), GrayColor(gray[1])});
+  const size_t rowBytes = (static_cast<size_t>(GetWidth()) + 7) / 8;
+  TovPDImageStream packedRows(Data(), static_cast<int32_t>(rowBytes), 1, 8);
+  packedRows.Reset();
   for (int32_t y = 0; y < GetHeight(); ++y) {
-    std::span<const uint8_t> row = rows.ReadRow();
-    std::span<uint8_t> line = bitmap->ScanLine(y);
-    for (int32_t x = 0; x < GetWidth(); ++x) line[x] = gray[row[x]];
+    std::span<const uint8_t> row = packedRows.ReadRow();
+    std::copy_n(row.begin(), rowBytes, bitmap->ScanLine(y).begin());
   }
   return bitmap;
 }
@@ -522,8 +534,7 @@ std::unique_ptr<TBitmap> TovPDImage::JBIG2Bitmap() {
   height_ = mono->height;
   bits_ = 1;
   auto bitmap = std::make_unique<TBitmap>(width_, height_, TPixelFormat::pf1bit);
-  const auto gray = [](uint8_t level) { return TColor{level | (level << 8) | (level << 16)}; };
-  bitmap->SetPalette({gray(mono->palette[0]), gray(mono->palette[1])});
+  bitmap->SetPalette({GrayColor(mono->palette[0]), GrayColor(mono->palette[1])});
   const size_t rowBytes = static_cast<size_t>(mono->rowBytes);
   for (int32_t y = 0; y < height_; ++y) {
     std::span<uint8_t> line = bitmap->ScanLine(y);
