@@ -9,6 +9,7 @@
 #include "DCTStream.h"
 #include "JBIG2Decode.h"
 #include "JBIG2Stream.h"
+#include "JpegImage.h"
 #include "Limits.h"
 #include "PDArray.h"
 #include "PDBoolean.h"
@@ -274,10 +275,12 @@ TovPDImage* TovPDImage::GetSoftMask() {
 
 // --- conversions ---
 
+bool TovPDImage::MayCopyJpeg() {
+  return GetStreamKind() == TovStreamKind::DCT && !inline_ && (GetBitsPerComponent() == 1 || ComponentCount() == 3);
+}
+
 bool TovPDImage::SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageFormat& format) {
-  const bool isJpeg = GetStreamKind() == TovStreamKind::DCT;
-  if (allowJpeg && isJpeg && !inline_ && (GetBitsPerComponent() == 1 || ComponentCount() == 3) &&
-      CopyJpeg(stream)) {
+  if (allowJpeg && MayCopyJpeg() && CopyJpeg(stream)) {
     format = TovPDImageFormat::JPEG;
     return true;
   }
@@ -290,6 +293,17 @@ bool TovPDImage::SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageF
   WriteBitmap(stream, RGBBitmap());
   format = TovPDImageFormat::Bitmap;
   return true;
+}
+
+std::unique_ptr<TGraphic> TovPDImage::DecodePicture() {
+  if (GetStreamKind() != TovStreamKind::DCT) return MaskedPicture();
+  if (TMemoryStream stream; MayCopyJpeg() && CopyJpeg(stream)) {
+    auto jpeg = std::make_unique<TJPEGImage>();
+    jpeg->LoadFromStream(stream);
+    return jpeg;
+  }
+  if (!IsDrawable() || (GetBitsPerComponent() == 1 && IsPlainGray())) return nullptr;
+  return RGBBitmap();
 }
 
 bool TovPDImage::CopyJpeg(TMemoryStream& stream) {
@@ -325,18 +339,17 @@ void TovPDImage::WritePBM(TMemoryStream& stream) {
 
 bool TovPDImage::SaveAsBitmap(TMemoryStream& stream, bool skip) {
   if (skip) return false;
-  std::unique_ptr<TBitmap> bitmap;
-  const TovStreamKind kind = GetStreamKind();
-  if (kind == TovStreamKind::JBIG2) {
-    bitmap = JBIG2Bitmap();
-  } else if (kind == TovStreamKind::JPX) {
-    bitmap = IsDrawable() ? JPXBitmap() : nullptr;
-  } else if (IsDrawable()) {
-    bitmap = PlainBitmap();
-  }
+  std::unique_ptr<TBitmap> bitmap = MaskedPicture();
   if (!bitmap) return false;
   WriteBitmap(stream, std::move(bitmap));
   return true;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::MaskedPicture() {
+  const TovStreamKind kind = GetStreamKind();
+  if (kind == TovStreamKind::JBIG2) return JBIG2Bitmap();
+  if (kind == TovStreamKind::JPX) return IsDrawable() ? JPXBitmap() : nullptr;
+  return IsDrawable() ? PlainBitmap() : nullptr;
 }
 
 std::unique_ptr<TBitmap> TovPDImage::PlainBitmap() {

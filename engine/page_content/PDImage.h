@@ -10,6 +10,7 @@
 namespace orv {
 
 class TBitmap;
+class TGraphic;
 class TMemoryStream;
 class TovPDColorSpace;
 class TovPDDictionary;
@@ -66,6 +67,10 @@ class TovPDImage : public TovPDXObject {
   // alpha channel where a mask or soft mask gives one). False, with nothing
   // written, when skip is set or the image cannot be drawn.
   bool SaveAsBitmap(TMemoryStream& stream, bool skip = false);
+  // The picture to show, as the extractor wants it, without a file form in
+  // between: for a DCT image what SaveToStream writes with JPEG allowed (a
+  // PBM is declined), else what SaveAsBitmap writes; nullptr when declined.
+  std::unique_ptr<TGraphic> DecodePicture();
 
  private:
   TovPDDictionary* Dictionary() const;
@@ -91,6 +96,9 @@ class TovPDImage : public TovPDXObject {
   std::unique_ptr<TBitmap> JPXBitmap();
   std::unique_ptr<TBitmap> JBIG2Bitmap();
   std::unique_ptr<TBitmap> PlainBitmap();
+  // What SaveAsBitmap writes; nullptr when it declines.
+  std::unique_ptr<TBitmap> MaskedPicture();
+  bool MayCopyJpeg();
   void WritePBM(TMemoryStream& stream);
   bool CopyJpeg(TMemoryStream& stream);
 
