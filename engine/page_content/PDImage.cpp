@@ -296,6 +296,7 @@ bool TovPDImage::SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageF
 }
 
 std::unique_ptr<TGraphic> TovPDImage::DecodePicture() {
+  if (IsOneBitStencil()) return IsDrawable() ? StencilPicture() : nullptr;
   if (GetStreamKind() != TovStreamKind::DCT) return MaskedPicture();
   if (TMemoryStream stream; MayCopyJpeg() && CopyJpeg(stream)) {
     auto jpeg = std::make_unique<TJPEGImage>();
@@ -410,11 +411,35 @@ std::unique_ptr<TBitmap> TovPDImage::ImageMaskBitmap() {
   return bitmap;
 }
 
-std::unique_ptr<TBitmap> TovPDImage::GrayBitmap() {
-  // One-bit samples: the packed rows are the bitmap's, the two values' greys its palette.
-  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf1bit);
+bool TovPDImage::IsOneBitStencil() {
+  const TovStreamKind kind = GetStreamKind();
+  return kind != TovStreamKind::JBIG2 && kind != TovStreamKind::JPX && kind != TovStreamKind::DCT &&
+         IsImageMask() && GetBitsPerComponent() == 1 && IsPlainGray();
+}
+
+std::unique_ptr<TBitmap> TovPDImage::StencilPicture() {
+  // The colours of ImageMaskBitmap without its alpha, which only a masked
+  // image reads: one bit a pixel instead of 32.
+  TovPDColor fill{};
+  if (state_) state_->GetFillRGB(fill);
   const std::array<uint8_t, 256> gray = GrayBytes(*GetColorMap());
-  bitmap->SetPalette({GrayColor(gray[0]), GrayColor(gray[1])});
+  const auto color = [&](uint8_t sample) {
+    if (gray[sample] != 0) return GrayColor(gray[sample]);
+    return static_cast<TColor>(TovPDImageColorMap::ToByte(fill[0]) | TovPDImageColorMap::ToByte(fill[1]) << 8 |
+                               TovPDImageColorMap::ToByte(fill[2]) << 16);
+  };
+  return PackedBitmap({color(0), color(1)});
+}
+
+std::unique_ptr<TBitmap> TovPDImage::GrayBitmap() {
+  const std::array<uint8_t, 256> gray = GrayBytes(*GetColorMap());
+  return PackedBitmap({GrayColor(gray[0]), GrayColor(gray[1])});
+}
+
+std::unique_ptr<TBitmap> TovPDImage::PackedBitmap(std::vector<TColor> colors) {
+  // One-bit samples: the packed rows are the bitmap's, the two values' colours its palette.
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf1bit);
+  bitmap->SetPalette(std::move(colors));
   const size_t rowBytes = (static_cast<size_t>(GetWidth()) + 7) / 8;
   TovPDImageStream packedRows(Data(), static_cast<int32_t>(rowBytes), 1, 8);
   packedRows.Reset();

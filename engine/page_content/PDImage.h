@@ -3,7 +3,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "GraphicsTypes.h"
 #include "PDXObject.h"
 #include "Stream.h"
 
@@ -90,6 +92,11 @@ class TovPDImage : public TovPDXObject {
   std::unique_ptr<TBitmap> RGBBitmap();
   std::unique_ptr<TBitmap> ImageMaskBitmap();
   std::unique_ptr<TBitmap> GrayBitmap();
+  // A plain image mask of one-bit samples (not JBIG2, JPX or DCT data).
+  bool IsOneBitStencil();
+  std::unique_ptr<TBitmap> StencilPicture();
+  // The packed one-bit rows with the colours of samples 0 and 1.
+  std::unique_ptr<TBitmap> PackedBitmap(std::vector<TColor> colors);
   std::unique_ptr<TBitmap> ColorKeyBitmap();
   std::unique_ptr<TBitmap> MaskedBitmap();
   std::unique_ptr<TBitmap> SoftMaskedBitmap();

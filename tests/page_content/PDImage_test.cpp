@@ -89,6 +89,15 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
     ASSERT_EQ(images.size(), 1u) << c.why;
     ASSERT_TRUE(images[0].bitmap) << c.why;
     EXPECT_EQ(Describe(*images[0].bitmap), c.expected) << c.why;
+    // The picture handed to the page without a file in between may take a
+    // smaller form (a stencil one bit a pixel) but shows the same colours.
+    const auto* shown = dynamic_cast<const orv::TBitmap*>(images[0].picture.get());
+    ASSERT_TRUE(shown) << c.why;
+    ASSERT_EQ(shown->Width(), images[0].bitmap->Width()) << c.why;
+    ASSERT_EQ(shown->Height(), images[0].bitmap->Height()) << c.why;
+    for (int y = 0; y < shown->Height(); ++y)
+      for (int x = 0; x < shown->Width(); ++x)
+        EXPECT_EQ(shown->Pixel(x, y) & 0xFFFFFF, images[0].bitmap->Pixel(x, y) & 0xFFFFFF) << c.why << " at " << x << "," << y;
   }
 }
 
