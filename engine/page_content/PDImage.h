@@ -61,7 +61,8 @@ class TovPDImage : public TovPDXObject {
 
   // Writes the image into stream from its start as a JPEG file (DCT images
   // in RGB, passed through when allowJpeg), a PBM file (one-bit gray) or a
-  // 24-bit BMP file, with the position left at 0. False, with nothing
+  // BMP file (8-bit indexed for one component, else 24-bit), with the
+  // position left at 0. False, with nothing
   // written, for sizes or depths that cannot be drawn. Filter and bitmap
   // exceptions propagate.
   bool SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageFormat& format);
