@@ -216,14 +216,16 @@ void TBitmap::FillRect(int left, int top, int right, int bottom, TColor color) {
   right = std::min(right, width_);
   bottom = std::min(bottom, height_);
   if (left >= right || top >= bottom) return;
-  // One colour: set the first row, copy its bytes to the others where a
-  // pixel is whole bytes and nothing else (32-bit pixels keep their fourth byte).
+  // One colour: set the first row, copy its bytes to the others where they
+  // hold the filled pixels and nothing else: whole-byte pixels, or packed
+  // pixels across the full width (32-bit pixels keep their fourth byte).
   const int bits = BitsPerPixel();
-  const bool copyRows = bits == 8 || bits == 24;
+  const bool copyRows = bits == 8 || bits == 24 || (bits < 8 && left == 0 && right == width_);
   for (int y = top; y < (copyRows ? top + 1 : bottom); ++y)
     for (int x = left; x < right; ++x) SetPixel(x, y, color);
   if (!copyRows) return;
-  const size_t from = static_cast<size_t>(left) * (bits / 8), count = static_cast<size_t>(right - left) * (bits / 8);
+  const size_t from = static_cast<size_t>(left) * bits / 8;
+  const size_t count = (static_cast<size_t>(right) * bits + 7) / 8 - from;
   const uint8_t* first = bits_.data() + static_cast<size_t>(top) * stride_ + from;
   for (int y = top + 1; y < bottom; ++y) std::memcpy(bits_.data() + static_cast<size_t>(y) * stride_ + from, first, count);
 }

@@ -6,7 +6,6 @@
 
 #include "Bitmap.h"
 #include "CheckedMath.h"
-#include "JpegImage.h"
 #include "Limits.h"
 #include "PD8bitFont.h"
 #include "Limits.h"
@@ -454,37 +453,6 @@ void TovPDFContentExtractor::DrawForm(TovPDState& state, TovPDForm& form) {
   foundByName_ = foundByName;
 }
 
-}  // namespace orv
-
-namespace orv {
-
-namespace {
-
-// The picture's graphic from what the image wrote; nullptr when it wrote
-// nothing we can show.
-std::unique_ptr<TGraphic> ImageGraphic(TovPDImage& image, TMemoryStream& stream) {
-  if (image.GetStreamKind() == TovStreamKind::DCT) {
-    TovPDImageFormat format = TovPDImageFormat::Bitmap;
-    if (!image.SaveToStream(stream, true, format) || format == TovPDImageFormat::PBM) return nullptr;
-    if (format == TovPDImageFormat::JPEG) return std::make_unique<TJPEGImage>();
-    return std::make_unique<TBitmap>();
-  }
-  if (!image.SaveAsBitmap(stream)) return nullptr;
-  return std::make_unique<TBitmap>();
-}
-
-// The picture decoded; nullptr when the image gives nothing we can show.
-std::unique_ptr<TGraphic> DecodedPicture(TovPDImage& image) {
-  TMemoryStream stream;
-  std::unique_ptr<TGraphic> picture = ImageGraphic(image, stream);
-  if (!picture) return nullptr;
-  stream.SetPosition(0);
-  picture->LoadFromStream(stream);
-  return picture;
-}
-
-}  // namespace
-
 void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
   TovPDColorSpace* space = image.GetColorSpace();
   if (space != nullptr && space->GetKind() == TovPDColorSpaceKind::DeviceN) return;
@@ -495,7 +463,7 @@ void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
   if (pixels > limits::kMaxPagePicturePixels - pagePicturePixels_) return;
   pagePicturePixels_ += pixels;
   image.SetState(&state);
-  std::unique_ptr<TGraphic> picture = formatter_.DropsPictures() ? std::make_unique<TBitmap>() : DecodedPicture(image);
+  std::unique_ptr<TGraphic> picture = formatter_.DropsPictures() ? std::make_unique<TBitmap>() : image.DecodePicture();
   if (!picture) return;
   // The unit square of image space through the CTM, as a rectangle in
   // points from the page's top-left corner.

@@ -18,10 +18,13 @@ namespace orv {
 namespace {
 
 constexpr uint8_t kPngSignature[] = {137, 80, 78, 71, 13, 10, 26, 10};
-// Bit depth 8, colour type 2 (truecolour), deflate, filter set 0, no interlace.
-constexpr uint8_t kIhdrTail[] = {8, 2, 0, 0, 0};
+// Colour types of the header: red-green-blue samples, or palette indices.
+constexpr uint8_t kPngTruecolour = 2;
+constexpr uint8_t kPngIndexed = 3;
+constexpr uint8_t kOpaqueAlpha = 255;
 constexpr size_t kIdatChunkSize = 10240;
-constexpr int kPngCompressionLevel = 9;
+// zlib's default: level 9 costs a scan page ten times the time for a sixth fewer bytes.
+constexpr int kPngCompressionLevel = 6;
 constexpr size_t kBmpFileHeaderSize = 14;
 
 class TDeflater {
@@ -73,22 +76,62 @@ void WriteChunk(TovExtMemStream& png, std::string_view type, std::span<const uin
   png.WriteLongBE(static_cast<int32_t>(StreamCRC32(chunk.Data())));
 }
 
-// The rows as PNG scan lines (filter byte None, red-green-blue), compressed
-// one at a time so that the raw picture is never held whole.
+bool IsIndexed(const TBitmap& bitmap) { return bitmap.BitsPerPixel() <= 8; }
+
+// The rows as PNG scan lines (filter byte None first), compressed one at a
+// time so that the raw picture is never held whole: an indexed bitmap's rows
+// as they are (palette indices packed from the high bit, as PNG packs them),
+// other rows as red-green-blue.
 std::vector<uint8_t> CompressedRows(const TBitmap& bitmap) {
   TDeflater deflater(kPngCompressionLevel);
-  std::vector<uint8_t> row(static_cast<size_t>(bitmap.Width()) * 3 + 1, 0);  // filter type None first
+  const size_t width = static_cast<size_t>(bitmap.Width());
+  const size_t bits = static_cast<size_t>(bitmap.BitsPerPixel());
+  std::vector<uint8_t> row(1 + (IsIndexed(bitmap) ? (width * bits + 7) / 8 : width * 3), 0);
+  const size_t step = bits / 8;
   for (int y = 0; y < bitmap.Height(); ++y) {
-    for (int x = 0; x < bitmap.Width(); ++x) {
-      TColor color = bitmap.Pixel(x, y);
-      uint8_t* pixel = &row[1 + 3 * static_cast<size_t>(x)];
-      pixel[0] = static_cast<uint8_t>(color);
-      pixel[1] = static_cast<uint8_t>(color >> 8);
-      pixel[2] = static_cast<uint8_t>(color >> 16);
+    std::span<const uint8_t> line = bitmap.ScanLine(y);
+    if (IsIndexed(bitmap)) {
+      std::copy_n(line.begin(), row.size() - 1, row.begin() + 1);
+    } else {
+      for (size_t x = 0; x < width; ++x) {
+        const uint8_t* bgr = &line[x * step];
+        uint8_t* pixel = &row[1 + 3 * x];
+        pixel[0] = bgr[2];
+        pixel[1] = bgr[1];
+        pixel[2] = bgr[0];
+      }
     }
     deflater.Add(row);
   }
   return deflater.Finish({});
+}
+
+// The palette padded to every index the depth can hold: an index past the
+// bitmap's palette reads as black.
+std::vector<uint8_t> PngPalette(const TBitmap& bitmap) {
+  std::vector<uint8_t> entries;
+  const size_t count = size_t{1} << bitmap.BitsPerPixel();
+  for (size_t i = 0; i < count; ++i) {
+    const TColor color = i < bitmap.Palette().size() ? bitmap.Palette()[i] : clBlack;
+    entries.insert(entries.end(), {static_cast<uint8_t>(color), static_cast<uint8_t>(color >> 8),
+                                   static_cast<uint8_t>(color >> 16)});
+  }
+  return entries;
+}
+
+// The alpha of each palette entry up to the last transparent one: entries
+// of the transparent colour are clear, as that colour is in a truecolour PNG.
+std::vector<uint8_t> PaletteAlpha(std::span<const uint8_t> palette, TColor transparentColor) {
+  const uint8_t clear[] = {static_cast<uint8_t>(transparentColor), static_cast<uint8_t>(transparentColor >> 8),
+                           static_cast<uint8_t>(transparentColor >> 16)};
+  std::vector<uint8_t> alpha;
+  for (size_t at = 0; at < palette.size(); at += 3) {
+    if (std::equal(clear, clear + 3, palette.begin() + static_cast<std::ptrdiff_t>(at))) {
+      alpha.resize(at / 3, kOpaqueAlpha);
+      alpha.push_back(0);
+    }
+  }
+  return alpha;
 }
 
 // A number as hexadecimal text of its little-endian bytes.
@@ -119,16 +162,28 @@ std::vector<uint8_t> BitmapToPNG(const TBitmap& bitmap, TColor transparentColor)
   TovExtMemStream png;
   png.WriteBytes(kPngSignature);
 
+  // An indexed bitmap stays indexed: the same pixels in a fraction of the
+  // rows to compress (a one-bit scan takes a 24th).
+  const bool indexed = IsIndexed(bitmap);
   TovExtMemStream header;
   header.WriteLongsBE({bitmap.Width(), bitmap.Height()});
-  header.WriteBytes(kIhdrTail);
+  // Bit depth and colour type; deflate, filter set 0, no interlace.
+  header.WriteBytes(std::vector<uint8_t>{static_cast<uint8_t>(indexed ? bitmap.BitsPerPixel() : 8),
+                                         indexed ? kPngIndexed : kPngTruecolour, 0, 0, 0});
   WriteChunk(png, "IHDR", header.Data());
 
-  TovExtMemStream transparency;
-  transparency.WriteWordsBE({static_cast<uint16_t>(transparentColor & 0xFF),
-                             static_cast<uint16_t>(transparentColor >> 8 & 0xFF),
-                             static_cast<uint16_t>(transparentColor >> 16 & 0xFF)});
-  WriteChunk(png, "tRNS", transparency.Data());
+  if (indexed) {
+    const std::vector<uint8_t> palette = PngPalette(bitmap);
+    WriteChunk(png, "PLTE", palette);
+    const std::vector<uint8_t> alpha = PaletteAlpha(palette, transparentColor);
+    if (!alpha.empty()) WriteChunk(png, "tRNS", alpha);
+  } else {
+    TovExtMemStream transparency;
+    transparency.WriteWordsBE({static_cast<uint16_t>(transparentColor & 0xFF),
+                               static_cast<uint16_t>(transparentColor >> 8 & 0xFF),
+                               static_cast<uint16_t>(transparentColor >> 16 & 0xFF)});
+    WriteChunk(png, "tRNS", transparency.Data());
+  }
 
   std::vector<uint8_t> compressed = CompressedRows(bitmap);
   std::span<const uint8_t> rest(compressed);

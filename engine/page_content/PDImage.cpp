@@ -9,6 +9,7 @@
 #include "DCTStream.h"
 #include "JBIG2Decode.h"
 #include "JBIG2Stream.h"
+#include "JpegImage.h"
 #include "Limits.h"
 #include "PDArray.h"
 #include "PDBoolean.h"
@@ -75,19 +76,23 @@ std::array<uint8_t, 256> GrayBytes(const TovPDImageColorMap& map) {
   return bytes;
 }
 
-// Likewise the colour of every sample value.
-std::array<TovPDColor, 256> RGBColors(const TovPDImageColorMap& map) {
-  std::array<TovPDColor, 256> colors{};
+// Likewise the colour of every sample value, as the bitmap holds it.
+std::vector<TColor> SampleColors(const TovPDImageColorMap& map) {
+  std::vector<TColor> colors(256);
   for (size_t value = 0; value < colors.size(); ++value) {
     const auto sample = static_cast<uint8_t>(value);
-    colors[value] = map.GetRGB({&sample, 1}, 0);
+    const TovPDColor rgb = map.GetRGB({&sample, 1}, 0);
+    colors[value] = TovPDImageColorMap::ToByte(rgb[0]) | TovPDImageColorMap::ToByte(rgb[1]) << 8 |
+                    TovPDImageColorMap::ToByte(rgb[2]) << 16;
   }
   return colors;
 }
 
+TColor GrayColor(uint8_t level) { return level | (level << 8) | (level << 16); }
+
 std::vector<TColor> GrayRamp() {
   std::vector<TColor> palette(256);
-  for (int32_t i = 0; i < 256; ++i) palette[i] = i | (i << 8) | (i << 16);
+  for (int32_t i = 0; i < 256; ++i) palette[i] = GrayColor(static_cast<uint8_t>(i));
   return palette;
 }
 
@@ -270,10 +275,12 @@ TovPDImage* TovPDImage::GetSoftMask() {
 
 // --- conversions ---
 
+bool TovPDImage::MayCopyJpeg() {
+  return GetStreamKind() == TovStreamKind::DCT && !inline_ && (GetBitsPerComponent() == 1 || ComponentCount() == 3);
+}
+
 bool TovPDImage::SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageFormat& format) {
-  const bool isJpeg = GetStreamKind() == TovStreamKind::DCT;
-  if (allowJpeg && isJpeg && !inline_ && (GetBitsPerComponent() == 1 || ComponentCount() == 3) &&
-      CopyJpeg(stream)) {
+  if (allowJpeg && MayCopyJpeg() && CopyJpeg(stream)) {
     format = TovPDImageFormat::JPEG;
     return true;
   }
@@ -286,6 +293,18 @@ bool TovPDImage::SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageF
   WriteBitmap(stream, RGBBitmap());
   format = TovPDImageFormat::Bitmap;
   return true;
+}
+
+std::unique_ptr<TGraphic> TovPDImage::DecodePicture() {
+  if (IsOneBitStencil()) return IsDrawable() ? StencilPicture() : nullptr;
+  if (GetStreamKind() != TovStreamKind::DCT) return MaskedPicture();
+  if (TMemoryStream stream; MayCopyJpeg() && CopyJpeg(stream)) {
+    auto jpeg = std::make_unique<TJPEGImage>();
+    jpeg->LoadFromStream(stream);
+    return jpeg;
+  }
+  if (!IsDrawable() || (GetBitsPerComponent() == 1 && IsPlainGray())) return nullptr;
+  return RGBBitmap();
 }
 
 bool TovPDImage::CopyJpeg(TMemoryStream& stream) {
@@ -321,18 +340,17 @@ void TovPDImage::WritePBM(TMemoryStream& stream) {
 
 bool TovPDImage::SaveAsBitmap(TMemoryStream& stream, bool skip) {
   if (skip) return false;
-  std::unique_ptr<TBitmap> bitmap;
-  const TovStreamKind kind = GetStreamKind();
-  if (kind == TovStreamKind::JBIG2) {
-    bitmap = JBIG2Bitmap();
-  } else if (kind == TovStreamKind::JPX) {
-    bitmap = IsDrawable() ? JPXBitmap() : nullptr;
-  } else if (IsDrawable()) {
-    bitmap = PlainBitmap();
-  }
+  std::unique_ptr<TBitmap> bitmap = MaskedPicture();
   if (!bitmap) return false;
   WriteBitmap(stream, std::move(bitmap));
   return true;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::MaskedPicture() {
+  const TovStreamKind kind = GetStreamKind();
+  if (kind == TovStreamKind::JBIG2) return JBIG2Bitmap();
+  if (kind == TovStreamKind::JPX) return IsDrawable() ? JPXBitmap() : nullptr;
+  return IsDrawable() ? PlainBitmap() : nullptr;
 }
 
 std::unique_ptr<TBitmap> TovPDImage::PlainBitmap() {
@@ -345,18 +363,25 @@ std::unique_ptr<TBitmap> TovPDImage::PlainBitmap() {
 
 std::unique_ptr<TBitmap> TovPDImage::RGBBitmap() {
   const int32_t n = ComponentCount();
-  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf24bit);
+  const TovPDImageColorMap& map = *GetColorMap();
   TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
   rows.Reset();
-  const TovPDImageColorMap& map = *GetColorMap();
-  // One component (grey, indexed, separation): each sample value's colour looked up once.
-  const std::optional<std::array<TovPDColor, 256>> colors =
-      n == 1 ? std::optional(RGBColors(map)) : std::nullopt;
+  if (n == 1) {
+    // One component (grey, indexed, separation): the samples index a palette
+    // of each value's colour, looked up once; a third of the bytes of RGB.
+    auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf8bit);
+    bitmap->SetPalette(SampleColors(map));
+    for (int32_t y = 0; y < GetHeight(); ++y) {
+      std::span<const uint8_t> row = rows.ReadRow();
+      std::copy_n(row.begin(), GetWidth(), bitmap->ScanLine(y).begin());
+    }
+    return bitmap;
+  }
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf24bit);
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
     std::span<uint8_t> line = bitmap->ScanLine(y);
-    for (int32_t x = 0; x < GetWidth(); ++x)
-      SetBGR(line, x, colors ? (*colors)[row[x]] : map.GetRGB(row, static_cast<size_t>(x) * n), 3);
+    for (int32_t x = 0; x < GetWidth(); ++x) SetBGR(line, x, map.GetRGB(row, static_cast<size_t>(x) * n), 3);
   }
   return bitmap;
 }
@@ -386,16 +411,41 @@ std::unique_ptr<TBitmap> TovPDImage::ImageMaskBitmap() {
   return bitmap;
 }
 
-std::unique_ptr<TBitmap> TovPDImage::GrayBitmap() {
-  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf8bit);
-  bitmap->SetPalette(GrayRamp());
-  TovPDImageStream rows(Data(), GetWidth(), 1, GetBitsPerComponent());
-  rows.Reset();
+bool TovPDImage::IsOneBitStencil() {
+  const TovStreamKind kind = GetStreamKind();
+  return kind != TovStreamKind::JBIG2 && kind != TovStreamKind::JPX && kind != TovStreamKind::DCT &&
+         IsImageMask() && GetBitsPerComponent() == 1 && IsPlainGray();
+}
+
+std::unique_ptr<TBitmap> TovPDImage::StencilPicture() {
+  // The colours of ImageMaskBitmap without its alpha, which only a masked
+  // image reads: one bit a pixel instead of 32.
+  TovPDColor fill{};
+  if (state_) state_->GetFillRGB(fill);
   const std::array<uint8_t, 256> gray = GrayBytes(*GetColorMap());
+  const auto color = [&](uint8_t sample) {
+    if (gray[sample] != 0) return GrayColor(gray[sample]);
+    return static_cast<TColor>(TovPDImageColorMap::ToByte(fill[0]) | TovPDImageColorMap::ToByte(fill[1]) << 8 |
+                               TovPDImageColorMap::ToByte(fill[2]) << 16);
+  };
+  return PackedBitmap({color(0), color(1)});
+}
+
+std::unique_ptr<TBitmap> TovPDImage::GrayBitmap() {
+  const std::array<uint8_t, 256> gray = GrayBytes(*GetColorMap());
+  return PackedBitmap({GrayColor(gray[0]), GrayColor(gray[1])});
+}
+
+std::unique_ptr<TBitmap> TovPDImage::PackedBitmap(std::vector<TColor> colors) {
+  // One-bit samples: the packed rows are the bitmap's, the two values' colours its palette.
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf1bit);
+  bitmap->SetPalette(std::move(colors));
+  const size_t rowBytes = (static_cast<size_t>(GetWidth()) + 7) / 8;
+  TovPDImageStream packedRows(Data(), static_cast<int32_t>(rowBytes), 1, 8);
+  packedRows.Reset();
   for (int32_t y = 0; y < GetHeight(); ++y) {
-    std::span<const uint8_t> row = rows.ReadRow();
-    std::span<uint8_t> line = bitmap->ScanLine(y);
-    for (int32_t x = 0; x < GetWidth(); ++x) line[x] = gray[row[x]];
+    std::span<const uint8_t> row = packedRows.ReadRow();
+    std::copy_n(row.begin(), rowBytes, bitmap->ScanLine(y).begin());
   }
   return bitmap;
 }
@@ -522,8 +572,7 @@ std::unique_ptr<TBitmap> TovPDImage::JBIG2Bitmap() {
   height_ = mono->height;
   bits_ = 1;
   auto bitmap = std::make_unique<TBitmap>(width_, height_, TPixelFormat::pf1bit);
-  const auto gray = [](uint8_t level) { return TColor{level | (level << 8) | (level << 16)}; };
-  bitmap->SetPalette({gray(mono->palette[0]), gray(mono->palette[1])});
+  bitmap->SetPalette({GrayColor(mono->palette[0]), GrayColor(mono->palette[1])});
   const size_t rowBytes = static_cast<size_t>(mono->rowBytes);
   for (int32_t y = 0; y < height_; ++y) {
     std::span<uint8_t> line = bitmap->ScanLine(y);

@@ -3,13 +3,16 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "GraphicsTypes.h"
 #include "PDXObject.h"
 #include "Stream.h"
 
 namespace orv {
 
 class TBitmap;
+class TGraphic;
 class TMemoryStream;
 class TovPDColorSpace;
 class TovPDDictionary;
@@ -58,7 +61,8 @@ class TovPDImage : public TovPDXObject {
 
   // Writes the image into stream from its start as a JPEG file (DCT images
   // in RGB, passed through when allowJpeg), a PBM file (one-bit gray) or a
-  // 24-bit BMP file, with the position left at 0. False, with nothing
+  // BMP file (8-bit indexed for one component, else 24-bit), with the
+  // position left at 0. False, with nothing
   // written, for sizes or depths that cannot be drawn. Filter and bitmap
   // exceptions propagate.
   bool SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageFormat& format);
@@ -66,6 +70,10 @@ class TovPDImage : public TovPDXObject {
   // alpha channel where a mask or soft mask gives one). False, with nothing
   // written, when skip is set or the image cannot be drawn.
   bool SaveAsBitmap(TMemoryStream& stream, bool skip = false);
+  // The picture to show, as the extractor wants it, without a file form in
+  // between: for a DCT image what SaveToStream writes with JPEG allowed (a
+  // PBM is declined), else what SaveAsBitmap writes; nullptr when declined.
+  std::unique_ptr<TGraphic> DecodePicture();
 
  private:
   TovPDDictionary* Dictionary() const;
@@ -85,12 +93,20 @@ class TovPDImage : public TovPDXObject {
   std::unique_ptr<TBitmap> RGBBitmap();
   std::unique_ptr<TBitmap> ImageMaskBitmap();
   std::unique_ptr<TBitmap> GrayBitmap();
+  // A plain image mask of one-bit samples (not JBIG2, JPX or DCT data).
+  bool IsOneBitStencil();
+  std::unique_ptr<TBitmap> StencilPicture();
+  // The packed one-bit rows with the colours of samples 0 and 1.
+  std::unique_ptr<TBitmap> PackedBitmap(std::vector<TColor> colors);
   std::unique_ptr<TBitmap> ColorKeyBitmap();
   std::unique_ptr<TBitmap> MaskedBitmap();
   std::unique_ptr<TBitmap> SoftMaskedBitmap();
   std::unique_ptr<TBitmap> JPXBitmap();
   std::unique_ptr<TBitmap> JBIG2Bitmap();
   std::unique_ptr<TBitmap> PlainBitmap();
+  // What SaveAsBitmap writes; nullptr when it declines.
+  std::unique_ptr<TBitmap> MaskedPicture();
+  bool MayCopyJpeg();
   void WritePBM(TMemoryStream& stream);
   bool CopyJpeg(TMemoryStream& stream);
 

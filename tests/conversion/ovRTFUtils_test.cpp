@@ -69,6 +69,83 @@ TEST(RTFUtils, LargePngSplitsIdatIntoChunksOf10240) {
   EXPECT_EQ(raw[301 * 42 + 1 + 17], pixel >> 16 & 0xFF);
 }
 
+// The colour of each pixel as a PNG reader sees it (0x00BBGGRR), with a
+// clear pixel as clNone; only what BitmapToPNG writes: depth 8 truecolour or
+// an indexed picture of 1, 4 or 8 bits, filter None.
+std::vector<TColor> DecodedPng(std::span<const uint8_t> png) {
+  std::vector<orvtest::PngChunk> chunks = ReadPngChunks(png);
+  const std::vector<uint8_t>& header = chunks.at(0).data;
+  const auto big32 = [&header](size_t at) {
+    return size_t{header[at]} << 24 | size_t{header[at + 1]} << 16 | size_t{header[at + 2]} << 8 | header[at + 3];
+  };
+  const size_t width = big32(0), height = big32(4), depth = header[8];
+  const bool indexed = header[9] == 3;
+  std::vector<uint8_t> palette, alpha, compressed;
+  for (const auto& chunk : chunks) {
+    if (chunk.type == "PLTE") palette = chunk.data;
+    if (chunk.type == "tRNS") alpha = chunk.data;
+    if (chunk.type == "IDAT") compressed.insert(compressed.end(), chunk.data.begin(), chunk.data.end());
+  }
+  const std::vector<uint8_t> raw = Inflate(compressed);
+  const size_t rowBytes = 1 + (indexed ? (width * depth + 7) / 8 : width * 3);
+  EXPECT_EQ(raw.size(), rowBytes * height);
+  std::vector<TColor> pixels;
+  for (size_t y = 0; y < height; ++y) {
+    const uint8_t* row = &raw.at(y * rowBytes + 1);
+    for (size_t x = 0; x < width; ++x) {
+      const uint8_t* rgb = row + 3 * x;
+      bool clear = !indexed && rgb[0] == alpha[1] && rgb[1] == alpha[3] && rgb[2] == alpha[5];
+      if (indexed) {
+        const size_t bit = x * depth;
+        const size_t index = (row[bit / 8] >> (8 - depth - bit % 8)) & ((1u << depth) - 1);
+        rgb = &palette.at(3 * index);
+        clear = index < alpha.size() && alpha[index] == 0;
+      }
+      pixels.push_back(clear ? clNone : static_cast<TColor>(rgb[0] | rgb[1] << 8 | rgb[2] << 16));
+    }
+  }
+  return pixels;
+}
+
+TEST(RTFUtils, PngPixelsAreTheBitmapsInEveryFormat) {
+  // Indexed bitmaps are written as palette PNGs, the others as truecolour:
+  // a reader must see the same colours and the same clear pixels either way.
+  struct Case {
+    TPixelFormat format;
+    std::vector<TColor> palette;
+    TColor transparent;
+    const char* why;
+  };
+  const Case cases[] = {
+      {TPixelFormat::pf1bit, {0x00101010, clWhite}, clNone, "one bit, white clear"},
+      {TPixelFormat::pf1bit, {0x00FF8040}, clNone, "a one-entry palette: index 1 reads black"},
+      {TPixelFormat::pf4bit, {}, 0x00800000, "the default 16 colours, navy clear"},
+      {TPixelFormat::pf8bit, {}, clNone, "the default 256 colours"},
+      {TPixelFormat::pf8bit, {clWhite, 0x00123456, clWhite, clBlack}, clNone, "white twice, indices past the palette"},
+      {TPixelFormat::pf24bit, {}, clNone, "truecolour"},
+      {TPixelFormat::pf32bit, {}, 0x00CCBBAA, "truecolour from four bytes a pixel"},
+  };
+  std::mt19937 engine(11);
+  for (const Case& c : cases) {
+    TBitmap bitmap(13, 5, c.format);
+    if (!c.palette.empty()) bitmap.SetPalette(c.palette);
+    for (int y = 0; y < bitmap.Height(); ++y) {
+      std::span<uint8_t> line = bitmap.ScanLine(y);
+      for (uint8_t& byte : line) byte = static_cast<uint8_t>(engine());
+    }
+    bitmap.SetPixel(0, 0, clWhite);
+    const std::vector<TColor> pixels = DecodedPng(BitmapToPNG(bitmap, c.transparent));
+    ASSERT_EQ(pixels.size(), 13u * 5) << c.why;
+    for (int y = 0; y < bitmap.Height(); ++y) {
+      for (int x = 0; x < bitmap.Width(); ++x) {
+        const TColor color = bitmap.Pixel(x, y) & 0xFFFFFF;
+        const TColor expected = color == (c.transparent & 0xFFFFFF) ? clNone : color;
+        EXPECT_EQ(pixels[static_cast<size_t>(y) * 13 + static_cast<size_t>(x)], expected) << c.why << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(RTFUtils, EmptyBitmapHasNoPng) { EXPECT_THROW(BitmapToPNG(TBitmap(), clNone), EInvalidGraphic); }
 
 TEST(RTFUtils, Crc32MatchesTheStandardCheckValue) {

@@ -22,6 +22,7 @@ void ImageCaptureDevice::DrawImage(orv::TovPDState& state, orv::TovPDImage& imag
     captured.saved = saved.ToString();
     captured.savedFormat = static_cast<int32_t>(format);
   }
+  captured.picture = image.DecodePicture();
   images.push_back(std::move(captured));
 }
 

@@ -10,11 +10,12 @@
 
 namespace pctest {
 
-// One image as the interpreter handed it over, converted the two ways the
+// One image as the interpreter handed it over, converted each way the
 // extractor asks for.
 struct CapturedImage {
   std::string name;                      // resource name; empty for inline images
   std::unique_ptr<orv::TBitmap> bitmap;  // SaveAsBitmap; nullptr when it declined
+  std::unique_ptr<orv::TGraphic> picture;  // DecodePicture; nullptr when it declined
   std::string saved;                     // SaveToStream with JPEG allowed
   int32_t savedFormat = -1;              // -1 when SaveToStream declined
 };

@@ -55,18 +55,18 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
   const std::string gray1 = "/Width 8 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray";
   const std::string indexed4 = "/Width 2 /Height 1 /BitsPerComponent 4 /ColorSpace [/Indexed /DeviceRGB 3 <FF000000FF000000FFFFFFFF>]";
   const BitmapCase cases[] = {
-      {Image(gray1, "F00F"), "", "8: ffffff ffffff ffffff ffffff 000000 000000 000000 000000 "
+      {Image(gray1, "F00F"), "", "1: ffffff ffffff ffffff ffffff 000000 000000 000000 000000 "
                                  "000000 000000 000000 000000 ffffff ffffff ffffff ffffff",
-       "one-bit gray: an 8-bit bitmap of gray levels"},
-      {Image(gray1 + " /Decode [1 0]", "F00F"), "", "8: 000000 000000 000000 000000 ffffff ffffff ffffff ffffff "
+       "one-bit gray: a one-bit bitmap of the two gray levels"},
+      {Image(gray1 + " /Decode [1 0]", "F00F"), "", "1: 000000 000000 000000 000000 ffffff ffffff ffffff ffffff "
                                                     "ffffff ffffff ffffff ffffff 000000 000000 000000 000000",
        "/Decode [1 0] inverts"},
       {Image("/Width 2 /Height 1 /ImageMask true", "40"), "1 0 0 rg", "32: ff0000ff ffffff00",
        "image mask: fill colour opaque where the sample is 0, transparent white elsewhere"},
-      {Image(indexed4, "1F"), "", "24: 00ff00 ffffff", "indexes above hival take hival's colour"},
-      {Image("/Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace /DeviceGray", "1B"), "", "24: 000000 555555 aaaaaa ffffff",
+      {Image(indexed4, "1F"), "", "8: 00ff00 ffffff", "indexes above hival take hival's colour"},
+      {Image("/Width 4 /Height 1 /BitsPerComponent 2 /ColorSpace /DeviceGray", "1B"), "", "8: 000000 555555 aaaaaa ffffff",
        "two-bit samples"},
-      {Image("/Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray", "FF0080FF"), "", "24: ffffff 808080",
+      {Image("/Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray", "FF0080FF"), "", "8: ffffff 808080",
        "16-bit samples take their high byte"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceCMYK", "00000000000000FF"), "",
        "24: ffffff 231f20", "CMYK through the colour space's blend"},
@@ -76,7 +76,7 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
              "0001"),
        "", "24: ff0000 ffffff", "colour key on a palette index keeps the colours"},
       {Image("/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Decode [0 99999999999]", "FF"), "",
-       "24: ffffff", "a huge /Decode saturates instead of overflowing"},
+       "8: ffffff", "a huge /Decode saturates instead of overflowing"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 6 0 R", "80FF") +
            HexStreamObject(6, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "FF40"),
        "", "32: 808080ff ffffff40", "soft mask gives the alpha"},
@@ -89,6 +89,15 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
     ASSERT_EQ(images.size(), 1u) << c.why;
     ASSERT_TRUE(images[0].bitmap) << c.why;
     EXPECT_EQ(Describe(*images[0].bitmap), c.expected) << c.why;
+    // The picture handed to the page without a file in between may take a
+    // smaller form (a stencil one bit a pixel) but shows the same colours.
+    const auto* shown = dynamic_cast<const orv::TBitmap*>(images[0].picture.get());
+    ASSERT_TRUE(shown) << c.why;
+    ASSERT_EQ(shown->Width(), images[0].bitmap->Width()) << c.why;
+    ASSERT_EQ(shown->Height(), images[0].bitmap->Height()) << c.why;
+    for (int y = 0; y < shown->Height(); ++y)
+      for (int x = 0; x < shown->Width(); ++x)
+        EXPECT_EQ(shown->Pixel(x, y) & 0xFFFFFF, images[0].bitmap->Pixel(x, y) & 0xFFFFFF) << c.why << " at " << x << "," << y;
   }
 }
 
