@@ -72,13 +72,18 @@ bool TGlyphOutlines::FamilyExists(const std::string& windowsName) {
     config_.reset(FcInitLoadConfigAndFonts());
   }
   if (!config_) return false;
+  // Asked at every font change of a page; the names asked are those of
+  // installed families, so the answers kept stay few.
+  if (auto known = families_.find(windowsName); known != families_.end()) return known->second;
   std::string family = InstalledFamilyFor(windowsName);
   std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
   std::unique_ptr<FcObjectSet, TObjectSetDone> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
   if (!pattern || !objects) return false;
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config_.get(), pattern.get(), objects.get()));
-  return fonts && fonts->nfont > 0;
+  const bool exists = fonts && fonts->nfont > 0;
+  families_.emplace(windowsName, exists);
+  return exists;
 }
 
 std::optional<TFaceMetrics> TGlyphOutlines::Metrics(const std::string& windowsName, bool bold, bool italic) {

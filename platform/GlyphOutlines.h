@@ -45,6 +45,7 @@ class TGlyphOutlines {
   // Loaded on the first family question: a file that names no font never pays for it.
   std::unique_ptr<FcConfig, TConfigDone> config_;
   bool configLoaded_ = false;
+  std::map<std::string, bool> families_;
   TFontFaces faces_;
   std::map<std::tuple<std::string, bool, bool, char16_t>, std::vector<TPointD>> outlines_;
 };
