@@ -1,6 +1,5 @@
 #include "Rounding.h"
 
-#include <cfenv>
 #include <cmath>
 
 #include "CheckedMath.h"
@@ -8,12 +7,11 @@
 namespace orv {
 
 int64_t RoundHalfEven(long double value) {
-  // nearbyint rounds with the current mode; halves go to even only under
-  // FE_TONEAREST, so set it for the call and put the caller's mode back.
-  const int saved = std::fegetround();
-  std::fesetround(FE_TONEAREST);
-  long double rounded = std::nearbyint(value);
-  std::fesetround(saved);
+  // Halves away from zero, then a half brought back to the even neighbour:
+  // the rounding mode is neither read nor changed, which costs more than
+  // the rounding where lines of text are compared by the million.
+  long double rounded = std::round(value);
+  if (std::fabs(rounded - value) == 0.5L) rounded = 2 * std::round(value / 2);
   return SaturateCast<int64_t>(rounded);
 }
 

@@ -168,19 +168,30 @@ void TovPDFContentExtractor::UpdateCTM(TovPDState& state, const TovPDMatrix& m) 
 void TovPDFContentExtractor::UpdateFont(TovPDState& state) {
   measuring_.reset();
   if (state.Font == nullptr) return;
-  matchedFont_ = MatchFont(state);
+  const std::string name = PdfFontName(*state.Font);
+  if (!lastChoice_ || lastChoice_->pdfName != name || lastChoice_->pdfBold != state.Font->IsBold() ||
+      lastChoice_->pdfItalic != state.Font->IsItalic())
+    lastChoice_ = ChooseFont(state, name);
+  matchedFont_ = lastChoice_->matched;
+  foundByName_ = lastChoice_->foundByName;
+  measuring_ = lastChoice_->measuring;
+  measuring_->size = state.FontSize * EmScale(*state.Font);
+}
+
+TovPDFContentExtractor::TFontChoice TovPDFContentExtractor::ChooseFont(const TovPDState& state,
+                                                                       const std::string& pdfName) {
+  TFontChoice choice{pdfName, state.Font->IsBold(), state.Font->IsItalic(), MatchFont(state), false, {}};
   // Embedded programs are not rasterised here: the glyph boxes come from the
   // matched installed font, which keeps line heights meaningful.
-  std::string name = PdfFontName(*state.Font);
   bool bold = false, italic = false;
-  auto found = FindInstalled(name);
-  if (!found) found = FindInstalled(CleanFontName(name, bold, italic));
-  foundByName_ = found.has_value();
+  auto found = FindInstalled(pdfName);
+  if (!found) found = FindInstalled(CleanFontName(pdfName, bold, italic));
+  choice.foundByName = found.has_value();
   bold = bold || state.Font->IsBold();
   italic = italic || state.Font->IsItalic();
   std::string family = ExistingFamily(found ? *found : std::string(kWideFont));
-  const double size = state.FontSize * EmScale(*state.Font);
-  measuring_ = TMeasuringFont{family, bold, italic, size, glyphs_->Metrics(family, bold, italic)};
+  choice.measuring = TMeasuringFont{family, bold, italic, 0, glyphs_->Metrics(family, bold, italic)};
+  return choice;
 }
 
 std::string TovPDFContentExtractor::FirstInstalledFont() const {

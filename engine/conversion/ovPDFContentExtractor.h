@@ -38,7 +38,10 @@ class TovPDFContentExtractor : public TovPDExportDevice {
 
   void SetOptions(uint8_t options) { options_ = options; }
   void SetParser(TovDocumentParser* parser) { parser_ = parser; }
-  void SetInstalledFonts(const std::vector<std::string>* fonts) { installedFonts_ = fonts; }
+  void SetInstalledFonts(const std::vector<std::string>* fonts) {
+    installedFonts_ = fonts;
+    lastChoice_.reset();
+  }
 
   bool AcceptPage(TovPDPage*, int32_t, double, double, bool, bool, double, double, double, double) override {
     return true;
@@ -84,6 +87,18 @@ class TovPDFContentExtractor : public TovPDExportDevice {
     double size = 0;
     std::optional<TFaceMetrics> metrics;
   };
+  // What a PDF font's name and style choose: kept for the last font set,
+  // which a page may set again at each of its million text objects.
+  struct TFontChoice {
+    std::string pdfName;
+    bool pdfBold = false;
+    bool pdfItalic = false;
+    TFont matched;
+    bool foundByName = false;
+    TMeasuringFont measuring;
+  };
+
+  TFontChoice ChooseFont(const TovPDState& state, const std::string& pdfName);
 
   void AddClip(const TovPDState& state, TFillRule rule);
   void ClipToFormBox(TovPDState& state, const TovPDBaseObject* box);
@@ -117,6 +132,7 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   std::optional<std::vector<std::string>> blankFreeNames_;
   TFont matchedFont_;
   std::optional<TMeasuringFont> measuring_;
+  std::optional<TFontChoice> lastChoice_;
   std::unique_ptr<TGlyphOutlines> glyphs_;
   // Forms whose content is running, outermost first.
   std::vector<const TovPDBaseObject*> runningForms_;
