@@ -109,7 +109,7 @@ inline constexpr size_t kMaxCachedGlyphOutlines = 1u << 14;
 inline constexpr uint64_t kMaxPagePicturePixels = 1ull << 27;
 // Glyphs shown on one page (a dense page holds some ten thousand); the rest
 // of its text is dropped.
-inline constexpr uint64_t kMaxGlyphsPerPage = 4'000'000;
+inline constexpr uint64_t kMaxGlyphsPerPage = 1'000'000;
 
 // Outside programs and the files handed to them.
 // A run of an outside program longer than this is ended and counts as failed.

@@ -135,6 +135,7 @@ int TovFormatter::NewPage() {
   MakePageWhenMissing();
   page_->SetLayoutMode(static_cast<uint8_t>(FormattingMode()));
   lastRunId_ = 0;
+  lastRunLine_ = nullptr;
   return pageCount_;
 }
 
@@ -152,6 +153,7 @@ void TovFormatter::EndPage() {
   page_->Format();
   document_.EndPage();
   page_.reset();
+  lastRunLine_ = nullptr;
   if (GetOnEndPage()) GetOnEndPage()(this, pageNumber);
 }
 
@@ -201,42 +203,42 @@ void TovFormatter::AddChar(const TChar& c) {
 }
 
 // The line holding the most recently created run takes the character when
-// it stands on the same rounded baseline.
+// it stands on the same rounded baseline. That line is kept rather than
+// searched for: a page of a million lines would search them at each character.
 bool TovFormatter::JoinLastRun(const TChar& c, double baseline) {
-  double rounded = static_cast<double>(RoundEven(baseline));
-  for (TovFormatterTextLine* line : page_->Lines) {
-    if (line->Y != rounded || line->Runs.empty() || line->Runs.back()->Id != lastRunId_) continue;
-    TovFormatterText& last = *line->Runs.back();
-    double wWidth = TextWidthPt("W", last.Font);
-    double gap = std::abs(c.X - line->Right());
-    bool gapBreak = gap > 2 * wWidth && std::abs((c.X - line->Right()) - wWidth) > 2;
-    // A marker or a heading number stands close to its text; farther off
-    // it is a cell of its own (a table's bold total row).
-    const bool nearMarker = gap <= 8 * SpaceWidthPt(last.Font);
-    line->IsListItem = IsListItemLine(*line) && nearMarker;
-    bool boldNumber = !c.ContinuesOperator && nearMarker && StartsWithBoldNumber(*line, c.Font);
-    // A gap break splits even one show operator: some producers set a whole
-    // table row as one string with wide offsets between its cells.
-    if ((!SameFont(last.Font, c.Font) && !c.ContinuesOperator) || gapBreak) {
-      if (gapBreak && !line->IsListItem && !boldNumber) {
-        NewTextLine(c, baseline);
-        return true;
-      }
-      // A gap, or the text after a list marker, opens a new tab stop; any
-      // other change of font goes on in the flowing text, its word gap kept
-      // as a space.
-      const bool newStop = gapBreak || (line->IsListItem && line->RunCount() == 1);
-      if (!newStop) AddWordGap(c, last);
-      TovFormatterText* run = NewTextRun(c, baseline);
-      run->RunIndex = newStop ? ++line->LastRunIndex : line->LastRunIndex;
-      line->AddRun(run);
-    } else {
-      AppendToRun(c, last);
+  TovFormatterTextLine* line = lastRunLine_;
+  if (!line || line->Y != static_cast<double>(RoundEven(baseline)) || line->Runs.empty() ||
+      line->Runs.back()->Id != lastRunId_)
+    return false;
+  TovFormatterText& last = *line->Runs.back();
+  double wWidth = TextWidthPt("W", last.Font);
+  double gap = std::abs(c.X - line->Right());
+  bool gapBreak = gap > 2 * wWidth && std::abs((c.X - line->Right()) - wWidth) > 2;
+  // A marker or a heading number stands close to its text; farther off
+  // it is a cell of its own (a table's bold total row).
+  const bool nearMarker = gap <= 8 * SpaceWidthPt(last.Font);
+  line->IsListItem = IsListItemLine(*line) && nearMarker;
+  bool boldNumber = !c.ContinuesOperator && nearMarker && StartsWithBoldNumber(*line, c.Font);
+  // A gap break splits even one show operator: some producers set a whole
+  // table row as one string with wide offsets between its cells.
+  if ((!SameFont(last.Font, c.Font) && !c.ContinuesOperator) || gapBreak) {
+    if (gapBreak && !line->IsListItem && !boldNumber) {
+      NewTextLine(c, baseline);
+      return true;
     }
-    GrowLine(c, *line, true);
-    return true;
+    // A gap, or the text after a list marker, opens a new tab stop; any
+    // other change of font goes on in the flowing text, its word gap kept
+    // as a space.
+    const bool newStop = gapBreak || (line->IsListItem && line->RunCount() == 1);
+    if (!newStop) AddWordGap(c, last);
+    TovFormatterText* run = NewTextRun(c, baseline);
+    run->RunIndex = newStop ? ++line->LastRunIndex : line->LastRunIndex;
+    line->AddRun(run);
+  } else {
+    AppendToRun(c, last);
   }
-  return false;
+  GrowLine(c, *line, true);
+  return true;
 }
 
 // A raised character (a superscript) close to the end of the current line
@@ -302,6 +304,7 @@ void TovFormatter::NewTextLine(const TChar& c, double baseline) {
   if (height > 0) line->SetHeight(height);
   line->SetRight(c.X + c.Advance);
   page_->Lines.push_back(line);
+  lastRunLine_ = line;
   currentLine_ = static_cast<int32_t>(page_->Lines.size()) - 1;
 }
 

@@ -87,6 +87,8 @@ class TovFormatter : public TovDocumentWriter {
   double unitFactor_ = 1;
   int32_t pageCount_ = 0;
   int32_t lastRunId_ = 0;
+  // The line whose last run is the one numbered lastRunId_.
+  TovFormatterTextLine* lastRunLine_ = nullptr;
   int32_t nextLineId_ = 0;
   TovFormatterContext context_;
   std::unique_ptr<TovFormatterPage> page_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "CodePage1252.h"
@@ -17,13 +18,55 @@ using TLines = std::vector<TLine*>;
 
 // Stable, and safe for comparisons that are not transitive (rounded
 // differences), which the standard sorts do not promise.
-template <class T, class Less>
-void StableInsertionSort(std::vector<T>& items, Less less) {
-  for (size_t i = 1; i < items.size(); ++i) {
-    T item = items[i];
-    size_t j = i;
-    for (; j > 0 && less(item, items[j - 1]); --j) items[j] = items[j - 1];
-    items[j] = item;
+template <class Iterator, class Less>
+void StableInsertionSort(Iterator first, Iterator last, Less less) {
+  if (first == last) return;
+  for (Iterator i = std::next(first); i != last; ++i) {
+    auto item = *i;
+    Iterator j = i;
+    for (; j != first && less(item, *std::prev(j)); --j) *j = *std::prev(j);
+    *j = item;
+  }
+}
+
+bool RoundedLeftOf(const TLine* x, const TLine* y) { return RoundEven(x->X - y->X) < 0; }
+
+// Left to right by rounded lefts, as the insertion sort orders them. Where
+// no two different lefts stand within half a point the rounded comparison
+// orders as the lefts do, and a stable sort gives the same order without
+// its quadratic cost (a page of a million lines).
+void SortLeftToRight(TLines::iterator first, TLines::iterator last) {
+  if (std::distance(first, last) < 2) return;
+  std::vector<double> lefts;
+  for (auto i = first; i != last; ++i) lefts.push_back((*i)->X);
+  std::sort(lefts.begin(), lefts.end());
+  bool apart = std::all_of(lefts.begin(), lefts.end(), [](double x) { return std::isfinite(x); });
+  for (size_t i = 1; apart && i < lefts.size(); ++i)
+    apart = lefts[i] == lefts[i - 1] || lefts[i] - lefts[i - 1] > 0.5;
+  if (apart)
+    std::stable_sort(first, last, [](const TLine* x, const TLine* y) { return x->X < y->X; });
+  else
+    StableInsertionSort(first, last, RoundedLeftOf);
+}
+
+// Top to bottom, then left to right, as the insertion sort by CompareLines
+// orders them. Baselines are whole points, so lines move past other
+// baselines as in any stable sort and those of one baseline keep the order
+// the insertion sort gives them among themselves.
+void SortReadingOrder(TLines& lines) {
+  const bool wholeBaselines = std::all_of(lines.begin(), lines.end(), [](const TLine* line) {
+    return std::isfinite(line->Y) && std::floor(line->Y) == line->Y;
+  });
+  if (!wholeBaselines) {
+    StableInsertionSort(lines.begin(), lines.end(),
+                        [](const TLine* a, const TLine* b) { return CompareLines(*a, *b) < 0; });
+    return;
+  }
+  std::stable_sort(lines.begin(), lines.end(), [](const TLine* a, const TLine* b) { return a->Y < b->Y; });
+  for (auto first = lines.begin(); first != lines.end();) {
+    auto last = std::find_if(first, lines.end(), [&](const TLine* line) { return line->Y != (*first)->Y; });
+    SortLeftToRight(first, last);
+    first = last;
   }
 }
 
@@ -34,32 +77,61 @@ bool Occurs(const std::u16string& haystack, const std::u16string& needle) {
 
 bool Between(double low, double value, double high) { return low < value && value < high; }
 
-// Some line of the group overlaps the line horizontally by more than a
-// point while standing at another height.
-bool GroupConflict(const TLines& group, const TLine& l) {
-  for (const TLine* m : group) {
-    bool horizontal = (l.X >= m->X && m->Right() - 1 > l.X) || (m->X + 1 <= l.Right() && m->Right() - 1 > l.Right()) ||
-                      (l.X <= m->X && l.Right() - 1 > m->X) || (l.X <= m->Right() && m->Right() < l.Right() - 1);
-    bool vertical = std::abs(l.Y - m->Y) >= 2 || std::abs((l.Y + l.Height()) - (m->Y + m->Height())) >= 2;
-    if (horizontal && vertical) return true;
+// The lines of a group by baseline and height, which decide alone whether
+// two lines stand at different heights: a line is checked against the
+// lines of the other bands only, not against every line of a long row.
+class TGroupBands {
+ public:
+  void Add(const TLine& line) {
+    auto band = std::find_if(bands_.begin(), bands_.end(),
+                             [&](const TBand& b) { return b.Y == line.Y && b.Height == line.Height(); });
+    if (band == bands_.end()) band = bands_.insert(bands_.end(), {line.Y, line.Height(), {}});
+    band->Lines.push_back(&line);
   }
-  return false;
-}
+
+  // Some line of the group overlaps the line horizontally by more than a
+  // point while standing at another height.
+  bool Conflict(const TLine& l) const {
+    for (const TBand& band : bands_) {
+      bool vertical = std::abs(l.Y - band.Y) >= 2 || std::abs((l.Y + l.Height()) - (band.Y + band.Height)) >= 2;
+      if (!vertical) continue;
+      for (const TLine* m : band.Lines) {
+        bool horizontal = (l.X >= m->X && m->Right() - 1 > l.X) ||
+                          (m->X + 1 <= l.Right() && m->Right() - 1 > l.Right()) ||
+                          (l.X <= m->X && l.Right() - 1 > m->X) || (l.X <= m->Right() && m->Right() < l.Right() - 1);
+        if (horizontal) return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct TBand {
+    double Y;
+    double Height;
+    std::vector<const TLine*> Lines;
+  };
+  std::vector<TBand> bands_;
+};
 
 // The lines from a that stand side by side without conflict; answers the
 // index of the last one taken. Absorbed lines extend the group unlisted.
 int CollectGroup(const TLines& lines, int a, TLines& group) {
   int last = static_cast<int>(lines.size()) - 1;
   if (a > last) return a;
+  TGroupBands bands;
+  for (const TLine* line : group) bands.Add(*line);
   group.push_back(lines[static_cast<size_t>(a)]);
+  bands.Add(*group.back());
   int k = a;
   while (k < last && IsSideBySide(lines[static_cast<size_t>(k)], lines[static_cast<size_t>(k + 1)], 2) &&
-         !GroupConflict(group, *lines[static_cast<size_t>(k + 1)])) {
+         !bands.Conflict(*lines[static_cast<size_t>(k + 1)])) {
     ++k;
-    if (!lines[static_cast<size_t>(k)]->Absorbed) group.push_back(lines[static_cast<size_t>(k)]);
+    if (lines[static_cast<size_t>(k)]->Absorbed) continue;
+    group.push_back(lines[static_cast<size_t>(k)]);
+    bands.Add(*group.back());
   }
-  if (k == last)
-    StableInsertionSort(group, [](const TLine* x, const TLine* y) { return RoundEven(x->X - y->X) < 0; });
+  if (k == last) SortLeftToRight(group.begin(), group.end());
   return k;
 }
 
@@ -321,7 +393,7 @@ class TovPageLayout {
 };
 
 void TovPageLayout::Run() {
-  StableInsertionSort(page_.Lines, [](const TLine* a, const TLine* b) { return CompareLines(*a, *b) < 0; });
+  SortReadingOrder(page_.Lines);
   MarkOverlaps();
   if (!page_.Lines.empty()) page_.Lines.front()->FirstOnPage = true;
   BuildRows();

@@ -662,9 +662,14 @@ void TovPDContentStream::ShowPiece(const TovPDBaseObject& string) {
     return;
   }
   // Each byte is one character of the show string, as the file gives it.
+  // Only what the page's glyph budget can still show is widened (a code is
+  // at most four bytes): a string may hold tens of millions.
+  constexpr uint64_t kMaxCodeBytes = 4;
   const std::string& bytes = text.GetValue();
-  std::u16string wide(bytes.size(), u'\0');
-  std::transform(bytes.begin(), bytes.end(), wide.begin(),
+  const uint64_t glyphsLeft = limits::kMaxGlyphsPerPage - std::min(glyphsShown_, limits::kMaxGlyphsPerPage);
+  const size_t widened = static_cast<size_t>(std::min<uint64_t>(bytes.size(), glyphsLeft * kMaxCodeBytes));
+  std::u16string wide(widened, u'\0');
+  std::transform(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(widened), wide.begin(),
                  [](char byte) { return static_cast<char16_t>(static_cast<uint8_t>(byte)); });
   ShowText(wide, bytes);
 }

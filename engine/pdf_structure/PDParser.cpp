@@ -87,7 +87,8 @@ std::unique_ptr<TovPDBaseObject> TovPDParser::ParseObject(std::string_view marke
   if (opensDictionary) return ParseDictionary(marker, objectNumber, generationNumber, depth);
   if (current_->IsInteger()) return ParseIntegerOrReference();
   if (current_->IsString() && !marker.empty()) return ParseString(objectNumber, generationNumber);
-  std::unique_ptr<TovPDBaseObject> result = current_->Clone();
+  // The token itself is the object: a copy would cost a long string twice.
+  std::unique_ptr<TovPDBaseObject> result = std::move(current_);
   Shift();
   return result;
 }
@@ -151,7 +152,7 @@ std::unique_ptr<TovPDBaseObject> TovPDParser::ParseIntegerOrReference() {
 std::unique_ptr<TovPDBaseObject> TovPDParser::ParseString(int32_t objectNumber, int32_t generationNumber) {
   std::unique_ptr<TovPDBaseObject> result;
   if (!IsEncrypted()) {
-    result = current_->Clone();
+    result = std::move(current_);
   } else {
     const auto& string = static_cast<const TovPDString&>(*current_);
     const std::string bytes = string.IsHex() ? HexTextToString(string.GetValue()) : string.GetValue();

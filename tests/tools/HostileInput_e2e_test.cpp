@@ -123,6 +123,15 @@ const std::string kPlainToUnicode = FlateStream(
     "", "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <0000> <FFFF> "
         "endcodespacerange 1 beginbfrange <0041> <0044> <0041> endbfrange endcmap end end\n");
 
+// Sixty text objects of one line each, from the top of the page down: a
+// million lines are this page written over itself.
+std::string PageOfTextObjects() {
+  std::string lines;
+  for (int i = 0; i < 60; ++i)
+    lines += "BT /F1 10 Tf 72 " + std::to_string(700 - 11 * i) + " Td (Line of text) Tj ET\n";
+  return lines;
+}
+
 struct THostileCase {
   const char* name;
   std::string pdf;
@@ -171,6 +180,21 @@ std::vector<THostileCase> HostileCases() {
       {"ToUnicode decompression bomb", CompositeFontPdf("", FlateStream("", std::string(64u << 20, ' '))), ""},
       {"60 MB string in the content stream",
        HostilePdf("BT /F1 12 Tf 72 500 Td (" + std::string(60u << 20, 'x') + ") Tj ET", "", "", {}), "xxxxxxxx"},
+      {"a million text objects of one line each", HostilePdf(Repeated(PageOfTextObjects(), 1'000'000 / 60), "", "", {}),
+       "Line of text"},
+      {"a million lines moved by T*",
+       HostilePdf("BT /F1 10 Tf 11 TL " + Repeated("1 0 0 1 72 700 Tm " + Repeated("(Line of text) Tj T*\n", 60),
+                                                    1'000'000 / 60) +
+                      "ET",
+                  "", "", {}),
+       "Line of text"},
+      {"two million words in one string",
+       HostilePdf("BT /F1 10 Tf 72 400 Td (" + Repeated("word ", 2'000'000) + ") Tj ET", "", "", {}), "word word"},
+      {"two million words in one TJ array",
+       HostilePdf("BT /F1 10 Tf 72 300 Td [" + Repeated("(word) -250 ", 2'000'000) + "] TJ ET", "", "", {}),
+       "word"},
+      {"two million words each in its own Tj",
+       HostilePdf("BT /F1 10 Tf 72 200 Td " + Repeated("(word ) Tj ", 2'000'000) + "ET", "", "", {}), "word"},
   };
 }
 
