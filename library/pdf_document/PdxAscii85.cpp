@@ -85,7 +85,7 @@ std::string HexStringToBytes(std::string_view text) {
   out.reserve(digits.size() / 2);
   // A pair holding a letter beyond F reads as invalid text, so as 0.
   for (size_t i = 0; i < digits.size(); i += 2)
-    out += static_cast<char>(PdxStrToIntDef(std::string("$").append(digits, i, 2), 0));
+    out += static_cast<char>(PdxStrToIntDef("$" + digits.substr(i, 2), 0));
   return out;
 }
 

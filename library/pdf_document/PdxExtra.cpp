@@ -493,9 +493,8 @@ std::string NowAsPDFDate() {
   std::string zone = "Z";
   if (offset != 0) {
     const long magnitude = offset < 0 ? -offset : offset;
-    zone = offset > 0 ? "+" : "-";
-    zone.append(IntToZeroPaddedStr(magnitude / 60, 2)).append("'");
-    zone.append(IntToZeroPaddedStr(magnitude % 60, 2)).append("'");
+    zone = (offset > 0 ? "+" : "-") + IntToZeroPaddedStr(magnitude / 60, 2) + "'" +
+           IntToZeroPaddedStr(magnitude % 60, 2) + "'";
   }
   return "D:" + PdxFormatDateTime("yyyymmdd", local) + PdxFormatDateTime("hhmmss", local) + zone;
 }
