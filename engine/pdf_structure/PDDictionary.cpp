@@ -109,13 +109,8 @@ void TovPDDictionary::Assign(const TovPDBaseObject& source) {
 
 int32_t TovPDDictionary::WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) {
   std::vector<TovPDContainerWriter::Entry> entries;
-  for (int32_t i = 0; i < GetCount(); ++i) {
-    // Appended rather than concatenated: gcc 12's -O2 -Wrestrict misfires on "/" + string + " ".
-    std::string name = "/";
-    name += EncodeNameEscapes(GetKey(i));
-    name += ' ';
-    entries.emplace_back(std::move(name), GetRawValueAt(i));
-  }
+  for (int32_t i = 0; i < GetCount(); ++i)
+    entries.emplace_back("/" + EncodeNameEscapes(GetKey(i)) + " ", GetRawValueAt(i));
   return TovPDContainerWriter(*this, GetDocument(), std::move(entries)).Write(output, onlyModified, xref, "<<", ">>");
 }
 
