@@ -415,7 +415,8 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
   return names;
 }
 
-// Text pages enough to keep the engine busy for seconds.
+// Text pages enough to keep the engine busy for seconds (it turns a few
+// thousand such pages a second).
 std::string LongPdf(int pages) {
   std::string kids, objects;
   for (int i = 0; i < pages; ++i) kids += std::to_string(4 + 2 * i) + " 0 R ";
@@ -437,7 +438,7 @@ std::string LongPdf(int pages) {
 // that ends early leaves no part of the new one beside it.
 TEST(QuenzorEngine, RunThatEndsEarlyKeepsThePreviousDocumentAndLeavesNothingBeside) {
   const fs::path scratch = orvtest::ScratchDir();
-  orvtest::WriteFile(scratch / "long.pdf", LongPdf(3000));
+  orvtest::WriteFile(scratch / "long.pdf", LongPdf(40000));
   const fs::path previous = scratch / "previous.doc";
 
   orvtest::WriteFile(previous, kPreviousDocument);
