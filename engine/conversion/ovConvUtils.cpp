@@ -117,14 +117,19 @@ bool ContainsTextIgnoreCase(std::u16string_view text, std::u16string_view sub) {
 }
 
 std::string BytesToHex(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (uint8_t byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
-  }
+  AppendHex(hex, bytes);
   return hex;
+}
+
+void AppendHex(std::string& text, std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  size_t at = text.size();
+  text.resize(at + bytes.size() * 2);
+  for (uint8_t byte : bytes) {
+    text[at++] = kDigits[byte >> 4];
+    text[at++] = kDigits[byte & 0x0F];
+  }
 }
 
 std::string ReverseHexPairs(std::string_view text) {

@@ -20,6 +20,8 @@ class TovRTFDocArea : public TovRTFElement {
   int SectionCount() const { return static_cast<int>(sections_.size()); }
 
   std::string WriteTo() override;
+  // WriteTo's text appended to text: a page's pictures are copied once.
+  void AppendTo(std::string& text);
 
  private:
   std::vector<std::unique_ptr<TovRTFSection>> sections_;

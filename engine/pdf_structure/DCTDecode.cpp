@@ -38,6 +38,10 @@ int32_t Bounded(int64_t value) {
 
 uint8_t Clip(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255)); }
 
+// A pass over eight values of which only the first is non-zero: all eight
+// become this.
+int64_t DcPass(int64_t dc) { return (kSqrt2 * dc + 512) >> 10; }
+
 // One 8-point pass of the Loeffler-Ligtenberg-Moschytz inverse DCT over
 // p[0], p[stride], ... Each pass scales by 4 sqrt(2) x 16 / 8: rows and
 // columns together by 32, which TransformBlock divides out once.
@@ -46,7 +50,7 @@ void Idct8(int64_t* p, int32_t stride) {
   bool acZero = true;
   for (int i = 1; i < 8; ++i) acZero = acZero && at(i) == 0;
   if (acZero) {
-    const int64_t dc = (kSqrt2 * at(0) + 512) >> 10;
+    const int64_t dc = DcPass(at(0));
     for (int i = 0; i < 8; ++i) at(i) = dc;
     return;
   }
@@ -103,13 +107,20 @@ constexpr int kFractionBits = 6;
 
 // Dequantises a block of row-major coefficients and transforms it into samples.
 std::array<uint8_t, 64> TransformBlock(const int32_t* coefficients, const std::array<uint16_t, 64>& quant) {
+  constexpr int kShift = 8 + kFractionBits;
+  const auto sample = [](int64_t value) { return Clip(((value + (int64_t{1} << (kShift - 1))) >> kShift) + 128); };
+  std::array<uint8_t, 64> samples;
+  const int64_t dc = int64_t{Bounded(int64_t{coefficients[0]} * quant[0])} << kFractionBits;
+  if (std::all_of(coefficients + 1, coefficients + 64, [](int32_t value) { return value == 0; })) {
+    // Both passes take their flat shortcut: one value for the whole block.
+    samples.fill(sample(DcPass(DcPass(dc))));
+    return samples;
+  }
   std::array<int64_t, 64> work;
   for (int i = 0; i < 64; ++i) work[i] = int64_t{Bounded(int64_t{coefficients[i]} * quant[i])} << kFractionBits;
   for (int row = 0; row < 8; ++row) Idct8(&work[row * 8], 1);
   for (int column = 0; column < 8; ++column) Idct8(&work[column], 8);
-  constexpr int kShift = 8 + kFractionBits;
-  std::array<uint8_t, 64> samples;
-  for (int i = 0; i < 64; ++i) samples[i] = Clip(((work[i] + (int64_t{1} << (kShift - 1))) >> kShift) + 128);
+  for (int i = 0; i < 64; ++i) samples[i] = sample(work[i]);
   return samples;
 }
 
@@ -687,6 +698,10 @@ void TovDCTDecode::PlaceBlock(TComponent& c, const TBlock& coefficients, int32_t
   for (int32_t j = 0; j < 8; ++j) {
     for (int32_t dy = 0; dy < sy; ++dy) {
       uint8_t* row = &c.plane[static_cast<size_t>(y0 + j * sy + dy) * bufferWidth_ + x0];
+      if (sx == 1) {
+        std::copy_n(&samples[static_cast<size_t>(j) * 8], 8, row);
+        continue;
+      }
       for (int32_t i = 0; i < 8; ++i) std::fill_n(row + i * sx, sx, samples[j * 8 + i]);
     }
   }
@@ -751,30 +766,60 @@ void TovDCTDecode::ConvertColours(int32_t rows) {
   }
 }
 
-int32_t TovDCTDecode::NextSample(bool advance) {
-  if (ended_ || outY_ >= height_) return -1;
+// True when the output position is on a decoded row; decodes the next MCU
+// row when the rows held are used up.
+bool TovDCTDecode::HaveRow() {
+  if (ended_ || outY_ >= height_) return false;
   if (planeRow_ >= planeRows_) {
     if (!ReadMcuRow()) {
       ended_ = true;
-      return -1;
+      return false;
     }
     planeRow_ = 0;
   }
-  const TComponent& c = components_[static_cast<size_t>(outComponent_)];
-  const int32_t sample = c.plane[static_cast<size_t>(planeRow_) * bufferWidth_ + outX_];
-  if (advance && ++outComponent_ == static_cast<int32_t>(components_.size())) {
-    outComponent_ = 0;
-    if (++outX_ == width_) {
-      outX_ = 0;
-      ++outY_;
-      ++planeRow_;
-    }
-  }
-  return sample;
+  return true;
 }
 
-int32_t TovDCTDecode::LookChar() { return NextSample(false); }
+// Up to n samples of the current row from the output position on.
+int32_t TovDCTDecode::CopyRowSamples(uint8_t* buffer, int32_t n) {
+  const size_t rowStart = static_cast<size_t>(planeRow_) * bufferWidth_;
+  const int32_t components = static_cast<int32_t>(components_.size());
+  int32_t count = 0;
+  if (components == 1) {
+    count = std::min(n, width_ - outX_);
+    std::copy_n(&components_[0].plane[rowStart + outX_], count, buffer);
+    outX_ += count;
+  } else {
+    for (; count < n && outX_ < width_; ++count) {
+      buffer[count] = components_[static_cast<size_t>(outComponent_)].plane[rowStart + outX_];
+      if (++outComponent_ == components) {
+        outComponent_ = 0;
+        ++outX_;
+      }
+    }
+  }
+  if (outX_ == width_) {
+    outX_ = 0;
+    ++outY_;
+    ++planeRow_;
+  }
+  return count;
+}
 
-int32_t TovDCTDecode::GetChar() { return NextSample(true); }
+int32_t TovDCTDecode::ReadBuffer(uint8_t* buffer, int32_t n) {
+  int32_t count = 0;
+  while (count < n && HaveRow()) count += CopyRowSamples(buffer + count, n - count);
+  return count;
+}
+
+int32_t TovDCTDecode::LookChar() {
+  if (!HaveRow()) return -1;
+  return components_[static_cast<size_t>(outComponent_)].plane[static_cast<size_t>(planeRow_) * bufferWidth_ + outX_];
+}
+
+int32_t TovDCTDecode::GetChar() {
+  uint8_t sample = 0;
+  return ReadBuffer(&sample, 1) == 1 ? sample : -1;
+}
 
 }  // namespace orv

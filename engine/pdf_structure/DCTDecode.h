@@ -28,6 +28,7 @@ class TovDCTDecode : public TovDecode {
   void Reset() override;
   int32_t LookChar() override;
   int32_t GetChar() override;
+  int32_t ReadBuffer(uint8_t* buffer, int32_t n) override;
   int64_t GetPos() override;
 
  private:
@@ -88,7 +89,8 @@ class TovDCTDecode : public TovDecode {
   void PlaceBlock(TComponent& c, const TBlock& coefficients, int32_t bx, int32_t by);
   bool ReadMcuRow();
   void ConvertColours(int32_t rows);
-  int32_t NextSample(bool advance);
+  bool HaveRow();
+  int32_t CopyRowSamples(uint8_t* buffer, int32_t n);
 
   TovStream* source_;
   int32_t colorTransformParameter_;
