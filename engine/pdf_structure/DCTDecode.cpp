@@ -156,6 +156,11 @@ bool TovDCTDecode::SkipBytes(int32_t count) {
 // The next marker code: bytes up to a 0xFF and fill 0xFF bytes are skipped,
 // a 0 after 0xFF is stuffing inside entropy-coded data.
 int32_t TovDCTDecode::NextMarker() {
+  if (heldMarker_ >= 0) {
+    const int32_t marker = heldMarker_;
+    heldMarker_ = -1;
+    return marker;
+  }
   for (;;) {
     int32_t c;
     do {
@@ -276,11 +281,29 @@ bool TovDCTDecode::ReadHuffmanTables() {
       code = (code + table.count[length]) * 2;
       symbol += table.count[length];
     }
+    FillLookup(table);
     auto& tables = (classAndIndex & 0x10) != 0 ? acTables_ : dcTables_;
     tables[static_cast<size_t>(classAndIndex & 15)] = table;
     remaining -= 17 + total;
   }
   return true;
+}
+
+// The codes ReadSymbol's bit-by-bit search finds first, by their leading
+// kLookupBits bits (the overlapping codes of a damaged table included).
+void TovDCTDecode::FillLookup(THuffmanTable& table) {
+  for (int32_t length = 1; length <= kLookupBits; ++length) {
+    const int32_t shift = kLookupBits - length;
+    for (int32_t offset = 0; offset < table.count[length]; ++offset) {
+      const int32_t code = table.firstCode[length] + offset;
+      if (code >= (1 << length)) break;
+      const auto entry = static_cast<uint16_t>(length << 8 | table.symbols[table.firstSymbol[length] + offset]);
+      for (int32_t low = 0; low < (1 << shift); ++low) {
+        uint16_t& slot = table.lookup[static_cast<size_t>(code << shift | low)];
+        if (slot == 0) slot = entry;
+      }
+    }
+  }
 }
 
 bool TovDCTDecode::ReadQuantTables() {
@@ -413,6 +436,7 @@ bool TovDCTDecode::SetUpImage() {
 
 void TovDCTDecode::Reset() {
   Source().Reset();
+  heldMarker_ = -1;
   progressive_ = interleaved_ = frameRead_ = false;
   ended_ = true;
   width_ = height_ = 0;
@@ -445,6 +469,7 @@ void TovDCTDecode::DecodeWholeImage() {
 
 void TovDCTDecode::Restart() {
   bitCount_ = 0;
+  bitsStopped_ = false;
   restartCounter_ = restartInterval_;
   for (TComponent& c : components_) c.prevDC = 0;
   eobRun_ = 0;
@@ -461,26 +486,48 @@ bool TovDCTDecode::HandleRestart() {
   return true;
 }
 
-// One bit of entropy-coded data; -1 at a marker or the end of the data.
-int32_t TovDCTDecode::ReadBit() {
-  if (bitCount_ == 0) {
+// Tops the bit buffer up with entropy-coded bytes (0xFF 0x00 is a 0xFF);
+// stops at a marker, which it holds, or at the end of the data.
+void TovDCTDecode::FillBits() {
+  while (bitCount_ <= 56 && !bitsStopped_) {
     const int32_t c = ReadByte();
-    if (c < 0) return -1;
     if (c == 0xFF) {
       int32_t next;
       do {
         next = ReadByte();
       } while (next == 0xFF);
-      if (next != 0) return -1;
+      if (next != 0) {
+        heldMarker_ = next;
+        bitsStopped_ = true;
+        return;
+      }
+    } else if (c < 0) {
+      bitsStopped_ = true;
+      return;
     }
-    bitBuffer_ = c;
-    bitCount_ = 8;
+    bitBuffer_ = bitBuffer_ << 8 | static_cast<uint64_t>(c);
+    bitCount_ += 8;
+  }
+}
+
+// One bit of entropy-coded data; -1 at a marker or the end of the data.
+int32_t TovDCTDecode::ReadBit() {
+  if (bitCount_ == 0) FillBits();
+  if (bitCount_ == 0) {
+    heldMarker_ = -1;  // read past
+    return -1;
   }
   --bitCount_;
-  return (bitBuffer_ >> bitCount_) & 1;
+  return static_cast<int32_t>((bitBuffer_ >> bitCount_) & 1);
 }
 
 int32_t TovDCTDecode::ReadBits(int32_t count) {
+  if (bitCount_ < count) FillBits();
+  if (bitCount_ >= count) {
+    bitCount_ -= count;
+    return static_cast<int32_t>((bitBuffer_ >> bitCount_) & ((uint64_t{1} << count) - 1));
+  }
+  // Fewer bits before the marker: read up to it, and past it, as ever.
   int32_t value = 0;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t bit = ReadBit();
@@ -499,6 +546,15 @@ int32_t TovDCTDecode::ReadAmplitude(int32_t size) {
 }
 
 int32_t TovDCTDecode::ReadSymbol(const THuffmanTable& table) {
+  if (bitCount_ < kLookupBits) FillBits();
+  if (bitCount_ >= kLookupBits) {
+    const uint16_t entry = table.lookup[(bitBuffer_ >> (bitCount_ - kLookupBits)) & ((1u << kLookupBits) - 1)];
+    if (entry != 0) {
+      bitCount_ -= entry >> 8;
+      return entry & 0xFF;
+    }
+  }
+  // Longer codes, and codes near a marker, bit by bit.
   int32_t code = 0;
   for (int32_t length = 1; length <= 16; ++length) {
     const int32_t bit = ReadBit();

@@ -183,7 +183,9 @@ std::string ReadInChunks(TovStream& stream, int32_t chunk) {
   stream.Reset();
   std::string out;
   std::vector<uint8_t> buffer(static_cast<size_t>(chunk));
-  for (int32_t got; (got = stream.ReadBuffer(buffer.data(), chunk)) > 0;) out.append(buffer.begin(), buffer.begin() + got);
+  for (int32_t got; (got = stream.ReadBuffer(buffer.data(), chunk)) > 0;) {
+    out.append(buffer.begin(), buffer.begin() + got);
+  }
   return out;
 }
 
@@ -220,7 +222,61 @@ TEST(DCTDecodeTest, BlockReadsGiveTheSamplesOfByteReads) {
     const std::string byBytes = ReadAll(stream);
     EXPECT_NE(std::adjacent_find(byBytes.begin(), byBytes.end(), std::not_equal_to<>()), byBytes.end())
         << c.why << ": samples that differ show the order";
-    for (int32_t chunk : {1, 5, 47, 4096}) EXPECT_EQ(ReadInChunks(stream, chunk), byBytes) << c.why << ", reads of " << chunk;
+    for (int32_t chunk : {1, 5, 47, 4096}) {
+      EXPECT_EQ(ReadInChunks(stream, chunk), byBytes) << c.why << ", reads of " << chunk;
+    }
+  }
+}
+
+struct TCodeLengthCase {
+  int size;       // DC difference category
+  int amplitude;  // its size bits
+  bool restarts;  // an RST marker after each block
+  const char* why;
+};
+
+// Three blocks whose DC code, in a table of that one code, is length zero bits.
+std::string ThreeBlocksWithCodeLength(int length, const TCodeLengthCase& c) {
+  TJpegParts parts;
+  parts.frame = "FFC0 000B 08 0008 0018 01 01 11 00";
+  std::string counts(32, '0');
+  counts[static_cast<size_t>(2 * length - 1)] = '1';
+  char symbol[3];
+  std::snprintf(symbol, sizeof symbol, "%02X", c.size);
+  parts.dcTable = "FFC4 0014 00 " + counts + symbol;
+  if (c.restarts) parts.extra = "FFDD 0004 0001";
+  std::string data;
+  filtertest::TCodeWriter writer;
+  for (int block = 0; block < 3; ++block) {
+    writer.Put(0, length);
+    writer.Put(c.amplitude, c.size);
+    writer.Put(0, 1);  // end of block
+    if (c.restarts && block < 2) {
+      data += writer.Bytes() + Hex("FF") + static_cast<char>(0xD0 + block);
+      writer = filtertest::TCodeWriter{};
+    }
+  }
+  data += writer.Bytes();
+  return Hex(parts.soi + parts.dqt + parts.frame + parts.dcTable + parts.acTable + parts.extra + parts.scan) + data +
+         Hex(parts.eoi);
+}
+
+// Codes up to nine bits are looked up in a table, longer ones read bit by
+// bit: a code decodes alike at every length, next to markers too.
+TEST(DCTDecodeTest, CodesOfEveryLengthDecodeAlike) {
+  const TCodeLengthCase cases[] = {
+      {0, 0, false, "no amplitude bits"},
+      {5, 0x1A, false, "a positive difference"},
+      {4, 0x3, false, "a negative difference"},
+      {5, 0x1A, true, "restart markers after unaligned bits"},
+      {11, 0x432, false, "eleven amplitude bits"},
+  };
+  for (const TCodeLengthCase& c : cases) {
+    const std::string shortest = Decode(ThreeBlocksWithCodeLength(1, c));
+    EXPECT_EQ(shortest.size(), 192u) << c.why;
+    for (int length : {8, 9, 10, 16}) {
+      EXPECT_EQ(Decode(ThreeBlocksWithCodeLength(length, c)), shortest) << c.why << ", " << length << " bits";
+    }
   }
 }
 
