@@ -20,8 +20,7 @@ class TovRTFDocArea : public TovRTFElement {
   int SectionCount() const { return static_cast<int>(sections_.size()); }
 
   std::string WriteTo() override;
-  // WriteTo's text appended to text: a page's pictures are copied once.
-  void AppendTo(std::string& text);
+  void AppendTo(std::string& text) override;
 
  private:
   std::vector<std::unique_ptr<TovRTFSection>> sections_;

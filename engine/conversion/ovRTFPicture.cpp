@@ -161,20 +161,25 @@ void TovRTFPicture::AppendPictureData(std::string& out, size_t room) const {
 }
 
 std::string TovRTFPicture::WriteTo() {
+  std::string text;
+  AppendTo(text);
+  return text;
+}
+
+void TovRTFPicture::AppendTo(std::string& text) {
   std::string width = Twips(rect_.Right - rect_.Left), height = Twips(rect_.Bottom - rect_.Top);
   const char* behind = settings_.BehindText ? "1" : "0";
   const std::string tail = "}}}" + ShapeProperty("pibFlags", "2") + ShapeProperty("fRecolorFillAsPicture", "0") +
                            ShapeProperty("fUseShapeAnchor", "0") + ShapeProperty("fLine", "0") +
                            ShapeProperty("fBehindDocument", behind) + ShapeProperty("fLayoutInCell", "1") + "}}";
-  std::string text = "{\\shp{\\*\\shpinst\\shpleft" + Twips(rect_.Left) + "\\shptop" + Twips(rect_.Top) + "\\shpright" +
-         Twips(rect_.Right) + "\\shpbottom" + Twips(rect_.Bottom) +
-         "\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt" + behind +
-         "\\shpz0" + ShapeProperty("shapeType", "75") + ShapeProperty("fFlipH", "0") + ShapeProperty("fFlipV", "0") +
-         "{\\sp{\\sn pib}{\\sv{\\pict\\picw" + width + "\\pich" + height + "\\picwgoal" + width + "\\pichgoal" +
-         height;
+  text += "{\\shp{\\*\\shpinst\\shpleft" + Twips(rect_.Left) + "\\shptop" + Twips(rect_.Top) + "\\shpright" +
+          Twips(rect_.Right) + "\\shpbottom" + Twips(rect_.Bottom) +
+          "\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt" + behind +
+          "\\shpz0" + ShapeProperty("shapeType", "75") + ShapeProperty("fFlipH", "0") + ShapeProperty("fFlipV", "0") +
+          "{\\sp{\\sn pib}{\\sv{\\pict\\picw" + width + "\\pich" + height + "\\picwgoal" + width + "\\pichgoal" +
+          height;
   AppendPictureData(text, tail.size());
   text += tail;
-  return text;
 }
 
 }  // namespace orv

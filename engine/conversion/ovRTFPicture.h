@@ -54,6 +54,7 @@ class TovRTFPicture : public TovRTFElement {
   void AppendPictureData(std::string& text, size_t room) const;
 
   std::string WriteTo() override;
+  void AppendTo(std::string& text) override;
 
  private:
   TovImageSettings settings_;

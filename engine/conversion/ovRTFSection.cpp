@@ -4,7 +4,7 @@ namespace orv {
 namespace {
 
 void AppendElements(std::string& text, const TovRTFElements& elements) {
-  for (const auto& element : elements) text += element->WriteTo();
+  for (const auto& element : elements) element->AppendTo(text);
 }
 
 // A page header or footer group; nothing when the list is missing or empty.

@@ -36,8 +36,7 @@ class TovRTFSection : public TovRTFElement {
   int ColumnCount() const { return columnCount_; }
 
   std::string WriteTo() override;
-  // WriteTo's text appended to text: a page's pictures are copied once.
-  void AppendTo(std::string& text);
+  void AppendTo(std::string& text) override;
 
  private:
   std::string Opening() const;
