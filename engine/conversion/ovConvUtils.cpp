@@ -1,6 +1,7 @@
 #include "ovConvUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cerrno>
 #include <cstring>
@@ -124,11 +125,15 @@ std::string BytesToHex(std::span<const uint8_t> bytes) {
 
 void AppendHex(std::string& text, std::span<const uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  size_t at = text.size();
-  text.resize(at + bytes.size() * 2);
-  for (uint8_t byte : bytes) {
-    text[at++] = kDigits[byte >> 4];
-    text[at++] = kDigits[byte & 0x0F];
+  // A piece at a time: a page-sized picture's text is not zeroed first.
+  std::array<char, 4096> piece;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t filled = 0;
+    for (; filled < piece.size() && at < bytes.size(); ++at) {
+      piece[filled++] = kDigits[bytes[at] >> 4];
+      piece[filled++] = kDigits[bytes[at] & 0x0F];
+    }
+    text.append(piece.data(), filled);
   }
 }
 
