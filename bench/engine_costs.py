@@ -8,7 +8,7 @@ Inputs are made here, at run time:
 - text pages: a groff man page set as PDF.
 The engine program converts each file; `pdftotext -layout` is the peer (for the object-stream file
 also `pdfi.bin` against `pdfinfo`). Prints per case seconds and peak resident memory of each side and
-the engine-to-peer time ratio.
+the engine-to-peer ratios of wall and CPU time (user and system).
 
 usage: engine_costs.py [--engine PATH] [--pdfi PATH] [--pages N] [--timeout S] [--work DIR]
 """
@@ -130,10 +130,13 @@ def pdftotext_command(pdf, work):
 def report(case, ours, peer, peer_name):
     def cell(result):
         if not result["ok"]:
-            return f"{'failed':>9s} {'':>9s}"
-        return f"{result['seconds']:9.3f} {result['peak_kib'] / 1024:9.1f}"
-    ratio = f"{ours['seconds'] / peer['seconds']:7.1f}" if ours["ok"] and peer["ok"] and peer["seconds"] else "      -"
-    print(f"{case:34s} {cell(ours)} {cell(peer)} {ratio}  {peer_name}", flush=True)
+            return f"{'failed':>9s} {'':>9s} {'':>9s}"
+        return f"{result['seconds']:9.3f} {result['cpu_seconds']:9.3f} {result['peak_kib'] / 1024:9.1f}"
+
+    def ratio(key):
+        usable = ours["ok"] and peer["ok"] and peer[key]
+        return f"{ours[key] / peer[key]:7.1f}" if usable else "      -"
+    print(f"{case:34s} {cell(ours)} {cell(peer)} {ratio('seconds')} {ratio('cpu_seconds')}  {peer_name}", flush=True)
 
 
 def main():
@@ -153,7 +156,8 @@ def main():
 def measure(args, work):
     structure = interleaved_object_streams(os.path.join(work, f"objstm-interleaved-{args.pages}.pdf"), args.pages)
     cases = [*scanned_pdfs(work), structure, text_pdf(work)]
-    print(f"{'case':34s} {'engine s':>9s} {'eng MiB':>9s} {'peer s':>9s} {'peer MiB':>9s} {'ratio':>7s}  peer")
+    print(f"{'case':34s} {'engine s':>9s} {'eng CPU':>9s} {'eng MiB':>9s} {'peer s':>9s} {'peer CPU':>9s} "
+          f"{'peer MiB':>9s} {'ratio':>7s} {'CPU rat':>7s}  peer")
     for pdf in cases:
         name = os.path.basename(pdf)
         command, made = engine_command(args.engine, pdf, work)

@@ -78,9 +78,11 @@ const TBitmap& PixelsOf(const TGraphic& graphic, std::unique_ptr<TBitmap>& holde
 
 TBitmap::TBitmap(int width, int height, TPixelFormat format) { Reset(width, height, format); }
 
+TBitmap::TBitmap(int width, int height, TPixelFormat format, TBitmapFill fill) { Reset(width, height, format, fill); }
+
 int TBitmap::BitsPerPixel() const { return FormatBits(format_); }
 
-void TBitmap::Reset(int width, int height, TPixelFormat format) {
+void TBitmap::Reset(int width, int height, TPixelFormat format, TBitmapFill fill) {
   int bits = FormatBits(format);
   if (width < 0 || height < 0 || width > limits::kMaxImageSide || height > limits::kMaxImageSide ||
       CheckedMul(width, height).value_or(UINT64_MAX) > limits::kMaxImagePixels)
@@ -91,7 +93,7 @@ void TBitmap::Reset(int width, int height, TPixelFormat format) {
   stride_ = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
   bits_.assign(stride_ * static_cast<size_t>(height), 0);
   ReplacePalette(bits <= 8 ? DefaultPalette(bits) : std::vector<TColor>{});
-  FillRect(0, 0, width, height, clWhite);
+  if (fill == TBitmapFill::White) FillRect(0, 0, width, height, clWhite);
 }
 
 void TBitmap::SetSize(int width, int height) { Reset(width, height, format_); }

@@ -15,6 +15,10 @@ namespace orv {
 // or the bitwise AND of both (the GDI raster operation SRCAND).
 enum class TCopyMode : uint8_t { cmSrcCopy, cmSrcAnd };
 
+// What a new bitmap's pixels start as: white, or zero bytes for a caller
+// that writes every pixel (page-sized pictures are not filled twice).
+enum class TBitmapFill : uint8_t { White, Zero };
+
 // An in-memory raster laid out like a Windows device-independent bitmap:
 // rows top-down in memory, each padded to a multiple of four bytes, pixels
 // as palette indices (1, 4, 8 bits) or blue-green-red(-unused) bytes
@@ -25,6 +29,7 @@ class TBitmap : public TGraphic {
   // Every pixel white. Raises EInvalidGraphic for a size beyond the image
   // limits or a format other than 1, 4, 8, 24 or 32 bits (pfDevice: 24).
   TBitmap(int width, int height, TPixelFormat format = TPixelFormat::pf24bit);
+  TBitmap(int width, int height, TPixelFormat format, TBitmapFill fill);
 
   int Width() const override { return width_; }
   int Height() const override { return height_; }
@@ -95,7 +100,7 @@ class TBitmap : public TGraphic {
  private:
   size_t DibSize() const;
   void AppendDib(std::vector<uint8_t>& dib) const;
-  void Reset(int width, int height, TPixelFormat format);
+  void Reset(int width, int height, TPixelFormat format, TBitmapFill fill = TBitmapFill::White);
   void ReplacePalette(std::vector<TColor> palette);
   // The palette entry nearest to rgb, searched once per distinct colour.
   uint8_t NearestIndex(TColor rgb);

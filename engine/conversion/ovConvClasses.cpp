@@ -1,5 +1,7 @@
 #include "ovConvClasses.h"
 
+#include <algorithm>
+
 #include "StringList.h"
 
 namespace orv {
@@ -22,7 +24,11 @@ void TovExtMemStream::WriteByte(uint8_t value) {
 }
 
 void TovExtMemStream::WriteBytes(std::span<const uint8_t> values) {
-  for (uint8_t value : values) WriteByte(value);
+  // Overwrites what lies under the position, appends the rest.
+  const size_t over = position_ < data_.size() ? std::min(values.size(), data_.size() - position_) : 0;
+  std::copy_n(values.begin(), over, data_.begin() + static_cast<std::ptrdiff_t>(std::min(position_, data_.size())));
+  data_.insert(data_.end(), values.begin() + static_cast<std::ptrdiff_t>(over), values.end());
+  position_ += values.size();
 }
 
 void TovExtMemStream::WriteChars(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orv {
@@ -59,6 +60,11 @@ class TovExtMemStream {
   void WriteWordsBE(std::initializer_list<uint16_t> values);
 
   const std::vector<uint8_t>& Data() const { return data_; }
+  // The data moved out; the stream is left empty.
+  std::vector<uint8_t> TakeData() {
+    position_ = 0;
+    return std::move(data_);
+  }
   size_t Position() const { return position_; }
   void SetPosition(size_t position) { position_ = position; }
 

@@ -1,6 +1,7 @@
 #include "ovConvUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cerrno>
 #include <cstring>
@@ -117,14 +118,23 @@ bool ContainsTextIgnoreCase(std::u16string_view text, std::u16string_view sub) {
 }
 
 std::string BytesToHex(std::span<const uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string hex;
-  hex.reserve(bytes.size() * 2);
-  for (uint8_t byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0x0F];
-  }
+  AppendHex(hex, bytes);
   return hex;
+}
+
+void AppendHex(std::string& text, std::span<const uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  // A piece at a time: a page-sized picture's text is not zeroed first.
+  std::array<char, 4096> piece;
+  for (size_t at = 0; at < bytes.size();) {
+    size_t filled = 0;
+    for (; filled < piece.size() && at < bytes.size(); ++at) {
+      piece[filled++] = kDigits[bytes[at] >> 4];
+      piece[filled++] = kDigits[bytes[at] & 0x0F];
+    }
+    text.append(piece.data(), filled);
+  }
 }
 
 std::string ReverseHexPairs(std::string_view text) {

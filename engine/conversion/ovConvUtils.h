@@ -56,6 +56,8 @@ bool ContainsTextIgnoreCase(std::u16string_view text, std::u16string_view sub);
 
 // Two upper-case hexadecimal digits per byte, high nibble first.
 std::string BytesToHex(std::span<const uint8_t> bytes);
+// The same digits appended to text.
+void AppendHex(std::string& text, std::span<const uint8_t> bytes);
 // The two-character groups in reverse order, taken from the end.
 std::string ReverseHexPairs(std::string_view text);
 

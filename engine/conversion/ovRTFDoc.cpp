@@ -120,7 +120,8 @@ void TovRTFDoc::EndDoc() {
 
 void TovRTFDoc::FinishDocument() {
   if (!outputFile_) throw TException("The document was not begun");
-  WriteBody(header_.WriteTo() + docArea_.WriteTo());
+  WriteBody(header_.WriteTo());
+  docArea_.AppendTo(bodyText_);
   pageRecords_.clear();
   ClearEngineStates();
   pageNumber_ = 0;

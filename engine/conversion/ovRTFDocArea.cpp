@@ -13,17 +13,23 @@ TovRTFSection& TovRTFDocArea::AddColumnSection(int columnCount, int spacing, std
 }
 
 std::string TovRTFDocArea::WriteTo() {
+  std::string text;
+  AppendTo(text);
+  return text;
+}
+
+void TovRTFDocArea::AppendTo(std::string& text) {
   const TovPageSettings& page = pageSettings_;
-  std::string text = std::string(kCRLF) + "\\paperw" + Twips(page.Width()) + "\\paperh" + Twips(page.Height()) +
+  text += std::string(kCRLF) + "\\paperw" + Twips(page.Width()) + "\\paperh" + Twips(page.Height()) +
                      "\\margl" + Twips(page.LeftMargin()) + "\\margr" + Twips(page.RightMargin()) + "\\margt" +
                      Twips(page.TopMargin()) + "\\margb" + Twips(page.BottomMargin()) + "\\headery" +
                      Twips(page.HeaderHeight()) + "\\footery" + Twips(page.FooterHeight()) +
                      "\\nouicompat\\lnbrkrule";
   for (const auto& section : sections_) {
     const TovPageSettings& sectionPage = section->GetPageSettings();
-    text += "\\paperw" + Twips(sectionPage.Width()) + "\\paperh" + Twips(sectionPage.Height()) + section->WriteTo();
+    text += "\\paperw" + Twips(sectionPage.Width()) + "\\paperh" + Twips(sectionPage.Height());
+    section->AppendTo(text);
   }
-  return text;
 }
 
 }  // namespace orv

@@ -20,6 +20,7 @@ class TovRTFDocArea : public TovRTFElement {
   int SectionCount() const { return static_cast<int>(sections_.size()); }
 
   std::string WriteTo() override;
+  void AppendTo(std::string& text) override;
 
  private:
   std::vector<std::unique_ptr<TovRTFSection>> sections_;

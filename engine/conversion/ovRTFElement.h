@@ -20,6 +20,9 @@ class TovRTFElement {
   // shapes 8, column break 9.
   virtual uint8_t GetElementType() const { return 0; }
   virtual std::string WriteTo() { return {}; }
+  // WriteTo's text appended to text; elements that hold pictures write them
+  // there in place, so that a page's picture is not copied from part to part.
+  virtual void AppendTo(std::string& text) { text += WriteTo(); }
 };
 
 using TovRTFElements = std::vector<std::unique_ptr<TovRTFElement>>;

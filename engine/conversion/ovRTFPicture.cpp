@@ -123,6 +123,12 @@ std::unique_ptr<TMetafile> TovRTFPicture::RenderMetafile() const {
 }
 
 std::string TovRTFPicture::PictureData() const {
+  std::string text;
+  AppendPictureData(text, 0);
+  return text;
+}
+
+void TovRTFPicture::AppendPictureData(std::string& out, size_t room) const {
   std::string text, header;
   std::vector<uint8_t> data;
   if (settings_.OutputImageFormat == TovOutputImageFormat::ifMetafile) {
@@ -137,28 +143,43 @@ std::string TovRTFPicture::PictureData() const {
       default: text = "\\wmetafile8"; break;
     }
     // Without pixels the group keeps only its format word.
-    if (!bitmap) return text;
+    if (!bitmap) {
+      out += text;
+      return;
+    }
     switch (settings_.OutputImageFormat) {
       case TovOutputImageFormat::ifJPEG: data = BitmapToJPEG(*bitmap, settings_.JPEGQuality); break;
       case TovOutputImageFormat::ifPNG: data = BitmapToPNG(*bitmap, clNone); break;
       default: header = BitmapToWMF(*bitmap, data); break;
     }
   }
-  return text + "\\picbmp\\picbpp4 " + header + BytesToHex(data) + std::string(kEndRecord);
+  text += "\\picbmp\\picbpp4 " + header;
+  out.reserve(out.size() + text.size() + data.size() * 2 + kEndRecord.size() + room);
+  out += text;
+  AppendHex(out, data);
+  out += kEndRecord;
 }
 
 std::string TovRTFPicture::WriteTo() {
+  std::string text;
+  AppendTo(text);
+  return text;
+}
+
+void TovRTFPicture::AppendTo(std::string& text) {
   std::string width = Twips(rect_.Right - rect_.Left), height = Twips(rect_.Bottom - rect_.Top);
   const char* behind = settings_.BehindText ? "1" : "0";
-  return "{\\shp{\\*\\shpinst\\shpleft" + Twips(rect_.Left) + "\\shptop" + Twips(rect_.Top) + "\\shpright" +
-         Twips(rect_.Right) + "\\shpbottom" + Twips(rect_.Bottom) +
-         "\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt" + behind +
-         "\\shpz0" + ShapeProperty("shapeType", "75") + ShapeProperty("fFlipH", "0") + ShapeProperty("fFlipV", "0") +
-         "{\\sp{\\sn pib}{\\sv{\\pict\\picw" + width + "\\pich" + height + "\\picwgoal" + width + "\\pichgoal" +
-         height + PictureData() + "}}}" + ShapeProperty("pibFlags", "2") +
-         ShapeProperty("fRecolorFillAsPicture", "0") + ShapeProperty("fUseShapeAnchor", "0") +
-         ShapeProperty("fLine", "0") + ShapeProperty("fBehindDocument", behind) +
-         ShapeProperty("fLayoutInCell", "1") + "}}";
+  const std::string tail = "}}}" + ShapeProperty("pibFlags", "2") + ShapeProperty("fRecolorFillAsPicture", "0") +
+                           ShapeProperty("fUseShapeAnchor", "0") + ShapeProperty("fLine", "0") +
+                           ShapeProperty("fBehindDocument", behind) + ShapeProperty("fLayoutInCell", "1") + "}}";
+  text += "{\\shp{\\*\\shpinst\\shpleft" + Twips(rect_.Left) + "\\shptop" + Twips(rect_.Top) + "\\shpright" +
+          Twips(rect_.Right) + "\\shpbottom" + Twips(rect_.Bottom) +
+          "\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt" + behind +
+          "\\shpz0" + ShapeProperty("shapeType", "75") + ShapeProperty("fFlipH", "0") + ShapeProperty("fFlipV", "0") +
+          "{\\sp{\\sn pib}{\\sv{\\pict\\picw" + width + "\\pich" + height + "\\picwgoal" + width + "\\pichgoal" +
+          height;
+  AppendPictureData(text, tail.size());
+  text += tail;
 }
 
 }  // namespace orv

@@ -49,8 +49,12 @@ class TovRTFPicture : public TovRTFElement {
   // The picture's format word, its data as hexadecimal text and the
   // closing "030000000000".
   std::string PictureData() const;
+  // PictureData appended to text, which is sized once for it and room more
+  // bytes: the hexadecimal text of a page-sized picture is written in place.
+  void AppendPictureData(std::string& text, size_t room) const;
 
   std::string WriteTo() override;
+  void AppendTo(std::string& text) override;
 
  private:
   TovImageSettings settings_;

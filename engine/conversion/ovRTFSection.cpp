@@ -3,16 +3,16 @@
 namespace orv {
 namespace {
 
-std::string ElementsText(const TovRTFElements& elements) {
-  std::string text;
-  for (const auto& element : elements) text += element->WriteTo();
-  return text;
+void AppendElements(std::string& text, const TovRTFElements& elements) {
+  for (const auto& element : elements) element->AppendTo(text);
 }
 
 // A page header or footer group; nothing when the list is missing or empty.
-std::string BandText(const std::unique_ptr<TovRTFElements>& band, std::string_view word) {
-  if (!band || band->empty()) return {};
-  return "{\\" + std::string(word) + ElementsText(*band) + "}" + std::string(kCRLF);
+void AppendBand(std::string& text, const std::unique_ptr<TovRTFElements>& band, std::string_view word) {
+  if (!band || band->empty()) return;
+  text += "{\\" + std::string(word);
+  AppendElements(text, *band);
+  text += "}" + std::string(kCRLF);
 }
 
 }  // namespace
@@ -68,11 +68,17 @@ std::string TovRTFSection::Opening() const {
 }
 
 std::string TovRTFSection::WriteTo() {
-  std::string text = Opening();
-  text += BandText(header_, "header");
-  text += ElementsText(body_);
-  text += BandText(footer_, "footer");
-  return text + "\\sect" + std::string(kCRLF) + "}";
+  std::string text;
+  AppendTo(text);
+  return text;
+}
+
+void TovRTFSection::AppendTo(std::string& text) {
+  text += Opening();
+  AppendBand(text, header_, "header");
+  AppendElements(text, body_);
+  AppendBand(text, footer_, "footer");
+  text += "\\sect" + std::string(kCRLF) + "}";
 }
 
 }  // namespace orv

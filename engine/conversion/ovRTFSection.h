@@ -36,6 +36,7 @@ class TovRTFSection : public TovRTFElement {
   int ColumnCount() const { return columnCount_; }
 
   std::string WriteTo() override;
+  void AppendTo(std::string& text) override;
 
  private:
   std::string Opening() const;

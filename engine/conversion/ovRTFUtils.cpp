@@ -193,7 +193,7 @@ std::vector<uint8_t> BitmapToPNG(const TBitmap& bitmap, TColor transparentColor)
   }
   WriteChunk(png, "IDAT", rest);
   WriteChunk(png, "IEND", {});
-  return png.Data();
+  return png.TakeData();
 }
 
 std::vector<uint8_t> BitmapToJPEG(const TBitmap& bitmap, int quality) {

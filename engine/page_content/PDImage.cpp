@@ -369,7 +369,7 @@ std::unique_ptr<TBitmap> TovPDImage::RGBBitmap() {
   if (n == 1) {
     // One component (grey, indexed, separation): the samples index a palette
     // of each value's colour, looked up once; a third of the bytes of RGB.
-    auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf8bit);
+    auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf8bit, TBitmapFill::Zero);
     bitmap->SetPalette(SampleColors(map));
     for (int32_t y = 0; y < GetHeight(); ++y) {
       std::span<const uint8_t> row = rows.ReadRow();
@@ -377,7 +377,7 @@ std::unique_ptr<TBitmap> TovPDImage::RGBBitmap() {
     }
     return bitmap;
   }
-  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf24bit);
+  auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf24bit, TBitmapFill::Zero);
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
     std::span<uint8_t> line = bitmap->ScanLine(y);

@@ -9,7 +9,7 @@ namespace orv {
 TovPDImageStream::TovPDImageStream(TovStream* source, int32_t width, int32_t components, int32_t bits)
     : source_(source), bits_(bits), samplesPerRow_(static_cast<size_t>(width) * static_cast<size_t>(components)) {
   raw_.resize((samplesPerRow_ * static_cast<size_t>(bits_) + 7) / 8);
-  row_.resize(bits_ == 1 ? (samplesPerRow_ + 7) / 8 * 8 : samplesPerRow_);
+  if (bits_ != 8) row_.resize(bits_ == 1 ? (samplesPerRow_ + 7) / 8 * 8 : samplesPerRow_);
 }
 
 void TovPDImageStream::Reset() {
@@ -17,17 +17,20 @@ void TovPDImageStream::Reset() {
 }
 
 std::span<const uint8_t> TovPDImageStream::ReadRow() {
-  // Byte by byte: the window of an inline image answers no block reads.
   size_t got = 0;
-  for (int32_t byte; got < raw_.size() && source_ && (byte = source_->GetChar()) >= 0; ++got) {
-    raw_[got] = static_cast<uint8_t>(byte);
+  if (source_) {
+    // A block read first; the window of an inline image answers none, so
+    // what it leaves comes byte by byte.
+    got = static_cast<size_t>(std::max(0, source_->ReadBuffer(raw_.data(), static_cast<int32_t>(raw_.size()))));
+    for (int32_t byte; got < raw_.size() && (byte = source_->GetChar()) >= 0; ++got) {
+      raw_[got] = static_cast<uint8_t>(byte);
+    }
   }
   std::fill(raw_.begin() + static_cast<std::ptrdiff_t>(got), raw_.end(), 0);
+  if (bits_ == 8) return {raw_.data(), samplesPerRow_};
   const uint32_t mask = (1u << std::min(bits_, 8)) - 1;
   for (size_t i = 0; i < row_.size(); ++i) {
-    if (bits_ == 8) {
-      row_[i] = raw_[i];
-    } else if (bits_ == 16) {
+    if (bits_ == 16) {
       row_[i] = raw_[2 * i];
     } else {
       // 1, 2 and 4 bits divide a byte, so no sample straddles two.

@@ -29,7 +29,8 @@ class TovPDImageStream : public TovObject {
   int32_t bits_;
   size_t samplesPerRow_;
   std::vector<uint8_t> raw_;
-  // For 1-bit images rounded up to whole bytes, as the packed rows hold them.
+  // Unpacked samples (8-bit rows are served from raw_); for 1-bit images
+  // rounded up to whole bytes, as the packed rows hold them.
   std::vector<uint8_t> row_;
 };
 

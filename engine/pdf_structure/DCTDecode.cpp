@@ -38,6 +38,10 @@ int32_t Bounded(int64_t value) {
 
 uint8_t Clip(int64_t value) { return static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255)); }
 
+// A pass over eight values of which only the first is non-zero: all eight
+// become this.
+int64_t DcPass(int64_t dc) { return (kSqrt2 * dc + 512) >> 10; }
+
 // One 8-point pass of the Loeffler-Ligtenberg-Moschytz inverse DCT over
 // p[0], p[stride], ... Each pass scales by 4 sqrt(2) x 16 / 8: rows and
 // columns together by 32, which TransformBlock divides out once.
@@ -46,7 +50,7 @@ void Idct8(int64_t* p, int32_t stride) {
   bool acZero = true;
   for (int i = 1; i < 8; ++i) acZero = acZero && at(i) == 0;
   if (acZero) {
-    const int64_t dc = (kSqrt2 * at(0) + 512) >> 10;
+    const int64_t dc = DcPass(at(0));
     for (int i = 0; i < 8; ++i) at(i) = dc;
     return;
   }
@@ -103,13 +107,20 @@ constexpr int kFractionBits = 6;
 
 // Dequantises a block of row-major coefficients and transforms it into samples.
 std::array<uint8_t, 64> TransformBlock(const int32_t* coefficients, const std::array<uint16_t, 64>& quant) {
+  constexpr int kShift = 8 + kFractionBits;
+  const auto sample = [](int64_t value) { return Clip(((value + (int64_t{1} << (kShift - 1))) >> kShift) + 128); };
+  std::array<uint8_t, 64> samples;
+  const int64_t dc = int64_t{Bounded(int64_t{coefficients[0]} * quant[0])} << kFractionBits;
+  if (std::all_of(coefficients + 1, coefficients + 64, [](int32_t value) { return value == 0; })) {
+    // Both passes take their flat shortcut: one value for the whole block.
+    samples.fill(sample(DcPass(DcPass(dc))));
+    return samples;
+  }
   std::array<int64_t, 64> work;
   for (int i = 0; i < 64; ++i) work[i] = int64_t{Bounded(int64_t{coefficients[i]} * quant[i])} << kFractionBits;
   for (int row = 0; row < 8; ++row) Idct8(&work[row * 8], 1);
   for (int column = 0; column < 8; ++column) Idct8(&work[column], 8);
-  constexpr int kShift = 8 + kFractionBits;
-  std::array<uint8_t, 64> samples;
-  for (int i = 0; i < 64; ++i) samples[i] = Clip(((work[i] + (int64_t{1} << (kShift - 1))) >> kShift) + 128);
+  for (int i = 0; i < 64; ++i) samples[i] = sample(work[i]);
   return samples;
 }
 
@@ -145,6 +156,11 @@ bool TovDCTDecode::SkipBytes(int32_t count) {
 // The next marker code: bytes up to a 0xFF and fill 0xFF bytes are skipped,
 // a 0 after 0xFF is stuffing inside entropy-coded data.
 int32_t TovDCTDecode::NextMarker() {
+  if (heldMarker_ >= 0) {
+    const int32_t marker = heldMarker_;
+    heldMarker_ = -1;
+    return marker;
+  }
   for (;;) {
     int32_t c;
     do {
@@ -265,11 +281,29 @@ bool TovDCTDecode::ReadHuffmanTables() {
       code = (code + table.count[length]) * 2;
       symbol += table.count[length];
     }
+    FillLookup(table);
     auto& tables = (classAndIndex & 0x10) != 0 ? acTables_ : dcTables_;
     tables[static_cast<size_t>(classAndIndex & 15)] = table;
     remaining -= 17 + total;
   }
   return true;
+}
+
+// The codes ReadSymbol's bit-by-bit search finds first, by their leading
+// kLookupBits bits (the overlapping codes of a damaged table included).
+void TovDCTDecode::FillLookup(THuffmanTable& table) {
+  for (int32_t length = 1; length <= kLookupBits; ++length) {
+    const int32_t shift = kLookupBits - length;
+    for (int32_t offset = 0; offset < table.count[length]; ++offset) {
+      const int32_t code = table.firstCode[length] + offset;
+      if (code >= (1 << length)) break;
+      const auto entry = static_cast<uint16_t>(length << 8 | table.symbols[table.firstSymbol[length] + offset]);
+      for (int32_t low = 0; low < (1 << shift); ++low) {
+        uint16_t& slot = table.lookup[static_cast<size_t>(code << shift | low)];
+        if (slot == 0) slot = entry;
+      }
+    }
+  }
 }
 
 bool TovDCTDecode::ReadQuantTables() {
@@ -402,6 +436,7 @@ bool TovDCTDecode::SetUpImage() {
 
 void TovDCTDecode::Reset() {
   Source().Reset();
+  heldMarker_ = -1;
   progressive_ = interleaved_ = frameRead_ = false;
   ended_ = true;
   width_ = height_ = 0;
@@ -434,6 +469,7 @@ void TovDCTDecode::DecodeWholeImage() {
 
 void TovDCTDecode::Restart() {
   bitCount_ = 0;
+  bitsStopped_ = false;
   restartCounter_ = restartInterval_;
   for (TComponent& c : components_) c.prevDC = 0;
   eobRun_ = 0;
@@ -450,26 +486,48 @@ bool TovDCTDecode::HandleRestart() {
   return true;
 }
 
-// One bit of entropy-coded data; -1 at a marker or the end of the data.
-int32_t TovDCTDecode::ReadBit() {
-  if (bitCount_ == 0) {
+// Tops the bit buffer up with entropy-coded bytes (0xFF 0x00 is a 0xFF);
+// stops at a marker, which it holds, or at the end of the data.
+void TovDCTDecode::FillBits() {
+  while (bitCount_ <= 56 && !bitsStopped_) {
     const int32_t c = ReadByte();
-    if (c < 0) return -1;
     if (c == 0xFF) {
       int32_t next;
       do {
         next = ReadByte();
       } while (next == 0xFF);
-      if (next != 0) return -1;
+      if (next != 0) {
+        heldMarker_ = next;
+        bitsStopped_ = true;
+        return;
+      }
+    } else if (c < 0) {
+      bitsStopped_ = true;
+      return;
     }
-    bitBuffer_ = c;
-    bitCount_ = 8;
+    bitBuffer_ = bitBuffer_ << 8 | static_cast<uint64_t>(c);
+    bitCount_ += 8;
+  }
+}
+
+// One bit of entropy-coded data; -1 at a marker or the end of the data.
+int32_t TovDCTDecode::ReadBit() {
+  if (bitCount_ == 0) FillBits();
+  if (bitCount_ == 0) {
+    heldMarker_ = -1;  // read past
+    return -1;
   }
   --bitCount_;
-  return (bitBuffer_ >> bitCount_) & 1;
+  return static_cast<int32_t>((bitBuffer_ >> bitCount_) & 1);
 }
 
 int32_t TovDCTDecode::ReadBits(int32_t count) {
+  if (bitCount_ < count) FillBits();
+  if (bitCount_ >= count) {
+    bitCount_ -= count;
+    return static_cast<int32_t>((bitBuffer_ >> bitCount_) & ((uint64_t{1} << count) - 1));
+  }
+  // Fewer bits before the marker: read up to it, and past it, as ever.
   int32_t value = 0;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t bit = ReadBit();
@@ -488,6 +546,15 @@ int32_t TovDCTDecode::ReadAmplitude(int32_t size) {
 }
 
 int32_t TovDCTDecode::ReadSymbol(const THuffmanTable& table) {
+  if (bitCount_ < kLookupBits) FillBits();
+  if (bitCount_ >= kLookupBits) {
+    const uint16_t entry = table.lookup[(bitBuffer_ >> (bitCount_ - kLookupBits)) & ((1u << kLookupBits) - 1)];
+    if (entry != 0) {
+      bitCount_ -= entry >> 8;
+      return entry & 0xFF;
+    }
+  }
+  // Longer codes, and codes near a marker, bit by bit.
   int32_t code = 0;
   for (int32_t length = 1; length <= 16; ++length) {
     const int32_t bit = ReadBit();
@@ -687,6 +754,10 @@ void TovDCTDecode::PlaceBlock(TComponent& c, const TBlock& coefficients, int32_t
   for (int32_t j = 0; j < 8; ++j) {
     for (int32_t dy = 0; dy < sy; ++dy) {
       uint8_t* row = &c.plane[static_cast<size_t>(y0 + j * sy + dy) * bufferWidth_ + x0];
+      if (sx == 1) {
+        std::copy_n(&samples[static_cast<size_t>(j) * 8], 8, row);
+        continue;
+      }
       for (int32_t i = 0; i < 8; ++i) std::fill_n(row + i * sx, sx, samples[j * 8 + i]);
     }
   }
@@ -751,30 +822,60 @@ void TovDCTDecode::ConvertColours(int32_t rows) {
   }
 }
 
-int32_t TovDCTDecode::NextSample(bool advance) {
-  if (ended_ || outY_ >= height_) return -1;
+// True when the output position is on a decoded row; decodes the next MCU
+// row when the rows held are used up.
+bool TovDCTDecode::HaveRow() {
+  if (ended_ || outY_ >= height_) return false;
   if (planeRow_ >= planeRows_) {
     if (!ReadMcuRow()) {
       ended_ = true;
-      return -1;
+      return false;
     }
     planeRow_ = 0;
   }
-  const TComponent& c = components_[static_cast<size_t>(outComponent_)];
-  const int32_t sample = c.plane[static_cast<size_t>(planeRow_) * bufferWidth_ + outX_];
-  if (advance && ++outComponent_ == static_cast<int32_t>(components_.size())) {
-    outComponent_ = 0;
-    if (++outX_ == width_) {
-      outX_ = 0;
-      ++outY_;
-      ++planeRow_;
-    }
-  }
-  return sample;
+  return true;
 }
 
-int32_t TovDCTDecode::LookChar() { return NextSample(false); }
+// Up to n samples of the current row from the output position on.
+int32_t TovDCTDecode::CopyRowSamples(uint8_t* buffer, int32_t n) {
+  const size_t rowStart = static_cast<size_t>(planeRow_) * bufferWidth_;
+  const int32_t components = static_cast<int32_t>(components_.size());
+  int32_t count = 0;
+  if (components == 1) {
+    count = std::min(n, width_ - outX_);
+    std::copy_n(&components_[0].plane[rowStart + outX_], count, buffer);
+    outX_ += count;
+  } else {
+    for (; count < n && outX_ < width_; ++count) {
+      buffer[count] = components_[static_cast<size_t>(outComponent_)].plane[rowStart + outX_];
+      if (++outComponent_ == components) {
+        outComponent_ = 0;
+        ++outX_;
+      }
+    }
+  }
+  if (outX_ == width_) {
+    outX_ = 0;
+    ++outY_;
+    ++planeRow_;
+  }
+  return count;
+}
 
-int32_t TovDCTDecode::GetChar() { return NextSample(true); }
+int32_t TovDCTDecode::ReadBuffer(uint8_t* buffer, int32_t n) {
+  int32_t count = 0;
+  while (count < n && HaveRow()) count += CopyRowSamples(buffer + count, n - count);
+  return count;
+}
+
+int32_t TovDCTDecode::LookChar() {
+  if (!HaveRow()) return -1;
+  return components_[static_cast<size_t>(outComponent_)].plane[static_cast<size_t>(planeRow_) * bufferWidth_ + outX_];
+}
+
+int32_t TovDCTDecode::GetChar() {
+  uint8_t sample = 0;
+  return ReadBuffer(&sample, 1) == 1 ? sample : -1;
+}
 
 }  // namespace orv

@@ -28,6 +28,7 @@ class TovDCTDecode : public TovDecode {
   void Reset() override;
   int32_t LookChar() override;
   int32_t GetChar() override;
+  int32_t ReadBuffer(uint8_t* buffer, int32_t n) override;
   int64_t GetPos() override;
 
  private:
@@ -45,11 +46,16 @@ class TovDCTDecode : public TovDecode {
     std::vector<int32_t> coefficients;  // progressive and multi-scan images
     std::vector<uint8_t> plane;         // samples at full resolution
   };
+  // Codes of up to this many bits are decoded by one table look-up.
+  static constexpr int32_t kLookupBits = 9;
   struct THuffmanTable {
     std::array<int32_t, 17> firstCode{};
     std::array<int32_t, 17> firstSymbol{};
     std::array<int32_t, 17> count{};
     std::array<uint8_t, 256> symbols{};
+    // By the next kLookupBits bits: length << 8 | symbol of the code they
+    // begin with, 0 where that code is longer.
+    std::array<uint16_t, 1 << kLookupBits> lookup{};
   };
   using TBlock = std::array<int32_t, 64>;
 
@@ -61,6 +67,7 @@ class TovDCTDecode : public TovDecode {
   bool ReadHeader();
   bool ReadFrame(bool progressive);
   bool ReadHuffmanTables();
+  static void FillLookup(THuffmanTable& table);
   bool ReadQuantTables();
   bool ReadRestartInterval();
   bool ReadScanHeader();
@@ -70,6 +77,7 @@ class TovDCTDecode : public TovDecode {
   bool SetUpImage();
   void DecodeWholeImage();
 
+  void FillBits();
   int32_t ReadBit();
   int32_t ReadBits(int32_t count);
   int32_t ReadAmplitude(int32_t size);
@@ -88,7 +96,8 @@ class TovDCTDecode : public TovDecode {
   void PlaceBlock(TComponent& c, const TBlock& coefficients, int32_t bx, int32_t by);
   bool ReadMcuRow();
   void ConvertColours(int32_t rows);
-  int32_t NextSample(bool advance);
+  bool HaveRow();
+  int32_t CopyRowSamples(uint8_t* buffer, int32_t n);
 
   TovStream* source_;
   int32_t colorTransformParameter_;
@@ -119,8 +128,13 @@ class TovDCTDecode : public TovDecode {
   int32_t restartCounter_ = 0;
   int32_t expectedRestart_ = 0xD0;
   int32_t eobRun_ = 0;
-  int32_t bitBuffer_ = 0;
+  // Entropy-coded bits read ahead, up to the next marker. A marker met is
+  // held for NextMarker; a bit read past it drops it, so that a damaged scan
+  // ends, and the next header is found, where reading byte by byte would.
+  uint64_t bitBuffer_ = 0;
   int32_t bitCount_ = 0;
+  bool bitsStopped_ = false;  // a marker or the end of the data was met
+  int32_t heldMarker_ = -1;
   // Output position; planeRow_ is the row inside the decoded rows held.
   int32_t outComponent_ = 0;
   int32_t outX_ = 0;

@@ -16,6 +16,8 @@ class TovDecodeBase : public TovObject {
   virtual int32_t LookChar() = 0;
   // Next decoded byte; -1 at the end of the data.
   virtual int32_t GetChar() = 0;
+  // Up to n decoded bytes into buffer; fewer only at the end of the data.
+  virtual int32_t ReadBuffer(uint8_t* buffer, int32_t n) = 0;
   virtual int64_t GetPos() = 0;
   // Next byte before a predictor stage.
   virtual int32_t GetRawChar() = 0;
@@ -30,6 +32,8 @@ class TovDecode : public TovDecodeBase {
  public:
   int32_t LookChar() override { return 0; }
   int32_t GetChar() override { return 0; }
+  // Byte by byte through GetChar.
+  int32_t ReadBuffer(uint8_t* buffer, int32_t n) override;
   int64_t GetPos() override { return -1; }
   int32_t GetRawChar() override { return -1; }
   void Reset() override {}

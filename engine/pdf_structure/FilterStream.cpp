@@ -8,6 +8,10 @@ int32_t TovFilterStream::LookChar() { return decoder_ ? decoder_->LookChar() : -
 
 int32_t TovFilterStream::GetChar() { return decoder_ ? decoder_->GetChar() : -1; }
 
+int32_t TovFilterStream::ReadBuffer(uint8_t* buffer, int32_t n) {
+  return decoder_ ? decoder_->ReadBuffer(buffer, n) : 0;
+}
+
 int32_t TovFilterStream::GetRawChar() { return decoder_ ? decoder_->GetRawChar() : -1; }
 
 void TovFilterStream::Reset() {

@@ -24,6 +24,7 @@ class TovFilterStream : public TovStream {
  public:
   int32_t LookChar() override;
   int32_t GetChar() override;
+  int32_t ReadBuffer(uint8_t* buffer, int32_t n) override;
   int32_t GetRawChar() override;
   void Reset() override;
   int64_t GetPos() override;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+#include <vector>
+
 #include "Exception.h"
 
 namespace orv {
@@ -25,6 +28,32 @@ TEST(TovExtMemStream, WritesBigEndianAndReadsBack) {
   EXPECT_EQ(stream.Data().size(), expected.size());
   stream.SetPosition(stream.Data().size());
   EXPECT_EQ(stream.ReadByte(), -1);
+}
+
+struct TWriteBytesCase {
+  size_t position;
+  size_t count;
+  const char* why;
+};
+
+// WriteBytes copies whole spans; it leaves what WriteByte leaves byte by byte.
+TEST(TovExtMemStream, WriteBytesIsWriteByteRepeated) {
+  const TWriteBytesCase cases[] = {
+      {0, 3, "inside the data"},  {4, 4, "over the end"},      {6, 2, "at the end"},
+      {9, 2, "past the end"},     {2, 0, "nothing"},          {0, 10, "over all of it"},
+  };
+  const std::vector<uint8_t> values = {10, 11, 12, 13, 14, 15, 16, 17, 18, 19};
+  for (const TWriteBytesCase& c : cases) {
+    TovExtMemStream blocks, bytes;
+    for (TovExtMemStream* stream : {&blocks, &bytes}) {
+      stream->WriteChars("abcdef");
+      stream->SetPosition(c.position);
+    }
+    blocks.WriteBytes(std::span(values).first(c.count));
+    for (size_t i = 0; i < c.count; ++i) bytes.WriteByte(values[i]);
+    EXPECT_EQ(blocks.Data(), bytes.Data()) << c.why;
+    EXPECT_EQ(blocks.Position(), bytes.Position()) << c.why;
+  }
 }
 
 TEST(TovComponent, AboutAndVersionIgnoreSetters) {

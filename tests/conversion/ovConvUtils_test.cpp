@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "Exception.h"
 #include "ScreenGuard.h"
 
@@ -48,6 +52,18 @@ TEST(TextFunctions, ReplaceTextIgnoreCase) {
 TEST(HexText, BytesToHexAndReversedPairs) {
   const uint8_t bytes[] = {0x0F, 0xA0};
   EXPECT_EQ(BytesToHex(bytes), "0FA0");
+  // Written a piece at a time: a picture longer than a piece, after text.
+  std::vector<uint8_t> picture(5000);
+  std::string expected = "{\\pict ";
+  for (size_t i = 0; i < picture.size(); ++i) {
+    picture[i] = static_cast<uint8_t>(i * 7);
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", picture[i]);
+    expected += pair;
+  }
+  std::string text = "{\\pict ";
+  AppendHex(text, picture);
+  EXPECT_EQ(text, expected);
   EXPECT_EQ(ReverseHexPairs("AABBCC"), "CCBBAA");
   EXPECT_EQ(ReverseHexPairs("ABC"), "BC");
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "DCTStream.h"
 #include "FilterTestHelpers.h"
 #include "Limits.h"
@@ -155,6 +159,125 @@ TEST(DCTDecodeTest, LookCharDoesNotAdvanceAndTheStreamKeepsItsSource) {
   EXPECT_EQ(stream.GetSource(), source.get());
   EXPECT_EQ(stream.GetKind(), TovStreamKind::DCT);
   EXPECT_EQ(stream.GetLength(), 0);
+}
+
+// Entropy data for TwoLevelDcTable: each block a random DC difference of
+// 0 or +-1 and an end of block; never eight 1 bits in a row, so no stuffing.
+std::string RandomDcBlocks(int blocks) {
+  filtertest::TCodeWriter writer;
+  uint32_t state = 12345;
+  const auto next = [&state] { return (state = state * 1103515245 + 12345) >> 16; };
+  for (int i = 0; i < blocks; ++i) {
+    if (next() % 3 == 0) {
+      writer.Put(0, 1);
+    } else {
+      writer.Put(1, 1);
+      writer.Put(static_cast<int>(next() % 2), 1);
+    }
+    writer.Put(0, 1);
+  }
+  return writer.Bytes();
+}
+
+std::string ReadInChunks(TovStream& stream, int32_t chunk) {
+  stream.Reset();
+  std::string out;
+  std::vector<uint8_t> buffer(static_cast<size_t>(chunk));
+  for (int32_t got; (got = stream.ReadBuffer(buffer.data(), chunk)) > 0;) {
+    out.append(buffer.begin(), buffer.begin() + got);
+  }
+  return out;
+}
+
+struct TBlockReadCase {
+  std::string frame;
+  std::string scan;
+  int blocks;
+  bool truncated;
+  const char* why;
+};
+
+// Block reads copy the decoded rows; they give what GetChar gives one sample
+// at a time, whatever the size of the reads.
+TEST(DCTDecodeTest, BlockReadsGiveTheSamplesOfByteReads) {
+  const std::string threeComponents = "FFC0 0011 08 001D 001E 03 01 22 00 02 11 00 03 11 00";
+  const std::string threeScan = "FFDA 000C 03 01 00 02 00 03 00 00 3F 00";
+  const TBlockReadCase cases[] = {
+      {"FFC0 000B 08 0018 0018 01 01 11 00", "FFDA 0008 01 01 00 00 3F 00", 9, false, "one component"},
+      {threeComponents, threeScan, 24, false, "YCbCr, luminance sampled 2 x 2, width and height not whole MCUs"},
+      {threeComponents, threeScan, 24, true, "YCbCr whose data stops in the second MCU row"},
+      {"FFC0 0014 08 0008 0010 04 01 11 00 02 11 00 03 11 00 04 11 00",
+       "FFDA 000E 04 01 00 02 00 03 00 04 00 00 3F 00", 8, false, "four components"},
+  };
+  for (const TBlockReadCase& c : cases) {
+    TJpegParts parts;
+    parts.frame = c.frame;
+    parts.scan = c.scan;
+    parts.dcTable = "FFC4 0015 00 02000000000000000000000000000000 00 01";
+    std::string data = RandomDcBlocks(c.blocks);
+    if (c.truncated) data.resize(data.size() * 2 / 3);
+    TovDCTStream stream(MemorySource(Hex(parts.soi + parts.dqt + parts.frame + parts.dcTable + parts.acTable +
+                                         parts.scan) + data + Hex(parts.eoi)),
+                        -1);
+    const std::string byBytes = ReadAll(stream);
+    EXPECT_NE(std::adjacent_find(byBytes.begin(), byBytes.end(), std::not_equal_to<>()), byBytes.end())
+        << c.why << ": samples that differ show the order";
+    for (int32_t chunk : {1, 5, 47, 4096}) {
+      EXPECT_EQ(ReadInChunks(stream, chunk), byBytes) << c.why << ", reads of " << chunk;
+    }
+  }
+}
+
+struct TCodeLengthCase {
+  int size;       // DC difference category
+  int amplitude;  // its size bits
+  bool restarts;  // an RST marker after each block
+  const char* why;
+};
+
+// Three blocks whose DC code, in a table of that one code, is length zero bits.
+std::string ThreeBlocksWithCodeLength(int length, const TCodeLengthCase& c) {
+  TJpegParts parts;
+  parts.frame = "FFC0 000B 08 0008 0018 01 01 11 00";
+  std::string counts(32, '0');
+  counts[static_cast<size_t>(2 * length - 1)] = '1';
+  char symbol[3];
+  std::snprintf(symbol, sizeof symbol, "%02X", c.size);
+  parts.dcTable = "FFC4 0014 00 " + counts + symbol;
+  if (c.restarts) parts.extra = "FFDD 0004 0001";
+  std::string data;
+  filtertest::TCodeWriter writer;
+  for (int block = 0; block < 3; ++block) {
+    writer.Put(0, length);
+    writer.Put(c.amplitude, c.size);
+    writer.Put(0, 1);  // end of block
+    if (c.restarts && block < 2) {
+      data += writer.Bytes() + Hex("FF") + static_cast<char>(0xD0 + block);
+      writer = filtertest::TCodeWriter{};
+    }
+  }
+  data += writer.Bytes();
+  return Hex(parts.soi + parts.dqt + parts.frame + parts.dcTable + parts.acTable + parts.extra + parts.scan) + data +
+         Hex(parts.eoi);
+}
+
+// Codes up to nine bits are looked up in a table, longer ones read bit by
+// bit: a code decodes alike at every length, next to markers too.
+TEST(DCTDecodeTest, CodesOfEveryLengthDecodeAlike) {
+  const TCodeLengthCase cases[] = {
+      {0, 0, false, "no amplitude bits"},
+      {5, 0x1A, false, "a positive difference"},
+      {4, 0x3, false, "a negative difference"},
+      {5, 0x1A, true, "restart markers after unaligned bits"},
+      {11, 0x432, false, "eleven amplitude bits"},
+  };
+  for (const TCodeLengthCase& c : cases) {
+    const std::string shortest = Decode(ThreeBlocksWithCodeLength(1, c));
+    EXPECT_EQ(shortest.size(), 192u) << c.why;
+    for (int length : {8, 9, 10, 16}) {
+      EXPECT_EQ(Decode(ThreeBlocksWithCodeLength(length, c)), shortest) << c.why << ", " << length << " bits";
+    }
+  }
 }
 
 TEST(DCTDecodeTest, MissingSourceIsAnInvalidStream) {
