@@ -3,7 +3,9 @@
 
 Inputs are made here, at run time:
 - scanned pages: a 600 dpi letter page of text drawn by ImageMagick, stored one-bit CCITT G4 (tiff2pdf),
-  8-bit grey JPEG (tiff2pdf -j) and, as a ten-page document, G4 again;
+  8-bit grey JPEG (tiff2pdf -j), JBIG2 (the page's G4 data as the MMR-coded generic region of an embedded
+  JBIG2 stream, checked by jbig2dec against the G4 page's pixels) and, as a ten-page document, G4 again;
+  a 2480 x 1748 G4 page at 300 dpi; a 40000 x 512 grey JPEG strip (drawn in tiles, coded by cjpeg);
 - object streams: a generated PDF whose pages take their objects alternately from two object streams;
 - text pages: a groff man page set as PDF.
 The engine program converts each file; `pdftotext -layout` is the peer (for the object-stream file
@@ -12,29 +14,145 @@ the engine-to-peer ratios of wall and CPU time (user and system).
 
 usage: engine_costs.py [--engine PATH] [--pdfi PATH] [--pages N] [--timeout S] [--work DIR]
 """
-import argparse, os, subprocess, sys, zlib
+import argparse, os, struct, subprocess, sys, zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_vs_peers import ROOT, engine_argv, in_work_folder, timed  # noqa: E402
 
 LETTER_600DPI = (5100, 6600)
+HALF_A4_300DPI = (2480, 1748)
+STRIP = (40000, 512)
+STRIP_TILE_WIDTH = 10000  # ImageMagick's policy refuses pictures above 16K pixels a side
 
 
 def run(argv):
     subprocess.run(argv, check=True, capture_output=True)
 
 
-def text_page_image(work):
-    """A letter page at 600 dpi with lines of text, as a one-bit TIFF."""
-    path = os.path.join(work, "scan.tif")
-    width, height = LETTER_600DPI
+def text_lines(size, dpi, text):
+    """ImageMagick arguments drawing lines of 10 pt text down a page of size pixels at dpi."""
+    left, top, step = dpi // 2, dpi * 2 // 3, dpi // 6
     draw = []
-    for line in range(60):
-        draw += ["-annotate", f"+300+{400 + line * 100}",
-                 f"Line {line}: the quick brown fox jumps over the lazy dog, scanned at six hundred dots."]
-    run(["convert", "-size", f"{width}x{height}", "xc:white", "-density", "600", "-units", "PixelsPerInch",
-         "-fill", "black", "-pointsize", "10", *draw, "-monochrome", "-compress", "Group4", path])
+    for line in range((size[1] - top - dpi // 3) // step):
+        draw += ["-annotate", f"+{left}+{top + line * step}", f"Line {line}: {text}"]
+    return ["-size", f"{size[0]}x{size[1]}", "xc:white", "-density", str(dpi), "-units", "PixelsPerInch",
+            "-fill", "black", "-pointsize", "10", *draw]
+
+
+def text_page_image(work, name="scan", size=LETTER_600DPI, dpi=600):
+    """A page of lines of text, as a one-bit G4 TIFF."""
+    path = os.path.join(work, name + ".tif")
+    text = "the quick brown fox jumps over the lazy dog, scanned at six hundred dots."
+    run(["convert", *text_lines(size, dpi, text), "-monochrome", "-compress", "Group4", path])
     return path
+
+
+def tiff_strip(path):
+    """The width, height and data of a one-strip TIFF's first picture."""
+    with open(path, "rb") as f:
+        data = f.read()
+    order = {b"II": "<", b"MM": ">"}[data[:2]]
+    (ifd,) = struct.unpack_from(order + "I", data, 4)
+    (count,) = struct.unpack_from(order + "H", data, ifd)
+    tags = {}
+    for entry in range(ifd + 2, ifd + 2 + 12 * count, 12):
+        tag, kind, values = struct.unpack_from(order + "HHI", data, entry)
+        if values == 1:
+            tags[tag] = struct.unpack_from(order + ("H" if kind == 3 else "I"), data, entry + 8)[0]
+    width, height, offset, length = (tags.get(t) for t in (256, 257, 273, 279))
+    if None in (width, height, offset, length) or tags.get(266, 1) != 1:
+        sys.exit(f"{path}: not a one-strip picture with its bits most significant first")
+    return width, height, data[offset:offset + length]
+
+
+def jbig2_segment(number, kind, data):
+    """A segment of page 1 that refers to no other segment."""
+    return struct.pack(">IBBBI", number, kind, 0, 1, len(data)) + data
+
+
+def jbig2_from_g4(width, height, dpi, g4):
+    """An embedded JBIG2 stream whose page is one immediate lossless generic region coded MMR.
+    MMR region data is T.6 data whose 0 bits are white; the region's length is known, so the G4 data's
+    end-of-facsimile-block and padding to a byte may stay."""
+    page_information, immediate_lossless_generic_region, end_of_page = 48, 39, 49
+    eventually_lossless, mmr = 0x01, 0x01
+    dots_per_metre = round(dpi / 0.0254)
+    page = struct.pack(">IIIIBH", width, height, dots_per_metre, dots_per_metre, eventually_lossless, 0)
+    region = struct.pack(">IIIIBB", width, height, 0, 0, 0, mmr) + g4
+    return (jbig2_segment(0, page_information, page) + jbig2_segment(1, immediate_lossless_generic_region, region)
+            + jbig2_segment(2, end_of_page, b""))
+
+
+def picture_page_pdf(path, width, height, dpi, picture, data):
+    """A one-page PDF showing one picture at dpi; picture holds the image dictionary's entries."""
+    points = (width * 72 / dpi, height * 72 / dpi)
+    content = f"q {points[0]:.2f} 0 0 {points[1]:.2f} 0 0 cm /Im0 Do Q".encode()
+    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
+               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+               f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {points[0]:.2f} {points[1]:.2f}] "
+               "/Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>".encode(),
+               f"<< /Type /XObject /Subtype /Image /Width {width} /Height {height} {picture} /Length {len(data)} >>\n"
+               "stream\n".encode() + data + b"\nendstream",
+               f"<< /Length {len(content)} >>\nstream\n".encode() + content + b"\nendstream"]
+    out = bytearray(b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")
+    offsets = []
+    for number, body in enumerate(objects, 1):
+        offsets.append(len(out))
+        out.extend(f"{number} 0 obj\n".encode() + body + b"\nendobj\n")
+    start = len(out)
+    out.extend(f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode())
+    out.extend(b"".join(f"{offset:010d} 00000 n \n".encode() for offset in offsets))
+    out.extend(f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{start}\n%%EOF\n".encode())
+    with open(path, "wb") as f:
+        f.write(out)
+    return path
+
+
+def pbm_pixels(path):
+    """A raw PBM's rows with the bits past each row's end cleared (decoders fill them differently)."""
+    with open(path, "rb") as f:
+        magic, width, height, data = f.read().split(maxsplit=3)
+    stride, width = (int(width) + 7) // 8, int(width)
+    tail = (0xff << (-width % 8)) & 0xff
+    return magic, width, [data[row:row + stride - 1] + bytes([data[row + stride - 1] & tail])
+                          for row in range(0, int(height) * stride, stride)]
+
+
+def jbig2_pdf(tif, g4_pdf, work):
+    """The G4 page again as JBIG2. A JBIG2 peer must decode the pixels a peer decodes from the G4 page
+    (poppler's own JBIG2 decoder, 22.12, decodes some of its rows wrongly)."""
+    width, height, g4 = tiff_strip(tif)
+    stream = jbig2_from_g4(width, height, 600, g4)
+    jbig2, decoded = os.path.join(work, "scan-jbig2.jb2"), os.path.join(work, "peer-scan-jbig2.pbm")
+    with open(jbig2, "wb") as f:
+        f.write(stream)
+    run(["jbig2dec", "--embedded", "--format", "pbm", "--output", decoded, jbig2])
+    root = os.path.join(work, "peer-scan-ccitt")
+    run(["pdfimages", "-f", "1", "-l", "1", g4_pdf, root])
+    if pbm_pixels(decoded) != pbm_pixels(root + "-000.pbm"):
+        sys.exit(f"{jbig2}: jbig2dec decodes other pixels than pdfimages from {g4_pdf}")
+    return picture_page_pdf(os.path.join(work, "scan-jbig2.pdf"), width, height, 600,
+                            "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode", stream)
+
+
+def grey_strip_pdf(work):
+    """A wide strip of grey text as a baseline JPEG, drawn in tiles ImageMagick accepts."""
+    width, height = STRIP
+    tiles = []
+    for tile in range(width // STRIP_TILE_WIDTH):
+        drawn = subprocess.run(["convert", *text_lines((STRIP_TILE_WIDTH, height), 150, f"strip tile {tile}, " * 60),
+                                "-blur", "0x1", "-depth", "8", "gray:-"], check=True, capture_output=True).stdout
+        tiles.append(drawn)
+    rows = (tile[row * STRIP_TILE_WIDTH:(row + 1) * STRIP_TILE_WIDTH] for row in range(height) for tile in tiles)
+    pgm = os.path.join(work, "strip.pgm")
+    with open(pgm, "wb") as f:
+        f.write(f"P5\n{width} {height}\n255\n".encode() + b"".join(rows))
+    jpeg = os.path.join(work, "strip.jpg")
+    run(["cjpeg", "-grayscale", "-quality", "75", "-outfile", jpeg, pgm])
+    with open(jpeg, "rb") as f:
+        data = f.read()
+    return picture_page_pdf(os.path.join(work, f"strip-jpeg-{width}x{height}.pdf"), width, height, 600,
+                            "/ColorSpace /DeviceGray /BitsPerComponent 8 /Filter /DCTDecode", data)
 
 
 def scanned_pdfs(work):
@@ -49,7 +167,10 @@ def scanned_pdfs(work):
     run(["tiffcp", *([tif] * 10), ten])
     ten_pdf = os.path.join(work, "scan-ccitt-10.pdf")
     run(["tiff2pdf", "-o", ten_pdf, ten])
-    return [g4, jpeg, ten_pdf]
+    half = text_page_image(work, "scan-300dpi", HALF_A4_300DPI, 300)
+    half_pdf = os.path.join(work, "scan-ccitt-2480x1748.pdf")
+    run(["tiff2pdf", "-o", half_pdf, half])
+    return [g4, jpeg, jbig2_pdf(tif, g4, work), ten_pdf, half_pdf, grey_strip_pdf(work)]
 
 
 def interleaved_object_streams(path, pages):
