@@ -84,38 +84,47 @@ def jbig2_from_g4(width, height, dpi, g4):
 
 
 def picture_page_pdf(path, width, height, dpi, picture, data):
-    """A one-page PDF showing one picture at dpi; picture holds the image dictionary's entries."""
+    """A one-page PDF showing one picture at dpi; picture holds the image dictionary's entries.
+    Written a piece at a time, so that the picture's data is not copied."""
     points = (width * 72 / dpi, height * 72 / dpi)
     content = f"q {points[0]:.2f} 0 0 {points[1]:.2f} 0 0 cm /Im0 Do Q".encode()
-    objects = [b"<< /Type /Catalog /Pages 2 0 R >>",
-               b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-               f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {points[0]:.2f} {points[1]:.2f}] "
-               "/Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>".encode(),
-               f"<< /Type /XObject /Subtype /Image /Width {width} /Height {height} {picture} /Length {len(data)} >>\n"
-               "stream\n".encode() + data + b"\nendstream",
-               f"<< /Length {len(content)} >>\nstream\n".encode() + content + b"\nendstream"]
-    out = bytearray(b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")
-    offsets = []
-    for number, body in enumerate(objects, 1):
-        offsets.append(len(out))
-        out.extend(f"{number} 0 obj\n".encode() + body + b"\nendobj\n")
-    start = len(out)
-    out.extend(f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode())
-    out.extend(b"".join(f"{offset:010d} 00000 n \n".encode() for offset in offsets))
-    out.extend(f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{start}\n%%EOF\n".encode())
-    with open(path, "wb") as f:
-        f.write(out)
+    objects = [(b"<< /Type /Catalog /Pages 2 0 R >>",),
+               (b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",),
+               (f"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 {points[0]:.2f} {points[1]:.2f}] "
+                "/Resources << /XObject << /Im0 4 0 R >> >> /Contents 5 0 R >>".encode(),),
+               (f"<< /Type /XObject /Subtype /Image /Width {width} /Height {height} {picture} /Length {len(data)} >>\n"
+                "stream\n".encode(), data, b"\nendstream"),
+               (f"<< /Length {len(content)} >>\nstream\n".encode(), content, b"\nendstream")]
+    with open(path, "wb") as out:
+        out.write(b"%PDF-1.5\n%\xe2\xe3\xcf\xd3\n")
+        offsets = []
+        for number, pieces in enumerate(objects, 1):
+            offsets.append(out.tell())
+            out.write(f"{number} 0 obj\n".encode())
+            for piece in pieces:
+                out.write(piece)
+            out.write(b"\nendobj\n")
+        start = out.tell()
+        out.write(f"xref\n0 {len(objects) + 1}\n0000000000 65535 f \n".encode())
+        out.write(b"".join(f"{offset:010d} 00000 n \n".encode() for offset in offsets))
+        out.write(f"trailer\n<< /Size {len(objects) + 1} /Root 1 0 R >>\nstartxref\n{start}\n%%EOF\n".encode())
     return path
 
 
-def pbm_pixels(path):
-    """A raw PBM's rows with the bits past each row's end cleared (decoders fill them differently)."""
-    with open(path, "rb") as f:
-        magic, width, height, data = f.read().split(maxsplit=3)
-    stride, width = (int(width) + 7) // 8, int(width)
-    tail = (0xff << (-width % 8)) & 0xff
-    return magic, width, [data[row:row + stride - 1] + bytes([data[row + stride - 1] & tail])
-                          for row in range(0, int(height) * stride, stride)]
+def same_one_bit_pixels(first, second):
+    """Whether two raw PBM files hold the same pixels, bits past a row's end left out (decoders fill
+    them differently). Read a row at a time: what this process holds adds to every timed program's peak."""
+    with open(first, "rb") as one, open(second, "rb") as other:
+        head = (one.readline(), one.readline())
+        if head != (other.readline(), other.readline()) or head[0].strip() != b"P4":
+            return False
+        width, height = map(int, head[1].split())
+        stride, tail = (width + 7) // 8, (0xff << (-width % 8)) & 0xff
+        for _ in range(height):
+            row, same = one.read(stride), other.read(stride)
+            if len(row) != stride or len(same) != stride or row[:-1] != same[:-1] or (row[-1] ^ same[-1]) & tail:
+                return False
+    return True
 
 
 def jbig2_pdf(tif, g4_pdf, work):
@@ -129,24 +138,30 @@ def jbig2_pdf(tif, g4_pdf, work):
     run(["jbig2dec", "--embedded", "--format", "pbm", "--output", decoded, jbig2])
     root = os.path.join(work, "peer-scan-ccitt")
     run(["pdfimages", "-f", "1", "-l", "1", g4_pdf, root])
-    if pbm_pixels(decoded) != pbm_pixels(root + "-000.pbm"):
+    if not same_one_bit_pixels(decoded, root + "-000.pbm"):
         sys.exit(f"{jbig2}: jbig2dec decodes other pixels than pdfimages from {g4_pdf}")
     return picture_page_pdf(os.path.join(work, "scan-jbig2.pdf"), width, height, 600,
                             "/ColorSpace /DeviceGray /BitsPerComponent 1 /Filter /JBIG2Decode", stream)
 
 
 def grey_strip_pdf(work):
-    """A wide strip of grey text as a baseline JPEG, drawn in tiles ImageMagick accepts."""
+    """A wide strip of grey text as a baseline JPEG, drawn in tiles ImageMagick accepts and joined
+    a row at a time."""
     width, height = STRIP
     tiles = []
     for tile in range(width // STRIP_TILE_WIDTH):
-        drawn = subprocess.run(["convert", *text_lines((STRIP_TILE_WIDTH, height), 150, f"strip tile {tile}, " * 60),
-                                "-blur", "0x1", "-depth", "8", "gray:-"], check=True, capture_output=True).stdout
-        tiles.append(drawn)
-    rows = (tile[row * STRIP_TILE_WIDTH:(row + 1) * STRIP_TILE_WIDTH] for row in range(height) for tile in tiles)
+        tiles.append(os.path.join(work, f"strip-{tile}.gray"))
+        run(["convert", *text_lines((STRIP_TILE_WIDTH, height), 150, f"strip tile {tile}, " * 60),
+             "-blur", "0x1", "-depth", "8", "gray:" + tiles[-1]])
     pgm = os.path.join(work, "strip.pgm")
-    with open(pgm, "wb") as f:
-        f.write(f"P5\n{width} {height}\n255\n".encode() + b"".join(rows))
+    with open(pgm, "wb") as out:
+        out.write(f"P5\n{width} {height}\n255\n".encode())
+        sources = [open(tile, "rb") for tile in tiles]
+        for _ in range(height):
+            for source in sources:
+                out.write(source.read(STRIP_TILE_WIDTH))
+        for source in sources:
+            source.close()
     jpeg = os.path.join(work, "strip.jpg")
     run(["cjpeg", "-grayscale", "-quality", "75", "-outfile", jpeg, pgm])
     with open(jpeg, "rb") as f:
