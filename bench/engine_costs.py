@@ -47,22 +47,30 @@ def text_page_image(work, name="scan", size=LETTER_600DPI, dpi=600):
     return path
 
 
-def tiff_strip(path):
-    """The width, height and data of a one-strip TIFF's first picture."""
+TIFF_TAGS = {"width": 256, "height": 257, "compression": 259, "photometric": 262, "fill_order": 266,
+             "strip_offset": 273, "strip_length": 279}
+TIFF_G4, TIFF_MIN_IS_WHITE, TIFF_HIGH_BIT_FIRST = 4, 0, 1
+TIFF_SHORT = 3
+
+
+def tiff_g4_strip(path):
+    """The width, height and G4 data of a one-strip TIFF's first picture, 0 bits white."""
     with open(path, "rb") as f:
         data = f.read()
     order = {b"II": "<", b"MM": ">"}[data[:2]]
     (ifd,) = struct.unpack_from(order + "I", data, 4)
     (count,) = struct.unpack_from(order + "H", data, ifd)
-    tags = {}
+    values = {}
     for entry in range(ifd + 2, ifd + 2 + 12 * count, 12):
-        tag, kind, values = struct.unpack_from(order + "HHI", data, entry)
-        if values == 1:
-            tags[tag] = struct.unpack_from(order + ("H" if kind == 3 else "I"), data, entry + 8)[0]
-    width, height, offset, length = (tags.get(t) for t in (256, 257, 273, 279))
-    if None in (width, height, offset, length) or tags.get(266, 1) != 1:
-        sys.exit(f"{path}: not a one-strip picture with its bits most significant first")
-    return width, height, data[offset:offset + length]
+        tag, kind, many = struct.unpack_from(order + "HHI", data, entry)
+        if many == 1:
+            values[tag] = struct.unpack_from(order + ("H" if kind == TIFF_SHORT else "I"), data, entry + 8)[0]
+    tags = {name: values.get(tag) for name, tag in TIFF_TAGS.items()}
+    if (None in (tags["width"], tags["height"], tags["strip_offset"], tags["strip_length"])
+            or (tags["compression"], tags["photometric"]) != (TIFF_G4, TIFF_MIN_IS_WHITE)
+            or tags["fill_order"] not in (None, TIFF_HIGH_BIT_FIRST)):
+        sys.exit(f"{path}: not a one-strip G4 picture, 0 white, its bits high first")
+    return tags["width"], tags["height"], data[tags["strip_offset"]:tags["strip_offset"] + tags["strip_length"]]
 
 
 def jbig2_segment(number, kind, data):
@@ -130,7 +138,7 @@ def same_one_bit_pixels(first, second):
 def jbig2_pdf(tif, g4_pdf, work):
     """The G4 page again as JBIG2. A JBIG2 peer must decode the pixels a peer decodes from the G4 page
     (poppler's own JBIG2 decoder, 22.12, decodes some of its rows wrongly)."""
-    width, height, g4 = tiff_strip(tif)
+    width, height, g4 = tiff_g4_strip(tif)
     stream = jbig2_from_g4(width, height, 600, g4)
     jbig2, decoded = os.path.join(work, "scan-jbig2.jb2"), os.path.join(work, "peer-scan-jbig2.pbm")
     with open(jbig2, "wb") as f:
