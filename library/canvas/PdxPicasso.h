@@ -101,6 +101,12 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void FillAndStroke() override;
   void DrawImage(const TGraphic& graphic, double x1, double y1, double x2, double y2, double x3,
                  double y3) override;
+  // GDI+: the glyph joins the glyphs FillGlyphs fills with the fill style
+  // (as one fill of their outlines), through masks kept for the page,
+  // instead of adding its outline to the path. False, adding nothing, for
+  // other back ends and glyphs the masks decline.
+  bool AddGlyph(const TGlyphShape& shape, const TPdxMatrix& placement, const TGlyphOutline& outline);
+  void FillGlyphs();
 
  private:
   enum class TPaint : uint8_t { Stroke = 1, Fill = 2, FillAndStroke = 3 };
@@ -149,6 +155,7 @@ class TPDFPicasso : public TPDFGenericCanvas {
   std::unique_ptr<TGpGraphics> graphics_;
   TGpToken token_ = 0;
   std::unique_ptr<TGpPath> path_;
+  TGlyphMaskCache glyphMasks_;
   std::vector<std::unique_ptr<TGpRegion>> clipRegions_;
   TGpClsid bmpEncoder_{}, pngEncoder_{};
   TStream* htmlStream_ = nullptr;

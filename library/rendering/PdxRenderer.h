@@ -222,6 +222,8 @@ class TPDFRenderer {
   void ShowSimpleString(const std::string& bytes, TTextShow& show);
   void DrawTextGlyph(TTextShow& show, const std::string& glyphName);
   TPdxMatrix SnappedGlyphMatrix(double x, double y) const;
+  bool AddGlyphMask(const TTextShow& show, const TPdxMatrix& matrix, double x, double y,
+                     const std::string& glyphName);
   void RunType3Glyph(TPDFType3Rasterizer& font, const std::string& glyphName, double x, double y);
   void PaintText(int32_t mode);
   // Kind 5: the shown text goes to the funnel run by run.
