@@ -90,22 +90,6 @@ class TOutlineRecorder final : public TPDFGenericCanvas {
   double maxX_ = -minX_, maxY_ = -minX_;
 };
 
-void AppendShape(cairo_t* context, const TPDFGenericShape& shape, double dx, double dy) {
-  using K = TPDFGenericShape::TCommandKind;
-  for (const auto& command : shape.Commands()) {
-    const auto& v = command.Values;
-    switch (command.Kind) {
-      case K::MoveTo: cairo_move_to(context, v[0] + dx, v[1] + dy); break;
-      case K::LineTo: cairo_line_to(context, v[0] + dx, v[1] + dy); break;
-      case K::CurveTo:
-        cairo_curve_to(context, v[0] + dx, v[1] + dy, v[2] + dx, v[3] + dy, v[4] + dx, v[5] + dy);
-        break;
-      case K::ClosePath: cairo_close_path(context); break;
-      default: break;  // the recorder keeps no other kind
-    }
-  }
-}
-
 // Whole pixels and steps within the pixel of a position.
 std::pair<int64_t, int> SplitPosition(double v) {
   const auto steps = static_cast<int64_t>(std::llround(v * kSubpixelSteps));
@@ -229,14 +213,11 @@ const TGlyphMaskCache::TMask* TGlyphMaskCache::Make(const TKey& key, const TGlyp
   TCairoSurface surface(
       cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width), static_cast<int>(height)));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  {
-    const TCairoContext c(cairo_create(surface.get()));
-    cairo_set_antialias(c.get(), key.Antialias);
-    cairo_set_fill_rule(c.get(), key.Rule);
-    AppendShape(c.get(), recorder.Shape(), -left, -top);
-    cairo_fill(c.get());
-  }
-  cairo_surface_flush(surface.get());
+  const auto rule = key.Rule == CAIRO_FILL_RULE_EVEN_ODD ? TGlyphRasterizer::TRule::EvenOdd
+                                                         : TGlyphRasterizer::TRule::NonZero;
+  const auto edges = key.Antialias == CAIRO_ANTIALIAS_NONE ? TGlyphRasterizer::TEdges::Hard
+                                                           : TGlyphRasterizer::TEdges::AntiAliased;
+  if (!rasterizer_.Fill(recorder.Shape(), -left, -top, rule, edges, surface.get())) return nullptr;
   const auto bytes = static_cast<size_t>(cairo_image_surface_get_stride(surface.get())) * static_cast<size_t>(height);
   return Keep(key, {std::move(surface), left, top}, bytes);
 }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "GlyphRasterizer.h"
 #include "PdxCairo.h"
 #include "PdxGenericCanvas.h"
 
@@ -76,6 +77,7 @@ class TGlyphMaskCache {
   const TMask* Make(const TKey& key, const TGlyphOutline& outline);
   const TMask* Keep(const TKey& key, TMask mask, size_t bytes);
 
+  TGlyphRasterizer rasterizer_;
   std::unordered_map<TKey, TMask, THash> masks_;
   size_t bytes_ = 0;
   std::vector<TPlaced> run_;
