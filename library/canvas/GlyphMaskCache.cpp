@@ -147,7 +147,7 @@ bool TGlyphMaskCache::TKey::operator==(const TKey& other) const {
 
 size_t TGlyphMaskCache::THash::operator()(const TKey& key) const {
   size_t seed = std::hash<std::string>()(key.Shape.Glyph);
-  seed = Mix(seed, key.Shape.Program);
+  seed = Mix(seed, static_cast<size_t>(key.Shape.Program));
   for (const double v : key.Linear) seed = Mix(seed, std::bit_cast<uint64_t>(v));
   seed = Mix(seed, static_cast<size_t>(key.Subpixel[0] * kSubpixelSteps + key.Subpixel[1]));
   return Mix(seed, static_cast<size_t>(key.Antialias) << 1 | static_cast<size_t>(key.Rule));

@@ -20,10 +20,10 @@ namespace orv::pdx {
 // through the matrix.
 using TGlyphOutline = std::function<void(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix)>;
 
-// A glyph of a font program: the program's number in its font collection
-// and the glyph's name there.
+// A glyph of a font program: a number naming the program for as long as
+// the cache lives, and the glyph's name there.
 struct TGlyphShape {
-  uint32_t Program = 0;
+  uint64_t Program = 0;
   std::string Glyph;
 };
 
@@ -45,6 +45,12 @@ class TGlyphMaskCache {
   // Paints the context's source through the run's coverage and the
   // context's clip, and empties the run.
   void Paint(cairo_t* context);
+  // Empties the run unpainted: what a page left behind when its drawing
+  // broke off.
+  void DropRun() { run_.clear(); }
+  // A number no earlier call answered: programs that have no identity
+  // beyond one page are named within it.
+  uint64_t NewScope() { return ++scopes_; }
   size_t Count() const { return masks_.size(); }
 
  private:
@@ -81,6 +87,7 @@ class TGlyphMaskCache {
   std::unordered_map<TKey, TMask, THash> masks_;
   size_t bytes_ = 0;
   std::vector<TPlaced> run_;
+  uint64_t scopes_ = 0;
 };
 
 }  // namespace orv::pdx

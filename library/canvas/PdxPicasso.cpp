@@ -472,14 +472,19 @@ void TPDFPicasso::PaintGDIPlus(TPaint paint) {
 
 bool TPDFPicasso::AddGlyph(const TGlyphShape& shape, const TPdxMatrix& placement, const TGlyphOutline& outline) {
   if (backEnd_ != TPicassoBackEnd::GDIPlus || !graphics_) return false;
-  return GdipAddGlyph(graphics_.get(), GpRule(fillRule_), glyphMasks_, shape, placement, outline);
+  return GdipAddGlyph(graphics_.get(), GpRule(fillRule_), *glyphMasks_, shape, placement, outline);
 }
 
 void TPDFPicasso::FillGlyphs() {
   if (backEnd_ != TPicassoBackEnd::GDIPlus || !graphics_) return;
   TGpBrush brush;
   brush.Color = FillArgb();
-  GdipFillGlyphs(graphics_.get(), &brush, glyphMasks_);
+  GdipFillGlyphs(graphics_.get(), &brush, *glyphMasks_);
+}
+
+void TPDFPicasso::ShareGlyphMasks(TGlyphMaskCache& masks) {
+  masks.DropRun();
+  glyphMasks_ = &masks;
 }
 
 // A path of one line gets a third point, a zero-length line at its end.

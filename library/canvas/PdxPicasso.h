@@ -107,6 +107,11 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // other back ends and glyphs the masks decline.
   bool AddGlyph(const TGlyphShape& shape, const TPdxMatrix& placement, const TGlyphOutline& outline);
   void FillGlyphs();
+  // The masks come from and go to the given cache (which outlives the
+  // canvas) instead of the canvas's own; a run left in it is dropped.
+  void ShareGlyphMasks(TGlyphMaskCache& masks);
+  // A number for the glyph programs of this canvas's page alone.
+  uint64_t NewGlyphScope() { return glyphMasks_->NewScope(); }
 
  private:
   enum class TPaint : uint8_t { Stroke = 1, Fill = 2, FillAndStroke = 3 };
@@ -155,7 +160,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   std::unique_ptr<TGpGraphics> graphics_;
   TGpToken token_ = 0;
   std::unique_ptr<TGpPath> path_;
-  TGlyphMaskCache glyphMasks_;
+  TGlyphMaskCache ownGlyphMasks_;
+  TGlyphMaskCache* glyphMasks_ = &ownGlyphMasks_;
   std::vector<std::unique_ptr<TGpRegion>> clipRegions_;
   TGpClsid bmpEncoder_{}, pngEncoder_{};
   TStream* htmlStream_ = nullptr;

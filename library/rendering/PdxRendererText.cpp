@@ -221,10 +221,18 @@ bool TPDFRenderer::AddGlyphMask(const TTextShow& show, const TPdxMatrix& matrix,
   TPDFFontRasterizer& rasterizer = *show.Font->Rasterizer;
   TPdxMatrix placement;
   MatrixMultiply(placement, {1, 0, 0, 1, x, y}, matrix);
-  return canvas_->AddGlyph({show.Font->Program, glyphName}, placement,
+  return canvas_->AddGlyph({GlyphProgram(*show.Font), glyphName}, placement,
                             [&](TPDFGenericCanvas& target, const TPdxMatrix& m) {
                               rasterizer.DrawGlyph(target, m, 0, 0, glyphName);
                             });
+}
+
+// A font dictionary of its own names its program on every page of the
+// document; a direct one only within the page. Object numbers stay below
+// the page scopes, which count from 1 << 32.
+uint64_t TPDFRenderer::GlyphProgram(const TPDFFontCollectionData& font) const {
+  if (font.ObjectNumber > 0) return static_cast<uint64_t>(font.ObjectNumber);
+  return glyphScope_ << 32 | font.Program;
 }
 
 // Upright glyphs sit on whole output pixels vertically, so a line of text
