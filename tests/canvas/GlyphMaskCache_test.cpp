@@ -283,6 +283,32 @@ TEST(GlyphMaskCache, MasksPastTheCountLimitEmptyTheCache) {
   EXPECT_FALSE(page.Blank()) << "the run keeps the masks the cache let go";
 }
 
+// A page that broke off between a string's glyphs and its fill leaves a
+// run in the shared cache: the next canvas drops it unpainted, keeps the
+// masks.
+TEST(GlyphMaskCache, ASharedCacheDropsTheRunAPageLeft) {
+  const TPDFGenericShape glyph = Letter();
+  const TPdxMatrix placement{0.05, 0, 0, -0.05, 20, 60};
+  TGlyphMaskCache masks;
+  TBitmap first(kSide, kSide), second(kSide, kSide);
+  {
+    TPDFPicasso p;
+    p.UseGDIPlus(&first, AntiAliased());
+    p.ShareGlyphMasks(masks);
+    ASSERT_TRUE(p.AddGlyph({1, "a"}, placement, OutlineOf(glyph)));
+  }
+  {
+    TPDFPicasso p;
+    p.UseGDIPlus(&second, AntiAliased());
+    p.ShareGlyphMasks(masks);
+    p.FillGlyphs();
+    ASSERT_TRUE(p.AddGlyph({1, "a"}, placement, OutlineOf(glyph)));
+    EXPECT_EQ(masks.Count(), 1u) << "the mask is the earlier page's";
+    masks.DropRun();
+  }
+  EXPECT_EQ(Compare(second, TBitmap(kSide, kSide)).Inked, 0) << "the left run is not painted";
+}
+
 TEST(GlyphMaskCache, OnlyGdiPlusTakesGlyphs) {
   const TPDFGenericShape glyph = Letter();
   const TPdxMatrix placement{0.016, 0, 0, -0.016, 20, 40};
