@@ -99,11 +99,8 @@ bool TGlyphRasterizer::Fill(const TPDFGenericShape& shape, double dx, double dy,
                             cairo_surface_t* mask) {
   TFtOutline points;
   if (!points.Take(shape, dx, dy)) return false;
-  if (!library_) {
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0) return false;
-    library_.reset(library);
-  }
+  if (!library_) library_ = OpenFreeTypeLibrary();
+  if (!library_) return false;
   cairo_surface_flush(mask);
   FT_Bitmap bitmap{};
   bitmap.rows = static_cast<unsigned>(cairo_image_surface_get_height(mask));

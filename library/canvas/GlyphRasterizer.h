@@ -2,12 +2,7 @@
 
 #include <cairo.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
-#include <memory>
-#include <type_traits>
-
+#include "FreeTypeLibrary.h"
 #include "PdxGenericCanvas.h"
 
 namespace orv::pdx {
@@ -27,11 +22,8 @@ class TGlyphRasterizer {
   bool Fill(const TPDFGenericShape& shape, double dx, double dy, TRule rule, TEdges edges, cairo_surface_t* mask);
 
  private:
-  struct TLibraryDone {
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-  };
   // Opened on the first fill.
-  std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDone> library_;
+  TFreeTypeLibrary library_;
 };
 
 }  // namespace orv::pdx
