@@ -58,10 +58,7 @@ FcConfig* SystemFontConfig() {
   return config.get();
 }
 
-TFontFaces::TFontFaces() {
-  FT_Library library = nullptr;
-  if (FT_Init_FreeType(&library) == 0) library_.reset(library);
-}
+TFontFaces::TFontFaces() : library_(OpenFreeTypeLibrary()) {}
 
 TFontFaces::~TFontFaces() = default;
 

@@ -12,6 +12,8 @@
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
 
+#include "FreeTypeLibrary.h"
+
 namespace orv {
 
 struct TFamilyAlias {
@@ -47,16 +49,13 @@ class TFontFaces {
   FT_Face Face(const std::string& windowsName, bool bold, bool italic);
 
  private:
-  struct TLibraryDone {
-    void operator()(FT_Library library) const { FT_Done_FreeType(library); }
-  };
   struct TFaceDone {
     void operator()(FT_Face face) const { FT_Done_Face(face); }
   };
   using TFaceHandle = std::unique_ptr<std::remove_pointer_t<FT_Face>, TFaceDone>;
 
   // Declared before the faces so that it is released after them.
-  std::unique_ptr<std::remove_pointer_t<FT_Library>, TLibraryDone> library_;
+  TFreeTypeLibrary library_;
   std::map<std::tuple<std::string, bool, bool>, TFaceHandle> faces_;
 };
 

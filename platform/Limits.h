@@ -206,4 +206,11 @@ inline constexpr size_t kTrueTypePointsPerByte = 16;
 inline constexpr size_t kMaxGlyphOutlineCommands = size_t{1} << 17;
 inline constexpr int kMaxCompositeGlyphParts = 1024;
 
+// Pro renderer: glyph coverage masks kept while one page is drawn. More
+// masks or bytes than these empty the cache; a glyph whose mask would have
+// more pixels is filled as a path.
+inline constexpr size_t kMaxGlyphMasks = 4096;
+inline constexpr size_t kMaxGlyphMaskBytes = size_t{32} << 20;
+inline constexpr uint64_t kMaxGlyphMaskPixels = 256 * 256;
+
 }  // namespace orv::limits

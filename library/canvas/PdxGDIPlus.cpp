@@ -50,11 +50,16 @@ cairo_line_join_t Join(TGpLineJoin join) {
   return CAIRO_LINE_JOIN_MITER;
 }
 
+void SetSmoothing(const TGpGraphics& graphics) {
+  cairo_set_antialias(graphics.Context(), graphics.Smoothing == TGpSmoothingMode::AntiAlias
+                                              ? CAIRO_ANTIALIAS_DEFAULT
+                                              : CAIRO_ANTIALIAS_NONE);
+}
+
 void BeginDrawing(const TGpGraphics& graphics, const TGpPath& path) {
   cairo_t* c = graphics.Context();
   cairo_new_path(c);
-  cairo_set_antialias(c, graphics.Smoothing == TGpSmoothingMode::AntiAlias ? CAIRO_ANTIALIAS_DEFAULT
-                                                                           : CAIRO_ANTIALIAS_NONE);
+  SetSmoothing(graphics);
   path.AppendTo(c);
 }
 
@@ -260,6 +265,21 @@ TGpStatus GdipFillPath(TGpGraphics* graphics, const TGpBrush* brush, const TGpPa
   cairo_set_fill_rule(c, FillRule(path->FillMode()));
   SetSource(c, brush->Color);
   cairo_fill(c);
+  return TGpStatus::Ok;
+}
+
+bool GdipAddGlyph(TGpGraphics* graphics, TGpFillMode mode, TGlyphMaskCache& masks, const TGlyphShape& shape,
+                  const TPdxMatrix& placement, const TGlyphOutline& outline) {
+  if (graphics == nullptr) return false;
+  SetSmoothing(*graphics);
+  cairo_set_fill_rule(graphics->Context(), FillRule(mode));
+  return masks.Add(graphics->Context(), shape, placement, outline);
+}
+
+TGpStatus GdipFillGlyphs(TGpGraphics* graphics, const TGpBrush* brush, TGlyphMaskCache& masks) {
+  if (graphics == nullptr || brush == nullptr) return TGpStatus::InvalidParameter;
+  SetSource(graphics->Context(), brush->Color);
+  masks.Paint(graphics->Context());
   return TGpStatus::Ok;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GlyphMaskCache.h"
 #include "GpPixels.h"
 #include "PdxCairo.h"
 
@@ -177,6 +178,13 @@ TGpStatus GdipCreateSolidFill(TGpArgb color, std::unique_ptr<TGpBrush>& brush);
 
 TGpStatus GdipFillPath(TGpGraphics* graphics, const TGpBrush* brush, const TGpPath* path);
 TGpStatus GdipDrawPath(TGpGraphics* graphics, const TGpPen* pen, const TGpPath* path);
+// Ours, not GDI+'s: glyphs filled as GdipFillPath fills their outlines
+// together, through their masks in the cache (positions kept to 1/32
+// pixel). Adding answers false, adding nothing, where the cache declines
+// the glyph; filling paints the glyphs added since the last fill.
+bool GdipAddGlyph(TGpGraphics* graphics, TGpFillMode mode, TGlyphMaskCache& masks, const TGlyphShape& shape,
+                  const TPdxMatrix& placement, const TGlyphOutline& outline);
+TGpStatus GdipFillGlyphs(TGpGraphics* graphics, const TGpBrush* brush, TGlyphMaskCache& masks);
 
 TGpStatus GdipCreateRegion(std::unique_ptr<TGpRegion>& region);
 TGpStatus GdipGetClip(const TGpGraphics* graphics, TGpRegion* region);

@@ -60,6 +60,11 @@ void TPDFGenericShape::QuadCurveTo(double x1, double y1, double x2, double y2) {
 }
 void TPDFGenericShape::ClosePath() { Add(TCommandKind::ClosePath); }
 
+std::array<double, 4> CubicControls(double x0, double y0, double x1, double y1, double x2, double y2) {
+  return {x0 + 2.0 / 3.0 * (x1 - x0), y0 + 2.0 / 3.0 * (y1 - y0), x1 + 1.0 / 3.0 * (x2 - x1),
+          y1 + 1.0 / 3.0 * (y2 - y1)};
+}
+
 void DrawShape(TPDFGenericCanvas& canvas, const TPDFGenericShape& shape, const TPdxMatrix& matrix) {
   for (const auto& command : shape.Commands()) Replay(canvas, command, matrix);
 }

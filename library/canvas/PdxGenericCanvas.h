@@ -73,6 +73,10 @@ class TPDFGenericShape {
   std::vector<TCommand> commands_;
 };
 
+// The two cubic control points of the quadratic segment from (x0, y0) with
+// control point (x1, y1) to (x2, y2).
+std::array<double, 4> CubicControls(double x0, double y0, double x1, double y1, double x2, double y2);
+
 // Replays every command of the shape on the canvas, each point through the
 // matrix.
 void DrawShape(TPDFGenericCanvas& canvas, const TPDFGenericShape& shape, const TPdxMatrix& matrix);

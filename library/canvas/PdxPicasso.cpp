@@ -107,12 +107,6 @@ TGpFillMode GpRule(TPdxFillRule rule) {
 bool PaintsFill(int paint) { return (paint & 2) != 0; }
 bool PaintsStroke(int paint) { return (paint & 1) != 0; }
 
-// The cubic of a quadratic segment from p0.
-std::array<double, 4> CubicControls(double x0, double y0, double x1, double y1, double x2, double y2) {
-  return {x0 + 2.0 / 3.0 * (x1 - x0), y0 + 2.0 / 3.0 * (y1 - y0), x1 + 1.0 / 3.0 * (x2 - x1),
-          y1 + 1.0 / 3.0 * (y2 - y1)};
-}
-
 TCairoSurface WhiteSurface(int width, int height) {
   TCairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   const TCairoContext c(cairo_create(surface.get()));
@@ -474,6 +468,23 @@ void TPDFPicasso::PaintGDIPlus(TPaint paint) {
   if (pen) GdipDrawPath(graphics_.get(), pen.get(), path_.get());
   ApplyPendingClip();
   path_.reset();
+}
+
+bool TPDFPicasso::AddGlyph(const TGlyphShape& shape, const TPdxMatrix& placement, const TGlyphOutline& outline) {
+  if (backEnd_ != TPicassoBackEnd::GDIPlus || !graphics_) return false;
+  return GdipAddGlyph(graphics_.get(), GpRule(fillRule_), *glyphMasks_, shape, placement, outline);
+}
+
+void TPDFPicasso::FillGlyphs() {
+  if (backEnd_ != TPicassoBackEnd::GDIPlus || !graphics_) return;
+  TGpBrush brush;
+  brush.Color = FillArgb();
+  GdipFillGlyphs(graphics_.get(), &brush, *glyphMasks_);
+}
+
+void TPDFPicasso::ShareGlyphMasks(TGlyphMaskCache& masks) {
+  masks.DropRun();
+  glyphMasks_ = &masks;
 }
 
 // A path of one line gets a third point, a zero-length line at its end.

@@ -101,6 +101,17 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void FillAndStroke() override;
   void DrawImage(const TGraphic& graphic, double x1, double y1, double x2, double y2, double x3,
                  double y3) override;
+  // GDI+: the glyph joins the glyphs FillGlyphs fills with the fill style
+  // (as one fill of their outlines), through masks kept for the page,
+  // instead of adding its outline to the path. False, adding nothing, for
+  // other back ends and glyphs the masks decline.
+  bool AddGlyph(const TGlyphShape& shape, const TPdxMatrix& placement, const TGlyphOutline& outline);
+  void FillGlyphs();
+  // The masks come from and go to the given cache (which outlives the
+  // canvas) instead of the canvas's own; a run left in it is dropped.
+  void ShareGlyphMasks(TGlyphMaskCache& masks);
+  // A number for the glyph programs of this canvas's page alone.
+  uint64_t NewGlyphScope() { return glyphMasks_->NewScope(); }
 
  private:
   enum class TPaint : uint8_t { Stroke = 1, Fill = 2, FillAndStroke = 3 };
@@ -149,6 +160,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   std::unique_ptr<TGpGraphics> graphics_;
   TGpToken token_ = 0;
   std::unique_ptr<TGpPath> path_;
+  TGlyphMaskCache ownGlyphMasks_;
+  TGlyphMaskCache* glyphMasks_ = &ownGlyphMasks_;
   std::vector<std::unique_ptr<TGpRegion>> clipRegions_;
   TGpClsid bmpEncoder_{}, pngEncoder_{};
   TStream* htmlStream_ = nullptr;

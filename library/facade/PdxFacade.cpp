@@ -116,6 +116,7 @@ int32_t TPdxLibrary::DrawPageToStream(int32_t dpi, int32_t page, int32_t options
     request.JPEGQuality = static_cast<uint8_t>(JPEGQuality & 0xFF);
     request.Settings = RenderSettings;
     request.PageBoxIndex = PageBoxIndex;
+    request.GlyphMasks = GlyphMasksOf(*selected_);
     result = pdx::DrawPageToStream(selected_->GetPageTree(), request, stream, RenderErrorText) == 0 ? 0 : 1;
   } catch (const std::exception& error) {
     RenderErrorText = error.what();
@@ -124,6 +125,16 @@ int32_t TPdxLibrary::DrawPageToStream(int32_t dpi, int32_t page, int32_t options
   }
   ActivatePage(saved);
   return result;
+}
+
+// Documents stay open as long as the library: one is never mistaken for
+// another drawn before it.
+TGlyphMaskCache* TPdxLibrary::GlyphMasksOf(const TPDFDocument& document) {
+  if (!glyphMasks_ || glyphMasksDocument_ != &document) {
+    glyphMasks_ = std::make_unique<TGlyphMaskCache>();
+    glyphMasksDocument_ = &document;
+  }
+  return glyphMasks_.get();
 }
 
 int32_t TPdxLibrary::ActivateDocument(int32_t id) noexcept {

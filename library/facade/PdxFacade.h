@@ -71,11 +71,15 @@ class TPdxLibrary {
 
  private:
   int32_t AddDocument(std::unique_ptr<TPDFDocument> document);
+  TGlyphMaskCache* GlyphMasksOf(const TPDFDocument& document);
 
   std::vector<std::unique_ptr<TPDFDocument>> documents_;
   TPDFDocument* selected_ = nullptr;
   int32_t lastError_ = kPdxErrorNone;
   std::vector<TObject> registry_;
+  // The glyph masks of the document drawn last, kept for its next pages.
+  std::unique_ptr<TGlyphMaskCache> glyphMasks_;
+  const TPDFDocument* glyphMasksDocument_ = nullptr;
 };
 
 // What the application creates.

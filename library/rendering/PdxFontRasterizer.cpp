@@ -575,8 +575,13 @@ void TPDFFontCollection::TLoader::Load(TPDFObject* fontObject) {
   }
   if (auto* reference = PdxCast<TPDFIndRef>(fontObject)) entry_->ObjectNumber = reference->RefNumber;
   TPDFFontCollectionData& entry = *entry_;
-  owner_.entries_.push_back(std::move(entry_));
+  owner_.Append(std::move(entry_));
   ReadUnicode(entry);
+}
+
+void TPDFFontCollection::Append(std::unique_ptr<TPDFFontCollectionData> entry) {
+  entry->Program = static_cast<uint32_t>(entries_.size());
+  entries_.push_back(std::move(entry));
 }
 
 void TPDFFontCollection::TLoader::ReadEncoding() {
@@ -739,7 +744,7 @@ void TPDFFontCollection::TLoader::LoadType0() {
   } else {
     // Without exactly one descendant the Type0 font gets an empty entry of
     // its own, so no other font's entry is marked.
-    owner_.entries_.push_back(std::make_unique<TPDFFontCollectionData>());
+    owner_.Append(std::make_unique<TPDFFontCollectionData>());
   }
   TPDFFontCollectionData& entry = *owner_.entries_.back();
   entry.Composite = true;

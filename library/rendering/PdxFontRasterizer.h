@@ -70,6 +70,7 @@ struct TPDFCIDWidths {
 // One loaded font.
 struct TPDFFontCollectionData {
   int32_t ObjectNumber = 0;  // 0 for a direct dictionary
+  uint32_t Program = 0;      // the entry's place in its collection: names its font program in glyph caches
   TPdxGlyphWidths Widths{};  // 1/1000 of text space per single-byte code
   std::string BaseFontName = "Arial";
   std::unique_ptr<TPDFFontRasterizer> Rasterizer;
@@ -157,6 +158,7 @@ class TPDFFontCollection {
 
  private:
   class TLoader;
+  void Append(std::unique_ptr<TPDFFontCollectionData> entry);
   int64_t IndexOfObjectNumber(int32_t number) const;
   void RebuildIndex();
 

@@ -82,6 +82,7 @@ int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& reques
                          std::string& errorText) {
   std::unique_ptr<TPdxPageRenderer> renderer = NewPageRenderer();
   renderer->Settings = request.Settings;
+  renderer->GlyphMasks = request.GlyphMasks;
   renderer->DPI = request.DPI;
   renderer->PageBoxIndex = request.PageBoxIndex;
   renderer->Kind = OutputKindOf(request.Options);

@@ -34,6 +34,7 @@ struct TPdxPageOutputRequest {
   uint8_t JPEGQuality = 75;
   TGDIPlusSettings Settings;
   int32_t PageBoxIndex = 2;
+  TGlyphMaskCache* GlyphMasks = nullptr;  // kept by the caller for the document's pages
 };
 
 // Renders one page of the tree and writes it into stream in the format of

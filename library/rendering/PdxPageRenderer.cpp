@@ -100,6 +100,7 @@ void TPdxContentPageRenderer::DrawPage() {
   renderer_ = std::make_unique<TPDFRenderer>(fonts_.get());
   TPDFRenderer& renderer = *renderer_;
   renderer.GDIPlusSettings = Settings;
+  renderer.GlyphMasks = GlyphMasks;
   renderer.DPI = DPI;
   renderer.PageBoxIndex = static_cast<TPDFPageBox>(PageBoxIndex);
   renderer.Page = Page;

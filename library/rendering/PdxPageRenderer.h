@@ -40,6 +40,7 @@ class TPdxPageRenderer {
   double DPI = 96;
   int32_t PageBoxIndex = kCropBoxIndex;
   TGDIPlusSettings Settings;
+  TGlyphMaskCache* GlyphMasks = nullptr;  // see TPDFRenderer
   // Kinds 7 and 9 write into OutputStream (not owned); the bitmap kind
   // leaves its picture in WorkBitmap.
   TPDFOutputKind Kind = TPDFOutputKind::Bitmap;

@@ -206,6 +206,7 @@ void TPDFRenderer::RecordMetafile(int w, int h) {
 void TPDFRenderer::DrawWithoutSurface(const TPdxBox& box) {
   TPDFPicasso canvas;
   canvas_ = &canvas;
+  glyphScope_ = canvas.NewGlyphScope();
   baseMatrix_ = matrix_;
   if (WritesEPS()) eps_->BeginDocument(box.Llx, box.Lly, box.Urx, box.Ury);
   RunContent(canvas, Page, nullptr, nullptr);
@@ -278,6 +279,8 @@ void TPDFRenderer::DrawOnCanvas(TBitmap* surface, int w, int h) {
   TPDFPicasso canvas;
   canvas_ = &canvas;
   BindCanvas(canvas, surface, w, h);
+  if (GlyphMasks) canvas.ShareGlyphMasks(*GlyphMasks);
+  glyphScope_ = canvas.NewGlyphScope();
   baseMatrix_ = matrix_;
   RunContent(canvas, Page, nullptr, nullptr);
   if (Kind == TPDFOutputKind::HTML5) canvas.FinishHTMLCanvas(w, h);

@@ -29,6 +29,7 @@ class TStream;
 namespace orv::pdx {
 
 class TPDFFontCollection;
+struct TPDFFontCollectionData;
 class TPDFType3Rasterizer;
 
 enum class TPDFOutputKind : uint8_t {
@@ -143,6 +144,9 @@ class TPDFRenderer {
   TPDFOutputKind Kind = TPDFOutputKind::Bitmap;
   TPDFPageBox PageBoxIndex = TPDFPageBox::CropBox;
   TGDIPlusSettings GDIPlusSettings;
+  // The masks of the document's glyphs, kept across its pages (not owned);
+  // null: the page keeps its own.
+  TGlyphMaskCache* GlyphMasks = nullptr;
   TPDFLookupObject OnLookupObject;
   TStreamHook OnBeforeStreamRead;
   TStreamHook OnAfterStreamRead;
@@ -222,6 +226,9 @@ class TPDFRenderer {
   void ShowSimpleString(const std::string& bytes, TTextShow& show);
   void DrawTextGlyph(TTextShow& show, const std::string& glyphName);
   TPdxMatrix SnappedGlyphMatrix(double x, double y) const;
+  uint64_t GlyphProgram(const TPDFFontCollectionData& font) const;
+  bool AddGlyphMask(const TTextShow& show, const TPdxMatrix& matrix, double x, double y,
+                     const std::string& glyphName);
   void RunType3Glyph(TPDFType3Rasterizer& font, const std::string& glyphName, double x, double y);
   void PaintText(int32_t mode);
   // Kind 5: the shown text goes to the funnel run by run.
@@ -313,6 +320,7 @@ class TPDFRenderer {
   TPdxMatrix matrix_ = kIdentityMatrix;
   TPdxMatrix baseMatrix_ = kIdentityMatrix;
   TPDFPicasso* canvas_ = nullptr;  // only during DrawPage
+  uint64_t glyphScope_ = 0;        // names the page's fonts that have no object of their own
   TPDFStructure* structure_ = nullptr;
   bool inheritState_ = false;
   std::unique_ptr<TPDFGraphicsState> inheritedState_;

@@ -21,6 +21,8 @@ struct TPDFRenderer::TTextShow {
   // glyph space is its own, given by its FontMatrix.
   double SpacingUnits = 1000;
   double Advance = 0;  // glyph units
+  // Glyphs go to the canvas's masks, filled when the string ends.
+  bool Masked = false;
   // Kind 5: the font size in output units, where the pending run starts
   // (glyph units), its text and one advance a character.
   double OutputFontSize = 0;
@@ -92,9 +94,11 @@ void TPDFRenderer::ShowText() {
     show.Scale = rasterizer->GetGlyphScale();
     show.Type3 = dynamic_cast<TPDFType3Rasterizer*>(rasterizer);
   }
+  show.Masked = state.TextRenderMode == static_cast<int32_t>(TRenderMode::Fill) && !show.Type3 && !WritesEPS();
   ApplyFillStyle(TPdxFillRule::NonZero);
   ApplyStrokeStyle();
   ShowInGlyphSpace(show);
+  if (show.Masked) canvas_->FillGlyphs();
   // Painted in user space: the line width is the state's.
   PaintText(state.TextRenderMode);
 }
@@ -207,8 +211,28 @@ void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) 
   } else {
     // PostScript places the glyphs itself: no snapping to output pixels.
     const TPdxMatrix matrix = WritesEPS() ? matrix_ : SnappedGlyphMatrix(show.Advance, rise);
+    if (show.Masked && AddGlyphMask(show, matrix, show.Advance, rise, glyphName)) return;
     rasterizer->DrawGlyph(PathTarget(), matrix, show.Advance, rise, glyphName);
   }
+}
+
+bool TPDFRenderer::AddGlyphMask(const TTextShow& show, const TPdxMatrix& matrix, double x, double y,
+                                 const std::string& glyphName) {
+  TPDFFontRasterizer& rasterizer = *show.Font->Rasterizer;
+  TPdxMatrix placement;
+  MatrixMultiply(placement, {1, 0, 0, 1, x, y}, matrix);
+  return canvas_->AddGlyph({GlyphProgram(*show.Font), glyphName}, placement,
+                            [&](TPDFGenericCanvas& target, const TPdxMatrix& m) {
+                              rasterizer.DrawGlyph(target, m, 0, 0, glyphName);
+                            });
+}
+
+// A font dictionary of its own names its program on every page of the
+// document; a direct one only within the page. Object numbers stay below
+// the page scopes, which count from 1 << 32.
+uint64_t TPDFRenderer::GlyphProgram(const TPDFFontCollectionData& font) const {
+  if (font.ObjectNumber > 0) return static_cast<uint64_t>(font.ObjectNumber);
+  return glyphScope_ << 32 | font.Program;
 }
 
 // Upright glyphs sit on whole output pixels vertically, so a line of text

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "GlyphMaskCache.h"
 #include "PageFixture.h"
 
 namespace {
@@ -166,6 +167,49 @@ TEST(PdxRendererText, OnlyTextExtractionSetsTheFontsTextFlag) {
   extraction.page.renderer->Kind = orv::pdx::TPDFOutputKind::Bitmap;
   extraction.page.Draw(72);
   EXPECT_FALSE(extraction.page.fonts->TextExtraction);
+}
+
+// A page drawn with the masks an earlier page left in the document's cache
+// paints what it paints alone. Fonts of their own object share the masks;
+// direct font dictionaries (every page's first font at the same place in
+// its collection) never take another page's.
+TEST(PdxRendererText, GlyphMasksKeptAcrossPagesNeverMixFonts) {
+  const auto pdf = [](std::string_view font) {
+    return orvtest::PagePdf("/MediaBox [0 0 120 60] /Resources << /Font << /F " + std::string(font) + " >> >>",
+                            "BT /F 40 Tf 8 16 Td (Ag) Tj ET",
+                            "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n");
+  };
+  const auto same = [](const orvtest::RenderedPage& a, const orvtest::RenderedPage& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x)
+        if (a.Pixel(x, y) != b.Pixel(x, y)) return false;
+    return true;
+  };
+  const struct {
+    const char* first;
+    const char* second;
+    bool shared;
+    const char* why;
+  } rows[] = {
+      {"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+       "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>", false, "direct dictionaries, other fonts"},
+      {"5 0 R", "<< /Type /Font /Subtype /Type1 /BaseFont /Courier >>", false, "an object, then a direct one"},
+      {"5 0 R", "5 0 R", true, "one font object on both pages"},
+  };
+  for (const auto& row : rows) {
+    orv::pdx::TGlyphMaskCache masks;
+    orvtest::RenderedPage first(pdf(row.first)), second(pdf(row.second)), alone(pdf(row.second));
+    first.renderer->GlyphMasks = &masks;
+    second.renderer->GlyphMasks = &masks;
+    first.Draw(72);
+    const size_t kept = masks.Count();
+    ASSERT_GT(kept, 0u) << row.why;
+    second.Draw(72);
+    alone.Draw(72);
+    EXPECT_TRUE(same(second, alone)) << row.why;
+    EXPECT_EQ(masks.Count() == kept, row.shared) << row.why;
+  }
 }
 
 }  // namespace
