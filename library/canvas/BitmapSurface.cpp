@@ -22,6 +22,19 @@ uint32_t* Row(cairo_surface_t* surface, int y) {
 constexpr int kGroup = 4;
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
+// A row of one grey (a white page's, mostly) is all one byte value, which
+// in either layout is that grey again: such rows are a compare and a fill.
+// The surface's fourth byte is unused, so it may take the value too.
+bool OneByteValue(const uint8_t* bytes, size_t count) {
+  return count > 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0;
+}
+
+// Every pixel the same word, its colour a grey.
+bool OneGrey(const uint32_t* row, int width) {
+  const uint32_t rgb = row[0] & 0xFFFFFF;
+  return rgb == (rgb & 0xFF) * 0x010101 && std::memcmp(row, row + 1, 4 * (size_t(width) - 1)) == 0;
+}
+
 void CopyRowIn(const TBitmap& bitmap, int y, uint32_t* row) {
   if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
     for (int x = 0; x < bitmap.Width(); ++x) row[x] = ArgbFromColor(bitmap.Pixel(x, y));
@@ -29,6 +42,10 @@ void CopyRowIn(const TBitmap& bitmap, int y, uint32_t* row) {
   }
   const uint8_t* line = bitmap.ScanLine(y).data();
   const int width = bitmap.Width();
+  if (OneByteValue(line, 3 * size_t(width))) {
+    std::memset(row, line[0], 4 * size_t(width));
+    return;
+  }
   int x = 0;
   for (; kLittleEndian && x + kGroup <= width; x += kGroup) {
     uint32_t w[3];
@@ -49,6 +66,10 @@ void CopyRowOut(const uint32_t* row, int y, TBitmap& bitmap) {
   }
   uint8_t* line = bitmap.ScanLine(y).data();
   const int width = bitmap.Width();
+  if (width > 0 && OneGrey(row, width)) {
+    std::memset(line, static_cast<uint8_t>(row[0]), 3 * size_t(width));
+    return;
+  }
   int x = 0;
   for (; kLittleEndian && x + kGroup <= width; x += kGroup) {
     const uint32_t w[3] = {(row[x] & 0xFFFFFF) | row[x + 1] << 24, (row[x + 1] >> 8 & 0xFFFF) | row[x + 2] << 16,
