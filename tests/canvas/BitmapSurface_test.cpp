@@ -35,9 +35,10 @@ TEST(BitmapSurface, EveryPixelCrossesBothWaysWhateverTheRowWidth) {
   }
 }
 
-// Rows of one grey take a shortcut: white, black and mid grey rows, a row
-// of one non-grey colour and a row with one pixel off must all come out as
-// the same file, and each grey must be that grey in the surface.
+// Rows and runs of one grey take a shortcut: white, black and mid grey
+// rows, a row of one non-grey colour and rows with one pixel off (in the
+// first run, a later one, the tail) must all come out as the same file, and
+// each grey must be that grey in the surface.
 TEST(BitmapSurface, RowsOfOneColourCrossLikeAnyOther) {
   const struct {
     TColor color;
@@ -48,8 +49,10 @@ TEST(BitmapSurface, RowsOfOneColourCrossLikeAnyOther) {
               {0x7F7F7F, -1, "mid grey"},
               {0x7F7F80, -1, "one colour, not a grey"},
               {clWhite, 0, "white but its first pixel"},
-              {clWhite, 6, "white but its last pixel"}};
-  for (const int width : {1, 4, 7}) {
+              {clWhite, 6, "white but its seventh pixel"},
+              {clWhite, 20, "white but one pixel of its second run"},
+              {clWhite, 36, "white but its last pixel"}};
+  for (const int width : {1, 4, 7, 16, 37}) {
     TBitmap bitmap(width, std::size(rows));
     for (int y = 0; y < int(std::size(rows)); ++y) {
       bitmap.FillRect(0, y, width, y + 1, rows[y].color);
