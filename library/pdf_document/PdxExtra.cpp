@@ -500,7 +500,10 @@ std::optional<double> PlainPDFNumber(std::string_view s) {
   if (i != s.size()) return std::nullopt;
   double value = static_cast<double>(whole);
   const size_t count = std::min(i - decimalStart, kMaxDecimals);
-  if (count > 0) value += static_cast<double>(decimals) / std::pow(10.0, count);
+  // Powers of ten up to 10^9 are exact doubles: the table gives what pow gives.
+  static constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static_assert(std::size(kTens) == kMaxDecimals + 1);
+  if (count > 0) value += static_cast<double>(decimals) / kTens[count];
   return negative ? -value : value;
 }
 
