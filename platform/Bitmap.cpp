@@ -91,9 +91,19 @@ void TBitmap::Reset(int width, int height, TPixelFormat format, TBitmapFill fill
   height_ = height;
   format_ = bits == 24 ? TPixelFormat::pf24bit : format;
   stride_ = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
-  bits_.assign(stride_ * static_cast<size_t>(height), 0);
   ReplacePalette(bits <= 8 ? DefaultPalette(bits) : std::vector<TColor>{});
+  if (fill == TBitmapFill::White && bits == 24) return FillWhite24();
+  bits_.assign(stride_ * static_cast<size_t>(height), 0);
   if (fill == TBitmapFill::White) FillRect(0, 0, width, height, clWhite);
+}
+
+// A white 24-bit page is all ones but for the row padding, which stays zero
+// as the file has it: one pass over a page-sized picture instead of two.
+void TBitmap::FillWhite24() {
+  bits_.assign(stride_ * static_cast<size_t>(height_), 0xFF);
+  const size_t used = static_cast<size_t>(width_) * 3;
+  if (used == stride_) return;
+  for (int y = 0; y < height_; ++y) std::memset(bits_.data() + static_cast<size_t>(y) * stride_ + used, 0, stride_ - used);
 }
 
 void TBitmap::SetSize(int width, int height) { Reset(width, height, format_); }

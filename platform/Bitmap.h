@@ -101,6 +101,7 @@ class TBitmap : public TGraphic {
   size_t DibSize() const;
   void AppendDib(std::vector<uint8_t>& dib) const;
   void Reset(int width, int height, TPixelFormat format, TBitmapFill fill = TBitmapFill::White);
+  void FillWhite24();
   void ReplacePalette(std::vector<TColor> palette);
   // The palette entry nearest to rgb, searched once per distinct colour.
   uint8_t NearestIndex(TColor rgb);

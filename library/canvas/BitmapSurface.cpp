@@ -20,7 +20,21 @@ uint32_t* Row(cairo_surface_t* surface, int y) {
 // sit in locals, or every store (which may alias the bitmap's fields) would
 // have them read again. Other layouts go through the colour accessors.
 constexpr int kGroup = 4;
+constexpr int kRun = 4 * kGroup;
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// A row of one grey (a white page's, mostly) is all one byte value, which
+// in either layout is that grey again: such rows are a compare and a fill.
+// The surface's fourth byte is unused, so it may take the value too.
+bool OneByteValue(const uint8_t* bytes, size_t count) {
+  return count > 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0;
+}
+
+// Every pixel the same word, its colour a grey.
+bool OneGrey(const uint32_t* row, int width) {
+  const uint32_t rgb = row[0] & 0xFFFFFF;
+  return rgb == (rgb & 0xFF) * 0x010101 && std::memcmp(row, row + 1, 4 * (size_t(width) - 1)) == 0;
+}
 
 void CopyRowIn(const TBitmap& bitmap, int y, uint32_t* row) {
   if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
@@ -29,6 +43,10 @@ void CopyRowIn(const TBitmap& bitmap, int y, uint32_t* row) {
   }
   const uint8_t* line = bitmap.ScanLine(y).data();
   const int width = bitmap.Width();
+  if (OneByteValue(line, 3 * size_t(width))) {
+    std::memset(row, line[0], 4 * size_t(width));
+    return;
+  }
   int x = 0;
   for (; kLittleEndian && x + kGroup <= width; x += kGroup) {
     uint32_t w[3];
@@ -42,6 +60,14 @@ void CopyRowIn(const TBitmap& bitmap, int y, uint32_t* row) {
     row[x] = (uint32_t(line[3 * x + 2]) << 16) | (uint32_t(line[3 * x + 1]) << 8) | line[3 * x];
 }
 
+void PackGroup(const uint32_t* pixels, uint8_t* bytes) {
+  const uint32_t w[3] = {(pixels[0] & 0xFFFFFF) | pixels[1] << 24, (pixels[1] >> 8 & 0xFFFF) | pixels[2] << 16,
+                         (pixels[2] >> 16 & 0xFF) | pixels[3] << 8};
+  std::memcpy(bytes, w, sizeof w);
+}
+
+// Drawn pages are mostly white between their marks: the surface goes back
+// a run at a time, a run of one grey as a fill.
 void CopyRowOut(const uint32_t* row, int y, TBitmap& bitmap) {
   if (bitmap.PixelFormat() != TPixelFormat::pf24bit) {
     for (int x = 0; x < bitmap.Width(); ++x) bitmap.SetPixel(x, y, ColorFromArgb(row[x]));
@@ -50,11 +76,14 @@ void CopyRowOut(const uint32_t* row, int y, TBitmap& bitmap) {
   uint8_t* line = bitmap.ScanLine(y).data();
   const int width = bitmap.Width();
   int x = 0;
-  for (; kLittleEndian && x + kGroup <= width; x += kGroup) {
-    const uint32_t w[3] = {(row[x] & 0xFFFFFF) | row[x + 1] << 24, (row[x + 1] >> 8 & 0xFFFF) | row[x + 2] << 16,
-                           (row[x + 2] >> 16 & 0xFF) | row[x + 3] << 8};
-    std::memcpy(line + 3 * x, w, sizeof w);
+  for (; kLittleEndian && x + kRun <= width; x += kRun) {
+    if (OneGrey(row + x, kRun)) {
+      std::memset(line + 3 * x, static_cast<uint8_t>(row[x]), 3 * kRun);
+      continue;
+    }
+    for (int group = x; group < x + kRun; group += kGroup) PackGroup(row + group, line + 3 * group);
   }
+  for (; kLittleEndian && x + kGroup <= width; x += kGroup) PackGroup(row + x, line + 3 * x);
   for (; x < width; ++x) {
     line[3 * x] = static_cast<uint8_t>(row[x]);
     line[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);

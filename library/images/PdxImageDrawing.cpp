@@ -58,7 +58,7 @@ std::string StencilPng(const TPDFSampleBitmap& bitmap) {
 }
 
 // The picture with the mask as its alpha, both at the larger of their sizes.
-// Only the canvas reads it back, at once: the fastest deflate will do.
+// Only the canvas reads it back, at once: stored, not compressed.
 std::string MaskedPng(const TPDFSampleBitmap& image, const TPDFSampleBitmap& mask) {
   const int64_t width = std::max(image.Width, mask.Width), height = std::max(image.Height, mask.Height);
   const TPDFSampleBitmap picture =
@@ -73,7 +73,7 @@ std::string MaskedPng(const TPDFSampleBitmap& image, const TPDFSampleBitmap& mas
     for (int64_t x = 0; x < width; ++x)
       pixels.Argb.push_back((Argb(picture, x, y) & 0xFFFFFF) |
                             uint32_t{alpha[static_cast<size_t>(y * width + x)]} << 24);
-  return EncodePng(pixels, TDeflateEffort::Fastest);
+  return EncodePng(pixels, TDeflateEffort::Stored);
 }
 
 struct TPngChunk {

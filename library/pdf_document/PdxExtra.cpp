@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "Exception.h"
@@ -473,7 +474,43 @@ bool IsPDFNumberText(std::string_view s) {
   return point == std::string::npos || text.find('.', point + 1) == std::string::npos;
 }
 
+namespace {
+
+// The common spelling, an optional minus, digits and at most one point, read
+// in place with the general reading's arithmetic (the same double); nullopt
+// for anything else (spaces, signs elsewhere, integer parts beyond int64).
+std::optional<double> PlainPDFNumber(std::string_view s) {
+  constexpr size_t kMaxWholeDigits = 18, kMaxDecimals = 9;
+  const bool negative = !s.empty() && s[0] == '-';
+  size_t i = negative ? 1 : 0;
+  uint64_t whole = 0;
+  const size_t wholeStart = i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) whole = whole * 10 + uint64_t(s[i] - '0');
+  const size_t wholeDigits = i - wholeStart;
+  if (wholeDigits > kMaxWholeDigits) return std::nullopt;
+  if (i == s.size()) {
+    if (wholeDigits == 0) return std::nullopt;
+    return static_cast<double>(negative ? -static_cast<int64_t>(whole) : static_cast<int64_t>(whole));
+  }
+  if (s[i] != '.') return std::nullopt;
+  uint64_t decimals = 0;
+  const size_t decimalStart = ++i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    if (i - decimalStart < kMaxDecimals) decimals = decimals * 10 + uint64_t(s[i] - '0');
+  if (i != s.size()) return std::nullopt;
+  double value = static_cast<double>(whole);
+  const size_t count = std::min(i - decimalStart, kMaxDecimals);
+  // Powers of ten up to 10^9 are exact doubles: the table gives what pow gives.
+  static constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static_assert(std::size(kTens) == kMaxDecimals + 1);
+  if (count > 0) value += static_cast<double>(decimals) / kTens[count];
+  return negative ? -value : value;
+}
+
+}  // namespace
+
 double PDFStrToFloat(std::string_view s) {
+  if (const auto plain = PlainPDFNumber(s)) return *plain;
   if (!IsPDFNumberText(s)) return 0;
   const std::string text = PdxTrim(s);
   const size_t point = text.find('.');

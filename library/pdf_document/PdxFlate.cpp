@@ -75,7 +75,7 @@ std::string DeflateString(std::string_view data, TDeflateEffort effort) {
   std::string out(length, '\0');
   if (compress2(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data.data()),
                 static_cast<uLong>(data.size()),
-                effort == TDeflateEffort::Fastest ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION) != Z_OK)
+                effort == TDeflateEffort::Stored ? Z_NO_COMPRESSION : Z_DEFAULT_COMPRESSION) != Z_OK)
     return {};
   out.resize(length);
   return out;

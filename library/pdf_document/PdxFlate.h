@@ -21,9 +21,9 @@ struct TPDFFlateParms {
 // decode budget or limit ends it with the bytes produced so far; a failure
 // that produces nothing gives "".
 std::string InflateString(std::string_view data, size_t limit = SIZE_MAX);
-// How hard deflate tries: the default level, or the fastest for data that
-// is inflated again at once and never kept.
-enum class TDeflateEffort : uint8_t { Default, Fastest };
+// How hard deflate tries: the default level, or none at all (stored
+// blocks) for data that is inflated again at once and never written out.
+enum class TDeflateEffort : uint8_t { Default, Stored };
 // zlib-format data; "" for empty data or a failure.
 std::string DeflateString(std::string_view data, TDeflateEffort effort = TDeflateEffort::Default);
 // Inflated, then the predictor undone; no more rows are inflated than

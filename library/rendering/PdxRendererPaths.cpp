@@ -208,18 +208,21 @@ void TPDFRenderer::SetStrokeColor() {
   SetColor(state.StrokeColorSpace, state.StrokeColor, state.StrokeColorText, nullptr);
 }
 
+// The device colours' text is for the EPS output alone (the other kinds
+// never read it), and formatting it costs more than the colour.
 void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk) {
   if (run_->ColorDisabled) return;
   if (space == "DeviceRGB") {
     const double b = PopNumber(), g = PopNumber(), r = PopNumber();
     color = colorManager_.RGBToColor(r, g, b);
-    text = FormatColorValue(r) + FormatColorValue(g) + FormatColorValue(b) + "setrgbcolor";
+    if (WritesEPS()) text = FormatColorValue(r) + FormatColorValue(g) + FormatColorValue(b) + "setrgbcolor";
   } else if (space == "DeviceCMYK") {
     const double k = PopNumber(), y = PopNumber(), m = PopNumber(), c = PopNumber();
     double r = 0, g = 0, b = 0;
     colorManager_.CMYKToRGB(c, m, y, k, r, g, b);
     color = colorManager_.RGBToColor(r, g, b);
-    text = FormatColorValue(c) + FormatColorValue(m) + FormatColorValue(y) + FormatColorValue(k) + "setcmykcolor";
+    if (WritesEPS())
+      text = FormatColorValue(c) + FormatColorValue(m) + FormatColorValue(y) + FormatColorValue(k) + "setcmykcolor";
     if (cmyk) {
       cmyk[0] = c, cmyk[1] = m, cmyk[2] = y, cmyk[3] = k;
     }
@@ -228,7 +231,7 @@ void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, st
     // neighbouring channels of the packed colour.
     const double gray = PopNumber();
     color = PackRGB(gray, gray, gray);
-    text = FormatColorValue(gray) + "setgray";
+    if (WritesEPS()) text = FormatColorValue(gray) + "setgray";
   } else if (StartsWith(space, "Separation")) {
     if (auto* separation = SpaceOf(space, 10, separations_)) {
       separation->SetTint(PopNumber());

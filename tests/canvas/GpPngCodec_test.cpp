@@ -35,6 +35,20 @@ TGpPixels Sample(TGpPixelKind kind, int indexBits = 8) {
   return p;
 }
 
+// Stored deflate blocks hold at most 64 KiB: a larger picture spans several.
+TEST(GpPngCodec, StoredRowsBeyondOneBlockDecodeToThePicture) {
+  TGpPixels pixels;
+  pixels.Width = 300;
+  pixels.Height = 200;
+  pixels.Kind = TGpPixelKind::Argb;
+  for (uint32_t i = 0; i < 300 * 200; ++i) pixels.Argb.push_back(i * 0x9E3779B1u);
+  const std::string file = EncodePng(pixels, TDeflateEffort::Stored);
+  EXPECT_GT(file.size(), pixels.Argb.size() * 4) << "stored, not compressed";
+  const auto back = DecodePng(Bytes(file));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Argb, pixels.Argb);
+}
+
 TEST(GpPngCodec, EncodedFilesAreValidAndDecodeToThePicture) {
   const bool check = orvtest::HaveTool("pngcheck");
   for (const auto& [pixels, why] : {std::pair{Sample(TGpPixelKind::Rgb), "RGB"},
@@ -42,8 +56,8 @@ TEST(GpPngCodec, EncodedFilesAreValidAndDecodeToThePicture) {
                                     std::pair{Sample(TGpPixelKind::Indexed, 1), "1-bit palette"},
                                     std::pair{Sample(TGpPixelKind::Indexed, 4), "4-bit palette"},
                                     std::pair{Sample(TGpPixelKind::Indexed, 8), "8-bit palette"}}) {
-    // The fastest deflate (pictures drawn at once) must give the same picture back.
-    for (const TDeflateEffort effort : {TDeflateEffort::Default, TDeflateEffort::Fastest}) {
+    // Stored rows (pictures drawn at once) must give the same picture back.
+    for (const TDeflateEffort effort : {TDeflateEffort::Default, TDeflateEffort::Stored}) {
       const std::string file = EncodePng(pixels, effort);
       if (check) {
         const auto path = orvtest::ScratchDir() / "encoded.png";

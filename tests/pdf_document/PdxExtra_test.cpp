@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -248,8 +249,16 @@ TEST(PdxNumbers, PDFStrToFloatReadsOnlyPdfNumberText) {
       {"", 0, "empty"},
       {"4294967292", 4294967292.0, "64-bit whole part"},
       {"5.", 5, "trailing point"},
+      {"007.50", 7.5, "leading zeros"},
+      {"--1", 0, "two minus signs"},
+      {"123456789012345678.5", 123456789012345678.5, "eighteen whole digits"},
+      {"1234567890123456789", 1234567890123456789.0, "nineteen whole digits"},
+      {"-9223372036854775808.5", -9223372036854775808.5, "the int64 minimum as whole part"},
+      {"12 ", 12, "a trailing space"},
   };
   for (const Row& row : rows) EXPECT_DOUBLE_EQ(PDFStrToFloat(row.text), row.expected) << row.text << ": " << row.why;
+  EXPECT_FALSE(std::signbit(PDFStrToFloat("-0"))) << "an integer minus zero is zero";
+  EXPECT_TRUE(std::signbit(PDFStrToFloat("-0.0"))) << "a decimal one keeps its sign";
   EXPECT_TRUE(IsPDFNumberText(""));
   EXPECT_FALSE(IsPDFNumberText("1e5"));
 }

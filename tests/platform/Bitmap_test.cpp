@@ -153,6 +153,22 @@ TEST(Bitmap, DamagedFilesRaiseAndLeaveTheBitmapAlone) {
   }
 }
 
+// A white 24-bit bitmap is filled in one pass: its pixels all ones, the row
+// padding zero in the file, also when resizing one that was drawn on.
+TEST(Bitmap, WhiteRowsKeepZeroPaddingWhateverTheWidth) {
+  constexpr size_t kHeaders = 54;
+  for (int width = 1; width <= 5; ++width) {
+    TBitmap bitmap(3, 3);
+    bitmap.FillRect(0, 0, 3, 3, 0x123456);
+    bitmap.SetSize(width, 2);
+    const std::vector<uint8_t> file = bitmap.SaveToBytes();
+    const size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    ASSERT_EQ(file.size(), kHeaders + 2 * stride) << width;
+    for (size_t i = 0; i < 2 * stride; ++i)
+      ASSERT_EQ(file[kHeaders + i], i % stride < size_t(width) * 3 ? 0xFF : 0) << "width " << width << ", byte " << i;
+  }
+}
+
 TEST(Bitmap, SizeBeyondThePixelBudgetRaises) {
   EXPECT_THROW(TBitmap(limits::kMaxImageSide + 1, 1), EInvalidGraphic);
   EXPECT_THROW(TBitmap(1 << 15, 1 << 14), EInvalidGraphic);  // 2^29 pixels
