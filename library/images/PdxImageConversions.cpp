@@ -104,9 +104,12 @@ void TPDFImageDecoder::ApplyDeviceN(TPDFSampleBitmap& bitmap) {
   if (convertedSpace_ == TPDFImageSpace::DeviceN && spaceConverter_) MapFirstByte(bitmap, *spaceConverter_);
 }
 
+// Only the canvas reads the file, at once: stored, not compressed.
 void TPDFImageDecoder::EncodeAsPng() {
   Data.clear();
-  EncodedStream = std::make_unique<TMemoryStream>(TPNGWriter(*Bitmap).SaveToString());
+  TPNGWriter writer(*Bitmap);
+  writer.SetEffort(TDeflateEffort::Stored);
+  EncodedStream = std::make_unique<TMemoryStream>(writer.SaveToString());
   Bitmap.reset();
   EncodedKind = TPDFEncodedKind::Png;
 }

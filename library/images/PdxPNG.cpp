@@ -144,7 +144,7 @@ void TPNGWriter::SaveToStream(TStream& stream) const {
   resolution.push_back(static_cast<char>(kUnitMetre));
   WriteChunk("pHYs", resolution, stream);
   if (!iccProfile_.empty()) WriteChunk("iCCP", std::string(kProfileName) + '\0' + iccProfile_, stream);
-  WriteChunk("IDAT", DeflateString(ImageRows()), stream);
+  WriteChunk("IDAT", DeflateString(ImageRows(), effort_), stream);
   WriteChunk("IEND", {}, stream);
 }
 

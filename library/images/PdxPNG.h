@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PdxFlate.h"
 #include "PdxImageSamples.h"
 
 namespace orv {
@@ -25,6 +26,8 @@ class TPNGWriter {
   explicit TPNGWriter(const TPDFSampleBitmap& bitmap);
 
   void SetDPI(int32_t dpi) { dpi_ = dpi; }
+  // Stored suits a file that is read back at once.
+  void SetEffort(TDeflateEffort effort) { effort_ = effort; }
   // Each mask pixel's blue byte is its alpha (complemented with invert); a
   // mask of another size is scaled onto the picture. nullptr is ignored.
   void SetAlphaMask(const TBitmap* mask, bool invert);
@@ -43,6 +46,7 @@ class TPNGWriter {
   uint8_t AlphaAt(int64_t x, int64_t y) const;
 
   int32_t dpi_ = 0;
+  TDeflateEffort effort_ = TDeflateEffort::Default;
   TPDFSampleBitmap bitmap_;  // 24-bit blue-green-red
   bool hasAlpha_ = false;
   std::vector<std::vector<uint8_t>> alphaRows_;

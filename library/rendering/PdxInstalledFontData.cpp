@@ -16,9 +16,6 @@ namespace orv::pdx {
 
 namespace {
 
-struct TConfigDone {
-  void operator()(FcConfig* config) const { FcConfigDestroy(config); }
-};
 struct TPatternDone {
   void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
 };
@@ -49,19 +46,18 @@ bool IsSfntFormat(FcPattern* font) {
 }
 
 TFaceFile FindFace(const TFont& font) {
-  // An own configuration: fontconfig's implicit global one is never released.
-  const std::unique_ptr<FcConfig, TConfigDone> config(FcInitLoadConfigAndFonts());
+  FcConfig* config = SystemFontConfig();
   const std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
   if (!config || !pattern) return {};
   const std::string family = InstalledFamilyFor(font.Name);
   FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern.get(), FC_WEIGHT, font.IsBold() ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern.get(), FC_SLANT, font.IsItalic() ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(config.get(), pattern.get(), FcMatchPattern);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
   FcDefaultSubstitute(pattern.get());
   FcResult result = FcResultNoMatch;
   const std::unique_ptr<FcFontSet, TFontSetDone> fonts(
-      FcFontSort(config.get(), pattern.get(), FcFalse, nullptr, &result));
+      FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
   for (int i = 0; fonts && i < fonts->nfont; ++i) {
     FcChar8* file = nullptr;
     if (!IsSfntFormat(fonts->fonts[i]) ||
@@ -98,12 +94,12 @@ std::string FamilyOf(FcPattern* font) {
 
 std::unique_ptr<TPdxStringList> ListFamilies(int32_t charset) {
   auto families = std::make_unique<TPdxStringList>();
-  const std::unique_ptr<FcConfig, TConfigDone> config(FcInitLoadConfigAndFonts());
+  FcConfig* config = SystemFontConfig();
   const std::unique_ptr<FcPattern, TPatternDone> pattern(
       FcNameParse(reinterpret_cast<const FcChar8*>(charset == kShiftJISCharset ? ":lang=ja" : ":")));
   const std::unique_ptr<FcObjectSet, TObjectSetDone> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
   if (!config || !pattern || !objects) return families;
-  const std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config.get(), pattern.get(), objects.get()));
+  const std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config, pattern.get(), objects.get()));
   std::string last;
   for (int i = 0; fonts && i < fonts->nfont; ++i) {
     const std::string family = FamilyOf(fonts->fonts[i]);
@@ -120,12 +116,12 @@ std::unique_ptr<TPdxStringList> ListFamilies(int32_t charset) {
 }
 
 std::string ReadFamilyProgram(const char* family) {
-  const std::unique_ptr<FcConfig, TConfigDone> config(FcInitLoadConfigAndFonts());
+  FcConfig* config = SystemFontConfig();
   const std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
   if (pattern) FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   const std::unique_ptr<FcObjectSet, TObjectSetDone> objects(FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_FONTFORMAT, nullptr));
   if (!config || !pattern || !objects) return {};
-  const std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config.get(), pattern.get(), objects.get()));
+  const std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config, pattern.get(), objects.get()));
   for (int i = 0; fonts && i < fonts->nfont; ++i) {
     FcChar8* file = nullptr;
     // The families also come as Type 1 files; the font collection reads
