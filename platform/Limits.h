@@ -43,6 +43,11 @@ inline constexpr int kMaxPageTreeDepth = 64;
 // Indirect objects whose fetch may wait on one another (a stream's /Length,
 // an object stream, a reference met while parsing).
 inline constexpr int kMaxFetchNesting = 64;
+// Bytes searched either side of a cross-reference offset that misses its
+// object header (producers that count line ends wrongly miss by a few).
+inline constexpr int64_t kMaxObjectOffsetSlip = 64;
+// Object headers a rebuild of a damaged cross-reference keeps from its scan.
+inline constexpr size_t kMaxScannedObjects = size_t{1} << 22;
 // Bytes searched backwards from the end of the file for "startxref" before the
 // whole file is searched.
 inline constexpr int kStartXRefWindow = 1024;

@@ -6,6 +6,7 @@
 
 #include "Limits.h"
 #include "PdxDigest.h"
+#include "PdxObjectScan.h"
 #include "PdxPageTree.h"
 #include "PdxTextEncoding.h"
 #include "PdxXMP.h"
@@ -168,8 +169,72 @@ bool TPDFDocument::ReadXRef() {
     if (size && size->Value == static_cast<double>(Entries.size() + 1) && FileText.compare(offset, 7, "1 0 obj") == 0)
       for (TPDFXRefEntry& entry : Entries) --entry.ObjNum;
   }
+  return MendXRef(result);
+}
+
+// Beyond the cross-reference reader: a chain that could not be read whole,
+// or offsets that miss their objects, are mended as the other readers of
+// such files do. Offsets a few bytes off move to their header; what stays
+// missing comes from a scan of the file for object headers and object
+// streams, and a missing trailer from the last one the file holds.
+bool TPDFDocument::MendXRef(bool chainRead) {
+  TPDFObjectScan scan(FileText);
+  MendEntryOffsets(scan);
+  if (!chainRead) {
+    // Numbers the sections read did not list; the newest copy of each.
+    for (const TPDFObjectHeader& header : scan.Headers())
+      if (scan.Newest(header.ObjNum) == &header)
+        XRefEntryHandler(header.ObjNum, static_cast<int32_t>(header.Offset), TPDFXRefReader::kInUse, header.Generation);
+  }
+  if (!hasTrailer_) {
+    if (const std::string text = scan.LastTrailerText(); !text.empty()) XRefTrailerHandler(text);
+  }
   BuildObjectIndex();
-  return result;
+  // An encrypted object stream cannot be read before the password is known.
+  if (!chainRead && !Trailer->GetValue("Encrypt")) AddObjectStreamEntries(scan);
+  return hasTrailer_;
+}
+
+// An offset that misses its object moves to its header a few bytes away,
+// or else to the one a scan finds for its number.
+void TPDFDocument::MendEntryOffsets(TPDFObjectScan& scan) {
+  for (TPDFXRefEntry& entry : Entries) {
+    if (entry.Compressed) continue;
+    const int64_t near = scan.FindHeaderNear(entry.Offset, entry.ObjNum, entry.Generation);
+    if (near >= 0) {
+      entry.Offset = static_cast<int32_t>(near);
+      continue;
+    }
+    if (const TPDFObjectHeader* found = scan.Newest(entry.ObjNum)) {
+      entry.Offset = static_cast<int32_t>(found->Offset);
+      entry.Generation = found->Generation;
+    }
+  }
+}
+
+// Objects that only a lost cross-reference stream listed live in object
+// streams: each one found lists its objects, the newest stream first, and
+// none of them displaces an object that stands on its own.
+void TPDFDocument::AddObjectStreamEntries(TPDFObjectScan& scan) {
+  const auto& headers = scan.Headers();
+  for (size_t i = headers.size(); i-- > 0;) {
+    const auto start = static_cast<size_t>(headers[i].Offset);
+    if (std::string_view(FileText).substr(start, static_cast<size_t>(scan.EndOf(i)) - start).find("/ObjStm") ==
+        std::string_view::npos)
+      continue;
+    TPDFIndObj* container = FindIndObj(headers[i].ObjNum);
+    if (!container || container->Compressed || container->Start != headers[i].Offset) continue;
+    const TPDFObjectStream* cache = ObjectStreamOf(*container);
+    if (!cache || !cache->Offsets) continue;
+    const int32_t count = std::min(cache->Count, cache->Offsets->GetCount() / 2);
+    for (int32_t index = 0; index < count; ++index) {
+      auto* number = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(2 * index));
+      const size_t before = Entries.size();
+      if (number) XRefEntryHandler(number->GetInteger(), container->ObjNum, TPDFXRefReader::kCompressed, index);
+      if (Entries.size() > before) AppendIndObj(Entries.back(), 0);
+    }
+  }
+  SortObjectIndex();
 }
 
 void TPDFDocument::XRefEntryHandler(int32_t objNum, int32_t offsetOrStream, char typeChar, int32_t genOrIndex) {
@@ -229,17 +294,21 @@ void TPDFDocument::BuildObjectIndex() {
     const TPDFXRefEntry& entry = Entries[static_cast<size_t>(marks[i].entry)];
     if (!entry.InUse || entry.Generation < 0) continue;
     const int64_t end = i + 1 < marks.size() ? marks[i + 1].offset : static_cast<int64_t>(FileText.size());
-    auto object = std::make_unique<TPDFIndObj>(this);
-    object->ObjNum = entry.ObjNum;
-    object->Generation = entry.Generation;
-    object->Start = entry.Compressed ? 0 : entry.Offset;
-    object->Length = static_cast<int32_t>(std::clamp<int64_t>(end - marks[i].offset, 0, INT32_MAX));
-    object->Compressed = entry.Compressed;
-    object->StreamNumber = entry.StreamNumber;
-    object->StreamIndex = entry.StreamIndex;
-    Objects.push_back(std::move(object));
+    AppendIndObj(entry, end - marks[i].offset);
   }
   SortObjectIndex();
+}
+
+void TPDFDocument::AppendIndObj(const TPDFXRefEntry& entry, int64_t length) {
+  auto object = std::make_unique<TPDFIndObj>(this);
+  object->ObjNum = entry.ObjNum;
+  object->Generation = entry.Generation;
+  object->Start = entry.Compressed ? 0 : entry.Offset;
+  object->Length = static_cast<int32_t>(std::clamp<int64_t>(length, 0, INT32_MAX));
+  object->Compressed = entry.Compressed;
+  object->StreamNumber = entry.StreamNumber;
+  object->StreamIndex = entry.StreamIndex;
+  Objects.push_back(std::move(object));
 }
 
 void TPDFDocument::SortObjectIndex() {

@@ -14,6 +14,7 @@
 
 namespace orv::pdx {
 
+class TPDFObjectScan;
 class TPDFPageTree;
 
 struct TPDFXRefEntry {
@@ -99,6 +100,10 @@ class TPDFDocument {
   void XRefEntryHandler(int32_t objNum, int32_t offsetOrStream, char typeChar, int32_t genOrIndex);
   void XRefTrailerHandler(const std::string& text);
   void XRefOffsetHandler(int32_t offset);
+  bool MendXRef(bool chainRead);
+  void MendEntryOffsets(TPDFObjectScan& scan);
+  void AddObjectStreamEntries(TPDFObjectScan& scan);
+  void AppendIndObj(const TPDFXRefEntry& entry, int64_t length);
   // Decrypts one object's strings and stream data: true once done, false
   // while the document does not decrypt.
   bool DecryptIndirectObject(TPDFIndObj& indObj);

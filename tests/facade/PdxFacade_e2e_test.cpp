@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "PagePictures.h"
+#include "PdfFixture.h"
 #include "PdxFacade.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -19,9 +24,10 @@ using namespace std::chrono_literals;
 constexpr char kEncrypted[] = "libreoffice-writer-password.pdf";
 constexpr char kUserPassword[] = "openpassword";
 constexpr char kOwnerPassword[] = "permissionpassword";
-// Its /Prev points at no section; the loader does not rebuild a
-// cross-reference by scanning, so it answers damaged.
-constexpr char kBrokenPrevChain[] = "unreadablemetadata.pdf";
+// Its /Prev points at no section and the objects it lists, the page tree's
+// root among them, are overwritten by zeros: peers count its page objects,
+// the rebuild from a scan finds no page tree, so it answers damaged.
+constexpr char kLostPageTree[] = "unreadablemetadata.pdf";
 
 int PdfinfoPages(const fs::path& file, const std::string& password = "") {
   std::vector<std::string> argv = {"pdfinfo"};
@@ -64,7 +70,7 @@ TEST(PdxFacadePeers, EveryCorpusFileOpensWithPdfinfosPageCount) {
     if (name == kEncrypted) continue;
     TPdxFacade facade;
     const int32_t opened = facade.OpenDocumentFile(file.string(), "");
-    if (name == kBrokenPrevChain) {
+    if (name == kLostPageTree) {
       EXPECT_EQ(opened, 0) << name;
       EXPECT_EQ(facade.LastError(), kPdxErrorUnreadable) << name;
       EXPECT_EQ(facade.CountPages(), 1) << name << ": the blank document stays selected";
@@ -164,6 +170,159 @@ TEST(PdxFacadePeers, TheHarnessShowsOpensPagesAndPictures) {
   }
   EXPECT_TRUE(fs::exists(out / "page-2.bmp"));
   EXPECT_EQ(fs::file_size(out / "page-2.bmp"), 54u + 596u * 3 * 842) << "a 24-bit BMP of the page";
+}
+
+}  // namespace
+}  // namespace orv::pdx
+
+namespace orv::pdx {
+namespace {
+
+// Three pages of shapes; page 1 differs from the others.
+std::string ThreePagePdf() {
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n"
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R] /Count 3 /MediaBox [0 0 200 150] >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 6 0 R /Resources << >> >>\nendobj\n"
+      "4 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 7 0 R /Resources << >> >>\nendobj\n"
+      "5 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 7 0 R /Resources << >> >>\nendobj\n" +
+      orvtest::StreamObject(6, "", "1 0 0 rg 10 10 120 60 re f 0 0 1 rg 60 50 100 80 re f 0 g 4 w 10 140 m 190 20 l S") +
+      orvtest::StreamObject(7, "", "0 1 0 rg 20 20 50 50 re f") +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// The number after the last "startxref", and where its digits are.
+size_t StartXRefDigits(const std::string& text, size_t& length) {
+  size_t at = text.rfind("startxref") + 9;
+  while (at < text.size() && (text[at] == '\r' || text[at] == '\n' || text[at] == ' ')) ++at;
+  length = 0;
+  while (at + length < text.size() && std::isdigit(static_cast<unsigned char>(text[at + length]))) ++length;
+  return at;
+}
+
+int64_t StartXRef(const std::string& text) {
+  size_t length = 0;
+  const size_t at = StartXRefDigits(text, length);
+  return std::stoll(text.substr(at, length));
+}
+
+std::string WithStartXRef(std::string text, int64_t offset) {
+  size_t length = 0;
+  const size_t at = StartXRefDigits(text, length);
+  return text.replace(at, length, std::to_string(offset));
+}
+
+// The last "/Key N" of the text (trailers and cross-reference streams).
+std::string LastNumberAfter(const std::string& text, const std::string& key) {
+  size_t at = text.rfind(key + " ");
+  if (at == std::string::npos) at = text.rfind(key);
+  at += key.size();
+  while (at < text.size() && text[at] == ' ') ++at;
+  size_t end = at;
+  while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+  return text.substr(at, end - at);
+}
+
+// Every object a few or many bytes after where the cross-reference says,
+// by a comment after the header; startxref still names its section.
+std::string ObjectsShifted(const std::string& text, size_t bytes) {
+  const size_t line = text.find('\n') + 1;
+  std::string shifted = text;
+  shifted.insert(line, "%" + std::string(bytes - 2, 'x') + "\n");
+  return WithStartXRef(shifted, StartXRef(text) + static_cast<int64_t>(bytes));
+}
+
+// An incremental update that adds an Info dictionary and whose /Prev points
+// 200 bytes before the older section (blanks put in before that section).
+std::string UpdateWithPrevBefore(const std::string& text) {
+  const int size = std::stoi(LastNumberAfter(text, "/Size"));
+  const std::string root = LastNumberAfter(text, "/Root");
+  const int64_t older = StartXRef(text);
+  std::string pdf = text;
+  pdf.insert(static_cast<size_t>(older), std::string(199, ' ') + "\n");
+  const size_t object = pdf.size();
+  pdf += std::to_string(size) + " 0 obj\n<< /Producer (update) >>\nendobj\n";
+  const size_t xref = pdf.size();
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", object);
+  pdf += "xref\n" + std::to_string(size) + " 1\n" + entry + "trailer\n<< /Size " + std::to_string(size + 1) +
+         " /Root " + root + " 0 R /Info " + std::to_string(size) + " 0 R /Prev " + std::to_string(older) +
+         " >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return pdf;
+}
+
+struct DamagedKind {
+  const char* name;
+  std::string (*damage)(const std::string&);
+  bool withStreams;  // pdfinfo reads it also when the objects are in object streams
+};
+
+const DamagedKind kRepairedKinds[] = {
+    {"no-startxref-no-eof", [](const std::string& t) { return t.substr(0, t.rfind("startxref")); }, false},
+    {"startxref-on-an-object", [](const std::string& t) { return WithStartXRef(t, t.find("1 0 obj")); }, false},
+    {"prev-before-older-section", UpdateWithPrevBefore, true},
+    {"offsets-a-few-bytes-off", [](const std::string& t) { return ObjectsShifted(t, 5); }, false},
+    {"offsets-far-off", [](const std::string& t) { return ObjectsShifted(t, 700); }, false},
+};
+
+// The file as written, and rewritten by qpdf with a cross-reference stream
+// and object streams.
+std::vector<std::pair<std::string, std::string>> RepairSources(const fs::path& dir) {
+  const std::string table = ThreePagePdf();
+  orvtest::WriteFile(dir / "source.pdf", table);
+  orvtest::Run({"qpdf", "--object-streams=generate", (dir / "source.pdf").string(), (dir / "streams.pdf").string()});
+  return {{"table", table}, {"streams", orvtest::ReadFile(dir / "streams.pdf")}};
+}
+
+TEST(PdxFacadePeers, DamagedCrossReferencesOpenAndDrawLikeThePeers) {
+  if (!orvtest::HaveTool("pdfinfo") || !orvtest::HaveTool("pdftoppm") || !orvtest::HaveTool("qpdf"))
+    GTEST_SKIP() << "pdfinfo, pdftoppm or qpdf missing";
+  const fs::path dir = orvtest::ScratchDir();
+  for (const auto& [source, text] : RepairSources(dir)) {
+    ASSERT_NE(text.find("%%EOF"), std::string::npos) << source;
+    for (const DamagedKind& kind : kRepairedKinds) {
+      if (source == "streams" && !kind.withStreams) continue;
+      const fs::path file = dir / (source + "-" + kind.name + ".pdf");
+      orvtest::WriteFile(file, kind.damage(text));
+      const std::string what = file.filename().string();
+      const int pages = PdfinfoPages(file);
+      ASSERT_EQ(pages, 3) << what << ": the peer reads the damaged file";
+      TPdxFacade facade;
+      EXPECT_EQ(facade.OpenDocumentFile(file.string(), ""), 1) << what;
+      EXPECT_EQ(facade.LastError(), kPdxErrorNone) << what;
+      EXPECT_EQ(facade.CountPages(), pages) << what;
+      const orvtest::RgbImage ours = orvtest::HarnessPage1(file, 72);
+      const orvtest::RgbImage peer = orvtest::PeerPage1("pdftoppm", file, 72);
+      EXPECT_TRUE(orvtest::MatchesReference(orvtest::ComparePixels(ours, peer))) << what;
+      EXPECT_GT(std::count(ours.rgb.begin(), ours.rgb.end(), 0), 0) << what << ": page 1's shapes are drawn";
+    }
+  }
+}
+
+TEST(PdxFacadePeers, FilesThePeersRefuseStayUnreadable) {
+  if (!orvtest::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo missing";
+  const fs::path dir = orvtest::ScratchDir();
+  const std::string pdf = ThreePagePdf();
+  const std::pair<const char*, std::string> rows[] = {
+      {"header-only", "%PDF-1.4\n%%EOF\n"},
+      {"no-trailer-anywhere", pdf.substr(0, pdf.find("trailer"))},
+      {"trailer-without-root", pdf.substr(0, pdf.find("trailer")) + "trailer\n<< /Size 8 >>\nstartxref\n" +
+                                   std::to_string(StartXRef(pdf)) + "\n%%EOF\n"},
+      {"no-objects", "%PDF-1.4\ntrailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n9\n%%EOF\n"},
+  };
+  for (const auto& [name, text] : rows) {
+    const fs::path file = dir / (std::string(name) + ".pdf");
+    orvtest::WriteFile(file, text);
+    ASSERT_EQ(PdfinfoPages(file), -1) << name << ": the peer refuses it";
+    TPdxFacade facade;
+    EXPECT_EQ(facade.OpenDocumentFile(file.string(), ""), 0) << name;
+    EXPECT_EQ(facade.CountPages(), 1) << name << ": the blank document stays selected";
+    const orvtest::RunResult run = RunRenderPages({"-r", "10", file.string(), (dir / "out").string()});
+    EXPECT_FALSE(run.timedOut) << name;
+    EXPECT_EQ(run.exitCode, 1) << name;
+    EXPECT_EQ(run.output, "LastError 401\n") << name;
+  }
 }
 
 }  // namespace

@@ -18,9 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The corpus file that needs a password (its pages are counted by the
-// security handler's tests), and the one whose /Prev points at no section:
-// peers rebuild its cross-reference by scanning, which this engine does
-// not, so it answers damaged.
+// security handler's tests), and the one whose /Prev points at no section
+// and whose older objects, the page tree's root among them, are zeros:
+// peers count its page objects, a rebuild from a scan finds no page tree,
+// so it answers damaged.
 bool NeedsPassword(const fs::path& file) { return file.filename().string().find("password") != std::string::npos; }
 bool BrokenPrevChain(const fs::path& file) { return file.filename() == "unreadablemetadata.pdf"; }
 bool Skipped(const fs::path& file) { return NeedsPassword(file) || BrokenPrevChain(file); }

@@ -8,6 +8,8 @@
 
 #include "PdfFixture.h"
 #include "PdxPageTree.h"
+#include "Limits.h"
+#include "PdxObjectScan.h"
 #include "PdxXRef.h"
 
 namespace orv::pdx {
@@ -23,6 +25,8 @@ class TPdfText {
   }
   void Raw(std::string_view bytes) { text_ += bytes; }
   size_t Offset(int number) const { return offsets_.at(number); }
+  // What the next table says of an object's offset.
+  void Move(int number, size_t offset) { offsets_[number] = offset; }
   size_t Size() const { return text_.size(); }
   // A classic table of the given numbers (one subsection each), its trailer
   // and the startxref pointer; answers the table's offset.
@@ -85,10 +89,18 @@ TEST(PdxDocument, LeadingGarbageIsCutOnlyWhenTheHeaderIsNotFirst) {
     EXPECT_EQ(document.OpenFromText(std::string(garbage, 'x') + pdf, ""), TPDFOpenResult::Opened) << garbage;
     EXPECT_EQ(document.GetPageTree().CountPages(), 1);
   }
-  // A damaged file that carries another PDF inside it is not that PDF.
+  // A file that carries another PDF after its own header is not cut to it;
+  // its cross-reference misses, and the scan finds the objects where they
+  // are, as other readers do.
   TPDFDocument outer;
-  EXPECT_EQ(outer.OpenFromText("%PDF-1.7\n%" + std::string(200, 'j') + "\n" + pdf, ""), TPDFOpenResult::Damaged);
-  EXPECT_EQ(outer.Objects.size(), 0u) << "a failed open leaves the document empty";
+  EXPECT_EQ(outer.OpenFromText("%PDF-1.7\n%" + std::string(200, 'j') + "\n" + pdf, ""), TPDFOpenResult::Opened);
+  EXPECT_EQ(outer.Version, "1.7") << "not cut to the inner header";
+  EXPECT_EQ(outer.GetPageTree().CountPages(), 1);
+  // Nothing to find: a failed open leaves the document empty.
+  TPDFDocument empty;
+  EXPECT_EQ(empty.OpenFromText("%PDF-1.7\n%" + std::string(200, 'j') + "\n" + pdf.substr(0, pdf.find("trailer")), ""),
+            TPDFOpenResult::Damaged);
+  EXPECT_EQ(empty.Objects.size(), 0u);
 }
 
 TEST(PdxDocument, DamagedFilesAnswerDamagedNeverCrash) {
@@ -102,7 +114,7 @@ TEST(PdxDocument, DamagedFilesAnswerDamagedNeverCrash) {
       {"%PDF-1.4\n", "header only"},
       {"%PDF-1.4.1\n" + pdf.substr(9), "a version with two points"},
       {pdf.substr(0, pdf.size() / 2), "cut in half"},
-      {pdf.substr(0, pdf.find("startxref")), "no startxref"},
+      {pdf.substr(0, pdf.find("trailer")), "no trailer anywhere"},
       {"hello world %%EOF", "no header"},
       {pdf.substr(0, pdf.find("trailer")) + "trailer\n<< /Size 5 >>\nstartxref\n" + pdf.substr(pdf.find("startxref") + 10),
        "no /Root"},
@@ -422,6 +434,81 @@ TEST(PdxPageTreeAnnotations, FollowThePageSelection) {
   tree.ActivatePage(2);
   EXPECT_EQ(tree.Annotations.Source, nullptr) << "a number is no annotation list";
   EXPECT_EQ(tree.Annotations.CurrentIndex, -1);
+}
+
+// The content of page 1 of a file that must open with one page.
+std::string FirstPageContent(const std::string& text) {
+  TPDFDocument document;
+  if (document.OpenFromText(text, "") != TPDFOpenResult::Opened) return "(not opened)";
+  TPDFPageTree& tree = document.GetPageTree();
+  if (tree.CountPages() != 1 || tree.ContentCount < 1) return "(no page)";
+  return tree.Contents[0]->DecodeStreamData();
+}
+
+TEST(PdxDocument, DamagedCrossReferencesAreRebuiltFromTheObjectsInTheFile) {
+  struct Row {
+    std::string text;
+    std::string content;
+    std::string why;
+  };
+  std::vector<Row> rows;
+  {
+    TPdfText pdf = BasePages();
+    pdf.Table({1, 2, 3, 4}, "<< /Size 5 /Root 1 0 R >>");
+    const std::string text = pdf.Text();
+    rows.push_back({text.substr(0, text.find("startxref")), "hello", "no startxref and no %%EOF"});
+    rows.push_back({text.substr(0, text.rfind("startxref") + 10) + std::to_string(pdf.Offset(2)) + "\n%%EOF\n", "hello",
+                    "startxref names an object, not a section"});
+  }
+  {
+    // The older table stands 200 bytes after where the update's /Prev says.
+    TPdfText pdf = BasePages();
+    const size_t older = pdf.Size();
+    pdf.Raw(std::string(199, ' ') + "\n");
+    pdf.Table({1, 2, 3, 4}, "<< /Size 5 /Root 1 0 R >>");
+    pdf.Object(4, "<< /Length 5 >>\nstream\nfresh\nendstream");
+    pdf.Table({4}, "<< /Size 5 /Root 1 0 R /Prev " + std::to_string(older) + " >>");
+    rows.push_back({pdf.Text(), "fresh", "an update whose /Prev points before the older section"});
+  }
+  for (const int64_t shift : {int64_t{3}, limits::kMaxObjectOffsetSlip, int64_t{500}, int64_t{-9}}) {
+    TPdfText pdf = BasePages();
+    for (int n = 1; n <= 4; ++n) pdf.Move(n, static_cast<size_t>(static_cast<int64_t>(pdf.Offset(n)) + shift));
+    pdf.Table({1, 2, 3, 4}, "<< /Size 5 /Root 1 0 R >>");
+    rows.push_back({pdf.Text(), "hello", "every object offset wrong by " + std::to_string(shift)});
+  }
+  for (const Row& row : rows) EXPECT_EQ(FirstPageContent(row.text), row.content) << row.why;
+}
+
+// An offset within the slip bound takes the copy of its object there; one
+// byte further, the scan's newest copy.
+TEST(PdxDocument, OffsetsAreSearchedNearbyWithinTheSlipBound) {
+  for (const int64_t slip : {limits::kMaxObjectOffsetSlip, limits::kMaxObjectOffsetSlip + 1}) {
+    TPdfText pdf = BasePages("near");
+    const size_t nearCopy = pdf.Offset(4);
+    pdf.Raw(std::string(200, '\n'));
+    pdf.Object(4, "<< /Length 3 >>\nstream\nfar\nendstream");
+    pdf.Move(4, nearCopy + static_cast<size_t>(slip));
+    pdf.Table({1, 2, 3, 4}, "<< /Size 5 /Root 1 0 R >>");
+    EXPECT_EQ(FirstPageContent(pdf.Text()), slip <= limits::kMaxObjectOffsetSlip ? "near" : "far") << slip;
+  }
+}
+
+TEST(PdxObjectScan, FindsHeadersAsWholeWordsAndKeepsAtMostTheBound) {
+  const std::string text =
+      "%PDF-1.4\n1 0 obj\n<< >>\nendobj2 0 obj (x) endobj\n3 0 object\nx4 0 obj\n[5 0 R]6 0 objstm\n7 1 obj\n";
+  TPDFObjectScan scan(text);
+  std::vector<std::pair<int32_t, int32_t>> found;
+  for (const TPDFObjectHeader& header : scan.Headers()) {
+    found.emplace_back(header.ObjNum, header.Generation);
+    EXPECT_TRUE(scan.HoldsHeader(header.Offset, header.ObjNum, header.Generation)) << header.ObjNum;
+  }
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{1, 0}, {2, 0}, {7, 1}};
+  EXPECT_EQ(found, expected) << "after endobj yes; objects, x4 and objstm no";
+
+  std::string many = "%PDF-1.4\n";
+  for (size_t i = 0; i <= limits::kMaxScannedObjects; ++i) many += "1 0 obj\n";
+  TPDFObjectScan bounded(many);
+  EXPECT_EQ(bounded.Headers().size(), limits::kMaxScannedObjects);
 }
 
 }  // namespace
