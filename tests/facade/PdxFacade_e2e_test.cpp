@@ -233,6 +233,17 @@ std::string ObjectsShifted(const std::string& text, size_t bytes) {
   return WithStartXRef(shifted, StartXRef(text) + static_cast<int64_t>(bytes));
 }
 
+// Every table entry in use says its object starts some bytes later than it
+// does (inside its header).
+std::string EntriesMoved(const std::string& text, int bytes) {
+  std::string moved = text;
+  for (size_t at = moved.find(" 00000 n"); at != std::string::npos && at >= 10; at = moved.find(" 00000 n", at + 1)) {
+    const std::string offset = std::to_string(std::stoll(moved.substr(at - 10, 10)) + bytes);
+    moved.replace(at - 10, 10, std::string(10 - offset.size(), '0') + offset);
+  }
+  return moved;
+}
+
 // An incremental update that adds an Info dictionary and whose /Prev points
 // 200 bytes before the older section (blanks put in before that section).
 std::string UpdateWithPrevBefore(const std::string& text) {
@@ -262,7 +273,7 @@ const DamagedKind kRepairedKinds[] = {
     {"no-startxref-no-eof", [](const std::string& t) { return t.substr(0, t.rfind("startxref")); }, false},
     {"startxref-on-an-object", [](const std::string& t) { return WithStartXRef(t, t.find("1 0 obj")); }, false},
     {"prev-before-older-section", UpdateWithPrevBefore, true},
-    {"offsets-a-few-bytes-off", [](const std::string& t) { return ObjectsShifted(t, 5); }, false},
+    {"offsets-a-few-bytes-off", [](const std::string& t) { return EntriesMoved(t, 2); }, false},
     {"offsets-far-off", [](const std::string& t) { return ObjectsShifted(t, 700); }, false},
 };
 
