@@ -30,12 +30,11 @@ constexpr std::string_view kEndStream = "endstream";
 constexpr size_t kEndStreamSearch = 20;
 constexpr size_t kMinStreamText = 13;
 
-bool IsDelimiterChar(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 bool IsBlank(char c) { return c == '\0' || c == '\t' || c == '\f' || c == ' '; }
 
 void SkipDelimiters(std::string& text) {
   size_t n = 0;
-  while (n + 1 < text.size() && IsDelimiterChar(text[n])) ++n;
+  while (n + 1 < text.size() && IsPDFWhiteSpace(text[n])) ++n;
   text.erase(0, n);
 }
 
@@ -64,7 +63,7 @@ std::string ReadHeaderKeyword(std::string& text) {
   for (std::string_view glued : {"obj(", "obj<<", "obj[", "obj/"})
     if (text.starts_with(glued)) token = "obj";
   if (token.empty()) {
-    const auto delimiter = std::find_if(text.begin(), text.end(), IsDelimiterChar);
+    const auto delimiter = std::find_if(text.begin(), text.end(), IsPDFWhiteSpace);
     if (delimiter != text.end()) token = std::string(text.begin(), delimiter);
   }
   text.erase(0, token.size());

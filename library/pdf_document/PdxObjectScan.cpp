@@ -16,10 +16,9 @@ constexpr std::string_view kTrailerKeyword = "trailer";
 constexpr size_t kMaxNumberDigits = 10;
 constexpr int64_t kMaxGeneration = 65535;
 
-bool IsWhiteSpace(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 bool IsDelimiter(char c) { return std::string_view("()<>[]{}/%").find(c) != std::string_view::npos; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsRegular(char c) { return !IsWhiteSpace(c) && !IsDelimiter(c); }
+bool IsRegular(char c) { return !IsPDFWhiteSpace(c) && !IsDelimiter(c); }
 
 // A run of 1..10 digits read as a number; -1 when there is none.
 int64_t DigitsValue(std::string_view digits) {
@@ -55,7 +54,7 @@ bool TPDFObjectScan::HoldsHeader(int64_t offset, int32_t objNum, int32_t generat
   };
   auto blanks = [&] {
     const size_t from = at;
-    while (at < text_.size() && IsWhiteSpace(text_[at]) && at - from <= kMaxNumberDigits) ++at;
+    while (at < text_.size() && IsPDFWhiteSpace(text_[at]) && at - from <= kMaxNumberDigits) ++at;
     return at > from;
   };
   return number(objNum) && blanks() && number(generation) && blanks() && EndsHeaderAt(text_, at);
@@ -80,9 +79,9 @@ bool TPDFObjectScan::HeaderBefore(size_t keyword, TPDFObjectHeader& header) cons
     while (p > 0 && accept(text_[p - 1])) --p;
     return text_.substr(p, end - p);
   };
-  if (skip(IsWhiteSpace).empty()) return false;
+  if (skip(IsPDFWhiteSpace).empty()) return false;
   const int64_t generation = DigitsValue(skip(IsDigit));
-  if (skip(IsWhiteSpace).empty()) return false;
+  if (skip(IsPDFWhiteSpace).empty()) return false;
   const int64_t number = DigitsValue(skip(IsDigit));
   // Some producers write the next header right after "endobj".
   if (p > 0 && IsRegular(text_[p - 1]) && !text_.substr(0, p).ends_with("endobj")) return false;

@@ -45,8 +45,6 @@ bool IsCommonName(std::string_view key) {
   return kCommonNames.find("[" + std::string(key) + "]") != std::string_view::npos;
 }
 
-bool IsWhite(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-
 bool IsDelimiter(char c) {
   return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
          c == '%';
@@ -135,11 +133,11 @@ class TObjectTextParser {
   bool AtEnd() const { return pos_ >= text_.size(); }
   char Peek(size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
   size_t Remaining() const { return text_.size() - pos_; }
-  bool Ends(size_t at) const { return at >= text_.size() || IsWhite(text_[at]) || IsDelimiter(text_[at]); }
+  bool Ends(size_t at) const { return at >= text_.size() || IsPDFWhiteSpace(text_[at]) || IsDelimiter(text_[at]); }
 
   void SkipWhite() {
     for (;;) {
-      while (!AtEnd() && IsWhite(text_[pos_])) ++pos_;
+      while (!AtEnd() && IsPDFWhiteSpace(text_[pos_])) ++pos_;
       if (AtEnd() || text_[pos_] != '%') return;
       while (!AtEnd() && text_[pos_] != '\r' && text_[pos_] != '\n') ++pos_;
     }

@@ -13,6 +13,9 @@
 // because nothing else holds it. Nothing here throws to its caller.
 namespace orv::pdx {
 
+// The six white-space characters of ISO 32000-1, 7.2.2.
+inline bool IsPDFWhiteSpace(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
 class TPDFStructure;
 class TPDFIndRef;
 
