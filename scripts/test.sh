@@ -15,6 +15,14 @@ jobs=$(nproc)
 tests_on=(-DORV_BUILD_TESTS=ON -DORV_BUILD_GUI=ON)
 
 bash scripts/build.sh build "${tests_on[@]}" -DORV_SANITIZE=OFF -DORV_WERROR=ON
+# ctest gives every test a process of its own; each unit program also runs
+# once whole, in shuffled order, so a test that passes only alone (a setting
+# read once per process, state an earlier test left) fails here. Unit
+# programs only, side by side: a few seconds. Before ctest, whose set-up and
+# clean-up remove the scratch folders these runs leave.
+find build/tests -maxdepth 1 -type f -name 'test_*_unit' -print0 |
+  xargs -0 -n 1 -P "$jobs" sh -c '"$0" --gtest_shuffle --gtest_brief=1 >"$0.whole.log" 2>&1 ||
+    { cat "$0.whole.log"; echo "$0 failed when run whole"; exit 1; }'
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout 600
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
