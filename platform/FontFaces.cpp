@@ -1,6 +1,9 @@
 #include "FontFaces.h"
 
 #include <array>
+#include <cstdlib>
+#include <map>
+#include <mutex>
 #include <string_view>
 
 namespace orv {
@@ -54,8 +57,16 @@ FcConfig* SystemFontConfig() {
   struct TConfigDone {
     void operator()(FcConfig* config) const { FcConfigDestroy(config); }
   };
-  static const std::unique_ptr<FcConfig, TConfigDone> config(FcInitLoadConfigAndFonts());
-  return config.get();
+  // Keyed by the FONTCONFIG_FILE in force, so a process that points it
+  // elsewhere gets that configuration. None is freed before exit: another
+  // thread may still be asking the one it was handed.
+  static std::mutex guard;
+  static std::map<std::string, std::unique_ptr<FcConfig, TConfigDone>> configs;
+  const char* file = std::getenv("FONTCONFIG_FILE");
+  const std::lock_guard lock(guard);
+  auto [entry, fresh] = configs.try_emplace(file == nullptr ? std::string() : std::string(file));
+  if (fresh) entry->second.reset(FcInitLoadConfigAndFonts());
+  return entry->second.get();
 }
 
 TFontFaces::TFontFaces() : library_(OpenFreeTypeLibrary()) {}

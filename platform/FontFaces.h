@@ -30,10 +30,10 @@ std::span<const TFamilyAlias> WindowsFamilyAliases();
 // Courier New -> Liberation Mono, Arial Unicode MS -> DejaVu Sans).
 std::string InstalledFamilyFor(const std::string& windowsName);
 
-// The system's fontconfig configuration, loaded on the first call and shared
-// by every user (a load reads every font's cache entry); its own, not the
-// library's implicit global one, so it is released at exit. nullptr when it
-// cannot be loaded.
+// The system's fontconfig configuration, loaded on the first call under
+// each FONTCONFIG_FILE setting and shared by every user (a load reads every
+// font's cache entry); its own, not the library's implicit global one, so it
+// is released at exit. nullptr when it cannot be loaded.
 FcConfig* SystemFontConfig();
 
 // Opened faces by (family, bold, italic), kept for the owner's lifetime.

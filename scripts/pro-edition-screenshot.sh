@@ -2,7 +2,8 @@
 # Takes docs/pro-edition.png: starts the real OrvandelPro on a virtual X
 # server, checks that a second copy is refused, adds the sample and a corpus
 # file through the window's own file dialog with keys typed from outside,
-# selects the first row so the preview shows its page, and captures the window.
+# selects the first row, waits until the preview shows its page, and captures
+# the window.
 # Usage: scripts/pro-edition-screenshot.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -62,7 +63,15 @@ sleep 1
 # A click on the first row selects it, and the preview renders its first page.
 xdotool mousemove --window "$window" 150 131 click 1
 xdotool mousemove 0 0
-sleep 2
+# The page is opened on a worker and drawn after it: capture only once the
+# middle of the preview holds the white page and dark print on it (before,
+# it shows the grey panel, or a page not yet drawn).
+preview_drawn() {
+  import -window "$window" "$work/shot.png"
+  [ "$(convert "$work/shot.png" -crop 180x250+680+135 +repage -colorspace gray \
+        -format '%[fx:maxima > 0.99 && minima < 0.5]' info:)" = 1 ]
+}
+wait_for preview_drawn
 
 import -window "$window" -strip "$picture"
 xdotool windowfocus --sync "$window" key ctrl+w

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine, builds everything and runs the tests twice:
-# every test in a normal build, then, in a build under AddressSanitizer and
+# every test in a normal build (each unit program also once whole, shuffled),
+# then, in a build under AddressSanitizer and
 # UndefinedBehaviorSanitizer, all but the "peer" tests (LibreOffice or a
 # peer reading our output: their time goes to programs that are not
 # instrumented). Then each fuzz target runs a fixed, seeded number of inputs.
@@ -15,6 +16,14 @@ jobs=$(nproc)
 tests_on=(-DORV_BUILD_TESTS=ON -DORV_BUILD_GUI=ON)
 
 bash scripts/build.sh build "${tests_on[@]}" -DORV_SANITIZE=OFF -DORV_WERROR=ON
+# ctest gives every test a process of its own; each unit program also runs
+# once whole, in shuffled order, so a test that passes only alone (a setting
+# read once per process, state an earlier test left) fails here. Unit
+# programs only, side by side: about a minute. Before ctest, whose set-up and
+# clean-up remove the scratch folders these runs leave.
+find build/tests -maxdepth 1 -type f -name 'test_*_unit' -print0 |
+  xargs -0 -n 1 -P "$jobs" sh -c '"$0" --gtest_shuffle --gtest_brief=1 >"$0.whole.log" 2>&1 ||
+    { cat "$0.whole.log"; echo "$0 failed when run whole"; exit 1; }'
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout 600
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

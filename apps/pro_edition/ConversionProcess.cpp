@@ -55,6 +55,15 @@ std::string AlreadyWrittenText(const std::string& document, const std::string& e
   return "Not converted: " + document + " was already written from " + earlierPdf + " in this batch.";
 }
 
+// A silent engine that left no document, or an empty one, did not convert
+// the row: the user must not find a green row and no file.
+std::string MissingDocumentText(const std::string& document) {
+  std::error_code failed;
+  const uintmax_t size = fs::file_size(document, failed);
+  if (!failed && size > 0) return {};
+  return "Not converted: the engine printed nothing, but " + document + " is missing or empty.";
+}
+
 using TPoster = std::function<void(std::function<void()>)>;
 
 // The rows' conversions, on the worker thread: every change of the window is
@@ -71,10 +80,12 @@ class TBatch {
     ShowStart(row, withPassword);
     const std::string failure = Run(job, row.path);
     if (failure.empty()) {
-      Show(&TConversionHost::ShowRowStatus, row.index, ItemStatus(TRowState::Successful, withPassword), true);
+      Show(&TConversionHost::ShowRowStatus, row.index, ItemStatus(TRowState::Successful, withPassword), true,
+           std::string());
       return true;
     }
-    Show(&TConversionHost::ShowRowStatus, row.index, ItemStatus(TRowState::Unsuccessful, withPassword), false);
+    Show(&TConversionHost::ShowRowStatus, row.index, ItemStatus(TRowState::Unsuccessful, withPassword), false,
+         failure);
     if (!options_.stopOnError) return true;
     Show(&TConversionHost::ShowErrorMessage, row.path + "\r\n\r\n" + failure);
     return false;
@@ -98,7 +109,8 @@ class TBatch {
 
   void ShowStart(const TConversionRow& row, bool withPassword) {
     Show(&TConversionHost::ShowCurrentRow, row.index);
-    Show(&TConversionHost::ShowRowStatus, row.index, ItemStatus(TRowState::Converting, withPassword), false);
+    Show(&TConversionHost::ShowRowStatus, row.index, ItemStatus(TRowState::Converting, withPassword), false,
+         std::string());
     Show(&TConversionHost::ShowCurrentFile, row.path);
     Show(&TConversionHost::ShowProgress, ++started_);
   }
@@ -110,6 +122,7 @@ class TBatch {
     if (auto earlier = written_.find(key); earlier != written_.end())
       return AlreadyWrittenText(job.output, earlier->second);
     std::string failure = RunConversionEngine(job, options_.programFolder);
+    if (failure.empty()) failure = MissingDocumentText(job.output);
     if (failure.empty()) written_.emplace(key, pdf);
     return failure;
   }

@@ -37,8 +37,9 @@ class TConversionHost {
   virtual void LockUserInterface(int total) = 0;
   virtual void UnlockUserInterface() = 0;
   virtual void ShowCurrentRow(int row) = 0;
-  // status is an ItemStatus; a successful row is also unchecked.
-  virtual void ShowRowStatus(int row, int status, bool uncheck) = 0;
+  // status is an ItemStatus; a successful row is also unchecked. reason: why
+  // the row failed (the engine's printed text); empty otherwise.
+  virtual void ShowRowStatus(int row, int status, bool uncheck, const std::string& reason) = 0;
   virtual void ShowCurrentFile(const std::string& path) = 0;
   virtual void ShowProgress(int started) = 0;
   virtual void ShowErrorMessage(const std::string& text) = 0;

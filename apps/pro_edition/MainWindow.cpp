@@ -83,6 +83,18 @@ QIcon StatusIcon(ItemStatus status) {
   return QIcon(picture);
 }
 
+// The picture on a lit ground inside a frame: the pager's hover look.
+QIcon HighlightedPicture(const QIcon& normal, QSize size) {
+  QPixmap picture(size);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setPen(QColor(40, 110, 210));
+  painter.setBrush(QColor(205, 225, 250));
+  painter.drawRect(QRectF(0.5, 0.5, size.width() - 1.0, size.height() - 1.0));
+  normal.paint(&painter, QRect(QPoint(0, 0), size));
+  return QIcon(picture);
+}
+
 std::string ReadWholeFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) throw std::runtime_error("Cannot open file \"" + path + "\".");
@@ -296,19 +308,20 @@ QWidget* TMainForm::BuildPreviewPanel() {
   stack->addWidget(tImage32Preview_, 0, 0);
   column->addWidget(sPanelContent_, 1);
 
-  auto* pager = Named(new QWidget, "sPanel10");
-  auto* row = new QHBoxLayout(pager);
+  sPanel10_ = Named(new QWidget, "sPanel10");
+  sPanel10_->setMouseTracking(true);
+  auto* row = new QHBoxLayout(sPanel10_);
   row->setContentsMargins(0, 0, 0, 0);
   sBitBtnPreviewPrev_ = Named(new QPushButton("<<"), "sBitBtnPreviewPrev", "Previous document");
   sBitBtnPreviewNext_ = Named(new QPushButton(">>"), "sBitBtnPreviewNext", "Next document");
-  ImagePDFFirstPage_ = Named(new QToolButton, "ImagePDFFirstPage");
-  ImagePDFPrevPage_ = Named(new QToolButton, "ImagePDFPrevPage");
-  ImagePDFNextPage_ = Named(new QToolButton, "ImagePDFNextPage");
-  ImagePDFLastPage_ = Named(new QToolButton, "ImagePDFLastPage");
-  ImagePDFFirstPage_->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
-  ImagePDFPrevPage_->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
-  ImagePDFNextPage_->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
-  ImagePDFLastPage_->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+  ImagePDFFirstPage_ = NewPagerPicture("ImagePDFFirstPage", QStyle::SP_MediaSkipBackward);
+  ImagePDFPrevPage_ = NewPagerPicture("ImagePDFPrevPage", QStyle::SP_MediaSeekBackward);
+  ImagePDFNextPage_ = NewPagerPicture("ImagePDFNextPage", QStyle::SP_MediaSeekForward);
+  ImagePDFLastPage_ = NewPagerPicture("ImagePDFLastPage", QStyle::SP_MediaSkipForward);
+  ImagePDFFirstPageBorder_ = HighlightedCopy(*ImagePDFFirstPage_, "ImagePDFFirstPageBorder");
+  ImagePDFPrevPageBorder_ = HighlightedCopy(*ImagePDFPrevPage_, "ImagePDFPrevPageBorder");
+  ImagePDFNextPagebBorder_ = HighlightedCopy(*ImagePDFNextPage_, "ImagePDFNextPagebBorder");
+  ImagePDFLastPageBorder_ = HighlightedCopy(*ImagePDFLastPage_, "ImagePDFLastPageBorder");
   sDecimalSpinEditPDFPager_ = Named(new QSpinBox, "sDecimalSpinEditPDFPager");
   sDecimalSpinEditPDFPager_->setRange(1, 1);
   sDecimalSpinEditPDFPager_->setValue(1);
@@ -319,8 +332,26 @@ QWidget* TMainForm::BuildPreviewPanel() {
   for (QToolButton* picture : {ImagePDFNextPage_, ImagePDFLastPage_}) row->addWidget(picture);
   row->addWidget(sLabelZoom_, 1);
   row->addWidget(sBitBtnPreviewNext_);
-  column->addWidget(pager);
+  for (QToolButton* copy : {ImagePDFFirstPageBorder_, ImagePDFPrevPageBorder_, ImagePDFNextPagebBorder_,
+                            ImagePDFLastPageBorder_})
+    row->addWidget(copy);
+  column->addWidget(sPanel10_);
   return group;
+}
+
+QToolButton* TMainForm::NewPagerPicture(const char* name, QStyle::StandardPixmap picture) {
+  auto* button = Named(new QToolButton, name);
+  button->setIcon(style()->standardIcon(picture));
+  // Moves without a pressed button reach the hover handlers.
+  button->setMouseTracking(true);
+  return button;
+}
+
+QToolButton* TMainForm::HighlightedCopy(const QToolButton& picture, const char* name) {
+  auto* copy = Named(new QToolButton, name);
+  copy->setIcon(HighlightedPicture(picture.icon(), picture.iconSize()));
+  copy->hide();
+  return copy;
 }
 
 QWidget* TMainForm::BuildOptionsPanel() {
@@ -426,7 +457,7 @@ void TMainForm::FormCreate() {
   sLabelFXWebpage_->setText(QStringLiteral("<a href=\"#\">") + FromProgramText(webHost_).toHtmlEscaped() +
                             QStringLiteral("</a>"));
   QPalette nearBlack = sBitBtnStart_->palette();
-  nearBlack.setColor(QPalette::ButtonText, QColor(13, 13, 13));
+  nearBlack.setColor(QPalette::ButtonText, QColor(13, 13, 15));
   sBitBtnStart_->setPalette(nearBlack);
   sLabelZoom_->clear();
   previewFile_.clear();
@@ -434,6 +465,8 @@ void TMainForm::FormCreate() {
   UpdateGridLines();
   UpdatePagerState();
   UpdatePreviewHint();
+  pagerPictures_ = {ImagePDFFirstPage_->icon(), ImagePDFPrevPage_->icon(), ImagePDFNextPage_->icon(),
+                    ImagePDFLastPage_->icon()};
   // The program ends at once after a failed start: no check may outlive it.
   if (!startupFailed_) StartUpdateCheck();
 }
@@ -502,6 +535,13 @@ void TMainForm::SetRowRange(int row, const std::string& range) {
 
 ItemStatus TMainForm::RowStatus(int row) const {
   return static_cast<ItemStatus>(sListViewPDF_->item(row, 0)->data(kStatusRole).toInt());
+}
+
+// The failure's text stays with its row, whether or not a box showed it.
+void TMainForm::SetRowReason(int row, const std::string& reason) {
+  const QString text = FromProgramText(std::string(TrimBlanks(reason)));
+  for (int column = 0; column < sListViewPDF_->columnCount(); ++column)
+    if (QTableWidgetItem* item = sListViewPDF_->item(row, column)) item->setToolTip(text);
 }
 
 void TMainForm::SetRowStatus(int row, ItemStatus status) {
@@ -864,27 +904,39 @@ void TMainForm::ShowRenderingError(const std::string& text) {
 
 void TMainForm::DrawPreview(const std::string& errorText) {
   QImage page;
-  bool failed = !errorText.empty();
-  if (!failed) {
-    // Nothing may escape into the event loop: a failure shows in the panel.
-    try {
-      TMemoryStream picture;
-      previewEngine_->DrawPageToStream(static_cast<int32_t>(std::lround(tImage32Preview_->logicalDpiX())),
-                                       currentPage_, 0, picture);
-      page = QImage::fromData(picture.Memory(), static_cast<int>(picture.GetSize()), "BMP");
-    } catch (const std::exception&) {
-      failed = true;
-    }
-  }
-  if (failed) {
-    sPanelContent_->setText(QString::fromLatin1(kRenderingError));
-    return;
-  }
+  if (errorText.empty()) page = DrawCurrentPage();
+  if (page.isNull()) return ShowRenderingFailure();
   tImage32Preview_->SetPicture(std::move(page));
   tImage32Preview_->show();
   sPanelContent_->clear();
   sLabelZoom_->show();
   PreviewResize();
+}
+
+// The page as a picture; a null one when the engine failed, reported an
+// error in its text, or wrote bytes that are no picture.
+QImage TMainForm::DrawCurrentPage() {
+  // Nothing may escape into the event loop.
+  try {
+    TMemoryStream picture;
+    const auto dpi = static_cast<int32_t>(std::lround(tImage32Preview_->logicalDpiX()));
+    if (previewEngine_->DrawPageToStream(dpi, currentPage_, 0, picture) == 0 ||
+        !previewEngine_->RenderErrorText.empty())
+      return {};
+    return QImage::fromData(picture.Memory(), static_cast<int>(picture.GetSize()), "BMP");
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+// The message lies behind the view, so the view goes: an earlier page left
+// standing would hide it and pass for this one. The pager stays as it was,
+// so the user can turn to a page that draws.
+void TMainForm::ShowRenderingFailure() {
+  tImage32Preview_->ClearPicture();
+  tImage32Preview_->hide();
+  sLabelZoom_->clear();
+  sPanelContent_->setText(QString::fromLatin1(kRenderingError));
 }
 
 void TMainForm::PreviewResize() {
@@ -979,6 +1031,26 @@ void TMainForm::EmptyPreview() {
   UpdatePagerState();
 }
 
+void TMainForm::ImagePDFFirstPageMouseMove() { ImagePDFFirstPage_->setIcon(ImagePDFFirstPageBorder_->icon()); }
+void TMainForm::ImagePDFPrevPageMouseMove() { ImagePDFPrevPage_->setIcon(ImagePDFPrevPageBorder_->icon()); }
+void TMainForm::ImagePDFNextPageMouseMove() { ImagePDFNextPage_->setIcon(ImagePDFNextPagebBorder_->icon()); }
+void TMainForm::ImagePDFLastPageMouseMove() { ImagePDFLastPage_->setIcon(ImagePDFLastPageBorder_->icon()); }
+
+void TMainForm::sPanel10MouseMove() {
+  ImagePDFFirstPage_->setIcon(pagerPictures_[0]);
+  ImagePDFPrevPage_->setIcon(pagerPictures_[1]);
+  ImagePDFNextPage_->setIcon(pagerPictures_[2]);
+  ImagePDFLastPage_->setIcon(pagerPictures_[3]);
+}
+
+void TMainForm::PagerMouseMove(const QObject* watched) {
+  if (watched == sPanel10_) sPanel10MouseMove();
+  if (watched == ImagePDFFirstPage_) ImagePDFFirstPageMouseMove();
+  if (watched == ImagePDFPrevPage_) ImagePDFPrevPageMouseMove();
+  if (watched == ImagePDFNextPage_) ImagePDFNextPageMouseMove();
+  if (watched == ImagePDFLastPage_) ImagePDFLastPageMouseMove();
+}
+
 bool TMainForm::ArrowKey(const QKeyEvent& event) {
   if (!pagerAllowed_ || !Idle()) return false;
   // A press and its release are two events; the page turns on the first,
@@ -1027,6 +1099,7 @@ bool TMainForm::FormShortCut(const QKeyEvent& event) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::MouseMove) PagerMouseMove(watched);
   if (watched == sListViewPDF_->viewport() && (type == QEvent::DragEnter || type == QEvent::DragMove)) {
     auto* drag = static_cast<QDropEvent*>(event);
     if (drag->mimeData()->hasUrls()) drag->acceptProposedAction();
@@ -1156,9 +1229,10 @@ void TMainForm::ShowCurrentRow(int row) {
   if (row >= 0 && row < RowCount()) sListViewPDF_->scrollToItem(sListViewPDF_->item(row, 0));
 }
 
-void TMainForm::ShowRowStatus(int row, int status, bool uncheck) {
+void TMainForm::ShowRowStatus(int row, int status, bool uncheck, const std::string& reason) {
   if (row < 0 || row >= RowCount() || status < 0 || status >= kItemStatusCount) return;
   SetRowStatus(row, static_cast<ItemStatus>(status));
+  SetRowReason(row, reason);
   if (uncheck) SetChecked(row, false);
 }
 

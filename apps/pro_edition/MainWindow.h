@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QIcon>
 #include <QMainWindow>
+#include <QStyle>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +19,7 @@
 
 class QAction;
 class QCheckBox;
+class QImage;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -98,6 +102,12 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   void ImagePDFLastPageClick();
   void sBitBtnPreviewPrevClick();
   void sBitBtnPreviewNextClick();
+  // Hover: a picture shows its highlighted copy; the bar puts the normal ones back.
+  void ImagePDFFirstPageMouseMove();
+  void ImagePDFPrevPageMouseMove();
+  void ImagePDFNextPageMouseMove();
+  void ImagePDFLastPageMouseMove();
+  void sPanel10MouseMove();
   // Conversion, help and About.
   void sBitBtnStartClick();
   void sFilenameEditOutputClick();
@@ -118,6 +128,8 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   void BuildMenu();
   QWidget* BuildListPanel();
   QWidget* BuildPreviewPanel();
+  QToolButton* NewPagerPicture(const char* name, QStyle::StandardPixmap picture);
+  QToolButton* HighlightedCopy(const QToolButton& picture, const char* name);
   QWidget* BuildOptionsPanel();
   QWidget* BuildOperations();
   void BuildStatusBar();
@@ -141,6 +153,7 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   std::string RowRange(int row) const;
   void SetRowRange(int row, const std::string& range);
   void SetRowStatus(int row, ItemStatus status);
+  void SetRowReason(int row, const std::string& reason);
   ItemStatus RowStatus(int row) const;
   int SelectedRow() const;
   std::vector<std::string> RowPaths() const;
@@ -156,6 +169,8 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   void SelectPDFFromList();
   void StartRendering(const std::string& file, const std::string& password);
   void WaitForRendering();
+  QImage DrawCurrentPage();
+  void ShowRenderingFailure();
   void PreviewResize();
   void sDecimalSpinEditPDFPagerChange(int value);
   void SetPager(int page);
@@ -164,6 +179,7 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   void EmptyPreview();
   int PageCount() const;
   bool ArrowKey(const QKeyEvent& event);
+  void PagerMouseMove(const QObject* watched);
 
   // Conversion.
   bool ConversionChecksPass();
@@ -188,7 +204,7 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   void LockUserInterface(int total) override;
   void UnlockUserInterface() override;
   void ShowCurrentRow(int row) override;
-  void ShowRowStatus(int row, int status, bool uncheck) override;
+  void ShowRowStatus(int row, int status, bool uncheck, const std::string& reason) override;
   void ShowCurrentFile(const std::string& path) override;
   void ShowProgress(int started) override;
   void ShowErrorMessage(const std::string& text) override;
@@ -211,6 +227,8 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   bool pagerAllowed_ = true;
   bool arrowToggle_ = true;
   std::unique_ptr<pdx::TPdxFacade> previewEngine_;
+  // The four pager pictures as the window was made: first, previous, next, last.
+  std::array<QIcon, 4> pagerPictures_;
 
   std::unique_ptr<TUpdateCheckThread> updateCheck_;
   // Jobs, declared last: they go first, while the window still stands.
@@ -245,6 +263,11 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   QToolButton* ImagePDFPrevPage_ = nullptr;
   QToolButton* ImagePDFNextPage_ = nullptr;
   QToolButton* ImagePDFLastPage_ = nullptr;
+  QToolButton* ImagePDFFirstPageBorder_ = nullptr;
+  QToolButton* ImagePDFPrevPageBorder_ = nullptr;
+  QToolButton* ImagePDFNextPagebBorder_ = nullptr;
+  QToolButton* ImagePDFLastPageBorder_ = nullptr;
+  QWidget* sPanel10_ = nullptr;
   QSpinBox* sDecimalSpinEditPDFPager_ = nullptr;
   QLabel* sLabelZoom_ = nullptr;
   QToolButton* sBitBtnClearOutput_ = nullptr;

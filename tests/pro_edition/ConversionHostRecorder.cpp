@@ -24,8 +24,9 @@ void TConversionHostRecorder::LockUserInterface(int total) { Note("Lock " + std:
 void TConversionHostRecorder::UnlockUserInterface() { Note("Unlock"); }
 void TConversionHostRecorder::ShowCurrentRow(int row) { Note("Row " + std::to_string(row)); }
 
-void TConversionHostRecorder::ShowRowStatus(int row, int rowStatus, bool uncheck) {
+void TConversionHostRecorder::ShowRowStatus(int row, int rowStatus, bool uncheck, const std::string& reason) {
   status[row] = rowStatus;
+  reasons[row] = reason;
   if (uncheck) unchecked.insert(row);
   Note("Status " + std::to_string(row) + " " + std::to_string(rowStatus) + (uncheck ? " uncheck" : ""));
 }
@@ -84,7 +85,9 @@ namespace orvtest {
 
 void WriteFakeEngine(const std::filesystem::path& folder, const std::string& script) {
   const std::filesystem::path program = folder / orv::kEngineProgramName;
-  WriteFile(program, "#!/bin/sh\n" + script);
+  // Quietly: a folder that cannot take the document shows in the row's own check.
+  WriteFile(program,
+            "#!/bin/sh\n{ d=\"${3#-o }\"; mkdir -p \"${d%/*}\" && printf 'document' > \"$d\"; } 2>/dev/null\n" + script);
   chmod(program.c_str(), 0755);
 }
 

@@ -20,7 +20,7 @@ class TConversionHostRecorder : public orv::TConversionHost {
   void LockUserInterface(int total) override;
   void UnlockUserInterface() override;
   void ShowCurrentRow(int row) override;
-  void ShowRowStatus(int row, int status, bool uncheck) override;
+  void ShowRowStatus(int row, int status, bool uncheck, const std::string& reason) override;
   void ShowCurrentFile(const std::string& path) override;
   void ShowProgress(int started) override;
   void ShowErrorMessage(const std::string& text) override;
@@ -29,6 +29,7 @@ class TConversionHostRecorder : public orv::TConversionHost {
 
   std::vector<std::string> calls;
   std::map<int, int> status;  // each row's last status
+  std::map<int, std::string> reasons;  // each row's last failure text
   std::set<int> unchecked;
   std::vector<std::string> errors;
   std::vector<std::string> openedFolders;
@@ -57,7 +58,8 @@ void RunBatch(TConversionHostRecorder& host, std::vector<orv::TConversionRow> ro
 // The calls of one row, as a run makes them for a row that ends with finalStatus.
 std::vector<std::string> RowCalls(int index, const std::string& path, int started, int finalStatus);
 
-// A stand-in engine program in folder: a shell script that runs script.
+// A stand-in engine program in folder: a shell script that writes a small
+// document where its "-o" argument says, then runs script.
 void WriteFakeEngine(const std::filesystem::path& folder, const std::string& script);
 
 // What a fake engine started with kLogEngineCall wrote: one line per run, its

@@ -9,6 +9,7 @@
 #include "ConversionEngine.h"
 #include "ConversionHostRecorder.h"
 #include "QtTestApp.h"
+#include "Subprocess.h"
 #include "TestPaths.h"
 
 namespace orvtest {
@@ -32,6 +33,14 @@ fs::path CopyAs(const fs::path& from, const fs::path& to) {
   return to;
 }
 
+// The sample encrypted with 256-bit AES by qpdf, user password "user".
+fs::path AesSample(const fs::path& folder) {
+  const fs::path aes = folder / "in" / "aes.pdf";
+  fs::create_directories(aes.parent_path());
+  Run({"qpdf", "--encrypt", "user", "owner", "256", "--", Sample().string(), aes.string()});
+  return aes;
+}
+
 bool IsRtfDocument(const fs::path& path) { return ReadFile(path).starts_with("{\\rtf1"); }
 
 TEST(ConversionProcessWithEngine, CheckedRowsConvertAndAWrongPasswordFailsItsRow) {
@@ -50,6 +59,7 @@ TEST(ConversionProcessWithEngine, CheckedRowsConvertAndAWrongPasswordFailsItsRow
       {Row(3, CopyAs(Corpus("libreoffice-writer-password.pdf"), scratch / "in" / "locked.pdf"), "wrong"), 7,
        "a wrong password"},
       {Row(4, CopyAs(Sample(), scratch / "in" / "it's & 100% $(x).pdf")), 4, "shell characters in the name"},
+      {Row(5, AesSample(scratch), "user"), 7, "AES encryption, which the engine program does not read"},
   };
   std::vector<orv::TConversionRow> rows;
   for (const auto& c : cases) rows.push_back(c.row);
@@ -62,7 +72,9 @@ TEST(ConversionProcessWithEngine, CheckedRowsConvertAndAWrongPasswordFailsItsRow
     EXPECT_EQ(host.status[c.row.index], c.status) << c.why;
     EXPECT_EQ(host.unchecked.count(c.row.index), c.status <= 5 ? 1u : 0u) << c.why;
     EXPECT_EQ(IsRtfDocument(document), c.status <= 5) << c.why;
+    EXPECT_EQ(host.reasons[c.row.index].empty(), c.status <= 5) << c.why << ": a failed row keeps the engine's text";
   }
+  EXPECT_NE(host.reasons[5].find("only the RC4 standard security handler"), std::string::npos) << host.reasons[5];
   EXPECT_TRUE(host.errors.empty()) << "without Stop on error a failure shows no box";
   EXPECT_EQ(host.openedFolders, std::vector<std::string>{out.string()});
 }

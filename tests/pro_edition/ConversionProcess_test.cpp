@@ -97,6 +97,7 @@ TEST(ConversionProcess, OptionsAndTheOutputFolderReachTheEngine) {
 // The mended faults: an engine that is missing, crashes or fails silently
 // never passes for a success; what an engine prints is its row's failure.
 TEST(ConversionProcess, EngineFailuresFailTheirRowWithAText) {
+  constexpr char kNoDocument[] = "Not converted: the engine printed nothing, but {doc} is missing or empty.";
   struct Case {
     std::string script;  // empty: no engine at all
     std::string password;
@@ -111,6 +112,8 @@ TEST(ConversionProcess, EngineFailuresFailTheirRowWithAText) {
       {"echo 'half a line'; kill -ABRT $$\n", "", 6, "half a line\n", "a crash after a message shows the message"},
       {"exit 3\n", "pw", 7, "The conversion engine failed (exit code 3) without a message.", "a silent failing exit"},
       {"printf '  \\r\\n\\n\\t'\n", "", 4, "", "blanks and line breaks alone are a success"},
+      {"rm \"${3#-o }\"\n", "", 6, kNoDocument, "a silent exit 0 without a document"},
+      {": > \"${3#-o }\"\n", "pw", 7, kNoDocument, "a silent exit 0 with an empty document"},
       {"", "", 6, "", "no engine program"},
   };
   for (const auto& c : cases) {
@@ -124,10 +127,13 @@ TEST(ConversionProcess, EngineFailuresFailTheirRowWithAText) {
     EXPECT_EQ(host.status[0], c.status) << c.why;
     if (c.status >= 6) {
       ASSERT_EQ(host.errors.size(), 1u) << c.why;
-      const std::string expected =
+      std::string expected =
           c.script.empty() ? "The conversion engine could not be started: " + (scratch / "QuenzorEngine.bin").string()
                            : c.text;
+      if (const size_t doc = expected.find("{doc}"); doc != std::string::npos)
+        expected.replace(doc, 5, (scratch / "a.doc").string());
       EXPECT_EQ(host.errors[0], pdf.string() + "\r\n\r\n" + expected) << c.why;
+      EXPECT_EQ(host.reasons[0], expected) << c.why << ": the row keeps its reason";
     } else {
       EXPECT_TRUE(host.errors.empty()) << c.why;
     }

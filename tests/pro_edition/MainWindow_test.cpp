@@ -4,17 +4,22 @@
 #include <sys/stat.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
 
 #include "BatchList.h"
+#include "Limits.h"
 #include "LocalHttpServer.h"
+#include "PdfFixture.h"
 #include "ConversionHostRecorder.h"
 #include "PreviewView.h"
 #include "ProWindowFixture.h"
@@ -233,6 +238,103 @@ TEST_F(MainWindow, PreviewShowsEachPageAtFullSizeOrHalfAsTheViewAllows) {
   EXPECT_EQ(window->CurrentPage(), 1);
 }
 
+// Two pages: the first as given, the second a plain 144 x 288 points.
+std::string FirstPageThenAPlainOne(const std::string& firstPage, const std::string& extraObjects = "") {
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n"
+      "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >> endobj\n"
+      "3 0 obj << /Type /Page /Parent 2 0 R " + firstPage + " >> endobj\n"
+      "4 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 144 288] /Resources << >> >> endobj\n" +
+      extraObjects + "{{xref}}"
+      "trailer << /Size 6 /Root 1 0 R >>\n"
+      "startxref\n{{startxref}}\n%%EOF\n");
+}
+
+std::string UnbalancedSaves() {
+  std::string saves;
+  for (int i = 0; i <= orv::limits::kMaxSaveDepth; ++i) saves += "q ";
+  return orvtest::StreamObject(5, "", saves);
+}
+
+// A page the engine cannot draw shows "Rendering error!" in place of the
+// view, whatever page was shown before; the pager stays usable and the next
+// page draws.
+TEST_F(MainWindow, PageThatCannotBeDrawnShowsRenderingErrorAndThePagerStaysUsable) {
+  struct Case {
+    std::string pdf;
+    const char* why;
+  };
+  const Case cases[] = {
+      {FirstPageThenAPlainOne("/MediaBox [0 0 200000 200000] /Resources << >>"), "a page over the pixel budget"},
+      {FirstPageThenAPlainOne("/MediaBox [0 0 144 288] /Resources << >> /Contents 5 0 R", UnbalancedSaves()),
+       "a damaged content stream: saves that never end, past the nesting limit"},
+  };
+  auto window = MakeWindow();
+  window->resize(1000, 800);
+  window->show();
+  auto* view = Find<orv::TPreviewView>(*window, "tImage32Preview");
+  auto* panel = Find<QLabel>(*window, "sPanelContent");
+  auto* next = Find<QWidget>(*window, "ImagePDFNextPage");
+  std::vector<fs::path> files;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    files.push_back(scratch / ("bad" + std::to_string(i) + ".pdf"));
+    orvtest::WriteFile(files.back(), cases[i].pdf);
+  }
+  AddFiles(*window, files);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const char* why = cases[i].why;
+    List(*window).selectRow(static_cast<int>(i));
+    ASSERT_TRUE(WaitForRenderingEnd(*window)) << why;
+    orvtest::PumpEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(panel->text().toStdString(), "Rendering error!") << why;
+    EXPECT_FALSE(view->isVisible()) << why << ": no earlier page stands in for this one";
+    EXPECT_TRUE(Find<QLabel>(*window, "sLabelZoom")->text().isEmpty()) << why;
+    EXPECT_TRUE(dialogs.boxes.empty()) << why << ": the file opened; only its page failed";
+    ASSERT_TRUE(next->isEnabled()) << why;
+
+    window->ImagePDFNextPageClick();
+    ASSERT_TRUE(WaitForRenderingEnd(*window)) << why;
+    orvtest::PumpEventsFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(window->CurrentPage(), 2) << why;
+    EXPECT_TRUE(view->isVisible()) << why;
+    EXPECT_NEAR(view->Picture().width(), 144.0 * view->logicalDpiX() / 72, 2) << why;
+    EXPECT_TRUE(panel->text().isEmpty()) << why;
+  }
+}
+
+// The pager pictures light up under the mouse (synthetic moves, offscreen)
+// and the pager bar puts the four normal pictures back.
+TEST_F(MainWindow, PagerPicturesLightUpUnderTheMouseAndTheBarPutsThemBack) {
+  auto window = MakeWindow();
+  window->show();
+  const std::pair<const char*, const char*> pictures[] = {{"ImagePDFFirstPage", "ImagePDFFirstPageBorder"},
+                                                          {"ImagePDFPrevPage", "ImagePDFPrevPageBorder"},
+                                                          {"ImagePDFNextPage", "ImagePDFNextPagebBorder"},
+                                                          {"ImagePDFLastPage", "ImagePDFLastPageBorder"}};
+  auto look = [](const QToolButton* button) { return button->icon().pixmap(button->iconSize()).toImage(); };
+  auto moveOver = [](QWidget* widget) {
+    const QPointF inside(2, 2);
+    QMouseEvent move(QEvent::MouseMove, inside, widget->mapToGlobal(inside), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+  };
+  std::vector<QImage> normal;
+  for (const auto& [name, border] : pictures) {
+    auto* picture = Find<QToolButton>(*window, name);
+    auto* copy = Find<QToolButton>(*window, border);
+    normal.push_back(look(picture));
+    EXPECT_FALSE(copy->isVisible()) << border;
+    EXPECT_NE(look(copy), normal.back()) << border << " is highlighted";
+    moveOver(picture);
+    EXPECT_EQ(look(picture), look(copy)) << name;
+  }
+  moveOver(Find<QWidget>(*window, "sPanel10"));
+  for (size_t i = 0; i < std::size(pictures); ++i)
+    EXPECT_EQ(look(Find<QToolButton>(*window, pictures[i].first)), normal[i]) << pictures[i].first;
+  EXPECT_EQ(Find<QPushButton>(*window, "sBitBtnStart")->palette().color(QPalette::ButtonText), QColor(13, 13, 15));
+}
+
 TEST_F(MainWindow, OneArrowPressTurnsOnePage) {
   auto window = MakeWindow();
   window->show();
@@ -333,6 +435,80 @@ TEST_F(MainWindow, StartChecksTheListThenConvertsTheCheckedRows) {
   EXPECT_FALSE(Checked(*window, 1)) << "a converted row is unchecked";
   EXPECT_TRUE(Find<QPushButton>(*window, "sBitBtnAddPDF")->isEnabled());
   EXPECT_EQ(Find<QPushButton>(*window, "sBitBtnStart")->text().toStdString(), "Start");
+}
+
+// A failed row says why in its tooltip, also when no box showed it.
+TEST_F(MainWindow, FailedRowCarriesTheEnginesTextAsItsTooltip) {
+  const fs::path pdf = scratch / "one.pdf";
+  orvtest::WriteFile(pdf, orvtest::TwoPagePdf());
+  auto window = MakeWindow();
+  AddFiles(*window, {pdf});
+  orvtest::WriteFakeEngine(scratch, "echo 'Unsupported encryption method'\n");
+  window->sBitBtnStartClick();
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
+  EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Unsuccessful);
+  EXPECT_TRUE(dialogs.boxes.empty()) << "without Stop on error no box comes up";
+  for (int column = 0; column < 4; ++column)
+    EXPECT_EQ(List(*window).item(0, column)->toolTip().toStdString(), "Unsupported encryption method") << column;
+
+  orvtest::WriteFakeEngine(scratch, "");
+  window->sBitBtnStartClick();
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
+  EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Successful);
+  EXPECT_TRUE(List(*window).item(0, 0)->toolTip().isEmpty()) << "a converted row has nothing to explain";
+}
+
+// The Ctrl shortcuts and Start follow the running job: while a job runs the
+// adding commands and Exit do nothing; Start stops a reading job at once
+// and asks before it stops a conversion; Ctrl+O acts on an empty list only,
+// Ctrl+S on a list with rows only.
+TEST_F(MainWindow, ShortcutsAndStartFollowTheRunningJob) {
+  auto window = MakeWindow();
+  window->show();
+  auto ctrl = [&](Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::ControlModifier);
+    return window->FormShortCut(press);
+  };
+  EXPECT_TRUE(ctrl(Qt::Key_S));
+  EXPECT_TRUE(dialogs.asked.empty()) << "Ctrl+S with an empty list";
+
+  const std::string big = (orvtest::CorpusDir() / "GeoTopo-komprimiert.pdf").string();
+  dialogs.openFileSets.push_back(std::vector<std::string>(40, big));
+  window->sBitBtnAddPDFClick();
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return List(*window).rowCount() > 0; }));
+  ASSERT_TRUE(window->Reading());
+  for (Qt::Key key : {Qt::Key_A, Qt::Key_F, Qt::Key_W}) EXPECT_TRUE(ctrl(key));
+  EXPECT_EQ(dialogs.asked, std::vector<std::string>{"open files"}) << "Ctrl+A and Ctrl+F while reading";
+  EXPECT_TRUE(window->isVisible()) << "Ctrl+W while reading";
+  window->sBitBtnStartClick();
+  ASSERT_TRUE(WaitForReadingEnd(*window));
+  EXPECT_LT(List(*window).rowCount(), 40) << "Start stopped the reading job";
+  EXPECT_TRUE(dialogs.boxes.empty()) << "without a question";
+
+  EXPECT_TRUE(ctrl(Qt::Key_O));
+  EXPECT_EQ(dialogs.asked.size(), 1u) << "Ctrl+O with rows listed";
+  dialogs.saveFiles.push_back(std::nullopt);
+  EXPECT_TRUE(ctrl(Qt::Key_S));
+  EXPECT_EQ(dialogs.asked.back(), "save") << "Ctrl+S with rows listed";
+
+  dialogs.answers.push_back(orv::TBoxAnswer::Yes);
+  window->sBitBtnClearClick();
+  const fs::path pdf = scratch / "one.pdf";
+  orvtest::WriteFile(pdf, orvtest::TwoPagePdf());
+  AddFiles(*window, {pdf});
+  orvtest::WriteFakeEngine(scratch, "while [ ! -e go ]; do sleep 0.02; done\n");
+  window->sBitBtnStartClick();
+  ASSERT_TRUE(window->Converting());
+  const size_t asked = dialogs.asked.size();
+  for (Qt::Key key : {Qt::Key_A, Qt::Key_F, Qt::Key_W}) EXPECT_TRUE(ctrl(key));
+  EXPECT_EQ(dialogs.asked.size(), asked) << "Ctrl+A and Ctrl+F while converting";
+  EXPECT_TRUE(window->isVisible()) << "Ctrl+W while converting";
+  window->sBitBtnStartClick();  // the question, answered No
+  EXPECT_EQ(dialogs.Texts().back(), "Are you sure you want to cancel the conversion?");
+  EXPECT_TRUE(window->Converting()) << "No keeps the batch going";
+  orvtest::WriteFile(scratch / "go", "");
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
+  EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Successful);
 }
 
 TEST_F(MainWindow, ClosingDuringAReadingJobStopsItAndWaits) {
