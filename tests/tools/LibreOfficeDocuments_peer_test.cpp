@@ -53,7 +53,10 @@ TEST(LibreOfficeDocuments, EveryDocumentKeepsItsWordsInOrderAsBodyText) {
   }
   // LibreOffice reads each table back with the source's shape, also from
   // cairo's rewrite.
-  std::map<std::string, std::string> shapes = {{"table.pdf", "4x3"}};
+  // Prose gains no table: justified text, columns, lists and pictures.
+  std::map<std::string, std::string> shapes = {{"table.pdf", "4x3"},          {"headings-justified.pdf", "-"},
+                                               {"two-columns.pdf", "-"},      {"lists.pdf", "-"},
+                                               {"accented.pdf", "-"},         {"pictures.pdf", "-"}};
   for (const orvtest::TBorderedTable& table : orvtest::kBorderedTables) {
     const std::string shape = std::to_string(table.rows.size()) + "x" + std::to_string(table.rows.front().size());
     shapes[std::string(table.pdf) + ".pdf"] = shape;
