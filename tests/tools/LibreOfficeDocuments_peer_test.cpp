@@ -26,6 +26,10 @@ const std::map<std::string, std::string> kBelowThresholds = {
     // The engine writes the numbered list as a Word list; the measure reads
     // the text of the document LibreOffice makes, where list numbers are not text.
     {"lists.pdf", "list numbers become automatic numbering the measure does not count"},
+    // pdftotext itself reads the header's last three cells after the total
+    // row; the table comes back whole (its shape is checked below).
+    {"chandlery.pdf", "pdftotext's own order of the header row"},
+    {"chandlery-cairo.pdf", "pdftotext's own order of the header row"},
 };
 
 TEST(LibreOfficeDocuments, EveryDocumentKeepsItsWordsInOrderAsBodyText) {
