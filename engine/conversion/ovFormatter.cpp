@@ -263,6 +263,8 @@ void TovFormatter::AddWordGap(const TChar& c, TovFormatterText& run) {
   if (c.X - run.EndX <= gap) return;
   run.Text += u' ';
   run.Width += space;
+  // One box a character, so that the layout finds each word's place.
+  run.AddCharBox({run.EndX * PixelsPerPoint(), c.Box.Top, c.X * PixelsPerPoint(), c.Box.Bottom});
 }
 
 void TovFormatter::AppendToRun(const TChar& c, TovFormatterText& run) {

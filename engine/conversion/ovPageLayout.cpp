@@ -9,6 +9,7 @@
 #include "CodePage1252.h"
 #include "ovFormatterTable.h"
 #include "ovLayoutText.h"
+#include "ovTableGrid.h"
 
 namespace orv {
 namespace {
@@ -394,6 +395,7 @@ class TovPageLayout {
 
 void TovPageLayout::Run() {
   SortReadingOrder(page_.Lines);
+  SplitAtColumnGutters(page_, page_.Lines);
   MarkOverlaps();
   if (!page_.Lines.empty()) page_.Lines.front()->FirstOnPage = true;
   BuildRows();
@@ -706,9 +708,9 @@ int FindColumn(const TovFormatterRect& g, const std::vector<TovFormatterRect>& c
   for (size_t i = 0; i + 1 < n; ++i) {
     const TovFormatterRect& ci = columns[i];
     const TovFormatterRect& next = columns[i + 1];
-    if (i == 0 && next.Left >= g.Right &&
-        ((r(c0.Left) <= r(g.Left) && r(g.Left) <= r(c0.Right)) || g.Left == c0.Left))
-      return 0;
+    // Nothing stands left of the first column: a line that reaches into it
+    // from the left (a cell under a centred, narrower header) is its own.
+    if (i == 0 && next.Left >= g.Right && r(g.Left) <= r(c0.Right) && g.Right >= c0.Left) return 0;
     if (ci.Left <= g.Left && g.Left < next.Left && ci.Left <= g.Right && g.Right < next.Left)
       return static_cast<int>(i);
     if (i == 0) {

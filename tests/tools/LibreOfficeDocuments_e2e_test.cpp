@@ -122,6 +122,11 @@ TEST_F(LibreOfficeDocuments, ListItemsBecomeWordListsAndNothingElseDoes) {
       {"accented", 0},  // "À Besançon, ..." once became a list item bulleted "À"
       {"report-table", 0},
       {"invoice", 0},
+      {"terminals", 0},
+      {"chandlery", 0},
+      {"pilots", 0},
+      {"tide-table", 0},
+      {"catch-table", 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(orvtest::ListItemCount(orvtest::ReadFile(Convert(c.document, scratch))), c.listItems)

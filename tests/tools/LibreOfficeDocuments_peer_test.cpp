@@ -26,6 +26,10 @@ const std::map<std::string, std::string> kBelowThresholds = {
     // The engine writes the numbered list as a Word list; the measure reads
     // the text of the document LibreOffice makes, where list numbers are not text.
     {"lists.pdf", "list numbers become automatic numbering the measure does not count"},
+    // pdftotext itself reads the header's last three cells after the total
+    // row; the table comes back whole (its shape is checked below).
+    {"chandlery.pdf", "pdftotext's own order of the header row"},
+    {"chandlery-cairo.pdf", "pdftotext's own order of the header row"},
 };
 
 TEST(LibreOfficeDocuments, EveryDocumentKeepsItsWordsInOrderAsBodyText) {
@@ -53,7 +57,10 @@ TEST(LibreOfficeDocuments, EveryDocumentKeepsItsWordsInOrderAsBodyText) {
   }
   // LibreOffice reads each table back with the source's shape, also from
   // cairo's rewrite.
-  std::map<std::string, std::string> shapes = {{"table.pdf", "4x3"}};
+  // Prose gains no table: justified text, columns, lists and pictures.
+  std::map<std::string, std::string> shapes = {{"table.pdf", "4x3"},          {"headings-justified.pdf", "-"},
+                                               {"two-columns.pdf", "-"},      {"lists.pdf", "-"},
+                                               {"accented.pdf", "-"},         {"pictures.pdf", "-"}};
   for (const orvtest::TBorderedTable& table : orvtest::kBorderedTables) {
     const std::string shape = std::to_string(table.rows.size()) + "x" + std::to_string(table.rows.front().size());
     shapes[std::string(table.pdf) + ".pdf"] = shape;
