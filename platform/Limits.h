@@ -56,6 +56,9 @@ inline constexpr int kStartXRefWindow = 1024;
 inline constexpr int kMaxJpegScans = 64;
 // Embedded font programs and CMaps.
 inline constexpr uint64_t kMaxFontProgramSize = 64ull << 20;
+// Code-space ranges kept from one CMap (each code of a hex string is tried
+// against them; real CMaps have a handful).
+inline constexpr size_t kMaxCodeSpaceRanges = 256;
 // Bytes read from one outside program's output.
 inline constexpr uint64_t kMaxCommandOutput = 64ull << 20;
 // The maker's web service: answer body size and the time one request may take

@@ -50,6 +50,11 @@ double InStringWordGapPt(double spaceWidth) {
   return kShareOfSpace * spaceWidth;
 }
 
+// Baselines closer than this are one baseline.
+constexpr double kScriptShift = 0.1;
+// The share of a sub- or superscript's size that, after it, makes a word gap.
+constexpr double kScriptGapEm = 0.05;
+
 }  // namespace
 
 bool SameFont(const TFont& a, const TFont& b) {
@@ -159,8 +164,9 @@ void TovFormatter::EndPage() {
 
 void TovFormatter::PlaceChar(const TFont& font, const TovRect& box, double x, double y, double advance,
                              bool continuesOperator, bool continuesString, char16_t character, double charSpacing) {
-  // An unknown glyph arrives as U+0000, which would cut the written text short.
-  if (character == 0) return;
+  // An unknown glyph arrives as U+0000, which would cut the written text
+  // short, or as U+FFFF, a noncharacter no reader can show.
+  if (character == 0 || character == 0xFFFF) return;
   MakePageWhenMissing();
   AddChar({font, {box.Left, box.Top, box.Right, box.Bottom}, x, y, advance, continuesOperator, continuesString,
            character, charSpacing});
@@ -241,17 +247,32 @@ bool TovFormatter::JoinLastRun(const TChar& c, double baseline) {
   return true;
 }
 
-// A raised character (a superscript) close to the end of the current line
-// joins its last run.
+// A raised or slightly lowered character (a superscript or a subscript)
+// close to the end of the current line joins the line: its last run when
+// the font is the same, else a run of its own in its font. The text after
+// it, back on the line's baseline, then joins the line as well.
 bool TovFormatter::JoinCurrentLine(const TChar& c, double baseline) {
   if (currentLine_ < 0 || currentLine_ >= static_cast<int32_t>(page_->Lines.size())) return false;
   TovFormatterTextLine& line = *page_->Lines[static_cast<size_t>(currentLine_)];
   if (line.Runs.empty()) return false;
   TovFormatterText& last = *line.Runs.back();
-  bool insideBand = baseline != line.Y && line.Y - line.Height() <= baseline && baseline <= line.Y;
-  if (!insideBand || 2 * SpaceWidthPt(last.Font) <= std::abs(c.X - line.Right())) return false;
-  last.Text += c.Char;
-  last.Width += c.Advance;
+  // A subscript drops by a fraction of the line's height; the next line
+  // stands a whole line lower.
+  constexpr double kSubscriptDrop = 0.5;
+  const bool raised = baseline != line.Y && line.Y - line.Height() <= baseline && baseline <= line.Y;
+  const bool lowered = baseline > line.Y && baseline - line.Y <= kSubscriptDrop * line.Height();
+  if ((!raised && !lowered) || 2 * SpaceWidthPt(last.Font) <= std::abs(c.X - line.Right())) return false;
+  AddWordGap(c, last);
+  if (SameFont(last.Font, c.Font)) {
+    last.Text += c.Char;
+    last.Width += c.Advance;
+    last.EndX = c.X + c.Advance;
+  } else {
+    TovFormatterText* run = NewTextRun(c, baseline);
+    run->RunIndex = line.LastRunIndex;
+    line.AddRun(run);
+    lastRunLine_ = &line;
+  }
   GrowLine(c, line, c.Char != u' ');
   return true;
 }
@@ -260,6 +281,12 @@ void TovFormatter::AddWordGap(const TChar& c, TovFormatterText& run) {
   if (c.Font.Name == kWideFallbackFont || c.Char == u' ' || (!run.Text.empty() && run.Text.back() == u' ')) return;
   double space = SpaceWidthPt(c.Font);
   double gap = c.ContinuesString ? InStringWordGapPt(space) : WordGapPt(c.Font, space);
+  // Where a smaller script begins or ends on another baseline, the larger
+  // font's kerning decides going in; coming out, any visible gap is a word
+  // break, as "T16 to" shows.
+  const bool script = std::abs(run.Y - (pageSettings_.Height() - c.Y)) > kScriptShift && run.Font.Size != c.Font.Size;
+  if (script && c.Font.Size < run.Font.Size) gap = WordGapPt(run.Font, SpaceWidthPt(run.Font));
+  if (script && c.Font.Size > run.Font.Size) gap = kScriptGapEm * std::abs(run.Font.Size);
   if (c.X - run.EndX <= gap) return;
   run.Text += u' ';
   run.Width += space;

@@ -79,6 +79,27 @@ double GlyphFlip(const TovPDFont& font) {
   return font.GetKind() == TovPDFontKind::Type3 && font.GetFontMatrix().d < 0 ? -1.0 : 1.0;
 }
 
+// Points on the page per unit of text space along the text's baseline: the
+// text matrix and the CTM together, so that scaled, mirrored and rotated
+// transformations measure alike. Its sign says whether the text runs
+// rightwards on the page.
+double PageUnitsAlongText(const TovPDState& state) {
+  const TovPDMatrix& tm = state.TextMatrix;
+  const TovPDMatrix& ctm = state.CTM;
+  const double x = ctm.a * tm.a + ctm.c * tm.b;
+  const double y = ctm.b * tm.a + ctm.d * tm.b;
+  const double length = std::hypot(x, y) / PixelsPerPoint();
+  // Down the page (a quarter-turned page) the text matrix tells the direction.
+  const double direction = std::abs(x) > std::abs(y) * 1e-6 ? x : tm.a;
+  return direction < 0 ? -length : length;
+}
+
+// Points on the page per unit of text space across the baseline (0 for a
+// font of size 0).
+double PageUnitsAcrossText(const TovPDState& state) {
+  return state.FontSize != 0 ? state.GetTransformedFontSize() / std::abs(state.FontSize) / PixelsPerPoint() : 0.0;
+}
+
 std::string PdfFontName(const TovPDFont& font) {
   return font.GetFontName().empty() ? font.GetBaseFont() : font.GetFontName();
 }
@@ -306,9 +327,11 @@ TovRect TovPDFContentExtractor::GlyphBox(const TovPDState& state, char16_t chara
   world = Compose({1, 0, 0, 1, x, -y}, world);
   const double scale = font.size / font.metrics->emHeight;
   const double cellAscent = font.metrics->cellAscent * scale;
-  // The layout box's top sits at the rounded ascent, so the baseline lands
-  // at -Rise within that rounding.
-  const double baseline = -std::round(cellAscent + state.Rise) + cellAscent;
+  // The layout box's top sits at the ascent rounded to a whole point on the
+  // page, so the baseline lands at -Rise within that rounding at any scale.
+  const double across = PageUnitsAcrossText(state);
+  const double baseline = across > 0 ? (-std::round((cellAscent + state.Rise) * across) + cellAscent * across) / across
+                                     : -std::round(cellAscent + state.Rise) + cellAscent;
   const TGlyphOutline& outline = glyphs_->Outline(font.family, font.bold, font.italic, character);
   if (outline.points.empty()) return {};
   const double flip = state.Font != nullptr ? GlyphFlip(*state.Font) : 1.0;
@@ -364,13 +387,17 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
   TPointD user = TextToUserSpace(state, static_cast<float>(x), static_cast<float>(y), rotated);
   if (rotated) return;
   TPointD page = UserToPageSpace(state, user.X, user.Y);
-  const double advance = state.LastGlyphWidth * state.TextMatrix.a * state.HorizontalScaling;
+  // The advance and the character spacing as they reach the page: a page
+  // drawn at a scale measures its glyphs and gaps in the same points.
+  const double along = PageUnitsAlongText(state) * state.HorizontalScaling;
+  const double advance = state.LastGlyphWidth * along;
+  const double charSpacing = state.CharSpacing * along;
   // Form fields clip their text to the field box with the first glyph's
   // origin on the box's edge (73.3 in a box from 73.25): the middle of the
   // glyph on its baseline decides, unrounded.
   if (!clip_.Contains(page.X + advance / 2, page.Y)) return;
   if (text.size() == 1) {
-    PlaceGlyph(font, box, page, advance, character, state.CharSpacing);
+    PlaceGlyph(font, box, page, advance, character, charSpacing);
     return;
   }
   // The glyph's box and advance are shared out evenly among its units, so
@@ -381,7 +408,7 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
     TovRect part = box;
     part.Left = box.Left + std::floor(boxShare * static_cast<double>(i));
     part.Right = box.Left + std::ceil(boxShare * static_cast<double>(i + 1));
-    PlaceGlyph(font, part, {page.X + share * static_cast<double>(i), page.Y}, share, text[i], state.CharSpacing);
+    PlaceGlyph(font, part, {page.X + share * static_cast<double>(i), page.Y}, share, text[i], charSpacing);
   }
 }
 

@@ -238,6 +238,12 @@ uint16_t TovPD8bitFont::UnicodeOf(uint8_t code) const {
     if (IsSymbolic() && name.empty()) return code;
     return static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
   }
+  // A TrueType font whose encoding has differences names its glyphs: the
+  // name is the character, embedded program or not. A name the glyph list
+  // does not know leaves the code.
+  if (kind_ == TovPDFontKind::TrueType && hasDifferences_) {
+    if (auto unicode = static_cast<uint16_t>(FindGlyphUnicode(name, zapf)); unicode != 0) return unicode;
+  }
   if (!hasEncoding_ || IsSymbolic() || symbolName || embedState_ != 0) return code;
   return static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
 }

@@ -1,8 +1,11 @@
 #include "PDCIDFont.h"
 
+#include <algorithm>
+
 #include "CodePage1252.h"
 #include "PDArray.h"
 #include "PDCMap.h"
+#include "PDCMapParser.h"
 #include "PDDictionary.h"
 #include "PDDocument.h"
 #include "PDName.h"
@@ -111,6 +114,13 @@ double TovPDCIDFont::GetWidth(uint16_t code) const {
   if (!cmap_ || cmap_->GetVertical()) return 0.0;
   std::optional<size_t> range = widthIndex_.Find(code);
   return range ? widths_[*range].width : defaultWidth_;
+}
+
+size_t TovPDCIDFont::HexCodeBytes(std::string_view bytes) const {
+  const TovPDCMapParser* parser = cmap_ ? cmap_->GetParser() : nullptr;
+  const size_t length = parser ? parser->CodeLength(bytes) : 0;
+  // A show string's character holds 16 bits.
+  return length == 0 ? 2 : std::min<size_t>(length, 2);
 }
 
 int32_t TovPDCIDFont::RawCode(std::u16string_view text, size_t pos) const {

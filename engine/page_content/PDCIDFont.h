@@ -26,6 +26,8 @@ class TovPDCIDFont : public TovPDFont {
   ~TovPDCIDFont() override;
 
   bool IsCIDFont() const override { return true; }
+  // By the encoding CMap's code-space ranges; two bytes where it has none.
+  size_t HexCodeBytes(std::string_view bytes) const override;
   bool GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const override;
   double GetWidth(uint16_t code) const override;
   const TovPDCMap* GetEncodingCMap() const { return cmap_.get(); }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "Limits.h"
 #include "PDUtils.h"
 #include "Streams.h"
 
@@ -183,6 +184,8 @@ TovPDCMapParser::TovPDCMapParser(TStream& stream) {
       std::string value;
       tokenizer.NextToken(value);
       wMode_ = DecimalNumber(value).value_or(wMode_);
+    } else if (token == "begincodespacerange") {
+      ReadCodeSpace(tokenizer);
     } else if (token == "begincidrange" || token == "beginbfrange") {
       ReadRanges(tokenizer, token == "beginbfrange");
     } else if (token == "begincidchar" || token == "beginbfchar") {
@@ -210,6 +213,34 @@ void TovPDCMapParser::ReadCodes(TovPSTokenizer& tokenizer, bool bf) {
     auto target = Destination(destination, bf);
     if (code && target) AddCode(*code, std::move(*target));
   }
+}
+
+void TovPDCMapParser::ReadCodeSpace(TovPSTokenizer& tokenizer) {
+  std::string lowToken, highToken;
+  while (tokenizer.NextToken(lowToken) && lowToken != "endcodespacerange") {
+    if (!tokenizer.NextToken(highToken)) return;
+    auto low = HexNumber(lowToken, 8);
+    auto high = HexNumber(highToken, 8);
+    // The code's length is the number of bytes its bounds are written with.
+    const size_t digits = std::count_if(lowToken.begin(), lowToken.end(), [](char c) { return HexDigitValue(c) >= 0; });
+    const size_t bytes = (digits + 1) / 2;
+    if (low && high && bytes >= 1 && bytes <= 4 && codeSpace_.size() < limits::kMaxCodeSpaceRanges)
+      codeSpace_.push_back({*low, *high, bytes});
+  }
+}
+
+size_t TovPDCMapParser::CodeLength(std::string_view bytes) const {
+  if (codeSpace_.empty()) return 0;
+  uint32_t value = 0;
+  for (size_t length = 1; length <= std::min<size_t>(bytes.size(), 4); ++length) {
+    value = value * 256 + static_cast<uint8_t>(bytes[length - 1]);
+    for (const TovCodeSpaceRange& range : codeSpace_)
+      if (range.Bytes == length && static_cast<uint32_t>(range.Low) <= value && value <= static_cast<uint32_t>(range.High))
+        return length;
+  }
+  size_t shortest = 4;
+  for (const TovCodeSpaceRange& range : codeSpace_) shortest = std::min(shortest, range.Bytes);
+  return shortest;
 }
 
 void TovPDCMapParser::ReadRanges(TovPSTokenizer& tokenizer, bool bf) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -55,6 +56,13 @@ struct TovCIDRange {
   TovCMapTarget Target;
 };
 
+// Codes of Bytes bytes from Low to High are codes of the CMap.
+struct TovCodeSpaceRange {
+  int32_t Low;
+  int32_t High;
+  size_t Bytes;
+};
+
 // Code maps to Target.
 struct TovCIDCode {
   TovCMapTarget Target;
@@ -78,6 +86,11 @@ class TovPDCMapParser {
   // one unit; nullopt when unmapped.
   std::optional<std::u16string> LookupText(int32_t code) const;
 
+  // How many of the leading bytes make the first code, by the code-space
+  // ranges (ISO 32000-1, 9.7.6.2): the shortest that falls in a range of its
+  // length, else the shortest range's length; 0 without code-space ranges.
+  size_t CodeLength(std::string_view bytes) const;
+
   const std::string& GetRegistry() const { return registry_; }
   const std::string& GetOrdering() const { return ordering_; }
   const std::string& GetSupplement() const { return supplement_; }
@@ -88,6 +101,7 @@ class TovPDCMapParser {
  private:
   void ReadCodes(TovPSTokenizer& tokenizer, bool bf);
   void ReadRanges(TovPSTokenizer& tokenizer, bool bf);
+  void ReadCodeSpace(TovPSTokenizer& tokenizer);
   void AddCode(int32_t code, TovCMapTarget target);
   const TovCIDRange* FindRange(int32_t code) const;
 
@@ -95,6 +109,7 @@ class TovPDCMapParser {
   std::string registry_;
   std::string supplement_;
   int32_t wMode_ = 0;
+  std::vector<TovCodeSpaceRange> codeSpace_;
   std::vector<TovCIDRange> ranges_;
   std::vector<TovCIDCode> codes_;
   std::unordered_map<int32_t, int32_t> codeIndex_;

@@ -675,18 +675,24 @@ void TovPDContentStream::ShowPiece(const TovPDBaseObject& string) {
 }
 
 void TovPDContentStream::ShowHexText(const std::string& text) {
-  // Simple fonts take two digits a code, composite fonts four (ISO 32000-1,
-  // 9.4.3); a short last group is padded on the left.
-  const size_t group = state_->Font->IsCIDFont() ? 4 : 2;
+  // A simple font takes two digits a code; a composite font as many as its
+  // code-space ranges give the code's bytes (ISO 32000-1, 9.4.3, 9.7.6.2),
+  // four where it names none. A short last group is padded on the left.
+  const TovPDFont& font = *state_->Font;
   const std::vector<uint8_t> digits = HexDigitValues(text);
-  for (size_t start = 0; start < digits.size(); start += group) {
-    const size_t end = std::min(digits.size(), start + group);
+  for (size_t start = 0; start < digits.size();) {
+    std::string lead;
+    for (size_t i = start; i < digits.size() && lead.size() < 2; i += 2)
+      lead.push_back(static_cast<char>(i + 1 < digits.size() ? digits[i] * 16 + digits[i + 1] : digits[i]));
+    const size_t codeBytes = font.HexCodeBytes(lead);
+    const size_t end = std::min(digits.size(), start + 2 * codeBytes);
     uint32_t code = 0;
     for (size_t i = start; i < end; ++i) code = code * 16 + digits[i];
     std::string bytes;
-    if (group == 4) bytes.push_back(static_cast<char>(code >> 8));
+    if (codeBytes == 2) bytes.push_back(static_cast<char>(code >> 8));
     bytes.push_back(static_cast<char>(code & 0xFF));
     ShowText(std::u16string(1, static_cast<char16_t>(code)), bytes);
+    start = end;
   }
 }
 

@@ -55,6 +55,9 @@ class TovPDFont : public TovPDElement {
   ~TovPDFont() override;
 
   virtual bool IsCIDFont() const { return false; }
+  // How many of the leading bytes of a hex show string make its first code
+  // (1 or 2): one byte in a simple font, two in a composite one.
+  virtual size_t HexCodeBytes(std::string_view) const { return IsCIDFont() ? 2 : 1; }
   virtual int32_t GetWritingMode() const { return 0; }
   // Decodes the character of text at pos (0-based). text holds one character
   // per byte of a literal string, or per code of a hex string in a CID font.

@@ -139,12 +139,15 @@ TEST(FormatterAddChar, RunsRecordPositionsWidthsAndIdentifiers) {
   EXPECT_EQ(line.Runs[1]->EndX, 116) << "a run ends after its first character";
 }
 
-TEST(FormatterAddChar, ASuperscriptNearTheLineEndJoinsItsLastRun) {
+TEST(FormatterAddChar, ASuperscriptNearTheLineEndJoinsTheLineInItsOwnFont) {
   PageScript script;
   script.Text(100, 100, "x");
   script.Text(106, 96, "2", PageScript::Font("Arial", 6));
-  ASSERT_EQ(Lines(script.formatter), std::vector<std::string>{"x2"});
-  EXPECT_EQ(script.formatter.Page()->Lines[0]->Runs[0]->CharBoxes.size(), 1u) << "the raised box is not kept";
+  ASSERT_EQ(Lines(script.formatter), std::vector<std::string>{"x|2"}) << "no word gap, no tab stop";
+  const TovFormatterTextLine& line = *script.formatter.Page()->Lines[0];
+  EXPECT_EQ(line.Runs[0]->CharBoxes.size(), 1u) << "the raised box is not the base run's";
+  EXPECT_EQ(line.Runs[1]->Font.Size, 6);
+  EXPECT_EQ(line.Runs[1]->RunIndex, 0);
 }
 
 TEST(FormatterAddChar, SpacesAndZeroCharactersStartNothing) {

@@ -71,6 +71,25 @@ TEST(PDCMapParser, TextKeepsEveryUnitOfABfDestination) {
   for (const auto& c : cases) EXPECT_EQ(ParseProgram(c.program).LookupText(c.code), c.expected) << c.why;
 }
 
+TEST(PDCMapParser, CodesAreAsLongAsTheCodeSpaceRangeTheyFallIn) {
+  const TovPDCMapParser mixed = ParseProgram(
+      "2 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange 1 begincidrange <00> <FF> 0 endcidrange");
+  struct Case {
+    std::string bytes;
+    size_t length;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"\x41\x42", 1, "a one-byte range holds 41"},
+      {"\x81\x40", 2, "81 is in no one-byte range, 8140 in the two-byte one"},
+      {"\xA0\x40", 1, "in no range: the shortest range's length"},
+      {"\x81", 1, "a two-byte lead cut short"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mixed.CodeLength(c.bytes), c.length) << c.why;
+  EXPECT_EQ(ParseProgram("1 begincodespacerange <0000> <FFFF> endcodespacerange").CodeLength("AB"), 2u);
+  EXPECT_EQ(ParseProgram("1 begincidrange <00> <FF> 0 endcidrange").CodeLength("AB"), 0u) << "no code space: unknown";
+}
+
 TEST(PDCMapParser, ReadsSystemInfoKeysButNotInlineDictionaries) {
   auto separate = ParseProgram("/CIDSystemInfo 3 dict dup begin /Registry (Adobe) def /Ordering (Japan1) def "
                                "/Supplement 2 def end def /WMode 1 def");
