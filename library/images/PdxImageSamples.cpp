@@ -138,6 +138,7 @@ class TSampleConverter {
         case TPDFImageSpace::Lab: std::reverse_copy(entry, entry + 3, pixel); break;
         case TPDFImageSpace::DeviceGray: std::fill_n(pixel, kBytesPerPixel, entry[0]); break;
         case TPDFImageSpace::DeviceCMYK: PutCmyk(pixel, entry, convert_); break;
+        // A Separation base takes one tint byte an entry, as the peers read it.
         case TPDFImageSpace::DeviceN:
         case TPDFImageSpace::Separation:
           if (image_.Tint) PutTints(pixel, {entry, static_cast<size_t>(width)}, *image_.Tint);
