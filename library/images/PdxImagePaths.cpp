@@ -88,6 +88,9 @@ void TPDFImageDecoder::DecodeDCT() {
     for (int y = 0; y < decoded.Height(); ++y)
       std::copy_n(decoded.ScanLine(y).data(), bitmap.Stride, bitmap.Pixels.data() + y * bitmap.Stride);
     Bitmap = std::move(bitmap);
+    // The codec gives grey or RGB: Lab, tinted and ICC spaces convert now.
+    PostConvert(*Bitmap);
+    ApplyDeviceN(*Bitmap);
     if (MaskKind == TPDFMaskKind::ColorKey) MakeJpegColorKeyMask();
     Ready = true;
   } catch (const std::exception&) {

@@ -62,7 +62,8 @@ int64_t IndexedEntryWidth(TPDFImageSpace base) {
   switch (base) {
     case TPDFImageSpace::DeviceRGB:
     case TPDFImageSpace::Lab: return 3;
-    case TPDFImageSpace::DeviceGray: return 1;
+    case TPDFImageSpace::DeviceGray:
+    case TPDFImageSpace::Separation: return 1;
     case TPDFImageSpace::DeviceCMYK: return 4;
     default: return 0;
   }
@@ -137,7 +138,9 @@ class TSampleConverter {
         case TPDFImageSpace::Lab: std::reverse_copy(entry, entry + 3, pixel); break;
         case TPDFImageSpace::DeviceGray: std::fill_n(pixel, kBytesPerPixel, entry[0]); break;
         case TPDFImageSpace::DeviceCMYK: PutCmyk(pixel, entry, convert_); break;
+        // A Separation base takes one tint byte an entry, as the peers read it.
         case TPDFImageSpace::DeviceN:
+        case TPDFImageSpace::Separation:
           if (image_.Tint) PutTints(pixel, {entry, static_cast<size_t>(width)}, *image_.Tint);
           break;
         default: break;

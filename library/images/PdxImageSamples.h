@@ -46,7 +46,7 @@ struct TPDFSampleImage {
   int32_t Hival = -1;
   bool Invert = false;  // /Decode [1 0] (or a stencil)
   TPDFCmykToRgb CmykToRgb;
-  TPDFImageSpaceConverter* Tint = nullptr;  // DeviceN, or an Indexed image's DeviceN base (not owned)
+  TPDFImageSpaceConverter* Tint = nullptr;  // DeviceN, or an Indexed image's DeviceN or Separation base (not owned)
 };
 
 struct TPDFSampleBitmap {

@@ -102,8 +102,10 @@ TJBIG2Bitmap* THalftoneRegionSegment::SkipBitmap(const TGrid& grid, int64_t patt
   for (int64_t mg = 0; mg < grid.height; ++mg)
     for (int64_t ng = 0; ng < grid.width; ++ng) {
       const int64_t x = grid.CellX(mg, ng), y = grid.CellY(mg, ng);
-      const bool outside = (x + patternWidth) >> kGridShift <= 0 || x >> kGridShift >= RegionWidth() ||
-                           (y + patternHeight) >> kGridShift <= 0 || y >> kGridShift >= RegionHeight();
+      // The pattern size is in pixels: the cell's position is shifted to
+      // pixels before it is added (T.88 6.6.5.1).
+      const bool outside = (x >> kGridShift) + patternWidth <= 0 || x >> kGridShift >= RegionWidth() ||
+                           (y >> kGridShift) + patternHeight <= 0 || y >> kGridShift >= RegionHeight();
       if (outside) skip.SetPixel(ng, mg, 1);
     }
   return &skip;

@@ -80,9 +80,7 @@ std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   decoder->EncodedOutput = Kind == TPDFOutputKind::ImageList;
   decoder->BitmapOutput = WritesEPS();
   decoder->OnLookupObject = [this](TPDFObject* object) { return ResolveObject(object); };
-  decoder->SetCmykToRgb([this](const double cmyk[4], double rgb[3]) {
-    colorManager_.CMYKToRGB(cmyk[0], cmyk[1], cmyk[2], cmyk[3], rgb[0], rgb[1], rgb[2]);
-  });
+  ConnectImageDecoder(*decoder, colorManager_, decoder->OnLookupObject);
   return decoder;
 }
 
@@ -141,14 +139,10 @@ void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, co
 // says; a colour space by name comes from the resources.
 void TPDFRenderer::DrawInlineImage() {
   TPDFInlineImage record;
-  if (!ParseInlineImage(run_->Text, run_->Position, record) || !structure_) return;
+  const TPDFInlineImageContext context{[this](TPDFObject* object) { return ResolveObject(object); }, run_->Resources};
+  if (!ParseInlineImage(run_->Text, run_->Position, record, context) || !structure_) return;
   // The text and image-list outputs have no picture to draw on.
   if (Kind == TPDFOutputKind::TextExtraction || Kind == TPDFOutputKind::ImageList) return;
-  if (record.ColorSpace.size() > 1 && record.ColorSpace[0] == '/' && run_->Resources) {
-    auto* spaces = ResourceCategory("ColorSpace");
-    if (TPDFObject* entry = spaces ? spaces->GetValue(record.ColorSpace.substr(1)) : nullptr)
-      record.ColorSpace = entry->ToText();
-  }
   std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
   decoder->LoadFromInlineImage(record, *structure_);
   if (WritesEPS()) WriteImageToEPS(*decoder, "Inline" + std::to_string(run_->Position));

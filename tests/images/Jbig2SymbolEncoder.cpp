@@ -290,8 +290,8 @@ std::string PatternDictionaryData(const std::vector<TBitmap>& patterns, int temp
 }
 
 std::string HalftoneRegionData(const THalftoneGrid& grid, const std::vector<uint32_t>& gray, int bits,
-                               int templateNumber, bool mmr, uint8_t combination) {
-  std::string data(1, static_cast<char>((mmr ? 1 : 0) | templateNumber << 1 | combination << 4));
+                               int templateNumber, bool mmr, uint8_t combination, const TBitmap* skip) {
+  std::string data(1, static_cast<char>((mmr ? 1 : 0) | templateNumber << 1 | (skip ? 1 : 0) << 3 | combination << 4));
   data += BigEndian32(grid.width) + BigEndian32(grid.height) + BigEndian32(static_cast<uint32_t>(grid.x)) +
           BigEndian32(static_cast<uint32_t>(grid.y)) + Word16(grid.rx) + Word16(grid.ry);
   const TOffsets at = {{templateNumber <= 1 ? 3 : 2, -1}, {-3, -1}, {2, -2}, {-2, -2}};
@@ -306,7 +306,7 @@ std::string HalftoneRegionData(const THalftoneGrid& grid, const std::vector<uint
     if (mmr)
       planes += EncodeMMR(bitmap);
     else
-      EncodeGenericInto(encoder, contexts, bitmap, templateNumber, at, false);
+      EncodeGenericInto(encoder, contexts, bitmap, templateNumber, at, false, skip);
   }
   return data + (mmr ? planes : encoder.Finish());
 }

@@ -62,8 +62,9 @@ struct THalftoneGrid {
 };
 
 // A halftone region's flags byte and what follows it, for gray values of
-// `bits` bits per cell.
+// `bits` bits per cell. With arithmetic coding, cells set in skip (grid
+// width × height, their gray values 0) are skipped.
 std::string HalftoneRegionData(const THalftoneGrid& grid, const std::vector<uint32_t>& gray, int bits,
-                               int templateNumber, bool mmr, uint8_t combination);
+                               int templateNumber, bool mmr, uint8_t combination, const TBitmap* skip = nullptr);
 
 }  // namespace orvtest::jbig2

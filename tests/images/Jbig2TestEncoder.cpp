@@ -177,7 +177,7 @@ std::string TArithmeticEncoder::Finish() {
 }
 
 void EncodeGenericInto(TArithmeticEncoder& encoder, std::vector<uint8_t>& contexts, const TBitmap& bitmap,
-                       int templateNumber, const TOffsets& at, bool typicalPrediction) {
+                       int templateNumber, const TOffsets& at, bool typicalPrediction, const TBitmap* skip) {
   bool ltp = false;
   for (int32_t y = 0; y < bitmap.height; ++y) {
     if (typicalPrediction) {
@@ -187,7 +187,8 @@ void EncodeGenericInto(TArithmeticEncoder& encoder, std::vector<uint8_t>& contex
       if (typical) continue;
     }
     for (int32_t x = 0; x < bitmap.width; ++x)
-      encoder.Encode(contexts, Context(GenericTemplate(templateNumber), bitmap, x, y, at), bitmap.At(x, y));
+      if (!skip || !skip->At(x, y))
+        encoder.Encode(contexts, Context(GenericTemplate(templateNumber), bitmap, x, y, at), bitmap.At(x, y));
   }
 }
 

@@ -46,9 +46,11 @@ class TArithmeticEncoder {
 inline constexpr size_t kGenericContexts = size_t{1} << 16;
 inline constexpr size_t kRefinementContexts = size_t{1} << 13;
 // Coding into a running coder: symbols of a dictionary and planes of a
-// gray-scale image share one coder and one context table.
+// gray-scale image share one coder and one context table. Pixels set in
+// skip are not coded (the bitmap must hold 0 there).
 void EncodeGenericInto(TArithmeticEncoder& encoder, std::vector<uint8_t>& contexts, const TBitmap& bitmap,
-                       int templateNumber, const TOffsets& at, bool typicalPrediction);
+                       int templateNumber, const TOffsets& at, bool typicalPrediction,
+                       const TBitmap* skip = nullptr);
 // The reference is read shifted by (dx, dy).
 void EncodeRefinementInto(TArithmeticEncoder& encoder, std::vector<uint8_t>& contexts, const TBitmap& bitmap,
                           const TBitmap& reference, int templateNumber, const TOffsets& at, bool typicalPrediction,

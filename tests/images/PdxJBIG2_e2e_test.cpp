@@ -257,13 +257,17 @@ TPageCase MakeSymbolCase(uint32_t seed) {
   return c;
 }
 
-// A pattern dictionary and a halftone region over the page, arithmetic or MMR.
-TPageCase MakeHalftoneCase(uint32_t seed) {
+// A pattern dictionary and a halftone region over the page, arithmetic or
+// MMR. With skipping (arithmetic only, as T.88 allows) the grid starts one
+// and a half cells left of the page and runs a cell past its right and
+// bottom edges: cells wholly outside are skipped, the others drawn clipped.
+TPageCase MakeHalftoneCase(uint32_t seed, bool skipping) {
   std::mt19937 random(seed);
   TPageCase c;
-  const bool mmr = seed % 3 == 0;
+  const bool mmr = seed % 3 == 0 && !skipping;
   const int templateNumber = static_cast<int>(random() % 4);
-  c.label = "halftone seed " + std::to_string(seed) + (mmr ? " mmr" : " template " + std::to_string(templateNumber));
+  c.label = "halftone seed " + std::to_string(seed) + (mmr ? " mmr" : " template " + std::to_string(templateNumber)) +
+            (skipping ? " skipping" : "");
   // Square patterns: the grid vector steps columns across and rows down alike.
   const int32_t pw = 2 + static_cast<int32_t>(random() % 6), ph = pw;
   std::vector<TBitmap> patterns;
@@ -273,19 +277,33 @@ TPageCase MakeHalftoneCase(uint32_t seed) {
   grid.width = 1 + random() % 20;
   grid.height = 1 + random() % 20;
   c.page = TBitmap(static_cast<int32_t>(grid.width) * pw, static_cast<int32_t>(grid.height) * ph);
+  const int32_t left = skipping ? pw + pw / 2 : 0;
+  if (skipping) {
+    grid.width += 3;
+    grid.height += 1;
+    grid.x = -left * 256;
+  }
   int bits = 0;
   while ((size_t{1} << bits) < count) ++bits;
   std::vector<uint32_t> gray(grid.width * grid.height);
+  TBitmap skip(static_cast<int32_t>(grid.width), static_cast<int32_t>(grid.height));
   for (uint32_t mg = 0; mg < grid.height; ++mg)
     for (uint32_t ng = 0; ng < grid.width; ++ng) {
       const auto value = static_cast<uint32_t>(random() % count);
+      const int32_t x = static_cast<int32_t>(ng) * pw - left, y = static_cast<int32_t>(mg) * ph;
+      if (x + pw <= 0 || x >= c.page.width || y >= c.page.height) {
+        skip.Set(ng, mg, 1);
+        continue;
+      }
       gray[mg * grid.width + ng] = value;
-      Draw(c.page, patterns[value], {static_cast<int32_t>(ng) * pw, static_cast<int32_t>(mg) * ph}, false);
+      for (int32_t py = 0; py < ph; ++py)
+        for (int32_t px = 0; px < pw; ++px)
+          if (x + px >= 0 && x + px < c.page.width && patterns[value].At(px, py)) c.page.Set(x + px, y + py, 1);
     }
   grid.rx = static_cast<uint16_t>(pw * 256);
   TSegmentWriter writer = PageWriter(c.page);
   writer.Segment(16, PatternDictionaryData(patterns, templateNumber, mmr));
-  const std::string data = HalftoneRegionData(grid, gray, bits, templateNumber, mmr, 0);
+  const std::string data = HalftoneRegionData(grid, gray, bits, templateNumber, mmr, 0, skipping ? &skip : nullptr);
   writer.RegionOfSize(22, static_cast<uint32_t>(c.page.width), static_cast<uint32_t>(c.page.height), 0, 0, 0,
                       static_cast<uint8_t>(data[0]), data.substr(1), "", {writer.NextNumber() - 1});
   writer.EndOfPage();
@@ -297,7 +315,7 @@ TEST(PdxJBIG2Peers, SymbolAndHalftoneStreamsDecodeAlikeUnderThePeerAndUs) {
   if (!orvtest::HaveTool("jbig2dec")) GTEST_SKIP() << "jbig2dec is not installed";
   constexpr uint32_t kSeeds = 32;
   for (uint32_t seed = 1; seed <= kSeeds; ++seed)
-    for (const TPageCase& c : {MakeSymbolCase(seed), MakeHalftoneCase(seed)}) {
+    for (const TPageCase& c : {MakeSymbolCase(seed), MakeHalftoneCase(seed, false), MakeHalftoneCase(seed, true)}) {
       ASSERT_TRUE(PeerDecode(c.stream) == c.page) << c.label << ": the peer does not read the encoder's output";
       EXPECT_TRUE(DecodePage(c.stream) == c.page) << c.label;
     }

@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Bitmap.h"
 #include "PageFixture.h"
+#include "PeerRendering.h"
 #include "PixelCompare.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -67,30 +67,6 @@ std::filesystem::path WritePdf(const std::filesystem::path& dir, const VectorPag
   return path;
 }
 
-orvtest::RgbImage Peer(const std::string& tool, const std::filesystem::path& pdf, int dpi) {
-  const auto out = pdf.parent_path() / (pdf.stem().string() + "-" + tool + std::to_string(dpi));
-  if (tool == "pdftoppm") {
-    orvtest::Run({"pdftoppm", "-cropbox", "-r", std::to_string(dpi), "-singlefile", pdf.string(), out.string()});
-  } else {
-    orvtest::Run({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-o", out.string() + ".ppm", pdf.string(), "1"});
-  }
-  return orvtest::ReadPpm(out.string() + ".ppm");
-}
-
-// The page as the facade draws it: render_pages writes it into a BMP file.
-orvtest::RgbImage Ours(const std::filesystem::path& pdf, int dpi) {
-  const auto out = pdf.parent_path() / (pdf.stem().string() + "-ours" + std::to_string(dpi));
-  const auto program = orvtest::BinaryDir() / "bench" / "render_pages";
-  const orvtest::RunResult run =
-      orvtest::Run({program.string(), "-r", std::to_string(dpi), pdf.string(), out.string()}, true);
-  EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(run.output.find("page 1: "), std::string::npos) << "a rendering error: " << run.output;
-  const std::string bmp = orvtest::ReadFile(out / "page-1.bmp");
-  orv::TBitmap picture;
-  picture.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
-  return orvtest::FromBitmap(picture);
-}
-
 class VectorPagesMatchPeers : public testing::TestWithParam<int> {};
 
 TEST_P(VectorPagesMatchPeers, WithinTheRenderTolerance) {
@@ -101,14 +77,15 @@ TEST_P(VectorPagesMatchPeers, WithinTheRenderTolerance) {
   const auto dir = orvtest::ScratchDir();
   for (const auto& page : kPages) {
     const auto pdf = WritePdf(dir, page);
-    const auto ours = Ours(pdf, dpi);
+    const auto ours = orvtest::FacadePicture(pdf, dpi);
     if (page.peersDisagree) {
-      EXPECT_FALSE(orvtest::MatchesReference(orvtest::ComparePixels(Peer("mutool", pdf, dpi), Peer("pdftoppm", pdf, dpi))))
+      EXPECT_FALSE(orvtest::MatchesReference(
+          orvtest::ComparePixels(orvtest::PeerPicture("mutool", pdf, dpi), orvtest::PeerPicture("pdftoppm", pdf, dpi))))
           << page.name << ": the peers agree, hold the page to both";
     }
     for (const char* tool : {"pdftoppm", "mutool"}) {
       if (page.peersDisagree && std::string_view(tool) == "mutool") continue;
-      const auto reference = Peer(tool, pdf, dpi);
+      const auto reference = orvtest::PeerPicture(tool, pdf, dpi);
       ASSERT_GT(reference.width, 0) << tool << " rendered nothing for " << page.name;
       const auto difference = orvtest::ComparePixels(ours, reference);
       std::cout << page.name << " " << dpi << " dpi vs " << tool << ": MAE " << difference.meanAbsoluteError
@@ -128,7 +105,7 @@ TEST(VectorPagesMatchPeers, BlankPictureFailsTheCheck) {
   if (!orvtest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
   const auto dir = orvtest::ScratchDir();
   for (const auto& page : kPages) {
-    const auto reference = Peer("pdftoppm", WritePdf(dir, page), 72);
+    const auto reference = orvtest::PeerPicture("pdftoppm", WritePdf(dir, page), 72);
     ASSERT_GT(reference.width, 0) << page.name;
     orv::TBitmap blank(reference.width, reference.height);
     blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);

@@ -1,0 +1,185 @@
+// Pictures in the colour spaces the decoder converts (Separation, DeviceN,
+// Lab, Indexed over those, inline ones naming a resource space, JPEG data
+// in a Separation space) and a JBIG2 halftone with skipped cells, drawn
+// through the facade against the peers' pixels.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Jbig2SymbolEncoder.h"
+#include "PageFixture.h"
+#include "PdfFixture.h"
+#include "PeerRendering.h"
+#include "PixelCompare.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace {
+
+// Which peers a page is held to; a page held to one is checked to be one
+// the other draws differently.
+enum class TPeers { Both, PdftoppmOnly, MutoolOnly };
+
+struct TImagePage {
+  std::string name;
+  std::string content;
+  std::string objects;
+  TPeers peers = TPeers::Both;
+};
+
+constexpr int kSide = 8;
+
+// An image XObject of w × h samples, the bytes given by value(i), as hex.
+template <typename F>
+std::string ImageObject(int number, const std::string& entries, int bytes, F value) {
+  std::string samples;
+  for (int i = 0; i < bytes; ++i) samples += static_cast<char>(value(i) & 0xFF);
+  return orvtest::StreamObject(number, "/Type /XObject /Subtype /Image " + entries + " /Filter /ASCIIHexDecode",
+                               orvtest::HexData(samples));
+}
+
+std::string SquareImage(int number, const std::string& space, int components, int bits = 8) {
+  const int bytes = kSide * kSide * components * bits / 8;
+  return ImageObject(number,
+                     "/Width " + std::to_string(kSide) + " /Height " + std::to_string(kSide) +
+                         " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space,
+                     bytes, [components, bits](int i) {
+                       if (bits < 8) return i * 57;  // packed indices of every value
+                       const int pixel = i / components, channel = i % components;
+                       // Rows step the first channel, columns the others, within
+                       // what every space here shows in gamut.
+                       return channel == 0 ? pixel * 4 : 96 + (pixel % kSide) * 8 + channel * 4;
+                     });
+}
+
+// Tint 0 white, tint 1 a full red, through the RGB alternate.
+constexpr std::string_view kRedSpot =
+    "[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0.9 0.1 0.1] /N 1 >>]";
+// Two colorants: cyan-like and magenta-like amounts through a calculator.
+constexpr std::string_view kTwoInks = "[/DeviceN [/InkA /InkB] /DeviceRGB 6 0 R]";
+const std::string kTwoInksFunction = orvtest::StreamObject(
+    6, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 1 exch sub exch 1 exch sub exch 0.8 }");
+constexpr std::string_view kLab = "[/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>]";
+
+// A 16 × 16 grey JPEG of flat 8 × 8 blocks, so decoders agree on it.
+std::string GreyJpeg() {
+  std::string pgm = "P5\n16 16\n255\n";
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) pgm += static_cast<char>((x / 8 + 2 * (y / 8)) * 80);
+  const auto dir = orvtest::ProcessScratchDir();
+  orvtest::WriteFile(dir / "spot.pgm", pgm);
+  orvtest::Run({"cjpeg", "-grayscale", "-quality", "95", "-outfile", (dir / "spot.jpg").string(),
+                (dir / "spot.pgm").string()});
+  return orvtest::ReadFile(dir / "spot.jpg");
+}
+
+// A 64 × 48 JBIG2 page of one halftone with skipping: the grid starts 12
+// pixels left of the region and runs past its right and bottom edges, so
+// its first column and last row are skipped, while its first row and its
+// second and last columns (partly visible) are drawn.
+std::string HalftoneWithSkip() {
+  using namespace orvtest::jbig2;
+  constexpr int32_t kPage[2] = {64, 48}, kPattern = 8;
+  std::vector<TBitmap> patterns(4, TBitmap(kPattern, kPattern));
+  for (int32_t y = 0; y < kPattern; ++y)
+    for (int32_t x = 0; x < kPattern; ++x) {
+      patterns[1].Set(x, y, x < kPattern / 2);
+      patterns[2].Set(x, y, y < kPattern / 2);
+      patterns[3].Set(x, y, 1);
+    }
+  const THalftoneGrid grid{10, 7, -12 * 256, 0, kPattern * 256, 0};
+  TBitmap skip(static_cast<int32_t>(grid.width), static_cast<int32_t>(grid.height));
+  std::vector<uint32_t> gray;
+  for (int32_t mg = 0; mg < skip.height; ++mg)
+    for (int32_t ng = 0; ng < skip.width; ++ng) {
+      const int32_t x = (grid.x + ng * grid.rx) >> 8, y = (grid.y + mg * grid.rx) >> 8;
+      const bool outside = x + kPattern <= 0 || x >= kPage[0] || y + kPattern <= 0 || y >= kPage[1];
+      skip.Set(ng, mg, outside);
+      gray.push_back(outside ? 0 : static_cast<uint32_t>(mg + 2 * ng + 1) % 4);
+    }
+  const std::string data = HalftoneRegionData(grid, gray, 2, 0, false, 0, &skip);
+  TSegmentWriter writer;
+  writer.PageInformation(kPage[0], kPage[1], 0);
+  writer.Segment(16, PatternDictionaryData(patterns, 0, false));
+  writer.RegionOfSize(22, kPage[0], kPage[1], 0, 0, 0, static_cast<uint8_t>(data[0]), data.substr(1), "",
+                      {writer.NextNumber() - 1});
+  writer.EndOfPage();
+  return writer.Data();
+}
+
+std::vector<TImagePage> Pages() {
+  const std::string jbig2 = HalftoneWithSkip();
+  const std::string jpeg = GreyJpeg();
+  const std::string draw = "q 160 0 0 120 20 15 cm /Im1 Do Q";
+  return {
+      {"separation", draw, SquareImage(5, std::string(kRedSpot), 1)},
+      {"devicen", draw, SquareImage(5, std::string(kTwoInks), 2) + kTwoInksFunction},
+      // mutool, built without colour management here, draws Lab far off.
+      {"lab", draw, SquareImage(5, std::string(kLab), 3), TPeers::PdftoppmOnly},
+      {"indexed-devicen", draw,
+       SquareImage(5, "[/Indexed " + std::string(kTwoInks) + " 3 <00FF FF00 8040 FFFF>]", 1, 2) + kTwoInksFunction},
+      {"indexed-separation", draw, SquareImage(5, "[/Indexed " + std::string(kRedSpot) + " 3 <00 55 AA FF>]", 1, 2)},
+      {"inline-resource-spaces",
+       "q 80 0 0 60 10 80 cm BI /W 4 /H 2 /CS /CS0 /BPC 8 /F /AHx ID 00010203 03020100> EI Q "
+       "q 80 0 0 60 110 10 cm BI /W 4 /H 2 /CS /CS1 /BPC 8 /F /AHx ID 00508FFF FF8F5000> EI Q",
+       ""},
+      {"jpeg-separation", draw,
+       orvtest::StreamObject(5,
+                             "/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 "
+                             "/ColorSpace " + std::string(kRedSpot) + " /Filter [/ASCIIHexDecode /DCTDecode]",
+                             orvtest::HexData(jpeg))},
+      // Twice its size on whole pixels: the bits stay sharp in every renderer.
+      {"jbig2-halftone-skip", "q 128 0 0 96 36 27 cm /Im1 Do Q",
+       orvtest::StreamObject(5,
+                             "/Type /XObject /Subtype /Image /Width 64 /Height 48 /BitsPerComponent 1 "
+                             "/ColorSpace /DeviceGray /Filter [/ASCIIHexDecode /JBIG2Decode]",
+                             orvtest::HexData(jbig2)),
+       // pdftoppm adds the pattern width to the cell's position before
+       // shifting it to pixels, skips the first row and loses its place.
+       TPeers::MutoolOnly},
+  };
+}
+
+std::string PageEntries() {
+  return "/MediaBox [0 0 200 150] /Resources << /XObject << /Im1 5 0 R >> /ColorSpace << "
+         "/CS0 [/Indexed /DeviceRGB 3 <FF0000 00A000 0000FF 202020>] /CS1 " +
+         std::string(kRedSpot) + " >> >>";
+}
+
+bool HeldTo(const TImagePage& page, std::string_view tool) {
+  if (page.peers == TPeers::PdftoppmOnly) return tool == "pdftoppm";
+  if (page.peers == TPeers::MutoolOnly) return tool == "mutool";
+  return true;
+}
+
+TEST(ImageSpacePagesMatchPeers, WithinTheRenderTolerance) {
+  for (const char* tool : {"pdftoppm", "mutool", "cjpeg"})
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  const std::vector<TImagePage> pages = Pages();
+  const auto dir = orvtest::ScratchDir();
+  for (const TImagePage& page : pages) {
+    SCOPED_TRACE(page.name);
+    const auto pdf = dir / (page.name + ".pdf");
+    orvtest::WriteFile(pdf, orvtest::PagePdf(PageEntries(), page.content, page.objects));
+    const orvtest::RgbImage ours = orvtest::FacadePicture(pdf, 72);
+    if (page.peers != TPeers::Both) {
+      EXPECT_FALSE(orvtest::MatchesReference(
+          orvtest::ComparePixels(orvtest::PeerPicture("mutool", pdf, 72), orvtest::PeerPicture("pdftoppm", pdf, 72))))
+          << "the peers agree: hold the page to both";
+    }
+    for (const char* tool : {"pdftoppm", "mutool"}) {
+      if (!HeldTo(page, tool)) continue;
+      const orvtest::RgbImage reference = orvtest::PeerPicture(tool, pdf, 72);
+      ASSERT_GT(reference.width, 0) << tool;
+      const orvtest::PixelDifference difference = orvtest::ComparePixels(ours, reference);
+      std::cout << page.name << " vs " << tool << ": MAE " << difference.meanAbsoluteError << ", far with tolerance "
+                << difference.farShareShifted * 100 << "%\n";
+      EXPECT_TRUE(orvtest::MatchesReference(difference)) << tool;
+    }
+  }
+}
+
+}  // namespace

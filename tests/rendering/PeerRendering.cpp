@@ -1,0 +1,36 @@
+#include "PeerRendering.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <span>
+
+#include "Bitmap.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+
+namespace orvtest {
+
+RgbImage PeerPicture(const std::string& tool, const std::filesystem::path& pdf, int dpi) {
+  const auto out = pdf.parent_path() / (pdf.stem().string() + "-" + tool + std::to_string(dpi));
+  if (tool == "pdftoppm") {
+    Run({"pdftoppm", "-cropbox", "-r", std::to_string(dpi), "-singlefile", pdf.string(), out.string()});
+  } else {
+    Run({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-o", out.string() + ".ppm", pdf.string(), "1"});
+  }
+  return ReadPpm(out.string() + ".ppm");
+}
+
+RgbImage FacadePicture(const std::filesystem::path& pdf, int dpi) {
+  const auto out = pdf.parent_path() / (pdf.stem().string() + "-ours" + std::to_string(dpi));
+  const auto program = BinaryDir() / "bench" / "render_pages";
+  const RunResult run = Run({program.string(), "-r", std::to_string(dpi), pdf.string(), out.string()}, true);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.find("page 1: "), std::string::npos) << "a rendering error: " << run.output;
+  const std::string bmp = ReadFile(out / "page-1.bmp");
+  orv::TBitmap picture;
+  picture.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
+  return FromBitmap(picture);
+}
+
+}  // namespace orvtest

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "PixelCompare.h"
+
+namespace orvtest {
+
+// Page 1 of the file as a peer draws it: "pdftoppm" (the crop box as the
+// page) or "mutool" (mutool draw), at the resolution; empty when it fails.
+RgbImage PeerPicture(const std::string& tool, const std::filesystem::path& pdf, int dpi);
+
+// Page 1 as the facade draws it: render_pages writes it into a BMP file.
+// Fails the running test when the program fails or reports an error.
+RgbImage FacadePicture(const std::filesystem::path& pdf, int dpi);
+
+}  // namespace orvtest
