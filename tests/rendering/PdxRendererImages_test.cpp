@@ -15,6 +15,13 @@ std::string ImageObject(int number, const std::string& entries, const std::strin
          std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
 }
 
+// Each decode reads its image stream once.
+void CountImageReads(orvtest::RenderedPage& page, int& reads) {
+  page.renderer->OnBeforeStreamRead = [&reads](TPDFStream* stream, TPDFIndRef*) {
+    if (stream && stream->Dictionary && stream->Dictionary->GetValue("Width")) ++reads;
+  };
+}
+
 const char* kResources = "/MediaBox [0 0 100 100] /Resources << /XObject << /Im1 5 0 R >> >>";
 
 TEST(PdxRendererImages, AnImageDrawnTwiceIsDecodedOnce) {
@@ -23,9 +30,7 @@ TEST(PdxRendererImages, AnImageDrawnTwiceIsDecodedOnce) {
   orvtest::RenderedPage page(
       orvtest::PagePdf(kResources, "q 50 0 0 50 0 0 cm /Im1 Do Q q 50 0 0 50 50 50 cm /Im1 Do Q", grey));
   int reads = 0;
-  page.renderer->OnBeforeStreamRead = [&](TPDFStream* stream, TPDFIndRef*) {
-    if (stream && stream->Dictionary && stream->Dictionary->GetValue("Width")) ++reads;
-  };
+  CountImageReads(page, reads);
   page.Draw(72);
   EXPECT_EQ(page.renderer->ErrorText, "");
   EXPECT_EQ(reads, 1);
@@ -48,9 +53,7 @@ TEST(PdxRendererImages, AHugeMaskDrawnManyTimesIsDecodedOnceAtItsPlacesSize) {
     content += "q 20 0 0 5 " + std::to_string(i % 4 * 25) + " " + std::to_string(i / 4 * 10) + " cm /Im1 Do Q ";
   orvtest::RenderedPage page(orvtest::PagePdf(kResources, content, objects));
   int reads = 0;
-  page.renderer->OnBeforeStreamRead = [&](TPDFStream* stream, TPDFIndRef*) {
-    if (stream && stream->Dictionary && stream->Dictionary->GetValue("Width")) ++reads;
-  };
+  CountImageReads(page, reads);
   page.Draw(72);
   EXPECT_EQ(page.renderer->ErrorText, "");
   EXPECT_EQ(reads, 1);
