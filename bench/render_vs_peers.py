@@ -3,21 +3,26 @@
 
 render_pages (BMP files through the facade) against `mutool draw` and
 `pdftoppm` (raw PPM files, as BMP is raw), every page of every file at the
-same resolution (96 dpi unless --dpi). Files: the given PDFs, or the readable
-corpus files (tests/corpus). Prints per file the milliseconds per page of
-each tool, then per tool the milliseconds per page over all pages (wall and
+same resolution (96 dpi unless --dpi). Files: the given PDFs, the readable
+corpus files (tests/corpus), or with --pictures picture-heavy pages written
+at run time (picture_pages.py). Prints per file the milliseconds per page and
+the peak memory of each tool, then per tool the milliseconds per page over all pages (wall and
 CPU time: on a shared machine the CPU time is the steadier measure), the
 largest peak resident memory of one run, and render_pages' ratios to each
-peer with the goals (at most 2.0x mutool draw's time, faster than pdftoppm).
+peer with the goals (at most 2.0x mutool draw's time, faster than pdftoppm;
+on the picture pages at most 2.0x pdftoppm's, no page over 10 s or 500 MB).
 
-usage: render_vs_peers.py [--render-pages PATH] [--dpi N] [--work DIR] [--timeout S] [PDF...]
+usage: render_vs_peers.py [--render-pages PATH] [--dpi N] [--work DIR] [--timeout S] [--pictures] [PDF...]
 """
 import argparse, glob, os, sys
 
+import picture_pages
 from engine_vs_peers import ROOT, encrypted, in_work_folder, pages, timed
 
 MUTOOL_GOAL = 2.0  # render_pages may take at most this many times mutool draw's time
 PDFTOPPM_GOAL = 1.0  # and less than pdftoppm's
+PICTURES_GOAL = 2.0  # on the picture pages, at most this many times pdftoppm's time
+PAGE_SECONDS, PAGE_MIB = 10, 500  # and no picture page beyond these
 
 
 def tools(render_pages, dpi, work):
@@ -41,19 +46,33 @@ def inputs(files, corpus):
 
 
 def run(args, work):
-    files = inputs(args.pdfs, args.corpus)
+    files = picture_pages.make(work) if args.pictures else inputs(args.pdfs, args.corpus)
     counts = {f: pages(f) for f in files}
     table = tools(args.render_pages, args.dpi, work)
     results = {name: {} for name in table}
-    print(f"{'file':40s} {'pages':>5s} " + " ".join(f"{name:>14s}" for name in table) + "   (ms per page)")
+    print(f"{'file':40s} {'pages':>5s} " + " ".join(f"{name:>20s}" for name in table) + "   (ms per page, peak MiB)")
     for pdf in files:
         cells = []
         for name, argv in table.items():
             result = timed(argv(pdf), args.timeout)
             results[name][pdf] = result
-            cells.append(f"{result['seconds'] * 1000 / counts[pdf]:14.1f}" if result["ok"] else f"{'failed':>14s}")
+            cells.append(f"{result['seconds'] * 1000 / counts[pdf]:11.1f} {result['peak_kib'] / 1024:8.1f}"
+                         if result["ok"] else f"{'failed':>20s}")
         print(f"{os.path.basename(pdf)[:40]:40s} {counts[pdf]:5d} " + " ".join(cells))
     summarize(results, counts)
+    if args.pictures:
+        picture_goals(results)
+
+
+def picture_goals(results):
+    """The picture pages' goals: total time against pdftoppm's, and each page's bounds."""
+    ours, peer = results["render_pages"], results["pdftoppm"]
+    ratio = sum(r["seconds"] for r in ours.values()) / sum(r["seconds"] for r in peer.values())
+    print(f"  picture pages, render_pages / pdftoppm (wall): {ratio:.2f}x "
+          f"(goal at most {PICTURES_GOAL:.1f}x: {'met' if ratio <= PICTURES_GOAL else 'not met'})")
+    over = [os.path.basename(f) for f, r in ours.items()
+            if not r["ok"] or r["seconds"] > PAGE_SECONDS or r["peak_kib"] / 1024 > PAGE_MIB]
+    print(f"  pages over {PAGE_SECONDS} s or {PAGE_MIB} MB (or failed): {', '.join(over) or 'none'}")
 
 
 def summarize(results, counts):
@@ -82,6 +101,7 @@ def main():
     parser.add_argument("pdfs", nargs="*", help="PDFs to render (default: the corpus files)")
     parser.add_argument("--render-pages", default=os.path.join(ROOT, "build", "bench", "render_pages"))
     parser.add_argument("--corpus", default=os.path.join(ROOT, "tests", "corpus"))
+    parser.add_argument("--pictures", action="store_true", help="render picture-heavy pages made here instead")
     parser.add_argument("--dpi", type=int, default=96)
     parser.add_argument("--work", help="keep the pictures here (default: a temporary folder)")
     parser.add_argument("--timeout", type=float, default=600, help="seconds a run may take")

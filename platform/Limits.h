@@ -178,6 +178,10 @@ inline constexpr int kMaxQuantizerLeaves = 4096;
 // Pro engine images: decoded image XObjects a rendering keeps before it
 // empties its cache.
 inline constexpr int64_t kMaxImageCacheBytes = 100'000'000;
+// Pixels of the pictures one rendered page decodes, as held after their
+// reduction to the size they are drawn at (a full page of 600 dpi pictures
+// with masks fits); a page past it fails.
+inline constexpr int64_t kMaxPagePictureHeldPixels = 1ll << 27;
 // A JPEG 2000 image may claim this many samples (pixels times components)
 // per byte of its data, above a floor and within the image budget: the codec
 // allocates every sample before it reads any.

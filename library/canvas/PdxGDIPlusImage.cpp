@@ -142,6 +142,33 @@ TCairoSurface SurfaceOf(const TGpPixels& p, const TGpImageAttributes* attributes
   return surface;
 }
 
+// cairo makes no image surface wider or taller than this.
+constexpr int kMaxSurfaceSide = 32767;
+
+// Pixels past cairo's largest surface, each box of fx × fy averaged into one.
+TGpPixels ReducedPixels(const TGpPixels& p, int fx, int fy) {
+  TGpPixels out;
+  out.Width = (p.Width + fx - 1) / fx;
+  out.Height = (p.Height + fy - 1) / fy;
+  out.Kind = TGpPixelKind::Argb;
+  out.Argb.resize(size_t(out.Width) * out.Height);
+  std::vector<uint32_t> sums(size_t(out.Width) * 4);
+  for (int y = 0; y < out.Height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const int rows = std::min(fy, p.Height - y * fy);
+    for (int sy = y * fy; sy < y * fy + rows; ++sy)
+      for (int x = 0; x < p.Width; ++x)
+        for (int c = 0; c < 4; ++c) sums[size_t(x / fx) * 4 + c] += p.Argb[size_t(sy) * p.Width + x] >> (8 * c) & 0xFF;
+    for (int x = 0; x < out.Width; ++x) {
+      const auto count = static_cast<uint32_t>(rows * std::min(fx, p.Width - x * fx));
+      uint32_t argb = 0;
+      for (int c = 0; c < 4; ++c) argb |= (sums[size_t(x) * 4 + c] + count / 2) / count << (8 * c);
+      out.Argb[size_t(y) * out.Width + x] = argb;
+    }
+  }
+  return out;
+}
+
 // The source rectangle onto the parallelogram of three points; a matrix
 // cairo cannot invert (a flat parallelogram, a vanished source) draws nothing.
 TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<const TGpPointF> points, double sx,
@@ -155,7 +182,13 @@ TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<con
   for (const double v : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0})
     if (!std::isfinite(v)) return TGpStatus::InvalidParameter;
   if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return TGpStatus::InvalidParameter;
-  const TCairoSurface surface = SurfaceOf(image.Pixels, attributes);
+  // A picture past cairo's largest surface is drawn reduced to fit it.
+  const int fx = (image.Pixels.Width + kMaxSurfaceSide - 1) / kMaxSurfaceSide;
+  const int fy = (image.Pixels.Height + kMaxSurfaceSide - 1) / kMaxSurfaceSide;
+  const bool reduced = fx > 1 || fy > 1;
+  if (reduced) cairo_matrix_scale(&m, fx, fy);
+  const TCairoSurface surface =
+      reduced ? SurfaceOf(ReducedPixels(image.Pixels, fx, fy), attributes) : SurfaceOf(image.Pixels, attributes);
   if (!surface) return TGpStatus::OutOfMemory;
   cairo_t* c = graphics.Context();
   cairo_save(c);
@@ -169,7 +202,7 @@ TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<con
   cairo_pattern_set_filter(pattern, graphics.Interpolation == TGpInterpolationMode::NearestNeighbor
                                         ? CAIRO_FILTER_NEAREST
                                         : CAIRO_FILTER_GOOD);
-  cairo_rectangle(c, sx, sy, sw, sh);
+  cairo_rectangle(c, sx / fx, sy / fy, sw / fx, sh / fy);
   cairo_fill(c);
   cairo_restore(c);
   return TGpStatus::Ok;

@@ -109,6 +109,25 @@ void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std:
   if (imageFilter_ == TPDFImageFilter::None) ConvertSamples();
   else DecodeImageFilter();
   imageParms_ = nullptr;
+  ReduceToTarget();
+}
+
+bool TPDFImageDecoder::Reducible() const {
+  return (TargetWidth > 0 || TargetHeight > 0) && (IsMask || MaskKind != TPDFMaskKind::Stencil);
+}
+
+// Paths that decode the whole picture at once (DCT, fax, JBIG2, JPX) are
+// reduced after it, before any encoding; masks likewise.
+void TPDFImageDecoder::ReduceToTarget() {
+  auto reduce = [this](std::optional<TPDFSampleBitmap>& bitmap) {
+    if (!bitmap) return;
+    const int64_t fx = ReductionFactor(bitmap->Width, TargetWidth);
+    const int64_t fy = ReductionFactor(bitmap->Height, TargetHeight);
+    if (fx > 1 || fy > 1) bitmap = ReduceBitmap(*bitmap, fx, fy);
+  };
+  if (Reducible()) reduce(Bitmap), reduce(MaskBitmap);
+  auto pixels = [](const std::optional<TPDFSampleBitmap>& bitmap) { return bitmap ? bitmap->Width * bitmap->Height : 0; };
+  HeldPixels = std::max(HeldPixels, pixels(Bitmap)) + pixels(MaskBitmap);
 }
 
 TPDFImageSpace TPDFImageDecoder::ResolveColorSpace(TPDFObject* object, int depth) {
@@ -161,6 +180,8 @@ std::optional<TPDFSampleBitmap> TPDFImageDecoder::DecodeNestedMask(TPDFObject* o
   TPDFImageDecoder nested;
   nested.OnLookupObject = OnLookupObject;
   nested.IsMask = true;
+  nested.TargetWidth = TargetWidth;
+  nested.TargetHeight = TargetHeight;
   nested.LoadFromObject(stream);
   return std::move(nested.Bitmap);
 }
@@ -243,24 +264,60 @@ void TPDFImageDecoder::ConvertSamples() {
   const bool stencil = MaskKind == TPDFMaskKind::Stencil;
   sample_.Invert = stencil != DecodeText.starts_with(kInvertedDecode);
   if (stencil) sample_.Space = TPDFImageSpace::DeviceGray;
-  Bitmap = orv::pdx::ConvertSamples(Data, sample_);
+  bool oneBit = false;
+  Bitmap = ConvertReduced(oneBit);
   if (!Bitmap) {
     Ready = false;
     return;
   }
+  HeldPixels = Bitmap->Width * Bitmap->Height;
   // The one-bit path takes the inversion into the bits.
   if (sample_.Space == TPDFImageSpace::DeviceGray || sample_.Space == TPDFImageSpace::Separation || stencil)
     DecodeText = "[ 0 1 ]";
   if (sample_.Space == TPDFImageSpace::DeviceRGB || sample_.Space == TPDFImageSpace::Lab)
     DecodeText = "[ 0 1 0 1 0 1 ]";
   MakeColorKeyMask(Data);
-  if (Bitmap->OneBit) {
+  if (oneBit) {
     // Drawn, the stencil lives on only as a two-colour PNG.
     if (stencil && !BitmapOutput) EncodeStencil();
     return;
   }
   PostConvert(*Bitmap);
   if (MaskKind == TPDFMaskKind::None && !IsMask && !EncodedOutput && !BitmapOutput) EncodeAsPng();
+}
+
+// A picture far larger than its place is converted a band of rows at a
+// time, each band reduced to one row at once: never held at full size.
+std::optional<TPDFSampleBitmap> TPDFImageDecoder::ConvertReduced(bool& oneBit) const {
+  const int64_t fx = Reducible() ? ReductionFactor(Width, TargetWidth) : 1;
+  const int64_t fy = Reducible() ? ReductionFactor(Height, TargetHeight) : 1;
+  const auto total = ExpectedSampleBytes(sample_);
+  if ((fx == 1 && fy == 1) || !total) {
+    auto bitmap = orv::pdx::ConvertSamples(Data, sample_);
+    oneBit = bitmap && bitmap->OneBit;
+    return bitmap;
+  }
+  const int64_t rowBytes = *total / Height;
+  TPDFSampleImage band = sample_;
+  std::optional<TPDFSampleBitmap> out;
+  for (int64_t y = 0; y < Height; y += fy) {
+    band.Height = std::min(fy, Height - y);
+    const auto at = static_cast<size_t>(y * rowBytes);
+    const std::string_view rows =
+        at < Data.size() ? std::string_view(Data).substr(at, static_cast<size_t>(band.Height * rowBytes)) : "";
+    const auto converted = orv::pdx::ConvertSamples(rows, band);
+    if (!converted) return std::nullopt;
+    oneBit = converted->OneBit;
+    TPDFSampleBitmap reduced = ReduceBitmap(*converted, fx, fy);
+    if (!out) {
+      out = std::move(reduced);
+      out->Pixels.reserve(static_cast<size_t>(out->Stride * ((Height + fy - 1) / fy)));
+      continue;
+    }
+    out->Pixels.insert(out->Pixels.end(), reduced.Pixels.begin(), reduced.Pixels.end());
+    out->Height += reduced.Height;
+  }
+  return out;
 }
 
 // Keys are compared with the samples as stored, whatever their depth and

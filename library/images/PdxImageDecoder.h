@@ -75,6 +75,14 @@ class TPDFImageDecoder {
   // made of unmasked images or stencils, and DCT and fax data are decoded
   // as for drawing.
   bool BitmapOutput = false;
+  // Set before loading by a caller that draws: the device pixels the
+  // picture covers across and down. A picture or mask larger than these is
+  // reduced by whole factors while it is converted, to less than twice
+  // them; 0 keeps the size as stored. Stencils keep theirs.
+  int64_t TargetWidth = 0;
+  int64_t TargetHeight = 0;
+  // Pixels of the picture and its mask as loaded, after any reduction.
+  int64_t HeldPixels = 0;
   TPDFEncodedKind EncodedKind = TPDFEncodedKind::None;
   std::unique_ptr<TMemoryStream> EncodedStream;
 
@@ -111,6 +119,9 @@ class TPDFImageDecoder {
   void ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap);
   TPDFImageSpace MakeSpaceConverter(TPDFImageSpace family, TPDFArray& array);
   void ConvertSamples();
+  std::optional<TPDFSampleBitmap> ConvertReduced(bool& oneBit) const;
+  bool Reducible() const;
+  void ReduceToTarget();
   void PostConvert(TPDFSampleBitmap& bitmap);
   void EncodeStencil();
   void EncodeAsPng();

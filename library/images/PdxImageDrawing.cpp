@@ -168,7 +168,12 @@ void TPDFImageDecoder::MakeEncodedStream() {
 void TPDFImageDecoder::DrawToCanvas(TPDFPicasso& canvas, const TPdxMatrix& m, int32_t fillColor) {
   if (!Ready) return;
   try {
-    if (!EncodedStream) MakeEncodedStream();
+    if (!EncodedStream) {
+      // A picture that cannot be encoded is not tried again on the next draw.
+      Ready = false;
+      MakeEncodedStream();
+      Ready = true;
+    }
     const double x1 = m[2] + m[4], y1 = m[3] + m[5];
     const double x2 = m[0] + m[2] + m[4], y2 = m[1] + m[3] + m[5];
     const double x3 = m[4], y3 = m[5];

@@ -1,5 +1,7 @@
 #include "PdxImageMasks.h"
 
+#include <algorithm>
+
 namespace orv::pdx {
 
 namespace {
@@ -66,6 +68,39 @@ TPDFSampleBitmap ResampleBitmap(const TPDFSampleBitmap& bitmap, int64_t width, i
         const uint8_t* from = bitmap.Pixels.data() + sy * bitmap.Stride + sx * kBgr;
         std::copy_n(from, kBgr, to);
       }
+    }
+  }
+  return out;
+}
+
+int64_t ReductionFactor(int64_t size, int64_t target) {
+  return target > 0 && size > target ? size / target : 1;
+}
+
+TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_t fy) {
+  const int64_t width = (bitmap.Width + fx - 1) / fx, height = (bitmap.Height + fy - 1) / fy;
+  TPDFSampleBitmap out{width, height, false, width * kBgr, {}};
+  out.Pixels.resize(static_cast<size_t>(out.Stride * height));
+  std::vector<uint32_t> sums(static_cast<size_t>(out.Stride));
+  for (int64_t y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const int64_t rows = std::min(fy, bitmap.Height - y * fy);
+    for (int64_t sy = y * fy; sy < y * fy + rows; ++sy) {
+      const uint8_t* row = bitmap.Pixels.data() + sy * bitmap.Stride;
+      for (int64_t x = 0; x < bitmap.Width; ++x) {
+        uint32_t* sum = sums.data() + x / fx * kBgr;
+        if (bitmap.OneBit) {
+          const uint32_t v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+          sum[0] += v, sum[1] += v, sum[2] += v;
+        } else {
+          sum[0] += row[x * kBgr], sum[1] += row[x * kBgr + 1], sum[2] += row[x * kBgr + 2];
+        }
+      }
+    }
+    uint8_t* to = out.Pixels.data() + y * out.Stride;
+    for (int64_t x = 0; x < width; ++x) {
+      const auto count = static_cast<uint32_t>(rows * std::min(fx, bitmap.Width - x * fx));
+      for (int c = 0; c < kBgr; ++c) to[x * kBgr + c] = static_cast<uint8_t>((sums[x * kBgr + c] + count / 2) / count);
     }
   }
   return out;

@@ -21,6 +21,14 @@ std::optional<TPDFSampleBitmap> ColorKeyMask(std::string_view data, const TPDFSa
 // The bitmap resampled (nearest pixel) to width × height.
 TPDFSampleBitmap ResampleBitmap(const TPDFSampleBitmap& bitmap, int64_t width, int64_t height);
 
+// The whole factor that brings size down to less than twice target (1 when
+// it is no larger or target is 0).
+int64_t ReductionFactor(int64_t size, int64_t target);
+
+// The bitmap reduced by whole factors, each pixel the average of a box of
+// fx × fy (fewer at the right and bottom edges), as 24 bits.
+TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_t fy);
+
 // One opacity byte a pixel, from a mask's first (blue) channel or its bits.
 std::vector<uint8_t> MaskAlpha(const TPDFSampleBitmap& mask);
 

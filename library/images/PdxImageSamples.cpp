@@ -166,8 +166,9 @@ bool WithinBudget(int64_t width, int64_t height) {
 std::optional<std::vector<uint8_t>> PaddedSamples(std::string_view data, const TPDFSampleImage& image) {
   const auto expected = ExpectedSampleBytes(image);
   if (!expected) return std::nullopt;
-  std::vector<uint8_t> samples(static_cast<size_t>(*expected), 0);
-  std::copy_n(data.begin(), std::min<size_t>(data.size(), samples.size()), samples.begin());
+  // Only the missing tail is zeroed.
+  std::vector<uint8_t> samples(data.begin(), data.begin() + std::min<size_t>(data.size(), size_t(*expected)));
+  samples.resize(static_cast<size_t>(*expected), 0);
   return samples;
 }
 
@@ -231,20 +232,24 @@ void PlainCmykToRgb(const double cmyk[4], double rgb[3]) {
 }
 
 std::optional<TPDFSampleBitmap> ConvertSamples(std::string_view data, const TPDFSampleImage& image) {
-  auto samples = PaddedSamples(data, image);
-  if (!samples) return std::nullopt;
-  const int64_t rowBytes = static_cast<int64_t>(samples->size()) / image.Height;
-
-  if (image.Space == TPDFImageSpace::DeviceGray && image.BitsPerComponent == 1) {
-    TPDFSampleBitmap bitmap{image.Width, image.Height, true, rowBytes, std::move(*samples)};
+  const auto expected = ExpectedSampleBytes(image);
+  if (!expected) return std::nullopt;
+  const int64_t rowBytes = *expected / image.Height;
+  const bool oneBit = image.Space == TPDFImageSpace::DeviceGray && image.BitsPerComponent == 1;
+  // Complete data is read where it lies; short data is padded in a copy.
+  std::optional<std::vector<uint8_t>> padded;
+  if (oneBit || data.size() < static_cast<size_t>(*expected)) padded = PaddedSamples(data, image);
+  if (oneBit) {
+    TPDFSampleBitmap bitmap{image.Width, image.Height, true, rowBytes, std::move(*padded)};
     if (image.Invert)
       for (auto& byte : bitmap.Pixels) byte = static_cast<uint8_t>(~byte);
     return bitmap;
   }
+  const auto* samples = padded ? padded->data() : reinterpret_cast<const uint8_t*>(data.data());
   TPDFSampleBitmap bitmap = BgrBitmap(image, 0);
   const TSampleConverter converter(image);
   for (int64_t r = 0; r < image.Height; ++r)
-    converter.Row(samples->data() + r * rowBytes, bitmap.Pixels.data() + r * bitmap.Stride);
+    converter.Row(samples + r * rowBytes, bitmap.Pixels.data() + r * bitmap.Stride);
   return bitmap;
 }
 

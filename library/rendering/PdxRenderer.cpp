@@ -178,6 +178,7 @@ void TPDFRenderer::DrawPage() {
   const int32_t rotation = PageRotation();
   if (rotation == 90 || rotation == 270) std::swap(W, H);
   matrix_ = kIdentityMatrix;
+  pagePicturePixels_ = 0;
   if (Kind == TPDFOutputKind::Printer) return DrawOnPrinter(rotation, W, H, box);
   if (!HasCanvasSurface(Kind)) return DrawWithoutSurface(box);
   const double pixels = std::ceil(W * DPI / 72) * std::ceil(H * DPI / 72);

@@ -168,6 +168,8 @@ class TPDFRenderer {
   cairo_t* CairoContext = nullptr;
   std::wstring CairoLibraryPath;
   bool CairoPaintWhite = false;
+  // Pixels the pictures decoded for the last page drawn hold.
+  int64_t PagePicturePixels() const { return pagePicturePixels_; }
 
  private:
   // What one RunContent call owns.
@@ -298,6 +300,7 @@ class TPDFRenderer {
   // The image list takes encoded pictures as they are; the EPS writer takes
   // decoded bitmaps, which the decoder otherwise turns into PNGs.
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
+  std::unique_ptr<TPDFImageDecoder> DecodeImage(TPDFStream& image, TPDFIndRef* reference);
   void AddToImageList(const TPDFImageDecoder& decoder);
   void TrimImageCache();
   void DrawInlineImage();
@@ -330,6 +333,8 @@ class TPDFRenderer {
   // Decoded image XObjects by object and generation number, and their bytes.
   std::map<int64_t, std::unique_ptr<TPDFImageDecoder>> imageCache_;
   int64_t imageCacheBytes_ = 0;
+  // Pixels of the pictures decoded for the page being drawn.
+  int64_t pagePicturePixels_ = 0;
 };
 
 }  // namespace orv::pdx

@@ -1,5 +1,6 @@
 // Form and image XObjects, inline images and annotation appearances.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -110,19 +111,44 @@ void TPDFRenderer::AddToImageList(const TPDFImageDecoder& decoder) {
   AddImageListItem(ImageList, std::move(item));
 }
 
-// A referenced image is decoded once a rendering; one without a reference
-// for this use only.
+// A decoder for a drawing output gets the device size of the unit square,
+// so that a picture larger than its place is reduced while it is read.
+std::unique_ptr<TPDFImageDecoder> TPDFRenderer::DecodeImage(TPDFStream& image, TPDFIndRef* reference) {
+  auto decoder = NewImageDecoder();
+  if (!decoder->EncodedOutput && !decoder->BitmapOutput) {
+    auto extent = [](double x, double y) {
+      return static_cast<int64_t>(std::clamp(std::ceil(std::hypot(x, y)), 1.0, double{limits::kMaxImageSide}));
+    };
+    decoder->TargetWidth = extent(matrix_[0], matrix_[1]);
+    decoder->TargetHeight = extent(matrix_[2], matrix_[3]);
+  }
+  if (OnBeforeStreamRead) OnBeforeStreamRead(&image, reference);
+  decoder->LoadFromObject(&image);
+  if (OnAfterStreamRead) OnAfterStreamRead(&image, reference);
+  pagePicturePixels_ += decoder->HeldPixels;
+  if (pagePicturePixels_ > limits::kMaxPagePictureHeldPixels)
+    throw std::runtime_error("Pictures of the page above the pixel budget");
+  return decoder;
+}
+
+// A referenced image is decoded once a rendering, with its mask, and decoded
+// anew only to be drawn larger than it was reduced for; one without a
+// reference is decoded for this use only.
 void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, const std::string& identifier) {
   const int64_t key = reference ? (int64_t{reference->RefNumber} << 32) + reference->RefGeneration : 0;
   TPDFImageDecoder* decoder = nullptr;
   std::unique_ptr<TPDFImageDecoder> once;
-  if (auto found = reference ? imageCache_.find(key) : imageCache_.end(); found != imageCache_.end()) {
-    decoder = found->second.get();
-  } else {
-    once = NewImageDecoder();
-    if (OnBeforeStreamRead) OnBeforeStreamRead(&image, reference);
-    once->LoadFromObject(&image);
-    if (OnAfterStreamRead) OnAfterStreamRead(&image, reference);
+  const auto found = reference ? imageCache_.find(key) : imageCache_.end();
+  if (found != imageCache_.end()) decoder = found->second.get();
+  const bool larger = decoder && decoder->TargetWidth > 0 &&
+                      (std::hypot(matrix_[0], matrix_[1]) > double(decoder->TargetWidth) ||
+                       std::hypot(matrix_[2], matrix_[3]) > double(decoder->TargetHeight));
+  if (!decoder || larger) {
+    if (larger) {
+      imageCacheBytes_ -= decoder->GetImageDataSize();
+      imageCache_.erase(found);
+    }
+    once = DecodeImage(image, reference);
     decoder = once.get();
   }
   if (Kind == TPDFOutputKind::ImageList) AddToImageList(*decoder);

@@ -234,6 +234,24 @@ TEST(PdxPicasso, ColourKeyedImageLeavesKeyedPixelsUndrawn) {
   EXPECT_EQ(bitmap.Pixel(15, 5), kRed);
 }
 
+// cairo makes no surface past 32767 pixels across: such a picture is drawn
+// reduced, not left out.
+TEST(PdxPicasso, PictureWiderThanCairosLargestSurfaceIsDrawn) {
+  TBitmap source(40000, 2);
+  source.FillRect(0, 0, 20000, 2, kRed);
+  source.FillRect(20000, 0, 40000, 2, kBlue);
+  const auto bytes = source.SaveToBytes();
+  TMemoryStream stream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  TBitmap bitmap(20, 10);
+  {
+    TPDFPicasso p;
+    p.UseGDIPlus(&bitmap, Settings(true));
+    p.DrawImageStream(stream, 0, 0, 20, 0, 0, 10);
+  }
+  EXPECT_EQ(bitmap.Pixel(4, 5), kRed);
+  EXPECT_EQ(bitmap.Pixel(15, 5), kBlue);
+}
+
 TEST(PdxPicasso, ImageOnAFlatParallelogramDrawsNothingAndDrawingGoesOn) {
   TBitmap source(2, 2);
   source.FillRect(0, 0, 2, 2, kBlue);

@@ -1,5 +1,7 @@
 #include "PageFixture.h"
 
+#include <zlib.h>
+
 #include <stdexcept>
 
 #include "Bitmap.h"
@@ -18,6 +20,25 @@ std::string PagePdf(std::string_view pageEntries, std::string_view content, std:
       "4 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + std::string(content) +
       "\nendstream\nendobj\n" + std::string(extraObjects) +
       "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+std::string FlateImageObject(int number, std::string_view entries, std::string_view samples) {
+  uLongf size = compressBound(samples.size());
+  std::string packed(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(samples.data()),
+                samples.size(), Z_BEST_SPEED) != Z_OK)
+    throw std::runtime_error("samples not packed");
+  packed.resize(size);
+  return StreamObject(number, "/Type /XObject /Subtype /Image /Filter /FlateDecode " + std::string(entries), packed);
+}
+
+std::string CheckerBits(int width, int height) {
+  const int rowBytes = (width + 7) / 8;
+  std::string bits;
+  bits.reserve(static_cast<size_t>(rowBytes) * height);
+  for (int y = 0; y < height; ++y)
+    for (int i = 0; i < rowBytes; ++i) bits += (i / 8 + y / 64) % 2 ? '\xFF' : '\0';
+  return bits;
 }
 
 RenderedPage::RenderedPage(const std::string& pdf)

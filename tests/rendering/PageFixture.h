@@ -17,6 +17,12 @@ namespace orvtest {
 std::string PagePdf(std::string_view pageEntries, std::string_view content, std::string_view extraObjects = "",
                     std::string_view treeEntries = "");
 
+// An image XObject numbered number whose samples are Flate-packed.
+std::string FlateImageObject(int number, std::string_view entries, std::string_view samples);
+
+// One-bit rows: squares of 64 pixels, set and clear in turn.
+std::string CheckerBits(int width, int height);
+
 // A loaded document and a renderer over its first page.
 class RenderedPage {
  public:

@@ -34,7 +34,7 @@ std::string HexImage(int number, const std::string& entries, int bytes, F value)
 
 struct ImagePage {
   const char* name;
-  const char* content;
+  std::string content;
   std::string objects;
 };
 
@@ -78,7 +78,25 @@ std::vector<ImagePage> Pages() {
       "/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
       "/Mask [0 40 0 40 0 40] /Filter [/ASCIIHexDecode /DCTDecode]",
       orvtest::HexData({reinterpret_cast<const char*>(jpeg.data()), jpeg.size()}));
+  // 40000 × 6 RGB, a gradient across (past the widest surface cairo makes),
+  // drawn small; and a small picture whose one-bit mask is 20000 pixels
+  // wide, drawn in a dozen boxes.
+  std::string gradient;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 40000; ++x) gradient += {static_cast<char>(x * 255 / 39999), static_cast<char>(y * 40), '\x80'};
+  const std::string wide =
+      orvtest::FlateImageObject(5, "/Width 40000 /Height 6 /BitsPerComponent 8 /ColorSpace /DeviceRGB", gradient);
+  const std::string hugeMask =
+      HexImage(5, "/Width 2 /Height 2 /BitsPerComponent 8 /ColorSpace /DeviceRGB /SMask 6 0 R", 12,
+               [](int i) { return i % 3 == 0 || i / 3 == 3 ? 255 : 0; }) +
+      orvtest::FlateImageObject(6, "/Width 20000 /Height 1000 /BitsPerComponent 1 /ColorSpace /DeviceGray",
+                                orvtest::CheckerBits(20000, 1000));
+  std::string boxes;
+  for (int i = 0; i < 12; ++i)
+    boxes += "q 40 0 0 20 " + std::to_string(10 + i % 4 * 45) + " " + std::to_string(20 + i / 4 * 40) + " cm /Im1 Do Q ";
   return {
+      {"wide-picture", "q 180 0 0 60 10 40 cm /Im1 Do Q", wide},
+      {"huge-mask-many-times", boxes, hugeMask},
       {"stencil",
        "1 0 0 rg q 80 0 0 80 10 40 cm /Im1 Do Q 0 0 1 rg q 64 0 0 64 110 20 cm /Im1 Do Q "
        "0 0.5 0 rg q 40 0 0 40 150 100 cm BI /W 8 /H 8 /IM true /F /AHx ID F0F0F0F00F0F0F0F> EI Q",  // no depth

@@ -15,6 +15,13 @@ std::string ImageObject(int number, const std::string& entries, const std::strin
          std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\n";
 }
 
+// Each decode reads its image stream once.
+void CountImageReads(orvtest::RenderedPage& page, int& reads) {
+  page.renderer->OnBeforeStreamRead = [&reads](TPDFStream* stream, TPDFIndRef*) {
+    if (stream && stream->Dictionary && stream->Dictionary->GetValue("Width")) ++reads;
+  };
+}
+
 const char* kResources = "/MediaBox [0 0 100 100] /Resources << /XObject << /Im1 5 0 R >> >>";
 
 TEST(PdxRendererImages, AnImageDrawnTwiceIsDecodedOnce) {
@@ -23,9 +30,7 @@ TEST(PdxRendererImages, AnImageDrawnTwiceIsDecodedOnce) {
   orvtest::RenderedPage page(
       orvtest::PagePdf(kResources, "q 50 0 0 50 0 0 cm /Im1 Do Q q 50 0 0 50 50 50 cm /Im1 Do Q", grey));
   int reads = 0;
-  page.renderer->OnBeforeStreamRead = [&](TPDFStream* stream, TPDFIndRef*) {
-    if (stream && stream->Dictionary && stream->Dictionary->GetValue("Width")) ++reads;
-  };
+  CountImageReads(page, reads);
   page.Draw(72);
   EXPECT_EQ(page.renderer->ErrorText, "");
   EXPECT_EQ(reads, 1);
@@ -33,6 +38,48 @@ TEST(PdxRendererImages, AnImageDrawnTwiceIsDecodedOnce) {
   EXPECT_EQ(page.Pixel(10, 75), 0x000000u);
   EXPECT_EQ(page.Pixel(60, 25), 0x000000u);
   EXPECT_EQ(page.Pixel(40, 75), 0xFFFFFFu);
+}
+
+// A small picture whose one-bit mask is thousands of pixels across, drawn
+// forty times in little boxes: read once, and held near the size it covers.
+TEST(PdxRendererImages, AHugeMaskDrawnManyTimesIsDecodedOnceAtItsPlacesSize) {
+  const std::string objects =
+      ImageObject(5, "/Width 2 /Height 2 /BitsPerComponent 1 /ColorSpace [/Indexed /DeviceRGB 1 <FF0000 0000FF>] "
+                     "/SMask 6 0 R", std::string("\x40\x80", 2)) +
+      orvtest::FlateImageObject(6, "/Width 8000 /Height 1200 /BitsPerComponent 1 /ColorSpace /DeviceGray",
+                                orvtest::CheckerBits(8000, 1200));
+  std::string content;
+  for (int i = 0; i < 40; ++i)
+    content += "q 20 0 0 5 " + std::to_string(i % 4 * 25) + " " + std::to_string(i / 4 * 10) + " cm /Im1 Do Q ";
+  orvtest::RenderedPage page(orvtest::PagePdf(kResources, content, objects));
+  int reads = 0;
+  CountImageReads(page, reads);
+  page.Draw(72);
+  EXPECT_EQ(page.renderer->ErrorText, "");
+  EXPECT_EQ(reads, 1);
+  // Picture and mask each less than twice the 20 × 5 pixels they cover.
+  EXPECT_LE(page.renderer->PagePicturePixels(), 2 * (40 * 10));
+  EXPECT_GT(page.renderer->PagePicturePixels(), 0);
+  // Half the mask is opaque: the boxes are drawn, and nothing between them.
+  EXPECT_NE(page.Pixel(10, 97), 0xFFFFFFu);
+  EXPECT_EQ(page.Pixel(22, 97), 0xFFFFFFu);
+}
+
+// What a page's pictures hold is bounded: past it the page fails with its
+// error text instead of exhausting memory.
+TEST(PdxRendererImages, PicturesPastThePixelBudgetFailThePage) {
+  const std::string huge = orvtest::FlateImageObject(
+      5, "/Width 16385 /Height 8192 /BitsPerComponent 1 /ColorSpace /DeviceGray", std::string(16385 / 8 + 1, '\0')
+      .append(std::string(size_t{2049} * 8191, '\0')));
+  orvtest::RenderedPage page(orvtest::PagePdf(kResources, "q 16385 0 0 8192 0 0 cm /Im1 Do Q", huge));
+  page.Draw(72);
+  EXPECT_TRUE(page.renderer->ErrorText.starts_with("Rendering exception: Pictures of the page above the pixel budget"))
+      << page.renderer->ErrorText;
+  // Drawn at its place's size the same picture fits.
+  orvtest::RenderedPage small(orvtest::PagePdf(kResources, "q 100 0 0 50 0 0 cm /Im1 Do Q", huge));
+  small.Draw(72);
+  EXPECT_EQ(small.renderer->ErrorText, "");
+  EXPECT_EQ(small.Pixel(50, 75), 0x000000u);
 }
 
 // The image-list output keeps a JPEG's bytes as they are, with the corners
