@@ -141,14 +141,11 @@ void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, co
 // says; a colour space by name comes from the resources.
 void TPDFRenderer::DrawInlineImage() {
   TPDFInlineImage record;
-  if (!ParseInlineImage(run_->Text, run_->Position, record) || !structure_) return;
+  // A /CS name is looked up in the run's resources (a Type 3 glyph's are its font's).
+  const TPDFInlineImageContext context{[this](TPDFObject* object) { return ResolveObject(object); }, run_->Resources};
+  if (!ParseInlineImage(run_->Text, run_->Position, record, context) || !structure_) return;
   // The text and image-list outputs have no picture to draw on.
   if (Kind == TPDFOutputKind::TextExtraction || Kind == TPDFOutputKind::ImageList) return;
-  if (record.ColorSpace.size() > 1 && record.ColorSpace[0] == '/' && run_->Resources) {
-    auto* spaces = ResourceCategory("ColorSpace");
-    if (TPDFObject* entry = spaces ? spaces->GetValue(record.ColorSpace.substr(1)) : nullptr)
-      record.ColorSpace = entry->ToText();
-  }
   std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
   decoder->LoadFromInlineImage(record, *structure_);
   if (WritesEPS()) WriteImageToEPS(*decoder, "Inline" + std::to_string(run_->Position));
