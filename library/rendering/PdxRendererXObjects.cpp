@@ -80,6 +80,8 @@ std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   decoder->EncodedOutput = Kind == TPDFOutputKind::ImageList;
   decoder->BitmapOutput = WritesEPS();
   decoder->OnLookupObject = [this](TPDFObject* object) { return ResolveObject(object); };
+  decoder->OnBeforeStreamRead = OnBeforeStreamRead;
+  decoder->OnAfterStreamRead = OnAfterStreamRead;
   decoder->SetCmykToRgb([this](const double cmyk[4], double rgb[3]) {
     colorManager_.CMYKToRGB(cmyk[0], cmyk[1], cmyk[2], cmyk[3], rgb[0], rgb[1], rgb[2]);
   });
