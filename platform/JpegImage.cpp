@@ -96,13 +96,49 @@ void ChooseOutputSpace(jpeg_decompress_struct& info) {
     info.out_color_space = JCS_RGB;
 }
 
-bool Decompress(TJpegDecompressor& codec, TJpegSamples& samples) {
+void ApplyOptions(jpeg_decompress_struct& info, const TJpegDecodeOptions& options) {
+  ChooseOutputSpace(info);
+  info.scale_num = 1;
+  info.scale_denom = static_cast<unsigned>(options.ScaleDenominator);
+  info.do_block_smoothing = options.BlockSmoothing ? TRUE : FALSE;
+  if (options.Grayscale && info.out_color_space == JCS_RGB) info.out_color_space = JCS_GRAYSCALE;
+  if (options.Colors > 0) {
+    info.quantize_colors = TRUE;
+    info.desired_number_of_colors = options.Colors;
+  }
+  if (options.Fast) {
+    info.dct_method = JDCT_IFAST;
+    info.two_pass_quantize = FALSE;
+    info.dither_mode = JDITHER_ORDERED;
+  }
+}
+
+bool CalcOutputSize(TJpegDecompressor& codec, const TJpegDecodeOptions& options) {
+  if (setjmp(codec.trap.jump)) return false;
+  ApplyOptions(codec.info, options);
+  jpeg_calc_output_dimensions(&codec.info);
+  return true;
+}
+
+void TakeColorMap(const jpeg_decompress_struct& info, TJpegSamples& samples) {
+  if (!info.quantize_colors || !info.colormap) return;
+  const int last = info.out_color_components - 1;
+  for (int i = 0; i < info.actual_number_of_colors; ++i) {
+    const auto channel = [&](int c) { return static_cast<TColor>(info.colormap[std::min(c, last)][i]); };
+    samples.ColorMap.push_back(channel(0) | channel(1) << 8 | channel(2) << 16);
+  }
+}
+
+bool Decompress(TJpegDecompressor& codec, TJpegSamples& samples, const TJpegDecodeOptions& options) {
   jpeg_decompress_struct& info = codec.info;
   if (setjmp(codec.trap.jump)) return false;
-  ChooseOutputSpace(info);
+  ApplyOptions(info, options);
   jpeg_start_decompress(&info);
+  samples.Width = static_cast<int>(info.output_width);
+  samples.Height = static_cast<int>(info.output_height);
   samples.Components = info.output_components;
   samples.AdobeMarker = info.saw_Adobe_marker;
+  TakeColorMap(info, samples);
   const size_t rowBytes = size_t{info.output_width} * static_cast<size_t>(info.output_components);
   samples.Bytes.assign(rowBytes * info.output_height, 0);
   // Rows of data that ends early stay zero; the codec warns and goes on.
@@ -135,7 +171,7 @@ void ConvertRow(const TJpegSamples& samples, const uint8_t* in, uint8_t* out) {
   }
 }
 
-bool Compress(TJpegCompressor& codec, const TBitmap& bitmap, int quality) {
+bool Compress(TJpegCompressor& codec, const TBitmap& bitmap, int quality, bool grayscale) {
   jpeg_compress_struct& info = codec.info;
   if (setjmp(codec.trap.jump)) return false;
   jpeg_create_compress(&info);
@@ -146,6 +182,7 @@ bool Compress(TJpegCompressor& codec, const TBitmap& bitmap, int quality) {
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
+  if (grayscale) jpeg_set_colorspace(&info, JCS_GRAYSCALE);
   jpeg_start_compress(&info, TRUE);
   JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
                                              info.image_width * 3, 1);
@@ -172,25 +209,38 @@ size_t OutputBound(const TBitmap& bitmap) {
 
 }  // namespace
 
-std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality) {
+std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool grayscale) {
   if (bitmap.Empty()) throw EJPEGError("Cannot compress an empty image");
   TJpegCompressor codec;
   codec.resultSize = static_cast<unsigned long>(OutputBound(bitmap));
   codec.initial = codec.result = static_cast<unsigned char*>(std::malloc(codec.resultSize));
   if (codec.initial == nullptr) throw EJPEGError("Out of memory for the JPEG image");
-  if (!Compress(codec, bitmap, std::clamp(quality, 1, 100))) RaiseCodecError(codec.trap);
+  if (!Compress(codec, bitmap, std::clamp(quality, 1, 100), grayscale)) RaiseCodecError(codec.trap);
   return std::vector<uint8_t>(codec.result, codec.result + codec.resultSize);
 }
 
-TJpegSamples DecodeJpegSamples(std::span<const uint8_t> data) {
+TJpegSamples DecodeJpegSamples(std::span<const uint8_t> data, const TJpegDecodeOptions& options) {
   TJpegDecompressor codec;
   if (!ReadHeader(codec, data)) RaiseCodecError(codec.trap);
   CheckSize(codec.info.image_width, codec.info.image_height);
   TJpegSamples samples;
-  samples.Width = static_cast<int>(codec.info.image_width);
-  samples.Height = static_cast<int>(codec.info.image_height);
-  if (!Decompress(codec, samples)) RaiseCodecError(codec.trap);
+  if (!Decompress(codec, samples, options)) RaiseCodecError(codec.trap);
   return samples;
+}
+
+TJpegHeader ReadJpegHeader(std::span<const uint8_t> data) {
+  TJpegDecompressor codec;
+  if (!ReadHeader(codec, data)) RaiseCodecError(codec.trap);
+  CheckSize(codec.info.image_width, codec.info.image_height);
+  return {static_cast<int>(codec.info.image_width), static_cast<int>(codec.info.image_height),
+          codec.info.num_components};
+}
+
+void JpegOutputSize(std::span<const uint8_t> data, const TJpegDecodeOptions& options, int& width, int& height) {
+  TJpegDecompressor codec;
+  if (!ReadHeader(codec, data) || !CalcOutputSize(codec, options)) RaiseCodecError(codec.trap);
+  width = static_cast<int>(codec.info.output_width);
+  height = static_cast<int>(codec.info.output_height);
 }
 
 std::unique_ptr<TBitmap> DecodeJpeg(std::span<const uint8_t> data) {
@@ -215,12 +265,10 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const { return std::make_unique<TJ
 std::unique_ptr<TBitmap> TJPEGImage::Rasterize() const { return DecodeJpeg(data_); }
 
 void TJPEGImage::LoadFromBytes(std::span<const uint8_t> bytes) {
-  TJpegDecompressor codec;
-  if (!ReadHeader(codec, bytes)) RaiseCodecError(codec.trap);
-  CheckSize(codec.info.image_width, codec.info.image_height);
+  const TJpegHeader header = ReadJpegHeader(bytes);
   data_.assign(bytes.begin(), bytes.end());
-  width_ = static_cast<int>(codec.info.image_width);
-  height_ = static_cast<int>(codec.info.image_height);
+  width_ = header.Width;
+  height_ = header.Height;
 }
 
 }  // namespace orv

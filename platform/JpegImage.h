@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Graphic.h"
+#include "GraphicsTypes.h"
 
 namespace orv {
 
@@ -15,9 +16,10 @@ class EJPEGError : public EInvalidGraphic {
   using EInvalidGraphic::EInvalidGraphic;
 };
 
-// Encodes the bitmap's pixels as a baseline JFIF file in YCbCr colour,
-// quality 1 to 100 (clamped). Raises EJPEGError for an empty bitmap.
-std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality);
+// Encodes the bitmap's pixels as a baseline JFIF file in YCbCr colour (or
+// one grey component), quality 1 to 100 (clamped). Raises EJPEGError for an
+// empty bitmap.
+std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool grayscale = false);
 // Decodes grey, RGB, YCbCr, CMYK and YCCK files into a 24-bit bitmap.
 std::unique_ptr<TBitmap> DecodeJpeg(std::span<const uint8_t> data);
 
@@ -30,9 +32,28 @@ struct TJpegSamples {
   int Components = 0;
   bool AdobeMarker = false;
   std::vector<uint8_t> Bytes;
+  // With quantised output each byte is an index into these colours.
+  std::vector<TColor> ColorMap;
+};
+// The codec's decoding choices; the defaults give the full picture.
+struct TJpegDecodeOptions {
+  int ScaleDenominator = 1;  // 1, 2, 4 or 8
+  bool BlockSmoothing = true;
+  bool Grayscale = false;  // colour files only; CMYK files keep their inks
+  int Colors = 0;          // quantise to this many colours; 0 keeps full colour
+  bool Fast = false;       // fast integer DCT, one-pass quantisation, ordered dither
 };
 // Raises EJPEGError for data the codec rejects or a size past the limits.
-TJpegSamples DecodeJpegSamples(std::span<const uint8_t> data);
+TJpegSamples DecodeJpegSamples(std::span<const uint8_t> data, const TJpegDecodeOptions& options = {});
+struct TJpegHeader {
+  int Width = 0;
+  int Height = 0;
+  int Components = 0;
+};
+// Raises EJPEGError for data whose header the codec rejects.
+TJpegHeader ReadJpegHeader(std::span<const uint8_t> data);
+// The size DecodeJpegSamples delivers with the options.
+void JpegOutputSize(std::span<const uint8_t> data, const TJpegDecodeOptions& options, int& width, int& height);
 
 // A JPEG picture kept as its compressed file; it decodes when pixels are
 // asked for.

@@ -154,7 +154,8 @@ TPDFImageSpace TPDFImageDecoder::ResolveIndexed(TPDFArray& array, int depth) {
   sample_.Hival = std::min(IntegerOr(LookupObject(array.GetItem(2)), -1), limits::kMaxIndexedHival);
   TPDFObject* lookup = LookupObject(array.GetItem(3));
   if (auto* text = PdxCast<TPDFString>(lookup)) sample_.Lookup = text->GetValue();
-  if (auto* stream = PdxCast<TPDFStream>(lookup)) sample_.Lookup = stream->DecodeStreamData();
+  if (auto* stream = PdxCast<TPDFStream>(lookup))
+    ReadHooked(stream, array.GetItem(3), [&] { sample_.Lookup = stream->DecodeStreamData(); });
   return TPDFImageSpace::Indexed;
 }
 
@@ -174,27 +175,33 @@ TPDFImageSpace TPDFImageDecoder::ResolveIccBased(TPDFArray& array) {
   }
 }
 
-std::optional<TPDFSampleBitmap> TPDFImageDecoder::DecodeNestedMask(TPDFObject* object) {
-  auto* stream = PdxCast<TPDFStream>(object);
+std::optional<TPDFSampleBitmap> TPDFImageDecoder::DecodeNestedMask(TPDFObject* entry, bool hooked) {
+  auto* stream = PdxCast<TPDFStream>(LookupObject(entry));
   if (!stream) return std::nullopt;
   TPDFImageDecoder nested;
   nested.OnLookupObject = OnLookupObject;
   nested.IsMask = true;
   nested.TargetWidth = TargetWidth;
   nested.TargetHeight = TargetHeight;
-  nested.LoadFromObject(stream);
+  if (!hooked) {
+    nested.LoadFromObject(stream);
+  } else {
+    nested.OnBeforeStreamRead = OnBeforeStreamRead;
+    nested.OnAfterStreamRead = OnAfterStreamRead;
+    ReadHooked(stream, entry, [&] { nested.LoadFromObject(stream); });
+  }
   return std::move(nested.Bitmap);
 }
 
 void TPDFImageDecoder::ReadMasks(const TPDFDictionary& dictionary) {
   if (MaskKind != TPDFMaskKind::None) return;
-  if (auto soft = DecodeNestedMask(LookupObject(dictionary.GetValue("SMask")))) {
+  if (auto soft = DecodeNestedMask(dictionary.GetValue("SMask"), true)) {
     MaskBitmap = std::move(soft);
     MaskKind = TPDFMaskKind::SoftMask;
     return;
   }
   TPDFObject* mask = LookupObject(dictionary.GetValue("Mask"));
-  if (auto image = DecodeNestedMask(mask)) {
+  if (auto image = DecodeNestedMask(mask, false)) {
     MaskBitmap = std::move(image);
     MaskKind = TPDFMaskKind::MaskImage;
   } else if (auto* key = PdxCast<TPDFArray>(mask)) {

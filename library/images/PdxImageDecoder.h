@@ -40,6 +40,8 @@ inline constexpr std::string_view kInvertedDecode = "[ 1 0";
 class TPDFImageDecoder {
  public:
   using TLookupObject = std::function<TPDFObject*(TPDFObject*)>;
+  // Called around reading a stream reached through its reference.
+  using TStreamHook = std::function<void(TPDFStream*, TPDFIndRef*)>;
   // Makes the converter of a Lab, Separation or DeviceN space array;
   // nothing when it cannot.
   using TMakeSpaceConverter =
@@ -67,6 +69,10 @@ class TPDFImageDecoder {
   std::string GetImageData() const;
 
   TLookupObject OnLookupObject;
+  // Around the reads of a referenced lookup table and a referenced soft
+  // mask; a soft mask's decoder gets them too.
+  TStreamHook OnBeforeStreamRead;
+  TStreamHook OnAfterStreamRead;
   bool IsMask = false;
   // Set before loading, for the image list's output: DCT data stays JPEG
   // bytes, a fax fallback TIFF bytes, and no PNG is made of unmasked images.
@@ -114,7 +120,16 @@ class TPDFImageDecoder {
   TPDFImageSpace ResolveIndexed(TPDFArray& array, int depth);
   TPDFImageSpace ResolveIccBased(TPDFArray& array);
   void ReadMasks(const TPDFDictionary& dictionary);
-  std::optional<TPDFSampleBitmap> DecodeNestedMask(TPDFObject* object);
+  // hooked: the soft mask's way, with the read hooks copied and called.
+  std::optional<TPDFSampleBitmap> DecodeNestedMask(TPDFObject* entry, bool hooked);
+  // Runs read between the hooks when the stream came through a reference.
+  template <typename Read>
+  void ReadHooked(TPDFStream* stream, TPDFObject* entry, Read read) {
+    auto* reference = PdxCast<TPDFIndRef>(entry);
+    if (reference && OnBeforeStreamRead) OnBeforeStreamRead(stream, reference);
+    read();
+    if (reference && OnAfterStreamRead) OnAfterStreamRead(stream, reference);
+  }
   void ApplyFilters(const TPDFDictionary& dictionary);
   void ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap);
   TPDFImageSpace MakeSpaceConverter(TPDFImageSpace family, TPDFArray& array);

@@ -51,9 +51,9 @@ std::string ReadValue(std::string_view text, size_t& position, bool expand) {
 }
 
 size_t SearchEI(std::string_view text, size_t from) {
-  for (size_t at = text.find("EI", from); at != std::string_view::npos && at + 2 < text.size();
-       at = text.find("EI", at + 1))
-    if (IsWhite(text[at + 2])) return at;
+  // A glyph procedure's text may end right after its image's "EI".
+  for (size_t at = text.find("EI", from); at != std::string_view::npos; at = text.find("EI", at + 1))
+    if (at + 2 == text.size() || IsWhite(text[at + 2])) return at;
   return std::string_view::npos;
 }
 

@@ -1,6 +1,7 @@
 #include "PdxJPEG.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "JpegImage.h"
@@ -9,7 +10,12 @@
 
 namespace orv::pdx {
 
+TJPEGDefaults JPEGDefaults;
+
 namespace {
+
+// libjpeg's colour map leaves room for the twenty system colours.
+constexpr int kQuantisedColors = 236;
 
 std::span<const uint8_t> BytesOf(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -23,6 +29,14 @@ void WriteBytes(TStream& stream, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+TPDFJPEGImage::TPDFJPEGImage()
+    : Quality(JPEGDefaults.Quality),
+      smoothing_(JPEGDefaults.Smoothing),
+      grayscale_(JPEGDefaults.Grayscale),
+      pixelFormat_(JPEGDefaults.PixelFormat),
+      performance_(JPEGDefaults.Performance),
+      scale_(JPEGDefaults.Scale) {}
+
 void TPDFJPEGImage::LoadFromStream(TStream& stream) {
   const int64_t rest = stream.GetSize() - stream.GetPosition();
   if (rest < 0 || static_cast<uint64_t>(rest) > limits::kDecodeCap) throw EJPEGError("JPEG data too large");
@@ -33,47 +47,93 @@ void TPDFJPEGImage::LoadFromStream(TStream& stream) {
 
 void TPDFJPEGImage::LoadFromBytes(std::string_view bytes) {
   bitmap_.reset();
-  data_ = std::make_shared<const std::string>(bytes);
-  width_ = height_ = 0;
-  if (!data_->empty()) ReadHeader();
+  data_ = std::make_shared<TJPEGData>();
+  data_->Bytes = bytes;
+  needsRecalc_ = true;
+  if (!data_->Bytes.empty()) ReadHeader();
+}
+
+void TPDFJPEGImage::ReadData(TStream& stream) {
+  std::array<uint8_t, 4> count{};
+  if (stream.Read(count.data(), 4) != 4) throw EJPEGError("JPEG data count missing");
+  const uint32_t size = count[0] | count[1] << 8 | count[2] << 16 | static_cast<uint32_t>(count[3]) << 24;
+  if (size > stream.GetSize() - stream.GetPosition() || size > limits::kDecodeCap)
+    throw EJPEGError("JPEG data count past the stream");
+  std::string bytes(size, '\0');
+  stream.Read(bytes.data(), static_cast<int32_t>(size));
+  LoadFromBytes(bytes);
+}
+
+void TPDFJPEGImage::WriteData(TStream& stream) const {
+  const auto size = static_cast<uint32_t>(data_->Bytes.size());
+  const std::array<uint8_t, 4> count = {static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+                                        static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+  WriteBytes(stream, count);
+  WriteBytes(stream, BytesOf(data_->Bytes));
 }
 
 void TPDFJPEGImage::ReadHeader() {
-  TJPEGImage header;
-  header.LoadFromBytes(BytesOf(*data_));
-  width_ = header.Width();
-  height_ = header.Height();
+  const TJpegHeader header = ReadJpegHeader(BytesOf(data_->Bytes));
+  data_->Width = header.Width;
+  data_->Height = header.Height;
+  data_->Grayscale = header.Components == 1;
 }
 
 void TPDFJPEGImage::AssignBitmap(const TBitmap& bitmap) {
-  data_ = std::make_shared<const std::string>();
+  data_ = std::make_shared<TJPEGData>();
   bitmap_ = std::make_unique<TBitmap>(bitmap);
   bitmap_->SetPixelFormat(TPixelFormat::pf24bit);
-  width_ = bitmap.Width();
-  height_ = bitmap.Height();
+  needsRecalc_ = true;
 }
 
 void TPDFJPEGImage::Assign(const TPDFJPEGImage& source) {
   data_ = source.data_;
-  width_ = source.width_;
-  height_ = source.height_;
   bitmap_ = source.bitmap_ ? std::make_unique<TBitmap>(*source.bitmap_) : nullptr;
+  needsRecalc_ = true;
+}
+
+bool TPDFJPEGImage::Equals(const TPDFJPEGImage& other) const {
+  if (!data_->Bytes.empty() && !other.data_->Bytes.empty()) return data_->Bytes == other.data_->Bytes;
+  return data_ == other.data_;
 }
 
 void TPDFJPEGImage::Compress() {
   if (!bitmap_ || bitmap_->Width() == 0 || bitmap_->Height() == 0) return;
-  const std::vector<uint8_t> bytes = EncodeJpeg(*bitmap_, Quality);
-  data_ = std::make_shared<const std::string>(bytes.begin(), bytes.end());
+  Progress(TJPEGProgressStage::Starting, 0);
+  const std::vector<uint8_t> bytes = EncodeJpeg(*bitmap_, Quality, grayscale_);
+  auto data = std::make_shared<TJPEGData>();
+  data->Bytes.assign(bytes.begin(), bytes.end());
+  data->Width = bitmap_->Width();
+  data->Height = bitmap_->Height();
+  data->Grayscale = grayscale_;
+  data_ = std::move(data);
+  Progress(TJPEGProgressStage::Ending, 100);
 }
 
 void TPDFJPEGImage::SaveToStream(TStream& stream) {
-  if (data_->empty()) Compress();
-  WriteBytes(stream, BytesOf(*data_));
+  if (data_->Bytes.empty()) Compress();
+  WriteBytes(stream, BytesOf(data_->Bytes));
 }
 
-const TBitmap& TPDFJPEGImage::GetBitmap() {
-  if (bitmap_) return *bitmap_;
-  const TJpegSamples samples = DecodeJpegSamples(BytesOf(*data_));
+// Only the 8-bit format is quantised: grey output keeps its 256 levels.
+TJpegDecodeOptions TPDFJPEGImage::DecodeOptions() const {
+  TJpegDecodeOptions options;
+  options.ScaleDenominator = 1 << static_cast<int>(scale_);
+  options.BlockSmoothing = smoothing_;
+  options.Grayscale = grayscale_;
+  options.Colors = pixelFormat_ == TJPEGPixelFormat::Bits8 ? kQuantisedColors : 0;
+  options.Fast = performance_ == TJPEGPerformance::BestSpeed;
+  return options;
+}
+
+std::unique_ptr<TBitmap> TPDFJPEGImage::ToBitmap(const TJpegSamples& samples) const {
+  if (!samples.ColorMap.empty()) {
+    auto bitmap = std::make_unique<TBitmap>(samples.Width, samples.Height, TPixelFormat::pf8bit);
+    bitmap->SetPalette(samples.ColorMap);
+    for (int y = 0; y < samples.Height; ++y)
+      std::copy_n(samples.Bytes.data() + size_t(samples.Width) * size_t(y), samples.Width, bitmap->ScanLine(y).data());
+    return bitmap;
+  }
   auto bitmap = std::make_unique<TBitmap>(samples.Width, samples.Height);
   const size_t rowBytes = size_t(samples.Width) * size_t(samples.Components);
   for (int y = 0; y < samples.Height; ++y) {
@@ -93,20 +153,61 @@ const TBitmap& TPDFJPEGImage::GetBitmap() {
       }
     }
   }
-  bitmap_ = std::move(bitmap);
+  return bitmap;
+}
+
+const TBitmap& TPDFJPEGImage::GetBitmap() {
+  if (bitmap_) return *bitmap_;
+  Progress(TJPEGProgressStage::Starting, 0);
+  bitmap_ = ToBitmap(DecodeJpegSamples(BytesOf(data_->Bytes), DecodeOptions()));
+  Progress(TJPEGProgressStage::Ending, 100);
   return *bitmap_;
 }
 
 void TPDFJPEGImage::DecodeUninverted() {
   if (directCmyk_) return;
   directCmyk_ = true;
-  if (!data_->empty()) bitmap_.reset();
+  if (!data_->Bytes.empty()) bitmap_.reset();
   GetBitmap();
 }
 
 void TPDFJPEGImage::SaveBitmapToStream(TStream& stream) { WriteBytes(stream, GetBitmap().SaveToBytes()); }
 
-int TPDFJPEGImage::GetWidth() const { return bitmap_ ? bitmap_->Width() : width_; }
-int TPDFJPEGImage::GetHeight() const { return bitmap_ ? bitmap_->Height() : height_; }
+void TPDFJPEGImage::Progress(TJPEGProgressStage stage, int percent) const {
+  if (OnProgress) OnProgress(stage, percent);
+}
+
+// A decoded picture made with other options is dropped; one assigned
+// without compressed data is all there is and stays.
+void TPDFJPEGImage::OptionChanged() {
+  if (!data_->Bytes.empty()) bitmap_.reset();
+  needsRecalc_ = true;
+}
+
+void TPDFJPEGImage::SetScale(TJPEGScale scale) { SetOption(scale_, scale); }
+void TPDFJPEGImage::SetSmoothing(bool smoothing) { SetOption(smoothing_, smoothing); }
+void TPDFJPEGImage::SetGrayscale(bool grayscale) { SetOption(grayscale_, grayscale); }
+void TPDFJPEGImage::SetPixelFormat(TJPEGPixelFormat format) { SetOption(pixelFormat_, format); }
+void TPDFJPEGImage::SetPerformance(TJPEGPerformance performance) { SetOption(performance_, performance); }
+
+void TPDFJPEGImage::CalcScaledSize() const {
+  if (!needsRecalc_) return;
+  JpegOutputSize(BytesOf(data_->Bytes), DecodeOptions(), scaledWidth_, scaledHeight_);
+  needsRecalc_ = false;
+}
+
+int TPDFJPEGImage::GetWidth() const {
+  if (bitmap_) return bitmap_->Width();
+  if (scale_ == TJPEGScale::FullSize || data_->Bytes.empty()) return data_->Width;
+  CalcScaledSize();
+  return scaledWidth_;
+}
+
+int TPDFJPEGImage::GetHeight() const {
+  if (bitmap_) return bitmap_->Height();
+  if (scale_ == TJPEGScale::FullSize || data_->Bytes.empty()) return data_->Height;
+  CalcScaledSize();
+  return scaledHeight_;
+}
 
 }  // namespace orv::pdx

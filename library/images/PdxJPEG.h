@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,53 +11,127 @@
 
 namespace orv {
 class TStream;
+struct TJpegSamples;
+struct TJpegDecodeOptions;
 }
 
 namespace orv::pdx {
 
-// A JPEG picture: the compressed bytes, decoded on demand into a 24-bit
-// bitmap. Four-component (CMYK and YCCK) samples go through the colour
-// manager's conversion, read as inverted (1 - v / 255, the default) or as
-// ink amounts (v / 255, DecodeUninverted). Decoding and encoding raise
-// EJPEGError for data or bitmaps the codec rejects.
+enum class TJPEGScale : uint8_t { FullSize = 0, Half = 1, Quarter = 2, Eighth = 3 };
+enum class TJPEGPixelFormat : uint8_t { Bits24 = 0, Bits8 = 1 };
+enum class TJPEGPerformance : uint8_t { BestQuality = 0, BestSpeed = 1 };
+enum class TJPEGProgressStage : uint8_t { Starting, Running, Ending };
+
+// The options a new image starts with.
+struct TJPEGDefaults {
+  uint8_t Quality = 90;
+  bool Grayscale = false;
+  TJPEGPerformance Performance = TJPEGPerformance::BestQuality;
+  TJPEGPixelFormat PixelFormat = TJPEGPixelFormat::Bits24;
+  TJPEGScale Scale = TJPEGScale::FullSize;
+  bool Smoothing = true;
+};
+// Unit-wide; the engine draws off screen at full colour, so the pixel
+// format starts at 24 bits.
+extern TJPEGDefaults JPEGDefaults;
+
+// The compressed bytes and what their header says, shared by the images
+// assigned from one another; the last holder frees them.
+struct TJPEGData {
+  std::string Bytes;
+  int Width = 0;
+  int Height = 0;
+  bool Grayscale = false;
+};
+
+// A JPEG picture: the compressed bytes, decoded on demand into a bitmap.
+// Four-component (CMYK and YCCK) samples go through the colour manager's
+// conversion, read as inverted (1 - v / 255, the default) or as ink amounts
+// (v / 255, DecodeUninverted). Decoding and encoding raise EJPEGError for
+// data or bitmaps the codec rejects.
 class TPDFJPEGImage {
  public:
+  using TProgressEvent = std::function<void(TJPEGProgressStage stage, int percent)>;
+
+  TPDFJPEGImage();
+
   // Images sit below the colour manager: its conversion is handed in.
   void SetColorManager(TPDFCmykToRgb convert) { cmykToRgb_ = std::move(convert); }
 
   // The rest of the stream (size minus position) as the JPEG bytes.
   void LoadFromStream(TStream& stream);
   void LoadFromBytes(std::string_view bytes);
+  // A 32-bit little-endian count and that many bytes (0: no data).
+  void ReadData(TStream& stream);
+  void WriteData(TStream& stream) const;
   // The bitmap is compressed at Quality when the image is saved.
   void AssignBitmap(const TBitmap& bitmap);
   // Writes the compressed bytes, compressing the assigned bitmap first.
   // Nothing is written when there is neither.
   void SaveToStream(TStream& stream);
-  // The decoded picture, made once.
+  // The decoded picture with the current options, made once.
   const TBitmap& GetBitmap();
   // Decodes again with CMYK samples taken as ink amounts; once only.
   void DecodeUninverted();
   // The decoded picture as BMP bytes.
   void SaveBitmapToStream(TStream& stream);
 
-  bool Empty() const { return data_->empty() && !bitmap_; }
+  bool GetEmpty() const { return data_->Bytes.empty() && (!bitmap_ || bitmap_->Empty()); }
+  // The decoded size; before decoding the header's, scaled by the options.
   int GetWidth() const;
   int GetHeight() const;
-  // Shares the compressed bytes of another image.
+  // The size comes from the data.
+  void SetWidth(int) {}
+  void SetHeight(int) {}
+  // Shares the compressed data of another image and copies its bitmap.
   void Assign(const TPDFJPEGImage& source);
-  const std::string& Data() const { return *data_; }
+  // Same bytes when both hold data, else the same shared data.
+  bool Equals(const TPDFJPEGImage& other) const;
+  const std::string& Data() const { return data_->Bytes; }
+
+  // Each change of a decoding option drops the decoded picture.
+  TJPEGScale Scale() const { return scale_; }
+  void SetScale(TJPEGScale scale);
+  bool Smoothing() const { return smoothing_; }
+  void SetSmoothing(bool smoothing);
+  // Decodes as grey and encodes one grey component.
+  bool Grayscale() const { return grayscale_; }
+  void SetGrayscale(bool grayscale);
+  // 8 bits: quantised to 236 colours, the codec's colour map as palette.
+  TJPEGPixelFormat PixelFormat() const { return pixelFormat_; }
+  void SetPixelFormat(TJPEGPixelFormat format);
+  TJPEGPerformance Performance() const { return performance_; }
+  void SetPerformance(TJPEGPerformance performance);
 
   uint8_t Quality = 90;
+  // Raised when a decode or an encode starts and ends.
+  TProgressEvent OnProgress;
 
  private:
   void ReadHeader();
   void Compress();
+  void OptionChanged();
+  template <typename T>
+  void SetOption(T& option, T value) {
+    if (option == value) return;
+    option = value;
+    OptionChanged();
+  }
+  void Progress(TJPEGProgressStage stage, int percent) const;
+  void CalcScaledSize() const;
+  TJpegDecodeOptions DecodeOptions() const;
+  std::unique_ptr<TBitmap> ToBitmap(const TJpegSamples& samples) const;
 
-  // Compressed bytes, shared between images assigned from one another.
-  std::shared_ptr<const std::string> data_ = std::make_shared<const std::string>();
-  int width_ = 0;
-  int height_ = 0;
+  std::shared_ptr<TJPEGData> data_ = std::make_shared<TJPEGData>();
   std::unique_ptr<TBitmap> bitmap_;
+  mutable int scaledWidth_ = 0;
+  mutable int scaledHeight_ = 0;
+  mutable bool needsRecalc_ = true;
+  bool smoothing_ = true;
+  bool grayscale_ = false;
+  TJPEGPixelFormat pixelFormat_ = TJPEGPixelFormat::Bits24;
+  TJPEGPerformance performance_ = TJPEGPerformance::BestQuality;
+  TJPEGScale scale_ = TJPEGScale::FullSize;
   bool directCmyk_ = false;
   TPDFCmykToRgb cmykToRgb_ = PlainCmykToRgb;
 };

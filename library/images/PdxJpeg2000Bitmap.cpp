@@ -220,4 +220,104 @@ void TJpeg2000Bitmap::LoadFromStream(TStream& stream) {
   if (image->color_space == OPJ_CLRSPC_SYCC && used >= 3) SyccToRgb(*this);
 }
 
+namespace {
+
+constexpr int kResolutions = 6;
+
+// The bytes the encoder writes, seeking back to fill in box lengths.
+struct TSink {
+  std::string bytes;
+  size_t position = 0;
+};
+
+OPJ_SIZE_T WriteSink(void* buffer, OPJ_SIZE_T count, void* user) {
+  auto* sink = static_cast<TSink*>(user);
+  if (sink->bytes.size() < sink->position + count) sink->bytes.resize(sink->position + count);
+  std::memcpy(sink->bytes.data() + sink->position, buffer, count);
+  sink->position += count;
+  return count;
+}
+
+OPJ_OFF_T SkipSink(OPJ_OFF_T count, void* user) {
+  auto* sink = static_cast<TSink*>(user);
+  if (count < 0 && static_cast<size_t>(-count) > sink->position) return -1;
+  sink->position = static_cast<size_t>(static_cast<OPJ_OFF_T>(sink->position) + count);
+  return count;
+}
+
+OPJ_BOOL SeekSink(OPJ_OFF_T position, void* user) {
+  if (position < 0) return OPJ_FALSE;
+  static_cast<TSink*>(user)->position = static_cast<size_t>(position);
+  return OPJ_TRUE;
+}
+
+[[noreturn]] void EncodingFailed() { throw EJpeg2000Error("JPEG 2000 image encoding failed"); }
+
+// The compression ratio of a lossy layer: larger as the quality falls.
+float LayerRate(int width, int height, int components, int quality) {
+  const double samples = double(width) * height * components;
+  const double q = 115.0 - std::clamp(quality, 1, 100);
+  return static_cast<float>(samples / (samples * 100 / (q * q) + 550 + 142 * (components - 1)));
+}
+
+// The codec needs the smallest resolution to keep a pixel in each direction.
+int ResolutionsFor(int width, int height) {
+  int resolutions = 1;
+  while (resolutions < kResolutions && std::min(width, height) >> resolutions > 0) ++resolutions;
+  return resolutions;
+}
+
+}  // namespace
+
+void TJpeg2000Bitmap::SaveToStream(TStream& stream) const {
+  const int n = BytesPerPixel == 4 ? 4 : 3;
+  if (Width <= 0 || Height <= 0 || Pixels.size() < size_t(Width) * size_t(Height) * size_t(BytesPerPixel))
+    throw EJpeg2000Error("Failed to create JPEG 2000 image struct for saving");
+  std::vector<opj_image_cmptparm_t> parameters(static_cast<size_t>(n));
+  for (opj_image_cmptparm_t& p : parameters) {
+    p.dx = p.dy = 1;
+    p.w = static_cast<OPJ_UINT32>(Width);
+    p.h = static_cast<OPJ_UINT32>(Height);
+    p.prec = 8;
+    p.sgnd = 0;
+  }
+  TImage image(opj_image_create(static_cast<OPJ_UINT32>(n), parameters.data(), OPJ_CLRSPC_SRGB));
+  if (!image) throw EJpeg2000Error("Failed to create JPEG 2000 image struct for saving");
+  image->x1 = static_cast<OPJ_UINT32>(Width);
+  image->y1 = static_cast<OPJ_UINT32>(Height);
+  if (n == 4) image->comps[3].alpha = 1;
+  // Components red, green, blue, opacity from bytes 2, 1, 0, 3; grey fills all three.
+  const size_t count = size_t(Width) * size_t(Height);
+  for (int c = 0; c < n; ++c) {
+    const size_t byte = BytesPerPixel == 1 ? 0 : c == 3 ? 3 : static_cast<size_t>(2 - c);
+    for (size_t i = 0; i < count; ++i) image->comps[c].data[i] = Pixels[i * size_t(BytesPerPixel) + byte];
+  }
+
+  opj_cparameters_t settings;
+  opj_set_default_encoder_parameters(&settings);
+  settings.tcp_numlayers = 1;
+  settings.cp_disto_alloc = 1;
+  settings.numresolution = ResolutionsFor(Width, Height);
+  // Only the reversible wavelet gives every sample back.
+  settings.irreversible = Lossless ? 0 : 1;
+  settings.tcp_rates[0] = Lossless ? 0 : LayerRate(Width, Height, n, Quality);
+  TCodec codec(opj_create_compress(OPJ_CODEC_JP2));
+  if (!codec) EncodingFailed();
+  opj_set_info_handler(codec.get(), Quiet, nullptr);
+  opj_set_warning_handler(codec.get(), Quiet, nullptr);
+  opj_set_error_handler(codec.get(), Quiet, nullptr);
+  if (!opj_setup_encoder(codec.get(), &settings, image.get())) EncodingFailed();
+  TSink sink;
+  TCodecStream output(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_FALSE));
+  if (!output) EncodingFailed();
+  opj_stream_set_user_data(output.get(), &sink, nullptr);
+  opj_stream_set_write_function(output.get(), WriteSink);
+  opj_stream_set_skip_function(output.get(), SkipSink);
+  opj_stream_set_seek_function(output.get(), SeekSink);
+  if (!opj_start_compress(codec.get(), image.get(), output.get()) || !opj_encode(codec.get(), output.get()) ||
+      !opj_end_compress(codec.get(), output.get()))
+    EncodingFailed();
+  stream.Write(sink.bytes.data(), static_cast<int32_t>(sink.bytes.size()));
+}
+
 }  // namespace orv::pdx

@@ -26,6 +26,15 @@ class TJpeg2000Bitmap {
   // just after the bytes the decoder consumed. Raises EJpeg2000Error with
   // "Unknown JPEG 2000 file type" or "JPEG 2000 image decoding failed".
   void LoadFromStream(TStream& stream);
+  // Writes the pixels as a JP2 file (grey as three equal components).
+  // Raises EJpeg2000Error with "Failed to create JPEG 2000 image struct for
+  // saving" or "JPEG 2000 image encoding failed".
+  void SaveToStream(TStream& stream) const;
+
+  // Encoder settings: lossless keeps every sample; otherwise the quality
+  // (1 to 100) sets the compression ratio.
+  bool Lossless = false;
+  uint8_t Quality = 80;
 
   int Width = 0;
   int Height = 0;

@@ -7,8 +7,10 @@
 #include "PdxCMap.h"
 #include "PdxExtra.h"
 #include "PdxFlate.h"
+#include "PdxImageDecoder.h"
 #include "PdxInlineImage.h"
 #include "PdxInstalledFontData.h"
+#include "PdxPicasso.h"
 #include "PdxRenderer.h"
 #include "PdxTrueTypeRasterizer.h"
 #include "PdxType1.h"
@@ -267,6 +269,9 @@ void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags) {
   if (flags & kItalicFlag) font.Style |= fsItalic;
 }
 
+TPDFType3Rasterizer::TPDFType3Rasterizer() = default;
+TPDFType3Rasterizer::~TPDFType3Rasterizer() = default;
+
 void TPDFType3Rasterizer::LoadFont(TPDFDictionary& dictionary) {
   dictionary_ = &dictionary;
   if (auto* matrix = PdxCast<TPDFArray>(ResolveRef(dictionary.GetValue("FontMatrix")));
@@ -345,14 +350,33 @@ bool TPDFType3Rasterizer::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix&
       const double b = operands.Pop();
       m = MatrixThen({operands.Pop(), b, c, d, e, f}, m);
     } else if (token == "BI") {
-      // The image is read past, so reading moves forward; images of glyphs
-      // are drawn by the renderer's own run of the procedure.
-      TPDFInlineImage image;
-      ParseInlineImage(text, position, image);
+      if (!DrawInlineImage(canvas, m, found->first, text, position)) break;
     } else {
       operands.Push(token);
     }
   }
+  return true;
+}
+
+bool TPDFType3Rasterizer::DrawInlineImage(TPDFGenericCanvas& canvas, const TPdxMatrix& m,
+                                          const std::string& glyphName, std::string_view text, size_t& position) {
+  std::vector<TGlyphImage>& images = images_[glyphName];
+  auto cached = std::find_if(images.begin(), images.end(), [&](const TGlyphImage& image) { return image.Start == position; });
+  if (cached == images.end()) {
+    TGlyphImage image{position, position, std::make_unique<TPDFImageDecoder>()};
+    TPDFInlineImage record;
+    TPDFInlineImageContext context{OnLookupObject, nullptr};
+    if (dictionary_) context.Resources = PdxCast<TPDFDictionary>(ResolveRef(dictionary_->GetValue("Resources")));
+    if (!ParseInlineImage(text, image.Resume, record, context) || !dictionary_ || !dictionary_->Owner) return false;
+    image.Decoder->OnLookupObject = OnLookupObject;
+    image.Decoder->LoadFromInlineImage(record, *dictionary_->Owner);
+    images.push_back(std::move(image));
+    cached = std::prev(images.end());
+  }
+  // Only a picture canvas draws pictures; other targets take the outline.
+  if (auto* picasso = dynamic_cast<TPDFPicasso*>(&canvas))
+    cached->Decoder->DrawToCanvas(*picasso, m, static_cast<int32_t>(FillColor));
+  position = cached->Resume;
   return true;
 }
 

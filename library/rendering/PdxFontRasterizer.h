@@ -89,11 +89,19 @@ struct TPDFFontCollectionData {
   std::string CIDSystemInfo;  // registry-ordering-supplement
 };
 
+class TPDFImageDecoder;
+
 // The glyph procedures of a Type 3 font. The renderer runs them as content;
-// DrawGlyph is a self-contained path interpreter (m l c h f cm) that paints
-// only where the procedure says "f".
+// DrawGlyph is a self-contained interpreter of paths (m l c h f cm), which
+// paints only where the procedure says "f", and of inline images, which it
+// draws on a TPDFPicasso.
 class TPDFType3Rasterizer : public TPDFFontRasterizer {
  public:
+  TPDFType3Rasterizer();
+  ~TPDFType3Rasterizer() override;
+  TPDFType3Rasterizer(const TPDFType3Rasterizer&) = delete;
+  TPDFType3Rasterizer& operator=(const TPDFType3Rasterizer&) = delete;
+
   // The dictionary is the document's and outlives the rasterizer.
   void LoadFont(TPDFDictionary& dictionary);
   // Empty when the name is unknown (names are case-sensitive).
@@ -107,8 +115,22 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
   TPDFPackedColor FillColor = 0;
 
  private:
+  // An inline image of a glyph procedure, decoded once: where its header
+  // starts (just after "BI") and where reading resumes after it.
+  struct TGlyphImage {
+    size_t Start = 0;
+    size_t Resume = 0;
+    std::unique_ptr<TPDFImageDecoder> Decoder;
+  };
+  // Draws the image whose header starts at position and moves position past
+  // it; false when no image could be read there.
+  bool DrawInlineImage(TPDFGenericCanvas& canvas, const TPdxMatrix& m, const std::string& glyphName,
+                       std::string_view text, size_t& position);
+
   TPDFDictionary* dictionary_ = nullptr;
   std::map<std::string, std::string> procedures_;
+  // By glyph name; a procedure with several images keeps one entry each.
+  std::map<std::string, std::vector<TGlyphImage>> images_;
 };
 
 // Chooses an installed family and style for a PDF base-font name; the

@@ -81,6 +81,8 @@ std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   decoder->EncodedOutput = Kind == TPDFOutputKind::ImageList;
   decoder->BitmapOutput = WritesEPS();
   decoder->OnLookupObject = [this](TPDFObject* object) { return ResolveObject(object); };
+  decoder->OnBeforeStreamRead = OnBeforeStreamRead;
+  decoder->OnAfterStreamRead = OnAfterStreamRead;
   ConnectImageDecoder(*decoder, colorManager_, decoder->OnLookupObject);
   return decoder;
 }
@@ -165,6 +167,7 @@ void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, co
 // says; a colour space by name comes from the resources.
 void TPDFRenderer::DrawInlineImage() {
   TPDFInlineImage record;
+  // A /CS name is looked up in the run's resources (a Type 3 glyph's are its font's).
   const TPDFInlineImageContext context{[this](TPDFObject* object) { return ResolveObject(object); }, run_->Resources};
   if (!ParseInlineImage(run_->Text, run_->Position, record, context) || !structure_) return;
   // The text and image-list outputs have no picture to draw on.

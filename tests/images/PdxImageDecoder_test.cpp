@@ -97,6 +97,48 @@ TEST(PdxImageDecoder, SoftMaskWinsOverMaskAndAColourKeyIsKept) {
   }
 }
 
+// The hooks wrap the reads of a referenced lookup stream and a referenced
+// soft mask, whose decoder calls them for its own lookup; a /Mask image is
+// read without them.
+TEST(PdxImageDecoder, ReadHooksWrapReferencedLookupsAndSoftMasks) {
+  const auto stream = [](int number, const std::string& entries, const std::string& data) {
+    return std::to_string(number) + " 0 obj << " + entries + " /Length " + std::to_string(data.size()) +
+           " >> stream\n" + data + "\nendstream endobj\n";
+  };
+  const std::string one = "/Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 ";
+  const std::string extra = stream(6, "", "\x10\x20\x30") +
+                            stream(7, one + "/ColorSpace [/Indexed /DeviceGray 0 8 0 R]", std::string(1, '\0')) +
+                            stream(8, "", "\x7F") + stream(9, one + "/ColorSpace /DeviceGray", "\x40");
+  const struct {
+    const char* entries;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {"/ColorSpace [/Indexed /DeviceRGB 0 6 0 R] /SMask 7 0 R /Mask 9 0 R", "<6 6> <7 <8 8> 7>",
+       "the lookup, then the soft mask around its own lookup"},
+      {"/ColorSpace [/Indexed /DeviceRGB 0 <102030>] /Mask 9 0 R", "", "a direct lookup and a /Mask image"},
+  };
+  for (const auto& row : cases) {
+    Decoded decoded;
+    std::string events;
+    const auto note = [&](const char* format) {
+      return [&events, format](TPDFStream* read, TPDFIndRef* reference) {
+        ASSERT_TRUE(read && reference);
+        events += (events.empty() ? "" : " ") + std::string(format[0] == '<' ? "<" : "") +
+                  std::to_string(reference->RefNumber) + (format[0] == '>' ? ">" : "");
+      };
+    };
+    decoded.decoder.OnBeforeStreamRead = note("<");
+    decoded.decoder.OnAfterStreamRead = note(">");
+    ASSERT_NO_FATAL_FAILURE(Decode(std::string(row.entries) + " /BitsPerComponent 8 /Width 1 /Height 1", std::string(1, '\0'),
+                                   extra, decoded));
+    EXPECT_EQ(events, row.expected) << row.why;
+    ASSERT_TRUE(decoded.decoder.Bitmap) << row.why;
+    EXPECT_EQ(decoded.decoder.Bitmap->Pixels, Bgr({0x30, 0x20, 0x10})) << row.why;
+    ASSERT_TRUE(decoded.decoder.MaskBitmap) << row.why;
+  }
+}
+
 TEST(PdxImageDecoder, IndexedColourKeyBecomesAMaskImage) {
   Decoded decoded;
   // Index 3 is past hival and clamped to 2, which has no palette entry.

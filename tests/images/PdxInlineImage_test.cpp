@@ -24,6 +24,8 @@ TEST(PdxInlineImage, FindsTheEndOfTheData) {
       {" /W -900 /H 7 /CS /G /BPC 8 ID xy EI Q", true, "xy ", "a negative size never moves backwards"},
       {" /W 2 /H 1 /CS /G /BPC 8 EI Q", false, "", "no ID"},
       {" /W 2 /H 1 /CS /G /BPC 8 ID xyz", false, "", "no EI"},
+      {" /W 2 /H 1 /CS /G /BPC 8 ID xy EI", true, "xy ", "EI ends the text, as a glyph procedure may"},
+      {" /W 2 /H 1 /CS /G /BPC 8 ID xy EIQ", false, "", "EI must stand alone"},
   };
   for (const auto& c : cases) {
     size_t position = 0;

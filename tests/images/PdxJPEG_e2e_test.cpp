@@ -25,6 +25,23 @@ std::string SourcePpm(int width, int height) {
   return ppm;
 }
 
+// The largest difference of a channel between the bitmap and djpeg's output.
+int WorstDifference(const TBitmap& bitmap, const orvtest::PnmFile& expected) {
+  int worst = 0;
+  for (int y = 0; y < expected.height; ++y) {
+    for (int x = 0; x < expected.width; ++x) {
+      const auto color = static_cast<uint32_t>(bitmap.Pixel(x, y));
+      for (int ch = 0; ch < 3; ++ch) {
+        const size_t at = (static_cast<size_t>(y) * expected.width + x) * expected.channels +
+                          (expected.channels == 1 ? 0 : ch);
+        const int ours = static_cast<int>(color >> (8 * ch) & 0xFF);
+        worst = std::max(worst, std::abs(ours - static_cast<uint8_t>(expected.samples[at])));
+      }
+    }
+  }
+  return worst;
+}
+
 struct JpegCase {
   const char* name;
   std::vector<std::string> make;  // writes IN.ppm to OUT.jpg ({in}, {out})
@@ -67,19 +84,73 @@ TEST(PdxJPEGPeers, PicturesDecodeLikeDjpeg) {
     const TBitmap& bitmap = image.GetBitmap();
     ASSERT_EQ(bitmap.Width(), expected.width);
     ASSERT_EQ(bitmap.Height(), expected.height);
-    int worst = 0;
-    for (int y = 0; y < expected.height; ++y) {
-      for (int x = 0; x < expected.width; ++x) {
-        const auto color = static_cast<uint32_t>(bitmap.Pixel(x, y));
-        for (int ch = 0; ch < 3; ++ch) {
-          const size_t at = (static_cast<size_t>(y) * expected.width + x) * expected.channels +
-                            (expected.channels == 1 ? 0 : ch);
-          const int ours = static_cast<int>(color >> (8 * ch) & 0xFF);
-          worst = std::max(worst, std::abs(ours - static_cast<uint8_t>(expected.samples[at])));
-        }
+    EXPECT_LE(WorstDifference(bitmap, expected), c.tolerance);
+  }
+}
+
+// Each option against djpeg with the matching switches, on a baseline file
+// by cjpeg, a progressive one by cjpeg and a 4:2:0 one by ImageMagick.
+TEST(PdxJPEGPeers, OptionsDecodeLikeDjpegsSwitches) {
+  for (const char* tool : {"cjpeg", "djpeg", "convert"})
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  const auto dir = orvtest::ScratchDir();
+  const auto in = (dir / "source.ppm").string();
+  orvtest::WriteFile(in, SourcePpm(123, 77));
+  const std::vector<std::vector<std::string>> makers = {
+      {"cjpeg", "-quality", "85", "-outfile", "{out}", "{in}"},
+      {"cjpeg", "-progressive", "-outfile", "{out}", "{in}"},
+      {"convert", "{in}", "-sampling-factor", "2x2", "-quality", "70", "{out}"},
+  };
+  struct Option {
+    const char* name;
+    std::vector<std::string> switches;
+    void (*set)(TPDFJPEGImage&);
+  };
+  const Option options[] = {
+      {"half", {"-scale", "1/2"}, [](TPDFJPEGImage& i) { i.SetScale(TJPEGScale::Half); }},
+      {"quarter", {"-scale", "1/4"}, [](TPDFJPEGImage& i) { i.SetScale(TJPEGScale::Quarter); }},
+      {"eighth", {"-scale", "1/8"}, [](TPDFJPEGImage& i) { i.SetScale(TJPEGScale::Eighth); }},
+      {"grey", {"-grayscale"}, [](TPDFJPEGImage& i) { i.SetGrayscale(true); }},
+      {"8 bits", {"-colors", "236"}, [](TPDFJPEGImage& i) { i.SetPixelFormat(TJPEGPixelFormat::Bits8); }},
+      {"speed", {"-dct", "fast", "-dither", "ordered"},
+       [](TPDFJPEGImage& i) { i.SetPerformance(TJPEGPerformance::BestSpeed); }},
+      {"8 bits at speed", {"-colors", "236", "-dct", "fast", "-dither", "ordered", "-onepass"},
+       [](TPDFJPEGImage& i) {
+         i.SetPixelFormat(TJPEGPixelFormat::Bits8);
+         i.SetPerformance(TJPEGPerformance::BestSpeed);
+       }},
+  };
+  for (size_t m = 0; m < makers.size(); ++m) {
+    const std::string jpg = (dir / ("made" + std::to_string(m) + ".jpg")).string();
+    ASSERT_EQ(orvtest::Run(Fill(makers[m], in, jpg)).exitCode, 0);
+    TPDFJPEGImage full;
+    full.LoadFromBytes(orvtest::ReadFile(jpg));
+    const TBitmap plain = full.GetBitmap();
+    for (const Option& option : options) {
+      SCOPED_TRACE(std::string(option.name) + ", file " + std::to_string(m));
+      const std::string ppm = (dir / "option.pnm").string();
+      std::vector<std::string> argv = {"djpeg", "-pnm"};
+      argv.insert(argv.end(), option.switches.begin(), option.switches.end());
+      argv.insert(argv.end(), {"-outfile", ppm, jpg});
+      ASSERT_EQ(orvtest::Run(argv).exitCode, 0);
+      const orvtest::PnmFile expected = orvtest::ReadPnm(ppm);
+      ASSERT_GT(expected.width, 0);
+
+      TPDFJPEGImage image;
+      image.Assign(full);
+      image.GetBitmap();
+      option.set(image);
+      EXPECT_EQ(image.GetWidth(), expected.width) << "the size before decoding";
+      EXPECT_EQ(image.GetHeight(), expected.height);
+      const TBitmap& bitmap = image.GetBitmap();
+      ASSERT_EQ(bitmap.Width(), expected.width);
+      ASSERT_EQ(bitmap.Height(), expected.height);
+      EXPECT_EQ(WorstDifference(bitmap, expected), 0);
+      EXPECT_EQ(bitmap.PixelFormat() == TPixelFormat::pf8bit, std::string(option.name).starts_with("8 bits"));
+      if (bitmap.Width() == plain.Width()) {
+        EXPECT_GT(WorstDifference(plain, expected), 0) << "the option changes the picture";
       }
     }
-    EXPECT_LE(worst, c.tolerance);
   }
 }
 

@@ -67,5 +67,19 @@ TEST(PdxJpeg2000Bitmap, FuzzSeedsAndRegressionsReplayWithoutFault) {
   EXPECT_GE(orvtest::ReplayFuzzInputs("PdxJpeg2000Bitmap", PdxJpeg2000BitmapFuzzOne), 3);
 }
 
+TEST(PdxJpeg2000Bitmap, NothingToSaveRaisesTheCreationError) {
+  TJpeg2000Bitmap empty;
+  TMemoryStream out;
+  try {
+    empty.SaveToStream(out);
+    ADD_FAILURE() << "an empty bitmap saved";
+  } catch (const EJpeg2000Error& error) {
+    EXPECT_STREQ(error.what(), "Failed to create JPEG 2000 image struct for saving");
+  }
+  EXPECT_EQ(out.GetSize(), 0);
+  EXPECT_FALSE(empty.Lossless);
+  EXPECT_EQ(empty.Quality, 80);
+}
+
 }  // namespace
 }  // namespace orv::pdx

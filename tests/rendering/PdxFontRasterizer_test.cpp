@@ -4,6 +4,9 @@
 
 #include <chrono>
 
+#include "Bitmap.h"
+#include "PdxPicasso.h"
+
 #include "FuzzReplay.h"
 #include "ObjectFixture.h"
 #include "RecordingCanvas.h"
@@ -260,6 +263,47 @@ TEST(PdxType3Rasterizer, GlyphProceduresBecomePathsFilledOnlyByF) {
   EXPECT_FALSE(rasterizer.DrawGlyph(canvas, identity, 0, 0, "Tri")) << "names are case-sensitive";
   EXPECT_TRUE(canvas.Calls.empty());
   EXPECT_EQ(rasterizer.GetCharProc("direct"), "") << "a direct value is no procedure";
+}
+
+// Glyphs made of inline images, drawn on a 40 × 20 picture whose top-left
+// corner the unit square's (0, 1) maps to.
+TEST(PdxType3Rasterizer, InlineImageGlyphsDrawFromTheirCache) {
+  orvtest::ObjectFixture objects;
+  const std::string red = "BI /W 1 /H 1 /CS /RGB /BPC 8 ID \xFF" + std::string("\0\0", 2) + " EI";
+  objects.Define(6, objects.Stream("<< >>", "BI /W 2 /H 1 /CS /P /BPC 8 ID " + std::string("\0\1", 2) + " EI"));
+  objects.Define(7, objects.Stream("<< >>", "BI /W 2 /H 1 /IM true /BPC 1 ID \x7F EI"));
+  objects.Define(8, objects.Stream("<< >>", red + " 0.5 0 0 1 0.5 0 cm BI /W 1 /H 1 /CS /G /BPC 8 ID \x80 EI 0 0 m f"));
+  objects.Define(9, objects.Parse("[/Indexed /DeviceRGB 1 <0000FF 00FF00>]"));
+  auto* font = PdxCast<TPDFDictionary>(objects.Parse(
+      "<< /CharProcs << /named 6 0 R /stencil 7 0 R /two 8 0 R >> /Resources << /ColorSpace << /P 9 0 R >> >> >>"));
+  TPDFType3Rasterizer rasterizer;
+  rasterizer.LoadFont(*font);
+  rasterizer.FillColor = 0x00FFFF;  // yellow, red in the low byte
+  const struct {
+    const char* glyph;
+    TColor left, right;
+    const char* why;
+  } cases[] = {
+      {"named", 0xFF0000, 0x00FF00, "a /CS name resolves in the font's resources"},
+      {"stencil", 0x00FFFF, clWhite, "a stencil paints its 0 bits in the fill colour"},
+      {"two", 0x0000FF, 0x808080, "each image of a procedure is drawn where its matrix puts it"},
+  };
+  for (const auto& row : cases) {
+    for (int pass = 0; pass < 2; ++pass) {
+      TBitmap bitmap(40, 20);
+      {
+        TPDFPicasso canvas;
+        canvas.UseGDIPlus(&bitmap, {});
+        EXPECT_TRUE(rasterizer.DrawGlyph(canvas, {40, 0, 0, -20, 0, 20}, 0, 0, row.glyph));
+      }
+      EXPECT_EQ(bitmap.Pixel(10, 10) & 0xFFFFFF, row.left) << row.why << ", pass " << pass;
+      EXPECT_EQ(bitmap.Pixel(30, 10) & 0xFFFFFF, row.right) << row.why << ", pass " << pass;
+    }
+  }
+  // Another canvas takes the paths; the images are read past.
+  orvtest::TRecordingCanvas canvas;
+  EXPECT_TRUE(rasterizer.DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "two"));
+  EXPECT_EQ(canvas.Calls, (std::vector<std::string>{"B", "M 0.5 0", "F"}));
 }
 
 }  // namespace

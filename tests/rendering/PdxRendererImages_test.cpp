@@ -82,6 +82,24 @@ TEST(PdxRendererImages, PicturesPastThePixelBudgetFailThePage) {
   EXPECT_EQ(small.Pixel(50, 75), 0x000000u);
 }
 
+// The renderer hands its read hooks to the image's decoder: a referenced
+// soft mask is read between them, inside the image's own read.
+TEST(PdxRendererImages, ReadHooksReachTheSoftMask) {
+  const std::string one = "/Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray";
+  orvtest::RenderedPage page(orvtest::PagePdf(
+      kResources, "q 50 0 0 50 0 0 cm /Im1 Do Q",
+      ImageObject(5, one + " /SMask 6 0 R", std::string(1, '\0')) + ImageObject(6, one, "\xFF")));
+  std::string reads;
+  page.renderer->OnBeforeStreamRead = [&](TPDFStream*, TPDFIndRef* reference) {
+    reads += "<" + std::to_string(reference->RefNumber) + " ";
+  };
+  page.renderer->OnAfterStreamRead = [&](TPDFStream*, TPDFIndRef* reference) {
+    reads += std::to_string(reference->RefNumber) + "> ";
+  };
+  page.Draw(72);
+  EXPECT_NE(reads.find("<5 <6 6> 5> "), std::string::npos) << reads;
+}
+
 // The image-list output keeps a JPEG's bytes as they are, with the corners
 // of the unit square where the page puts them (this output sees user space).
 TEST(PdxRendererImages, ImageListKeepsJpegBytesAndCorners) {

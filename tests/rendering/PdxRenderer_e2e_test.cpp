@@ -1,4 +1,4 @@
-// Vector pages rendered through the facade against the pixels of two peer renderers.
+// Pages rendered through the facade against the pixels of two peer renderers.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -110,6 +110,49 @@ TEST(VectorPagesMatchPeers, BlankPictureFailsTheCheck) {
     orv::TBitmap blank(reference.width, reference.height);
     blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);
     EXPECT_FALSE(orvtest::MatchesReference(orvtest::ComparePixels(orvtest::FromBitmap(blank), reference))) << page.name;
+  }
+}
+
+// A bitmap font as producers write one: each Type 3 glyph is an inline
+// image, here an 8 × 8 stencil painted in the fill colour and a 2 × 2
+// picture whose /CS names an indexed space of the font's own resources.
+std::filesystem::path WriteImageGlyphPdf(const std::filesystem::path& dir) {
+  const auto stream = [](int number, const std::string& data) {
+    return std::to_string(number) + " 0 obj\n<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+           "\nendstream\nendobj\n";
+  };
+  const std::string stencil = "\xE7\xDB\xBD\xBD\x81\xBD\xBD\xFF";
+  const std::string objects =
+      "5 0 obj\n<< /Type /Font /Subtype /Type3 /FontBBox [0 0 800 800] /FontMatrix [0.001 0 0 0.001 0 0] "
+      "/CharProcs << /a 6 0 R /b 7 0 R >> /Encoding << /Differences [97 /a /b] >> /FirstChar 97 /LastChar 98 "
+      "/Widths [900 900] /Resources << /ColorSpace << /Pal 8 0 R >> >> >>\nendobj\n" +
+      stream(6, "800 0 0 0 800 800 d1 q 800 0 0 800 0 0 cm BI /W 8 /H 8 /IM true /BPC 1 ID " + stencil + " EI Q") +
+      stream(7, "800 0 d0 q 700 0 0 700 50 50 cm BI /W 2 /H 2 /CS /Pal /BPC 8 ID " + std::string("\0\1\2\3", 4) +
+                    " EI Q") +
+      "8 0 obj\n[/Indexed /DeviceRGB 3 <FF0000 00C000 0000FF FFC000>]\nendobj\n";
+  const auto path = dir / "type3-images.pdf";
+  orvtest::WriteFile(path, orvtest::PagePdf("/MediaBox [0 0 200 100] /Resources << /Font << /T 5 0 R >> >>",
+                                            "0.1 0.2 0.7 rg BT /T 30 Tf 20 40 Td (abab) Tj 1 0 0 rg 0 -30 Td (ba) Tj ET",
+                                            objects));
+  return path;
+}
+
+TEST(Type3ImageGlyphsMatchPdftoppm, WithinTheRenderTolerance) {
+  if (!orvtest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+  const auto pdf = WriteImageGlyphPdf(orvtest::ScratchDir());
+  for (int dpi : {72, 150}) {
+    const auto reference = Peer("pdftoppm", pdf, dpi);
+    ASSERT_GT(reference.width, 0);
+    const auto difference = orvtest::ComparePixels(Ours(pdf, dpi), reference);
+    std::cout << "type 3 image glyphs " << dpi << " dpi vs pdftoppm: MAE " << difference.meanAbsoluteError
+              << ", far with tolerance " << difference.farShareShifted * 100 << "%\n";
+    EXPECT_TRUE(orvtest::MatchesReference(difference)) << dpi << " dpi: MAE " << difference.meanAbsoluteError
+                                                       << ", far with tolerance " << difference.farShareShifted * 100
+                                                       << "%";
+    // The glyphs cover enough of the page that a blank picture fails.
+    orv::TBitmap blank(reference.width, reference.height);
+    blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);
+    EXPECT_FALSE(orvtest::MatchesReference(orvtest::ComparePixels(orvtest::FromBitmap(blank), reference)));
   }
 }
 
