@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
@@ -138,11 +139,18 @@ TEST(Metafile, WindowsFormHoldsTheSameStretchedBitmap) {
   EXPECT_EQ(end, (std::vector<uint8_t>{3, 0, 0, 0, 0, 0}));
 }
 
-TEST(Metafile, WindowsFormRaisesBeyondItsSixteenBitFrame) {
+// A frame wider than 16 bits is written with its logical units doubled
+// until it fits; a bitmap wider than the source fields hold still raises.
+TEST(Metafile, WindowsFormScalesAFrameBeyondSixteenBits) {
   TMetafile metafile(40000, 1);
-  EXPECT_NO_THROW(metafile.SaveToBytes()) << "the enhanced form holds it";
   metafile.SetEnhanced(false);
-  EXPECT_THROW(metafile.SaveToBytes(), EInvalidGraphic);
+  const std::vector<uint8_t> wmf = metafile.SaveToBytes();
+  EXPECT_EQ(GetLE16(wmf, 10), 20000u) << "two pixels a unit";
+  EXPECT_EQ(GetLE16(wmf, 14), static_cast<uint32_t>(std::lround(ScreenPixelsPerInch() / 2.0)));
+  TMetafile wide(10, 1);
+  wide.StretchDraw(0, 0, 10, 1, TBitmap(40000, 1));
+  wide.SetEnhanced(false);
+  EXPECT_THROW(wide.SaveToBytes(), EInvalidGraphic);
 }
 
 TEST(Metafile, ClearForgetsSizeRecordsAndForm) {
