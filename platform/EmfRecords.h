@@ -37,6 +37,7 @@ enum class TRecordType : uint32_t {
   StrokeAndFillPath = 63,
   StrokePath = 64,
   SelectClipPath = 67,
+  AbortPath = 68,
   Comment = 70,
   StretchDIBits = 81,
   ExtCreatePen = 95,

@@ -107,6 +107,7 @@ void TMetafileCanvas::PolyBezierTo(double x1, double y1, double x2, double y2, d
 
 void TMetafileCanvas::CloseFigure() { Add(TRecordWriter(TRecordType::CloseFigure).Take()); }
 void TMetafileCanvas::EndPath() { Add(TRecordWriter(TRecordType::EndPath).Take()); }
+void TMetafileCanvas::AbortPath() { Add(TRecordWriter(TRecordType::AbortPath).Take()); }
 
 // Path painting records carry the device pixels they touch.
 void TMetafileCanvas::PutPathRecord(uint32_t type) {

@@ -45,6 +45,8 @@ class TMetafileCanvas {
   void PolyBezierTo(double x1, double y1, double x2, double y2, double x3, double y3);
   void CloseFigure();
   void EndPath();
+  // The path is dropped unpainted.
+  void AbortPath();
   void FillPath();
   void StrokePath();
   void StrokeAndFillPath();

@@ -275,6 +275,7 @@ void TConverter::Convert(const TRecord& record) {
     case TRecordType::SelectObject: Select(record.U32(8)); break;
     case TRecordType::DeleteObject: Delete(record.U32(8)); break;
     case TRecordType::BeginPath:
+    case TRecordType::AbortPath:
       figures_.clear();
       pathPoints_ = 0;
       break;

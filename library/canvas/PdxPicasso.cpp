@@ -537,6 +537,7 @@ void TPDFPicasso::DiscardPath() {
     ApplyPendingClip();
   }
   if (cairo_t* c = PathContext()) cairo_new_path(c);
+  if (backEnd_ == TPicassoBackEnd::GDI && metafileCanvas_ != nullptr) metafileCanvas_->AbortPath();
   path_.reset();
 }
 

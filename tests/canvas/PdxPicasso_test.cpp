@@ -10,6 +10,7 @@
 #include "ByteOrder.h"
 #include "EmfRecords.h"
 #include "Metafile.h"
+#include "MetafileCanvas.h"
 #include "Streams.h"
 
 namespace orv::pdx {
@@ -276,6 +277,45 @@ TEST(PdxPicasso, EncodesBmpToPngWithTheEncoderItFound) {
   back.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(bmpText.data()), bmpText.size()));
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(back.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
+}
+
+// GDI on a metafile canvas records GDI's calls: whole-pixel points, the
+// fill under a null pen with the path's rule, a path ended without paint
+// dropped; GDI+ on it records the same kinds of records.
+TEST(PdxPicasso, MetafileCanvasRecordsTheGdiCalls) {
+  for (const bool gdiPlus : {false, true}) {
+    SCOPED_TRACE(gdiPlus ? "GDI+" : "GDI");
+    TMetafile metafile(10, 10);
+    {
+      TMetafileCanvas dc(metafile);
+      TPDFPicasso p;
+      if (gdiPlus) p.UseGDIPlus(dc, Settings(false));
+      else p.UseGDI(dc);
+      p.SetFillColor(kRed);
+      p.SetFillRule(TPdxFillRule::EvenOdd);
+      Rectangle(p, 0.4, 0, 3, 4);
+      p.Fill();
+      Rectangle(p, 0, 0, 1, 1);
+      p.DiscardPath();
+    }
+    std::vector<uint32_t> types;
+    int32_t firstX = -1;
+    for (const auto& record : emf::ReadRecords(metafile.Records(), 0, emf::TEnd::DataEnd)) {
+      types.push_back(record.Type);
+      if (record.Type == static_cast<uint32_t>(emf::TRecordType::MoveToEx) && firstX < 0) firstX = record.I32(8);
+      if (record.Type == static_cast<uint32_t>(emf::TRecordType::SetPolyFillMode)) {
+        EXPECT_EQ(record.U32(8), emf::kFillAlternate);
+      }
+      if (record.Type == static_cast<uint32_t>(emf::TRecordType::CreateBrushIndirect)) {
+        EXPECT_EQ(record.U32(16), static_cast<uint32_t>(kRed));
+      }
+    }
+    EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<uint32_t>(emf::TRecordType::FillPath)), 1);
+    EXPECT_EQ(firstX, gdiPlus ? 6 : 0) << "GDI rounds to whole pixels";
+    EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<uint32_t>(emf::TRecordType::AbortPath)),
+              gdiPlus ? 0 : 1)
+        << "GDI+ keeps its own path";
+  }
 }
 
 // The EMF+ records of an enhanced metafile's comments: type, flags and
