@@ -8,6 +8,7 @@
 #include "Bitmap.h"
 #include "ByteOrder.h"
 #include "FuzzReplay.h"
+#include "Limits.h"
 #include "Screen.h"
 
 namespace orv {
@@ -162,6 +163,23 @@ TEST(Metafile, ClearForgetsSizeRecordsAndForm) {
   EXPECT_EQ(metafile.RecordCount(), 0);
   EXPECT_TRUE(metafile.Enhanced());
   EXPECT_THROW(metafile.SetSize(-1, 4), EInvalidGraphic);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// Recording stops at the record limit: the record that would cross it is
+// refused and the metafile keeps what it had.
+TEST(Metafile, RecordingStopsAtTheRecordLimit) {
+  TMetafile metafile(1, 1);
+  const std::vector<uint8_t> record = {59, 0, 0, 0, 8, 0, 0, 0};  // EMR_BEGINPATH
+  size_t added = 0;
+  while (metafile.AppendRecord(record)) ++added;
+  EXPECT_EQ(added + 1, limits::kMaxMetafileRecords) << "as a reader counts them, with the end record";
+  EXPECT_EQ(metafile.Records().size(), added * record.size());
 }
 
 }  // namespace
