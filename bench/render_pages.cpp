@@ -1,6 +1,7 @@
-// Opens a PDF through the pro engine's facade and renders pages into BMP
-// files, timing each page:
-//   render_pages [-p PASSWORD] [-r DPI] [-f FIRST] [-l LAST] IN.pdf [OUTDIR]
+// Opens a PDF through the pro engine's facade and renders pages into files
+// of one of the facade's page outputs (BMP unless -t says otherwise),
+// timing each page:
+//   render_pages [-p PASSWORD] [-r DPI] [-f FIRST] [-l LAST] [-t OPTION] IN.pdf [OUTDIR]
 // Exit status 0 when the file opened and every page asked for was written.
 
 #include <malloc.h>
@@ -25,11 +26,16 @@ struct TOptions {
   int32_t DPI = 96;
   int32_t First = 1;
   std::optional<int32_t> Last;
+  int32_t Output = 0;  // the facade's output option
   std::string Input;
   std::string OutDir;
 };
 
 constexpr int kFailed = 1;
+// The file name ending of each output option, 0 to 9.
+constexpr const char* kExtensions[] = {".bmp", ".jpg", ".wmf", ".emf", ".eps",
+                                       ".png", ".gif", ".tif", ".plus.emf", ".html"};
+constexpr int32_t kOutputOptions = 10;
 // glibc's defaults (128 KiB, adjusted only as big blocks come and go) had
 // the heap shrunk and grown again around nearly every fill of the first
 // page: hundreds of brk calls a page, each with its pages faulted in anew.
@@ -49,6 +55,14 @@ std::optional<int32_t> PositiveNumber(std::string_view text) {
   }
 }
 
+// 0 to 9; "0" itself, which PositiveNumber refuses.
+std::optional<int32_t> OutputOption(std::string_view text) {
+  if (text == "0") return 0;
+  const std::optional<int32_t> number = PositiveNumber(text);
+  if (!number || *number >= kOutputOptions) return std::nullopt;
+  return number;
+}
+
 std::optional<TOptions> ParseArguments(int argc, char** argv) {
   TOptions options;
   int positional = 0;
@@ -56,13 +70,16 @@ std::optional<TOptions> ParseArguments(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if (arg.size() == 2 && arg[0] == '-' && i + 1 < argc) {
       const std::string_view value = argv[++i];
-      std::optional<int32_t> number = arg[1] == 'p' ? std::optional<int32_t>(1) : PositiveNumber(value);
+      std::optional<int32_t> number = arg[1] == 'p' ? std::optional<int32_t>(1)
+                                      : arg[1] == 't' ? OutputOption(value)
+                                                      : PositiveNumber(value);
       if (!number) return std::nullopt;
       switch (arg[1]) {
         case 'p': options.Password = value; break;
         case 'r': options.DPI = *number; break;
         case 'f': options.First = *number; break;
         case 'l': options.Last = *number; break;
+        case 't': options.Output = *number; break;
         default: return std::nullopt;
       }
     } else if (positional == 0) {
@@ -93,17 +110,22 @@ std::pair<int32_t, int32_t> BmpSize(orv::TMemoryStream& bmp) {
 }
 
 bool RenderPage(orv::pdx::TPdxFacade& facade, const TOptions& options, int32_t page) {
-  orv::TMemoryStream bmp;
+  orv::TMemoryStream bmp;  // or the file of the output asked for
   const auto start = std::chrono::steady_clock::now();
-  const int32_t done =
-      facade.DrawPageToStream(options.DPI, page, static_cast<int32_t>(orv::pdx::TPdxPageOutput::Bmp), bmp);
+  const int32_t done = facade.DrawPageToStream(options.DPI, page, options.Output, bmp);
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   if (!facade.RenderErrorText.empty()) std::fprintf(stderr, "page %d: %s\n", page, facade.RenderErrorText.c_str());
   if (done != 1 || bmp.GetSize() == 0) return false;
-  const auto path = std::filesystem::path(options.OutDir) / ("page-" + std::to_string(page) + ".bmp");
+  const auto path =
+      std::filesystem::path(options.OutDir) / ("page-" + std::to_string(page) + kExtensions[options.Output]);
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bmp.Memory()), static_cast<std::streamsize>(bmp.GetSize()));
   if (!out) return false;
+  if (options.Output != static_cast<int32_t>(orv::pdx::TPdxPageOutput::Bmp)) {
+    std::printf("page %d %lld bytes %lld\n", page, static_cast<long long>(bmp.GetSize()),
+                static_cast<long long>(elapsed.count()));
+    return true;
+  }
   const auto [width, height] = BmpSize(bmp);
   std::printf("page %d %dx%d %lld\n", page, width, height, static_cast<long long>(elapsed.count()));
   return true;
@@ -116,7 +138,7 @@ int main(int argc, char** argv) {
   mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
   const std::optional<TOptions> options = ParseArguments(argc, argv);
   if (!options) {
-    std::fprintf(stderr, "usage: render_pages [-p PASSWORD] [-r DPI] [-f FIRST] [-l LAST] IN.pdf [OUTDIR]\n");
+    std::fprintf(stderr, "usage: render_pages [-p PASSWORD] [-r DPI] [-f FIRST] [-l LAST] [-t OPTION] IN.pdf [OUTDIR]\n");
     return kFailed;
   }
   orv::pdx::TPdxFacade facade;

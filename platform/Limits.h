@@ -225,4 +225,11 @@ inline constexpr size_t kMaxGlyphMasks = 4096;
 inline constexpr size_t kMaxGlyphMaskBytes = size_t{32} << 20;
 inline constexpr uint64_t kMaxGlyphMaskPixels = 256 * 256;
 
+// Recorded metafiles (EMF, WMF, EMF+): a recording stops adding records at
+// this many or this many bytes of them, and a metafile read back holds no
+// more; nor more points in one path record.
+inline constexpr size_t kMaxMetafileRecords = size_t{1} << 22;
+inline constexpr size_t kMaxMetafileBytes = size_t{256} << 20;
+inline constexpr size_t kMaxMetafilePathPoints = size_t{1} << 20;
+
 }  // namespace orv::limits

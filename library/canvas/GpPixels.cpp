@@ -30,4 +30,12 @@ bool GpPixelsFit(int64_t width, int64_t height) {
   return pixels && *pixels <= limits::kMaxImagePixels;
 }
 
+bool InColorKey(uint32_t argb, uint32_t low, uint32_t high) {
+  for (const int shift : {16, 8, 0}) {
+    const uint32_t v = (argb >> shift) & 0xFF;
+    if (v < ((low >> shift) & 0xFF) || v > ((high >> shift) & 0xFF)) return false;
+  }
+  return true;
+}
+
 }  // namespace orv::pdx

@@ -29,6 +29,10 @@ struct TGpPixels {
 uint32_t ArgbFromColor(int32_t color);
 int32_t ColorFromArgb(uint32_t argb);
 
+// Red, green and blue of the colour each lie between the keys' (colour
+// keys: such pixels are drawn transparent).
+bool InColorKey(uint32_t argb, uint32_t low, uint32_t high);
+
 // A picture of this size fits the image limits.
 bool GpPixelsFit(int64_t width, int64_t height);
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GpEmfPlusRecorder.h"
+#include "GpMetafileDCRecorder.h"
+
 namespace orv::pdx {
 
 namespace {
@@ -111,6 +114,8 @@ void TGpPath::AppendTo(cairo_t* context) const {
 }
 
 TGpGraphics::TGpGraphics(cairo_surface_t* surface) : context_(cairo_create(surface)) {}
+TGpGraphics::TGpGraphics(std::unique_ptr<TGpRecorder> recorder) : recorder_(std::move(recorder)) {}
+TGpGraphics::~TGpGraphics() = default;
 
 TGdiPlusLoadState LoadGDIPlus(std::wstring_view) {
   UnloadGDIPlus();
@@ -150,6 +155,24 @@ TGpStatus GdipCreateFromHDC(cairo_surface_t* surface, std::unique_ptr<TGpGraphic
   auto made = std::make_unique<TGpGraphics>(surface);
   if (cairo_status(made->Context()) != CAIRO_STATUS_SUCCESS) return TGpStatus::OutOfMemory;
   graphics = std::move(made);
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipCreateFromHDC(TMetafileCanvas* dc, std::unique_ptr<TGpGraphics>& graphics) {
+  if (dc == nullptr) return TGpStatus::InvalidParameter;
+  graphics = std::make_unique<TGpGraphics>(std::make_unique<TGpMetafileDCRecorder>(*dc));
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipRecordMetafileStream(TStream& stream, int width, int height, std::unique_ptr<TGpMetafile>& metafile) {
+  if (width <= 0 || height <= 0) return TGpStatus::InvalidParameter;
+  metafile = std::make_unique<TGpMetafile>(TGpMetafile{&stream, width, height});
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipGetImageGraphicsContext(TGpMetafile* metafile, std::unique_ptr<TGpGraphics>& graphics) {
+  if (metafile == nullptr) return TGpStatus::InvalidParameter;
+  graphics = std::make_unique<TGpGraphics>(std::make_unique<TGpEmfPlusRecorder>(*metafile));
   return TGpStatus::Ok;
 }
 
@@ -260,6 +283,10 @@ TGpStatus GdipCreateSolidFill(TGpArgb color, std::unique_ptr<TGpBrush>& brush) {
 
 TGpStatus GdipFillPath(TGpGraphics* graphics, const TGpBrush* brush, const TGpPath* path) {
   if (graphics == nullptr || brush == nullptr || path == nullptr) return TGpStatus::InvalidParameter;
+  if (graphics->Recorder() != nullptr) {
+    graphics->Recorder()->FillPath(*brush, *path);
+    return TGpStatus::Ok;
+  }
   cairo_t* c = graphics->Context();
   BeginDrawing(*graphics, *path);
   cairo_set_fill_rule(c, FillRule(path->FillMode()));
@@ -270,7 +297,7 @@ TGpStatus GdipFillPath(TGpGraphics* graphics, const TGpBrush* brush, const TGpPa
 
 bool GdipAddGlyph(TGpGraphics* graphics, TGpFillMode mode, TGlyphMaskCache& masks, const TGlyphShape& shape,
                   const TPdxMatrix& placement, const TGlyphOutline& outline) {
-  if (graphics == nullptr) return false;
+  if (graphics == nullptr || graphics->Recorder() != nullptr) return false;  // recorded as outlines
   SetSmoothing(*graphics);
   cairo_set_fill_rule(graphics->Context(), FillRule(mode));
   return masks.Add(graphics->Context(), shape, placement, outline);
@@ -278,6 +305,7 @@ bool GdipAddGlyph(TGpGraphics* graphics, TGpFillMode mode, TGlyphMaskCache& mask
 
 TGpStatus GdipFillGlyphs(TGpGraphics* graphics, const TGpBrush* brush, TGlyphMaskCache& masks) {
   if (graphics == nullptr || brush == nullptr) return TGpStatus::InvalidParameter;
+  if (graphics->Recorder() != nullptr) return TGpStatus::Ok;
   SetSource(graphics->Context(), brush->Color);
   masks.Paint(graphics->Context());
   return TGpStatus::Ok;
@@ -286,6 +314,10 @@ TGpStatus GdipFillGlyphs(TGpGraphics* graphics, const TGpBrush* brush, TGlyphMas
 // A pen of width 0 draws the thinnest line, one pixel.
 TGpStatus GdipDrawPath(TGpGraphics* graphics, const TGpPen* pen, const TGpPath* path) {
   if (graphics == nullptr || pen == nullptr || path == nullptr) return TGpStatus::InvalidParameter;
+  if (graphics->Recorder() != nullptr) {
+    graphics->Recorder()->DrawPath(*pen, *path);
+    return TGpStatus::Ok;
+  }
   cairo_t* c = graphics->Context();
   BeginDrawing(*graphics, *path);
   const double width = pen->Width > 0 ? pen->Width : 1.0;
@@ -321,12 +353,13 @@ TGpStatus GdipSetClipRegion(TGpGraphics* graphics, const TGpRegion* region, TGpC
   if (graphics == nullptr || region == nullptr) return TGpStatus::InvalidParameter;
   const TGpRegion paths = *region;  // the graphics' own clip may be handed in
   cairo_t* c = graphics->Context();
+  if (graphics->Recorder() != nullptr) graphics->Recorder()->SetClip(paths, mode);
   if (mode == TGpCombineMode::Replace) {
-    cairo_reset_clip(c);
+    if (c != nullptr) cairo_reset_clip(c);
     graphics->Clip.Paths.clear();
   }
   for (const TGpPath& path : paths.Paths) {
-    ClipWith(c, path);
+    if (c != nullptr) ClipWith(c, path);
     graphics->Clip.Paths.push_back(path);
   }
   return TGpStatus::Ok;

@@ -13,13 +13,15 @@
 #include "PdxCairo.h"
 
 namespace orv {
+class TMetafileCanvas;
 class TStream;
 }
 
-// Our typed subset of the GDI+ flat API, drawn with cairo. Objects are owned
-// by std::unique_ptr (their Delete calls are the pointer's reset); functions
-// answer a status and never throw. Coordinates are device pixels: the page
-// unit is always the pixel and there is no world transform.
+// Our typed subset of the GDI+ flat API, drawn with cairo or recorded into
+// a metafile. Objects are owned by std::unique_ptr (their Delete calls are
+// the pointer's reset); functions answer a status and never throw.
+// Coordinates are device pixels: the page unit is always the pixel and
+// the world transform the identity.
 namespace orv::pdx {
 
 enum class TGpStatus : int32_t {
@@ -121,13 +123,39 @@ struct TGpImageAttributes {
   TGpArgb KeyHigh = 0;
 };
 
+// What a graphics over a metafile does instead of drawing: each painting
+// call becomes records. Implementations never throw.
+class TGpRecorder {
+ public:
+  virtual ~TGpRecorder() = default;
+  virtual void FillPath(const TGpBrush& brush, const TGpPath& path) = 0;
+  virtual void DrawPath(const TGpPen& pen, const TGpPath& path) = 0;
+  // The clip made of the region's paths, replacing or intersecting it.
+  virtual void SetClip(const TGpRegion& region, TGpCombineMode mode) = 0;
+  // The source rectangle of the image onto the parallelogram of three
+  // points (upper-left, upper-right, lower-left corners).
+  virtual void DrawImage(const TGpImage& image, std::span<const TGpPointF> points, double sx, double sy, double sw,
+                         double sh, const TGpImageAttributes* attributes) = 0;
+};
+
+// A GDI+ metafile recorded into a stream (not owned): the frame in pixels.
+struct TGpMetafile {
+  TStream* Stream = nullptr;
+  int Width = 0;
+  int Height = 0;
+};
+
 // A drawing surface: an image surface (ours or a caller's) and the modes
-// that apply to it.
+// that apply to it, or a recorder.
 class TGpGraphics {
  public:
   explicit TGpGraphics(cairo_surface_t* surface);
+  explicit TGpGraphics(std::unique_ptr<TGpRecorder> recorder);
+  ~TGpGraphics();
 
+  // Null while recording.
   cairo_t* Context() const { return context_.get(); }
+  TGpRecorder* Recorder() const { return recorder_.get(); }
   TGpSmoothingMode Smoothing = TGpSmoothingMode::None;
   TGpInterpolationMode Interpolation = TGpInterpolationMode::Bicubic;
   TGpPixelOffsetMode PixelOffset = TGpPixelOffsetMode::Half;
@@ -136,6 +164,7 @@ class TGpGraphics {
 
  private:
   TCairoContext context_;
+  std::unique_ptr<TGpRecorder> recorder_;
 };
 
 // The process-wide binding. The stand-in is linked with the program, so
@@ -153,6 +182,13 @@ void GdiplusShutdown(TGpToken token);
 
 // The "device context" of this platform is an image surface.
 TGpStatus GdipCreateFromHDC(cairo_surface_t* surface, std::unique_ptr<TGpGraphics>& graphics);
+// A graphics recording into a metafile device context (not owned).
+TGpStatus GdipCreateFromHDC(TMetafileCanvas* dc, std::unique_ptr<TGpGraphics>& graphics);
+// An EMF+ only metafile of the frame recorded into the stream; a graphics
+// over it records every drawing call, and deleting that graphics writes
+// the finished metafile into the stream.
+TGpStatus GdipRecordMetafileStream(TStream& stream, int width, int height, std::unique_ptr<TGpMetafile>& metafile);
+TGpStatus GdipGetImageGraphicsContext(TGpMetafile* metafile, std::unique_ptr<TGpGraphics>& graphics);
 TGpStatus GdipSetSmoothingMode(TGpGraphics* graphics, TGpSmoothingMode mode);
 TGpStatus GdipSetInterpolationMode(TGpGraphics* graphics, TGpInterpolationMode mode);
 TGpStatus GdipSetPixelOffsetMode(TGpGraphics* graphics, TGpPixelOffsetMode mode);

@@ -110,13 +110,7 @@ std::string ReadAll(TStream& stream) {
   return bytes;
 }
 
-bool InKey(uint32_t argb, const TGpImageAttributes& a) {
-  for (const int shift : {16, 8, 0}) {
-    const uint32_t v = (argb >> shift) & 0xFF;
-    if (v < ((a.KeyLow >> shift) & 0xFF) || v > ((a.KeyHigh >> shift) & 0xFF)) return false;
-  }
-  return true;
-}
+bool InKey(uint32_t argb, const TGpImageAttributes& a) { return InColorKey(argb, a.KeyLow, a.KeyHigh); }
 
 uint32_t Premultiplied(uint32_t argb) {
   const uint32_t a = argb >> 24;
@@ -174,6 +168,10 @@ TGpPixels ReducedPixels(const TGpPixels& p, int fx, int fy) {
 TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<const TGpPointF> points, double sx,
                      double sy, double sw, double sh, const TGpImageAttributes* attributes) {
   if (points.size() != 3 || image.Pixels.Width <= 0) return TGpStatus::InvalidParameter;
+  if (graphics.Recorder() != nullptr) {
+    graphics.Recorder()->DrawImage(image, points, sx, sy, sw, sh, attributes);
+    return TGpStatus::Ok;
+  }
   const TGpPointF &p1 = points[0], &p2 = points[1], &p3 = points[2];
   cairo_matrix_t m;
   cairo_matrix_init(&m, (p2.X - p1.X) / sw, (p2.Y - p1.Y) / sw, (p3.X - p1.X) / sh, (p3.Y - p1.Y) / sh, p1.X, p1.Y);

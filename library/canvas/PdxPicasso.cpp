@@ -8,7 +8,7 @@
 #include "BitmapSurface.h"
 #include "CheckedMath.h"
 #include "Graphic.h"
-#include "Metafile.h"
+#include "MetafileCanvas.h"
 #include "PdxExtra.h"
 #include "Rounding.h"
 #include "Streams.h"
@@ -107,14 +107,6 @@ TGpFillMode GpRule(TPdxFillRule rule) {
 bool PaintsFill(int paint) { return (paint & 2) != 0; }
 bool PaintsStroke(int paint) { return (paint & 1) != 0; }
 
-TCairoSurface WhiteSurface(int width, int height) {
-  TCairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-  const TCairoContext c(cairo_create(surface.get()));
-  cairo_set_source_rgb(c.get(), 1, 1, 1);
-  cairo_paint(c.get());
-  return surface;
-}
-
 // A stream of the bytes, read from its start.
 TMemoryStream StreamOf(const std::vector<uint8_t>& bytes) {
   return TMemoryStream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -126,15 +118,9 @@ TPDFPicasso::TPDFPicasso() { clipRegions_.reserve(kClipRegionStep); }
 
 TPDFPicasso::~TPDFPicasso() {
   try {
-    graphics_.reset();
-    if (metafileMode_ && metafileStream_ != nullptr && surface_) {
-      TBitmap pixels(metafileWidth_, metafileHeight_);
-      SurfaceToBitmap(surface_.get(), pixels);
-      TMetafile metafile(metafileWidth_, metafileHeight_);
-      metafile.StretchDraw(0, 0, metafileWidth_, metafileHeight_, pixels);
-      const auto bytes = metafile.SaveToBytes();
-      metafileStream_->Write(bytes.data(), static_cast<int32_t>(bytes.size()));
-    } else if (canvas_ != nullptr && surface_) {
+    graphics_.reset();  // a recorded metafile goes into its stream
+    metafile_.reset();
+    if (canvas_ != nullptr && surface_) {
       SurfaceToBitmap(surface_.get(), *canvas_);
     }
   } catch (const std::exception&) {
@@ -146,7 +132,7 @@ TPDFPicasso::~TPDFPicasso() {
 void TPDFPicasso::UseGDI(TBitmap* canvas) {
   backEnd_ = TPicassoBackEnd::GDI;
   canvas_ = canvas;
-  if (canvas == nullptr) return;
+  if (canvas == nullptr) return;  // a metafile canvas, if any, records
   if (!surface_) surface_ = SurfaceFromBitmap(*canvas);
   if (!surface_) return;
   gdiContext_.reset(cairo_create(surface_.get()));
@@ -171,6 +157,16 @@ void TPDFPicasso::UseGDIPlus(TBitmap* canvas, const TGDIPlusSettings& settings) 
   UseGDI(canvas);
 }
 
+void TPDFPicasso::UseGDI(TMetafileCanvas& canvas) {
+  backEnd_ = TPicassoBackEnd::GDI;
+  metafileCanvas_ = &canvas;
+}
+
+void TPDFPicasso::UseGDIPlus(TMetafileCanvas& canvas, const TGDIPlusSettings& settings) {
+  metafileCanvas_ = &canvas;
+  UseGDIPlus(nullptr, settings);
+}
+
 bool TPDFPicasso::StartGDIPlus() {
   const std::wstring_view name = settings_.LibraryName.empty() ? kDefaultLibrary : settings_.LibraryName;
   if (GDIPlusLoadState() == TGdiPlusLoadState::NotLoaded) LoadGDIPlus(name);
@@ -183,9 +179,11 @@ bool TPDFPicasso::StartGDIPlus() {
 
 bool TPDFPicasso::CreateGraphics() {
   if (metafileMode_) {
-    surface_ = WhiteSurface(metafileWidth_, metafileHeight_);
-    return GdipCreateFromHDC(surface_.get(), graphics_) == TGpStatus::Ok;
+    return metafileStream_ != nullptr &&
+           GdipRecordMetafileStream(*metafileStream_, metafileWidth_, metafileHeight_, metafile_) == TGpStatus::Ok &&
+           GdipGetImageGraphicsContext(metafile_.get(), graphics_) == TGpStatus::Ok;
   }
+  if (metafileCanvas_ != nullptr) return GdipCreateFromHDC(metafileCanvas_, graphics_) == TGpStatus::Ok;
   if (deviceContextMode_) return GdipCreateFromHDC(deviceContext_, graphics_) == TGpStatus::Ok;
   if (canvas_ == nullptr) return false;
   surface_ = SurfaceFromBitmap(*canvas_);
@@ -279,6 +277,7 @@ void TPDFPicasso::SetCurrentPoint(double x, double y) {
 }
 
 void TPDFPicasso::BeginPath() {
+  if (backEnd_ == TPicassoBackEnd::GDI && metafileCanvas_ != nullptr) metafileCanvas_->BeginPath();
   switch (backEnd_) {
     case TPicassoBackEnd::GDIPlus: GdipCreatePath(GpRule(fillRule_), path_); break;
     case TPicassoBackEnd::HTML5: WriteHTML("ctx.beginPath();"); break;
@@ -292,6 +291,7 @@ void TPDFPicasso::MoveTo(double x, double y) {
   switch (backEnd_) {
     case TPicassoBackEnd::GDI:
       if (gdiContext_) cairo_move_to(gdiContext_.get(), Px(x), Px(y));
+      if (metafileCanvas_ != nullptr) metafileCanvas_->MoveTo(Px(x), Px(y));
       break;
     case TPicassoBackEnd::GDIPlus:
       if (path_) GdipStartPathFigure(path_.get());
@@ -309,6 +309,7 @@ void TPDFPicasso::LineTo(double x, double y) {
   switch (backEnd_) {
     case TPicassoBackEnd::GDI:
       if (gdiContext_) cairo_line_to(gdiContext_.get(), Px(x), Px(y));
+      if (metafileCanvas_ != nullptr) metafileCanvas_->LineTo(Px(x), Px(y));
       break;
     case TPicassoBackEnd::GDIPlus:
       GdipAddPathLine(path_.get(), static_cast<float>(x_), static_cast<float>(y_), static_cast<float>(x),
@@ -327,6 +328,7 @@ void TPDFPicasso::CurveTo(double x1, double y1, double x2, double y2, double x3,
   switch (backEnd_) {
     case TPicassoBackEnd::GDI:
       if (gdiContext_) cairo_curve_to(gdiContext_.get(), Px(x1), Px(y1), Px(x2), Px(y2), Px(x3), Px(y3));
+      if (metafileCanvas_ != nullptr) metafileCanvas_->PolyBezierTo(Px(x1), Px(y1), Px(x2), Px(y2), Px(x3), Px(y3));
       break;
     case TPicassoBackEnd::GDIPlus:
       GdipAddPathBezier(path_.get(), static_cast<float>(x_), static_cast<float>(y_), static_cast<float>(x1),
@@ -356,6 +358,7 @@ void TPDFPicasso::QuadCurveTo(double x1, double y1, double x2, double y2) {
 }
 
 void TPDFPicasso::ClosePath() {
+  if (backEnd_ == TPicassoBackEnd::GDI && metafileCanvas_ != nullptr) metafileCanvas_->CloseFigure();
   switch (backEnd_) {
     case TPicassoBackEnd::GDIPlus: GdipClosePathFigure(path_.get()); break;
     case TPicassoBackEnd::HTML5: WriteHTML("ctx.closePath();"); break;
@@ -383,6 +386,7 @@ void TPDFPicasso::Paint(TPaint paint) {
 // and know no opacity. The fill follows the path's rule: GDI's default
 // alternate fill would leave holes in non-zero paths.
 void TPDFPicasso::PaintGDI(TPaint paint) {
+  if (metafileCanvas_ != nullptr) return PaintGDIMetafile(paint);
   cairo_t* c = gdiContext_.get();
   if (c == nullptr) return;
   const int p = static_cast<int>(paint);
@@ -402,6 +406,31 @@ void TPDFPicasso::PaintGDI(TPaint paint) {
     cairo_stroke_preserve(c);
   }
   cairo_new_path(c);
+}
+
+// The same GDI calls recorded: a solid pen of whole pixels, a solid brush,
+// and the stock null objects for what is not painted.
+void TPDFPicasso::PaintGDIMetafile(TPaint paint) {
+  TMetafileCanvas& dc = *metafileCanvas_;
+  const int p = static_cast<int>(paint);
+  if (PaintsStroke(p)) {
+    TMetafilePen pen;
+    pen.Color = static_cast<uint32_t>(strokeColor_);
+    pen.Width = std::fmax(1.0, Px(lineWidth_));
+    dc.SetPen(pen);
+  } else {
+    dc.SetNullPen();
+  }
+  if (PaintsFill(p)) {
+    dc.SetFillMode(fillRule_ == TPdxFillRule::EvenOdd ? TMetafileFillMode::Alternate : TMetafileFillMode::Winding);
+    dc.SetBrush(static_cast<uint32_t>(fillColor_));
+  } else {
+    dc.SetNullBrush();
+  }
+  dc.EndPath();
+  if (paint == TPaint::Stroke) dc.StrokePath();
+  else if (paint == TPaint::Fill) dc.FillPath();
+  else dc.StrokeAndFillPath();
 }
 
 // The fill keeps the path (fill_preserve) so that the stroke of
@@ -508,6 +537,7 @@ void TPDFPicasso::DiscardPath() {
     ApplyPendingClip();
   }
   if (cairo_t* c = PathContext()) cairo_new_path(c);
+  if (backEnd_ == TPicassoBackEnd::GDI && metafileCanvas_ != nullptr) metafileCanvas_->AbortPath();
   path_.reset();
 }
 
@@ -545,8 +575,10 @@ void TPDFPicasso::DrawBitmapRect(const TBitmap& bitmap, double x, double y, doub
     return;
   }
   cairo_t* c = backEnd_ == TPicassoBackEnd::GDI ? gdiContext_.get() : nullptr;
-  if (c == nullptr || bitmap.Empty()) return;
   const double left = Px(x), top = Px(y), right = Px(x + w), bottom = Px(y + h);
+  if (backEnd_ == TPicassoBackEnd::GDI && metafileCanvas_ != nullptr && left != right && top != bottom)
+    metafileCanvas_->StretchDraw(left, top, right - left, bottom - top, bitmap);
+  if (c == nullptr || bitmap.Empty()) return;
   if (left == right || top == bottom) return;
   const TCairoSurface source = SurfaceFromBitmap(bitmap);
   if (!source) return;

@@ -12,6 +12,7 @@
 
 namespace orv {
 class TBitmap;
+class TMetafileCanvas;
 class TStream;
 }  // namespace orv
 
@@ -51,7 +52,12 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // to draw on.
   void UseGDI(TBitmap* canvas);
   void UseGDIPlus(TBitmap* canvas, const TGDIPlusSettings& settings);
-  // Before UseGDIPlus: record a Width × Height picture into the stream.
+  // A metafile canvas (not owned, outliving this one): both back ends
+  // record their drawing into its metafile instead of drawing pixels.
+  void UseGDI(TMetafileCanvas& canvas);
+  void UseGDIPlus(TMetafileCanvas& canvas, const TGDIPlusSettings& settings);
+  // Before UseGDIPlus: record a Width × Height GDI+ metafile (EMF+ records)
+  // into the stream, written when the canvas goes.
   void UseMetafileStream(int width, int height, TStream& stream);
   // Before UseGDIPlus: draw on the caller's image surface.
   void UseDeviceContext(int width, int height, cairo_surface_t* dc);
@@ -122,6 +128,7 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void SetImageModes();
   void Paint(TPaint paint);
   void PaintGDI(TPaint paint);
+  void PaintGDIMetafile(TPaint paint);
   void PaintGDIPlus(TPaint paint);
   void PaintCairo(TPaint paint);
   void PaintHTML(TPaint paint);
@@ -153,6 +160,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   bool metafileMode_ = false;
   int metafileWidth_ = 0, metafileHeight_ = 0;
   TStream* metafileStream_ = nullptr;
+  std::unique_ptr<TGpMetafile> metafile_;
+  TMetafileCanvas* metafileCanvas_ = nullptr;
   bool deviceContextMode_ = false;
   cairo_surface_t* deviceContext_ = nullptr;
   TCairoSurface surface_;        // the canvas's pixels, or the metafile's

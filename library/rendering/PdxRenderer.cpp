@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 #include "Limits.h"
 #include "Metafile.h"
+#include "MetafileCanvas.h"
 #include "PdxFontRasterizer.h"
 
 namespace orv::pdx {
@@ -27,12 +28,12 @@ bool IsMetafileKind(TPDFOutputKind kind) {
   return kind == TPDFOutputKind::Metafile || kind == TPDFOutputKind::EnhancedMetafile;
 }
 
-// Kinds whose page is drawn on the work bitmap; the metafiles record it.
-bool DrawsOnWorkBitmap(TPDFOutputKind kind) { return kind == TPDFOutputKind::Bitmap || IsMetafileKind(kind); }
+// Kinds whose page is drawn on the work bitmap.
+bool DrawsOnWorkBitmap(TPDFOutputKind kind) { return kind == TPDFOutputKind::Bitmap; }
 
-// Kinds that draw into pixels the renderer sizes from the page.
+// Kinds that draw on a surface the renderer sizes from the page.
 bool HasCanvasSurface(TPDFOutputKind kind) {
-  return DrawsOnWorkBitmap(kind) || kind >= TPDFOutputKind::GDIPlusMetafile;
+  return DrawsOnWorkBitmap(kind) || IsMetafileKind(kind) || kind >= TPDFOutputKind::GDIPlusMetafile;
 }
 
 // A metafile's side: size × dpi / 72 rounded to the nearest pixel, at
@@ -190,16 +191,24 @@ void TPDFRenderer::DrawPage() {
   const int w = metafile ? MetafileSize(W, DPI) : PixelSize(W, DPI);
   const int h = metafile ? MetafileSize(H, DPI) : PixelSize(H, DPI);
   PlacePage(h, rotation, W, H, box);
+  if (metafile) return RecordMetafile(w, h);
   DrawOnCanvas(DrawsOnWorkBitmap(Kind) ? workBitmap_.get() : nullptr, w, h);
-  if (metafile) RecordMetafile(w, h);
 }
 
-// The drawn page as the metafile's one picture record.
+// The page recorded through a metafile canvas over the metafile, which
+// the canvas completes as it goes; the frame's millimetres are the page's
+// at the DPI.
 void TPDFRenderer::RecordMetafile(int w, int h) {
   metafile_->Clear();
   metafile_->SetEnhanced(Kind == TPDFOutputKind::EnhancedMetafile);
   metafile_->SetSize(w, h);
-  metafile_->StretchDraw(0, 0, w, h, *workBitmap_);
+  metafile_->SetPixelsPerInch(static_cast<int>(std::lround(std::clamp(DPI, 1.0, 65536.0))));
+  TMetafileCanvas dc(*metafile_);
+  struct TForget {  // also when an exception leaves the drawing
+    TMetafileCanvas*& canvas;
+    ~TForget() { canvas = nullptr; }
+  } forget{metafileCanvas_ = &dc};
+  DrawOnCanvas(nullptr, w, h);
 }
 
 // Kinds without a raster surface see the content in user space: no base
@@ -297,6 +306,9 @@ void TPDFRenderer::BindCanvas(TPDFPicasso& canvas, TBitmap* surface, int w, int 
     if (htmlStream_) canvas.UseHTMLCanvas(*htmlStream_);
   } else if (Kind == TPDFOutputKind::Cairo) {
     canvas.UseCairo(CairoContext, CairoLibraryPath, CairoPaintWhite);
+  } else if (metafileCanvas_ != nullptr) {
+    if (GDIPlusSettings.UseGDIPlus) canvas.UseGDIPlus(*metafileCanvas_, GDIPlusSettings);
+    else canvas.UseGDI(*metafileCanvas_);
   } else if (!surface || GDIPlusSettings.UseGDIPlus) {
     // The metafile stream and the device context exist only for GDI+,
     // whatever the flag says.

@@ -23,6 +23,7 @@
 namespace orv {
 class TBitmap;
 class TMetafile;
+class TMetafileCanvas;
 class TStream;
 }  // namespace orv
 
@@ -323,6 +324,7 @@ class TPDFRenderer {
   TPdxMatrix matrix_ = kIdentityMatrix;
   TPdxMatrix baseMatrix_ = kIdentityMatrix;
   TPDFPicasso* canvas_ = nullptr;  // only during DrawPage
+  TMetafileCanvas* metafileCanvas_ = nullptr;  // kinds 1 and 2, only during DrawPage
   uint64_t glyphScope_ = 0;        // names the page's fonts that have no object of their own
   TPDFStructure* structure_ = nullptr;
   bool inheritState_ = false;

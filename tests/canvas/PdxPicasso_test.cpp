@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "Bitmap.h"
+#include "ByteOrder.h"
+#include "EmfRecords.h"
 #include "Metafile.h"
+#include "MetafileCanvas.h"
 #include "Streams.h"
 
 namespace orv::pdx {
@@ -293,7 +297,73 @@ TEST(PdxPicasso, EncodesBmpToPngWithTheEncoderItFound) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(back.Pixel(x, y), source.Pixel(x, y)) << x << "," << y;
 }
 
-TEST(PdxPicasso, MetafileStreamReceivesThePicture) {
+// GDI on a metafile canvas records GDI's calls: whole-pixel points, the
+// fill under a null pen with the path's rule, a path ended without paint
+// dropped; GDI+ on it records the same kinds of records.
+TEST(PdxPicasso, MetafileCanvasRecordsTheGdiCalls) {
+  for (const bool gdiPlus : {false, true}) {
+    SCOPED_TRACE(gdiPlus ? "GDI+" : "GDI");
+    TMetafile metafile(10, 10);
+    {
+      TMetafileCanvas dc(metafile);
+      TPDFPicasso p;
+      if (gdiPlus) p.UseGDIPlus(dc, Settings(false));
+      else p.UseGDI(dc);
+      p.SetFillColor(kRed);
+      p.SetFillRule(TPdxFillRule::EvenOdd);
+      Rectangle(p, 0.4, 0, 3, 4);
+      p.Fill();
+      Rectangle(p, 0, 0, 1, 1);
+      p.DiscardPath();
+    }
+    std::vector<uint32_t> types;
+    int32_t firstX = -1;
+    for (const auto& record : emf::ReadRecords(metafile.Records(), 0, emf::TEnd::DataEnd)) {
+      types.push_back(record.Type);
+      if (record.Type == static_cast<uint32_t>(emf::TRecordType::MoveToEx) && firstX < 0) firstX = record.I32(8);
+      if (record.Type == static_cast<uint32_t>(emf::TRecordType::SetPolyFillMode)) {
+        EXPECT_EQ(record.U32(8), emf::kFillAlternate);
+      }
+      if (record.Type == static_cast<uint32_t>(emf::TRecordType::CreateBrushIndirect)) {
+        EXPECT_EQ(record.U32(16), static_cast<uint32_t>(kRed));
+      }
+    }
+    EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<uint32_t>(emf::TRecordType::FillPath)), 1);
+    EXPECT_EQ(firstX, gdiPlus ? 6 : 0) << "GDI rounds to whole pixels";
+    EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<uint32_t>(emf::TRecordType::AbortPath)),
+              gdiPlus ? 0 : 1)
+        << "GDI+ keeps its own path";
+  }
+}
+
+// The EMF+ records of an enhanced metafile's comments: type, flags and
+// the data after the record header.
+struct TEmfPlusRecord {
+  uint16_t Type;
+  uint16_t Flags;
+  std::vector<uint8_t> Data;
+};
+
+std::vector<TEmfPlusRecord> EmfPlusRecords(const std::string& file) {
+  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
+  std::vector<TEmfPlusRecord> records;
+  for (const emf::TRecord& record : emf::ReadRecords(bytes, GetLE32(bytes, 4))) {
+    if (record.Type != static_cast<uint32_t>(emf::TRecordType::Comment) || record.U32(12) != 0x2B464D45) continue;
+    const size_t end = 12 + record.U32(8);
+    for (size_t at = 16; at + 12 <= end && at + 12 <= record.Data.size();) {
+      const uint32_t size = GetLE32(record.Data, at + 4), dataSize = GetLE32(record.Data, at + 8);
+      const auto data = record.Data.subspan(at + 12, std::min<size_t>(dataSize, record.Data.size() - at - 12));
+      records.push_back({GetLE16(record.Data, at), GetLE16(record.Data, at + 2), {data.begin(), data.end()}});
+      at += std::max<uint32_t>(size, 12);
+    }
+  }
+  return records;
+}
+
+// Kind 7's picture: an EMF+ only metafile of the frame whose records are
+// the drawing calls: the path as an object, then its fill in its colour;
+// a dashed stroke with its pen; the clip it set; the picture it drew.
+TEST(PdxPicasso, MetafileStreamRecordsTheDrawingAsEmfPlus) {
   TMemoryStream stream;
   {
     TPDFPicasso p;
@@ -302,13 +372,36 @@ TEST(PdxPicasso, MetafileStreamReceivesThePicture) {
     p.SetFillColor(kRed);
     Rectangle(p, 0, 0, 3, 4);
     p.Fill();
+    p.SetDash({2, 1}, 0);
+    p.SetLineWidth(2);
+    p.SetClipRule(TPdxFillRule::NonZero);
+    Rectangle(p, 0, 0, 5, 3);
+    p.Stroke();
+    p.DrawImage(TBitmap(2, 2), 0, 0, 4, 0, 0, 4);
   }
   const std::string text = stream.ToString();
   TMetafile metafile;
   metafile.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-  const auto pixels = metafile.Rasterize();
-  EXPECT_EQ(pixels->Pixel(1, 1), kRed);
-  EXPECT_EQ(pixels->Pixel(4, 1), clWhite);
+  EXPECT_EQ(metafile.Width(), 6);
+  EXPECT_EQ(metafile.Height(), 4);
+  const std::vector<TEmfPlusRecord> records = EmfPlusRecords(text);
+  std::vector<uint16_t> types;
+  for (const auto& r : records) types.push_back(r.Type);
+  EXPECT_EQ(types, (std::vector<uint16_t>{0x4001, 0x4030, 0x402A, 0x4008, 0x4014, 0x4008, 0x4008, 0x4015, 0x4008,
+                                          0x4033, 0x4008, 0x401B, 0x4002}))
+      << "header, page and world transforms, path and fill, path pen and draw, clip path, image and its "
+         "drawing, end";
+  ASSERT_EQ(records.size(), types.size());
+  EXPECT_EQ(records[0].Flags, 0) << "EMF+ only";
+  EXPECT_EQ(records[3].Flags >> 8, 3) << "a path object";
+  EXPECT_EQ(GetLE32(records[3].Data, 4), 4u) << "four points";
+  EXPECT_EQ(records[4].Flags & 0x8000, 0x8000) << "a solid colour";
+  EXPECT_EQ(GetLE32(records[4].Data, 0), 0xFFFF0000u) << "opaque red";
+  EXPECT_EQ(records[6].Flags >> 8, 2) << "a pen object";
+  EXPECT_NE(GetLE32(records[6].Data, 8) & 0x100, 0u) << "with dashes";
+  EXPECT_EQ(records[9].Flags >> 8, 1) << "intersected";
+  EXPECT_EQ(records[10].Flags >> 8, 5) << "an image object";
+  EXPECT_EQ(GetLE32(records[11].Data, 24), 3u) << "three points";
 }
 
 TEST(PdxPicasso, CairoBackEndDrawsOnTheCallersContext) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
 #include "FuzzReplay.h"
+#include "Limits.h"
 #include "Screen.h"
 
 namespace orv {
@@ -138,11 +140,18 @@ TEST(Metafile, WindowsFormHoldsTheSameStretchedBitmap) {
   EXPECT_EQ(end, (std::vector<uint8_t>{3, 0, 0, 0, 0, 0}));
 }
 
-TEST(Metafile, WindowsFormRaisesBeyondItsSixteenBitFrame) {
+// A frame wider than 16 bits is written with its logical units doubled
+// until it fits; a bitmap wider than the source fields hold still raises.
+TEST(Metafile, WindowsFormScalesAFrameBeyondSixteenBits) {
   TMetafile metafile(40000, 1);
-  EXPECT_NO_THROW(metafile.SaveToBytes()) << "the enhanced form holds it";
   metafile.SetEnhanced(false);
-  EXPECT_THROW(metafile.SaveToBytes(), EInvalidGraphic);
+  const std::vector<uint8_t> wmf = metafile.SaveToBytes();
+  EXPECT_EQ(GetLE16(wmf, 10), 20000u) << "two pixels a unit";
+  EXPECT_EQ(GetLE16(wmf, 14), static_cast<uint32_t>(std::lround(ScreenPixelsPerInch() / 2.0)));
+  TMetafile wide(10, 1);
+  wide.StretchDraw(0, 0, 10, 1, TBitmap(40000, 1));
+  wide.SetEnhanced(false);
+  EXPECT_THROW(wide.SaveToBytes(), EInvalidGraphic);
 }
 
 TEST(Metafile, ClearForgetsSizeRecordsAndForm) {
@@ -154,6 +163,23 @@ TEST(Metafile, ClearForgetsSizeRecordsAndForm) {
   EXPECT_EQ(metafile.RecordCount(), 0);
   EXPECT_TRUE(metafile.Enhanced());
   EXPECT_THROW(metafile.SetSize(-1, 4), EInvalidGraphic);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// Recording stops at the record limit: the record that would cross it is
+// refused and the metafile keeps what it had.
+TEST(Metafile, RecordingStopsAtTheRecordLimit) {
+  TMetafile metafile(1, 1);
+  const std::vector<uint8_t> record = {59, 0, 0, 0, 8, 0, 0, 0};  // EMR_BEGINPATH
+  size_t added = 0;
+  while (metafile.AppendRecord(record)) ++added;
+  EXPECT_EQ(added + 1, limits::kMaxMetafileRecords) << "as a reader counts them, with the end record";
+  EXPECT_EQ(metafile.Records().size(), added * record.size());
 }
 
 }  // namespace

@@ -12,9 +12,9 @@ namespace {
 
 using orv::pdx::TPdxPageOutput;
 
-// A page wider than a Windows metafile's 16-bit coordinates: the enhanced
-// form holds it, the Windows form writes nothing and says why.
-TEST(PdxPageOutput, WindowsMetafileBeyondSixteenBitsWritesNothingAndSaysSo) {
+// A page wider than 16 bits of pixels is written in both forms, the Windows
+// one with coarser logical units.
+TEST(PdxPageOutput, MetafilesBeyondSixteenBitsAreWritten) {
   orv::pdx::TPDFDocument document;
   ASSERT_EQ(document.OpenFromText(orvtest::PagePdf("/MediaBox [0 0 40000 10]", ""), ""),
             orv::pdx::TPDFOpenResult::Opened);
@@ -22,7 +22,7 @@ TEST(PdxPageOutput, WindowsMetafileBeyondSixteenBitsWritesNothingAndSaysSo) {
     TPdxPageOutput option;
     bool written;
   };
-  for (const Row row : {Row{TPdxPageOutput::EnhancedMetafile, true}, Row{TPdxPageOutput::WindowsMetafile, false}}) {
+  for (const Row row : {Row{TPdxPageOutput::EnhancedMetafile, true}, Row{TPdxPageOutput::WindowsMetafile, true}}) {
     orv::pdx::TPdxPageOutputRequest request;
     request.Options = static_cast<int32_t>(row.option);
     request.DPI = 72;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Bitmap.h"
+#include "EmfRecords.h"
 #include "FuzzReplay.h"
 #include "Metafile.h"
 #include "PageFixture.h"
@@ -295,7 +296,7 @@ TEST(PdxRendererKinds, DeviceContextIsDrawnThroughGdiPlusWhateverTheFlag) {
   EXPECT_EQ(pixel & 0xFFFFFF, 0u) << "outside the offset page nothing is drawn";
 }
 
-// Kinds 1 and 2 record the page as one picture sized by rounding, where the
+// Kinds 1 and 2 record the page's drawing, sized by rounding where the
 // bitmap takes the ceiling; one renderer drawing both keeps only the last.
 TEST(PdxRendererKinds, MetafilesRecordThePageAtTheRoundedSize) {
   struct Row {
@@ -316,10 +317,18 @@ TEST(PdxRendererKinds, MetafilesRecordThePageAtTheRoundedSize) {
     EXPECT_EQ(metafile.Width(), 100) << "100.4 rounded, not the ceiling 101";
     EXPECT_EQ(metafile.Height(), 51);
     EXPECT_EQ(metafile.Enhanced(), row.enhanced);
-    EXPECT_EQ(metafile.RecordCount(), 1);
-    const std::unique_ptr<orv::TBitmap> pixels = metafile.Rasterize();
-    EXPECT_EQ(pixels->Pixel(10, 10), orv::clRed);
-    EXPECT_EQ(pixels->Pixel(90, 10), orv::clWhite);
+    EXPECT_EQ(metafile.PixelsPerInch(), 72);
+    int fills = 0, pictures = 0;
+    uint32_t brush = 0;
+    for (const auto& record : orv::emf::ReadRecords(metafile.Records(), 0, orv::emf::TEnd::DataEnd)) {
+      const auto type = static_cast<orv::emf::TRecordType>(record.Type);
+      fills += type == orv::emf::TRecordType::FillPath;
+      pictures += type == orv::emf::TRecordType::StretchDIBits;
+      if (type == orv::emf::TRecordType::CreateBrushIndirect) brush = record.U32(16);
+    }
+    EXPECT_EQ(fills, 1) << "the rectangle as a path";
+    EXPECT_EQ(pictures, 0) << "no picture of the page";
+    EXPECT_EQ(brush, 0x0000FFu) << "red";
   }
   page.renderer->Kind = orv::pdx::TPDFOutputKind::Bitmap;
   page.Draw(72);

@@ -1,0 +1,241 @@
+#include "MetafileCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Bitmap.h"
+#include "ByteOrder.h"
+#include "EmfRecords.h"
+#include "Metafile.h"
+#include "Screen.h"
+
+namespace orv {
+namespace {
+
+using emf::TRecord;
+using emf::TRecordType;
+
+constexpr int kUnits = TMetafileCanvas::kUnitsPerPixel;
+
+// The saved file read back: the records after the header, the end record
+// left out.
+struct TReadBack {
+  std::vector<uint8_t> File;
+  std::vector<TRecord> Records;
+  explicit TReadBack(const TMetafile& metafile) : File(metafile.SaveToBytes()) {
+    Records = emf::ReadRecords(File, GetLE32(File, 4));
+    EXPECT_EQ(Records.back().Type, static_cast<uint32_t>(TRecordType::Eof));
+    Records.pop_back();
+  }
+  std::vector<uint32_t> Types(size_t from) const {
+    std::vector<uint32_t> types;
+    for (size_t i = from; i < Records.size(); ++i) types.push_back(Records[i].Type);
+    return types;
+  }
+  const TRecord& Last(TRecordType type) const {
+    for (size_t i = Records.size(); i-- > 0;)
+      if (Records[i].Type == static_cast<uint32_t>(type)) return Records[i];
+    ADD_FAILURE() << "no record " << static_cast<uint32_t>(type);
+    return Records.front();
+  }
+};
+
+uint32_t T(TRecordType type) { return static_cast<uint32_t>(type); }
+
+// The set-up every recording starts with: sixteenths of a pixel, gaps
+// left transparent, and the state a clip reset goes back to.
+constexpr size_t kSetUpRecords = 5;
+
+TEST(MetafileCanvas, PathOfEveryOperationIsRecordedInSixteenthsAndFilledByItsRule) {
+  TMetafile metafile(100, 50);
+  {
+    TMetafileCanvas dc(metafile);
+    dc.SetFillMode(TMetafileFillMode::Winding);
+    dc.SetNullPen();
+    dc.SetBrush(0x0000FF);
+    dc.BeginPath();
+    dc.MoveTo(1.5, 2);
+    dc.LineTo(10, 2.25);
+    dc.PolyBezierTo(12, 4, 14, 6, 16, 20);
+    dc.CloseFigure();
+    dc.EndPath();
+    dc.FillPath();
+  }
+  const TReadBack back(metafile);
+  ASSERT_GE(back.Records.size(), kSetUpRecords);
+  EXPECT_EQ(back.Types(0), (std::vector<uint32_t>{
+                               T(TRecordType::SetMapMode), T(TRecordType::SetWindowExtEx),
+                               T(TRecordType::SetViewportExtEx), T(TRecordType::SetBkMode), T(TRecordType::SaveDC),
+                               T(TRecordType::SetPolyFillMode), T(TRecordType::SelectObject),
+                               T(TRecordType::CreateBrushIndirect), T(TRecordType::SelectObject),
+                               T(TRecordType::BeginPath), T(TRecordType::MoveToEx), T(TRecordType::LineTo),
+                               T(TRecordType::PolyBezierTo), T(TRecordType::CloseFigure), T(TRecordType::EndPath),
+                               T(TRecordType::FillPath)}));
+  EXPECT_EQ(back.Records[1].I32(8), 100 * kUnits);
+  EXPECT_EQ(back.Records[2].I32(8), 100);
+  EXPECT_EQ(back.Last(TRecordType::SetPolyFillMode).U32(8), emf::kFillWinding);
+  EXPECT_EQ(back.Records[6].U32(8), emf::kNullPen);
+  EXPECT_EQ(back.Last(TRecordType::CreateBrushIndirect).U32(16), 0x0000FFu) << "red";
+  EXPECT_EQ(back.Last(TRecordType::MoveToEx).I32(8), 24);
+  EXPECT_EQ(back.Last(TRecordType::LineTo).I32(12), 36);
+  const TRecord& bezier = back.Last(TRecordType::PolyBezierTo);
+  EXPECT_EQ(bezier.U32(24), 3u);
+  EXPECT_EQ(bezier.I32(28 + 8 * 2), 16 * kUnits) << "end point";
+  EXPECT_EQ(bezier.I32(32 + 8 * 2), 20 * kUnits);
+  const TRecord& fill = back.Last(TRecordType::FillPath);
+  EXPECT_EQ(fill.I32(8), 1) << "device bounds";
+  EXPECT_EQ(fill.I32(20), 20);
+  EXPECT_EQ(GetLE16(back.File, 56), 2u) << "handles: the reserved one and the brush";
+}
+
+TEST(MetafileCanvas, DashedPenCarriesWidthDashesEndsJoinAndMiterLimit) {
+  TMetafile metafile(10, 10);
+  TMetafilePen pen{0x00FF00, 2.5, {3, 1.5}, TMetafileLineCap::Flat, TMetafileLineJoin::Miter, 4};
+  {
+    TMetafileCanvas dc(metafile);
+    dc.SetPen(pen);
+    dc.SetPen(pen);  // the same pen records nothing
+    dc.SetNullBrush();
+    dc.BeginPath();
+    dc.MoveTo(0, 0);
+    dc.LineTo(5, 5);
+    dc.EndPath();
+    dc.StrokePath();
+  }
+  const TReadBack back(metafile);
+  EXPECT_EQ(back.Types(kSetUpRecords),
+            (std::vector<uint32_t>{T(TRecordType::SetMiterLimit), T(TRecordType::ExtCreatePen),
+                                   T(TRecordType::SelectObject), T(TRecordType::SelectObject),
+                                   T(TRecordType::BeginPath), T(TRecordType::MoveToEx), T(TRecordType::LineTo),
+                                   T(TRecordType::EndPath), T(TRecordType::StrokePath)}));
+  EXPECT_EQ(back.Last(TRecordType::SetMiterLimit).U32(8), 4u);
+  const TRecord& created = back.Last(TRecordType::ExtCreatePen);
+  EXPECT_EQ(created.U32(28), emf::kPenGeometric | emf::kPenUserStyle | emf::kPenEndCapFlat | emf::kPenJoinMiter);
+  EXPECT_EQ(created.U32(32), 40u) << "2.5 pixels in sixteenths";
+  EXPECT_EQ(created.U32(40), 0x00FF00u);
+  EXPECT_EQ(created.U32(48), 2u);
+  EXPECT_EQ(created.U32(52), 48u);
+  EXPECT_EQ(created.U32(56), 24u);
+  EXPECT_EQ(back.Records[kSetUpRecords + 3].U32(8), emf::kNullBrush);
+}
+
+// A clip intersects the clip with the path; a reset goes back to the saved
+// state without clip, after which the pen is selected again.
+TEST(MetafileCanvas, ClipPathAndItsResetAreRecorded) {
+  TMetafile metafile(10, 10);
+  const TMetafilePen pen;
+  {
+    TMetafileCanvas dc(metafile);
+    dc.SetPen(pen);
+    dc.BeginPath();
+    dc.MoveTo(1, 1);
+    dc.LineTo(8, 1);
+    dc.LineTo(8, 8);
+    dc.CloseFigure();
+    dc.EndPath();
+    dc.SelectClipPath();
+    dc.ResetClip();
+    dc.SetPen(pen);
+  }
+  const TReadBack back(metafile);
+  const std::vector<uint32_t> types = back.Types(kSetUpRecords + 2);
+  EXPECT_EQ(types, (std::vector<uint32_t>{T(TRecordType::BeginPath), T(TRecordType::MoveToEx),
+                                          T(TRecordType::LineTo), T(TRecordType::LineTo),
+                                          T(TRecordType::CloseFigure), T(TRecordType::EndPath),
+                                          T(TRecordType::SelectClipPath), T(TRecordType::RestoreDC),
+                                          T(TRecordType::SaveDC), T(TRecordType::SelectObject)}));
+  EXPECT_EQ(back.Last(TRecordType::SelectClipPath).U32(8), emf::kRegionAnd);
+  EXPECT_EQ(back.Last(TRecordType::RestoreDC).I32(8), -1);
+}
+
+TEST(MetafileCanvas, PictureIsAStretchedBitmapThatPlaysBackInPlace) {
+  TMetafile metafile(20, 10);
+  TBitmap tile(2, 1);
+  tile.SetPixel(0, 0, clRed);
+  tile.SetPixel(1, 0, clBlue);
+  {
+    TMetafileCanvas dc(metafile);
+    dc.StretchDraw(4, 2, 8, 4, tile);
+  }
+  const TReadBack back(metafile);
+  const TRecord& picture = back.Last(TRecordType::StretchDIBits);
+  EXPECT_EQ(picture.I32(24), 4 * kUnits);
+  EXPECT_EQ(picture.I32(72), 8 * kUnits);
+  EXPECT_EQ(picture.I32(40), 2) << "source width";
+  const emf::TRecordDib dib = emf::StretchDibParts(picture);
+  EXPECT_EQ(GetLE32(dib.Info, 4), 2u);
+  const auto pixels = metafile.Rasterize();
+  EXPECT_EQ(pixels->Pixel(5, 3), clRed);
+  EXPECT_EQ(pixels->Pixel(10, 3), clBlue);
+  EXPECT_EQ(pixels->Pixel(13, 3), clWhite);
+}
+
+// The header's frame is the picture's size at its resolution in 1/100 mm,
+// the bounds its pixels.
+TEST(MetafileCanvas, HeaderFrameAndBoundsGiveThePageAtTheResolution) {
+  TMetafile metafile(300, 150);
+  metafile.SetPixelsPerInch(150);
+  { TMetafileCanvas dc(metafile); }
+  const std::vector<uint8_t> file = metafile.SaveToBytes();
+  EXPECT_EQ(GetLE32(file, 16), 299u);
+  EXPECT_EQ(GetLE32(file, 20), 149u);
+  EXPECT_EQ(GetLE32(file, 32), 5080u) << "2 inches";
+  EXPECT_EQ(GetLE32(file, 36), 2540u);
+  TMetafile loaded;
+  loaded.LoadFromBytes(file);
+  EXPECT_EQ(loaded.Width(), 300);
+  EXPECT_EQ(loaded.PixelsPerInch(), 150);
+  EXPECT_EQ(loaded.RecordCount(), metafile.RecordCount());
+}
+
+// The Windows form of a filled and stroked path: the fill a polygon under
+// a null pen, the stroke a polyline under a null brush, the curve
+// flattened, the clip the rectangle around its path.
+TEST(MetafileCanvas, WindowsFormTurnsPathsIntoPolygonsAndClipsIntoRectangles) {
+  TMetafile metafile(100, 50);
+  {
+    TMetafileCanvas dc(metafile);
+    dc.SetBrush(0x123456);
+    dc.SetPen({});
+    for (const bool clip : {true, false}) {
+      dc.BeginPath();
+      dc.MoveTo(10, 10);
+      dc.LineTo(90, 10);
+      dc.PolyBezierTo(90, 30, 50, 40, 10, 40);
+      dc.CloseFigure();
+      dc.EndPath();
+      if (clip) dc.SelectClipPath();
+      else dc.StrokeAndFillPath();
+    }
+    dc.BeginPath();
+    dc.MoveTo(0, 0);
+    dc.LineTo(20, 0);
+    dc.EndPath();
+    dc.StrokePath();
+  }
+  metafile.SetEnhanced(false);
+  const std::vector<uint8_t> wmf = metafile.SaveToBytes();
+  ASSERT_EQ(GetLE32(wmf, 0), 0x9AC6CDD7u);
+  EXPECT_EQ(GetLE16(wmf, 10), 1600u) << "the window in sixteenths";
+  EXPECT_EQ(GetLE16(wmf, 14), static_cast<uint32_t>(ScreenPixelsPerInch() * kUnits));
+  std::vector<uint16_t> functions;
+  size_t polygonPoints = 0, clipLeft = 0;
+  for (size_t at = 22 + 18; at + 6 <= wmf.size();) {
+    const uint32_t words = GetLE32(wmf, at);
+    ASSERT_GE(words, 3u);
+    const uint16_t function = GetLE16(wmf, at + 4);
+    functions.push_back(function);
+    if (function == 0x0538) polygonPoints = GetLE16(wmf, at + 8);
+    if (function == 0x0416) clipLeft = GetLE16(wmf, at + 12);
+    at += words * 2;
+  }
+  EXPECT_EQ(polygonPoints, 2u + 8u) << "start, line, eight steps of the curve";
+  EXPECT_EQ(clipLeft, 10u * kUnits);
+  const std::vector<uint16_t> painting(functions.end() - 8, functions.end());
+  EXPECT_EQ(painting, (std::vector<uint16_t>{0x0416, 0x0538, 0x02FA, 0x02FC, 0x012D, 0x0325, 0x012D, 0x0000}))
+      << "clip rectangle, polygon, null pen and brush made, null brush, polyline, brush again, end";
+}
+
+}  // namespace
+}  // namespace orv
