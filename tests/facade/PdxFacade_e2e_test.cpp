@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PagePictures.h"
+#include "PeerRendering.h"
 #include "PdfFixture.h"
 #include "PdxFacade.h"
 #include "Subprocess.h"
@@ -303,8 +303,8 @@ TEST(PdxFacadePeers, DamagedCrossReferencesOpenAndDrawLikeThePeers) {
       EXPECT_EQ(facade.OpenDocumentFile(file.string(), ""), 1) << what;
       EXPECT_EQ(facade.LastError(), kPdxErrorNone) << what;
       EXPECT_EQ(facade.CountPages(), pages) << what;
-      const orvtest::RgbImage ours = orvtest::HarnessPage1(file, 72);
-      const orvtest::RgbImage peer = orvtest::PeerPage1("pdftoppm", file, 72);
+      const orvtest::RgbImage ours = orvtest::FacadePicture(file, 72);
+      const orvtest::RgbImage peer = orvtest::PeerPicture("pdftoppm", file, 72);
       EXPECT_TRUE(orvtest::MatchesReference(orvtest::ComparePixels(ours, peer))) << what;
       EXPECT_GT(std::count(ours.rgb.begin(), ours.rgb.end(), 0), 0) << what << ": page 1's shapes are drawn";
     }

@@ -141,9 +141,9 @@ TEST(Type3ImageGlyphsMatchPdftoppm, WithinTheRenderTolerance) {
   if (!orvtest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
   const auto pdf = WriteImageGlyphPdf(orvtest::ScratchDir());
   for (int dpi : {72, 150}) {
-    const auto reference = Peer("pdftoppm", pdf, dpi);
+    const auto reference = orvtest::PeerPicture("pdftoppm", pdf, dpi);
     ASSERT_GT(reference.width, 0);
-    const auto difference = orvtest::ComparePixels(Ours(pdf, dpi), reference);
+    const auto difference = orvtest::ComparePixels(orvtest::FacadePicture(pdf, dpi), reference);
     std::cout << "type 3 image glyphs " << dpi << " dpi vs pdftoppm: MAE " << difference.meanAbsoluteError
               << ", far with tolerance " << difference.farShareShifted * 100 << "%\n";
     EXPECT_TRUE(orvtest::MatchesReference(difference)) << dpi << " dpi: MAE " << difference.meanAbsoluteError

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -11,10 +12,12 @@
 
 namespace orvtest {
 
+using namespace std::chrono_literals;
+
 RgbImage PeerPicture(const std::string& tool, const std::filesystem::path& pdf, int dpi) {
   const auto out = pdf.parent_path() / (pdf.stem().string() + "-" + tool + std::to_string(dpi));
   if (tool == "pdftoppm") {
-    Run({"pdftoppm", "-cropbox", "-r", std::to_string(dpi), "-singlefile", pdf.string(), out.string()});
+    Run({"pdftoppm", "-cropbox", "-r", std::to_string(dpi), "-singlefile", "-l", "1", pdf.string(), out.string()});
   } else {
     Run({"mutool", "draw", "-q", "-r", std::to_string(dpi), "-o", out.string() + ".ppm", pdf.string(), "1"});
   }
@@ -24,7 +27,7 @@ RgbImage PeerPicture(const std::string& tool, const std::filesystem::path& pdf, 
 RgbImage FacadePicture(const std::filesystem::path& pdf, int dpi) {
   const auto out = pdf.parent_path() / (pdf.stem().string() + "-ours" + std::to_string(dpi));
   const auto program = BinaryDir() / "bench" / "render_pages";
-  const RunResult run = Run({program.string(), "-r", std::to_string(dpi), pdf.string(), out.string()}, true);
+  const RunResult run = Run({program.string(), "-r", std::to_string(dpi), "-l", "1", pdf.string(), out.string()}, true, {}, 120s);
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output.find("page 1: "), std::string::npos) << "a rendering error: " << run.output;
   const std::string bmp = ReadFile(out / "page-1.bmp");
