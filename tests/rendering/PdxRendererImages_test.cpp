@@ -1,6 +1,7 @@
 // Image XObjects in the renderer: the cache and the image-list output.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "Bitmap.h"
@@ -52,11 +53,15 @@ TEST(PdxRendererImages, AHugeMaskDrawnManyTimesIsDecodedOnceAtItsPlacesSize) {
   for (int i = 0; i < 40; ++i)
     content += "q 20 0 0 5 " + std::to_string(i % 4 * 25) + " " + std::to_string(i / 4 * 10) + " cm /Im1 Do Q ";
   orvtest::RenderedPage page(orvtest::PagePdf(kResources, content, objects));
-  int reads = 0;
-  CountImageReads(page, reads);
+  // The picture and its mask are each read once, whatever the number of draws.
+  std::map<int, int> reads;
+  page.renderer->OnBeforeStreamRead = [&reads](TPDFStream*, TPDFIndRef* reference) {
+    if (reference) ++reads[reference->RefNumber];
+  };
   page.Draw(72);
   EXPECT_EQ(page.renderer->ErrorText, "");
-  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(reads[5], 1);
+  EXPECT_EQ(reads[6], 1);
   // Picture and mask each less than twice the 20 × 5 pixels they cover.
   EXPECT_LE(page.renderer->PagePicturePixels(), 2 * (40 * 10));
   EXPECT_GT(page.renderer->PagePicturePixels(), 0);
