@@ -22,7 +22,7 @@ bash scripts/build.sh build "${tests_on[@]}" -DORV_SANITIZE=OFF -DORV_WERROR=ON
 # programs only, side by side: about a minute. Before ctest, whose set-up and
 # clean-up remove the scratch folders these runs leave.
 find build/tests -maxdepth 1 -type f -name 'test_*_unit' -print0 |
-  xargs -0 -n 1 -P "$jobs" sh -c '"$0" --gtest_shuffle --gtest_brief=1 >"$0.whole.log" 2>&1 ||
+  xargs -0 -n 1 -P "$jobs" sh -c 'timeout 600 "$0" --gtest_shuffle --gtest_brief=1 >"$0.whole.log" 2>&1 ||
     { cat "$0.whole.log"; echo "$0 failed when run whole"; exit 1; }'
 ctest --test-dir build --output-on-failure --no-tests=error -j "$jobs" --timeout 600
 

@@ -107,7 +107,9 @@ TEST(QtUserDialogs, FileDialogsUseTheFilterAndTheDefaultExtension) {
     filters = dialog.nameFilters();
     suffix = dialog.defaultSuffix();
     dialog.setDirectory(QString::fromStdString(folder.string()));
-    dialog.selectFile(QStringLiteral("report"));
+    // selectFile leaves the name field alone while it has the focus, which
+    // depends on what earlier tests left active: type the name instead.
+    dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("report"));
     // accept() is protected in the file dialog, but still a slot.
     QMetaObject::invokeMethod(&dialog, "accept");
   });
