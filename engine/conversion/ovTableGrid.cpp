@@ -133,9 +133,11 @@ bool KeepsGutters(const std::vector<const TRow*>& block, const TRow& row, double
 }
 
 // The piece of run from character begin to end, its ends trimmed of spaces;
-// the run itself when that is all of it.
+// the run itself when that is all of it, or when its characters have no boxes
+// of their own to cut by (it is then one word, all of it).
 TovFormatterText* RunPiece(TovFormatterPage& page, TovFormatterText* run, size_t begin, size_t end) {
   const std::u16string& text = run->Text;
+  if (run->CharBoxes.size() != text.size()) return run;
   while (begin < end && text[begin] == u' ') ++begin;
   while (end > begin && text[end - 1] == u' ') --end;
   if (begin == 0 && end == text.size()) return run;
