@@ -301,6 +301,7 @@ class TPDFRenderer {
   // The image list takes encoded pictures as they are; the EPS writer takes
   // decoded bitmaps, which the decoder otherwise turns into PNGs.
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
+  int64_t UnitSquareSide(int first) const;
   std::unique_ptr<TPDFImageDecoder> DecodeImage(TPDFStream& image, TPDFIndRef* reference);
   void AddToImageList(const TPDFImageDecoder& decoder);
   void TrimImageCache();

@@ -113,16 +113,20 @@ void TPDFRenderer::AddToImageList(const TPDFImageDecoder& decoder) {
   AddImageListItem(ImageList, std::move(item));
 }
 
+// The device length of one side of the unit square, in whole pixels within
+// what a picture may have.
+int64_t TPDFRenderer::UnitSquareSide(int first) const {
+  const double side = std::ceil(std::hypot(matrix_[first], matrix_[first + 1]));
+  return static_cast<int64_t>(std::clamp(side, 1.0, double{limits::kMaxImageSide}));
+}
+
 // A decoder for a drawing output gets the device size of the unit square,
 // so that a picture larger than its place is reduced while it is read.
 std::unique_ptr<TPDFImageDecoder> TPDFRenderer::DecodeImage(TPDFStream& image, TPDFIndRef* reference) {
   auto decoder = NewImageDecoder();
   if (!decoder->EncodedOutput && !decoder->BitmapOutput) {
-    auto extent = [](double x, double y) {
-      return static_cast<int64_t>(std::clamp(std::ceil(std::hypot(x, y)), 1.0, double{limits::kMaxImageSide}));
-    };
-    decoder->TargetWidth = extent(matrix_[0], matrix_[1]);
-    decoder->TargetHeight = extent(matrix_[2], matrix_[3]);
+    decoder->TargetWidth = UnitSquareSide(0);
+    decoder->TargetHeight = UnitSquareSide(2);
   }
   if (OnBeforeStreamRead) OnBeforeStreamRead(&image, reference);
   decoder->LoadFromObject(&image);
@@ -142,9 +146,10 @@ void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, co
   std::unique_ptr<TPDFImageDecoder> once;
   const auto found = reference ? imageCache_.find(key) : imageCache_.end();
   if (found != imageCache_.end()) decoder = found->second.get();
+  // Sides measured as the decoder's target was, so a place past the largest
+  // side does not read as larger at every draw.
   const bool larger = decoder && decoder->TargetWidth > 0 &&
-                      (std::hypot(matrix_[0], matrix_[1]) > double(decoder->TargetWidth) ||
-                       std::hypot(matrix_[2], matrix_[3]) > double(decoder->TargetHeight));
+                      (UnitSquareSide(0) > decoder->TargetWidth || UnitSquareSide(2) > decoder->TargetHeight);
   if (!decoder || larger) {
     if (larger) {
       imageCacheBytes_ -= decoder->GetImageDataSize();
