@@ -41,10 +41,43 @@ std::string DrawPage(orv::pdx::TPDFDocument& document, TPdxPageOutput option) {
   return stream.ToString();
 }
 
-// The picture's drawn part: LibreOffice places it on a sheet of its own.
-orvtest::RgbImage Trimmed(const fs::path& picture, const fs::path& ppm) {
-  orvtest::Run({"convert", picture.string(), "-background", "white", "-flatten", "-trim", "+repage", ppm.string()});
+// A picture file's pixels on white, as ImageMagick reads them.
+orvtest::RgbImage ReadPicture(const fs::path& picture) {
+  fs::path ppm = picture;
+  ppm.replace_extension(picture.extension().string().substr(1) + ".ppm");
+  orvtest::Run({"convert", picture.string(), "-background", "white", "-flatten", ppm.string()});
   return orvtest::ReadPpm(ppm);
+}
+
+// A drawing whose page is the picture's size, the picture linked over the
+// whole page: LibreOffice draws it on the pixels of our page. (Opened on
+// its own, a picture is centred on a sheet at a fraction of a pixel, and
+// every sharp edge turns into a row of half-tone pixels.)
+fs::path OnPageOfItsOwn(const fs::path& picture, int width, int height) {
+  const std::string w = std::to_string(width / kDpi) + "in", h = std::to_string(height / kDpi) + "in";
+  const std::string drawing =
+      R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
+ xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.graphics">
+<office:styles/>
+<office:automatic-styles><style:page-layout style:name="PM"><style:page-layout-properties fo:margin-top="0in"
+ fo:margin-bottom="0in" fo:margin-left="0in" fo:margin-right="0in" fo:page-width=")" +
+      w + R"(" fo:page-height=")" + h + R"("/></style:page-layout></office:automatic-styles>
+<office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM"/></office:master-styles>
+<office:body><office:drawing><draw:page draw:name="page" draw:master-page-name="Default">
+<draw:frame svg:x="0in" svg:y="0in" svg:width=")" +
+      w + R"(" svg:height=")" + h + R"("><draw:image xlink:href=")" + picture.filename().string() +
+      R"(" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>
+</draw:page></office:drawing></office:body></office:document>
+)";
+  fs::path document = picture;
+  document.replace_extension(picture.extension().string().substr(1) + ".fodg");
+  orvtest::WriteFile(document, drawing);
+  return document;
 }
 
 std::string VectorContent() {
@@ -74,13 +107,6 @@ std::string GradientHex() {
       }
   return hex;
 }
-
-// LibreOffice's drawing of a metafile against our page: its own edge
-// smoothing and half-pixel placement of bitmaps put more pixels far off
-// than the peers' tolerance (0.5%, mean 8) allows; measured up to 1.6% and
-// a mean of 11 (the Windows metafile's flattened glyph curves).
-constexpr double kMaxFarShare = 0.02;
-constexpr double kMaxMeanError = 12;
 
 struct TPage {
   const char* name;
@@ -133,7 +159,7 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
     GTEST_SKIP() << "LibreOffice or ImageMagick missing";
   const fs::path dir = orvtest::ScratchDir();
   struct TFile {
-    fs::path path;
+    fs::path document;
     orvtest::RgbImage reference;
   };
   std::vector<TFile> files;
@@ -143,7 +169,7 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
     ASSERT_EQ(document.OpenFromText(page.pdf, ""), orv::pdx::TPDFOpenResult::Opened);
     const std::string stem = page.name;
     orvtest::WriteFile(dir / (stem + ".bmp"), DrawPage(document, TPdxPageOutput::Bmp));
-    const auto reference = Trimmed(dir / (stem + ".bmp"), dir / (stem + "-bmp.ppm"));
+    const auto reference = ReadPicture(dir / (stem + ".bmp"));
     const std::string emf = DrawPage(document, TPdxPageOutput::EnhancedMetafile);
     const std::string plus = DrawPage(document, TPdxPageOutput::GdiPlusMetafile);
     const std::string wmf = DrawPage(document, TPdxPageOutput::WindowsMetafile);
@@ -158,23 +184,21 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
     for (const auto& [name, bytes] : {std::pair{stem + "-emf.emf", emf}, {stem + "-wmf.wmf", wmf},
                                       {stem + "-plus.emf", plus}}) {
       orvtest::WriteFile(dir / name, bytes);
-      files.push_back({dir / name, reference});
+      files.push_back({OnPageOfItsOwn(dir / name, reference.width, reference.height), reference});
     }
   }
   std::vector<fs::path> paths;
-  for (const TFile& file : files) paths.push_back(file.path);
+  for (const TFile& file : files) paths.push_back(file.document);
   const std::vector<fs::path> pngs = orvtest::ConvertWithOffice(paths, "png");
   for (size_t i = 0; i < files.size(); ++i) {
-    SCOPED_TRACE(files[i].path.filename().string());
-    ASSERT_TRUE(fs::exists(pngs[i])) << "LibreOffice could not read it";
-    const auto back = Trimmed(pngs[i], dir / (files[i].path.stem().string() + ".ppm"));
+    SCOPED_TRACE(files[i].document.filename().string());
+    ASSERT_TRUE(fs::exists(pngs[i])) << "LibreOffice could not convert it";
+    const auto back = ReadPicture(pngs[i]);
     const auto difference = orvtest::ComparePixels(back, files[i].reference);
-    std::cout << files[i].path.filename() << " read back: " << back.width << "x" << back.height << " against "
+    std::cout << files[i].document.stem() << " read back: " << back.width << "x" << back.height << " against "
               << files[i].reference.width << "x" << files[i].reference.height << ", MAE "
               << difference.meanAbsoluteError << ", far " << difference.farShareShifted << "\n";
-    EXPECT_TRUE(difference.sizesMatch);
-    EXPECT_LE(difference.meanAbsoluteError, kMaxMeanError);
-    EXPECT_LE(difference.farShareShifted, kMaxFarShare);
+    EXPECT_TRUE(orvtest::MatchesReference(difference));
   }
 }
 
