@@ -21,6 +21,8 @@ constexpr uint32_t kEmfVersion = 0x10000;
 constexpr uint32_t kHeaderSize = 108;  // with the pixel-format and micrometre extensions
 constexpr uint32_t kMinHeaderSize = 88;
 constexpr uint32_t kEofSize = 20;
+constexpr uint32_t kReferenceInches = 10;
+constexpr uint32_t kReferenceMillimetres = 254;
 
 int HundredthsOfMm(int pixels, int ppi) { return static_cast<int>(std::lround(pixels * 2540.0 / ppi)); }
 int PixelsOfHundredths(int64_t hundredths, int ppi) {
@@ -123,15 +125,18 @@ std::vector<uint8_t> TMetafile::SaveToBytes() const {
   PutLE16(out, static_cast<uint32_t>(std::clamp(handleCount_, 1, 0xFFFF)));
   PutLE16(out, 0);
   for (int i = 0; i < 3; ++i) PutLE32(out, 0);  // no description, no palette
-  // The reference device is the frame itself at the resolution.
-  const int deviceWidth = std::max(width_, 1), deviceHeight = std::max(height_, 1);
-  PutLE32(out, static_cast<uint32_t>(deviceWidth));
-  PutLE32(out, static_cast<uint32_t>(deviceHeight));
-  PutLE32(out, static_cast<uint32_t>(std::max(1L, std::lround(deviceWidth * 25.4 / ppi))));
-  PutLE32(out, static_cast<uint32_t>(std::max(1L, std::lround(deviceHeight * 25.4 / ppi))));
+  // The reference device: ten inches a side at the resolution, a size
+  // whole millimetres give exactly. Readers scale device units to
+  // millimetres by its two sizes; a device the size of the frame, its
+  // millimetres rounded, drew the picture up to a pixel off.
+  const auto devicePixels = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{kReferenceInches} * ppi, INT32_MAX));
+  PutLE32(out, devicePixels);
+  PutLE32(out, devicePixels);
+  PutLE32(out, kReferenceMillimetres);
+  PutLE32(out, kReferenceMillimetres);
   for (int i = 0; i < 3; ++i) PutLE32(out, 0);  // no pixel format, no OpenGL
-  PutLE32(out, static_cast<uint32_t>(std::lround(deviceWidth * 25400.0 / ppi)));
-  PutLE32(out, static_cast<uint32_t>(std::lround(deviceHeight * 25400.0 / ppi)));
+  PutLE32(out, kReferenceMillimetres * 1000);
+  PutLE32(out, kReferenceMillimetres * 1000);
   out.insert(out.end(), body_.begin(), body_.end());
   for (uint32_t value : {static_cast<uint32_t>(TRecordType::Eof), kEofSize, 0u, 16u, kEofSize})
     PutLE32(out, value);
@@ -150,10 +155,10 @@ void TMetafile::LoadFromBytes(std::span<const uint8_t> bytes) {
   int64_t frameHeight = int64_t{header.I32(36)} - header.I32(28);
   if (frameWidth < 0 || frameHeight < 0 || frameWidth > INT32_MAX || frameHeight > INT32_MAX)
     throw EInvalidGraphic("Invalid metafile");
-  // The resolution of a frame the size of its reference device, as written above.
+  // The resolution of the reference device.
   int ppi = ScreenPixelsPerInch();
   const int64_t deviceWidth = header.I32(72), micrometres = header.I32(100);
-  if (headerSize >= kHeaderSize && deviceWidth > 0 && micrometres > 0 && deviceWidth < INT32_MAX / 25400)
+  if (headerSize >= kHeaderSize && deviceWidth > 0 && micrometres > 0)
     ppi = static_cast<int>(std::clamp<int64_t>(std::llround(deviceWidth * 25400.0 / micrometres), 1, 1 << 16));
   const int width = PixelsOfHundredths(frameWidth, ppi), height = PixelsOfHundredths(frameHeight, ppi);
   CheckSize(width, height);

@@ -172,7 +172,8 @@ TEST(MetafileCanvas, PictureIsAStretchedBitmapThatPlaysBackInPlace) {
 }
 
 // The header's frame is the picture's size at its resolution in 1/100 mm,
-// the bounds its pixels.
+// the bounds its pixels; the reference device's pixels and millimetres
+// give that resolution exactly, as readers scale by them.
 TEST(MetafileCanvas, HeaderFrameAndBoundsGiveThePageAtTheResolution) {
   TMetafile metafile(300, 150);
   metafile.SetPixelsPerInch(150);
@@ -182,6 +183,10 @@ TEST(MetafileCanvas, HeaderFrameAndBoundsGiveThePageAtTheResolution) {
   EXPECT_EQ(GetLE32(file, 20), 149u);
   EXPECT_EQ(GetLE32(file, 32), 5080u) << "2 inches";
   EXPECT_EQ(GetLE32(file, 36), 2540u);
+  const double pixelsPerMm = 150 / 25.4;
+  EXPECT_DOUBLE_EQ(GetLE32(file, 72) / double(GetLE32(file, 80)), pixelsPerMm) << "device across";
+  EXPECT_DOUBLE_EQ(GetLE32(file, 76) / double(GetLE32(file, 84)), pixelsPerMm) << "device down";
+  EXPECT_DOUBLE_EQ(GetLE32(file, 72) / (GetLE32(file, 100) / 1000.0), pixelsPerMm) << "in micrometres";
   TMetafile loaded;
   loaded.LoadFromBytes(file);
   EXPECT_EQ(loaded.Width(), 300);

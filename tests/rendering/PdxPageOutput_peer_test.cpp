@@ -2,9 +2,12 @@
 // text and picture pages in each metafile output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ByteOrder.h"
@@ -49,11 +52,24 @@ orvtest::RgbImage ReadPicture(const fs::path& picture) {
   return orvtest::ReadPpm(ppm);
 }
 
-// A drawing whose page is the picture's size, the picture linked over the
-// whole page: LibreOffice draws it on the pixels of our page. (Opened on
-// its own, a picture is centred on a sheet at a fraction of a pixel, and
-// every sharp edge turns into a row of half-tone pixels.)
-fs::path OnPageOfItsOwn(const fs::path& picture, int width, int height) {
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text;
+  for (size_t at = 0; at < bytes.size(); at += 3) {
+    const size_t count = std::min<size_t>(3, bytes.size() - at);
+    uint32_t group = 0;
+    for (size_t i = 0; i < 3; ++i) group = group << 8 | (i < count ? static_cast<uint8_t>(bytes[at + i]) : 0);
+    for (size_t i = 0; i < 4; ++i) text += i <= count ? kDigits[group >> (18 - 6 * i) & 63] : '=';
+  }
+  return text;
+}
+
+// A drawing whose page is the picture's size, the picture over the whole
+// page: LibreOffice draws it on the pixels of our page. (Opened on its own,
+// a picture is centred on a sheet at a fraction of a pixel, and every sharp
+// edge turns into a row of half-tone pixels.) The drawing holds the
+// picture, so that a conversion kept from an earlier run is of these bytes.
+fs::path OnPageOfItsOwn(const fs::path& document, std::string_view picture, int width, int height) {
   const std::string w = std::to_string(width / kDpi) + "in", h = std::to_string(height / kDpi) + "in";
   const std::string drawing =
       R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -61,7 +77,7 @@ fs::path OnPageOfItsOwn(const fs::path& picture, int width, int height) {
  xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
  xmlns:draw="urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"
  xmlns:svg="urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"
- xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0" xmlns:xlink="http://www.w3.org/1999/xlink"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
  office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.graphics">
 <office:styles/>
 <office:automatic-styles><style:page-layout style:name="PM"><style:page-layout-properties fo:margin-top="0in"
@@ -70,12 +86,10 @@ fs::path OnPageOfItsOwn(const fs::path& picture, int width, int height) {
 <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM"/></office:master-styles>
 <office:body><office:drawing><draw:page draw:name="page" draw:master-page-name="Default">
 <draw:frame svg:x="0in" svg:y="0in" svg:width=")" +
-      w + R"(" svg:height=")" + h + R"("><draw:image xlink:href=")" + picture.filename().string() +
-      R"(" xlink:type="simple" xlink:show="embed" xlink:actuate="onLoad"/></draw:frame>
+      w + R"(" svg:height=")" + h + R"("><draw:image><office:binary-data>)" + Base64(picture) +
+      R"(</office:binary-data></draw:image></draw:frame>
 </draw:page></office:drawing></office:body></office:document>
 )";
-  fs::path document = picture;
-  document.replace_extension(picture.extension().string().substr(1) + ".fodg");
   orvtest::WriteFile(document, drawing);
   return document;
 }
@@ -181,11 +195,8 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
     EXPECT_EQ(gdi.clips > 0, stem == "vector") << "clip paths where the page clips";
     ASSERT_GE(wmf.size(), 22u);
     EXPECT_EQ(orv::GetLE32(std::span(reinterpret_cast<const uint8_t*>(wmf.data()), wmf.size()), 0), 0x9AC6CDD7u);
-    for (const auto& [name, bytes] : {std::pair{stem + "-emf.emf", emf}, {stem + "-wmf.wmf", wmf},
-                                      {stem + "-plus.emf", plus}}) {
-      orvtest::WriteFile(dir / name, bytes);
-      files.push_back({OnPageOfItsOwn(dir / name, reference.width, reference.height), reference});
-    }
+    for (const auto& [name, bytes] : {std::pair{stem + "-emf", emf}, {stem + "-wmf", wmf}, {stem + "-plus", plus}})
+      files.push_back({OnPageOfItsOwn(dir / (name + ".fodg"), bytes, reference.width, reference.height), reference});
   }
   std::vector<fs::path> paths;
   for (const TFile& file : files) paths.push_back(file.document);
@@ -195,7 +206,7 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
     ASSERT_TRUE(fs::exists(pngs[i])) << "LibreOffice could not convert it";
     const auto back = ReadPicture(pngs[i]);
     const auto difference = orvtest::ComparePixels(back, files[i].reference);
-    std::cout << files[i].document.stem() << " read back: " << back.width << "x" << back.height << " against "
+    std::cout << files[i].document.stem().string() << " read back: " << back.width << "x" << back.height << " against "
               << files[i].reference.width << "x" << files[i].reference.height << ", MAE "
               << difference.meanAbsoluteError << ", far " << difference.farShareShifted << "\n";
     EXPECT_TRUE(orvtest::MatchesReference(difference));
