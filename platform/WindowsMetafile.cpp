@@ -36,7 +36,7 @@ constexpr uint16_t kMetaStretchDIB = 0x0F43;
 constexpr uint16_t kMetaEof = 0x0000;
 constexpr uint32_t kMetaHeaderWords = 9;
 constexpr uint32_t kStretchDIBWords = 14;  // the record before its bitmap
-constexpr uint16_t kPenNull = 5, kPenDash = 1;
+constexpr uint16_t kPenSolid = 0, kPenNull = 5;
 constexpr uint16_t kBrushNull = 1;
 constexpr int kBezierSteps = 8;
 constexpr size_t kMaxPolygonPoints = 0xFFFF;
@@ -56,6 +56,38 @@ struct TFigure {
   std::vector<TPoint> Points;
   bool Closed = false;
 };
+
+// The "on" pieces of a polyline under a dash pattern (on, off, … lengths,
+// repeated from the polyline's start); the whole polyline when the pattern
+// has no length.
+std::vector<std::vector<TPoint>> DashPieces(const std::vector<TPoint>& points, const std::vector<double>& pattern) {
+  double period = 0;
+  for (double length : pattern) period += length;
+  if (!(period > 0)) return {points};
+  std::vector<std::vector<TPoint>> pieces;
+  size_t entry = 0;
+  double left = pattern[0];  // of the current entry
+  bool on = true;
+  if (!points.empty()) pieces.push_back({points.front()});
+  for (size_t i = 1; i < points.size(); ++i) {
+    TPoint from = points[i - 1];
+    const TPoint to = points[i];
+    double segment = std::hypot(to.X - from.X, to.Y - from.Y);
+    while (segment > left) {
+      const double t = left / segment;
+      from = {from.X + (to.X - from.X) * t, from.Y + (to.Y - from.Y) * t};
+      segment -= left;
+      if (on) pieces.back().push_back(from);
+      else pieces.push_back({from});
+      on = !on;
+      entry = (entry + 1) % pattern.size();
+      left = pattern[entry];
+    }
+    left -= segment;
+    if (on) pieces.back().push_back(to);
+  }
+  return pieces;
+}
 
 // Turns the records into Windows metafile records, keeping which objects
 // each handle stands for and the path being built.
@@ -89,6 +121,10 @@ class TConverter {
   void Bezier(const TRecord& record);
   void FillFigures();
   void StrokeFigures();
+  void FillOnly();
+  void StrokeOnly();
+  const std::vector<double>& PenDashes() const;
+  void PutPolyline(std::span<const TPoint> points);
   void ClipToFigures();
   void MakeNullObjects();
   void SelectSlot(int slot) { Put(kMetaSelectObject, {static_cast<uint16_t>(slot)}); }
@@ -101,6 +137,7 @@ class TConverter {
   int nullPen_ = -1, nullBrush_ = -1;
   size_t pathPoints_ = 0;
   int pen_ = -1, brush_ = -1;  // selected slots; -1 the defaults
+  std::map<int, std::vector<double>> penDashes_;  // slot → on, off, … in logical units
   std::vector<std::pair<int, int>> saved_;
   std::vector<TFigure> figures_;
   TPoint current_;
@@ -138,10 +175,19 @@ void TConverter::MakeNullObjects() {
   Put(kMetaCreateBrushIndirect, {kBrushNull, 0, 0, 0});
 }
 
+// A pen of the user's own dashes becomes a solid pen: the Windows metafile
+// has no such style, and its stock dashes are drawn solid on pens wider
+// than a pixel. The dashes themselves are written when the pen strokes.
 void TConverter::CreatePen(const TRecord& record) {
   const uint32_t style = record.U32(28), color = record.U32(40);
   uint16_t kind = static_cast<uint16_t>(style & 0xF);
-  if (kind == emf::kPenUserStyle) kind = kPenDash;
+  std::vector<double> dashes;
+  if (kind == emf::kPenUserStyle) {
+    kind = kPenSolid;
+    const uint32_t count = record.U32(48);
+    if (count > (record.Data.size() - 52) / 4) throw EInvalidGraphic("Invalid metafile record");
+    for (uint32_t i = 0; i < count; ++i) dashes.push_back(record.U32(52 + 4 * i));
+  }
   const uint16_t ends = static_cast<uint16_t>(style & 0xFF00);
   Delete(record.U32(8));
   const int slot = NewSlot();
@@ -149,6 +195,7 @@ void TConverter::CreatePen(const TRecord& record) {
   Put(kMetaCreatePenIndirect,
       {static_cast<uint16_t>(kind | ends), width, 0, static_cast<uint16_t>(color), static_cast<uint16_t>(color >> 16)});
   objects_[record.U32(8)] = {slot, TKind::Pen};
+  penDashes_[slot] = std::move(dashes);
 }
 
 void TConverter::CreateBrush(const TRecord& record) {
@@ -178,6 +225,7 @@ void TConverter::Delete(uint32_t handle) {
   if (found == objects_.end()) return;
   Put(kMetaDeleteObject, {static_cast<uint16_t>(found->second.Slot)});
   slots_[found->second.Slot] = false;
+  penDashes_.erase(found->second.Slot);
   objects_.erase(found);
 }
 
@@ -230,22 +278,49 @@ void TConverter::FillFigures() {
   Add(std::move(record));
 }
 
+void TConverter::PutPolyline(std::span<const TPoint> points) {
+  if (points.size() < 2) return;
+  points = points.first(std::min(points.size(), kMaxPolygonPoints));
+  std::vector<uint8_t> record;
+  PutLE32(record, 4 + 2 * static_cast<uint32_t>(points.size()));
+  PutLE16(record, kMetaPolyline);
+  PutLE16(record, static_cast<uint32_t>(points.size()));
+  for (const TPoint& p : points) {
+    PutLE16(record, Scaled(p.X));
+    PutLE16(record, Scaled(p.Y));
+  }
+  Add(std::move(record));
+}
+
+const std::vector<double>& TConverter::PenDashes() const {
+  static const std::vector<double> kSolid;
+  const auto found = penDashes_.find(pen_);
+  return found == penDashes_.end() ? kSolid : found->second;
+}
+
 void TConverter::StrokeFigures() {
+  const std::vector<double>& dashes = PenDashes();
   for (const TFigure& figure : figures_) {
     std::vector<TPoint> points = figure.Points;
     if (figure.Closed && !points.empty()) points.push_back(points.front());
-    if (points.size() < 2) continue;
-    points.resize(std::min(points.size(), kMaxPolygonPoints));
-    std::vector<uint8_t> record;
-    PutLE32(record, 4 + 2 * static_cast<uint32_t>(points.size()));
-    PutLE16(record, kMetaPolyline);
-    PutLE16(record, static_cast<uint32_t>(points.size()));
-    for (const TPoint& p : points) {
-      PutLE16(record, Scaled(p.X));
-      PutLE16(record, Scaled(p.Y));
-    }
-    Add(std::move(record));
+    if (dashes.empty()) PutPolyline(points);
+    else
+      for (const std::vector<TPoint>& dash : DashPieces(points, dashes)) PutPolyline(dash);
   }
+}
+
+void TConverter::FillOnly() {
+  MakeNullObjects();
+  SelectSlot(nullPen_);
+  FillFigures();
+  if (pen_ >= 0) SelectSlot(pen_);
+}
+
+void TConverter::StrokeOnly() {
+  MakeNullObjects();
+  SelectSlot(nullBrush_);
+  StrokeFigures();
+  if (brush_ >= 0) SelectSlot(brush_);
 }
 
 void TConverter::ClipToFigures() {
@@ -292,19 +367,17 @@ void TConverter::Convert(const TRecord& record) {
         figures_.push_back({{current_}, false});
       }
       break;
-    case TRecordType::FillPath:
-      MakeNullObjects();
-      SelectSlot(nullPen_);
-      FillFigures();
-      if (pen_ >= 0) SelectSlot(pen_);
+    case TRecordType::FillPath: FillOnly(); break;
+    case TRecordType::StrokePath: StrokeOnly(); break;
+    case TRecordType::StrokeAndFillPath:
+      // A polygon's outline is drawn by a solid pen only.
+      if (PenDashes().empty()) {
+        FillFigures();
+      } else {
+        FillOnly();
+        StrokeOnly();
+      }
       break;
-    case TRecordType::StrokePath:
-      MakeNullObjects();
-      SelectSlot(nullBrush_);
-      StrokeFigures();
-      if (brush_ >= 0) SelectSlot(brush_);
-      break;
-    case TRecordType::StrokeAndFillPath: FillFigures(); break;
     case TRecordType::SelectClipPath: ClipToFigures(); break;
     case TRecordType::StretchDIBits: PutStretchDIB(record); break;
     default: break;

@@ -194,6 +194,24 @@ TEST(MetafileCanvas, HeaderFrameAndBoundsGiveThePageAtTheResolution) {
   EXPECT_EQ(loaded.RecordCount(), metafile.RecordCount());
 }
 
+// The records of a placeable Windows metafile: function and offset.
+struct TWmfRecord {
+  uint16_t Function;
+  size_t At;
+};
+
+std::vector<TWmfRecord> WmfRecords(const std::vector<uint8_t>& wmf) {
+  std::vector<TWmfRecord> records;
+  for (size_t at = 22 + 18; at + 6 <= wmf.size();) {
+    const uint32_t words = GetLE32(wmf, at);
+    EXPECT_GE(words, 3u);
+    if (words < 3) break;
+    records.push_back({GetLE16(wmf, at + 4), at});
+    at += words * 2;
+  }
+  return records;
+}
+
 // The Windows form of a filled and stroked path: the fill a polygon under
 // a null pen, the stroke a polyline under a null brush, the curve
 // flattened, the clip the rectangle around its path.
@@ -226,20 +244,61 @@ TEST(MetafileCanvas, WindowsFormTurnsPathsIntoPolygonsAndClipsIntoRectangles) {
   EXPECT_EQ(GetLE16(wmf, 14), static_cast<uint32_t>(ScreenPixelsPerInch() * kUnits));
   std::vector<uint16_t> functions;
   size_t polygonPoints = 0, clipLeft = 0;
-  for (size_t at = 22 + 18; at + 6 <= wmf.size();) {
-    const uint32_t words = GetLE32(wmf, at);
-    ASSERT_GE(words, 3u);
-    const uint16_t function = GetLE16(wmf, at + 4);
+  for (const auto [function, at] : WmfRecords(wmf)) {
     functions.push_back(function);
     if (function == 0x0538) polygonPoints = GetLE16(wmf, at + 8);
     if (function == 0x0416) clipLeft = GetLE16(wmf, at + 12);
-    at += words * 2;
   }
   EXPECT_EQ(polygonPoints, 2u + 8u) << "start, line, eight steps of the curve";
   EXPECT_EQ(clipLeft, 10u * kUnits);
   const std::vector<uint16_t> painting(functions.end() - 8, functions.end());
   EXPECT_EQ(painting, (std::vector<uint16_t>{0x0416, 0x0538, 0x02FA, 0x02FC, 0x012D, 0x0325, 0x012D, 0x0000}))
       << "clip rectangle, polygon, null pen and brush made, null brush, polyline, brush again, end";
+}
+
+// The Windows metafile has no pen of the user's own dashes, and draws its
+// stock dashes solid on a wide pen: a dashed stroke is written as its
+// dashes, each a polyline under a solid pen, a dash round a corner keeping
+// the corner. Stroked and filled, the fill goes under a null pen first.
+TEST(MetafileCanvas, WindowsFormWritesEachDashOfADashedStroke) {
+  for (const bool filled : {false, true}) {
+    SCOPED_TRACE(filled ? "stroked and filled" : "stroked");
+    TMetafile metafile(40, 20);
+    {
+      TMetafileCanvas dc(metafile);
+      TMetafilePen pen;
+      pen.Width = 2;
+      pen.Dashes = {4, 2};
+      dc.SetPen(pen);
+      dc.SetBrush(0x00FF00);
+      dc.BeginPath();
+      dc.MoveTo(0, 0);
+      dc.LineTo(20, 0);
+      dc.LineTo(20, 9);
+      dc.EndPath();
+      if (filled) dc.StrokeAndFillPath();
+      else dc.StrokePath();
+    }
+    metafile.SetEnhanced(false);
+    const std::vector<uint8_t> wmf = metafile.SaveToBytes();
+    std::vector<std::vector<std::pair<int, int>>> dashes;
+    std::vector<uint16_t> penStyles;
+    int polygons = 0;
+    for (const auto [function, at] : WmfRecords(wmf)) {
+      if (function == 0x02FA) penStyles.push_back(GetLE16(wmf, at + 6) & 0xF);
+      polygons += function == 0x0538;
+      if (function != 0x0325) continue;
+      dashes.emplace_back();
+      for (size_t i = 0; i < GetLE16(wmf, at + 6); ++i)
+        dashes.back().emplace_back(int16_t(GetLE16(wmf, at + 8 + 4 * i)) / kUnits,
+                                   int16_t(GetLE16(wmf, at + 10 + 4 * i)) / kUnits);
+    }
+    const std::vector<std::vector<std::pair<int, int>>> expected = {
+        {{0, 0}, {4, 0}}, {{6, 0}, {10, 0}}, {{12, 0}, {16, 0}}, {{18, 0}, {20, 0}, {20, 2}}, {{20, 4}, {20, 8}}};
+    EXPECT_EQ(dashes, expected);
+    EXPECT_EQ(penStyles.front(), 0) << "the dashed pen made solid";
+    EXPECT_EQ(polygons, filled ? 1 : 0);
+  }
 }
 
 }  // namespace
