@@ -22,7 +22,7 @@ constexpr uint8_t kPathId = 0, kPenId = 1, kImageId = 2, kClipPathId = 3;
 constexpr uint32_t kReferenceIsDisplay = 1;
 constexpr uint16_t kUnitPixel = 2;
 constexpr uint32_t kPenDataStartCap = 0x02, kPenDataEndCap = 0x04, kPenDataJoin = 0x08, kPenDataMiterLimit = 0x10,
-                   kPenDataLineStyle = 0x20, kPenDataDashOffset = 0x80, kPenDataDashes = 0x100;
+                   kPenDataLineStyle = 0x20, kPenDataDashCap = 0x40, kPenDataDashOffset = 0x80, kPenDataDashes = 0x100;
 constexpr uint32_t kLineStyleCustom = 5;
 constexpr uint32_t kImageTypeBitmap = 1, kBitmapCompressed = 1;
 constexpr uint32_t kPixelFormat32bppArgb = 0x0026200A;
@@ -40,7 +40,7 @@ std::vector<uint8_t> PenData(const TGpPen& pen) {
   PutLE32(data, emfplus::kGraphicsVersion);
   PutLE32(data, 0);  // no type
   uint32_t flags = kPenDataStartCap | kPenDataEndCap | kPenDataJoin | kPenDataMiterLimit;
-  if (!pen.DashArray.empty()) flags |= kPenDataLineStyle | kPenDataDashOffset | kPenDataDashes;
+  if (!pen.DashArray.empty()) flags |= kPenDataLineStyle | kPenDataDashCap | kPenDataDashOffset | kPenDataDashes;
   PutLE32(data, flags);
   PutLE32(data, kUnitPixel);
   PutFloat(data, pen.Width);
@@ -50,6 +50,9 @@ std::vector<uint8_t> PenData(const TGpPen& pen) {
   PutFloat(data, pen.MiterLimit);
   if (!pen.DashArray.empty()) {
     PutLE32(data, kLineStyleCustom);
+    // Each dash ends as the stroke does (a reader's default is flat ends);
+    // a dash has no square end.
+    PutLE32(data, static_cast<uint32_t>(pen.StartCap == TGpLineCap::Round ? TGpLineCap::Round : TGpLineCap::Flat));
     PutFloat(data, pen.DashOffset);
     PutLE32(data, static_cast<uint32_t>(pen.DashArray.size()));
     for (const float dash : pen.DashArray) PutFloat(data, dash);

@@ -362,7 +362,8 @@ std::vector<TEmfPlusRecord> EmfPlusRecords(const std::string& file) {
 
 // Kind 7's picture: an EMF+ only metafile of the frame whose records are
 // the drawing calls: the path as an object, then its fill in its colour;
-// a dashed stroke with its pen; the clip it set; the picture it drew.
+// a dashed stroke with its pen, each dash ending round as the stroke does;
+// the clip it set; the picture it drew.
 TEST(PdxPicasso, MetafileStreamRecordsTheDrawingAsEmfPlus) {
   TMemoryStream stream;
   {
@@ -374,6 +375,7 @@ TEST(PdxPicasso, MetafileStreamRecordsTheDrawingAsEmfPlus) {
     p.Fill();
     p.SetDash({2, 1}, 0);
     p.SetLineWidth(2);
+    p.SetLineCap(TPdxLineCap::Round);
     p.SetClipRule(TPdxFillRule::NonZero);
     Rectangle(p, 0, 0, 5, 3);
     p.Stroke();
@@ -399,6 +401,8 @@ TEST(PdxPicasso, MetafileStreamRecordsTheDrawingAsEmfPlus) {
   EXPECT_EQ(GetLE32(records[4].Data, 0), 0xFFFF0000u) << "opaque red";
   EXPECT_EQ(records[6].Flags >> 8, 2) << "a pen object";
   EXPECT_NE(GetLE32(records[6].Data, 8) & 0x100, 0u) << "with dashes";
+  ASSERT_NE(GetLE32(records[6].Data, 8) & 0x40, 0u) << "and their ends";
+  EXPECT_EQ(GetLE32(records[6].Data, 40), 2u) << "round: after width, caps, join, miter limit and line style";
   EXPECT_EQ(records[9].Flags >> 8, 1) << "intersected";
   EXPECT_EQ(records[10].Flags >> 8, 5) << "an image object";
   EXPECT_EQ(GetLE32(records[11].Data, 24), 3u) << "three points";

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "ByteOrder.h"
@@ -122,26 +123,43 @@ std::string GradientHex() {
   return hex;
 }
 
+// Rows of a page picture.
+struct TBand {
+  int top = 0, rows = 0;
+};
+
+orvtest::RgbImage Rows(const orvtest::RgbImage& image, TBand band) {
+  const auto row = [&](int y) { return image.rgb.begin() + static_cast<ptrdiff_t>(y) * image.width * 3; };
+  const int end = std::min(band.top + band.rows, image.height);
+  if (band.top >= end) return {};
+  return {image.width, end - band.top, std::vector<uint8_t>(row(band.top), row(end))};
+}
+
+// The peers' share of far pixels. A band of thin dashes is mostly edges,
+// whose mean error says little; a solid line there is 3% far.
+constexpr double kMaxDashesFarShare = 0.005;
+
 struct TPage {
   const char* name;
   std::string pdf;
   bool pictures;
+  TBand dashedLine;  // compared on its own: the page's few pixels of dashes
 };
 
 std::vector<TPage> Pages() {
   return {
-      {"vector", orvtest::PagePdf("/MediaBox [0 0 300 200] /Resources << >>", VectorContent()), false},
+      {"vector", orvtest::PagePdf("/MediaBox [0 0 300 200] /Resources << >>", VectorContent()), false, {8, 11}},
       {"text",
        orvtest::PagePdf("/MediaBox [0 0 300 120] /Resources << /Font << /F 5 0 R >> >>",
                         "BT /F 28 Tf 10 70 Td (Metafile Ag) Tj 0 -40 Td 0 0 1 rg (text page) Tj ET",
                         "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"),
-       false},
+       false, {}},
       {"picture",
        orvtest::PagePdf("/MediaBox [0 0 200 150] /Resources << >>",
                         "0 0 1 rg 10 10 180 20 re f q 120 0 0 79.5 40 50 cm BI /W 160 /H 106 /CS /RGB /BPC 8 /F "
                         "/AHx ID\n" +
                             GradientHex() + "> EI Q"),
-       true},
+       true, {}},
   };
 }
 
@@ -175,6 +193,7 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
   struct TFile {
     fs::path document;
     orvtest::RgbImage reference;
+    TBand dashedLine;
   };
   std::vector<TFile> files;
   for (const TPage& page : Pages()) {
@@ -195,8 +214,17 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
     EXPECT_EQ(gdi.clips > 0, stem == "vector") << "clip paths where the page clips";
     ASSERT_GE(wmf.size(), 22u);
     EXPECT_EQ(orv::GetLE32(std::span(reinterpret_cast<const uint8_t*>(wmf.data()), wmf.size()), 0), 0x9AC6CDD7u);
-    for (const auto& [name, bytes] : {std::pair{stem + "-emf", emf}, {stem + "-wmf", wmf}, {stem + "-plus", plus}})
-      files.push_back({OnPageOfItsOwn(dir / (name + ".fodg"), bytes, reference.width, reference.height), reference});
+    // The dashed line is held to the page's band of rows in the Windows
+    // metafile. LibreOffice (7.4) draws the enhanced metafile's pen of the
+    // user's own dashes solid (its stock-dashed pens it dashes), and the
+    // EMF+ dashes with flat ends whatever their cap; GDI and GDI+ draw
+    // both as recorded. Those two are compared as whole pages only.
+    for (const auto& [name, bytes, dashed] : {std::tuple{stem + "-emf", emf, TBand{}},
+                                              {stem + "-wmf", wmf, page.dashedLine},
+                                              {stem + "-plus", plus, TBand{}}}) {
+      const fs::path drawing = OnPageOfItsOwn(dir / (name + ".fodg"), bytes, reference.width, reference.height);
+      files.push_back({drawing, reference, dashed});
+    }
   }
   std::vector<fs::path> paths;
   for (const TFile& file : files) paths.push_back(file.document);
@@ -210,6 +238,12 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
               << files[i].reference.width << "x" << files[i].reference.height << ", MAE "
               << difference.meanAbsoluteError << ", far " << difference.farShareShifted << "\n";
     EXPECT_TRUE(orvtest::MatchesReference(difference));
+    if (files[i].dashedLine.rows == 0) continue;
+    const auto dashes =
+        orvtest::ComparePixels(Rows(back, files[i].dashedLine), Rows(files[i].reference, files[i].dashedLine));
+    std::cout << "  its dashed line: MAE " << dashes.meanAbsoluteError << ", far " << dashes.farShareShifted << "\n";
+    EXPECT_TRUE(dashes.sizesMatch);
+    EXPECT_LE(dashes.farShareShifted, kMaxDashesFarShare) << "the dashed line";
   }
 }
 
