@@ -59,8 +59,10 @@ struct TFigure {
 
 // The "on" pieces of a polyline under a dash pattern (on, off, … lengths,
 // repeated from the polyline's start); the whole polyline when the pattern
-// has no length.
-std::vector<std::vector<TPoint>> DashPieces(const std::vector<TPoint>& points, const std::vector<double>& pattern) {
+// has no length. A stroke's dashes share the path's point budget: tiny
+// dashes along a long path raise EInvalidGraphic.
+std::vector<std::vector<TPoint>> DashPieces(const std::vector<TPoint>& points, const std::vector<double>& pattern,
+                                            size_t& budget) {
   double period = 0;
   for (double length : pattern) period += length;
   if (!(period > 0)) return {points};
@@ -77,6 +79,7 @@ std::vector<std::vector<TPoint>> DashPieces(const std::vector<TPoint>& points, c
       const double t = left / segment;
       from = {from.X + (to.X - from.X) * t, from.Y + (to.Y - from.Y) * t};
       segment -= left;
+      if (budget-- == 0) throw EInvalidGraphic("Invalid metafile record");
       if (on) pieces.back().push_back(from);
       else pieces.push_back({from});
       on = !on;
@@ -300,12 +303,13 @@ const std::vector<double>& TConverter::PenDashes() const {
 
 void TConverter::StrokeFigures() {
   const std::vector<double>& dashes = PenDashes();
+  size_t budget = limits::kMaxMetafilePathPoints;
   for (const TFigure& figure : figures_) {
     std::vector<TPoint> points = figure.Points;
     if (figure.Closed && !points.empty()) points.push_back(points.front());
     if (dashes.empty()) PutPolyline(points);
     else
-      for (const std::vector<TPoint>& dash : DashPieces(points, dashes)) PutPolyline(dash);
+      for (const std::vector<TPoint>& dash : DashPieces(points, dashes, budget)) PutPolyline(dash);
   }
 }
 

@@ -7,6 +7,8 @@
 #include "Bitmap.h"
 #include "ByteOrder.h"
 #include "EmfRecords.h"
+#include "Graphic.h"
+#include "Limits.h"
 #include "Metafile.h"
 #include "Screen.h"
 
@@ -298,6 +300,32 @@ TEST(MetafileCanvas, WindowsFormWritesEachDashOfADashedStroke) {
     EXPECT_EQ(dashes, expected);
     EXPECT_EQ(penStyles.front(), 0) << "the dashed pen made solid";
     EXPECT_EQ(polygons, filled ? 1 : 0);
+  }
+}
+
+// Dashes of one logical unit along a path of few points: the dashes share
+// the path's point budget, so a stroke of more of them than a path may
+// have points raises, and one of fewer is written.
+TEST(MetafileCanvas, WindowsFormDashesStopAtThePathPointLimit) {
+  constexpr double kUnit = 1.0 / kUnits, kLength = 2000;  // within the form's 16 bits
+  const size_t dashEndsPerLength = static_cast<size_t>(kLength * kUnits);
+  for (const bool over : {false, true}) {
+    const size_t lengths = limits::kMaxMetafilePathPoints / dashEndsPerLength + (over ? 1 : -1);
+    TMetafile metafile(2010, 10);
+    {
+      TMetafileCanvas dc(metafile);
+      TMetafilePen pen;
+      pen.Dashes = {kUnit, kUnit};
+      dc.SetPen(pen);
+      dc.BeginPath();
+      dc.MoveTo(0, 5);
+      for (size_t i = 1; i <= lengths; ++i) dc.LineTo(i % 2 == 1 ? kLength : 0, 5);
+      dc.EndPath();
+      dc.StrokePath();
+    }
+    metafile.SetEnhanced(false);
+    if (over) EXPECT_THROW(metafile.SaveToBytes(), EInvalidGraphic);
+    else EXPECT_GT(metafile.SaveToBytes().size(), limits::kMaxMetafilePathPoints);
   }
 }
 
