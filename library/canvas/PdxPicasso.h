@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +8,8 @@
 #include "PdxCairo.h"
 #include "PdxGDIPlus.h"
 #include "PdxGenericCanvas.h"
+#include "PicassoDevice.h"
+#include "PicassoGdiPlusDevice.h"
 
 namespace orv {
 class TBitmap;
@@ -27,16 +28,9 @@ struct TGDIPlusSettings {
   uint8_t ImagePathModes = 0;  // images keep the path modes; clear: nearest neighbour
 };
 
-enum class TPicassoBackEnd : uint8_t { None = 0, GDI = 1, GDIPlus = 2, HTML5 = 3, Cairo = 4 };
-enum class TPdxFillRule : uint8_t { NonZero = 1, EvenOdd = 2 };
-enum class TPdxLineCap : int32_t { Butt = 0, Round = 1, Square = 2 };
-enum class TPdxLineJoin : int32_t { Miter = 0, Round = 1, Bevel = 2 };
-using TGPDashArray = std::vector<float>;
-// A saved clip; null when none was saved.
-using TPdxClipHandle = const TGpRegion*;
-
-// The canvas pages are rendered on, through one back end chosen once before
-// drawing. Drawing calls on the wrong back end do nothing; nothing throws.
+// The canvas pages are rendered on, through one device (back end) chosen
+// once before drawing. Calls a device has no use for do nothing; nothing
+// throws.
 class TPDFPicasso : public TPDFGenericCanvas {
  public:
   TPDFPicasso();
@@ -66,18 +60,18 @@ class TPDFPicasso : public TPDFGenericCanvas {
   // Draws on the caller's context (referenced, not taken over).
   void UseCairo(cairo_t* context, const std::wstring& libraryPath, bool paintWhite);
 
-  TPicassoBackEnd BackEnd() const { return backEnd_; }
+  TPicassoBackEnd BackEnd() const { return device_->BackEnd(); }
 
-  void SetFillColor(int32_t color) { fillColor_ = color; }
-  void SetStrokeColor(int32_t color) { strokeColor_ = color; }
-  void SetLineWidth(double width) { lineWidth_ = width; }
-  void SetLineCap(TPdxLineCap cap) { lineCap_ = cap; }
-  void SetLineJoin(TPdxLineJoin join) { lineJoin_ = join; }
-  void SetMiterLimit(double limit) { miterLimit_ = limit; }
+  void SetFillColor(int32_t color) { state_.FillColor = color; }
+  void SetStrokeColor(int32_t color) { state_.StrokeColor = color; }
+  void SetLineWidth(double width) { state_.LineWidth = width; }
+  void SetLineCap(TPdxLineCap cap) { state_.LineCap = cap; }
+  void SetLineJoin(TPdxLineJoin join) { state_.LineJoin = join; }
+  void SetMiterLimit(double limit) { state_.MiterLimit = limit; }
   // Dash lengths and phase are multiples of the line width.
   void SetDash(const TGPDashArray& dashes, double phase);
-  void SetFillOpacity(double opacity) { fillOpacity_ = opacity; }
-  void SetStrokeOpacity(double opacity) { strokeOpacity_ = opacity; }
+  void SetFillOpacity(double opacity) { state_.FillOpacity = opacity; }
+  void SetStrokeOpacity(double opacity) { state_.StrokeOpacity = opacity; }
   void SetFillRule(TPdxFillRule rule);
   // The next path ended also becomes a clip.
   void SetClipRule(TPdxFillRule rule);
@@ -120,62 +114,17 @@ class TPDFPicasso : public TPDFGenericCanvas {
   uint64_t NewGlyphScope() { return glyphMasks_->NewScope(); }
 
  private:
-  enum class TPaint : uint8_t { Stroke = 1, Fill = 2, FillAndStroke = 3 };
-
-  bool StartGDIPlus();
-  bool CreateGraphics();
-  void SetPathModes();
-  void SetImageModes();
-  void Paint(TPaint paint);
-  void PaintGDI(TPaint paint);
-  void PaintGDIMetafile(TPaint paint);
-  void PaintGDIPlus(TPaint paint);
-  void PaintCairo(TPaint paint);
-  void PaintHTML(TPaint paint);
-  void PadTwoPointPath();
-  void ApplyPendingClip();
-  void DrawLoaded(TStream& stream, bool useIcm, const std::function<void(const TGpImage&)>& draw);
-  void WriteHTML(const std::string& text);
+  bool StartGDIPlus(TGpToken& token);
   void SetCurrentPoint(double x, double y);
-  cairo_t* PathContext() const;
-  TGpArgb FillArgb() const;
-  TGpArgb StrokeArgb() const;
 
-  double x_ = 0, y_ = 0;
+  TPicassoState state_;
   TGDIPlusSettings settings_;
-  int32_t fillColor_ = 0, strokeColor_ = 0;
-  double lineWidth_ = 1;
-  TPdxLineCap lineCap_ = TPdxLineCap::Butt;
-  TPdxLineJoin lineJoin_ = TPdxLineJoin::Miter;
-  double miterLimit_ = 10;
-  TGPDashArray dashArray_;
-  double dashPhase_ = 0;
-  TPicassoBackEnd backEnd_ = TPicassoBackEnd::None;
-  TBitmap* canvas_ = nullptr;
-  double strokeOpacity_ = 1, fillOpacity_ = 1;
-  TPdxFillRule fillRule_ = TPdxFillRule::NonZero;
-  bool pendingClip_ = false;
-  bool clipChanged_ = true;
-  TPdxClipHandle savedRegion_ = nullptr;
-  bool metafileMode_ = false;
-  int metafileWidth_ = 0, metafileHeight_ = 0;
-  TStream* metafileStream_ = nullptr;
-  std::unique_ptr<TGpMetafile> metafile_;
-  TMetafileCanvas* metafileCanvas_ = nullptr;
-  bool deviceContextMode_ = false;
-  cairo_surface_t* deviceContext_ = nullptr;
-  TCairoSurface surface_;        // the canvas's pixels, or the metafile's
-  TCairoContext gdiContext_;     // GDI drawing on surface_
-  std::unique_ptr<TGpGraphics> graphics_;
-  TGpToken token_ = 0;
-  std::unique_ptr<TGpPath> path_;
+  // Where a GDI+ device will draw, set before UseGDIPlus.
+  TGpDrawTarget gdiPlusTarget_;
   TGlyphMaskCache ownGlyphMasks_;
   TGlyphMaskCache* glyphMasks_ = &ownGlyphMasks_;
-  std::vector<std::unique_ptr<TGpRegion>> clipRegions_;
   TGpClsid bmpEncoder_{}, pngEncoder_{};
-  TStream* htmlStream_ = nullptr;
-  std::unique_ptr<TCairoDLL> cairo_;
-  TCairoContext cairoContext_;
+  std::unique_ptr<TPicassoDevice> device_;
 };
 
 }  // namespace orv::pdx

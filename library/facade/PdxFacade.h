@@ -8,6 +8,7 @@
 
 #include "PdxDocument.h"
 #include "PdxPicasso.h"
+#include "PdxRenderer.h"
 
 namespace orv {
 class TStream;
@@ -67,7 +68,7 @@ class TPdxLibrary {
   TGDIPlusSettings RenderSettings;
   int32_t JPEGQuality = 75;
   double Scale = 1.0;
-  int32_t PageBoxIndex = 2;
+  TPDFPageBox PageBoxIndex = TPDFPageBox::CropBox;
 
  private:
   int32_t AddDocument(std::unique_ptr<TPDFDocument> document);

@@ -40,6 +40,16 @@ bool HasCanvasSurface(TPDFOutputKind kind) {
 // least one so that the picture is never empty.
 int MetafileSize(double size, double dpi) { return std::max(1, static_cast<int>(std::nearbyint(size * dpi / 72))); }
 
+}  // namespace
+
+std::string_view PageBoxName(TPDFPageBox box) {
+  const auto index = static_cast<int32_t>(box);
+  const bool known = index >= 1 && index <= 5;
+  return kBoxNames[known ? index - 1 : 1];
+}
+
+namespace {
+
 TPdxMatrix Translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
 TPdxMatrix Scaling(double x, double y) { return {x, 0, 0, y, 0, 0}; }
 
@@ -142,9 +152,7 @@ bool TPDFRenderer::GetPageBox(std::string_view name, TPdxBox& box) {
 }
 
 void TPDFRenderer::ReadBoxes(TPdxBox& box) {
-  const auto index = static_cast<int32_t>(PageBoxIndex);
-  const bool known = index >= 1 && index <= 5;
-  GetPageBox(kBoxNames[known ? index - 1 : 1], box);
+  GetPageBox(PageBoxName(PageBoxIndex), box);
   TPdxBox media;
   GetPageBox("MediaBox", media);
   box = {std::max(box.Llx, media.Llx), std::max(box.Lly, media.Lly), std::min(box.Urx, media.Urx),

@@ -51,6 +51,8 @@ enum class TPDFOutputKind : uint8_t {
 enum class TPDFFitMode : uint8_t { None = 0, FitToPaper = 1, ShrinkToPaper = 2 };
 
 enum class TPDFPageBox : int32_t { MediaBox = 1, CropBox = 2, BleedBox = 3, TrimBox = 4, ArtBox = 5 };
+// The box's key in a page dictionary; "CropBox" for a number outside 1..5.
+std::string_view PageBoxName(TPDFPageBox box);
 
 struct TPdxPoint {
   double X = 0;

@@ -12,9 +12,6 @@ namespace orv::pdx {
 
 class TPDFDictionary;
 
-// Page boxes by number: 1 MediaBox, 2 CropBox, 3 BleedBox, 4 TrimBox, 5 ArtBox.
-inline constexpr int32_t kCropBoxIndex = 2;
-
 // Where the page output dispatch has one page drawn.
 class TPdxPageRenderer {
  public:
@@ -38,7 +35,7 @@ class TPdxPageRenderer {
 
   TPDFDictionary* Page = nullptr;
   double DPI = 96;
-  int32_t PageBoxIndex = kCropBoxIndex;
+  TPDFPageBox PageBoxIndex = TPDFPageBox::CropBox;
   TGDIPlusSettings Settings;
   TGlyphMaskCache* GlyphMasks = nullptr;  // see TPDFRenderer
   // Kinds 7 and 9 write into OutputStream (not owned); the bitmap kind
@@ -54,7 +51,7 @@ struct TPdxPageSize {
   int Width = 0;
   int Height = 0;
 };
-TPdxPageSize PagePixelSize(TPDFDictionary& page, int32_t pageBoxIndex, double dpi);
+TPdxPageSize PagePixelSize(TPDFDictionary& page, TPDFPageBox pageBox, double dpi);
 
 // The page's content through a TPDFRenderer of the chosen kind, with a font
 // collection of its own. Raises for a bitmap page above the pixel budget,

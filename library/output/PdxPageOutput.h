@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PdxPicasso.h"
+#include "PdxRenderer.h"
 
 namespace orv {
 class TStream;
@@ -33,7 +34,7 @@ struct TPdxPageOutputRequest {
   double DPI = 96;
   uint8_t JPEGQuality = 75;
   TGDIPlusSettings Settings;
-  int32_t PageBoxIndex = 2;
+  TPDFPageBox PageBoxIndex = TPDFPageBox::CropBox;
   TGlyphMaskCache* GlyphMasks = nullptr;  // kept by the caller for the document's pages
 };
 

@@ -1,7 +1,6 @@
 #include "PdxPageRenderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -24,8 +23,6 @@ struct TBox {
   double Left = 0, Bottom = 0, Right = 612, Top = 792;
 };
 
-constexpr std::array<std::string_view, 5> kBoxNames = {"MediaBox", "CropBox", "BleedBox", "TrimBox", "ArtBox"};
-
 // The key in the dictionary or, when absent, in its /Parent chain.
 TPDFObject* InheritedValue(TPDFDictionary& page, std::string_view key) {
   std::set<const TPDFDictionary*> seen;
@@ -45,12 +42,12 @@ bool ReadBox(TPDFDictionary& page, std::string_view name, TBox& box) {
 
 // The named box with its fallbacks: CropBox to MediaBox, the others to the
 // CropBox and then the MediaBox.
-TBox PageBox(TPDFDictionary& page, int32_t pageBoxIndex) {
+TBox PageBox(TPDFDictionary& page, TPDFPageBox pageBox) {
   TBox box;
-  const bool known = pageBoxIndex >= 1 && pageBoxIndex <= static_cast<int32_t>(kBoxNames.size());
-  const std::string_view name = known ? kBoxNames[static_cast<size_t>(pageBoxIndex - 1)] : kBoxNames[1];
-  if (!ReadBox(page, name, box) && name != kBoxNames[0] && (name == kBoxNames[1] || !ReadBox(page, kBoxNames[1], box)))
-    ReadBox(page, kBoxNames[0], box);
+  const std::string_view name = PageBoxName(pageBox);
+  const std::string_view media = PageBoxName(TPDFPageBox::MediaBox), crop = PageBoxName(TPDFPageBox::CropBox);
+  if (!ReadBox(page, name, box) && name != media && (name == crop || !ReadBox(page, crop, box)))
+    ReadBox(page, media, box);
   return box;
 }
 
@@ -69,10 +66,10 @@ int PixelsOf(double points, double dpi) {
 
 }  // namespace
 
-TPdxPageSize PagePixelSize(TPDFDictionary& page, int32_t pageBoxIndex, double dpi) {
-  TBox box = PageBox(page, pageBoxIndex);
+TPdxPageSize PagePixelSize(TPDFDictionary& page, TPDFPageBox pageBox, double dpi) {
+  TBox box = PageBox(page, pageBox);
   TBox media;
-  ReadBox(page, kBoxNames[0], media);
+  ReadBox(page, PageBoxName(TPDFPageBox::MediaBox), media);
   double width = std::min(box.Right, media.Right) - std::max(box.Left, media.Left);
   double height = std::min(box.Top, media.Top) - std::max(box.Bottom, media.Bottom);
   if (width == 0) width = 1;
@@ -102,7 +99,7 @@ void TPdxContentPageRenderer::DrawPage() {
   renderer.GDIPlusSettings = Settings;
   renderer.GlyphMasks = GlyphMasks;
   renderer.DPI = DPI;
-  renderer.PageBoxIndex = static_cast<TPDFPageBox>(PageBoxIndex);
+  renderer.PageBoxIndex = PageBoxIndex;
   renderer.Page = Page;
   renderer.Kind = Kind;
   if (OutputStream && Kind == TPDFOutputKind::GDIPlusMetafile) renderer.SetMetafileStream(OutputStream);

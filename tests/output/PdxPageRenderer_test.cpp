@@ -13,31 +13,35 @@ namespace {
 TEST(PdxPageRenderer, PageSizeFollowsTheBoxRotationAndDpi) {
   struct Row {
     std::string page;
-    int32_t boxIndex;
+    TPDFPageBox box;
     double dpi;
     int width, height;
     const char* why;
   };
   const Row rows[] = {
-      {"<< /Type /Page >>", 2, 96, 816, 1056, "no box: US Letter"},
-      {"<< /Type /Page >>", 2, 100, 850, 1100, "no box at 100 DPI"},
-      {"<< /MediaBox [0 0 595.28 841.89] >>", 2, 72, 596, 842, "never rounded down"},
-      {"<< /MediaBox [0 0 595.28 841.89] >>", 2, 96, 794, 1123, "A4 at 96 DPI"},
-      {"<< /MediaBox [0 0 200 100] >>", 4, 72, 200, 100, "a TrimBox falls back to the MediaBox"},
-      {"<< /MediaBox [0 0 200 100] /CropBox [-50 -50 500 500] >>", 2, 72, 200, 100, "the CropBox is cut"},
-      {"<< /MediaBox [0 0 200 100] /CropBox [10 10 60 30] /ArtBox [0 0 20 20] >>", 5, 72, 20, 20, "ArtBox"},
-      {"<< /MediaBox [0 0 200 100] /Rotate 90 >>", 2, 72, 100, 200, "turned a quarter"},
-      {"<< /MediaBox [0 0 200 100] /Rotate -90 >>", 2, 72, 100, 200, "-90 is 270"},
-      {"<< /MediaBox [0 0 200 100] /Rotate 45 >>", 2, 72, 200, 100, "45 is 0"},
-      {"<< /MediaBox [0 0 200 (x) 100] >>", 2, 72, 816 * 3 / 4, 792, "a malformed box keeps the defaults"},
-      {"<< /MediaBox [0 0 0 0] >>", 2, 72, 1, 1, "an empty box is one pixel"},
-      {"<< /MediaBox [0 0 99999999999999 99999999999999] >>", 2, 72, INT32_MAX, INT32_MAX, "a huge box saturates"},
+      {"<< /Type /Page >>", TPDFPageBox::CropBox, 96, 816, 1056, "no box: US Letter"},
+      {"<< /Type /Page >>", TPDFPageBox::CropBox, 100, 850, 1100, "no box at 100 DPI"},
+      {"<< /MediaBox [0 0 595.28 841.89] >>", TPDFPageBox::CropBox, 72, 596, 842, "never rounded down"},
+      {"<< /MediaBox [0 0 595.28 841.89] >>", TPDFPageBox::CropBox, 96, 794, 1123, "A4 at 96 DPI"},
+      {"<< /MediaBox [0 0 200 100] >>", TPDFPageBox::TrimBox, 72, 200, 100, "a TrimBox falls back to the MediaBox"},
+      {"<< /MediaBox [0 0 200 100] /CropBox [-50 -50 500 500] >>",
+       TPDFPageBox::CropBox, 72, 200, 100, "the CropBox is cut"},
+      {"<< /MediaBox [0 0 200 100] /CropBox [10 10 60 30] /ArtBox [0 0 20 20] >>",
+       TPDFPageBox::ArtBox, 72, 20, 20, "ArtBox"},
+      {"<< /MediaBox [0 0 200 100] /Rotate 90 >>", TPDFPageBox::CropBox, 72, 100, 200, "turned a quarter"},
+      {"<< /MediaBox [0 0 200 100] /Rotate -90 >>", TPDFPageBox::CropBox, 72, 100, 200, "-90 is 270"},
+      {"<< /MediaBox [0 0 200 100] /Rotate 45 >>", TPDFPageBox::CropBox, 72, 200, 100, "45 is 0"},
+      {"<< /MediaBox [0 0 200 (x) 100] >>",
+       TPDFPageBox::CropBox, 72, 816 * 3 / 4, 792, "a malformed box keeps the defaults"},
+      {"<< /MediaBox [0 0 0 0] >>", TPDFPageBox::CropBox, 72, 1, 1, "an empty box is one pixel"},
+      {"<< /MediaBox [0 0 99999999999999 99999999999999] >>",
+       TPDFPageBox::CropBox, 72, INT32_MAX, INT32_MAX, "a huge box saturates"},
   };
   for (const Row& row : rows) {
     TPDFStructure structure;
     auto* page = PdxCast<TPDFDictionary>(structure.StringToObject(row.page));
     ASSERT_NE(page, nullptr) << row.why;
-    const TPdxPageSize size = PagePixelSize(*page, row.boxIndex, row.dpi);
+    const TPdxPageSize size = PagePixelSize(*page, row.box, row.dpi);
     EXPECT_EQ(size.Width, row.width) << row.why;
     EXPECT_EQ(size.Height, row.height) << row.why;
   }
@@ -49,7 +53,7 @@ TEST(PdxPageRenderer, BoxesAndRotationAreInheritedThroughParents) {
   auto* page = PdxCast<TPDFDictionary>(structure.StringToObject("<< /Type /Page >>"));
   page->SetValue("Parent", parent);
   parent->SetValue("Parent", page);  // a loop ends the walk
-  const TPdxPageSize size = PagePixelSize(*page, kCropBoxIndex, 72);
+  const TPdxPageSize size = PagePixelSize(*page, TPDFPageBox::CropBox, 72);
   EXPECT_EQ(size.Width, 200);
   EXPECT_EQ(size.Height, 300);
 }
