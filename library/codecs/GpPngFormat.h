@@ -51,4 +51,22 @@ uint64_t PngRowBytes(uint64_t width, uint64_t bitsPerPixel);
 // Filtered bytes (with the filter byte of each row) all passes take.
 uint64_t PngFilteredSize(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced);
 
+// What a row the inflated data is too short for becomes: the end of its
+// pass (a later, narrower pass may still find its rows), or a row of 0xFF
+// bytes, as is every row after it.
+enum class TPngShortRows { EndPass, FillWhite };
+
+// One unfiltered row: its pass, its row in the image and its columns.
+struct TPngRow {
+  const TPngPass& Pass;
+  uint64_t Y;
+  uint64_t Columns;
+  std::span<const uint8_t> Samples;
+};
+
+// Undoes the row filters of the inflated data, pass by pass, and hands each
+// row to place.
+void UnfilterPngRows(std::string_view raw, uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced,
+                     TPngShortRows shortRows, const std::function<void(const TPngRow&)>& place);
+
 }  // namespace orv::pdx
