@@ -28,23 +28,24 @@ constexpr double kInchesPerMetre = 0.0254;
 int Channels(TColorType type) { return PngChannels(static_cast<uint8_t>(type)); }
 
 bool ReadHeader(std::string_view body, THeader& h) {
-  if (body.size() < 13) return false;
-  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  h.width = ReadPngBE32(p);
-  h.height = ReadPngBE32(p + 4);
-  h.depth = p[8];
-  h.type = static_cast<TColorType>(p[9]);
-  h.interlaced = p[12] == 1;
-  return p[10] == 0 && p[11] == 0 && p[12] <= 1 && PngDepthFits(p[9], p[8]) && GpPixelsFit(h.width, h.height);
+  const TPngHeader read = ReadPngHeader(body);
+  if (!read.Read) return false;
+  h.width = read.Width;
+  h.height = read.Height;
+  h.depth = read.BitDepth;
+  h.type = static_cast<TColorType>(read.ColorType);
+  h.interlaced = read.InterlaceMethod == 1;
+  return read.CompressionMethod == 0 && read.FilterMethod == 0 && read.InterlaceMethod <= 1 &&
+         PngDepthFits(read.ColorType, read.BitDepth) && GpPixelsFit(h.width, h.height);
 }
 
+// Only a resolution in pixels a metre is taken; an aspect ratio alone
+// leaves the picture at 96 DPI.
 void ReadResolution(std::string_view body, TChunks& chunks) {
-  if (body.size() < 9 || body[8] != 1) return;
-  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  const uint32_t x = ReadPngBE32(p), y = ReadPngBE32(p + 4);
-  if (x == 0 || y == 0) return;
-  chunks.dpiX = x * kInchesPerMetre;
-  chunks.dpiY = y * kInchesPerMetre;
+  const TPngResolution read = ReadPngResolution(body);
+  if (!read.Read || read.Unit != 1 || read.X == 0 || read.Y == 0) return;
+  chunks.dpiX = read.X * kInchesPerMetre;
+  chunks.dpiY = read.Y * kInchesPerMetre;
 }
 
 // Walks the chunks; false without a good header. Data after a damaged

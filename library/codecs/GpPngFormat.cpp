@@ -50,6 +50,20 @@ bool WalkPngChunks(std::span<const uint8_t> file, const std::function<bool(const
   return true;
 }
 
+TPngHeader ReadPngHeader(std::string_view body) {
+  constexpr size_t kHeaderBytes = 13;
+  if (body.size() < kHeaderBytes) return {};
+  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+  return {ReadPngBE32(p), ReadPngBE32(p + 4), p[8], p[9], p[10], p[11], p[12], true};
+}
+
+TPngResolution ReadPngResolution(std::string_view body) {
+  constexpr size_t kResolutionBytes = 9;
+  if (body.size() < kResolutionBytes) return {};
+  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+  return {ReadPngBE32(p), ReadPngBE32(p + 4), p[8], true};
+}
+
 std::span<const TPngPass> PngPasses(bool interlaced) {
   return interlaced ? std::span<const TPngPass>(kAdam7Passes) : std::span<const TPngPass>(kPngWholeImage);
 }

@@ -30,6 +30,22 @@ struct TPngChunk {
 // CRC is cut off is the last visited. False when the signature is wrong.
 bool WalkPngChunks(std::span<const uint8_t> file, const std::function<bool(const TPngChunk&)>& visit);
 
+// The IHDR fields as stored; Read is false for a body shorter than 13 bytes.
+struct TPngHeader {
+  uint32_t Width = 0, Height = 0;
+  uint8_t BitDepth = 0, ColorType = 0, CompressionMethod = 0, FilterMethod = 0, InterlaceMethod = 0;
+  bool Read = false;
+};
+TPngHeader ReadPngHeader(std::string_view body);
+
+// The pHYs fields as stored; Read is false for a body shorter than 9 bytes.
+struct TPngResolution {
+  uint32_t X = 0, Y = 0;
+  uint8_t Unit = 0;  // 1: pixels a metre; 0: an aspect ratio only
+  bool Read = false;
+};
+TPngResolution ReadPngResolution(std::string_view body);
+
 // One interlace pass: first column and row, steps between them.
 struct TPngPass {
   int X0, Y0, DX, DY;

@@ -24,8 +24,6 @@ constexpr int64_t kPerMetreScale = 10000;
 constexpr std::string_view kProfileName("VODIduvuzo\0", 11);
 constexpr size_t kProfileSpaceAt = 16;  // the data colour space of an ICC header
 constexpr std::string_view kRgbProfileSpace = "RGB ";
-constexpr size_t kHeaderBytes = 13;
-constexpr size_t kResolutionBytes = 9;
 
 void WriteBytes(TStream& stream, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -159,8 +157,7 @@ void TPNGReader::LoadFromStream(TMemoryStream& stream) {
     first = false;
     if (chunk.Type == "IEND") return false;
     if (chunk.Type == "IHDR") {
-      if (chunk.Body.size() < kHeaderBytes) return false;
-      ReadHeader(chunk.Body);
+      if (!ReadHeader(chunk.Body)) return false;
     } else if (chunk.Type == "PLTE") {
       PalettePosition = at(chunk.Start + 8);
       Palette = chunk.Body;
@@ -182,24 +179,27 @@ void TPNGReader::LoadFromStream(TMemoryStream& stream) {
     Decode();
 }
 
-void TPNGReader::ReadHeader(std::string_view body) {
-  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  Width = ReadPngBE32(p);
-  Height = ReadPngBE32(p + 4);
-  BitDepth = p[8];
-  ColorType = p[9];
-  CompressionMethod = p[10];
-  FilterMethod = p[11];
-  InterlaceMethod = p[12];
+bool TPNGReader::ReadHeader(std::string_view body) {
+  const TPngHeader read = ReadPngHeader(body);
+  if (!read.Read) return false;
+  Width = read.Width;
+  Height = read.Height;
+  BitDepth = read.BitDepth;
+  ColorType = read.ColorType;
+  CompressionMethod = read.CompressionMethod;
+  FilterMethod = read.FilterMethod;
+  InterlaceMethod = read.InterlaceMethod;
+  return true;
 }
 
+// Any unit is taken: without one the ratio keeps X at 96 DPI.
 void TPNGReader::ReadResolution(std::string_view body) {
-  if (body.size() < kResolutionBytes) return;
-  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  uint64_t x = ReadPngBE32(p), y = ReadPngBE32(p + 4);
+  const TPngResolution read = ReadPngResolution(body);
+  if (!read.Read) return;
+  uint64_t x = read.X, y = read.Y;
   if (x == 0 || y == 0) {
     x = y = kDefaultDpi;
-  } else if (p[8] == kUnitMetre) {
+  } else if (read.Unit == kUnitMetre) {
     x = x * kMicronsPerInchTimes100 / kPerMetreScale;
     y = y * kMicronsPerInchTimes100 / kPerMetreScale;
   } else {

@@ -89,7 +89,7 @@ class TPNGReader {
   uint32_t FirstIdatPosition = 0;     // the first IDAT chunk's length field
 
  private:
-  void ReadHeader(std::string_view body);
+  bool ReadHeader(std::string_view body);
   void ReadResolution(std::string_view body);
   void Decode();
 };
