@@ -1,4 +1,4 @@
-// links: orv_canvas
+// links: orv_codecs
 // Feeds arbitrary bytes to the PNG reader; a picture that decodes must come
 // back unchanged from its own encoding.
 #include <cstddef>

@@ -1,4 +1,4 @@
-// links: orv_canvas
+// links: orv_codecs
 // Feeds arbitrary bytes to the TIFF reader: damage must come back as no
 // picture, never as a fault.
 #include <cstddef>

@@ -1,4 +1,4 @@
-// links: orv_images
+// links: orv_codecs
 // The pro engine's fax decoder over arbitrary data: the first four bytes pick
 // the coding, the geometry, the fill order and byte alignment. Every coding
 // must end (no hang) within the caller's buffer.

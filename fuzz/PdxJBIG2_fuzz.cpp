@@ -1,4 +1,4 @@
-// links: orv_images
+// links: orv_codecs
 // The pro engine's JBIG2 decoder over arbitrary segment data; when the first
 // byte is odd the second gives the length of a globals part in front. It may
 // answer false or raise its own error, never crash or hang, and a page it

@@ -1,4 +1,4 @@
-// links: orv_images
+// links: orv_codecs
 // The pro engine's JPEG 2000 bitmap over arbitrary data: a picture within the
 // image limits or EJpeg2000Error, and the stream left within its bounds.
 #include <cstddef>

@@ -1,8 +1,6 @@
 // The image decoder's drawing: the picture encoded once (BMP, PNG with the
 // mask as alpha, or a two-colour PNG for a stencil) and mapped onto three
 // corners by the canvas.
-#include <zlib.h>
-
 #include <algorithm>
 #include <exception>
 
@@ -21,15 +19,6 @@ constexpr int kBgr = 3;
 constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 constexpr size_t kChunkHeader = 8;  // length and type
-constexpr size_t kChunkCrc = 4;
-
-uint32_t ReadBigEndian32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-void WriteBigEndian32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
 
 bool SampleBit(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
   return (bitmap.Pixels[static_cast<size_t>(y * bitmap.Stride + x / 8)] >> (7 - x % 8)) & 1;
@@ -76,36 +65,25 @@ std::string MaskedPng(const TPDFSampleBitmap& image, const TPDFSampleBitmap& mas
   return EncodePng(pixels, TDeflateEffort::Stored);
 }
 
-struct TPngChunk {
+// Where a chunk lies, kept apart from its bytes so that the file can change.
+struct TChunkPlace {
   size_t Start = 0;  // of the length field
-  uint32_t Length = 0;
-  std::string_view Type;
+  size_t Length = 0;
+  std::string Type;
 };
 
-std::vector<TPngChunk> PngChunks(std::string_view png) {
-  std::vector<TPngChunk> chunks;
-  for (size_t at = kPngSignature.size(); at + kChunkHeader + kChunkCrc <= png.size();) {
-    const uint32_t length = ReadBigEndian32(reinterpret_cast<const uint8_t*>(png.data()) + at);
-    if (length > png.size() - at - kChunkHeader - kChunkCrc) break;
-    chunks.push_back({at, length, png.substr(at + 4, 4)});
-    at += kChunkHeader + length + kChunkCrc;
-  }
+std::vector<TChunkPlace> PngChunks(std::string_view png) {
+  std::vector<TChunkPlace> chunks;
+  WalkPngChunks({reinterpret_cast<const uint8_t*>(png.data()), png.size()}, [&](const TPngChunk& chunk) {
+    chunks.push_back({chunk.Start, chunk.Body.size(), std::string(chunk.Type)});
+    return true;
+  });
   return chunks;
 }
 
-void PutCrc(std::string& png, const TPngChunk& chunk) {
-  const auto* type = reinterpret_cast<const Bytef*>(png.data() + chunk.Start + 4);
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, type, 4 + chunk.Length));
-  WriteBigEndian32(reinterpret_cast<uint8_t*>(png.data() + chunk.Start + kChunkHeader + chunk.Length), crc);
-}
-
-std::string TransparencyChunk(uint8_t alpha0, uint8_t alpha1) {
-  std::string chunk("\0\0\0\x02tRNS", 8);
-  chunk += static_cast<char>(alpha0);
-  chunk += static_cast<char>(alpha1);
-  const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), 6));
-  chunk.resize(chunk.size() + kChunkCrc);
-  WriteBigEndian32(reinterpret_cast<uint8_t*>(chunk.data() + 10), crc);
+std::string Chunk(std::string_view type, std::string_view body) {
+  std::string chunk;
+  PutPngChunk(chunk, type, body);
   return chunk;
 }
 
@@ -113,20 +91,21 @@ std::string TransparencyChunk(uint8_t alpha0, uint8_t alpha1) {
 // the colour and the other entry transparent. A palette of other than two
 // entries is left as it is.
 std::string PaintStencil(std::string png, int32_t color) {
-  const std::vector<TPngChunk> chunks = PngChunks(png);
+  const std::vector<TChunkPlace> chunks = PngChunks(png);
   auto find = [&](std::string_view type) {
-    return std::find_if(chunks.begin(), chunks.end(), [&](const TPngChunk& c) { return c.Type == type; });
+    return std::find_if(chunks.begin(), chunks.end(), [&](const TChunkPlace& c) { return c.Type == type; });
   };
   const auto plte = find("PLTE");
   if (plte == chunks.end() || plte->Length != 2 * kBgr) return png;
-  char* entries = png.data() + plte->Start + kChunkHeader;
-  const bool firstPainted = std::any_of(entries, entries + kBgr, [](char c) { return c != 0; });
-  char* painted = firstPainted ? entries : entries + kBgr;
+  std::string entries = png.substr(plte->Start + kChunkHeader, plte->Length);
+  const bool firstPainted = std::any_of(entries.begin(), entries.begin() + kBgr, [](char c) { return c != 0; });
+  char* painted = entries.data() + (firstPainted ? 0 : kBgr);
   painted[0] = static_cast<char>(color & 0xFF);
   painted[1] = static_cast<char>(color >> 8 & 0xFF);
   painted[2] = static_cast<char>(color >> 16 & 0xFF);
-  PutCrc(png, *plte);
-  const std::string trns = firstPainted ? TransparencyChunk(255, 0) : TransparencyChunk(0, 255);
+  const std::string palette = Chunk("PLTE", entries);
+  png.replace(plte->Start, palette.size(), palette);
+  const std::string trns = Chunk("tRNS", firstPainted ? std::string("\xFF\x00", 2) : std::string("\x00\xFF", 2));
   const auto old = find("tRNS");
   const auto idat = find("IDAT");
   if (old != chunks.end() && old->Length == 2) png.replace(old->Start, trns.size(), trns);

@@ -5,6 +5,7 @@
 
 #include "Bitmap.h"
 #include "GpPixels.h"
+#include "GpPngCodec.h"
 #include "GpPngFormat.h"
 #include "PdxFlate.h"
 #include "Streams.h"
@@ -14,7 +15,6 @@ namespace orv::pdx {
 namespace {
 
 constexpr int kBgr = 3;
-constexpr uint8_t kColorTypeRgb = 2;
 constexpr uint8_t kColorTypeGreyAlpha = 4;
 constexpr uint8_t kColorTypeRgba = 6;
 constexpr uint8_t kUnitMetre = 1;
@@ -24,8 +24,6 @@ constexpr int64_t kPerMetreScale = 10000;
 constexpr std::string_view kProfileName("VODIduvuzo\0", 11);
 constexpr size_t kProfileSpaceAt = 16;  // the data colour space of an ICC header
 constexpr std::string_view kRgbProfileSpace = "RGB ";
-constexpr size_t kHeaderBytes = 13;
-constexpr size_t kResolutionBytes = 9;
 
 void WriteBytes(TStream& stream, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -105,22 +103,31 @@ uint8_t TPNGWriter::AlphaAt(int64_t x, int64_t y) const {
   return row[static_cast<size_t>(bitmap_.Width == maskWidth ? x : MaskCoordinate(x, bitmap_.Width, maskWidth))];
 }
 
-std::string TPNGWriter::ImageRows() const {
-  const int channels = hasAlpha_ ? 4 : 3;
-  std::string raw;
-  raw.reserve(static_cast<size_t>((bitmap_.Width * channels + 1) * bitmap_.Height));
+TGpPixels TPNGWriter::Pixels() const {
+  TGpPixels pixels;
+  pixels.Width = static_cast<int>(bitmap_.Width);
+  pixels.Height = static_cast<int>(bitmap_.Height);
+  pixels.Kind = hasAlpha_ ? TGpPixelKind::Argb : TGpPixelKind::Rgb;
+  pixels.Argb.reserve(static_cast<size_t>(bitmap_.Width * bitmap_.Height));
   for (int64_t y = 0; y < bitmap_.Height; ++y) {
-    raw.push_back(0);
     const uint8_t* row = bitmap_.Pixels.data() + y * bitmap_.Stride;
     for (int64_t x = 0; x < bitmap_.Width; ++x) {
       const uint8_t* pixel = row + x * kBgr;
-      raw.push_back(static_cast<char>(pixel[2]));
-      raw.push_back(static_cast<char>(pixel[1]));
-      raw.push_back(static_cast<char>(pixel[0]));
-      if (hasAlpha_) raw.push_back(static_cast<char>(AlphaAt(x, y)));
+      const uint32_t alpha = hasAlpha_ ? AlphaAt(x, y) : 0xFF;
+      pixels.Argb.push_back(alpha << 24 | uint32_t{pixel[2]} << 16 | uint32_t{pixel[1]} << 8 | pixel[0]);
     }
   }
-  return raw;
+  return pixels;
+}
+
+std::string TPNGWriter::ResolutionBody() const {
+  // The 1 is added even when the division is exact; DPI 0 says 1 pixel a metre.
+  const int64_t perMetre = int64_t{std::max(dpi_, 0)} * kPerMetreScale / kMicronsPerInchTimes100 + 1;
+  std::string resolution;
+  PutPngBE32(resolution, static_cast<uint32_t>(perMetre));
+  PutPngBE32(resolution, static_cast<uint32_t>(perMetre));
+  resolution.push_back(static_cast<char>(kUnitMetre));
+  return resolution;
 }
 
 void TPNGWriter::WriteChunk(std::string_view type, std::string_view data, TStream& stream) {
@@ -129,29 +136,12 @@ void TPNGWriter::WriteChunk(std::string_view type, std::string_view data, TStrea
   WriteBytes(stream, chunk);
 }
 
-void TPNGWriter::SaveToStream(TStream& stream) const {
-  WriteBytes(stream, kPngSignature);
-  std::string header;
-  PutPngBE32(header, static_cast<uint32_t>(bitmap_.Width));
-  PutPngBE32(header, static_cast<uint32_t>(bitmap_.Height));
-  header += {8, static_cast<char>(hasAlpha_ ? kColorTypeRgba : kColorTypeRgb), 0, 0, 0};
-  WriteChunk("IHDR", header, stream);
-  // The 1 is added even when the division is exact; DPI 0 says 1 pixel a metre.
-  const int64_t perMetre = int64_t{std::max(dpi_, 0)} * kPerMetreScale / kMicronsPerInchTimes100 + 1;
-  std::string resolution;
-  PutPngBE32(resolution, static_cast<uint32_t>(perMetre));
-  PutPngBE32(resolution, static_cast<uint32_t>(perMetre));
-  resolution.push_back(static_cast<char>(kUnitMetre));
-  WriteChunk("pHYs", resolution, stream);
-  if (!iccProfile_.empty()) WriteChunk("iCCP", std::string(kProfileName) + '\0' + iccProfile_, stream);
-  WriteChunk("IDAT", DeflateString(ImageRows(), effort_), stream);
-  WriteChunk("IEND", {}, stream);
-}
+void TPNGWriter::SaveToStream(TStream& stream) const { WriteBytes(stream, SaveToString()); }
 
 std::string TPNGWriter::SaveToString() const {
-  TMemoryStream stream;
-  SaveToStream(stream);
-  return stream.ToString();
+  std::vector<TPngExtraChunk> extras{{"pHYs", ResolutionBody()}};
+  if (!iccProfile_.empty()) extras.push_back({"iCCP", std::string(kProfileName) + '\0' + iccProfile_});
+  return EncodePng(Pixels(), effort_, extras);
 }
 
 void TPNGReader::LoadFromStream(TMemoryStream& stream) {
@@ -167,8 +157,7 @@ void TPNGReader::LoadFromStream(TMemoryStream& stream) {
     first = false;
     if (chunk.Type == "IEND") return false;
     if (chunk.Type == "IHDR") {
-      if (chunk.Body.size() < kHeaderBytes) return false;
-      ReadHeader(chunk.Body);
+      if (!ReadHeader(chunk.Body)) return false;
     } else if (chunk.Type == "PLTE") {
       PalettePosition = at(chunk.Start + 8);
       Palette = chunk.Body;
@@ -190,24 +179,27 @@ void TPNGReader::LoadFromStream(TMemoryStream& stream) {
     Decode();
 }
 
-void TPNGReader::ReadHeader(std::string_view body) {
-  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  Width = ReadPngBE32(p);
-  Height = ReadPngBE32(p + 4);
-  BitDepth = p[8];
-  ColorType = p[9];
-  CompressionMethod = p[10];
-  FilterMethod = p[11];
-  InterlaceMethod = p[12];
+bool TPNGReader::ReadHeader(std::string_view body) {
+  const TPngHeader read = ReadPngHeader(body);
+  if (!read.Read) return false;
+  Width = read.Width;
+  Height = read.Height;
+  BitDepth = read.BitDepth;
+  ColorType = read.ColorType;
+  CompressionMethod = read.CompressionMethod;
+  FilterMethod = read.FilterMethod;
+  InterlaceMethod = read.InterlaceMethod;
+  return true;
 }
 
+// Any unit is taken: without one the ratio keeps X at 96 DPI.
 void TPNGReader::ReadResolution(std::string_view body) {
-  if (body.size() < kResolutionBytes) return;
-  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  uint64_t x = ReadPngBE32(p), y = ReadPngBE32(p + 4);
+  const TPngResolution read = ReadPngResolution(body);
+  if (!read.Read) return;
+  uint64_t x = read.X, y = read.Y;
   if (x == 0 || y == 0) {
     x = y = kDefaultDpi;
-  } else if (p[8] == kUnitMetre) {
+  } else if (read.Unit == kUnitMetre) {
     x = x * kMicronsPerInchTimes100 / kPerMetreScale;
     y = y * kMicronsPerInchTimes100 / kPerMetreScale;
   } else {
@@ -236,36 +228,19 @@ class TPlaneSplitter {
   void Run(std::string_view raw) {
     color_.assign(static_cast<size_t>(colorRow_ * png_.Height), '\0');
     alphaPlane_.assign(static_cast<size_t>(alphaRow_ * png_.Height), '\0');
-    size_t pos = 0;
-    for (const auto& pass : PngPasses(png_.InterlaceMethod == 1)) {
-      const uint64_t columns = pass.Columns(png_.Width);
-      if (columns == 0 || pass.Rows(png_.Height) == 0) continue;
-      const auto rowBytes = static_cast<size_t>(PngRowBytes(columns, uint64_t{channels_} * depth_));
-      const size_t pixel = std::max<size_t>(1, channels_ * depth_ / 8);
-      std::vector<uint8_t> prior(rowBytes, 0), row(rowBytes);
-      for (uint64_t y = static_cast<uint64_t>(pass.Y0); y < png_.Height; y += static_cast<uint64_t>(pass.DY)) {
-        int filter = 0;
-        if (raw.size() - pos >= rowBytes + 1) {
-          filter = static_cast<uint8_t>(raw[pos]);
-          std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(pos + 1), rowBytes, row.begin());
-          pos += rowBytes + 1;
-        } else {
-          std::fill(row.begin(), row.end(), 255);  // the data ran short
-          pos = raw.size();
-        }
-        UndoPngRowFilter(filter, row, prior, pixel);
-        Place(row, pass, columns, y);
-        prior.swap(row);
-      }
-    }
+    UnfilterPngRows(raw, png_.Width, png_.Height, uint64_t{channels_} * depth_, png_.InterlaceMethod == 1,
+                    TPngShortRows::FillWhite, [&](const TPngRow& row) { Place(row); });
   }
 
   std::string& Color() { return color_; }
   std::string& Alpha() { return alphaPlane_; }
 
  private:
-  void Place(const std::vector<uint8_t>& row, const TPngPass& pass, uint64_t columns, uint64_t y) {
-    for (uint64_t i = 0; i < columns; ++i) {
+  void Place(const TPngRow& png) {
+    const auto& row = png.Samples;
+    const TPngPass& pass = png.Pass;
+    const uint64_t y = png.Y;
+    for (uint64_t i = 0; i < png.Columns; ++i) {
       const uint64_t x = static_cast<uint64_t>(pass.X0) + i * static_cast<uint64_t>(pass.DX);
       if (depth_ >= 8) {
         const uint64_t sampleBytes = depth_ / 8;

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "GpPixels.h"
 #include "PdxFlate.h"
 #include "PdxImageSamples.h"
 
@@ -42,7 +43,8 @@ class TPNGWriter {
   static void WriteChunk(std::string_view type, std::string_view data, TStream& stream);
 
  private:
-  std::string ImageRows() const;
+  TGpPixels Pixels() const;
+  std::string ResolutionBody() const;
   uint8_t AlphaAt(int64_t x, int64_t y) const;
 
   int32_t dpi_ = 0;
@@ -87,7 +89,7 @@ class TPNGReader {
   uint32_t FirstIdatPosition = 0;     // the first IDAT chunk's length field
 
  private:
-  void ReadHeader(std::string_view body);
+  bool ReadHeader(std::string_view body);
   void ReadResolution(std::string_view body);
   void Decode();
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "Limits.h"
+#include "PdxFaxTwoDRow.h"
 
 namespace orv::pdx {
 namespace {
@@ -62,7 +64,6 @@ void TPdxCCITTDecoder::Start(TCCITTByteArray& output, const TCCITTByteArray& dat
   bytePosition_ = 0;
   reference_.count = 0;
   current_.count = 0;
-  lastReferenceIndex_ = 0;
   eolTailPending_ = false;
 }
 
@@ -217,37 +218,6 @@ void TPdxCCITTDecoder::DecodeOneDRow(uint8_t* row) {
   Append(a0);
 }
 
-void TPdxCCITTDecoder::FindB1B2(int64_t a0, TFaxColour colour, int64_t& b1, int64_t& b2) {
-  int32_t i = lastReferenceIndex_ > 0 ? lastReferenceIndex_ - 1 : 0;
-  i = colour == TFaxColour::White ? (i & ~1) : (i | 1);
-  for (; i < reference_.count; i += 2) {
-    if (reference_.items[static_cast<size_t>(i)] > a0) {
-      lastReferenceIndex_ = i;
-      b1 = reference_.items[static_cast<size_t>(i)];
-      b2 = i + 1 < reference_.count ? reference_.items[static_cast<size_t>(i) + 1] : width_;
-      return;
-    }
-  }
-  // No change left on the reference row: the imaginary one at its end.
-  b1 = width_;
-  b2 = width_;
-}
-
-void TPdxCCITTDecoder::DecodeHorizontal(uint8_t* row, int64_t& a0, TFaxColour colour) {
-  const int64_t start = std::max<int64_t>(a0, 0);
-  const int64_t first = ReadRun(colour, TRunContext::Horizontal);
-  const int64_t second = ReadRun(Other(colour), TRunContext::Horizontal);
-  const int64_t end1 = std::min<int64_t>(start + first, width_);
-  const int64_t end2 = std::min<int64_t>(end1 + second, width_);
-  if (colour == TFaxColour::Black)
-    SetBlack(row, start, end1);
-  else
-    SetBlack(row, end1, end2);
-  Append(end1);
-  Append(end2);
-  a0 = end2;
-}
-
 void TPdxCCITTDecoder::DecodeUncompressed(uint8_t* row, int64_t& a0, TFaxColour& colour) {
   int64_t x = std::max<int64_t>(a0, 0);
   const auto changeTo = [&](TFaxColour pixel) {
@@ -277,49 +247,54 @@ void TPdxCCITTDecoder::DecodeUncompressed(uint8_t* row, int64_t& a0, TFaxColour&
   }
 }
 
+// The fax decoder's side of a two-dimensional row: a code it does not take
+// or a row that outgrows its list ends the image by exception, and black is
+// set as it is decoded.
+class TPdxCCITTDecoder::TTwoDRowSource final : public TFaxTwoDRowSource {
+ public:
+  TTwoDRowSource(TPdxCCITTDecoder& decoder, uint8_t* row, TTwoDCoding coding)
+      : decoder_(decoder), row_(row), coding_(coding) {}
+
+  TFaxMode ReadMode() override {
+    const TFaxModeCode code = FaxModeCode(decoder_.Peek(kFaxModeLookupBits));
+    if (code.mode != TFaxMode::Extension && code.mode != TFaxMode::EndOfBlock) decoder_.Skip(code.length);
+    return code.mode;
+  }
+
+  std::optional<int64_t> ReadRun(TFaxColour colour) override {
+    return decoder_.ReadRun(colour, TRunContext::Horizontal);
+  }
+
+  bool OtherMode(TFaxMode mode, int64_t& a0, TFaxColour& colour) override {
+    if (coding_ == TTwoDCoding::Group3) throw EInvalidOperation(kInvalidGroup3);
+    if (mode == TFaxMode::EndOfBlock) {
+      a0 = decoder_.width_;  // end of the block, or padding: the rest stays white
+      return true;
+    }
+    decoder_.Skip(kFaxModeLookupBits);  // the extension code
+    if (decoder_.Read(3) != kUncompressedEntry) throw EInvalidOperation(kInvalidGroup4);
+    decoder_.DecodeUncompressed(row_, a0, colour);
+    return true;
+  }
+
+  bool Append(int64_t element) override {
+    decoder_.Append(element);
+    return true;
+  }
+
+  void PaintBlack(int64_t from, int64_t to) override { decoder_.SetBlack(row_, from, to); }
+
+ private:
+  TPdxCCITTDecoder& decoder_;
+  uint8_t* row_;
+  TTwoDCoding coding_;
+};
+
 void TPdxCCITTDecoder::DecodeTwoDRow(uint8_t* row, TTwoDCoding coding) {
   std::swap(reference_, current_);
   current_.count = 0;
-  lastReferenceIndex_ = 0;
-  int64_t a0 = -1;  // left of the first pixel, so that b1 may be 0
-  TFaxColour colour = TFaxColour::White;
-  while (a0 < width_) {
-    int64_t b1 = width_;
-    int64_t b2 = width_;
-    FindB1B2(a0, colour, b1, b2);
-    const TFaxModeCode code = FaxModeCode(Peek(kFaxModeLookupBits));
-    switch (code.mode) {
-      case TFaxMode::Pass:
-        Skip(code.length);
-        if (colour == TFaxColour::Black) SetBlack(row, a0, b2);
-        a0 = std::max(a0, std::min<int64_t>(b2, width_));
-        break;
-      case TFaxMode::Horizontal:
-        Skip(code.length);
-        DecodeHorizontal(row, a0, colour);
-        break;
-      case TFaxMode::Extension:
-        if (coding == TTwoDCoding::Group3) throw EInvalidOperation(kInvalidGroup3);
-        Skip(code.length);
-        if (Read(3) != kUncompressedEntry) throw EInvalidOperation(kInvalidGroup4);
-        DecodeUncompressed(row, a0, colour);
-        break;
-      case TFaxMode::EndOfBlock:
-        if (coding == TTwoDCoding::Group3) throw EInvalidOperation(kInvalidGroup3);
-        a0 = width_;  // end of the block, or padding: the rest stays white
-        break;
-      default: {
-        Skip(code.length);
-        // a1 never lands left of a0 or outside the row.
-        const int64_t a1 =
-            std::clamp<int64_t>(b1 + VerticalOffset(code.mode), std::max<int64_t>(a0, 0), width_);
-        Append(a1);
-        if (colour == TFaxColour::Black) SetBlack(row, a0, a1);
-        a0 = a1;
-        colour = Other(colour);
-      }
-    }
-  }
+  TTwoDRowSource source(*this, row, coding);
+  DecodeFaxTwoDRow({reference_.items.data(), static_cast<size_t>(reference_.count)}, width_, source);
   if (coding == TTwoDCoding::Group4) AlignToByte();
   Append(width_);
 }

@@ -1,6 +1,5 @@
 #include "Limits.h"
 #include "PdxJBIG2Segments.h"
-#include "PdxJBIG2Stream.h"
 
 namespace orv::pdx {
 namespace {

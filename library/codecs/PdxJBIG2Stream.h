@@ -12,7 +12,7 @@ namespace orv::pdx {
 
 // Reads the segments of one decode (globals first, then the page data) and
 // owns them, their decoders and, through the factory, every bitmap.
-class TJBIG2StreamDecoder {
+class TJBIG2StreamDecoder : public TJBIG2SegmentContext {
  public:
   explicit TJBIG2StreamDecoder(uint64_t pixelCap) : pixelCap_(pixelCap) {}
 
@@ -20,20 +20,15 @@ class TJBIG2StreamDecoder {
   void Decode(std::string_view data);
   int32_t NumberOfPages() const { return numberOfPages_; }
 
-  TStreamReader& Reader() { return *reader_; }
-  TArithmeticDecoder& Arithmetic() { return *arithmetic_; }
-  TMMRDecoder& MMR() { return *mmr_; }
-  TJBIG2BitmapFactory& Factory() { return factory_; }
+  TStreamReader& Reader() override { return *reader_; }
+  TArithmeticDecoder& Arithmetic() override { return *arithmetic_; }
+  TMMRDecoder& MMR() override { return *mmr_; }
+  TJBIG2BitmapFactory& Factory() override { return factory_; }
 
-  uint8_t ReadByte() { return reader_->ReadByte(); }
-  uint32_t ReadBits(int count) { return reader_->ReadBits(count); }
-  void AlignToByte() { reader_->AlignToByte(); }
-  void Seek(int64_t delta) { reader_->Seek(delta); }
-
-  TSegment* FindSegment(uint32_t number) const;
-  TPageInformationSegment* FindPageInformation(uint32_t page) const;
-  void AddRegionBitmap(TJBIG2Bitmap& bitmap) { intermediateBitmaps_.push_back(&bitmap); }
-  TJBIG2Bitmap* FindRegionBitmap(uint32_t number) const;
+  TSegment* FindSegment(uint32_t number) const override;
+  TPageInformationSegment* FindPageInformation(uint32_t page) const override;
+  void AddRegionBitmap(TJBIG2Bitmap& bitmap) override { intermediateBitmaps_.push_back(&bitmap); }
+  TJBIG2Bitmap* FindRegionBitmap(uint32_t number) const override;
   // The page bitmap of page 1, or none.
   TJBIG2Bitmap* PageBitmap() const;
 

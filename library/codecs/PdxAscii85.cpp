@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "PdxExtra.h"
-
 namespace orv::pdx {
 
 namespace {
@@ -21,6 +19,13 @@ uint64_t GroupValue(std::string_view digits) {
 
 void AppendBytes(std::string& out, uint64_t value, size_t count) {
   for (size_t i = 0; i < count; ++i) out += static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+}
+
+// An upper-case hexadecimal digit's value, -1 for any other character.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 }  // namespace
@@ -84,8 +89,11 @@ std::string HexStringToBytes(std::string_view text) {
   std::string out;
   out.reserve(digits.size() / 2);
   // A pair holding a letter beyond F reads as invalid text, so as 0.
-  for (size_t i = 0; i < digits.size(); i += 2)
-    out += static_cast<char>(PdxStrToIntDef("$" + digits.substr(i, 2), 0));
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    const int high = HexDigit(digits[i]);
+    const int low = HexDigit(digits[i + 1]);
+    out += static_cast<char>(high < 0 || low < 0 ? 0 : high * 16 + low);
+  }
   return out;
 }
 

@@ -1,10 +1,12 @@
 #include "PdxJBIG2Bitmap.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "CheckedMath.h"
 #include "Limits.h"
+#include "PdxFaxTwoDRow.h"
 
 namespace orv::pdx {
 namespace {
@@ -60,6 +62,35 @@ struct TMMRLine {
     ++count;
     return true;
   }
+};
+
+// The MMR side of a two-dimensional row: an EOL, a mode an MMR bitmap has
+// not or a full list ends the row, the rest of it white; black is set from
+// the changes once the row is whole.
+class TMMRRowSource final : public TFaxTwoDRowSource {
+ public:
+  TMMRRowSource(TMMRDecoder& mmr, TMMRLine& coding, int32_t width) : mmr_(mmr), coding_(coding), width_(width) {}
+
+  TFaxMode ReadMode() override { return mmr_.GetModeCode(); }
+
+  std::optional<int64_t> ReadRun(TFaxColour colour) override {
+    int64_t run = 0;
+    for (;;) {
+      const int code = colour == TFaxColour::White ? mmr_.GetWhiteCode() : mmr_.GetBlackCode();
+      if (code == TMMRDecoder::kEndOfLine) return std::nullopt;
+      run = std::min<int64_t>(run + code, width_);
+      if (!IsMakeUp(code)) return run;
+    }
+  }
+
+  bool OtherMode(TFaxMode, int64_t&, TFaxColour&) override { return false; }
+  bool Append(int64_t element) override { return coding_.Append(element); }
+  void PaintBlack(int64_t, int64_t) override {}
+
+ private:
+  TMMRDecoder& mmr_;
+  TMMRLine& coding_;
+  int32_t width_;
 };
 
 }  // namespace
@@ -155,56 +186,8 @@ void TJBIG2Bitmap::ReadGenericMMR(const TGenericRegionParams& params, TMMRDecode
   for (int32_t y = 0; y < height_; ++y) {
     std::swap(reference, coding);
     coding.count = 0;
-    int64_t a0 = -1;  // left of the first pixel, so that b1 may be 0
-    int32_t b = 0;
-    bool rowEnded = false;
-    while (a0 < width_ && !rowEnded) {
-      // b1: the first change right of a0 of the other colour than a0's
-      // (even entries start black runs); the end of the row when none.
-      b = std::max(b - 1, 0);
-      if ((b & 1) != (coding.count & 1)) ++b;
-      while (b < reference.count && reference.items[static_cast<size_t>(b)] <= a0) b += 2;
-      const int64_t b1 = b < reference.count ? reference.items[static_cast<size_t>(b)] : width_;
-      const int64_t b2 = b + 1 < reference.count ? reference.items[static_cast<size_t>(b) + 1] : width_;
-      const TFaxMode mode = mmr.GetModeCode();
-      switch (mode) {
-        case TFaxMode::Pass:
-          a0 = std::max(a0, std::min<int64_t>(b2, width_));
-          break;
-        case TFaxMode::Horizontal: {
-          const bool white = (coding.count & 1) == 0;
-          int64_t runs[2] = {0, 0};
-          for (int i = 0; i < 2 && !rowEnded; ++i) {
-            const bool whiteRun = (i == 0) == white;
-            for (;;) {
-              const int code = whiteRun ? mmr.GetWhiteCode() : mmr.GetBlackCode();
-              if (code == TMMRDecoder::kEndOfLine) {
-                rowEnded = true;  // an EOL inside a run ends the row
-                break;
-              }
-              runs[i] = std::min<int64_t>(runs[i] + code, width_);
-              if (!IsMakeUp(code)) break;
-            }
-          }
-          if (rowEnded) break;
-          const int64_t start = std::max<int64_t>(a0, 0);
-          const int64_t end1 = std::min<int64_t>(start + runs[0], width_);
-          const int64_t end2 = std::min<int64_t>(end1 + runs[1], width_);
-          rowEnded = !coding.Append(end1) || !coding.Append(end2);
-          a0 = end2;
-          break;
-        }
-        case TFaxMode::Extension:
-        case TFaxMode::EndOfBlock:
-          rowEnded = true;  // no mode of an MMR bitmap: the rest of the row stays white
-          break;
-        default: {
-          const int64_t a1 = std::clamp<int64_t>(b1 + VerticalOffset(mode), std::max<int64_t>(a0, 0), width_);
-          rowEnded = !coding.Append(a1);
-          a0 = a1;
-        }
-      }
-    }
+    TMMRRowSource source(mmr, coding, width_);
+    DecodeFaxTwoDRow({reference.items.data(), static_cast<size_t>(reference.count)}, width_, source);
     // Pairs of changes from an even entry are the black runs.
     if (coding.count == 0 || coding.items[static_cast<size_t>(coding.count) - 1] != width_) coding.Append(width_);
     for (int32_t i = 0; i + 1 < coding.count; i += 2) {

@@ -46,6 +46,7 @@ class TPdxCCITTDecoder {
   };
   enum class TRunContext { OneDimensional, Horizontal };
   enum class TTwoDCoding { Group3, Group4 };
+  class TTwoDRowSource;
   static constexpr int64_t kEndOfLine = -1;
 
   void Start(TCCITTByteArray& output, const TCCITTByteArray& data);
@@ -68,10 +69,8 @@ class TPdxCCITTDecoder {
 
   void Append(int64_t element);
   void SetBlack(uint8_t* row, int64_t from, int64_t to) const;
-  void FindB1B2(int64_t a0, TFaxColour colour, int64_t& b1, int64_t& b2);
   void DecodeOneDRow(uint8_t* row);
   void DecodeTwoDRow(uint8_t* row, TTwoDCoding coding);
-  void DecodeHorizontal(uint8_t* row, int64_t& a0, TFaxColour colour);
   void DecodeUncompressed(uint8_t* row, int64_t& a0, TFaxColour& colour);
 
   int64_t bitPosition_ = 0;
@@ -83,7 +82,6 @@ class TPdxCCITTDecoder {
   TFillOrder fillOrder_;
   TChangeList reference_;
   TChangeList current_;
-  int32_t lastReferenceIndex_ = 0;
   TCCITTByteArray* output_ = nullptr;
   // The last row ended at an EOL whose first four bits a black lookup took.
   bool eolTailPending_ = false;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "PdxJBIG2Stream.h"
 
 namespace orv::pdx {
 namespace {
@@ -66,7 +65,7 @@ void TRefinementRegionFlags::Parse(uint32_t word) {
   ParseFields(word, kFields);
 }
 
-int8_t TSegment::ReadSignedByte() { return static_cast<int8_t>(decoder_.ReadByte()); }
+int8_t TSegment::ReadSignedByte() { return static_cast<int8_t>(decoder_.Reader().ReadByte()); }
 
 void TSegment::ReadAdaptivePixels(std::span<TAdaptivePixel> pixels) {
   for (TAdaptivePixel& pixel : pixels) {
@@ -152,7 +151,7 @@ void TGenericRegionSegment::Read() {
 
 void TRefinementRegionSegment::Read() {
   TRegionSegment::Read();
-  flags_.Parse(decoder_.ReadByte());
+  flags_.Parse(decoder_.Reader().ReadByte());
   TRefinementRegionParams params;
   params.templateNumber = flags_.Value("GR_TEMPLATE");
   params.typicalPrediction = flags_.Value("TPGDON") != 0;

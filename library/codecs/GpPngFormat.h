@@ -30,6 +30,22 @@ struct TPngChunk {
 // CRC is cut off is the last visited. False when the signature is wrong.
 bool WalkPngChunks(std::span<const uint8_t> file, const std::function<bool(const TPngChunk&)>& visit);
 
+// The IHDR fields as stored; Read is false for a body shorter than 13 bytes.
+struct TPngHeader {
+  uint32_t Width = 0, Height = 0;
+  uint8_t BitDepth = 0, ColorType = 0, CompressionMethod = 0, FilterMethod = 0, InterlaceMethod = 0;
+  bool Read = false;
+};
+TPngHeader ReadPngHeader(std::string_view body);
+
+// The pHYs fields as stored; Read is false for a body shorter than 9 bytes.
+struct TPngResolution {
+  uint32_t X = 0, Y = 0;
+  uint8_t Unit = 0;  // 1: pixels a metre; 0: an aspect ratio only
+  bool Read = false;
+};
+TPngResolution ReadPngResolution(std::string_view body);
+
 // One interlace pass: first column and row, steps between them.
 struct TPngPass {
   int X0, Y0, DX, DY;
@@ -50,5 +66,23 @@ bool PngDepthFits(uint8_t colorType, uint8_t depth);
 uint64_t PngRowBytes(uint64_t width, uint64_t bitsPerPixel);
 // Filtered bytes (with the filter byte of each row) all passes take.
 uint64_t PngFilteredSize(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced);
+
+// What a row the inflated data is too short for becomes: the end of its
+// pass (a later, narrower pass may still find its rows), or a row of 0xFF
+// bytes, as is every row after it.
+enum class TPngShortRows { EndPass, FillWhite };
+
+// One unfiltered row: its pass, its row in the image and its columns.
+struct TPngRow {
+  const TPngPass& Pass;
+  uint64_t Y;
+  uint64_t Columns;
+  std::span<const uint8_t> Samples;
+};
+
+// Undoes the row filters of the inflated data, pass by pass, and hands each
+// row to place.
+void UnfilterPngRows(std::string_view raw, uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced,
+                     TPngShortRows shortRows, const std::function<void(const TPngRow&)>& place);
 
 }  // namespace orv::pdx

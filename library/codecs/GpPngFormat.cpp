@@ -3,6 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <vector>
+
+#include "PdxFlate.h"
 
 namespace orv::pdx {
 
@@ -47,6 +50,20 @@ bool WalkPngChunks(std::span<const uint8_t> file, const std::function<bool(const
   return true;
 }
 
+TPngHeader ReadPngHeader(std::string_view body) {
+  constexpr size_t kHeaderBytes = 13;
+  if (body.size() < kHeaderBytes) return {};
+  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+  return {ReadPngBE32(p), ReadPngBE32(p + 4), p[8], p[9], p[10], p[11], p[12], true};
+}
+
+TPngResolution ReadPngResolution(std::string_view body) {
+  constexpr size_t kResolutionBytes = 9;
+  if (body.size() < kResolutionBytes) return {};
+  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
+  return {ReadPngBE32(p), ReadPngBE32(p + 4), p[8], true};
+}
+
 std::span<const TPngPass> PngPasses(bool interlaced) {
   return interlaced ? std::span<const TPngPass>(kAdam7Passes) : std::span<const TPngPass>(kPngWholeImage);
 }
@@ -79,6 +96,34 @@ uint64_t PngFilteredSize(uint64_t width, uint64_t height, uint64_t bitsPerPixel,
     if (columns > 0) total += pass.Rows(height) * (1 + PngRowBytes(columns, bitsPerPixel));
   }
   return total;
+}
+
+void UnfilterPngRows(std::string_view raw, uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced,
+                     TPngShortRows shortRows, const std::function<void(const TPngRow&)>& place) {
+  size_t pos = 0;
+  for (const auto& pass : PngPasses(interlaced)) {
+    const uint64_t columns = pass.Columns(width);
+    if (columns == 0 || pass.Rows(height) == 0) continue;
+    const auto rowBytes = static_cast<size_t>(PngRowBytes(columns, bitsPerPixel));
+    const size_t pixel = std::max<size_t>(1, static_cast<size_t>(bitsPerPixel / 8));
+    std::vector<uint8_t> prior(rowBytes, 0), row(rowBytes);
+    for (uint64_t y = static_cast<uint64_t>(pass.Y0); y < height; y += static_cast<uint64_t>(pass.DY)) {
+      int filter = 0;
+      if (raw.size() - pos >= rowBytes + 1) {
+        filter = static_cast<uint8_t>(raw[pos]);
+        std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(pos + 1), rowBytes, row.begin());
+        pos += rowBytes + 1;
+      } else if (shortRows == TPngShortRows::EndPass) {
+        break;
+      } else {
+        std::fill(row.begin(), row.end(), 255);
+        pos = raw.size();
+      }
+      UndoPngRowFilter(filter, row, prior, pixel);
+      place({pass, y, columns, row});
+      prior.swap(row);
+    }
+  }
 }
 
 }  // namespace orv::pdx

@@ -14,7 +14,25 @@
 
 namespace orv::pdx {
 
-class TJBIG2StreamDecoder;
+class TPageInformationSegment;
+class TSegment;
+
+// What a segment reads from and looks up while it decodes: the stream
+// decoder, seen from below so that segments need not know it.
+class TJBIG2SegmentContext {
+ public:
+  virtual ~TJBIG2SegmentContext() = default;
+
+  virtual TStreamReader& Reader() = 0;
+  virtual TArithmeticDecoder& Arithmetic() = 0;
+  virtual TMMRDecoder& MMR() = 0;
+  virtual TJBIG2BitmapFactory& Factory() = 0;
+
+  virtual TSegment* FindSegment(uint32_t number) const = 0;
+  virtual TPageInformationSegment* FindPageInformation(uint32_t page) const = 0;
+  virtual void AddRegionBitmap(TJBIG2Bitmap& bitmap) = 0;
+  virtual TJBIG2Bitmap* FindRegionBitmap(uint32_t number) const = 0;
+};
 
 // Segment types the decoder knows.
 enum class TSegmentType : uint8_t {
@@ -93,7 +111,7 @@ class TRefinementRegionFlags : public TFlags {
 
 class TSegment {
  public:
-  explicit TSegment(TJBIG2StreamDecoder& decoder) : decoder_(decoder) {}
+  explicit TSegment(TJBIG2SegmentContext& decoder) : decoder_(decoder) {}
   virtual ~TSegment() = default;
   // Reads and decodes the segment's data from the stream's position.
   virtual void Read() = 0;
@@ -105,7 +123,7 @@ class TSegment {
   int8_t ReadSignedByte();
   // Adaptive-template offsets as signed bytes, x then y.
   void ReadAdaptivePixels(std::span<TAdaptivePixel> pixels);
-  TJBIG2StreamDecoder& decoder_;
+  TJBIG2SegmentContext& decoder_;
 
  private:
   TSegmentHeader header_;
@@ -194,7 +212,7 @@ class THalftoneRegionFlags : public TFlags {
 using TJBIG2BitmapArray = std::vector<TJBIG2Bitmap*>;
 
 // Referred-to symbol dictionaries' exported symbols, in referred-to order.
-TJBIG2BitmapArray ReferredSymbols(const TSegment& segment, TJBIG2StreamDecoder& decoder);
+TJBIG2BitmapArray ReferredSymbols(const TSegment& segment, TJBIG2SegmentContext& decoder);
 
 class TSymbolDictionarySegment : public TSegment {
  public:

@@ -28,23 +28,24 @@ constexpr double kInchesPerMetre = 0.0254;
 int Channels(TColorType type) { return PngChannels(static_cast<uint8_t>(type)); }
 
 bool ReadHeader(std::string_view body, THeader& h) {
-  if (body.size() < 13) return false;
-  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  h.width = ReadPngBE32(p);
-  h.height = ReadPngBE32(p + 4);
-  h.depth = p[8];
-  h.type = static_cast<TColorType>(p[9]);
-  h.interlaced = p[12] == 1;
-  return p[10] == 0 && p[11] == 0 && p[12] <= 1 && PngDepthFits(p[9], p[8]) && GpPixelsFit(h.width, h.height);
+  const TPngHeader read = ReadPngHeader(body);
+  if (!read.Read) return false;
+  h.width = read.Width;
+  h.height = read.Height;
+  h.depth = read.BitDepth;
+  h.type = static_cast<TColorType>(read.ColorType);
+  h.interlaced = read.InterlaceMethod == 1;
+  return read.CompressionMethod == 0 && read.FilterMethod == 0 && read.InterlaceMethod <= 1 &&
+         PngDepthFits(read.ColorType, read.BitDepth) && GpPixelsFit(h.width, h.height);
 }
 
+// Only a resolution in pixels a metre is taken; an aspect ratio alone
+// leaves the picture at 96 DPI.
 void ReadResolution(std::string_view body, TChunks& chunks) {
-  if (body.size() < 9 || body[8] != 1) return;
-  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  const uint32_t x = ReadPngBE32(p), y = ReadPngBE32(p + 4);
-  if (x == 0 || y == 0) return;
-  chunks.dpiX = x * kInchesPerMetre;
-  chunks.dpiY = y * kInchesPerMetre;
+  const TPngResolution read = ReadPngResolution(body);
+  if (!read.Read || read.Unit != 1 || read.X == 0 || read.Y == 0) return;
+  chunks.dpiX = read.X * kInchesPerMetre;
+  chunks.dpiY = read.Y * kInchesPerMetre;
 }
 
 // Walks the chunks; false without a good header. Data after a damaged
@@ -92,8 +93,11 @@ class TPngDecoder {
     const auto expected = static_cast<size_t>(PngFilteredSize(h_.width, h_.height, bits, h_.interlaced));
     const std::string raw = InflateString(c_.data, expected);
     if (raw.empty()) return std::nullopt;
-    size_t pos = 0;
-    for (const auto& pass : PngPasses(h_.interlaced)) DecodePass(pass, raw, pos, bits);
+    UnfilterPngRows(raw, h_.width, h_.height, static_cast<uint64_t>(bits), h_.interlaced, TPngShortRows::EndPass,
+                    [&](const TPngRow& row) {
+                      for (size_t i = 0; i < row.Columns; ++i)
+                        Store(row.Samples, i, row.Y * h_.width + row.Pass.X0 + i * row.Pass.DX);
+                    });
     if (out_.Kind == TGpPixelKind::Indexed) out_.ExpandIndices();
     return std::move(out_);
   }
@@ -117,23 +121,6 @@ class TPngDecoder {
     } else {
       out_.Kind = alpha ? TGpPixelKind::Argb : TGpPixelKind::Rgb;
       out_.Argb.assign(count, Argb(255, 0, 0, 0));
-    }
-  }
-
-  void DecodePass(const TPngPass& pass, const std::string& raw, size_t& pos, int bits) {
-    const auto w = static_cast<size_t>(pass.Columns(h_.width));
-    if (w == 0 || pass.Rows(h_.height) == 0) return;
-    const auto rowBytes = static_cast<size_t>(PngRowBytes(w, bits));
-    const size_t bpp = std::max(1, bits / 8);
-    std::vector<uint8_t> prior(rowBytes, 0), row(rowBytes);
-    for (uint32_t y = pass.Y0; y < h_.height; y += pass.DY) {
-      if (raw.size() - pos < rowBytes + 1) return;
-      const auto filter = static_cast<uint8_t>(raw[pos]);
-      std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(pos + 1), rowBytes, row.begin());
-      pos += rowBytes + 1;
-      UndoPngRowFilter(filter, row, prior, bpp);
-      for (size_t i = 0; i < w; ++i) Store(row, i, size_t{y} * h_.width + pass.X0 + i * pass.DX);
-      prior.swap(row);
     }
   }
 
@@ -241,9 +228,10 @@ std::optional<TGpPixels> DecodePng(std::span<const uint8_t> data) {
   return TPngDecoder(chunks).Run();
 }
 
-std::string EncodePng(const TGpPixels& pixels, TDeflateEffort effort) {
+std::string EncodePng(const TGpPixels& pixels, TDeflateEffort effort, std::span<const TPngExtraChunk> afterHeader) {
   std::string out(kPngSignature);
   PutPngChunk(out, "IHDR", HeaderBody(pixels));
+  for (const TPngExtraChunk& chunk : afterHeader) PutPngChunk(out, chunk.Type, chunk.Body);
   if (pixels.Kind == TGpPixelKind::Indexed) PutPalette(out, pixels.Palette);
   PutPngChunk(out, "IDAT", DeflateString(RawRows(pixels), effort));
   PutPngChunk(out, "IEND", {});

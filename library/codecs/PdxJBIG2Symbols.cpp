@@ -1,7 +1,6 @@
 #include <initializer_list>
 
 #include "PdxJBIG2Segments.h"
-#include "PdxJBIG2Stream.h"
 
 namespace orv::pdx {
 namespace {
@@ -56,7 +55,7 @@ void TTextRegionHuffmanFlags::Parse(uint32_t word) {
   ParseFields(word, kFields);
 }
 
-TJBIG2BitmapArray ReferredSymbols(const TSegment& segment, TJBIG2StreamDecoder& decoder) {
+TJBIG2BitmapArray ReferredSymbols(const TSegment& segment, TJBIG2SegmentContext& decoder) {
   TJBIG2BitmapArray symbols;
   for (uint32_t number : segment.Header().referredToSegments) {
     TSegment* referred = decoder.FindSegment(number);
@@ -91,7 +90,7 @@ void TSymbolDictionarySegment::Read() {
     if (flags_.Value("SD_REF_AGG"))
       refinementStats_ = std::make_unique<TArithmeticDecoderStats>(decoder_.Arithmetic().RefinementStats());
   }
-  decoder_.AlignToByte();
+  decoder_.Reader().AlignToByte();
 }
 
 void TSymbolDictionarySegment::ReadParameters(TGenericRegionParams& generic, TRefinementRegionParams& refinement) {
@@ -275,7 +274,7 @@ void TTextRegionSegment::Read() {
   TJBIG2Bitmap& bitmap = decoder_.Factory().Create(RegionWidth(), RegionHeight());
   bitmap.ReadTextRegion(params, decoder_.Arithmetic(), huffmanDecoder);
   Place(bitmap);
-  decoder_.AlignToByte();
+  decoder_.Reader().AlignToByte();
 }
 
 void TTextRegionSegment::ReadTables(TTextRegionParams& params) const {

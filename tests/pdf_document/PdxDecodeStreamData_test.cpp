@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PdxFlate.h"
+#include "PdxStructure.h"
+
+namespace orv::pdx {
+namespace {
+
+std::string Deflate(std::string_view data) { return DeflateString(data); }
+
+// A stream object parsed from text, with its data set raw.
+TPDFStream* MakeStream(TPDFStructure& structure, std::string_view dictionary, std::string data) {
+  auto* stream = structure.NewStream("", false);
+  stream->SetDictionary(PdxCast<TPDFDictionary>(structure.StringToObject(dictionary)));
+  stream->Data = std::move(data);
+  return stream;
+}
+
+TEST(PdxDecodeStreamData, RunsTheFilterChain) {
+  TPDFStructure structure;
+  const std::string text = "stream content";
+  struct Row {
+    std::string dictionary;
+    std::string data;
+    std::string expected;
+    const char* why;
+  };
+  const std::vector<Row> rows = {
+      {"<< >>", "raw", "raw", "no filter"},
+      {"<< /Filter /FlateDecode >>", Deflate(text), text, "Flate"},
+      {"<< /Filter /Fl >>", Deflate(text), text, "abbreviated Flate"},
+      {"<< /Filter [/FlateDecode /DCTDecode] >>", Deflate(text), text, "image filters pass"},
+      {"<< /Filter [/ASCIIHexDecode /FlateDecode] >>", "78 9c 4b 4c 4a 06 00 02 4d 01 27>", "abc", "hex then Flate"},
+      {"<< /Filter /A85 >>", "87cURD]j7BEbo80~>", "Hello world!", "abbreviated ASCII85"},
+      {"<< /Filter /AHx >>", "414243>", "414243>", "AHx is not known here"},
+      {"<< /Filter [1 /ASCIIHexDecode] >>", "41>", "A", "non-names are skipped"},
+      {"<< /Filter /FlateDecode /DP << /Predictor 12 /Columns 2 >> >>", Deflate(std::string("\x02\x01\x01\x02\x01\x01", 6)),
+       std::string("\x01\x01\x02\x02", 4), "/DP stands in for /DecodeParms"},
+      {"<< /Filter [/ASCIIHexDecode /FlateDecode] /DecodeParms [null << /Predictor 2 /Columns 2 >>] >>",
+       "78 9c 63 64 64 66 04 00 00 12 00 07>", std::string("\x01\x02\x03\x04", 4), "parameters by position"},
+      {"<< /Filter /LZWDecode >>", std::string("\x80\x0b\x60\x50\x22\x0c\x0c\x85\x01", 9),
+       "\x2d\x2d\x2d\x2d\x2d\x41\x2d\x2d\x2d\x42", "LZW with EarlyChange by default"},
+  };
+  for (const Row& row : rows) {
+    TPDFStream* stream = MakeStream(structure, row.dictionary, row.data);
+    bool ok = false;
+    EXPECT_EQ(stream->DecodeStreamData(&ok), row.expected) << row.why;
+    EXPECT_TRUE(ok) << row.why;
+  }
+  TPDFStream* zeroRows = MakeStream(structure, "<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors 0 >> >>",
+                                    Deflate(text));
+  bool ok = true;
+  EXPECT_EQ(zeroRows->DecodeStreamData(&ok), "");
+  EXPECT_FALSE(ok) << "rows of no bytes end the chain with a failure";
+}
+
+TEST(PdxDecodeStreamData, ResolvesFilterAndParmsOnce) {
+  TPDFStructure structure;
+  TPDFObject* filter = structure.StringToObject("/FlateDecode");
+  structure.OnResolveReference = [&](TPDFIndRef&, int32_t number, int32_t) { return number == 5 ? filter : nullptr; };
+  TPDFStream* stream = MakeStream(structure, "<< /Filter 5 0 R >>", Deflate("abc"));
+  EXPECT_EQ(stream->DecodeStreamData(), "abc");
+}
+
+}  // namespace
+}  // namespace orv::pdx
