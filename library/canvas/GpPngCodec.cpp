@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ByteOrder.h"
 #include "PdxFlate.h"
 
 namespace orv::pdx {
@@ -30,8 +31,8 @@ int Channels(TColorType type) { return PngChannels(static_cast<uint8_t>(type)); 
 bool ReadHeader(std::string_view body, THeader& h) {
   if (body.size() < 13) return false;
   const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  h.width = ReadPngBE32(p);
-  h.height = ReadPngBE32(p + 4);
+  h.width = GetBE32(AsBytes(body), 0);
+  h.height = GetBE32(AsBytes(body), 4);
   h.depth = p[8];
   h.type = static_cast<TColorType>(p[9]);
   h.interlaced = p[12] == 1;
@@ -40,8 +41,7 @@ bool ReadHeader(std::string_view body, THeader& h) {
 
 void ReadResolution(std::string_view body, TChunks& chunks) {
   if (body.size() < 9 || body[8] != 1) return;
-  const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  const uint32_t x = ReadPngBE32(p), y = ReadPngBE32(p + 4);
+  const uint32_t x = GetBE32(AsBytes(body), 0), y = GetBE32(AsBytes(body), 4);
   if (x == 0 || y == 0) return;
   chunks.dpiX = x * kInchesPerMetre;
   chunks.dpiY = y * kInchesPerMetre;
@@ -210,8 +210,8 @@ std::string RawRows(const TGpPixels& p) {
 
 std::string HeaderBody(const TGpPixels& p) {
   std::string body;
-  PutPngBE32(body, static_cast<uint32_t>(p.Width));
-  PutPngBE32(body, static_cast<uint32_t>(p.Height));
+  PutBE32(body, static_cast<uint32_t>(p.Width));
+  PutBE32(body, static_cast<uint32_t>(p.Height));
   const bool indexed = p.Kind == TGpPixelKind::Indexed;
   body.push_back(static_cast<char>(indexed ? p.IndexBits : 8));
   body.push_back(static_cast<char>(indexed ? TColorType::Palette

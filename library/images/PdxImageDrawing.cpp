@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "Bitmap.h"
+#include "ByteOrder.h"
 #include "GpPngCodec.h"
 #include "PdxImageDecoder.h"
 #include "PdxImageMasks.h"
@@ -22,14 +23,6 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 constexpr size_t kChunkHeader = 8;  // length and type
 constexpr size_t kChunkCrc = 4;
-
-uint32_t ReadBigEndian32(const uint8_t* p) {
-  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
-
-void WriteBigEndian32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
 
 bool SampleBit(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
   return (bitmap.Pixels[static_cast<size_t>(y * bitmap.Stride + x / 8)] >> (7 - x % 8)) & 1;
@@ -85,7 +78,7 @@ struct TPngChunk {
 std::vector<TPngChunk> PngChunks(std::string_view png) {
   std::vector<TPngChunk> chunks;
   for (size_t at = kPngSignature.size(); at + kChunkHeader + kChunkCrc <= png.size();) {
-    const uint32_t length = ReadBigEndian32(reinterpret_cast<const uint8_t*>(png.data()) + at);
+    const uint32_t length = GetBE32(AsBytes(png), at);
     if (length > png.size() - at - kChunkHeader - kChunkCrc) break;
     chunks.push_back({at, length, png.substr(at + 4, 4)});
     at += kChunkHeader + length + kChunkCrc;
@@ -96,7 +89,7 @@ std::vector<TPngChunk> PngChunks(std::string_view png) {
 void PutCrc(std::string& png, const TPngChunk& chunk) {
   const auto* type = reinterpret_cast<const Bytef*>(png.data() + chunk.Start + 4);
   const uint32_t crc = static_cast<uint32_t>(crc32(0, type, 4 + chunk.Length));
-  WriteBigEndian32(reinterpret_cast<uint8_t*>(png.data() + chunk.Start + kChunkHeader + chunk.Length), crc);
+  SetBE32(AsBytes(png), chunk.Start + kChunkHeader + chunk.Length, crc);
 }
 
 std::string TransparencyChunk(uint8_t alpha0, uint8_t alpha1) {
@@ -105,7 +98,7 @@ std::string TransparencyChunk(uint8_t alpha0, uint8_t alpha1) {
   chunk += static_cast<char>(alpha1);
   const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), 6));
   chunk.resize(chunk.size() + kChunkCrc);
-  WriteBigEndian32(reinterpret_cast<uint8_t*>(chunk.data() + 10), crc);
+  SetBE32(AsBytes(chunk), 10, crc);
   return chunk;
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "Bitmap.h"
+#include "ByteOrder.h"
 #include "GpPixels.h"
 #include "GpPngFormat.h"
 #include "PdxFlate.h"
@@ -132,15 +133,15 @@ void TPNGWriter::WriteChunk(std::string_view type, std::string_view data, TStrea
 void TPNGWriter::SaveToStream(TStream& stream) const {
   WriteBytes(stream, kPngSignature);
   std::string header;
-  PutPngBE32(header, static_cast<uint32_t>(bitmap_.Width));
-  PutPngBE32(header, static_cast<uint32_t>(bitmap_.Height));
+  PutBE32(header, static_cast<uint32_t>(bitmap_.Width));
+  PutBE32(header, static_cast<uint32_t>(bitmap_.Height));
   header += {8, static_cast<char>(hasAlpha_ ? kColorTypeRgba : kColorTypeRgb), 0, 0, 0};
   WriteChunk("IHDR", header, stream);
   // The 1 is added even when the division is exact; DPI 0 says 1 pixel a metre.
   const int64_t perMetre = int64_t{std::max(dpi_, 0)} * kPerMetreScale / kMicronsPerInchTimes100 + 1;
   std::string resolution;
-  PutPngBE32(resolution, static_cast<uint32_t>(perMetre));
-  PutPngBE32(resolution, static_cast<uint32_t>(perMetre));
+  PutBE32(resolution, static_cast<uint32_t>(perMetre));
+  PutBE32(resolution, static_cast<uint32_t>(perMetre));
   resolution.push_back(static_cast<char>(kUnitMetre));
   WriteChunk("pHYs", resolution, stream);
   if (!iccProfile_.empty()) WriteChunk("iCCP", std::string(kProfileName) + '\0' + iccProfile_, stream);
@@ -192,8 +193,8 @@ void TPNGReader::LoadFromStream(TMemoryStream& stream) {
 
 void TPNGReader::ReadHeader(std::string_view body) {
   const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  Width = ReadPngBE32(p);
-  Height = ReadPngBE32(p + 4);
+  Width = GetBE32(AsBytes(body), 0);
+  Height = GetBE32(AsBytes(body), 4);
   BitDepth = p[8];
   ColorType = p[9];
   CompressionMethod = p[10];
@@ -204,7 +205,7 @@ void TPNGReader::ReadHeader(std::string_view body) {
 void TPNGReader::ReadResolution(std::string_view body) {
   if (body.size() < kResolutionBytes) return;
   const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  uint64_t x = ReadPngBE32(p), y = ReadPngBE32(p + 4);
+  uint64_t x = GetBE32(AsBytes(body), 0), y = GetBE32(AsBytes(body), 4);
   if (x == 0 || y == 0) {
     x = y = kDefaultDpi;
   } else if (p[8] == kUnitMetre) {
