@@ -1,4 +1,4 @@
-// links: orv_rendering
+// links: orv_fonts
 // Feeds arbitrary bytes to the CFF loader (bare, or an OpenType wrapper when
 // they start "OTTO") and draws the glyphs it found, and a few names by
 // number and Unicode value, through the Type 2 interpreter.

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "PdxFontRasterizer.h"
+#include "PdxFontCollection.h"
 #include "PdxRenderer.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// links: orv_rendering
+// links: orv_fonts
 // Feeds arbitrary bytes to the TrueType parser and draws every glyph it
 // found (composites included) onto a canvas that only counts.
 #include <algorithm>

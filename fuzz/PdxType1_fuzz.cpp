@@ -1,4 +1,4 @@
-// links: orv_rendering
+// links: orv_fonts
 // Feeds arbitrary bytes to the Type 1 decoder as a font file (cut after
 // "eexec") and draws every glyph it found, and a few names by number.
 #include <algorithm>

@@ -2,12 +2,16 @@
 
 namespace orv {
 
+TMatrix6 Compose(const TMatrix6& a, const TMatrix6& b) {
+  return {a[0] * b[0] + a[1] * b[2],        a[0] * b[1] + a[1] * b[3],
+          a[2] * b[0] + a[3] * b[2],        a[2] * b[1] + a[3] * b[3],
+          a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
+}
+
 TAffineMatrix Compose(const TAffineMatrix& first, const TAffineMatrix& second) {
-  const TAffineMatrix& a = first;
-  const TAffineMatrix& b = second;
-  return {a.m11 * b.m11 + a.m12 * b.m21, a.m11 * b.m12 + a.m12 * b.m22,
-          a.m21 * b.m11 + a.m22 * b.m21, a.m21 * b.m12 + a.m22 * b.m22,
-          a.dx * b.m11 + a.dy * b.m21 + b.dx, a.dx * b.m12 + a.dy * b.m22 + b.dy};
+  const auto six = [](const TAffineMatrix& m) { return TMatrix6{m.m11, m.m12, m.m21, m.m22, m.dx, m.dy}; };
+  const TMatrix6 r = Compose(six(first), six(second));
+  return {r[0], r[1], r[2], r[3], r[4], r[5]};
 }
 
 size_t TWorldTransform::Save() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -18,8 +19,17 @@ struct TAffineMatrix {
   TPointD Apply(double x, double y) const { return {m11 * x + m21 * y + dx, m12 * x + m22 * y + dy}; }
 };
 
+// The same transform as six numbers a b c d e f in PDF's order:
+// x' = a·x + c·y + e, y' = b·x + d·y + f.
+using TMatrix6 = std::array<double, 6>;
+
 // The transform that applies first, then second.
+TMatrix6 Compose(const TMatrix6& first, const TMatrix6& second);
 TAffineMatrix Compose(const TAffineMatrix& first, const TAffineMatrix& second);
+// The point (x, y) mapped by the transform.
+inline TPointD Transform(const TMatrix6& m, double x, double y) {
+  return {m[0] * x + m[2] * y + m[4], m[1] * x + m[3] * y + m[5]};
+}
 
 // A world transform with saved states: Save answers a token, Restore with it
 // brings back the transform of that moment and forgets every later save.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ByteOrder.h"
 #include "PdxFlate.h"
 
 namespace orv::pdx {
@@ -197,8 +198,8 @@ std::string RawRows(const TGpPixels& p) {
 
 std::string HeaderBody(const TGpPixels& p) {
   std::string body;
-  PutPngBE32(body, static_cast<uint32_t>(p.Width));
-  PutPngBE32(body, static_cast<uint32_t>(p.Height));
+  PutBE32(body, static_cast<uint32_t>(p.Width));
+  PutBE32(body, static_cast<uint32_t>(p.Height));
   const bool indexed = p.Kind == TGpPixelKind::Indexed;
   body.push_back(static_cast<char>(indexed ? p.IndexBits : 8));
   body.push_back(static_cast<char>(indexed ? TColorType::Palette

@@ -7,6 +7,8 @@
 
 #include "PdxFlate.h"
 
+#include "ByteOrder.h"
+
 namespace orv::pdx {
 
 namespace {
@@ -15,22 +17,14 @@ constexpr size_t kCrcBytes = 4;
 constexpr size_t kTypeBytes = 4;
 }  // namespace
 
-uint32_t ReadPngBE32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-void PutPngBE32(std::string& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(value >> shift));
-}
-
 void PutPngChunk(std::string& out, std::string_view type, std::string_view body) {
-  PutPngBE32(out, static_cast<uint32_t>(body.size()));
+  PutBE32(out, static_cast<uint32_t>(body.size()));
   const size_t start = out.size();
   out.append(type.substr(0, kTypeBytes));
   out.append(kTypeBytes - std::min(type.size(), kTypeBytes), ' ');
   out.append(body);
   const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(out.data() + start), static_cast<uInt>(out.size() - start));
-  PutPngBE32(out, static_cast<uint32_t>(crc));
+  PutBE32(out, static_cast<uint32_t>(crc));
 }
 
 bool WalkPngChunks(std::span<const uint8_t> file, const std::function<bool(const TPngChunk&)>& visit) {
@@ -39,7 +33,7 @@ bool WalkPngChunks(std::span<const uint8_t> file, const std::function<bool(const
     return false;
   size_t pos = kPngSignature.size();
   while (file.size() - pos >= kChunkHead) {
-    const uint32_t length = ReadPngBE32(&file[pos]);
+    const uint32_t length = GetBE32(file, pos);
     if (length > file.size() - pos - kChunkHead) break;
     const auto* text = reinterpret_cast<const char*>(file.data());
     const TPngChunk chunk{pos, {text + pos + 4, kTypeBytes}, {text + pos + kChunkHead, length}};
@@ -54,14 +48,14 @@ TPngHeader ReadPngHeader(std::string_view body) {
   constexpr size_t kHeaderBytes = 13;
   if (body.size() < kHeaderBytes) return {};
   const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  return {ReadPngBE32(p), ReadPngBE32(p + 4), p[8], p[9], p[10], p[11], p[12], true};
+  return {GetBE32(AsBytes(body), 0), GetBE32(AsBytes(body), 4), p[8], p[9], p[10], p[11], p[12], true};
 }
 
 TPngResolution ReadPngResolution(std::string_view body) {
   constexpr size_t kResolutionBytes = 9;
   if (body.size() < kResolutionBytes) return {};
   const auto* p = reinterpret_cast<const uint8_t*>(body.data());
-  return {ReadPngBE32(p), ReadPngBE32(p + 4), p[8], true};
+  return {GetBE32(AsBytes(body), 0), GetBE32(AsBytes(body), 4), p[8], true};
 }
 
 std::span<const TPngPass> PngPasses(bool interlaced) {

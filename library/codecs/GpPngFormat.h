@@ -14,8 +14,6 @@ namespace orv::pdx {
 
 inline constexpr std::string_view kPngSignature{"\x89PNG\r\n\x1a\n", 8};
 
-uint32_t ReadPngBE32(const uint8_t* p);
-void PutPngBE32(std::string& out, uint32_t value);
 // Length, type (blank-padded and cut to four characters), data and the
 // CRC-32 of type and data.
 void PutPngChunk(std::string& out, std::string_view type, std::string_view body);

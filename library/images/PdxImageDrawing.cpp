@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "Bitmap.h"
+#include "ByteOrder.h"
 #include "GpPngCodec.h"
 #include "PdxImageDecoder.h"
 #include "PdxImageMasks.h"

@@ -7,13 +7,13 @@
 
 #include "CheckedMath.h"
 #include "Limits.h"
+#include "PdfSyntax.h"
 #include "PdxFlate.h"
 
 namespace orv::pdx {
 
 namespace {
 
-constexpr std::string_view kWhite("\0\t\n\f\r ", 6);
 constexpr std::string_view kDelimiters("\0\t\n\f\r (/<[]", 11);
 constexpr size_t kMaxTokensPerHeader = 4096;
 
@@ -24,8 +24,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kAbbrevi
     {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"}, {"/LZW", "/LZWDecode"}, {"/Fl", "/FlateDecode"},
     {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"},
 }};
-
-bool IsWhite(char c) { return kWhite.find(c) != std::string_view::npos; }
 
 int32_t ToInteger(const std::string& token) {
   try {
@@ -53,7 +51,7 @@ std::string ReadValue(std::string_view text, size_t& position, bool expand) {
 size_t SearchEI(std::string_view text, size_t from) {
   // A glyph procedure's text may end right after its image's "EI".
   for (size_t at = text.find("EI", from); at != std::string_view::npos; at = text.find("EI", at + 1))
-    if (at + 2 == text.size() || IsWhite(text[at + 2])) return at;
+    if (at + 2 == text.size() || IsPDFWhiteSpace(text[at + 2])) return at;
   return std::string_view::npos;
 }
 
@@ -156,7 +154,7 @@ std::string ResolveInlineColorSpace(std::string_view name, const TPDFInlineImage
 }
 
 std::string ReadInlineImageToken(std::string_view text, size_t& position) {
-  while (position < text.size() && IsWhite(text[position])) ++position;
+  while (position < text.size() && IsPDFWhiteSpace(text[position])) ++position;
   if (position >= text.size()) return "";
   const size_t start = position;
   const char first = text[position];

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "Bitmap.h"
+#include "ByteOrder.h"
 #include "GpPixels.h"
 #include "GpPngCodec.h"
 #include "GpPngFormat.h"
@@ -124,8 +125,8 @@ std::string TPNGWriter::ResolutionBody() const {
   // The 1 is added even when the division is exact; DPI 0 says 1 pixel a metre.
   const int64_t perMetre = int64_t{std::max(dpi_, 0)} * kPerMetreScale / kMicronsPerInchTimes100 + 1;
   std::string resolution;
-  PutPngBE32(resolution, static_cast<uint32_t>(perMetre));
-  PutPngBE32(resolution, static_cast<uint32_t>(perMetre));
+  PutBE32(resolution, static_cast<uint32_t>(perMetre));
+  PutBE32(resolution, static_cast<uint32_t>(perMetre));
   resolution.push_back(static_cast<char>(kUnitMetre));
   return resolution;
 }

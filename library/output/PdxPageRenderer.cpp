@@ -11,7 +11,7 @@
 #include "Exception.h"
 #include "Limits.h"
 #include "Metafile.h"
-#include "PdxFontRasterizer.h"
+#include "PdxFontCollection.h"
 #include "PdxRenderer.h"
 #include "PdxStructure.h"
 

@@ -504,4 +504,51 @@ TPDFFont* TPDFDocument::FontByIndex(int32_t index) const {
   return index >= 0 && index < FontCount() ? Fonts[static_cast<size_t>(index)].get() : nullptr;
 }
 
+namespace {
+
+std::string DefaultCompressedText(const TPDFIndObj& indObj) {
+  return std::to_string(indObj.ObjNum) + " " + std::to_string(indObj.Generation) + " obj\rnull\rendobj";
+}
+
+}  // namespace
+
+TPDFObjectStream* TPDFDocument::ObjectStreamOf(TPDFIndObj& container) {
+  auto* stream = PdxCast<TPDFStream>(container.GetObject());
+  auto* type = stream ? PdxCast<TPDFName>(stream->Dictionary->GetValue("Type")) : nullptr;
+  if (!type || type->Value != "ObjStm") return nullptr;
+  if (auto* cache = dynamic_cast<TPDFObjectStream*>(stream->Linked.get())) return cache;
+  auto cache = std::make_unique<TPDFObjectStream>();
+  cache->First = stream->Dictionary->GetInteger("First", 0);
+  cache->Count = stream->Dictionary->GetInteger("N", 0);
+  cache->Text = stream->DecodeStreamData();
+  const size_t first = static_cast<size_t>(std::clamp<int64_t>(cache->First, 0, static_cast<int64_t>(cache->Text.size())));
+  cache->Offsets = PdxCast<TPDFArray>(Structure->StringToObject("[ " + cache->Text.substr(0, first) + " ]"));
+  stream->Linked = std::move(cache);
+  return static_cast<TPDFObjectStream*>(stream->Linked.get());
+}
+
+std::string TPDFDocument::GetObjectText(const TPDFIndObj& indObj) {
+  if (!indObj.Compressed) {
+    if (indObj.Start <= 0 || static_cast<size_t>(indObj.Start) >= FileText.size()) return {};
+    return FileText.substr(static_cast<size_t>(indObj.Start), static_cast<size_t>(indObj.Length));
+  }
+  TPDFIndObj* container = FindIndObj(indObj.StreamNumber);
+  TPDFObjectStream* cache = container && container != &indObj ? ObjectStreamOf(*container) : nullptr;
+  if (!cache || cache->First <= 0 || cache->Count <= 0 || indObj.StreamIndex < 0 || indObj.StreamIndex >= cache->Count ||
+      !cache->Offsets || cache->Offsets->GetCount() < 2 * static_cast<int64_t>(cache->Count))
+    return DefaultCompressedText(indObj);
+  const int32_t pair = 2 * indObj.StreamIndex;
+  auto* number = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair));
+  auto* offset = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair + 1));
+  if (!number || number->GetInteger() != indObj.ObjNum || !offset) return DefaultCompressedText(indObj);
+  auto* next = indObj.StreamIndex < cache->Count - 1 ? PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair + 3)) : nullptr;
+  const int64_t end = next ? next->GetInteger() : static_cast<int64_t>(cache->Text.size());
+  // Offsets come from the file: out of order or out of range gives a clamped
+  // (maybe empty) text, never a read outside the data.
+  const int64_t start = int64_t{cache->First} + offset->GetInteger();
+  const int64_t count = end - offset->GetInteger();
+  return std::to_string(indObj.ObjNum) + " " + std::to_string(indObj.Generation) + " obj\r" +
+         PdxCopy(cache->Text, start + 1, count);
+}
+
 }  // namespace orv::pdx

@@ -33,7 +33,7 @@ enum class TPDFOpenResult : int32_t { Opened = 0, PasswordNeeded = 1, Damaged = 
 // One PDF held whole in memory: its cross-reference, its object index (each
 // object parsed on first use) and its page tree. The document owns its
 // structure and with it every object; nothing here throws to its caller.
-class TPDFDocument {
+class TPDFDocument : public TPDFObjectSource {
  public:
   TPDFDocument();
   ~TPDFDocument();
@@ -49,13 +49,12 @@ class TPDFDocument {
   bool ReadXRef();
   void BuildObjectIndex();
   void SortObjectIndex();
-  TPDFIndObj* FindIndObj(int32_t objNum) const;
+  TPDFIndObj* FindIndObj(int32_t objNum) const override;
   TPDFObject* LookupObject(TPDFIndRef& ref, int32_t objNum, int32_t genNum);
   TPDFIndObj* AddIndirectObject(TPDFObject* obj);
   TPDFIndRef* AddObjectRef(TPDFObject* obj);
-  // The object's text: its byte range of the file, or its part of a
-  // decoded object stream.
-  std::string GetObjectText(const TPDFIndObj& indObj);
+  std::string GetObjectText(const TPDFIndObj& indObj) override;
+  TPDFStructure& ObjectStructure() override { return *Structure; }
 
   TPDFDictionary* GetRoot();
   TPDFDictionary* GetPages();
@@ -94,9 +93,6 @@ class TPDFDocument {
   std::vector<std::unique_ptr<TPDFFont>> Fonts;
 
  private:
-  friend class TPDFIndObj;
-  friend class TFetchGuard;
-
   void XRefEntryHandler(int32_t objNum, int32_t offsetOrStream, char typeChar, int32_t genOrIndex);
   void XRefTrailerHandler(const std::string& text);
   void XRefOffsetHandler(int32_t offset);
@@ -104,14 +100,11 @@ class TPDFDocument {
   void MendEntryOffsets(TPDFObjectScan& scan);
   void AddObjectStreamEntries(TPDFObjectScan& scan);
   void AppendIndObj(const TPDFXRefEntry& entry, int64_t length);
-  // Decrypts one object's strings and stream data: true once done, false
-  // while the document does not decrypt.
-  bool DecryptIndirectObject(TPDFIndObj& indObj);
+  bool DecryptIndirectObject(TPDFIndObj& indObj) override;
   TPDFObjectStream* ObjectStreamOf(TPDFIndObj& container);
   void SetNewFileID();
 
   bool hasTrailer_ = false;
-  int fetchNesting_ = 0;  // objects whose loading waits on one another
 };
 
 }  // namespace orv::pdx

@@ -4,42 +4,35 @@
 #include <cmath>
 
 #include "Limits.h"
-#include "PdxDocument.h"
 #include "PdxExtra.h"
 
 namespace orv::pdx {
+
+namespace {
 
 // Counts objects whose loading waits on one another (a /Length, an object
 // stream), so a long chain of them ends instead of the stack.
 class TFetchGuard {
  public:
-  explicit TFetchGuard(TPDFDocument& document) : document_(document) { ++document_.fetchNesting_; }
-  ~TFetchGuard() { --document_.fetchNesting_; }
+  explicit TFetchGuard(TPDFObjectSource& source) : source_(source) { ++source_.FetchNesting; }
+  ~TFetchGuard() { --source_.FetchNesting; }
   TFetchGuard(const TFetchGuard&) = delete;
   TFetchGuard& operator=(const TFetchGuard&) = delete;
-  bool TooDeep() const { return document_.fetchNesting_ > limits::kMaxFetchNesting; }
+  bool TooDeep() const { return source_.FetchNesting > limits::kMaxFetchNesting; }
 
  private:
-  TPDFDocument& document_;
+  TPDFObjectSource& source_;
 };
-
-namespace {
 
 constexpr std::string_view kNumberChars = "0123456789.";
 constexpr std::string_view kEndStream = "endstream";
 constexpr size_t kEndStreamSearch = 20;
 constexpr size_t kMinStreamText = 13;
 
-bool IsBlank(char c) { return c == '\0' || c == '\t' || c == '\f' || c == ' '; }
-
 void SkipDelimiters(std::string& text) {
   size_t n = 0;
   while (n + 1 < text.size() && IsPDFWhiteSpace(text[n])) ++n;
   text.erase(0, n);
-}
-
-std::string DefaultCompressedText(const TPDFIndObj& indObj) {
-  return std::to_string(indObj.ObjNum) + " " + std::to_string(indObj.Generation) + " obj\rnull\rendobj";
 }
 
 }  // namespace
@@ -84,7 +77,7 @@ void TPDFIndObj::Decrypt() {
 void TPDFIndObj::Load() {
   Loaded = true;
   TFetchGuard guard(*Document);
-  TPDFStructure& structure = *Document->Structure;
+  TPDFStructure& structure = Document->ObjectStructure();
   std::string text = guard.TooDeep() ? std::string() : Document->GetObjectText(*this);
   // An object stream was decrypted as a whole.
   if (Compressed) Decrypted = true;
@@ -130,7 +123,7 @@ bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t
   const size_t keyword = text.find("stream", from);
   if (keyword == std::string_view::npos) return false;
   size_t p = keyword + 6;
-  while (p < text.size() && IsBlank(text[p])) ++p;
+  while (p < text.size() && IsPDFBlank(text[p])) ++p;
   if (p < text.size() && text[p] == '\r') p += p + 1 < text.size() && text[p + 1] == '\n' ? 2 : 1;
   else if (p < text.size() && text[p] == '\n') ++p;
   else return false;
@@ -167,7 +160,7 @@ bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t
     return true;
   }
   auto at = static_cast<size_t>(end);
-  if (at < text.size() && IsBlank(text[at])) ++at;
+  if (at < text.size() && IsPDFBlank(text[at])) ++at;
   if (at < text.size() && text[at] == 'n' && at > 0) --at;
   if (at < text.size() && text[at] == '\r') ++at;
   if (at < text.size() && text[at] == '\n') ++at;
@@ -176,45 +169,6 @@ bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t
   dataLength = static_cast<size_t>(length) + (found - at);
   dataLength = std::min(dataLength, text.size() - dataStart);
   return true;
-}
-
-TPDFObjectStream* TPDFDocument::ObjectStreamOf(TPDFIndObj& container) {
-  auto* stream = PdxCast<TPDFStream>(container.GetObject());
-  auto* type = stream ? PdxCast<TPDFName>(stream->Dictionary->GetValue("Type")) : nullptr;
-  if (!type || type->Value != "ObjStm") return nullptr;
-  if (auto* cache = dynamic_cast<TPDFObjectStream*>(stream->Linked.get())) return cache;
-  auto cache = std::make_unique<TPDFObjectStream>();
-  cache->First = stream->Dictionary->GetInteger("First", 0);
-  cache->Count = stream->Dictionary->GetInteger("N", 0);
-  cache->Text = stream->DecodeStreamData();
-  const size_t first = static_cast<size_t>(std::clamp<int64_t>(cache->First, 0, static_cast<int64_t>(cache->Text.size())));
-  cache->Offsets = PdxCast<TPDFArray>(Structure->StringToObject("[ " + cache->Text.substr(0, first) + " ]"));
-  stream->Linked = std::move(cache);
-  return static_cast<TPDFObjectStream*>(stream->Linked.get());
-}
-
-std::string TPDFDocument::GetObjectText(const TPDFIndObj& indObj) {
-  if (!indObj.Compressed) {
-    if (indObj.Start <= 0 || static_cast<size_t>(indObj.Start) >= FileText.size()) return {};
-    return FileText.substr(static_cast<size_t>(indObj.Start), static_cast<size_t>(indObj.Length));
-  }
-  TPDFIndObj* container = FindIndObj(indObj.StreamNumber);
-  TPDFObjectStream* cache = container && container != &indObj ? ObjectStreamOf(*container) : nullptr;
-  if (!cache || cache->First <= 0 || cache->Count <= 0 || indObj.StreamIndex < 0 || indObj.StreamIndex >= cache->Count ||
-      !cache->Offsets || cache->Offsets->GetCount() < 2 * static_cast<int64_t>(cache->Count))
-    return DefaultCompressedText(indObj);
-  const int32_t pair = 2 * indObj.StreamIndex;
-  auto* number = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair));
-  auto* offset = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair + 1));
-  if (!number || number->GetInteger() != indObj.ObjNum || !offset) return DefaultCompressedText(indObj);
-  auto* next = indObj.StreamIndex < cache->Count - 1 ? PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair + 3)) : nullptr;
-  const int64_t end = next ? next->GetInteger() : static_cast<int64_t>(cache->Text.size());
-  // Offsets come from the file: out of order or out of range gives a clamped
-  // (maybe empty) text, never a read outside the data.
-  const int64_t start = int64_t{cache->First} + offset->GetInteger();
-  const int64_t count = end - offset->GetInteger();
-  return std::to_string(indObj.ObjNum) + " " + std::to_string(indObj.Generation) + " obj\r" +
-         PdxCopy(cache->Text, start + 1, count);
 }
 
 }  // namespace orv::pdx

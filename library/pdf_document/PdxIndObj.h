@@ -8,18 +8,35 @@
 
 namespace orv::pdx {
 
-class TPDFDocument;
+class TPDFIndObj;
+
+// What an indirect object needs of the document that holds it: the document
+// implements it, so that loading an object does not reach into the document.
+class TPDFObjectSource {
+ public:
+  virtual ~TPDFObjectSource() = default;
+  virtual TPDFStructure& ObjectStructure() = 0;
+  // The object's text: its byte range of the file, or its part of a
+  // decoded object stream.
+  virtual std::string GetObjectText(const TPDFIndObj& indObj) = 0;
+  virtual TPDFIndObj* FindIndObj(int32_t objNum) const = 0;
+  // Decrypts one object's strings and stream data: true once done, false
+  // while the document does not decrypt.
+  virtual bool DecryptIndirectObject(TPDFIndObj& indObj) = 0;
+
+  int FetchNesting = 0;  // objects whose loading waits on one another
+};
 
 // One indirect object of a loaded document, parsed on first use.
 class TPDFIndObj {
  public:
-  explicit TPDFIndObj(TPDFDocument* document) : Document(document) {}
+  explicit TPDFIndObj(TPDFObjectSource* document) : Document(document) {}
 
   // Loads on first use, then decrypts once; nullptr never (a damaged
   // object is a null object), except while the object is being loaded.
   TPDFObject* GetObject();
 
-  TPDFDocument* const Document;
+  TPDFObjectSource* const Document;
   int32_t ObjNum = 0;
   int32_t Generation = 0;
   bool Loaded = false;

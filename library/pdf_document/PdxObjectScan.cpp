@@ -16,9 +16,8 @@ constexpr std::string_view kTrailerKeyword = "trailer";
 constexpr size_t kMaxNumberDigits = 10;
 constexpr int64_t kMaxGeneration = 65535;
 
-bool IsDelimiter(char c) { return std::string_view("()<>[]{}/%").find(c) != std::string_view::npos; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsRegular(char c) { return !IsPDFWhiteSpace(c) && !IsDelimiter(c); }
+bool IsRegular(char c) { return !IsPDFWhiteSpace(c) && !IsPDFDelimiter(c); }
 
 // A run of 1..10 digits read as a number; -1 when there is none.
 int64_t DigitsValue(std::string_view digits) {

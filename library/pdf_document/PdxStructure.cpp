@@ -45,11 +45,6 @@ bool IsCommonName(std::string_view key) {
   return kCommonNames.find("[" + std::string(key) + "]") != std::string_view::npos;
 }
 
-bool IsDelimiter(char c) {
-  return c == '(' || c == ')' || c == '<' || c == '>' || c == '[' || c == ']' || c == '{' || c == '}' || c == '/' ||
-         c == '%';
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
@@ -133,7 +128,7 @@ class TObjectTextParser {
   bool AtEnd() const { return pos_ >= text_.size(); }
   char Peek(size_t ahead = 0) const { return pos_ + ahead < text_.size() ? text_[pos_ + ahead] : '\0'; }
   size_t Remaining() const { return text_.size() - pos_; }
-  bool Ends(size_t at) const { return at >= text_.size() || IsPDFWhiteSpace(text_[at]) || IsDelimiter(text_[at]); }
+  bool Ends(size_t at) const { return at >= text_.size() || IsPDFWhiteSpace(text_[at]) || IsPDFDelimiter(text_[at]); }
 
   void SkipWhite() {
     for (;;) {
@@ -409,6 +404,12 @@ void TPDFIndRef::Renumber(int32_t offset) { RefNumber = WrapToInt32(int64_t{RefN
 TPDFObject* TPDFIndRef::ResolveIndRef() {
   if (!Owner->OnResolveReference) return nullptr;
   return Owner->OnResolveReference(*this, RefNumber, RefGeneration);
+}
+
+TPDFObject* ResolveThrough(const TPDFLookupObject& lookup, TPDFObject* object) {
+  auto* ref = PdxCast<TPDFIndRef>(object);
+  if (!ref) return object;
+  return lookup ? lookup(object) : ref->ResolveIndRef();
 }
 
 // ---- TPDFArray

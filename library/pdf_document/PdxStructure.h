@@ -7,14 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "PdfSyntax.h"
+
 // The pro engine's PDF objects. One TPDFStructure owns every object of a
 // document; containers hold plain pointers into it, so an object lives until
 // its structure is reset or destroyed, or until ReleaseObject frees it
 // because nothing else holds it. Nothing here throws to its caller.
 namespace orv::pdx {
-
-// The six white-space characters of ISO 32000-1, 7.2.2.
-inline bool IsPDFWhiteSpace(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
 
 class TPDFStructure;
 class TPDFIndRef;
@@ -210,6 +209,12 @@ class TPDFIndRef : public TPDFObject {
   int32_t RefGeneration;
   int32_t RefNumber;
 };
+
+// Resolves an indirect reference to its object (a renderer's or a font's lookup).
+using TPDFLookupObject = std::function<TPDFObject*(TPDFObject*)>;
+// A reference through the handler when it is set, else through the
+// document; any other object as it is.
+TPDFObject* ResolveThrough(const TPDFLookupObject& lookup, TPDFObject* object);
 
 class TPDFStructure {
  public:

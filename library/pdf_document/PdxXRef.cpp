@@ -58,7 +58,7 @@ int32_t NumberValue(const TPDFDictionary* dictionary, std::string_view key, int3
 // of line; npos when that is not there.
 size_t StreamDataStart(std::string_view text, size_t keyword) {
   size_t p = keyword + 6;
-  while (p < text.size() && (text[p] == '\0' || text[p] == '\t' || text[p] == '\f' || text[p] == ' ')) ++p;
+  while (p < text.size() && IsPDFBlank(text[p])) ++p;
   if (p < text.size() && text[p] == '\r') return p + 1 < text.size() && text[p + 1] == '\n' ? p + 2 : p + 1;
   if (p < text.size() && text[p] == '\n') return p + 1;
   return std::string_view::npos;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Limits.h"
+#include "PdfSyntax.h"
 #include "PdxExtra.h"
 #include "Rounding.h"
 
@@ -22,7 +23,6 @@ int64_t CalculatorInt(double value) {
 
 namespace {
 
-bool IsCalculatorSpace(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
 bool IsBrace(char c) { return c == '{' || c == '}'; }
 
 // Program text read token by token. A procedure that if or ifelse runs is
@@ -36,12 +36,12 @@ class TProgramReader {
     while (!frames_.empty()) {
       TFrame& frame = frames_.back();
       const size_t start = frame.pos;
-      while (frame.pos < frame.text.size() && IsCalculatorSpace(frame.text[frame.pos])) ++frame.pos;
+      while (frame.pos < frame.text.size() && IsPDFWhiteSpace(frame.text[frame.pos])) ++frame.pos;
       size_t end = frame.pos;
       if (end < frame.text.size() && IsBrace(frame.text[end])) {
         ++end;
       } else {
-        while (end < frame.text.size() && !IsCalculatorSpace(frame.text[end]) && !IsBrace(frame.text[end])) ++end;
+        while (end < frame.text.size() && !IsPDFWhiteSpace(frame.text[end]) && !IsBrace(frame.text[end])) ++end;
       }
       Charge(end - start);
       token.assign(frame.text, frame.pos, end - frame.pos);
@@ -249,7 +249,7 @@ double TPDFCalculator::Pop() {
 
 std::string TPDFCalculator::ProgramBody(std::string_view data) {
   // Producers often start the stream with a line break before the brace.
-  while (!data.empty() && IsCalculatorSpace(data.front())) data.remove_prefix(1);
+  while (!data.empty() && IsPDFWhiteSpace(data.front())) data.remove_prefix(1);
   if (!data.empty() && data.front() == '{') data.remove_prefix(1);
   const size_t close = data.rfind('}');
   if (close != std::string_view::npos) {

@@ -150,12 +150,6 @@ double TPDFLabColorSpace::DecodeB(double sample, double maxSample) const {
 
 // ---- TPDFTintedColorSpace
 
-TPDFObject* ResolveThrough(const TPDFLookupObject& lookup, TPDFObject* object) {
-  auto* ref = PdxCast<TPDFIndRef>(object);
-  if (!ref) return object;
-  return lookup ? lookup(object) : ref->ResolveIndRef();
-}
-
 TPDFObject* TPDFTintedColorSpace::ResolveObject(TPDFObject* object) const {
   return ResolveThrough(OnLookupObject, object);
 }

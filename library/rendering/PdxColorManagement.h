@@ -20,11 +20,6 @@ namespace orv::pdx {
 
 using TPDFPackedColor = uint32_t;
 using TPDFDeviceNColor = std::vector<double>;
-// Resolves an indirect reference to its object (the renderer's lookup).
-using TPDFLookupObject = std::function<TPDFObject*(TPDFObject*)>;
-// A reference through the handler when it is set, else through the
-// document; any other object as it is.
-TPDFObject* ResolveThrough(const TPDFLookupObject& lookup, TPDFObject* object);
 
 // Each channel clipped to 0..1 (NaN as 0), scaled to a byte with halves to even.
 TPDFPackedColor PackRGB(double r, double g, double b);

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "AffineMatrix.h"
 #include "Bitmap.h"
 #include "Limits.h"
 #include "Metafile.h"
 #include "MetafileCanvas.h"
-#include "PdxFontRasterizer.h"
+#include "PdxFontCollection.h"
 
 namespace orv::pdx {
 
@@ -55,53 +56,15 @@ TPdxMatrix Scaling(double x, double y) { return {x, 0, 0, y, 0, 0}; }
 
 }  // namespace
 
-void MatrixMultiply(TPdxMatrix& result, const TPdxMatrix& a, const TPdxMatrix& b) {
-  const TPdxMatrix r = {a[0] * b[0] + a[1] * b[2],        a[0] * b[1] + a[1] * b[3],
-                        a[2] * b[0] + a[3] * b[2],        a[2] * b[1] + a[3] * b[3],
-                        a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
-  result = r;
-}
+void MatrixMultiply(TPdxMatrix& result, const TPdxMatrix& a, const TPdxMatrix& b) { result = Compose(a, b); }
 
 TPdxPoint MatrixTransformPoint(const TPdxMatrix& m, TPdxPoint p) {
-  return {m[0] * p.X + m[2] * p.Y + m[4], m[1] * p.X + m[3] * p.Y + m[5]};
+  const TPointD mapped = Transform(m, p.X, p.Y);
+  return {mapped.X, mapped.Y};
 }
 
 void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, double f) {
   m = {a, b, c, d, e, f};
-}
-
-bool IsContentWhite(char c) { return c == 0 || c == 9 || c == 10 || c == 12 || c == 13 || c == 32; }
-
-namespace {
-
-bool EndsWord(char c) { return IsContentWhite(c) || c == '(' || c == '/' || c == '<' || c == '[' || c == ']'; }
-
-}  // namespace
-
-std::string_view NextContentToken(std::string_view text, size_t& pos) {
-  while (pos < text.size() && IsContentWhite(text[pos])) ++pos;
-  if (pos >= text.size()) return {};
-  const size_t start = pos;
-  const char first = text[pos++];
-  if (first == '(') {
-    for (int depth = 1; pos < text.size() && depth > 0;) {
-      const char c = text[pos++];
-      if (c == '\\') {
-        ++pos;
-      } else if (c == '(') {
-        ++depth;
-      } else if (c == ')') {
-        --depth;
-      }
-    }
-    pos = std::min(pos, text.size());
-  } else if (first == '<') {
-    const size_t close = text.find('>', pos);
-    pos = close == std::string_view::npos ? text.size() : close + 1;
-  } else if (first != '\'' && first != '[' && first != ']') {
-    while (pos < text.size() && !EndsWord(text[pos])) ++pos;
-  }
-  return text.substr(start, pos - start);
 }
 
 bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PdfSyntax.h"
 #include "PdxColorManagement.h"
 #include "PdxEPS.h"
 #include "PdxGenericCanvas.h"
@@ -70,11 +71,6 @@ void MatrixMultiply(TPdxMatrix& result, const TPdxMatrix& a, const TPdxMatrix& b
 TPdxPoint MatrixTransformPoint(const TPdxMatrix& m, TPdxPoint point);
 void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, double f);
 
-// White space between content tokens: NUL, tab, line feed, form feed, carriage return, blank.
-bool IsContentWhite(char c);
-// The content token at or after the position, which moves past it; empty at
-// the end. Strings keep their delimiters; "'", "[" and "]" stand alone.
-std::string_view NextContentToken(std::string_view text, size_t& position);
 // A box array's first four numbers, corners ordered; false unless every item
 // is a number and there are exactly four (or at least four when exact is clear).
 bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "PdxExtra.h"
-#include "PdxFontRasterizer.h"
+#include "PdxFontCollection.h"
 #include "PdxRenderer.h"
 
 namespace orv::pdx {

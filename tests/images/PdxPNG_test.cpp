@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Bitmap.h"
+#include "ByteOrder.h"
 #include "FuzzReplay.h"
 #include "GpPngCodec.h"
 #include "PdxFlate.h"
@@ -13,9 +14,7 @@
 namespace orv::pdx {
 namespace {
 
-uint32_t BE32(std::string_view s, size_t at) {
-  return ReadPngBE32(reinterpret_cast<const uint8_t*>(s.data() + at));
-}
+uint32_t BE32(std::string_view s, size_t at) { return GetBE32(AsBytes(s), at); }
 
 // Offset of a chunk's length field, or npos.
 size_t ChunkAt(const std::string& png, std::string_view type) {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "PdxDocument.h"
-#include "PdxFontRasterizer.h"
+#include "PdxFontCollection.h"
 #include "PdxRenderer.h"
 
 namespace orvtest {

@@ -13,39 +13,9 @@
 #include "GraphicsTypes.h"
 #include "PdxColorManagement.h"
 #include "PdxFontConstants.h"
-#include "PdxGenericCanvas.h"
+#include "PdxFontRasterizer.h"
 
 namespace orv::pdx {
-
-// a then b: the point goes through a first.
-TPdxMatrix MatrixThen(const TPdxMatrix& a, const TPdxMatrix& b);
-
-// A glyph rasterizer: adds one glyph's outline to the canvas's current path
-// (painting is the caller's). A glyph-space point is moved by (x, y), then
-// mapped by the matrix. Glyph names: a PostScript name, "GID:" or "CID:" and
-// a decimal number; TrueType also takes "U+" and four hexadecimal digits and
-// "PS:" and a name. Nothing throws.
-// Called around decoding a stream reached through a reference.
-using TPDFStreamHook = std::function<void(TPDFStream*, TPDFIndRef*)>;
-
-class TPDFFontRasterizer {
- public:
-  virtual ~TPDFFontRasterizer() = default;
-  virtual bool DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
-                         const std::string& glyphName) = 0;
-  virtual double GetGlyphScale() = 0;
-
-  // The handler's answer when set, else the document's.
-  TPDFObject* ResolveRef(TPDFObject* object) const;
-
-  TPDFLookupObject OnLookupObject;
-  TPDFStreamHook OnBeforeStreamData;
-  TPDFStreamHook OnAfterStreamData;
-  int32_t TextRenderMode = 0;
-
- protected:
-  TPDFFontRasterizer() = default;
-};
 
 // A range of a text CMap: code c of first..last stands for the characters
 // v + c - first of every value v.

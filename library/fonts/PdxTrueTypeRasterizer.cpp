@@ -212,7 +212,7 @@ bool TPDFTrueTypeRasterizer2::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMat
   if (parser_.GetGlyphCount() < 1) return false;
   const TPDFGenericShape*& shape = shapeOfName_[glyphName];
   if (!shape) shape = &ShapeOfGlyph(FindGlyphIndex(glyphName));
-  DrawShape(canvas, *shape, MatrixThen({1, 0, 0, 1, x, y}, matrix));
+  DrawShape(canvas, *shape, Compose({1, 0, 0, 1, x, y}, matrix));
   return true;
 }
 
@@ -222,7 +222,8 @@ const TPDFGenericShape& TPDFTrueTypeRasterizer2::ShapeOfGlyph(int64_t index) {
   shape = std::make_unique<TPDFGenericShape>();
   const double scale = 1000.0 / parser_.GetHeader().UnitsPerEm;
   int partsLeft = limits::kMaxCompositeGlyphParts;
-  AddGlyph(*shape, index, MatrixThen({1, 0, 0, 1, OriginShift(index), 0}, {scale, 0, 0, scale, 0, 0}), 0, partsLeft);
+  const TPdxMatrix shift = {1, 0, 0, 1, OriginShift(index), 0};
+  AddGlyph(*shape, index, Compose(shift, {scale, 0, 0, scale, 0, 0}), 0, partsLeft);
   return *shape;
 }
 
@@ -263,7 +264,7 @@ void TPDFTrueTypeRasterizer2::AddCompositeOutline(TPDFGenericShape& shape, const
                                                   const TPdxMatrix& m, int depth, int& partsLeft) const {
   if (depth >= limits::kMaxCompositeGlyphDepth) return;
   for (const auto& component : glyph.Components)
-    AddGlyph(shape, component.GlyphIndex, MatrixThen(ComponentMatrix(component), m), depth + 1, partsLeft);
+    AddGlyph(shape, component.GlyphIndex, Compose(ComponentMatrix(component), m), depth + 1, partsLeft);
 }
 
 bool TPDFSimpleTrueTypeRasterizer::DrawGlyph(TPDFGenericCanvas&, const TPdxMatrix&, double, double,

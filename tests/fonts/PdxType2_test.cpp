@@ -6,6 +6,7 @@
 
 #include "CFFBuilder.h"
 #include "Limits.h"
+#include "PdxType1.h"
 
 namespace orv::pdx {
 namespace {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "Limits.h"
+#include "PdfSyntax.h"
 #include "PdxCFF.h"
 #include "PdxExtra.h"
 #include "PdxInstalledFontData.h"
@@ -18,8 +19,6 @@ constexpr uint16_t kEexecKey = 55665;
 constexpr uint16_t kCharstringKey = 4330;
 constexpr uint16_t kEexecDrop = 4;
 
-bool IsPSWhiteSpace(char c) { return c == 0 || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
-bool IsPSDelimiter(char c) { return std::string_view("%()/<>[]{}").find(c) != std::string_view::npos; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -77,14 +76,14 @@ std::string CleartextAsDictionary(std::vector<std::string> tokens) {
 // The PFA form: an encrypted part written as hexadecimal digits.
 std::string UnhexIfHex(std::string_view data) {
   size_t start = 0;
-  while (start < data.size() && IsPSWhiteSpace(data[start])) ++start;
+  while (start < data.size() && IsPDFWhiteSpace(data[start])) ++start;
   if (data.size() - start < 4 || !std::all_of(data.begin() + start, data.begin() + start + 4, IsHexDigit))
     return std::string(data);
   std::string out;
   int high = -1;
   for (size_t i = start; i < data.size(); ++i) {
     const char c = data[i];
-    if (IsPSWhiteSpace(c)) continue;
+    if (IsPDFWhiteSpace(c)) continue;
     if (!IsHexDigit(c)) break;
     const int v = IsDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
     if (high < 0) {
@@ -131,7 +130,7 @@ class TPSLexer {
  private:
   void SkipBlanks() {
     while (p_ < t_.size()) {
-      if (IsPSWhiteSpace(t_[p_])) {
+      if (IsPDFWhiteSpace(t_[p_])) {
         ++p_;
       } else if (t_[p_] == '%') {
         while (p_ < t_.size() && t_[p_] != '\r' && t_[p_] != '\n') ++p_;
@@ -143,7 +142,7 @@ class TPSLexer {
   bool IsWordAt(const std::string& name) const {
     if (name.empty() || t_.compare(p_, name.size(), name) != 0) return false;
     const size_t after = p_ + name.size();
-    return after >= t_.size() || IsPSWhiteSpace(t_[after]) || IsPSDelimiter(t_[after]);
+    return after >= t_.size() || IsPDFWhiteSpace(t_[after]) || IsPDFDelimiter(t_[after]);
   }
   std::string Number() {
     const size_t start = p_++;
@@ -170,7 +169,7 @@ class TPSLexer {
   }
   std::string Word(size_t from) {
     p_ = from;
-    while (p_ < t_.size() && !IsPSWhiteSpace(t_[p_]) && !IsPSDelimiter(t_[p_])) ++p_;
+    while (p_ < t_.size() && !IsPDFWhiteSpace(t_[p_]) && !IsPDFDelimiter(t_[p_])) ++p_;
     return std::string(t_.substr(from, p_ - from));
   }
 
@@ -191,16 +190,6 @@ std::string StandardName(int64_t code) {
 }
 
 }  // namespace
-
-std::string TType1Op::Text() const {
-  static constexpr const char* kNames[] = {"hsbw",     "sbw",    "rmoveto",   "rlineto", "rrcurveto", "flex", "t2flex",
-                                           "setcurrentpoint", "closepath", "endchar", "seac", "hint"};
-  std::string out = kNames[static_cast<size_t>(Kind)];
-  if (Args.empty()) return out;
-  out += '(';
-  for (size_t i = 0; i < Args.size(); ++i) out += (i ? "," : "") + FormatPDFNumber(Args[i], 6);
-  return out + ')';
-}
 
 TPDFType1Decoder::TPDFType1Decoder()
     : structure_(std::make_unique<TPDFStructure>()), fontDictionary_(structure_->NewDictionary()) {
@@ -662,8 +651,8 @@ void TPDFType1Decoder::WalkOutline(TPDFGenericShape& shape) const {
 bool TPDFType1Decoder::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
                                  const std::string& glyphName) {
   TPdxMatrix drawing = matrix;
-  if (glyphScale_ != 1.0) drawing = MatrixThen({glyphScale_, 0, 0, glyphScale_, 0, 0}, matrix);
-  const TPdxMatrix place = MatrixThen({1, 0, 0, 1, x, y}, drawing);
+  if (glyphScale_ != 1.0) drawing = Compose({glyphScale_, 0, 0, glyphScale_, 0, 0}, matrix);
+  const TPdxMatrix place = Compose({1, 0, 0, 1, x, y}, drawing);
   if (const auto hit = shapeCache_.find(glyphName); hit != shapeCache_.end()) {
     DrawShape(canvas, *hit->second, place);
     return true;

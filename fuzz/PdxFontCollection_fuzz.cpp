@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "PdxFontRasterizer.h"
+#include "PdxFontCollection.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kMaxInput = 1 << 20;

@@ -1,9 +1,11 @@
-#include "PdxFontRasterizer.h"
+#include "PdxFontCollection.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "ByteOrder.h"
 #include "Limits.h"
+#include "PdfSyntax.h"
 #include "PdxCMap.h"
 #include "PdxExtra.h"
 #include "PdxFlate.h"
@@ -11,21 +13,10 @@
 #include "PdxInlineImage.h"
 #include "PdxInstalledFontData.h"
 #include "PdxPicasso.h"
-#include "PdxRenderer.h"
 #include "PdxTrueTypeRasterizer.h"
 #include "PdxType1.h"
 
 namespace orv::pdx {
-
-TPdxMatrix MatrixThen(const TPdxMatrix& a, const TPdxMatrix& b) {
-  return {a[0] * b[0] + a[1] * b[2],        a[0] * b[1] + a[1] * b[3],
-          a[2] * b[0] + a[3] * b[2],        a[2] * b[1] + a[3] * b[3],
-          a[4] * b[0] + a[5] * b[2] + b[4], a[4] * b[1] + a[5] * b[3] + b[5]};
-}
-
-TPDFObject* TPDFFontRasterizer::ResolveRef(TPDFObject* object) const {
-  return ResolveThrough(OnLookupObject, object);
-}
 
 namespace {
 
@@ -312,9 +303,9 @@ class TGlyphOperands {
     items_.pop_back();
     return value;
   }
-  TPdxPoint PopPoint(const TPdxMatrix& m) {
+  TPointD PopPoint(const TPdxMatrix& m) {
     const double y = Pop();
-    return MatrixTransformPoint(m, {Pop(), y});
+    return Transform(m, Pop(), y);
   }
 
  private:
@@ -327,7 +318,7 @@ bool TPDFType3Rasterizer::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix&
                                     const std::string& glyphName) {
   const auto found = procedures_.find(glyphName);
   if (found == procedures_.end()) return false;
-  TPdxMatrix m = MatrixThen({1, 0, 0, 1, x, y}, matrix);
+  TPdxMatrix m = Compose({1, 0, 0, 1, x, y}, matrix);
   canvas.BeginPath();
   const std::string_view text = found->second;
   TGlyphOperands operands;
@@ -335,11 +326,11 @@ bool TPDFType3Rasterizer::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix&
   for (std::string_view token = NextContentToken(text, position); !token.empty();
        token = NextContentToken(text, position)) {
     if (token == "m" || token == "l") {
-      const TPdxPoint p = operands.PopPoint(m);
+      const TPointD p = operands.PopPoint(m);
       if (token == "m") canvas.MoveTo(p.X, p.Y);
       else canvas.LineTo(p.X, p.Y);
     } else if (token == "c") {
-      const TPdxPoint p3 = operands.PopPoint(m), p2 = operands.PopPoint(m), p1 = operands.PopPoint(m);
+      const TPointD p3 = operands.PopPoint(m), p2 = operands.PopPoint(m), p1 = operands.PopPoint(m);
       canvas.CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
     } else if (token == "h") {
       canvas.ClosePath();
@@ -348,7 +339,7 @@ bool TPDFType3Rasterizer::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix&
     } else if (token == "cm") {
       const double f = operands.Pop(), e = operands.Pop(), d = operands.Pop(), c = operands.Pop();
       const double b = operands.Pop();
-      m = MatrixThen({operands.Pop(), b, c, d, e, f}, m);
+      m = Compose({operands.Pop(), b, c, d, e, f}, m);
     } else if (token == "BI") {
       if (!DrawInlineImage(canvas, m, found->first, text, position)) break;
     } else {
@@ -506,7 +497,7 @@ std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::LoadBuiltInCIDWidths(std::str
     const auto high = static_cast<uint32_t>(static_cast<uint8_t>(records[at]));
     for (uint32_t low = 0; low < 256; ++low) {
       const size_t p = at + 1 + 2 * low;
-      const int32_t w = static_cast<uint8_t>(records[p]) << 8 | static_cast<uint8_t>(records[p + 1]);
+      const int32_t w = GetBE16(AsBytes(records), p);
       if (w != 0) widths->Widths[high << 8 | low] = w;
     }
   }

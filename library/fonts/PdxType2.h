@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "PdxType1.h"
+#include "PdxType1Op.h"
 
 namespace orv::pdx {
 

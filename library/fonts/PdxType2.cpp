@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Limits.h"
+#include "PdxFontConstants.h"
 
 namespace orv::pdx {
 namespace {

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "ByteOrder.h"
 #include "FontFaces.h"
 #include "Limits.h"
 
@@ -71,10 +72,7 @@ TFaceFile FindFace(const TFont& font) {
 }
 
 uint32_t BigEndian32(const std::string& bytes, size_t at) {
-  if (bytes.size() < at + 4) return 0;
-  uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
-  return v;
+  return bytes.size() < at + 4 ? 0 : GetBE32(AsBytes(bytes), at);
 }
 
 std::string ReadRange(const std::string& path, uint64_t offset, uint64_t count) {

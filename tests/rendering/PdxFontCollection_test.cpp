@@ -1,4 +1,4 @@
-#include "PdxFontRasterizer.h"
+#include "PdxFontCollection.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,15 @@
 #include "ObjectFixture.h"
 #include "RecordingCanvas.h"
 
-#define LLVMFuzzerTestOneInput PdxFontRasterizerFuzzOne
-#include "../../fuzz/PdxFontRasterizer_fuzz.cpp"
+#define LLVMFuzzerTestOneInput PdxFontCollectionFuzzOne
+#include "../../fuzz/PdxFontCollection_fuzz.cpp"
 #undef LLVMFuzzerTestOneInput
 
 namespace orv::pdx {
 namespace {
 
-TEST(PdxFontRasterizer, FuzzSeedsAndRegressionsReplayWithoutFault) {
-  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxFontRasterizer", PdxFontRasterizerFuzzOne), 2);
+TEST(PdxFontCollection, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxFontCollection", PdxFontCollectionFuzzOne), 2);
 }
 
 std::string WithCodespace(const std::string& range, const std::string& blocks) {
@@ -37,7 +37,7 @@ std::string Dump(const TPDFCMap& map) {
   return out;
 }
 
-TEST(PdxFontRasterizer, TextCMapsGiveRangesInFileOrder) {
+TEST(PdxFontCollection, TextCMapsGiveRangesInFileOrder) {
   const struct {
     std::string text;
     std::string expected;

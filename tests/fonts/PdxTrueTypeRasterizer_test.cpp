@@ -235,7 +235,7 @@ TEST(PdxTrueTypeRasterizer, InstalledFontsAtTheSizeCapAreNotRead) {
 // The second face of a collection: its bytes start at its own table
 // directory, whose offsets count from the start of the file.
 TEST(PdxTrueTypeRasterizer, CollectionFaceIsReadFromItsOwnDirectory) {
-  const TFontFolder folder(orvtest::SourceDir() / "tests/rendering/fixtures", orvtest::ScratchDir());
+  const TFontFolder folder(orvtest::SourceDir() / "tests/fonts/fixtures", orvtest::ScratchDir());
   TPDFTrueTypeRasterizer2 r;
   r.GetFont().Name = "OrvCollection Two";
   r.LoadSystemFont();

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The character classes and tokens of PDF text (ISO 32000-1, 7.2), which
+// PostScript font programs and calculator functions share. Plain text
+// syntax with no objects behind it, so every layer that reads PDF text
+// reaches it.
+namespace orv {
+
+// The six white-space characters: NUL, tab, line feed, form feed, carriage return, blank.
+inline bool IsPDFWhiteSpace(char c) { return c == '\0' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
+
+// White space that does not end a line: NUL, tab, form feed, blank.
+inline bool IsPDFBlank(char c) { return IsPDFWhiteSpace(c) && c != '\n' && c != '\r'; }
+
+// The ten delimiters: ( ) < > [ ] { } / %.
+inline bool IsPDFDelimiter(char c) { return std::string_view("()<>[]{}/%").find(c) != std::string_view::npos; }
+
+// The content token at or after the position, which moves past it; empty at
+// the end. Strings keep their delimiters; "'", "[" and "]" stand alone.
+std::string_view NextContentToken(std::string_view text, size_t& position);
+
+}  // namespace orv
