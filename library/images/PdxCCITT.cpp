@@ -9,10 +9,6 @@
 namespace orv::pdx {
 namespace {
 
-// Ends the image with the rows decoded so far: the data ran out where the
-// coding needs more, or a row holds more changes than any real row can.
-struct TStopImage {};
-
 constexpr const char* kInvalidCode = "Invalid code encountered.";
 constexpr const char* kInvalidGroup3 = "Invalid code encountered while decoding 2D group 3 compressed data.";
 constexpr const char* kInvalidGroup4 = "Invalid code encountered while decoding 2D group 4 compressed data.";
@@ -64,6 +60,7 @@ void TPdxCCITTDecoder::Start(TCCITTByteArray& output, const TCCITTByteArray& dat
   current_.count = 0;
   lastReferenceIndex_ = 0;
   eolTailPending_ = false;
+  ended_ = false;
 }
 
 int32_t TPdxCCITTDecoder::RowCount() const {
@@ -127,12 +124,13 @@ void TPdxCCITTDecoder::SkipOptionalEol() {
   ReadZerosThroughOne();
 }
 
-// Zero bits up to and including the next 1 bit; the image ends when the data
-// ends first.
 int TPdxCCITTDecoder::ReadZerosThroughOne() {
   int zeros = 0;
   for (;;) {
-    if (BitsLeft() <= 0) throw TStopImage{};
+    if (BitsLeft() <= 0) {
+      ended_ = true;
+      return zeros;
+    }
     if (Read(1) == 1) return zeros;
     if (zeros <= kUncompressedMaxZeros) ++zeros;
   }
@@ -188,9 +186,13 @@ int64_t TPdxCCITTDecoder::ReadRun(TFaxColour colour, TRunContext context) {
   }
 }
 
-void TPdxCCITTDecoder::Append(int64_t element) {
-  if (current_.count >= static_cast<int32_t>(current_.items.size())) throw TStopImage{};
+bool TPdxCCITTDecoder::Append(int64_t element) {
+  if (current_.count >= static_cast<int32_t>(current_.items.size())) {
+    ended_ = true;
+    return false;
+  }
   current_.items[static_cast<size_t>(current_.count++)] = static_cast<int32_t>(element);
+  return true;
 }
 
 void TPdxCCITTDecoder::SetBlack(uint8_t* row, int64_t from, int64_t to) const {
@@ -209,7 +211,7 @@ void TPdxCCITTDecoder::DecodeOneDRow(uint8_t* row) {
     const int64_t end = std::min<int64_t>(a0 + run, width_);
     if (colour == TFaxColour::Black) SetBlack(row, a0, end);
     a0 = end;
-    Append(a0);
+    if (!Append(a0)) return;
     if (a0 >= width_) break;
     colour = Other(colour);
   }
@@ -243,37 +245,40 @@ void TPdxCCITTDecoder::DecodeHorizontal(uint8_t* row, int64_t& a0, TFaxColour co
     SetBlack(row, start, end1);
   else
     SetBlack(row, end1, end2);
-  Append(end1);
-  Append(end2);
+  if (!Append(end1) || !Append(end2)) return;
   a0 = end2;
 }
 
 void TPdxCCITTDecoder::DecodeUncompressed(uint8_t* row, int64_t& a0, TFaxColour& colour) {
   int64_t x = std::max<int64_t>(a0, 0);
+  // Both false once the image ended.
   const auto changeTo = [&](TFaxColour pixel) {
-    if (pixel == colour) return;
-    Append(std::min<int64_t>(x, width_));
+    if (pixel == colour) return true;
+    if (!Append(std::min<int64_t>(x, width_))) return false;
     colour = pixel;
+    return true;
   };
   const auto write = [&](TFaxColour pixel, int64_t count) {
-    if (count == 0) return;
-    changeTo(pixel);
+    if (count == 0) return true;
+    if (!changeTo(pixel)) return false;
     if (pixel == TFaxColour::Black) SetBlack(row, x, x + count);
     x += count;
+    return true;
   };
   for (;;) {
     const int zeros = ReadZerosThroughOne();
+    if (ended_) return;
     if (zeros > kUncompressedMaxZeros) throw EInvalidOperation(kInvalidGroup4);
     if (zeros >= kUncompressedExitZeros) {
-      write(TFaxColour::White, zeros - kUncompressedExitZeros);
-      changeTo(Read(1) == 1 ? TFaxColour::Black : TFaxColour::White);
+      if (!write(TFaxColour::White, zeros - kUncompressedExitZeros)) return;
+      if (!changeTo(Read(1) == 1 ? TFaxColour::Black : TFaxColour::White)) return;
       a0 = x;
       return;
     }
     // 1 to 4 zeros: that many white pixels, then the 1 is a black pixel;
     // five zeros: five white pixels.
-    write(TFaxColour::White, zeros);
-    if (zeros < kUncompressedExitZeros - 1) write(TFaxColour::Black, 1);
+    if (!write(TFaxColour::White, zeros)) return;
+    if (zeros < kUncompressedExitZeros - 1 && !write(TFaxColour::Black, 1)) return;
   }
 }
 
@@ -283,7 +288,7 @@ void TPdxCCITTDecoder::DecodeTwoDRow(uint8_t* row, TTwoDCoding coding) {
   lastReferenceIndex_ = 0;
   int64_t a0 = -1;  // left of the first pixel, so that b1 may be 0
   TFaxColour colour = TFaxColour::White;
-  while (a0 < width_) {
+  while (a0 < width_ && !ended_) {
     int64_t b1 = width_;
     int64_t b2 = width_;
     FindB1B2(a0, colour, b1, b2);
@@ -313,13 +318,14 @@ void TPdxCCITTDecoder::DecodeTwoDRow(uint8_t* row, TTwoDCoding coding) {
         // a1 never lands left of a0 or outside the row.
         const int64_t a1 =
             std::clamp<int64_t>(b1 + VerticalOffset(code.mode), std::max<int64_t>(a0, 0), width_);
-        Append(a1);
+        if (!Append(a1)) return;
         if (colour == TFaxColour::Black) SetBlack(row, a0, a1);
         a0 = a1;
         colour = Other(colour);
       }
     }
   }
+  if (ended_) return;
   if (coding == TTwoDCoding::Group4) AlignToByte();
   Append(width_);
 }
@@ -327,28 +333,24 @@ void TPdxCCITTDecoder::DecodeTwoDRow(uint8_t* row, TTwoDCoding coding) {
 void TPdxCCITTDecoder::DecodeG3OneD(TCCITTByteArray& output, const TCCITTByteArray& data) {
   Start(output, data);
   try {
-    for (int32_t row = 0; row < RowCount(); ++row) {
+    for (int32_t row = 0; row < RowCount() && !ended_; ++row) {
       SkipOptionalEol();
-      DecodeOneDRow(Row(row));
+      if (!ended_) DecodeOneDRow(Row(row));
     }
   } catch (const EInvalidOperation&) {
-  } catch (const TStopImage&) {
   }
 }
 
 void TPdxCCITTDecoder::DecodeG3TwoD(TCCITTByteArray& output, const TCCITTByteArray& data) {
   Start(output, data);
-  try {
-    for (int32_t row = 0; row < RowCount(); ++row) {
-      ReadEol();
-      const bool oneDimensional = Read(1) == 1;
-      if (row == 0 && !oneDimensional) throw EInvalidOperation("First scanline must be 1D encoded.");
-      if (oneDimensional)
-        DecodeOneDRow(Row(row));
-      else
-        DecodeTwoDRow(Row(row), TTwoDCoding::Group3);
-    }
-  } catch (const TStopImage&) {
+  for (int32_t row = 0; row < RowCount() && !ended_; ++row) {
+    ReadEol();
+    const bool oneDimensional = Read(1) == 1;
+    if (row == 0 && !oneDimensional) throw EInvalidOperation("First scanline must be 1D encoded.");
+    if (oneDimensional)
+      DecodeOneDRow(Row(row));
+    else
+      DecodeTwoDRow(Row(row), TTwoDCoding::Group3);
   }
 }
 
@@ -364,8 +366,7 @@ bool TPdxCCITTDecoder::DecodeG4(TCCITTByteArray& output, const TCCITTByteArray& 
   current_.items[1] = width_;
   current_.count = 2;
   try {
-    for (int32_t row = 0; row < RowCount(); ++row) DecodeTwoDRow(Row(row), TTwoDCoding::Group4);
-  } catch (const TStopImage&) {
+    for (int32_t row = 0; row < RowCount() && !ended_; ++row) DecodeTwoDRow(Row(row), TTwoDCoding::Group4);
   } catch (const EInvalidOperation&) {
     std::fill(output.begin(), output.end(), '\0');
     return false;

@@ -16,10 +16,7 @@ using TCCITTByteArray = std::string;
 using TCCITTIntegerArray = std::vector<int32_t>;
 
 // The fax decoder's errors; the image decoder catches them.
-class EInvalidOperation : public orv::TException {
- public:
-  using TException::TException;
-};
+using EInvalidOperation = orv::EDecodeError;
 
 // Which bit of an encoded byte comes first.
 enum class TFillOrder : int32_t { MostSignificantFirst = 1, LeastSignificantFirst = 2 };
@@ -61,12 +58,16 @@ class TPdxCCITTDecoder {
   void AlignToByte();
   void SkipOptionalEol();
   void ReadEol();
+  // Zero bits up to and including the next 1 bit; the image ends when the
+  // data ends first.
   int ReadZerosThroughOne();
 
   int64_t ReadRun(TFaxColour colour, TRunContext context);
   int ReadRunCode(TFaxColour colour, TRunContext context);
 
-  void Append(int64_t element);
+  // False, and the image ends, when the row already holds more changes
+  // than any real row can.
+  bool Append(int64_t element);
   void SetBlack(uint8_t* row, int64_t from, int64_t to) const;
   void FindB1B2(int64_t a0, TFaxColour colour, int64_t& b1, int64_t& b2);
   void DecodeOneDRow(uint8_t* row);
@@ -87,6 +88,8 @@ class TPdxCCITTDecoder {
   TCCITTByteArray* output_ = nullptr;
   // The last row ended at an EOL whose first four bits a black lookup took.
   bool eolTailPending_ = false;
+  // The image ended before its last row; the rows so far stay.
+  bool ended_ = false;
 };
 
 }  // namespace orv::pdx
