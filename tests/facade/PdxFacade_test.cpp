@@ -350,7 +350,7 @@ std::string DamagedPicturePdf() {
       "endstream endobj\n"
       "6 0 obj << /Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
       "/Filter /DCTDecode /Length 6 >> stream\n"
-      "\xFF\xD8\xFF\xE0\x00\x10\n"
+      "\xFF\xD8\xFF\xDB\x7F\x7F\n"
       "endstream endobj\n"
       "{{xref}}trailer << /Size 7 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
