@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     image.LoadFromBytes(std::span(data, size));
     if (static_cast<int64_t>(image.Width()) * image.Height() <= kMaxPixels) image.Rasterize();
-  } catch (const orv::EJPEGError&) {
+  } catch (const orv::EDecodeError&) {
   }
   return 0;
 }

@@ -22,7 +22,7 @@ void EvaluateGuarded(orv::pdx::TPDFFunction& function, std::vector<double> input
   std::vector<double> outputs;
   try {
     function.Evaluate(inputs, outputs);
-  } catch (const orv::pdx::EPDFFunctionError&) {
+  } catch (const orv::EDecodeError&) {
   }
 }
 
@@ -42,7 +42,7 @@ void ConvertGuarded(orv::pdx::TPDFStructure& structure, orv::pdx::TPDFObject* fu
     try {
       separation.SetTint(0.5);
       deviceN.SetComponents({0.25, 0.75});
-    } catch (const orv::pdx::EPDFFunctionError&) {
+    } catch (const orv::EDecodeError&) {
     }
   }
 }

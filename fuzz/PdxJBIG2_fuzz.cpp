@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   orv::pdx::TPdxJBIG2Decoder decoder(1 << 20);
   try {
     if (!decoder.DecodeWithGlobals(page, globals)) return 0;
-  } catch (const orv::pdx::EJBIG2Error&) {
+  } catch (const orv::EDecodeError&) {
     return 0;
   }
   std::string row;

@@ -1,6 +1,6 @@
 // links: orv_images
 // The pro engine's DCT image class over arbitrary data: the header, both CMYK
-// readings and the decode must end in a picture or EJPEGError.
+// readings and the decode must end in a picture or EDecodeError.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image.LoadFromBytes(std::string_view(reinterpret_cast<const char*>(data), size));
     image.GetBitmap();
     image.DecodeUninverted();
-  } catch (const orv::EJPEGError&) {
+  } catch (const orv::EDecodeError&) {
   }
   return 0;
 }

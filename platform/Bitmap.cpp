@@ -84,9 +84,7 @@ int TBitmap::BitsPerPixel() const { return FormatBits(format_); }
 
 void TBitmap::Reset(int width, int height, TPixelFormat format, TBitmapFill fill) {
   int bits = FormatBits(format);
-  if (width < 0 || height < 0 || width > limits::kMaxImageSide || height > limits::kMaxImageSide ||
-      CheckedMul(width, height).value_or(UINT64_MAX) > limits::kMaxImagePixels)
-    throw EInvalidGraphic("Bitmap size out of range");
+  if (!limits::ImageSizeFits(width, height)) throw EInvalidGraphic("Bitmap size out of range");
   width_ = width;
   height_ = height;
   format_ = bits == 24 ? TPixelFormat::pf24bit : format;

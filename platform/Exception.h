@@ -12,6 +12,21 @@ class TException : public std::runtime_error {
   std::string Message() const { return what(); }
 };
 
+// Raised when data cannot be decoded or encoded: damaged, of a variant not
+// supported, or inconsistent. A reader that tolerates damage catches it,
+// keeps its fallback and counts the damage in the document's report.
+class EDecodeError : public TException {
+ public:
+  using TException::TException;
+};
+
+// Data within its format but past a bound of Limits.h: a size past a budget,
+// counts past the data, data cut short.
+class EDecodeLimit : public EDecodeError {
+ public:
+  using EDecodeError::EDecodeError;
+};
+
 // Raised by integer conversion of text that is not an integer.
 class EConvertError : public TException {
  public:

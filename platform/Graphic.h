@@ -14,10 +14,7 @@ class TStream;
 
 // Raised when image data cannot be read or written: a damaged file, an
 // unsupported variant or a size beyond the image limits.
-class EInvalidGraphic : public TException {
- public:
-  using TException::TException;
-};
+using EInvalidGraphic = EDecodeError;
 
 // A picture of some format that knows its size in pixels, copies itself,
 // saves and loads its file form and can be turned into pixels.

@@ -8,7 +8,6 @@
 #include <jpeglib.h>
 
 #include "Bitmap.h"
-#include "CheckedMath.h"
 #include "Limits.h"
 
 // libjpeg reports errors by calling error_exit, which must not return. Each
@@ -70,7 +69,7 @@ struct TJpegCompressor {
 };
 
 [[noreturn]] void RaiseCodecError(const TJpegErrorTrap& trap) {
-  throw EJPEGError(trap.message[0] != '\0' ? trap.message : "JPEG error");
+  throw EDecodeError(trap.message[0] != '\0' ? trap.message : "JPEG error");
 }
 
 bool ReadHeader(TJpegDecompressor& codec, std::span<const uint8_t> data) {
@@ -82,9 +81,7 @@ bool ReadHeader(TJpegDecompressor& codec, std::span<const uint8_t> data) {
 }
 
 void CheckSize(unsigned width, unsigned height) {
-  if (width > static_cast<unsigned>(limits::kMaxImageSide) || height > static_cast<unsigned>(limits::kMaxImageSide) ||
-      CheckedMul(width, height).value_or(UINT64_MAX) > limits::kMaxImagePixels)
-    throw EJPEGError("JPEG image too large");
+  if (!limits::ImageSizeFits(width, height)) throw EDecodeError("JPEG image too large");
 }
 
 void ChooseOutputSpace(jpeg_decompress_struct& info) {
@@ -210,11 +207,11 @@ size_t OutputBound(const TBitmap& bitmap) {
 }  // namespace
 
 std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool grayscale) {
-  if (bitmap.Empty()) throw EJPEGError("Cannot compress an empty image");
+  if (bitmap.Empty()) throw EDecodeError("Cannot compress an empty image");
   TJpegCompressor codec;
   codec.resultSize = static_cast<unsigned long>(OutputBound(bitmap));
   codec.initial = codec.result = static_cast<unsigned char*>(std::malloc(codec.resultSize));
-  if (codec.initial == nullptr) throw EJPEGError("Out of memory for the JPEG image");
+  if (codec.initial == nullptr) throw EDecodeError("Out of memory for the JPEG image");
   if (!Compress(codec, bitmap, std::clamp(quality, 1, 100), grayscale)) RaiseCodecError(codec.trap);
   return std::vector<uint8_t>(codec.result, codec.result + codec.resultSize);
 }

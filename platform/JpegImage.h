@@ -10,14 +10,8 @@
 
 namespace orv {
 
-// Raised for JPEG data the codec rejects; the message is the codec's own.
-class EJPEGError : public EInvalidGraphic {
- public:
-  using EInvalidGraphic::EInvalidGraphic;
-};
-
 // Encodes the bitmap's pixels as a baseline JFIF file in YCbCr colour (or
-// one grey component), quality 1 to 100 (clamped). Raises EJPEGError for an
+// one grey component), quality 1 to 100 (clamped). Raises EDecodeError for an
 // empty bitmap.
 std::vector<uint8_t> EncodeJpeg(const TBitmap& bitmap, int quality, bool grayscale = false);
 // Decodes grey, RGB, YCbCr, CMYK and YCCK files into a 24-bit bitmap.
@@ -43,14 +37,14 @@ struct TJpegDecodeOptions {
   int Colors = 0;          // quantise to this many colours; 0 keeps full colour
   bool Fast = false;       // fast integer DCT, one-pass quantisation, ordered dither
 };
-// Raises EJPEGError for data the codec rejects or a size past the limits.
+// Raises EDecodeError for data the codec rejects or a size past the limits.
 TJpegSamples DecodeJpegSamples(std::span<const uint8_t> data, const TJpegDecodeOptions& options = {});
 struct TJpegHeader {
   int Width = 0;
   int Height = 0;
   int Components = 0;
 };
-// Raises EJPEGError for data whose header the codec rejects.
+// Raises EDecodeError for data whose header the codec rejects.
 TJpegHeader ReadJpegHeader(std::span<const uint8_t> data);
 // The size DecodeJpegSamples delivers with the options.
 void JpegOutputSize(std::span<const uint8_t> data, const TJpegDecodeOptions& options, int& width, int& height);
@@ -73,7 +67,7 @@ class TJPEGImage : public TGraphic {
   std::unique_ptr<TGraphic> Clone() const override;
   std::unique_ptr<TBitmap> Rasterize() const override;
   std::vector<uint8_t> SaveToBytes() const override { return data_; }
-  // Reads the header for the size; raises EJPEGError for anything that is
+  // Reads the header for the size; raises EDecodeError for anything that is
   // not a JPEG file of acceptable size.
   void LoadFromBytes(std::span<const uint8_t> bytes) override;
 

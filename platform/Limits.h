@@ -4,8 +4,37 @@
 #include <cstdint>
 
 // Every bound the engines place on hostile input lives here, so that each
-// layer uses the same numbers and each has one test that crosses it.
+// layer uses the same numbers and each has one test that crosses it. The
+// groups follow the layers, from the platform up.
 namespace orv::limits {
+
+// ---- Platform: pictures, glyph outlines, metafiles ----
+
+// Image samples: width × height × components.
+inline constexpr uint64_t kMaxImagePixels = 1ull << 28;
+inline constexpr int kMaxImageSide = 1 << 16;
+
+// Whether a picture of these sides fits the budget. A side of 0 fits (an
+// empty picture); callers that need pixels ask for them first. The product
+// of two sides within kMaxImageSide cannot overflow.
+constexpr bool ImageSizeFits(int64_t width, int64_t height) {
+  return width >= 0 && height >= 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
+         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= kMaxImagePixels;
+}
+
+// Glyph outlines kept for measuring character boxes.
+inline constexpr size_t kMaxCachedGlyphOutlines = 1u << 14;
+// Colours the GIF quantizer's tree keeps apart while a picture is read; past
+// them the newest branches merge at once, so a photograph costs no more.
+inline constexpr int kMaxQuantizerLeaves = 4096;
+// Recorded metafiles (EMF, WMF, EMF+): a recording stops adding records at
+// this many or this many bytes of them, and a metafile read back holds no
+// more; nor more points in one path record.
+inline constexpr size_t kMaxMetafileRecords = size_t{1} << 22;
+inline constexpr size_t kMaxMetafileBytes = size_t{256} << 20;
+inline constexpr size_t kMaxMetafilePathPoints = size_t{1} << 20;
+
+// ---- PDF documents (both engines' object layers) ----
 
 // Arrays and dictionaries nested deeper than this parse as an error object.
 inline constexpr int kMaxObjectNesting = 256;
@@ -16,26 +45,19 @@ inline constexpr int kMaxFiltersPerStream = 16;
 inline constexpr uint64_t kDecodeRatio = 1024;
 inline constexpr uint64_t kDecodeFloor = 64ull << 20;     // 64 MiB
 inline constexpr uint64_t kDecodeCap = 1ull << 30;        // 1 GiB
+
+// Budget for decoding a stream of the given encoded size.
+constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
+  uint64_t scaled = encodedSize > kDecodeCap / kDecodeRatio ? kDecodeCap : encodedSize * kDecodeRatio;
+  uint64_t budget = scaled < kDecodeFloor ? kDecodeFloor : scaled;
+  return budget > kDecodeCap ? kDecodeCap : budget;
+}
+
 // Predictor rows of the Flate and LZW filters: components per pixel, bits per
 // component and bytes per row.
 inline constexpr int kMaxColorComponents = 32;
 inline constexpr int kMaxBitsPerComponent = 16;
 inline constexpr int64_t kMaxPredictorRowBytes = 1 << 24;
-// Lexer tokens (names, strings, numbers) longer than this are cut.
-inline constexpr size_t kMaxTokenLength = 64ull << 20;
-// Image samples: width × height × components.
-inline constexpr uint64_t kMaxImagePixels = 1ull << 28;
-inline constexpr int kMaxImageSide = 1 << 16;
-// Form XObjects and annotation appearances nested inside each other.
-inline constexpr int kMaxXObjectDepth = 32;
-// Colour-space bases, function sub-functions and similar reference walks.
-inline constexpr int kMaxReferenceDepth = 32;
-// Samples of one sampled function (outputs × the product of the sizes).
-inline constexpr uint64_t kMaxFunctionSamples = 1ull << 24;
-// q nested inside q; deeper saves and their restores are dropped.
-inline constexpr int kMaxSaveDepth = 4096;
-// Operators run for one page before the rest of its content is dropped.
-inline constexpr uint64_t kMaxOperatorsPerPage = 20'000'000;
 // Cross-reference sections followed through /Prev.
 inline constexpr int kMaxXRefSections = 4096;
 // Page-tree levels.
@@ -51,47 +73,27 @@ inline constexpr size_t kMaxScannedObjects = size_t{1} << 22;
 // Bytes searched backwards from the end of the file for "startxref" before the
 // whole file is searched.
 inline constexpr int kStartXRefWindow = 1024;
+// Pro engine: whole files held in memory; cross-reference offsets are 32-bit.
+inline constexpr int64_t kMaxProDocumentSize = 0x7FFFFFFF;
+// Pro engine: arrays and dictionaries inside one object that are decrypted.
+inline constexpr int kMaxDecryptDepth = 256;
+// Pro engine: entries of one section of a binary CMap.
+inline constexpr uint32_t kMaxCMapSectionEntries = 65535;
+// Pro engine: damage of one kind a document's report counts; past it the
+// report only says there was more.
+inline constexpr uint32_t kMaxDamageCount = 1'000'000;
+
+// ---- Codecs ----
+
 // Scans of one progressive JPEG (encoders write about ten); each scan may
 // walk every block of the image.
 inline constexpr int kMaxJpegScans = 64;
-// Embedded font programs and CMaps.
-inline constexpr uint64_t kMaxFontProgramSize = 64ull << 20;
-// Code-space ranges kept from one CMap (each code of a hex string is tried
-// against them; real CMaps have a handful).
-inline constexpr size_t kMaxCodeSpaceRanges = 256;
-// Bytes read from one outside program's output.
-inline constexpr uint64_t kMaxCommandOutput = 64ull << 20;
-// The maker's web service: answer body size and the time one request may take
-// to connect and, in all, to finish.
-inline constexpr size_t kMaxServiceAnswer = 64ull << 10;
-inline constexpr int kServiceConnectTimeoutMs = 10'000;
-inline constexpr int kServiceRequestTimeoutMs = 30'000;
 
-// Pro document engine
-// Whole files held in memory; cross-reference offsets are 32-bit.
-inline constexpr int64_t kMaxProDocumentSize = 0x7FFFFFFF;
-
-// Budget for decoding a stream of the given encoded size.
-constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
-  uint64_t scaled = encodedSize > kDecodeCap / kDecodeRatio ? kDecodeCap : encodedSize * kDecodeRatio;
-  uint64_t budget = scaled < kDecodeFloor ? kDecodeFloor : scaled;
-  return budget > kDecodeCap ? kDecodeCap : budget;
-}
-
-// Pro engine canvas and fonts.
-// Codes one cmap subtable may map: overlapping segments of a damaged font
-// could otherwise claim billions.
-inline constexpr size_t kMaxTrueTypeCmapCodes = 1u << 17;
-// Composite glyphs nested inside composite glyphs.
-inline constexpr int kMaxCompositeGlyphDepth = 8;
-// An installed font's data read at once (100 MiB).
-inline constexpr uint64_t kMaxInstalledFontSize = 104'857'600;
-
-// Pro engine bi-level (JBIG2) images: pixels of all bitmaps one decode makes
-// together, per byte of its data (about the best the arithmetic coder packs
-// into a byte), never fewer than the floor nor more than the cap; and bytes
-// read past the end of the data before it counts as cut short (coders that
-// ran out of data would otherwise read zeros forever).
+// Bi-level (JBIG2) images: pixels of all bitmaps one decode makes together,
+// per byte of its data (about the best the arithmetic coder packs into a
+// byte), never fewer than the floor nor more than the cap; and bytes read
+// past the end of the data before it counts as cut short (coders that ran
+// out of data would otherwise read zeros forever).
 inline constexpr uint64_t kJbig2PixelsPerByte = 1ull << 18;
 inline constexpr uint64_t kJbig2PixelFloor = 1ull << 24;
 inline constexpr uint64_t kMaxJbig2Pixels = 1ull << 28;
@@ -103,85 +105,15 @@ constexpr uint64_t Jbig2PixelBudget(uint64_t dataSize) {
   return scaled < kJbig2PixelFloor ? kJbig2PixelFloor : scaled;
 }
 
-// Content extraction.
-// Form XObjects one page may run, forms drawn inside forms included: a few
-// forms drawing each other many times over would otherwise multiply.
-inline constexpr int kMaxFormRunsPerPage = 100'000;
-
-// Free engine costs: objects of parsed object streams kept for later fetches.
-inline constexpr size_t kMaxCachedStreamObjects = 1u << 20;
-// Glyph outlines kept for measuring character boxes.
-inline constexpr size_t kMaxCachedGlyphOutlines = 1u << 14;
-// Pixels of the pictures one page may hand to the document (a 600 dpi scan of
-// a large page fits); pictures past it are left out.
-inline constexpr uint64_t kMaxPagePicturePixels = 1ull << 27;
-// Glyphs shown on one page (a dense page holds some ten thousand); the rest
-// of its text is dropped.
-inline constexpr uint64_t kMaxGlyphsPerPage = 1'000'000;
-
-// Outside programs and the files handed to them.
-// A run of an outside program longer than this is ended and counts as failed.
-inline constexpr int kToolRunTimeoutMs = 60'000;
-// A password read by pdfi.bin from its standard input ("-upw -").
-inline constexpr size_t kMaxToolPasswordInput = 4096;
-// The registry file; a larger one reads as an empty registry.
-inline constexpr uint64_t kMaxRegistryFileSize = 1ull << 20;
-
-// Pro renderer: functions and colour spaces.
-// Values on a calculator function's stack, which keeps what a program leaves
-// between evaluations; a push onto a full stack drops the bottom value.
-inline constexpr size_t kMaxCalculatorStack = 1000;
-// Bytes of program text a calculator function reads in one evaluation,
-// counting the procedures that if and ifelse read again.
-inline constexpr size_t kMaxCalculatorWork = 1u << 22;
-// Functions in one stitching function's tree, however they share objects.
-inline constexpr int kMaxFunctionTreeSize = 4096;
-// Entries of a Separation or DeviceN space's tint cache before it starts afresh.
-inline constexpr size_t kMaxTintCacheEntries = 1000;
-
-// Type 1 charstrings.
-// Nested charstring runs (glyph, subroutines, accent parts) of one glyph.
-inline constexpr int kMaxType1RunDepth = 10;
-// Operators and numbers one glyph may execute, subroutine loops included.
-inline constexpr int kMaxType1OpsPerGlyph = 100'000;
-
-// Pro renderer: content interpreter.
-// Operands no operator consumed, kept on one content's stack; the oldest
-// half goes when it is full.
-inline constexpr size_t kMaxContentOperands = 1u << 16;
-
-// Pro image decoder.
-// Colour spaces nested in an Indexed base (an Indexed base may not itself be
-// Indexed, so a cycle ends here).
-inline constexpr int kMaxIndexedBaseDepth = 4;
-// The highest palette index an Indexed space may name.
-inline constexpr int32_t kMaxIndexedHival = 255;
-// "EI" candidates inflated while looking for the end of Flate inline data;
-// past them the plain search for "EI" decides.
-inline constexpr int kMaxInlineEndCandidates = 64;
-
-// Pro engine bi-level (JBIG2) symbols and halftones: pixels placed (symbol
-// instances, halftone cells) per pixel of the decode's bitmap budget, each
-// placement costing at least one; and patterns one dictionary may hold.
+// JBIG2 symbols and halftones: pixels placed (symbol instances, halftone
+// cells) per pixel of the decode's bitmap budget, each placement costing at
+// least one; and patterns one dictionary may hold.
 inline constexpr uint64_t kJbig2WorkPerPixel = 16;
 inline constexpr uint64_t kMaxJbig2Patterns = 1ull << 16;
+// JBIG2 text-region positions past this are of no picture: a run of huge
+// deltas ends here rather than overflowing.
+inline constexpr int64_t kMaxJbig2Coordinate = int64_t{1} << 40;
 
-// Pro edition batch conversion.
-// One run of the engine program on one document; past it the engine is
-// ended and the row fails, so a document that hangs the engine cannot stall
-// the batch or the window's close.
-inline constexpr int kEngineRunTimeoutMs = 30 * 60'000;
-// Pro renderer page writers (GIF, EPS).
-// Colours the GIF quantizer's tree keeps apart while a picture is read; past
-// them the newest branches merge at once, so a photograph costs no more.
-inline constexpr int kMaxQuantizerLeaves = 4096;
-// Pro engine images: decoded image XObjects a rendering keeps before it
-// empties its cache.
-inline constexpr int64_t kMaxImageCacheBytes = 100'000'000;
-// Pixels of the pictures one rendered page decodes, as held after their
-// reduction to the size they are drawn at (a full page of 600 dpi pictures
-// with masks fits); a page past it fails.
-inline constexpr int64_t kMaxPagePictureHeldPixels = 1ll << 27;
 // A JPEG 2000 image may claim this many samples (pixels times components)
 // per byte of its data, above a floor and within the image budget: the codec
 // allocates every sample before it reads any.
@@ -193,14 +125,87 @@ constexpr uint64_t JpxSampleBudget(uint64_t dataSize) {
   const uint64_t scaled = dataSize * kJpxSamplesPerByte;
   return scaled < kJpxSampleFloor ? kJpxSampleFloor : scaled;
 }
-// Pro renderer: CFF programs and Type 2 charstrings.
-// Nested subroutine calls and accent parts under one glyph program (the
-// format allows 10 levels).
+
+// ---- Pro engine images ----
+
+// Colour spaces nested in an Indexed base (an Indexed base may not itself be
+// Indexed, so a cycle ends here).
+inline constexpr int kMaxIndexedBaseDepth = 4;
+// The highest palette index an Indexed space may name.
+inline constexpr int32_t kMaxIndexedHival = 255;
+// "EI" candidates inflated while looking for the end of Flate inline data;
+// past them the plain search for "EI" decides.
+inline constexpr int kMaxInlineEndCandidates = 64;
+// Tokens read from one inline image header, and from one array in it.
+inline constexpr size_t kMaxInlineHeaderTokens = 4096;
+
+// ---- Canvas ----
+
+// Glyph coverage masks kept while one page is drawn. More masks or bytes
+// than these empty the cache; a glyph whose mask would have more pixels is
+// filled as a path.
+inline constexpr size_t kMaxGlyphMasks = 4096;
+inline constexpr size_t kMaxGlyphMaskBytes = size_t{32} << 20;
+inline constexpr uint64_t kMaxGlyphMaskPixels = 256 * 256;
+
+// ---- Rendering (both engines' content interpreters, then the pro renderer) ----
+
+// Form XObjects and annotation appearances nested inside each other.
+inline constexpr int kMaxXObjectDepth = 32;
+// Colour-space bases, function sub-functions and similar reference walks.
+inline constexpr int kMaxReferenceDepth = 32;
+// q nested inside q; deeper saves and their restores are dropped.
+inline constexpr int kMaxSaveDepth = 4096;
+// Operators run for one page before the rest of its content is dropped.
+inline constexpr uint64_t kMaxOperatorsPerPage = 20'000'000;
+// Operands no operator consumed, kept on one content's stack; the oldest
+// half goes when it is full.
+inline constexpr size_t kMaxContentOperands = 1u << 16;
+// Values on a calculator function's stack, which keeps what a program leaves
+// between evaluations; a push onto a full stack drops the bottom value.
+inline constexpr size_t kMaxCalculatorStack = 1000;
+// Bytes of program text a calculator function reads in one evaluation,
+// counting the procedures that if and ifelse read again.
+inline constexpr size_t kMaxCalculatorWork = 1u << 22;
+// Functions in one stitching function's tree, however they share objects.
+inline constexpr int kMaxFunctionTreeSize = 4096;
+// Entries of a Separation or DeviceN space's tint cache before it starts afresh.
+inline constexpr size_t kMaxTintCacheEntries = 1000;
+// Decoded image XObjects a rendering keeps before it empties its cache.
+inline constexpr int64_t kMaxImageCacheBytes = 100'000'000;
+// Pixels of the pictures one rendered page decodes, as held after their
+// reduction to the size they are drawn at (a full page of 600 dpi pictures
+// with masks fits); a page past it fails.
+inline constexpr int64_t kMaxPagePictureHeldPixels = 1ll << 27;
+
+// Fonts of the pro renderer.
+// Codes one cmap subtable may map: overlapping segments of a damaged font
+// could otherwise claim billions.
+inline constexpr size_t kMaxTrueTypeCmapCodes = 1u << 17;
+// Composite glyphs nested inside composite glyphs.
+inline constexpr int kMaxCompositeGlyphDepth = 8;
+// An installed font's data read at once (100 MiB).
+inline constexpr uint64_t kMaxInstalledFontSize = 104'857'600;
+// TrueType glyph points, all glyphs of a font together: at least this many,
+// or this many for each byte of the font.
+inline constexpr size_t kMinTrueTypePointBudget = size_t{1} << 18;
+inline constexpr size_t kTrueTypePointsPerByte = 16;
+// One TrueType glyph's outline: its commands and the glyphs it is made of,
+// composite parts included.
+inline constexpr size_t kMaxGlyphOutlineCommands = size_t{1} << 17;
+inline constexpr int kMaxCompositeGlyphParts = 1024;
+// Type 1 charstrings: nested charstring runs (glyph, subroutines, accent
+// parts) of one glyph, and operators and numbers one glyph may execute,
+// subroutine loops included.
+inline constexpr int kMaxType1RunDepth = 10;
+inline constexpr int kMaxType1OpsPerGlyph = 100'000;
+// CFF programs and Type 2 charstrings: nested subroutine calls and accent
+// parts under one glyph program (the format allows 10 levels); operators and
+// numbers one glyph may execute, its subroutines included; operands one
+// charstring keeps (the format's own limit is 48; some producers exceed it),
+// further numbers being dropped.
 inline constexpr int kMaxType2CallDepth = 10;
-// Operators and numbers one glyph may execute, its subroutines included.
 inline constexpr int kMaxType2OpsPerGlyph = 100'000;
-// Operands one charstring keeps (the format's own limit is 48; some
-// producers exceed it); further numbers are dropped.
 inline constexpr size_t kMaxType2Operands = 513;
 // Bytes of INDEX entries one CFF program may copy (each entry counting one
 // more), per byte of the program and at the least: font DICTs pointing at
@@ -208,28 +213,47 @@ inline constexpr size_t kMaxType2Operands = 513;
 inline constexpr int64_t kCFFReadBudgetPerByte = 4;
 inline constexpr int64_t kMinCFFReadBudget = 1 << 16;
 
-// Pro renderer: TrueType glyph points, all glyphs of a font together: at
-// least this many, or this many for each byte of the font.
-inline constexpr size_t kMinTrueTypePointBudget = size_t{1} << 18;
-inline constexpr size_t kTrueTypePointsPerByte = 16;
+// ---- Free engine ----
 
-// One TrueType glyph's outline: its commands and the glyphs it is made of,
-// composite parts included.
-inline constexpr size_t kMaxGlyphOutlineCommands = size_t{1} << 17;
-inline constexpr int kMaxCompositeGlyphParts = 1024;
+// Lexer tokens (names, strings, numbers) longer than this are cut.
+inline constexpr size_t kMaxTokenLength = 64ull << 20;
+// Objects of parsed object streams kept for later fetches.
+inline constexpr size_t kMaxCachedStreamObjects = 1u << 20;
+// Samples of one sampled function (outputs × the product of the sizes).
+inline constexpr uint64_t kMaxFunctionSamples = 1ull << 24;
+// Embedded font programs and CMaps.
+inline constexpr uint64_t kMaxFontProgramSize = 64ull << 20;
+// Code-space ranges kept from one CMap (each code of a hex string is tried
+// against them; real CMaps have a handful).
+inline constexpr size_t kMaxCodeSpaceRanges = 256;
+// Glyphs shown on one page (a dense page holds some ten thousand); the rest
+// of its text is dropped.
+inline constexpr uint64_t kMaxGlyphsPerPage = 1'000'000;
+// Pixels of the pictures one page may hand to the document (a 600 dpi scan of
+// a large page fits); pictures past it are left out.
+inline constexpr uint64_t kMaxPagePicturePixels = 1ull << 27;
+// Form XObjects one page may run, forms drawn inside forms included: a few
+// forms drawing each other many times over would otherwise multiply.
+inline constexpr int kMaxFormRunsPerPage = 100'000;
 
-// Pro renderer: glyph coverage masks kept while one page is drawn. More
-// masks or bytes than these empty the cache; a glyph whose mask would have
-// more pixels is filled as a path.
-inline constexpr size_t kMaxGlyphMasks = 4096;
-inline constexpr size_t kMaxGlyphMaskBytes = size_t{32} << 20;
-inline constexpr uint64_t kMaxGlyphMaskPixels = 256 * 256;
+// ---- Applications, outside programs and services ----
 
-// Recorded metafiles (EMF, WMF, EMF+): a recording stops adding records at
-// this many or this many bytes of them, and a metafile read back holds no
-// more; nor more points in one path record.
-inline constexpr size_t kMaxMetafileRecords = size_t{1} << 22;
-inline constexpr size_t kMaxMetafileBytes = size_t{256} << 20;
-inline constexpr size_t kMaxMetafilePathPoints = size_t{1} << 20;
+// Bytes read from one outside program's output.
+inline constexpr uint64_t kMaxCommandOutput = 64ull << 20;
+// A run of an outside program longer than this is ended and counts as failed.
+inline constexpr int kToolRunTimeoutMs = 60'000;
+// A password read by pdfi.bin from its standard input ("-upw -").
+inline constexpr size_t kMaxToolPasswordInput = 4096;
+// The registry file; a larger one reads as an empty registry.
+inline constexpr uint64_t kMaxRegistryFileSize = 1ull << 20;
+// The maker's web service: answer body size and the time one request may take
+// to connect and, in all, to finish.
+inline constexpr size_t kMaxServiceAnswer = 64ull << 10;
+inline constexpr int kServiceConnectTimeoutMs = 10'000;
+inline constexpr int kServiceRequestTimeoutMs = 30'000;
+// Pro edition batch conversion: one run of the engine program on one
+// document; past it the engine is ended and the row fails, so a document
+// that hangs the engine cannot stall the batch or the window's close.
+inline constexpr int kEngineRunTimeoutMs = 30 * 60'000;
 
 }  // namespace orv::limits

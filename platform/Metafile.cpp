@@ -6,8 +6,8 @@
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
-#include "CheckedMath.h"
 #include "EmfRecords.h"
+#include "CheckedMath.h"
 #include "Limits.h"
 #include "Screen.h"
 #include "WindowsMetafile.h"
@@ -34,9 +34,7 @@ void PutRect(std::vector<uint8_t>& out, int left, int top, int right, int bottom
 }
 
 void CheckSize(int64_t width, int64_t height) {
-  if (width < 0 || height < 0 || width > limits::kMaxImageSide || height > limits::kMaxImageSide ||
-      CheckedMul(width, height).value_or(UINT64_MAX) > limits::kMaxImagePixels)
-    throw EInvalidGraphic("Metafile size out of range");
+  if (!limits::ImageSizeFits(width, height)) throw EInvalidGraphic("Metafile size out of range");
 }
 
 // Logical units to pixels: what the window and viewport extents say, 1:1

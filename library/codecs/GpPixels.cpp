@@ -1,6 +1,5 @@
 #include "GpPixels.h"
 
-#include "CheckedMath.h"
 #include "Limits.h"
 
 namespace orv::pdx {
@@ -25,9 +24,7 @@ int32_t ColorFromArgb(uint32_t argb) {
 }
 
 bool GpPixelsFit(int64_t width, int64_t height) {
-  if (width <= 0 || height <= 0 || width > limits::kMaxImageSide || height > limits::kMaxImageSide) return false;
-  const auto pixels = CheckedMul(width, height);
-  return pixels && *pixels <= limits::kMaxImagePixels;
+  return width > 0 && height > 0 && limits::ImageSizeFits(width, height);
 }
 
 bool InColorKey(uint32_t argb, uint32_t low, uint32_t high) {

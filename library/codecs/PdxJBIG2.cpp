@@ -12,12 +12,12 @@ bool TPdxJBIG2Decoder::DecodeWithGlobals(const TJBIG2ByteArray& data, const TJBI
   stream.SetGlobalData(globals);
   try {
     stream.Decode(data);
-  } catch (const EJBIG2Limit&) {
+  } catch (const EDecodeLimit&) {
     return false;
   }
   if (stream.NumberOfPages() < 1) return false;
   const TJBIG2Bitmap* page = stream.PageBitmap();
-  if (!page) throw EJBIG2Error("page 1 is missing");
+  if (!page) throw EDecodeError("page 1 is missing");
   Width = page->Width();
   Height = page->Height();
   if (Width < 1 || Height < 1) return false;

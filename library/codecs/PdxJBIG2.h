@@ -10,7 +10,7 @@ namespace orv::pdx {
 
 // Decodes the JBIG2 data of an image stream (with its globals) into page 1
 // as rows of one byte per pixel, 1 for black. Unsupported or inconsistent
-// segments raise EJBIG2Error; the image decoder catches it.
+// segments raise EDecodeError; the image decoder catches it.
 class TPdxJBIG2Decoder {
  public:
   // The fuzz target lowers the pixel cap to keep each input quick.

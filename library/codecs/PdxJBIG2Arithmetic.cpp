@@ -160,7 +160,7 @@ std::optional<int64_t> TArithmeticDecoder::DecodeInt(TIntegerProcedure procedure
 int64_t TArithmeticDecoder::DecodeIAID(int codeLength) {
   // Symbol counts past the table the reset made cannot be coded.
   if (codeLength < 0 || (uint64_t{2} << std::min(codeLength, 62)) > iaidStats_.Size())
-    throw EJBIG2Limit("too many symbols");
+    throw EDecodeLimit("too many symbols");
   int64_t prev = 1;
   for (int i = 0; i < codeLength; ++i) prev = prev << 1 | DecodeBit(iaidStats_, static_cast<uint32_t>(prev));
   return prev - (int64_t{1} << codeLength);

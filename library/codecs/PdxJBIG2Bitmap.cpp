@@ -250,14 +250,14 @@ void TJBIG2BitmapFactory::Charge(int64_t width, int64_t height) {
   const auto pixels = CheckedMul(std::max<int64_t>(width, 1), std::max<int64_t>(height, 1));
   const bool fits = pixels && width >= 0 && height >= 0 && width <= INT32_MAX && height <= INT32_MAX &&
                     *pixels <= budget_ - std::min(budget_, pixels_);
-  if (!fits) throw EJBIG2Limit("bitmap too large");
+  if (!fits) throw EDecodeLimit("bitmap too large");
   pixels_ += *pixels;
 }
 
 void TJBIG2BitmapFactory::ChargeWork(int64_t pixels) {
   const uint64_t cost = static_cast<uint64_t>(std::max<int64_t>(pixels, 1));
   const uint64_t budget = budget_ * limits::kJbig2WorkPerPixel;
-  if (cost > budget - std::min(budget, work_)) throw EJBIG2Limit("too many placements");
+  if (cost > budget - std::min(budget, work_)) throw EDecodeLimit("too many placements");
   work_ += cost;
 }
 

@@ -121,7 +121,7 @@ class TJBIG2BitmapFactory {
  public:
   // The pixels all bitmaps may hold together.
   void SetBudget(uint64_t pixels) { budget_ = pixels; }
-  // Sizes straight from the data: negative or past the budget raise EJBIG2Limit.
+  // Sizes straight from the data: negative or past the budget raise EDecodeLimit.
   TJBIG2Bitmap& Create(int64_t width, int64_t height);
   void Charge(int64_t width, int64_t height);
   // Placing pixels (symbol instances, halftone cells) costs work, at least

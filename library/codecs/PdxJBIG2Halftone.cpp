@@ -34,7 +34,7 @@ void TPatternDictionarySegment::Read() {
   grayMax_ = reader.ReadUInt32();
   // GRAYMAX + 1 in 64 bits: the largest value must not wrap to no patterns.
   const uint64_t count = uint64_t{grayMax_} + 1;
-  if (count > limits::kMaxJbig2Patterns) throw EJBIG2Limit("too many patterns");
+  if (count > limits::kMaxJbig2Patterns) throw EDecodeLimit("too many patterns");
   TGenericRegionParams params;
   params.mmr = flags_.Value("HD_MMR") != 0;
   params.templateNumber = flags_.Value("HD_TEMPLATE");
@@ -62,13 +62,13 @@ void THalftoneRegionSegment::Read() {
   grid.rx = reader.ReadUInt16();
   grid.ry = reader.ReadUInt16();
   const int op = flags_.Value("H_COMB_OP");
-  if (op > kMaxCombinationOperator) throw EJBIG2Error("unknown combination operator");
+  if (op > kMaxCombinationOperator) throw EDecodeError("unknown combination operator");
   const std::vector<uint32_t>& referred = Header().referredToSegments;
   TSegment* dictionary = referred.empty() ? nullptr : decoder_.FindSegment(referred.front());
   if (!dictionary || dictionary->Header().segmentType != static_cast<uint8_t>(TSegmentType::PatternDictionary))
-    throw EJBIG2Error("halftone without a pattern dictionary");
+    throw EDecodeError("halftone without a pattern dictionary");
   const TJBIG2BitmapArray& patterns = static_cast<TPatternDictionarySegment*>(dictionary)->Patterns();
-  if (patterns.empty()) throw EJBIG2Error("pattern dictionary without patterns");
+  if (patterns.empty()) throw EDecodeError("pattern dictionary without patterns");
   int bitsPerPixel = 0;
   while ((uint64_t{1} << bitsPerPixel) < patterns.size()) ++bitsPerPixel;
   const int64_t patternWidth = patterns.front()->Width(), patternHeight = patterns.front()->Height();

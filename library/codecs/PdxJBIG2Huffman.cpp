@@ -57,7 +57,7 @@ constexpr std::array<std::span<const TStandardLine>, kStandardHuffmanTables> kSt
 }  // namespace
 
 THuffmanTableArray StandardHuffmanTable(int number) {
-  if (number < 1 || number > kStandardHuffmanTables) throw EJBIG2Error("no standard Huffman table");
+  if (number < 1 || number > kStandardHuffmanTables) throw EDecodeError("no standard Huffman table");
   THuffmanTableArray lines;
   for (const TStandardLine& line : kStandardTables[static_cast<size_t>(number - 1)])
     lines.push_back({line.rangeLow, line.prefixLength, line.rangeLength, 0});

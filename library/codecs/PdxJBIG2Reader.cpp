@@ -9,7 +9,7 @@ TStreamReader::TStreamReader(std::string_view data) : data_(data) {}
 uint8_t TStreamReader::ByteAt(int64_t index) {
   if (index >= 0 && index < Size()) return static_cast<uint8_t>(data_[static_cast<size_t>(index)]);
   // Zeros past the end, but not forever: coders fed only zeros keep going.
-  if (++readsPastEnd_ > limits::kMaxJbig2ReadsPastEnd) throw EJBIG2Limit("data ends early");
+  if (++readsPastEnd_ > limits::kMaxJbig2ReadsPastEnd) throw EDecodeLimit("data ends early");
   return 0;
 }
 

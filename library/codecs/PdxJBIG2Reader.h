@@ -10,20 +10,6 @@ namespace orv::pdx {
 
 using TJBIG2ByteArray = std::string;
 
-// A decoding error of the bi-level decoder: unsupported or inconsistent
-// segments, data that ends too early, sizes past the pixel budget.
-class EJBIG2Error : public orv::TException {
- public:
-  using TException::TException;
-};
-
-// Limits of the data rather than errors in it (sizes past the pixel budget,
-// counts past the data, data cut short): the decode answers false.
-class EJBIG2Limit : public EJBIG2Error {
- public:
-  using EJBIG2Error::EJBIG2Error;
-};
-
 // Bits and bytes of the segment data, big-endian. Bit reads take the byte at
 // the position from its most significant bit down; byte reads take the byte
 // at the position whatever the bit index is (callers align first). Reads past

@@ -104,7 +104,7 @@ bool TRegionSegment::Immediate() const { return (Header().segmentType & kImmedia
 
 TPageInformationSegment& TRegionSegment::Page() const {
   TPageInformationSegment* page = decoder_.FindPageInformation(Header().pageAssociation);
-  if (!page || !page->PageBitmap()) throw EJBIG2Error("region without a page");
+  if (!page || !page->PageBitmap()) throw EDecodeError("region without a page");
   return *page;
 }
 
@@ -112,7 +112,7 @@ void TRegionSegment::ExtendPage() const {
   TPageInformationSegment& page = Page();
   if (!page.HeightUnknown()) return;
   const int64_t bottom = y_ + regionHeight_;
-  if (bottom > std::numeric_limits<int32_t>::max()) throw EJBIG2Limit("page too tall");
+  if (bottom > std::numeric_limits<int32_t>::max()) throw EDecodeLimit("page too tall");
   page.PageBitmap()->ExtendHeight(static_cast<int32_t>(bottom), page.DefaultPixel());
 }
 
@@ -166,7 +166,7 @@ void TRefinementRegionSegment::Read() {
     reference = &Page().PageBitmap()->Extract(X(), Y(), RegionHeight(), RegionWidth());
   } else {
     reference = decoder_.FindRegionBitmap(referred.front());
-    if (!reference) throw EJBIG2Error("referred-to segment missing");
+    if (!reference) throw EDecodeError("referred-to segment missing");
   }
   decoder_.Arithmetic().ResetRefinementStats(params.templateNumber, nullptr);
   decoder_.Arithmetic().Start();

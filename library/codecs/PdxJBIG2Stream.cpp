@@ -117,7 +117,7 @@ TSegmentHeader TJBIG2StreamDecoder::ReadSegmentHeader() {
   // Counts to 2^29 from one word: never more than the data left can hold.
   const int64_t left = reader_->Size() - reader_->Position();
   if (retentionBytes + static_cast<int64_t>(header.referredToSegmentCount) * numberSize > left)
-    throw EJBIG2Limit("segment header past the data");
+    throw EDecodeLimit("segment header past the data");
   reader_->Seek(retentionBytes);
   header.referredToSegments.reserve(header.referredToSegmentCount);
   for (uint32_t i = 0; i < header.referredToSegmentCount; ++i)
@@ -160,7 +160,7 @@ std::unique_ptr<TSegment> TJBIG2StreamDecoder::MakeSegment(const TSegmentHeader&
     case TSegmentType::Extension:
       return std::make_unique<TExtensionSegment>(*this);
     default:
-      throw EJBIG2Error("unsupported segment type " + std::to_string(header.segmentType));
+      throw EDecodeError("unsupported segment type " + std::to_string(header.segmentType));
   }
 }
 

@@ -14,7 +14,7 @@ constexpr int32_t kDsOffsetSign = 16;
 // segment) and values past it are not supported.
 THuffmanTableArray SelectTable(int32_t selection, std::initializer_list<int> standard) {
   if (selection < 0 || static_cast<size_t>(selection) >= standard.size())
-    throw EJBIG2Error("Huffman table segments are not supported");
+    throw EDecodeError("Huffman table segments are not supported");
   return StandardHuffmanTable(standard.begin()[selection]);
 }
 
@@ -26,7 +26,7 @@ int CodeLength(uint64_t count) {
 }
 
 int64_t Required(std::optional<int64_t> value) {
-  if (!value) throw EJBIG2Error("symbol value missing");
+  if (!value) throw EDecodeError("symbol value missing");
   return *value;
 }
 
@@ -59,7 +59,7 @@ TJBIG2BitmapArray ReferredSymbols(const TSegment& segment, TJBIG2SegmentContext&
   TJBIG2BitmapArray symbols;
   for (uint32_t number : segment.Header().referredToSegments) {
     TSegment* referred = decoder.FindSegment(number);
-    if (!referred) throw EJBIG2Error("referred-to segment missing");
+    if (!referred) throw EDecodeError("referred-to segment missing");
     if (referred->Header().segmentType != static_cast<uint8_t>(TSegmentType::SymbolDictionary)) continue;
     const TJBIG2BitmapArray& exported = static_cast<TSymbolDictionarySegment*>(referred)->ExportedSymbols();
     symbols.insert(symbols.end(), exported.begin(), exported.end());
@@ -136,13 +136,13 @@ void TSymbolDictionarySegment::ReadHeightClasses(const TGenericRegionParams& gen
     // Classes without symbols advance nothing: each costs a placement.
     decoder_.Factory().ChargeWork(1);
     height += Required(Decode(dh_, TIntegerProcedure::IADH));
-    if (height < 0 || height > INT32_MAX) throw EJBIG2Limit("symbol height");
+    if (height < 0 || height > INT32_MAX) throw EDecodeLimit("symbol height");
     int64_t width = 0;
     std::vector<int64_t> widths;
     for (std::optional<int64_t> dw; (dw = Decode(dw_, TIntegerProcedure::IADW));) {
-      if (decoded >= newCount_) throw EJBIG2Error("more symbols than announced");
+      if (decoded >= newCount_) throw EDecodeError("more symbols than announced");
       width += *dw;
-      if (width < 0 || width > INT32_MAX) throw EJBIG2Limit("symbol width");
+      if (width < 0 || width > INT32_MAX) throw EDecodeLimit("symbol width");
       ++decoded;
       if (collective) {
         widths.push_back(width);
@@ -172,7 +172,7 @@ TJBIG2Bitmap& TSymbolDictionarySegment::ReadRefinedOrAggregate(int64_t width, in
     params.dx = static_cast<int32_t>(Required(Decode(b15, TIntegerProcedure::IARDX)));
     params.dy = static_cast<int32_t>(Required(Decode(b15, TIntegerProcedure::IARDY)));
     // Only symbols decoded so far can be refined.
-    if (id < 0 || static_cast<uint64_t>(id) >= symbols_.size()) throw EJBIG2Error("refined symbol out of range");
+    if (id < 0 || static_cast<uint64_t>(id) >= symbols_.size()) throw EDecodeError("refined symbol out of range");
     return ReadRefinedSymbol(*symbols_[static_cast<size_t>(id)], width, height, params, arithmetic,
                              huffman ? huffman_.get() : nullptr, huffman ? StandardHuffmanTable(1) : b15);
   }
@@ -227,9 +227,9 @@ void TSymbolDictionarySegment::ReadExports() {
   bool exporting = false;
   // Runs of 0 could alternate forever on data that no longer advances.
   for (uint64_t runs = 0; index < total; ++runs, exporting = !exporting) {
-    if (runs > 2 * total + 2) throw EJBIG2Error("export runs do not end");
+    if (runs > 2 * total + 2) throw EDecodeError("export runs do not end");
     const int64_t run = Required(Decode(b1, TIntegerProcedure::IAEX));
-    if (run < 0 || static_cast<uint64_t>(run) > total - index) throw EJBIG2Error("export run past the symbols");
+    if (run < 0 || static_cast<uint64_t>(run) > total - index) throw EDecodeError("export run past the symbols");
     for (int64_t i = 0; exporting && i < run && exported_.size() < exportedCount_; ++i)
       exported_.push_back(symbols_[static_cast<size_t>(index) + static_cast<size_t>(i)]);
     index += static_cast<uint64_t>(run);
@@ -304,7 +304,7 @@ THuffmanTableArray TTextRegionSegment::ReadSymbolIdTable(THuffmanDecoder& huffma
     int64_t repeat = 1;
     int32_t length = static_cast<int32_t>(code);
     if (code == kRepeatPrevious) {
-      if (lengths.empty()) throw EJBIG2Error("repeat of no code length");
+      if (lengths.empty()) throw EDecodeError("repeat of no code length");
       length = lengths.back();
       repeat = 3 + huffman.ReadBits(2);
     } else if (code == kShortZeros) {

@@ -1,22 +1,19 @@
 #include <limits>
 
+#include "Limits.h"
 #include "PdxJBIG2Bitmap.h"
 
 namespace orv::pdx {
 namespace {
 
-// Positions past this are of no picture: a run of huge deltas ends here
-// rather than overflowing.
-constexpr int64_t kMaxCoordinate = int64_t{1} << 40;
-
 int64_t Bounded(int64_t value) {
-  if (value > kMaxCoordinate || value < -kMaxCoordinate) throw EJBIG2Limit("text position out of range");
+  if (value > limits::kMaxJbig2Coordinate || value < -limits::kMaxJbig2Coordinate) throw EDecodeLimit("text position out of range");
   return value;
 }
 
 int32_t ToOffset(int64_t value) {
   if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min())
-    throw EJBIG2Limit("refinement offset out of range");
+    throw EDecodeLimit("refinement offset out of range");
   return static_cast<int32_t>(value);
 }
 
@@ -54,7 +51,7 @@ class TTextRegionReader {
   // Where the procedure allows no OOB, one reads as a broken code.
   int64_t Required(const THuffmanTableArray& table, TIntegerProcedure procedure) {
     const std::optional<int64_t> value = Decode(table, procedure);
-    if (!value) throw EJBIG2Error("text region value missing");
+    if (!value) throw EDecodeError("text region value missing");
     return *value;
   }
   int64_t StripOffset(int64_t strips) {
@@ -117,7 +114,7 @@ TJBIG2Bitmap& ReadRefinedSymbol(const TJBIG2Bitmap& reference, int64_t width, in
   int64_t end = -1;
   if (huffman) {
     const std::optional<int64_t> size = huffman->DecodeInt(rsize);
-    if (!size || *size < 0) throw EJBIG2Error("refinement size missing");
+    if (!size || *size < 0) throw EDecodeError("refinement size missing");
     huffman->AlignToByte();
     end = huffman->Reader().Position() + *size;
     arithmetic.Start();

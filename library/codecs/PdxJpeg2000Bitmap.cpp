@@ -92,9 +92,7 @@ TCodecStream OpenSource(TSource& source) {
 }
 
 bool SizeFits(int64_t width, int64_t height) {
-  return width > 0 && height > 0 && width <= limits::kMaxImageSide && height <= limits::kMaxImageSide &&
-         CheckedMul(static_cast<uint64_t>(width), static_cast<uint64_t>(height)).value_or(UINT64_MAX) <=
-             limits::kMaxImagePixels;
+  return width > 0 && height > 0 && limits::ImageSizeFits(width, height);
 }
 
 // The pixel byte a component fills, by its role in the image's colour space.

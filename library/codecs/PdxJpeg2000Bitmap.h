@@ -12,10 +12,8 @@ class TStream;
 
 namespace orv::pdx {
 
-class EJpeg2000Error : public orv::EInvalidGraphic {
- public:
-  using EInvalidGraphic::EInvalidGraphic;
-};
+// JPEG 2000 data the codec refuses, or an image it cannot save.
+using EJpeg2000Error = orv::EInvalidGraphic;
 
 // A JPEG 2000 image (a JP2 file or a bare codestream) decoded into pixels
 // of one (grey), three (blue, green, red) or four bytes (the fourth the

@@ -105,8 +105,10 @@ int32_t TPdxLibrary::CountPages() noexcept {
 
 int32_t TPdxLibrary::DrawPageToStream(int32_t dpi, int32_t page, int32_t options, TStream& stream) noexcept {
   RenderErrorText.clear();
+  RenderDamageText.clear();
   if (!selected_) return 0;
   const int32_t saved = ActivePageNumber();
+  const TPDFDamageReport before = selected_->Damage;
   int32_t result = 0;
   try {
     TPdxPageOutputRequest request;
@@ -123,6 +125,7 @@ int32_t TPdxLibrary::DrawPageToStream(int32_t dpi, int32_t page, int32_t options
   } catch (...) {
     RenderErrorText = "Rendering failed";
   }
+  RenderDamageText = selected_->Damage.Since(before).Text();
   ActivatePage(saved);
   return result;
 }

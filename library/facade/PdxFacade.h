@@ -65,6 +65,10 @@ class TPdxLibrary {
 
   TPDFFont* SelectedFont = nullptr;
   std::string RenderErrorText;
+  // What the latest page rendering skipped as damaged, from the document's
+  // damage report; empty when nothing was. Kept apart from RenderErrorText,
+  // whose texts are the renderer's own.
+  std::string RenderDamageText;
   TGDIPlusSettings RenderSettings;
   int32_t JPEGQuality = 75;
   double Scale = 1.0;

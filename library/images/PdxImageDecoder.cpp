@@ -62,10 +62,18 @@ TPDFObject* TPDFImageDecoder::LookupObject(TPDFObject* object) const {
 }
 
 void TPDFImageDecoder::LoadFromObject(TPDFStream* image) {
-  if (image && image->Dictionary) LoadFromDictionary(*image->Dictionary, image->Data);
+  if (!image) return;
+  damage_ = image->Owner ? image->Owner->Damage : nullptr;
+  if (image->Dictionary) LoadFromDictionary(*image->Dictionary, image->Data);
+}
+
+void TPDFImageDecoder::RecordDamage(TPDFDamageKind kind) const {
+  if (damage_) damage_->Record(kind);
 }
 
 void TPDFImageDecoder::LoadFromInlineImage(const TPDFInlineImage& record, TPDFStructure& owner) {
+  damage_ = owner.Damage;
+  for (int32_t n = 0; n < record.UnreadNumbers; ++n) RecordDamage(TPDFDamageKind::InlineImageNumber);
   std::string text = "<< /Width " + std::to_string(record.Width) + " /Height " + std::to_string(record.Height) +
                      " /BitsPerComponent " + std::to_string(record.BitsPerComponent);
   auto add = [&text](std::string_view key, const std::string& value) {

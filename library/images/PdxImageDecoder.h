@@ -116,6 +116,8 @@ class TPDFImageDecoder {
  private:
   // colorSpace, when given, stands for the dictionary's /ColorSpace.
   void LoadFromDictionary(const TPDFDictionary& dictionary, std::string data, TPDFObject* colorSpace = nullptr);
+  // Counts skipped damage in the report of the document being read.
+  void RecordDamage(TPDFDamageKind kind) const;
   TPDFImageSpace ResolveColorSpace(TPDFObject* object, int depth);
   TPDFImageSpace ResolveIndexed(TPDFArray& array, int depth);
   TPDFImageSpace ResolveIccBased(TPDFArray& array);
@@ -164,6 +166,7 @@ class TPDFImageDecoder {
   TPDFImageSpace convertedSpace_ = TPDFImageSpace::None;
   TPDFImageFilter imageFilter_ = TPDFImageFilter::None;
   TPDFDictionary* imageParms_ = nullptr;  // the image filter's, owned by the document or the header
+  TPDFDamageReport* damage_ = nullptr;    // the document's, borrowed; none for a free-standing object
 };
 
 }  // namespace orv::pdx

@@ -167,6 +167,7 @@ void TPDFImageDecoder::DrawToCanvas(TPDFPicasso& canvas, const TPdxMatrix& m, in
     canvas.DrawImageStream(painted, x1, y1, x2, y2, x3, y3);
   } catch (const std::exception&) {
     // A picture that cannot be made or drawn is left out.
+    RecordDamage(TPDFDamageKind::PictureNotDrawn);
   }
 }
 

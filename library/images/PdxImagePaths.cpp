@@ -96,6 +96,7 @@ void TPDFImageDecoder::DecodeDCT() {
   } catch (const std::exception&) {
     // Data the codec rejects draws nothing.
     Ready = false;
+    RecordDamage(TPDFDamageKind::JpegPicture);
   }
 }
 
@@ -162,6 +163,7 @@ void TPDFImageDecoder::DecodeCCITT() {
       decoder.DecodeG3TwoD(output, Data);
     } catch (const EInvalidOperation&) {
       // Damaged two-dimensional data keeps the rows decoded before it.
+      RecordDamage(TPDFDamageKind::FaxPicture);
     }
   }
   Data.clear();
@@ -212,6 +214,7 @@ void TPDFImageDecoder::DecodeJBIG2() {
     if (!(globals.empty() ? decoder.Decode(Data) : decoder.DecodeWithGlobals(Data, globals))) return;
   } catch (const std::exception&) {
     // Damaged data keeps the page decoded before it.
+    RecordDamage(TPDFDamageKind::Jbig2Picture);
   }
   if (decoder.Width <= 0 || decoder.Height <= 0) return;
   const int64_t stride = (int64_t{decoder.Width} + 7) / 8;
@@ -232,7 +235,9 @@ void TPDFImageDecoder::DecodeJPX() {
     TMemoryStream stream(Data);
     jpx.LoadFromStream(stream);
   } catch (const std::exception&) {
-    return;  // an image the codec refuses is not drawn
+    // An image the codec refuses is not drawn.
+    RecordDamage(TPDFDamageKind::Jpeg2000Picture);
+    return;
   }
   // The pixels back in component order (their bytes run from the last), as
   // 8-bit samples of the image's space.

@@ -157,8 +157,7 @@ class TSampleConverter {
 };
 
 bool WithinBudget(int64_t width, int64_t height) {
-  if (width <= 0 || height <= 0 || width > limits::kMaxImageSide || height > limits::kMaxImageSide) return false;
-  return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= limits::kMaxImagePixels;
+  return width > 0 && height > 0 && limits::ImageSizeFits(width, height);
 }
 
 // The samples padded with zeros to the size the image needs, before any row

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "CheckedMath.h"
@@ -15,7 +16,6 @@ namespace orv::pdx {
 namespace {
 
 constexpr std::string_view kDelimiters("\0\t\n\f\r (/<[]", 11);
-constexpr size_t kMaxTokensPerHeader = 4096;
 
 constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kAbbreviations{{
     {"/W", "/Width"}, {"/H", "/Height"}, {"/BPC", "/BitsPerComponent"}, {"/CS", "/ColorSpace"},
@@ -25,10 +25,12 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kAbbrevi
     {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"},
 }};
 
-int32_t ToInteger(const std::string& token) {
+// A size that does not read as an integer is 0, and counted as damage.
+int32_t ToInteger(const std::string& token, TPDFInlineImage& record) {
   try {
     return std::stoi(token);
-  } catch (...) {
+  } catch (const std::logic_error&) {
+    ++record.UnreadNumbers;
     return 0;
   }
 }
@@ -38,7 +40,7 @@ std::string ReadValue(std::string_view text, size_t& position, bool expand) {
   std::string token = ReadInlineImageToken(text, position);
   if (token != "[") return expand ? ExpandInlineImageName(token) : token;
   std::string out = "[ ";
-  for (size_t n = 0; n < kMaxTokensPerHeader; ++n) {
+  for (size_t n = 0; n < limits::kMaxInlineHeaderTokens; ++n) {
     token = ReadInlineImageToken(text, position);
     if (token.empty()) break;
     out += (expand ? ExpandInlineImageName(token) : token) + " ";
@@ -194,12 +196,12 @@ bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& 
                       const TPDFInlineImageContext& context) {
   record = TPDFInlineImage{};
   std::string token;
-  for (size_t n = 0; n < kMaxTokensPerHeader; ++n) {
+  for (size_t n = 0; n < limits::kMaxInlineHeaderTokens; ++n) {
     token = ExpandInlineImageName(ReadInlineImageToken(text, position));
     if (token.empty() || token == "ID") break;
-    if (token == "/Width") record.Width = ToInteger(ReadInlineImageToken(text, position));
-    if (token == "/Height") record.Height = ToInteger(ReadInlineImageToken(text, position));
-    if (token == "/BitsPerComponent") record.BitsPerComponent = ToInteger(ReadInlineImageToken(text, position));
+    if (token == "/Width") record.Width = ToInteger(ReadInlineImageToken(text, position), record);
+    if (token == "/Height") record.Height = ToInteger(ReadInlineImageToken(text, position), record);
+    if (token == "/BitsPerComponent") record.BitsPerComponent = ToInteger(ReadInlineImageToken(text, position), record);
     if (token == "/ImageMask") {
       record.ImageMask = ReadInlineImageToken(text, position) == "true";
       record.ColorSpace = "/DeviceGray";

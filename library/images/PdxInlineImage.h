@@ -24,6 +24,8 @@ struct TPDFInlineImage {
   size_t DataStart = 0;  // 0-based offsets into the content text
   size_t DataEnd = 0;
   bool ImageMask = false;
+  // Header sizes that did not read as integers (each read as 0).
+  int32_t UnreadNumbers = 0;
   // The resource a /CS name stood for (not owned); the decoder resolves it
   // fully, so spaces beyond the device ones draw too.
   TPDFObject* ColorSpaceObject = nullptr;

@@ -39,7 +39,7 @@ TPDFJPEGImage::TPDFJPEGImage()
 
 void TPDFJPEGImage::LoadFromStream(TStream& stream) {
   const int64_t rest = stream.GetSize() - stream.GetPosition();
-  if (rest < 0 || static_cast<uint64_t>(rest) > limits::kDecodeCap) throw EJPEGError("JPEG data too large");
+  if (rest < 0 || static_cast<uint64_t>(rest) > limits::kDecodeCap) throw EDecodeError("JPEG data too large");
   std::string bytes(static_cast<size_t>(rest), '\0');
   bytes.resize(static_cast<size_t>(std::max(0, stream.Read(bytes.data(), static_cast<int32_t>(rest)))));
   LoadFromBytes(bytes);
@@ -55,10 +55,10 @@ void TPDFJPEGImage::LoadFromBytes(std::string_view bytes) {
 
 void TPDFJPEGImage::ReadData(TStream& stream) {
   std::array<uint8_t, 4> count{};
-  if (stream.Read(count.data(), 4) != 4) throw EJPEGError("JPEG data count missing");
+  if (stream.Read(count.data(), 4) != 4) throw EDecodeError("JPEG data count missing");
   const uint32_t size = count[0] | count[1] << 8 | count[2] << 16 | static_cast<uint32_t>(count[3]) << 24;
   if (size > stream.GetSize() - stream.GetPosition() || size > limits::kDecodeCap)
-    throw EJPEGError("JPEG data count past the stream");
+    throw EDecodeError("JPEG data count past the stream");
   std::string bytes(size, '\0');
   stream.Read(bytes.data(), static_cast<int32_t>(size));
   LoadFromBytes(bytes);

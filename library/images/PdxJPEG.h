@@ -47,7 +47,7 @@ struct TJPEGData {
 // A JPEG picture: the compressed bytes, decoded on demand into a bitmap.
 // Four-component (CMYK and YCCK) samples go through the colour manager's
 // conversion, read as inverted (1 - v / 255, the default) or as ink amounts
-// (v / 255, DecodeUninverted). Decoding and encoding raise EJPEGError for
+// (v / 255, DecodeUninverted). Decoding and encoding raise EDecodeError for
 // data or bitmaps the codec rejects.
 class TPDFJPEGImage {
  public:

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Limits.h"
 #include "PdxFlate.h"
 #include "PdxFontTables.h"
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr uint32_t kMaxCodeLength = 4;
 constexpr uint32_t kMaxValueLength = 64;
-constexpr uint32_t kMaxSectionEntries = 65535;
 
 bool ReadLittle(TStream& stream, uint32_t bytes, uint32_t& value) {
   uint8_t buffer[4] = {};
@@ -99,7 +99,7 @@ bool TPdxCMapSection::LoadFromStream(TStream& stream) {
   uint32_t count = 0;
   if (!ReadLittle(stream, 4, CodeLength) || !ReadLittle(stream, 4, ValueLength) || !ReadLittle(stream, 4, count))
     return false;
-  if (CodeLength > kMaxCodeLength || ValueLength > kMaxValueLength || count > kMaxSectionEntries) {
+  if (CodeLength > kMaxCodeLength || ValueLength > kMaxValueLength || count > limits::kMaxCMapSectionEntries) {
     CodeLength = std::min(CodeLength, kMaxCodeLength);
     ValueLength = std::min(ValueLength, kMaxValueLength);
     return true;

@@ -29,6 +29,7 @@ std::string VersionText(std::string_view after) {
 }  // namespace
 
 TPDFDocument::TPDFDocument() : Structure(std::make_unique<TPDFStructure>()) {
+  Structure->Damage = &Damage;
   Structure->OnResolveReference = [this](TPDFIndRef& ref, int32_t objNum, int32_t genNum) {
     return LookupObject(ref, objNum, genNum);
   };
@@ -57,6 +58,7 @@ void TPDFDocument::Reset() {
   SortedNumbers.clear();
   SortedPositions.clear();
   FileText.clear();
+  Damage.Clear();
   Security.Reset();
   PageTree = std::make_unique<TPDFPageTree>(nullptr);
 }

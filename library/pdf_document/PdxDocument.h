@@ -83,6 +83,8 @@ class TPDFDocument : public TPDFObjectSource {
   std::vector<int32_t> SectionOffsets;
   std::string Version;
   std::string FileText;
+  // Declared before the structure, which borrows it.
+  TPDFDamageReport Damage;
   std::unique_ptr<TPDFStructure> Structure;
   std::vector<std::unique_ptr<TPDFIndObj>> Objects;
   std::vector<int32_t> SortedNumbers;

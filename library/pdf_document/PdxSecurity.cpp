@@ -6,6 +6,7 @@
 #include "CodePage1252.h"
 #include "PdxAES.h"
 #include "PdxDigest.h"
+#include "Limits.h"
 #include "PdxEncrypt.h"
 
 namespace orv::pdx {
@@ -24,7 +25,6 @@ constexpr int kExtraRC4Passes = 19;
 constexpr size_t kHashBytes = 32;
 constexpr size_t kSaltBytes = 8;
 constexpr size_t kAES256Key = 32;
-constexpr int kMaxDecryptDepth = 256;
 
 std::string Md5(std::string_view data) {
   const auto digest = MD5OfString(data);
@@ -296,7 +296,7 @@ std::string TPDFSecurityHandler::Decrypt(const std::string& key, const std::stri
 }
 
 void TPDFSecurityHandler::DecryptObjectData(const std::string& key, TPDFObject* obj, int depth) const {
-  if (!obj || !(UserAccepted || OwnerAccepted) || depth > kMaxDecryptDepth) return;
+  if (!obj || !(UserAccepted || OwnerAccepted) || depth > limits::kMaxDecryptDepth) return;
   if (auto* text = PdxCast<TPDFString>(obj)) {
     text->Value = Decrypt(key, text->Value);
   } else if (auto* array = PdxCast<TPDFArray>(obj)) {

@@ -645,8 +645,7 @@ void TPDFStream::SetDictionary(TPDFDictionary* dictionary) {
   if (old != dictionary) Owner->ReleaseObject(old);
 }
 
-std::string TPDFStream::DecodeStreamData(bool* ok) const {
-  if (ok) *ok = true;
+std::string TPDFStream::DecodeStreamData() const {
   std::vector<std::string> filters;
   TPDFObject* filter = Dictionary->GetValue("Filter", true);
   if (auto* name = PdxCast<TPDFName>(filter)) filters.push_back(name->Value);
@@ -668,7 +667,7 @@ std::string TPDFStream::DecodeStreamData(bool* ok) const {
   for (size_t i = 0; i < filters.size(); ++i) {
     std::optional<std::string> next = ApplyFilter(filters[i], parmsOf[i], std::move(result));
     if (!next) {
-      if (ok) *ok = false;
+      if (Owner && Owner->Damage) Owner->Damage->Record(TPDFDamageKind::StreamData);
       return {};
     }
     result = std::move(*next);

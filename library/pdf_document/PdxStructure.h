@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PdfSyntax.h"
+#include "PdxDamageReport.h"
 
 // The pro engine's PDF objects. One TPDFStructure owns every object of a
 // document; containers hold plain pointers into it, so an object lives until
@@ -188,8 +189,8 @@ class TPDFStream : public TPDFObject {
   void SetDictionary(TPDFDictionary* dictionary);
   // The data passed through the stream's filters; unknown filters pass it
   // on unchanged. A predictor whose rows have no bytes ends the chain: the
-  // answer is then empty and ok, when given, is set false.
-  std::string DecodeStreamData(bool* ok = nullptr) const;
+  // answer is then empty, counted in the owner's damage report.
+  std::string DecodeStreamData() const;
 
   TPDFDictionary* Dictionary;
   std::string Data;  // as stored in the file, still encoded
@@ -271,6 +272,9 @@ class TPDFStructure {
   std::vector<std::unique_ptr<TPDFObject>> Objects;  // live objects in creation order, then FreeSlots empty
   TResolveReference OnResolveReference;
   TNewIndirectObject OnNewIndirectObject;
+  // Where readers of the objects count what they skip as damaged (borrowed
+  // from the document that owns both); none for a structure on its own.
+  TPDFDamageReport* Damage = nullptr;
   bool LineBreaks = true;
   std::string PrecisionText = "0.0000";
   int32_t PrecisionDigits = 4;

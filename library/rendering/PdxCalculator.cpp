@@ -17,7 +17,7 @@ namespace orv::pdx {
 
 int64_t CalculatorInt(double value) {
   constexpr double kTwoTo63 = 9223372036854775808.0;
-  if (!(value >= -kTwoTo63 && value < kTwoTo63)) throw EPDFFunctionError(kInvalidOpText);
+  if (!(value >= -kTwoTo63 && value < kTwoTo63)) throw EDecodeError(kInvalidOpText);
   return RoundHalfEven(value);
 }
 
@@ -62,7 +62,7 @@ class TProgramReader {
 
   void Charge(size_t bytes) {
     work_ += bytes;
-    if (work_ > limits::kMaxCalculatorWork) throw EPDFFunctionError("Calculator program too long");
+    if (work_ > limits::kMaxCalculatorWork) throw EDecodeError("Calculator program too long");
   }
 
   std::vector<TFrame> frames_;
@@ -94,28 +94,28 @@ double Atan(double numerator, double denominator) {
 }
 
 double Divide(double a, double b) {
-  if (b == 0) throw EPDFFunctionError(kZeroDivideText);
+  if (b == 0) throw EDecodeError(kZeroDivideText);
   return a / b;
 }
 
 double IntDivide(int64_t a, int64_t b) {
-  if (b == 0) throw EPDFFunctionError(kZeroDivideText);
+  if (b == 0) throw EDecodeError(kZeroDivideText);
   if (b == -1) return -static_cast<double>(a);  // INT64_MIN / -1 has no 64-bit answer
   return static_cast<double>(a / b);
 }
 
 double IntModulo(int64_t a, int64_t b) {
-  if (b == 0) throw EPDFFunctionError(kZeroDivideText);
+  if (b == 0) throw EDecodeError(kZeroDivideText);
   return b == -1 ? 0 : static_cast<double>(a % b);
 }
 
 double Logarithm(double b, double (*log)(double)) {
-  if (b <= 0) throw EPDFFunctionError(kInvalidOpText);
+  if (b <= 0) throw EDecodeError(kInvalidOpText);
   return log(b);
 }
 
 double SquareRoot(double b) {
-  if (b < 0) throw EPDFFunctionError(kInvalidOpText);
+  if (b < 0) throw EDecodeError(kInvalidOpText);
   return std::sqrt(b);
 }
 

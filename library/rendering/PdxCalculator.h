@@ -11,14 +11,10 @@
 // numbers 1 and 0.
 namespace orv::pdx {
 
-// Raised where a function's arithmetic has no answer (a division by zero, the
-// root or logarithm of a number out of its domain, a value with no integer)
-// or a program outgrows its budget. The renderer's content guard catches it
-// and records the text; nothing else in the engine lets it through.
-class EPDFFunctionError : public TException {
- public:
-  using TException::TException;
-};
+// A function's arithmetic with no answer (a division by zero, the root or
+// logarithm of a number out of its domain, a value with no integer) or a
+// program past its budget raises EDecodeError. The renderer's content guard
+// catches it and records the text; nothing else in the engine lets it through.
 
 inline constexpr const char* kZeroDivideText = "Floating point division by zero";
 inline constexpr const char* kInvalidOpText = "Invalid floating point operation";
@@ -29,7 +25,7 @@ int64_t CalculatorInt(double value);
 class TPDFCalculator {
  public:
   // Runs the program text (without its outer braces) on the stack. Values
-  // below the bottom of the stack read as 0. May raise EPDFFunctionError.
+  // below the bottom of the stack read as 0. May raise EDecodeError.
   void Run(std::string_view program);
   // A calculator stream's text without its outer braces: a leading "{" goes
   // (after any white space), and the text ends before its last "}" (or loses

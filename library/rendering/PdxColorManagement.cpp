@@ -371,7 +371,7 @@ class TTintImageSpace : public TPDFImageSpaceConverter {
       std::copy_n(values.begin(), std::min(values.size(), tints.size()), tints.begin());
       deviceN_->SetComponents(tints);
       return deviceN_->CurrentColor;
-    } catch (const EPDFFunctionError&) {
+    } catch (const EDecodeError&) {
       return 0;
     }
   }

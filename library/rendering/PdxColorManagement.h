@@ -75,7 +75,7 @@ struct TPDFTintColor {
 
 // What Separation and DeviceN spaces share: the alternate space, the tint
 // transform and a bounded cache of converted values. Converting may raise
-// EPDFFunctionError from the tint transform.
+// EDecodeError from the tint transform.
 class TPDFTintedColorSpace {
  public:
   explicit TPDFTintedColorSpace(TPDFColorManager* manager) : manager_(manager) {}

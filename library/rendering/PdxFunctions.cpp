@@ -32,7 +32,7 @@ int32_t HalfCount(const TPdxDoubleArray& values) { return SaturateCast<int32_t>(
 }  // namespace
 
 double Interpolate(double x, double x0, double x1, double y0, double y1) {
-  if (x1 == x0) throw EPDFFunctionError(kZeroDivideText);
+  if (x1 == x0) throw EDecodeError(kZeroDivideText);
   return y1 + (x - x1) * (y1 - y0) / (x1 - x0);
 }
 
@@ -156,7 +156,7 @@ uint32_t TPDFType0Function::ReadSample(int64_t bitPosition) const {
 
 void TPDFType0Function::Evaluate(TPdxDoubleArray& inputs, TPdxDoubleArray& outputs) {
   // Sample widths of 1 to 32 bits are read; none (the default 0) would divide by zero.
-  if (BitsPerSample < 1 || BitsPerSample > 32) throw EPDFFunctionError(kZeroDivideText);
+  if (BitsPerSample < 1 || BitsPerSample > 32) throw EDecodeError(kZeroDivideText);
   const int64_t position = SamplePosition(inputs);
   const double maxSample = std::ldexp(1.0, BitsPerSample) - 1;
   outputs.assign(static_cast<size_t>(OutputCount_), 0);

@@ -13,7 +13,7 @@
 
 // PDF function objects (sampled, exponential, stitching and calculator),
 // mostly the tint transforms of Separation and DeviceN colour spaces.
-// Evaluation may raise EPDFFunctionError (see PdxCalculator.h).
+// Evaluation may raise EDecodeError (see PdxCalculator.h).
 namespace orv::pdx {
 
 // How much of a function tree is still allowed while it is being built:

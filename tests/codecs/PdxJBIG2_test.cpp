@@ -240,7 +240,7 @@ TEST(PdxJBIG2, StreamsDecodeToTheirPages) {
   for (const TStreamCase& c : cases) {
     try {
       EXPECT_TRUE(Same(DecodePage(c.stream()), c.page())) << c.why;
-    } catch (const EJBIG2Error& e) {
+    } catch (const EDecodeError& e) {
       ADD_FAILURE() << c.why << ": " << e.Message();
     }
   }
@@ -290,7 +290,7 @@ TEST(PdxJBIG2, InconsistentStreamsRaise) {
   };
   for (const TErrorCase& c : cases) {
     TPdxJBIG2Decoder decoder;
-    EXPECT_THROW(decoder.Decode(c.stream()), EJBIG2Error) << c.why;
+    EXPECT_THROW(decoder.Decode(c.stream()), EDecodeError) << c.why;
   }
 }
 
@@ -397,7 +397,7 @@ TEST(PdxJBIG2, IndexesPastTheirListsAreGuarded) {
   };
   for (const TErrorCase& c : cases) {
     TPdxJBIG2Decoder decoder;
-    EXPECT_THROW(decoder.Decode(c.stream()), EJBIG2Error) << c.why;
+    EXPECT_THROW(decoder.Decode(c.stream()), EDecodeError) << c.why;
   }
   // GRAYMAX + 1 wraps to 0 in 32 bits: the count is taken as the limit it is.
   TPdxJBIG2Decoder decoder;
@@ -443,7 +443,7 @@ TEST(PdxJBIG2, ReadsPastTheEndAreBounded) {
   EXPECT_EQ(reader.ReadByte(), 'a');
   EXPECT_EQ(reader.ReadUInt16(), ('b' << 8));
   EXPECT_THROW(
-      for (int i = 0; i < (1 << 17); ++i) reader.ReadBit(), EJBIG2Limit);
+      for (int i = 0; i < (1 << 17); ++i) reader.ReadBit(), EDecodeLimit);
 
   // An arithmetic-coded region far larger than its two data bytes ends.
   TSegmentWriter w;

@@ -336,6 +336,51 @@ TEST(PdxFacade, AFailedDrawLeavesTheErrorText) {
   EXPECT_EQ(facade.ActivePageNumber(), 1);
 }
 
+// Page 1 draws twice a JPEG picture whose data is cut short; page 2 draws
+// nothing.
+std::string DamagedPicturePdf() {
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n"
+      "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+      "2 0 obj << /Type /Pages /Count 2 /Kids [3 0 R 4 0 R] /MediaBox [0 0 100 100] >> endobj\n"
+      "3 0 obj << /Type /Page /Parent 2 0 R /Contents 5 0 R /Resources << /XObject << /Im 6 0 R >> >> >> endobj\n"
+      "4 0 obj << /Type /Page /Parent 2 0 R >> endobj\n"
+      "5 0 obj << /Length 34 >> stream\n"
+      "q 50 0 0 50 0 0 cm /Im Do /Im Do Q\n"
+      "endstream endobj\n"
+      "6 0 obj << /Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+      "/Filter /DCTDecode /Length 6 >> stream\n"
+      "\xFF\xD8\xFF\xDB\x7F\x7F\n"
+      "endstream endobj\n"
+      "{{xref}}trailer << /Size 7 /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// The error text stays the renderer's own; what the page skipped as damaged
+// is read from the document's report, for that page alone.
+TEST(PdxFacade, TheDamageTextSaysWhatTheLatestPageSkipped) {
+  const std::string pdf = ScratchFile(orvtest::ScratchDir(), "damaged.pdf", DamagedPicturePdf());
+  TPdxFacade facade;
+  ASSERT_EQ(facade.OpenDocumentFile(pdf, ""), 1);
+  const std::string skipped = "Damaged data skipped: JPEG pictures left out 1";
+  struct Row {
+    int32_t page;
+    std::string damage;
+    const char* why;
+  };
+  const Row rows[] = {
+      {1, skipped, "decoded once a rendering, drawn twice"},
+      {1, skipped, "the next drawing counts its own"},
+      {2, "", "a page without damage"},
+  };
+  for (const Row& row : rows) {
+    TMemoryStream out;
+    EXPECT_EQ(facade.DrawPageToStream(72, row.page, static_cast<int32_t>(TPdxPageOutput::Bmp), out), 1) << row.why;
+    EXPECT_EQ(facade.RenderErrorText, "") << row.why;
+    EXPECT_EQ(facade.RenderDamageText, row.damage) << row.why;
+  }
+  EXPECT_EQ(facade.SelectedDocument()->Damage.Count(TPDFDamageKind::JpegPicture), 2u);
+}
+
 TEST(PdxFacade, IdentifiersNameRegisteredObjects) {
   TPdxFacade facade;
   const std::string pdf = ScratchFile(orvtest::ScratchDir(), "three.pdf", ThreePagePdf());

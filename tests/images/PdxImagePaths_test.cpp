@@ -168,5 +168,43 @@ TEST(PdxImagePaths, Jbig2DataWithGlobalsOrDamagedDataEndsInAPicture) {
   EXPECT_NO_THROW(orvtest::DecodeImageObject(entries, cut + std::string(40, '\xFF'), "", damaged));
 }
 
+// Each path that keeps going past damaged data counts it in the document's
+// report, once per load; intact data counts nothing.
+TEST(PdxImagePaths, DamagedDataIsCountedByKindInTheDocumentsReport) {
+  std::string cutJpx = Seed("PdxJpeg2000Bitmap/rgb.j2k");
+  cutJpx.resize(40);
+  const std::string cutJpeg = SmallJpeg().substr(0, 30);
+  struct Case {
+    std::string entries;
+    std::string data;
+    TPDFDamageKind kind;
+    uint32_t count;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"/Width 8 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode", cutJpeg,
+       TPDFDamageKind::JpegPicture, 1, "JPEG data cut inside its headers"},
+      {"/Width 8 /Height 8 /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode", SmallJpeg(),
+       TPDFDamageKind::JpegPicture, 0, "intact JPEG data"},
+      {"/Width 8 /Height 2 /BitsPerComponent 1 /Filter /CCITTFaxDecode /DecodeParms << /K 1 /Columns 8 >>",
+       "\xFF\xFF\xFF", TPDFDamageKind::FaxPicture, 1, "two-dimensional fax data without an EOL"},
+      {"/Width 16 /Height 8 /BitsPerComponent 1 /Filter /JBIG2Decode", std::string("\0\0\0\0\x3F\0\0\0\0\x10", 10),
+       TPDFDamageKind::Jbig2Picture, 1, "a JBIG2 segment of an unknown type"},
+      {"/Width 24 /Height 16 /Filter /JPXDecode", cutJpx, TPDFDamageKind::Jpeg2000Picture, 1,
+       "a JPEG 2000 codestream cut short"},
+      {"/Width 24 /Height 16 /Filter /JPXDecode", "not an image", TPDFDamageKind::Jpeg2000Picture, 1,
+       "no JPEG 2000 signature"},
+  };
+  for (const auto& c : cases) {
+    orvtest::DecodedImage image;
+    ASSERT_TRUE(orvtest::DecodeImageObject(c.entries, c.data, "", image)) << c.why;
+    EXPECT_EQ(image.document.Damage.Count(c.kind), c.count) << c.why;
+    TPDFDamageReport others = image.document.Damage;
+    others.Clear();
+    for (uint32_t n = 0; n < c.count; ++n) others.Record(c.kind);
+    EXPECT_EQ(image.document.Damage.Text(), others.Text()) << c.why << ": no other kind counted";
+  }
+}
+
 }  // namespace
 }  // namespace orv::pdx

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Limits.h"
+#include "PdxDocument.h"
 #include "PdxFlate.h"
 #include "PdxImageDecoder.h"
 
@@ -132,6 +133,33 @@ TEST(PdxInlineImage, ColourSpaceNamesResolveThroughTheResources) {
   ASSERT_TRUE(decoder.Bitmap);
   EXPECT_EQ(decoder.Bitmap->Pixels, (std::vector<uint8_t>{0, 0, 0xFF, 0, 0xFF, 0}));
   resources->Release();
+}
+
+// A size that does not read as an integer is 0, and the document that
+// owns the image counts each one when the image is loaded.
+TEST(PdxInlineImage, UnreadableSizesReadAsZeroAndAreCountedAsDamage) {
+  struct Case {
+    std::string content;
+    int32_t width;
+    uint32_t counted;
+    const char* why;
+  };
+  const Case cases[] = {
+      {" /W 2 /H 1 /CS /G /BPC 8 ID xy EI", 2, 0, "integers"},
+      {" /W 2.0 /H 1 /CS /G /BPC 8 ID xy EI", 2, 0, "a real reads up to its point"},
+      {" /W /G /H 1 /CS /G /BPC 8 ID xy EI", 0, 1, "a name for a size"},
+      {" /W 99999999999 /H x /CS /G /BPC 8 ID xy EI", 0, 2, "out of range, and a word"},
+  };
+  for (const auto& c : cases) {
+    TPDFDocument document;
+    size_t position = 0;
+    TPDFInlineImage record;
+    ASSERT_TRUE(ParseInlineImage(c.content, position, record)) << c.why;
+    EXPECT_EQ(record.Width, c.width) << c.why;
+    TPDFImageDecoder decoder;
+    decoder.LoadFromInlineImage(record, *document.Structure);
+    EXPECT_EQ(document.Damage.Count(TPDFDamageKind::InlineImageNumber), c.counted) << c.why;
+  }
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(PdxJPEG, EmptyImageSavesNothing) {
 // What the codec rejects raises; it never returns into the codec.
 TEST(PdxJPEG, DamagedDataRaisesTheCodecError) {
   TPDFJPEGImage image;
-  EXPECT_THROW(image.LoadFromBytes("\xFF\xD8\xFF\xC0 not a frame"), EJPEGError);
+  EXPECT_THROW(image.LoadFromBytes("\xFF\xD8\xFF\xC0 not a frame"), EDecodeError);
   const std::vector<uint8_t> good = EncodeJpeg(Filled(16, 16, 0x808080), 90);
   const std::string whole(good.begin(), good.end());
   const std::string cut = whole.substr(0, whole.find("\xFF\xDA") + 20);  // into the first scan
@@ -100,7 +100,7 @@ TEST(PdxJPEG, DataWrittenThenReadGivesTheSameBytes) {
   EXPECT_TRUE(back.Equals(image));
   // A count past the stream's end is refused.
   TMemoryStream lying(std::string("\xFF\xFF\0\0", 4) + "short");
-  EXPECT_THROW(back.ReadData(lying), EJPEGError);
+  EXPECT_THROW(back.ReadData(lying), EDecodeError);
 }
 
 TEST(PdxJPEG, AssignedImagesShareTheirDataAndCompareEqual) {

@@ -44,17 +44,17 @@ TEST(PdxDecodeStreamData, RunsTheFilterChain) {
       {"<< /Filter /LZWDecode >>", std::string("\x80\x0b\x60\x50\x22\x0c\x0c\x85\x01", 9),
        "\x2d\x2d\x2d\x2d\x2d\x41\x2d\x2d\x2d\x42", "LZW with EarlyChange by default"},
   };
+  TPDFDamageReport damage;
+  structure.Damage = &damage;
   for (const Row& row : rows) {
     TPDFStream* stream = MakeStream(structure, row.dictionary, row.data);
-    bool ok = false;
-    EXPECT_EQ(stream->DecodeStreamData(&ok), row.expected) << row.why;
-    EXPECT_TRUE(ok) << row.why;
+    EXPECT_EQ(stream->DecodeStreamData(), row.expected) << row.why;
+    EXPECT_TRUE(damage.Empty()) << row.why;
   }
   TPDFStream* zeroRows = MakeStream(structure, "<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors 0 >> >>",
                                     Deflate(text));
-  bool ok = true;
-  EXPECT_EQ(zeroRows->DecodeStreamData(&ok), "");
-  EXPECT_FALSE(ok) << "rows of no bytes end the chain with a failure";
+  EXPECT_EQ(zeroRows->DecodeStreamData(), "");
+  EXPECT_EQ(damage.Count(TPDFDamageKind::StreamData), 1u) << "rows of no bytes end the chain with a failure";
 }
 
 TEST(PdxDecodeStreamData, ResolvesFilterAndParmsOnce) {

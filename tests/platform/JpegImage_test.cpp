@@ -87,11 +87,11 @@ TEST(JpegImage, CodecErrorsBecomeExceptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     TJPEGImage image;
-    EXPECT_THROW(image.LoadFromBytes(c.bytes), EJPEGError);
-    EXPECT_THROW(DecodeJpeg(c.bytes), EJPEGError);
+    EXPECT_THROW(image.LoadFromBytes(c.bytes), EDecodeError);
+    EXPECT_THROW(DecodeJpeg(c.bytes), EDecodeError);
     EXPECT_EQ(image.Width(), 0);
   }
-  EXPECT_THROW(EncodeJpeg(TBitmap(), 90), EJPEGError);
+  EXPECT_THROW(EncodeJpeg(TBitmap(), 90), EDecodeError);
 }
 
 TEST(JpegImage, DataCutAfterTheHeadersStillDecodesToFullSize) {

@@ -243,7 +243,7 @@ TEST_F(TintedSpaces, DeviceNConvertsAndCachesValueSets) {
 TEST_F(TintedSpaces, TintTransformErrorsReachTheCaller) {
   fixture.Define(4, fixture.Stream("<< /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] >>", "{ 0 div 0 0 }"));
   Separation("[/Separation /Bad /DeviceRGB 4 0 R]");
-  EXPECT_THROW(separation.SetTint(0), EPDFFunctionError);
+  EXPECT_THROW(separation.SetTint(0), EDecodeError);
   EXPECT_EQ(separation.CacheSize(), 0u);
   EXPECT_EQ(separation.CurrentColorText, "0.5 setgray");
 }

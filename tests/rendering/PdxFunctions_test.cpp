@@ -173,7 +173,7 @@ TEST(PdxCalculator, ArithmeticWithoutAnAnswerRaisesTheEngineError) {
   for (const std::string& program : programs) {
     orvtest::ObjectFixture fixture;
     auto function = fixture.Calculator(0, 1, program);
-    EXPECT_THROW(Evaluated(*function, {}), EPDFFunctionError) << program;
+    EXPECT_THROW(Evaluated(*function, {}), EDecodeError) << program;
   }
 }
 
@@ -193,7 +193,7 @@ TEST(PdxFunctions, ZeroExtentsAndMissingSampleWidthsRaiseTheEngineError) {
   for (const std::string& dictionary : dictionaries) {
     orvtest::ObjectFixture fixture;
     auto function = fixture.Function(dictionary, "data");
-    EXPECT_THROW(Evaluated(*function, {0.5}), EPDFFunctionError) << dictionary;
+    EXPECT_THROW(Evaluated(*function, {0.5}), EDecodeError) << dictionary;
   }
 }
 
@@ -216,7 +216,7 @@ TEST(PdxCalculatorLimits, ProceduresThatReadThemselvesAgainAreCutOff) {
   for (int i = 0; i < 4000; ++i) program += "1 { ";
   for (int i = 0; i < 4000; ++i) program += "} if ";
   TPDFCalculator calculator;
-  EXPECT_THROW(calculator.Run(program), EPDFFunctionError);
+  EXPECT_THROW(calculator.Run(program), EDecodeError);
   TPDFCalculator small;
   EXPECT_NO_THROW(small.Run(program.substr(0, 20 * 4) + program.substr(program.size() - 20 * 5)));
 }
