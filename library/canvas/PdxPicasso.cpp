@@ -168,6 +168,7 @@ void TPDFPicasso::DrawBitmapRect(const TBitmap& bitmap, double x, double y, doub
     device_->DrawImageStreamRect(stream, false, x, y, w, h);
   } catch (const std::exception&) {
     // A bitmap that cannot be saved draws nothing.
+    if (OnPictureNotDrawn) OnPictureNotDrawn();
   }
 }
 
@@ -194,6 +195,7 @@ void TPDFPicasso::DrawGraphic(const TGraphic& graphic, double x1, double y1, dou
     DrawImageStream(stream, x1, y1, x2, y2, x3, y3);
   } catch (const std::exception&) {
     // A graphic that cannot save itself draws nothing.
+    if (OnPictureNotDrawn) OnPictureNotDrawn();
   }
 }
 

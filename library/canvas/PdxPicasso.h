@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,6 +113,9 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void ShareGlyphMasks(TGlyphMaskCache& masks);
   // A number for the glyph programs of this canvas's page alone.
   uint64_t NewGlyphScope() { return glyphMasks_->NewScope(); }
+  // Told of each picture that could not be drawn (the renderer counts it
+  // in the document's damage report).
+  std::function<void()> OnPictureNotDrawn;
 
  private:
   bool StartGDIPlus(TGpToken& token);

@@ -269,6 +269,8 @@ void TPDFRenderer::DrawOnCanvas(TBitmap* surface, int w, int h) {
 }
 
 void TPDFRenderer::BindCanvas(TPDFPicasso& canvas, TBitmap* surface, int w, int h) {
+  if (TPDFDamageReport* damage = Page && Page->Owner ? Page->Owner->Damage : nullptr)
+    canvas.OnPictureNotDrawn = [damage] { damage->Record(TPDFDamageKind::PictureNotDrawn); };
   if (Kind == TPDFOutputKind::GDIPlusMetafile && metafileStream_) canvas.UseMetafileStream(w, h, *metafileStream_);
   if (Kind == TPDFOutputKind::DeviceContext) {
     canvas.UseDeviceContext(w, h, DeviceContext);
