@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "CodePage1252.h"
@@ -469,7 +470,8 @@ TLine* TovPageLayout::MergeLines(const TLines& group) {
   TLine* merged = page_.Make<TLine>();
   double left = 10000;
   double right = 0;
-  int n = 0;
+  // The tab stop each run had in its own line, told apart by that line.
+  std::map<const TovFormatterText*, std::pair<const TLine*, int32_t>> stops;
   for (TLine* line : group) {
     if (line->Absorbed) continue;
     line->Absorbed = true;
@@ -480,12 +482,22 @@ TLine* TovPageLayout::MergeLines(const TLines& group) {
       right = std::max(right, line->Right());
       merged->Y = line->Y;
       merged->SetHeight(std::max(merged->Height(), line->Height()));
-      merged->LastRunIndex = n++;
+      stops[run] = {line, run->RunIndex};
       merged->InsertRunByX(run);
     }
   }
   if (merged->Runs.empty()) return nullptr;
-  for (int k = 0; k < merged->RunCount(); ++k) merged->Runs[static_cast<size_t>(k)]->RunIndex = k;
+  // Each line's stops become stops of the row; runs that shared a stop in
+  // their line (a change of font, a superscript) go on sharing it.
+  int32_t stop = -1;
+  const std::pair<const TLine*, int32_t>* previous = nullptr;
+  for (TovFormatterText* run : merged->Runs) {
+    const auto& own = stops[run];
+    if (previous == nullptr || own != *previous) ++stop;
+    run->RunIndex = stop;
+    previous = &own;
+  }
+  merged->LastRunIndex = stop;
   merged->X = left;
   merged->SetRight(right);
   return merged;

@@ -1,6 +1,7 @@
 #include "ovTableGrid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "Screen.h"
@@ -132,6 +133,37 @@ bool KeepsGutters(const std::vector<const TRow*>& block, const TRow& row, double
                      [&](const TSpan& g) { return left <= g.Left && right >= g.Right; });
 }
 
+// The rows with words in column c, the stretch between gutters c - 1 and c
+// (no ink crosses a gutter, so a word's middle tells its column).
+size_t RowsInColumn(const std::vector<const TRow*>& rows, const std::vector<TSpan>& gutters, size_t c) {
+  const double left = c == 0 ? -INFINITY : gutters[c - 1].Right;
+  const double right = c == gutters.size() ? INFINITY : gutters[c].Left;
+  return static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [&](const TRow* row) {
+    return std::any_of(row->Words.begin(), row->Words.end(), [&](const TWord& word) {
+      const double middle = (word.Left + word.Right) / 2;
+      return left <= middle && middle <= right;
+    });
+  }));
+}
+
+// The gutters that part columns of two rows or more. Words that only one
+// row has between two gutters (a title longer than the others above its
+// page number) are that row's text, not a column: they stay with the
+// column on their left, or the first column with the one on its right.
+std::vector<TSpan> ColumnGutters(const std::vector<const TRow*>& rows, std::vector<TSpan> gutters) {
+  for (size_t c = 0; c <= gutters.size() && !gutters.empty();) {
+    if (RowsInColumn(rows, gutters, c) >= 2) {
+      ++c;
+    } else if (c == 0) {
+      gutters.erase(gutters.begin());
+    } else {
+      gutters.erase(gutters.begin() + static_cast<std::ptrdiff_t>(c - 1));
+      --c;
+    }
+  }
+  return gutters;
+}
+
 // The piece of run from character begin to end, its ends trimmed of spaces;
 // the run itself when that is all of it, or when its characters have no boxes
 // of their own to cut by (it is then one word, all of it).
@@ -229,7 +261,7 @@ void SplitAtColumnGutters(TovFormatterPage& page, TLines& lines) {
     while (top > done && rows[top].Y - rows[top - 1].Y <= kRowReach * pitch &&
            KeepsGutters(block, rows[top - 1], width))
       block.push_back(&rows[--top]);
-    const std::vector<TSpan> gutters = Gutters(block, width);
+    const std::vector<TSpan> gutters = ColumnGutters(block, Gutters(block, width));
     for (size_t i = top; i <= bottom; ++i) cuts[i] = gutters;
     done = bottom + 1;
     s = bottom;

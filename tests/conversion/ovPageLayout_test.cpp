@@ -61,6 +61,23 @@ TEST(PageLayoutRows, WithTabsAWideGapBecomesATabInOneRow) {
   }
 }
 
+// A cell whose text changes font (a superscript, a bold word) is one tab
+// stop of the row its line joins, not a stop a run.
+TEST(PageLayoutRows, RunsSharingAStopInTheirLineShareItInTheRow) {
+  PageScript script(TovFormattingMode::fmFormattedWithTabs);
+  script.Text(72, 100, "Country");
+  double x = script.Text(300, 100, "Area (km");
+  x = script.Text(x, 97, "2", PageScript::Font("Arial", 7));
+  x = script.Text(x + 1, 100, ")");
+  script.Text(x + 3, 100, "total", PageScript::Font("Arial", 10, fsBold));
+  script.Finish();
+  EXPECT_THAT(script.writer.CallsStartingWith("WriteText"),
+              ElementsAre("WriteText \"Country\"", "WriteText \"Area (km\" tab=230", "WriteText \"2 \"",
+                          "WriteText \") \"", "WriteText \"total\""))
+      << script.writer.Log();
+  EXPECT_EQ(script.writer.Paragraphs().size(), 1u) << script.writer.Log();
+}
+
 TEST(PageLayoutRows, TextDrawnTwiceAtOnePlaceKeepsOneCopy) {
   PageScript script;
   script.Text(72, 100, "Title");

@@ -86,4 +86,19 @@ TEST(ColumnGutters, LinesSideBySideWithoutSharedGuttersStayWhole) {
         << line << script.writer.Log();
 }
 
+TEST(ColumnGutters, WordsThatOnlyOneRowHasBetweenGuttersStayInItsCell) {
+  // A contents list: the longest title's word gaps lie where no other row
+  // has text, but they part no column.
+  PageScript script;
+  const char* titles[] = {"Sources", "Abbreviations", "Further  definitions  and  theorems", "Symbols"};
+  for (int i = 0; i < 4; ++i) {
+    script.Text(72, 100 + 24 * i, titles[i]);
+    script.Text(400, 100 + 24 * i, std::to_string(105 + i));
+  }
+  script.Finish();
+  for (const char* title : titles)
+    EXPECT_THAT(Texts(script.writer), Contains("WriteText \"" + std::string(title) + "\"")) << script.writer.Log();
+  EXPECT_THAT(Texts(script.writer), Contains("WriteText \"107\"")) << script.writer.Log();
+}
+
 }  // namespace
