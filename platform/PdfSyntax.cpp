@@ -1,12 +1,64 @@
 #include "PdfSyntax.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "IntConvert.h"
+#include "Rounding.h"
 
 namespace orv {
 
 namespace {
 
 bool EndsWord(char c) { return IsPDFWhiteSpace(c) || c == '(' || c == '/' || c == '<' || c == '[' || c == ']'; }
+
+// Text without the control characters and blanks at either end.
+std::string TrimControls(std::string_view s) {
+  size_t first = 0;
+  size_t last = s.size();
+  while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
+  return std::string(s.substr(first, last - first));
+}
+
+int64_t Int64OrZero(std::string_view s) {
+  int64_t value = 0;
+  return TryStrToInt64(s, value) ? value : 0;
+}
+
+// The common spelling, an optional minus, digits and at most one point, read
+// in place with the general reading's arithmetic (the same double); nullopt
+// for anything else (spaces, signs elsewhere, integer parts beyond int64).
+std::optional<double> PlainPDFNumber(std::string_view s) {
+  constexpr size_t kMaxWholeDigits = 18, kMaxDecimals = 9;
+  const bool negative = !s.empty() && s[0] == '-';
+  size_t i = negative ? 1 : 0;
+  uint64_t whole = 0;
+  const size_t wholeStart = i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) whole = whole * 10 + uint64_t(s[i] - '0');
+  const size_t wholeDigits = i - wholeStart;
+  if (wholeDigits > kMaxWholeDigits) return std::nullopt;
+  if (i == s.size()) {
+    if (wholeDigits == 0) return std::nullopt;
+    return static_cast<double>(negative ? -static_cast<int64_t>(whole) : static_cast<int64_t>(whole));
+  }
+  if (s[i] != '.') return std::nullopt;
+  uint64_t decimals = 0;
+  const size_t decimalStart = ++i;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    if (i - decimalStart < kMaxDecimals) decimals = decimals * 10 + uint64_t(s[i] - '0');
+  if (i != s.size()) return std::nullopt;
+  double value = static_cast<double>(whole);
+  const size_t count = std::min(i - decimalStart, kMaxDecimals);
+  // Powers of ten up to 10^9 are exact doubles: the table gives what pow gives.
+  static constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+  static_assert(std::size(kTens) == kMaxDecimals + 1);
+  if (count > 0) value += static_cast<double>(decimals) / kTens[count];
+  return negative ? -value : value;
+}
 
 }  // namespace
 
@@ -34,6 +86,30 @@ std::string_view NextContentToken(std::string_view text, size_t& pos) {
     while (pos < text.size() && !EndsWord(text[pos])) ++pos;
   }
   return text.substr(start, pos - start);
+}
+
+std::string FormatPDFNumber(double x, int digits) { return FormatPicture(x, 1, 0, digits, '.'); }
+
+bool IsPDFNumberText(std::string_view s) {
+  const std::string text = TrimControls(s);
+  const size_t minus = text.find('-');
+  if (minus != std::string::npos && minus != 0) return false;
+  if (text.find_first_not_of("0123456789.-") != std::string::npos) return false;
+  const size_t point = text.find('.');
+  return point == std::string::npos || text.find('.', point + 1) == std::string::npos;
+}
+
+double PDFStrToFloat(std::string_view s) {
+  if (const auto plain = PlainPDFNumber(s)) return *plain;
+  if (!IsPDFNumberText(s)) return 0;
+  const std::string text = TrimControls(s);
+  const size_t point = text.find('.');
+  if (point == std::string::npos) return static_cast<double>(Int64OrZero(text));
+  const int64_t whole = Int64OrZero(text.substr(0, point));
+  const std::string decimals = text.substr(point + 1, 9);
+  double value = whole == INT64_MIN ? 9223372036854775808.0 : static_cast<double>(whole < 0 ? -whole : whole);
+  if (!decimals.empty()) value += static_cast<double>(Int64OrZero(decimals)) / std::pow(10.0, decimals.size());
+  return text.find('-') != std::string::npos ? -value : value;
 }
 
 }  // namespace orv

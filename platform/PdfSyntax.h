@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // The character classes and tokens of PDF text (ISO 32000-1, 7.2), which
@@ -21,5 +22,10 @@ inline bool IsPDFDelimiter(char c) { return std::string_view("()<>[]{}/%").find(
 // The content token at or after the position, which moves past it; empty at
 // the end. Strings keep their delimiters; "'", "[" and "]" stand alone.
 std::string_view NextContentToken(std::string_view text, size_t& position);
+
+// At most digits decimals, halves away from zero, "." whatever the locale.
+std::string FormatPDFNumber(double x, int digits);
+bool IsPDFNumberText(std::string_view s);
+double PDFStrToFloat(std::string_view s);
 
 }  // namespace orv

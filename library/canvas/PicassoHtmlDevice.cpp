@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "PdxExtra.h"
+#include "PdfSyntax.h"
 #include "Streams.h"
 
 namespace orv::pdx {

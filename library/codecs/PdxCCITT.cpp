@@ -11,10 +11,6 @@
 namespace orv::pdx {
 namespace {
 
-// Ends the image with the rows decoded so far: the data ran out where the
-// coding needs more, or a row holds more changes than any real row can.
-struct TStopImage {};
-
 constexpr const char* kInvalidCode = "Invalid code encountered.";
 constexpr const char* kInvalidGroup3 = "Invalid code encountered while decoding 2D group 3 compressed data.";
 constexpr const char* kInvalidGroup4 = "Invalid code encountered while decoding 2D group 4 compressed data.";
@@ -65,6 +61,7 @@ void TPdxCCITTDecoder::Start(TCCITTByteArray& output, const TCCITTByteArray& dat
   reference_.count = 0;
   current_.count = 0;
   eolTailPending_ = false;
+  ended_ = false;
 }
 
 int32_t TPdxCCITTDecoder::RowCount() const {
@@ -133,7 +130,10 @@ void TPdxCCITTDecoder::SkipOptionalEol() {
 int TPdxCCITTDecoder::ReadZerosThroughOne() {
   int zeros = 0;
   for (;;) {
-    if (BitsLeft() <= 0) throw TStopImage{};
+    if (BitsLeft() <= 0) {
+      ended_ = true;
+      return zeros;
+    }
     if (Read(1) == 1) return zeros;
     if (zeros <= kUncompressedMaxZeros) ++zeros;
   }
@@ -189,9 +189,13 @@ int64_t TPdxCCITTDecoder::ReadRun(TFaxColour colour, TRunContext context) {
   }
 }
 
-void TPdxCCITTDecoder::Append(int64_t element) {
-  if (current_.count >= static_cast<int32_t>(current_.items.size())) throw TStopImage{};
+bool TPdxCCITTDecoder::Append(int64_t element) {
+  if (current_.count >= static_cast<int32_t>(current_.items.size())) {
+    ended_ = true;
+    return false;
+  }
   current_.items[static_cast<size_t>(current_.count++)] = static_cast<int32_t>(element);
+  return true;
 }
 
 void TPdxCCITTDecoder::SetBlack(uint8_t* row, int64_t from, int64_t to) const {
@@ -210,7 +214,7 @@ void TPdxCCITTDecoder::DecodeOneDRow(uint8_t* row) {
     const int64_t end = std::min<int64_t>(a0 + run, width_);
     if (colour == TFaxColour::Black) SetBlack(row, a0, end);
     a0 = end;
-    Append(a0);
+    if (!Append(a0)) return;
     if (a0 >= width_) break;
     colour = Other(colour);
   }
@@ -220,36 +224,40 @@ void TPdxCCITTDecoder::DecodeOneDRow(uint8_t* row) {
 
 void TPdxCCITTDecoder::DecodeUncompressed(uint8_t* row, int64_t& a0, TFaxColour& colour) {
   int64_t x = std::max<int64_t>(a0, 0);
+  // Both false once the image ended.
   const auto changeTo = [&](TFaxColour pixel) {
-    if (pixel == colour) return;
-    Append(std::min<int64_t>(x, width_));
+    if (pixel == colour) return true;
+    if (!Append(std::min<int64_t>(x, width_))) return false;
     colour = pixel;
+    return true;
   };
   const auto write = [&](TFaxColour pixel, int64_t count) {
-    if (count == 0) return;
-    changeTo(pixel);
+    if (count == 0) return true;
+    if (!changeTo(pixel)) return false;
     if (pixel == TFaxColour::Black) SetBlack(row, x, x + count);
     x += count;
+    return true;
   };
   for (;;) {
     const int zeros = ReadZerosThroughOne();
+    if (ended_) return;
     if (zeros > kUncompressedMaxZeros) throw EInvalidOperation(kInvalidGroup4);
     if (zeros >= kUncompressedExitZeros) {
-      write(TFaxColour::White, zeros - kUncompressedExitZeros);
-      changeTo(Read(1) == 1 ? TFaxColour::Black : TFaxColour::White);
+      if (!write(TFaxColour::White, zeros - kUncompressedExitZeros)) return;
+      if (!changeTo(Read(1) == 1 ? TFaxColour::Black : TFaxColour::White)) return;
       a0 = x;
       return;
     }
     // 1 to 4 zeros: that many white pixels, then the 1 is a black pixel;
     // five zeros: five white pixels.
-    write(TFaxColour::White, zeros);
-    if (zeros < kUncompressedExitZeros - 1) write(TFaxColour::Black, 1);
+    if (!write(TFaxColour::White, zeros)) return;
+    if (zeros < kUncompressedExitZeros - 1 && !write(TFaxColour::Black, 1)) return;
   }
 }
 
 // The fax decoder's side of a two-dimensional row: a code it does not take
-// or a row that outgrows its list ends the image by exception, and black is
-// set as it is decoded.
+// raises EInvalidOperation, data that runs out or a row that outgrows its
+// list ends the row and the image, and black is set as it is decoded.
 class TPdxCCITTDecoder::TTwoDRowSource final : public TFaxTwoDRowSource {
  public:
   TTwoDRowSource(TPdxCCITTDecoder& decoder, uint8_t* row, TTwoDCoding coding)
@@ -274,13 +282,10 @@ class TPdxCCITTDecoder::TTwoDRowSource final : public TFaxTwoDRowSource {
     decoder_.Skip(kFaxModeLookupBits);  // the extension code
     if (decoder_.Read(3) != kUncompressedEntry) throw EInvalidOperation(kInvalidGroup4);
     decoder_.DecodeUncompressed(row_, a0, colour);
-    return true;
+    return !decoder_.ended_;
   }
 
-  bool Append(int64_t element) override {
-    decoder_.Append(element);
-    return true;
-  }
+  bool Append(int64_t element) override { return decoder_.Append(element); }
 
   void PaintBlack(int64_t from, int64_t to) override { decoder_.SetBlack(row_, from, to); }
 
@@ -295,6 +300,7 @@ void TPdxCCITTDecoder::DecodeTwoDRow(uint8_t* row, TTwoDCoding coding) {
   current_.count = 0;
   TTwoDRowSource source(*this, row, coding);
   DecodeFaxTwoDRow({reference_.items.data(), static_cast<size_t>(reference_.count)}, width_, source);
+  if (ended_) return;
   if (coding == TTwoDCoding::Group4) AlignToByte();
   Append(width_);
 }
@@ -302,28 +308,24 @@ void TPdxCCITTDecoder::DecodeTwoDRow(uint8_t* row, TTwoDCoding coding) {
 void TPdxCCITTDecoder::DecodeG3OneD(TCCITTByteArray& output, const TCCITTByteArray& data) {
   Start(output, data);
   try {
-    for (int32_t row = 0; row < RowCount(); ++row) {
+    for (int32_t row = 0; row < RowCount() && !ended_; ++row) {
       SkipOptionalEol();
-      DecodeOneDRow(Row(row));
+      if (!ended_) DecodeOneDRow(Row(row));
     }
   } catch (const EInvalidOperation&) {
-  } catch (const TStopImage&) {
   }
 }
 
 void TPdxCCITTDecoder::DecodeG3TwoD(TCCITTByteArray& output, const TCCITTByteArray& data) {
   Start(output, data);
-  try {
-    for (int32_t row = 0; row < RowCount(); ++row) {
-      ReadEol();
-      const bool oneDimensional = Read(1) == 1;
-      if (row == 0 && !oneDimensional) throw EInvalidOperation("First scanline must be 1D encoded.");
-      if (oneDimensional)
-        DecodeOneDRow(Row(row));
-      else
-        DecodeTwoDRow(Row(row), TTwoDCoding::Group3);
-    }
-  } catch (const TStopImage&) {
+  for (int32_t row = 0; row < RowCount() && !ended_; ++row) {
+    ReadEol();
+    const bool oneDimensional = Read(1) == 1;
+    if (row == 0 && !oneDimensional) throw EInvalidOperation("First scanline must be 1D encoded.");
+    if (oneDimensional)
+      DecodeOneDRow(Row(row));
+    else
+      DecodeTwoDRow(Row(row), TTwoDCoding::Group3);
   }
 }
 
@@ -339,8 +341,7 @@ bool TPdxCCITTDecoder::DecodeG4(TCCITTByteArray& output, const TCCITTByteArray& 
   current_.items[1] = width_;
   current_.count = 2;
   try {
-    for (int32_t row = 0; row < RowCount(); ++row) DecodeTwoDRow(Row(row), TTwoDCoding::Group4);
-  } catch (const TStopImage&) {
+    for (int32_t row = 0; row < RowCount() && !ended_; ++row) DecodeTwoDRow(Row(row), TTwoDCoding::Group4);
   } catch (const EInvalidOperation&) {
     std::fill(output.begin(), output.end(), '\0');
     return false;

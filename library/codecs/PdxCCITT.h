@@ -67,7 +67,8 @@ class TPdxCCITTDecoder {
   int64_t ReadRun(TFaxColour colour, TRunContext context);
   int ReadRunCode(TFaxColour colour, TRunContext context);
 
-  void Append(int64_t element);
+  // False, ending the image, once the row holds all the changes it can.
+  bool Append(int64_t element);
   void SetBlack(uint8_t* row, int64_t from, int64_t to) const;
   void DecodeOneDRow(uint8_t* row);
   void DecodeTwoDRow(uint8_t* row, TTwoDCoding coding);
@@ -85,6 +86,9 @@ class TPdxCCITTDecoder {
   TCCITTByteArray* output_ = nullptr;
   // The last row ended at an EOL whose first four bits a black lookup took.
   bool eolTailPending_ = false;
+  // The data ran out where the coding needs more, or a row outgrew its list:
+  // the rows so far are the image.
+  bool ended_ = false;
 };
 
 }  // namespace orv::pdx

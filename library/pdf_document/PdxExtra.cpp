@@ -17,6 +17,7 @@
 #include "Exception.h"
 #include "IntConvert.h"
 #include "PdxDigest.h"
+#include "Rounding.h"
 #include "StringList.h"
 
 namespace orv::pdx {
@@ -26,7 +27,6 @@ namespace {
 constexpr size_t kPageBits = 16;
 constexpr size_t kPageSize = size_t{1} << kPageBits;
 constexpr int64_t kStreamMoveBlock = 64 << 10;
-constexpr int kMaxDecimals = 20;
 // Days from the date-time epoch (30 December 1899) to the Unix epoch.
 constexpr double kUnixEpochDays = 25569.0;
 
@@ -34,65 +34,6 @@ char LocaleDecimalPoint() {
   const std::lconv* conventions = std::localeconv();
   return conventions && conventions->decimal_point && conventions->decimal_point[0] ? conventions->decimal_point[0]
                                                                                     : '.';
-}
-
-// |x| as decimal digits rounded half away from zero at `decimals` places.
-// The digits come from the value's 15 significant digits, so 1.005 rounds as
-// the text it was written from, not as its binary neighbour.
-struct TDecimalDigits {
-  std::string integer;
-  std::string fraction;
-  bool negative = false;
-};
-
-TDecimalDigits RoundDecimal(double x, int decimals) {
-  if (!std::isfinite(x)) x = 0;
-  decimals = std::clamp(decimals, 0, kMaxDecimals);
-  std::array<char, 64> buffer{};
-  std::snprintf(buffer.data(), buffer.size(), "%.14e", std::fabs(x));
-  std::string digits(1, buffer[0]);
-  digits.append(buffer.data() + 2, 14);
-  int pointAt = std::atoi(std::strchr(buffer.data(), 'e') + 1) + 1;
-  if (pointAt < 0) {
-    digits.insert(0, static_cast<size_t>(-pointAt), '0');
-    pointAt = 0;
-  }
-  const size_t keep = static_cast<size_t>(pointAt + decimals);
-  if (digits.size() <= keep) digits.append(keep + 1 - digits.size(), '0');
-  const bool roundUp = digits[keep] >= '5';
-  digits.resize(keep);
-  if (roundUp) {
-    size_t i = keep;
-    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-    if (i == 0) {
-      digits.insert(0, 1, '1');
-      ++pointAt;
-    } else {
-      ++digits[i - 1];
-    }
-  }
-  TDecimalDigits result;
-  result.integer = digits.substr(0, static_cast<size_t>(pointAt));
-  const size_t firstNonZero = result.integer.find_first_not_of('0');
-  result.integer = firstNonZero == std::string::npos ? "0" : result.integer.substr(firstNonZero);
-  result.fraction = digits.substr(static_cast<size_t>(pointAt));
-  // A value that rounds to zero loses its sign: "-0" helps no reader.
-  result.negative = x < 0 && digits.find_first_not_of('0') != std::string::npos;
-  return result;
-}
-
-// A picture of minInteger "0"s, a point, minFraction "0"s and further "#"s.
-std::string FormatPicture(double x, int minInteger, int minFraction, int maxFraction, char point) {
-  TDecimalDigits d = RoundDecimal(x, maxFraction);
-  const size_t minFractionDigits = static_cast<size_t>(std::max(minFraction, 0));
-  while (d.fraction.size() > minFractionDigits && d.fraction.back() == '0') d.fraction.pop_back();
-  if (minInteger == 0 && d.integer == "0") d.integer.clear();
-  if (d.integer.size() < static_cast<size_t>(minInteger))
-    d.integer.insert(0, static_cast<size_t>(minInteger) - d.integer.size(), '0');
-  std::string text = d.negative ? "-" : "";
-  text += d.integer;
-  if (!d.fraction.empty()) text += point + d.fraction;
-  return text.empty() || text == "-" ? "0" : text;
 }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) { return CompareText(a, b) == 0 && a.size() == b.size(); }
@@ -461,65 +402,6 @@ std::string PdxFormatDateTime(std::string_view pattern, const std::tm& time) {
     afterHour = hour;
   }
   return text;
-}
-
-std::string FormatPDFNumber(double x, int digits) { return FormatPicture(x, 1, 0, digits, '.'); }
-
-bool IsPDFNumberText(std::string_view s) {
-  const std::string text = PdxTrim(s);
-  const size_t minus = text.find('-');
-  if (minus != std::string::npos && minus != 0) return false;
-  if (text.find_first_not_of("0123456789.-") != std::string::npos) return false;
-  const size_t point = text.find('.');
-  return point == std::string::npos || text.find('.', point + 1) == std::string::npos;
-}
-
-namespace {
-
-// The common spelling, an optional minus, digits and at most one point, read
-// in place with the general reading's arithmetic (the same double); nullopt
-// for anything else (spaces, signs elsewhere, integer parts beyond int64).
-std::optional<double> PlainPDFNumber(std::string_view s) {
-  constexpr size_t kMaxWholeDigits = 18, kMaxDecimals = 9;
-  const bool negative = !s.empty() && s[0] == '-';
-  size_t i = negative ? 1 : 0;
-  uint64_t whole = 0;
-  const size_t wholeStart = i;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) whole = whole * 10 + uint64_t(s[i] - '0');
-  const size_t wholeDigits = i - wholeStart;
-  if (wholeDigits > kMaxWholeDigits) return std::nullopt;
-  if (i == s.size()) {
-    if (wholeDigits == 0) return std::nullopt;
-    return static_cast<double>(negative ? -static_cast<int64_t>(whole) : static_cast<int64_t>(whole));
-  }
-  if (s[i] != '.') return std::nullopt;
-  uint64_t decimals = 0;
-  const size_t decimalStart = ++i;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
-    if (i - decimalStart < kMaxDecimals) decimals = decimals * 10 + uint64_t(s[i] - '0');
-  if (i != s.size()) return std::nullopt;
-  double value = static_cast<double>(whole);
-  const size_t count = std::min(i - decimalStart, kMaxDecimals);
-  // Powers of ten up to 10^9 are exact doubles: the table gives what pow gives.
-  static constexpr double kTens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-  static_assert(std::size(kTens) == kMaxDecimals + 1);
-  if (count > 0) value += static_cast<double>(decimals) / kTens[count];
-  return negative ? -value : value;
-}
-
-}  // namespace
-
-double PDFStrToFloat(std::string_view s) {
-  if (const auto plain = PlainPDFNumber(s)) return *plain;
-  if (!IsPDFNumberText(s)) return 0;
-  const std::string text = PdxTrim(s);
-  const size_t point = text.find('.');
-  if (point == std::string::npos) return static_cast<double>(PdxStrToInt64Def(text, 0));
-  const int64_t whole = PdxStrToInt64Def(text.substr(0, point), 0);
-  const std::string decimals = text.substr(point + 1, 9);
-  double value = whole == INT64_MIN ? 9223372036854775808.0 : static_cast<double>(whole < 0 ? -whole : whole);
-  if (!decimals.empty()) value += static_cast<double>(PdxStrToInt64Def(decimals, 0)) / std::pow(10.0, decimals.size());
-  return text.find('-') != std::string::npos ? -value : value;
 }
 
 std::string NowAsPDFDate() {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PdfSyntax.h"
 #include "Streams.h"
 
 // Small containers and text helpers of the pro engine. Byte strings are
@@ -147,10 +148,9 @@ std::string PdxFloatToStr(double x);
 std::string PdxFormatFloat(std::string_view pattern, double x);
 // Picture pattern of yyyy, yy, mm, dd, hh, nn, ss (mm after hh is minutes).
 std::string PdxFormatDateTime(std::string_view pattern, const std::tm& time);
-// At most digits decimals, halves away from zero, "." whatever the locale.
-std::string FormatPDFNumber(double x, int digits);
-bool IsPDFNumberText(std::string_view s);
-double PDFStrToFloat(std::string_view s);
+using orv::FormatPDFNumber;
+using orv::IsPDFNumberText;
+using orv::PDFStrToFloat;
 // The local time as a PDF date: D:yyyymmddhhmmss then Z or +hh'mm'.
 std::string NowAsPDFDate();
 std::string PdxCopyString(std::string_view s);

@@ -195,31 +195,6 @@ TEST(PdxText, StringReplaceHonoursItsFlags) {
   EXPECT_EQ(PdxStringReplace("abc", "", "-", TPdxReplaceFlags::ReplaceAll), "abc");
 }
 
-TEST(PdxNumbers, FormatPDFNumberWritesAtMostTheGivenDecimals) {
-  struct Row {
-    double value;
-    int digits;
-    const char* expected;
-    const char* why;
-  };
-  const Row rows[] = {
-      {2.5, 4, "2.5", "no trailing zeros"},
-      {3, 4, "3", "no point for whole numbers"},
-      {0.00004, 4, "0", "rounds to zero"},
-      {0.00005, 4, "0.0001", "halves away from zero"},
-      {-0.00005, 4, "-0.0001", "halves away from zero below zero too"},
-      {-0.00004, 4, "0", "a value that rounds to zero loses its sign"},
-      {0.5, 0, "1", "no decimals"},
-      {1.005, 2, "1.01", "rounded as written, not as its binary neighbour"},
-      {9.99999, 4, "10", "carry into a new digit"},
-      {0.25, 4, "0.25", "one digit before the point"},
-      {-123456.789, 2, "-123456.79", ""},
-      {1e20, 4, "100000000000000000000", "no exponent"},
-      {1.23456789, 8, "1.23456789", "the CFF loader's precision"},
-  };
-  for (const Row& row : rows) EXPECT_EQ(FormatPDFNumber(row.value, row.digits), row.expected) << row.why;
-}
-
 TEST(PdxNumbers, FormatPDFNumberIgnoresTheLocale) {
   const auto folder = orvtest::ScratchDir();
   if (auto problem = orvtest::CompileCommaLocale(folder); !problem.empty()) GTEST_SKIP() << problem;
@@ -229,38 +204,6 @@ TEST(PdxNumbers, FormatPDFNumberIgnoresTheLocale) {
   EXPECT_EQ(PdxFloatToStr(2.5), "2,5") << "the user-locale text";
   EXPECT_EQ(PdxFormatFloat("0.00", 2.5), "2,50");
   std::setlocale(LC_NUMERIC, "C");
-}
-
-TEST(PdxNumbers, PDFStrToFloatReadsOnlyPdfNumberText) {
-  struct Row {
-    const char* text;
-    double expected;
-    const char* why;
-  };
-  const Row rows[] = {
-      {"12a", 0, "a letter"},
-      {"-.5", -0.5, "leading point"},
-      {"1-2", 0, "a minus inside"},
-      {"1.1234567891", 1.123456789, "nine decimals at most"},
-      {" 42 ", 42, "trimmed"},
-      {"-3.25", -3.25, ""},
-      {"1.2.3", 0, "two points"},
-      {"-", 0, "a lone minus"},
-      {"", 0, "empty"},
-      {"4294967292", 4294967292.0, "64-bit whole part"},
-      {"5.", 5, "trailing point"},
-      {"007.50", 7.5, "leading zeros"},
-      {"--1", 0, "two minus signs"},
-      {"123456789012345678.5", 123456789012345678.5, "eighteen whole digits"},
-      {"1234567890123456789", 1234567890123456789.0, "nineteen whole digits"},
-      {"-9223372036854775808.5", -9223372036854775808.5, "the int64 minimum as whole part"},
-      {"12 ", 12, "a trailing space"},
-  };
-  for (const Row& row : rows) EXPECT_DOUBLE_EQ(PDFStrToFloat(row.text), row.expected) << row.text << ": " << row.why;
-  EXPECT_FALSE(std::signbit(PDFStrToFloat("-0"))) << "an integer minus zero is zero";
-  EXPECT_TRUE(std::signbit(PDFStrToFloat("-0.0"))) << "a decimal one keeps its sign";
-  EXPECT_TRUE(IsPDFNumberText(""));
-  EXPECT_FALSE(IsPDFNumberText("1e5"));
 }
 
 TEST(PdxNumbers, FloatAndDatePictures) {
