@@ -15,15 +15,6 @@ namespace {
 
 bool EndsWord(char c) { return IsPDFWhiteSpace(c) || c == '(' || c == '/' || c == '<' || c == '[' || c == ']'; }
 
-// Text without the control characters and blanks at either end.
-std::string TrimControls(std::string_view s) {
-  size_t first = 0;
-  size_t last = s.size();
-  while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
-  return std::string(s.substr(first, last - first));
-}
-
 int64_t Int64OrZero(std::string_view s) {
   int64_t value = 0;
   return TryStrToInt64(s, value) ? value : 0;
@@ -61,6 +52,14 @@ std::optional<double> PlainPDFNumber(std::string_view s) {
 }
 
 }  // namespace
+
+std::string TrimControls(std::string_view s) {
+  size_t first = 0;
+  size_t last = s.size();
+  while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
+  return std::string(s.substr(first, last - first));
+}
 
 std::string_view NextContentToken(std::string_view text, size_t& pos) {
   while (pos < text.size() && IsPDFWhiteSpace(text[pos])) ++pos;

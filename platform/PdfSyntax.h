@@ -24,6 +24,9 @@ inline bool IsPDFDelimiter(char c) { return std::string_view("()<>[]{}/%").find(
 std::string_view NextContentToken(std::string_view text, size_t& position);
 
 // At most digits decimals, halves away from zero, "." whatever the locale.
+// Text without the control characters and blanks at either end, as numbers
+// and names are read.
+std::string TrimControls(std::string_view s);
 std::string FormatPDFNumber(double x, int digits);
 bool IsPDFNumberText(std::string_view s);
 double PDFStrToFloat(std::string_view s);

@@ -286,13 +286,7 @@ std::string PdxCopy(std::string_view s, int64_t index, int64_t count) {
   return std::string(s.substr(start, static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(s.size() - start)))));
 }
 
-std::string PdxTrim(std::string_view s) {
-  size_t first = 0;
-  size_t last = s.size();
-  while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
-  return std::string(s.substr(first, last - first));
-}
+std::string PdxTrim(std::string_view s) { return TrimControls(s); }
 
 std::string PdxUpperCase(std::string_view s) {
   std::string result(s);
