@@ -35,7 +35,7 @@ constexpr int kFailed = 1;
 // The file name ending of each output option, 0 to 9.
 constexpr const char* kExtensions[] = {".bmp", ".jpg", ".wmf", ".emf", ".eps",
                                        ".png", ".gif", ".tif", ".plus.emf", ".html"};
-constexpr int32_t kOutputOptions = 10;
+static_assert(std::size(kExtensions) == orv::pdx::kPageOutputForms.size());
 // glibc's defaults (128 KiB, adjusted only as big blocks come and go) had
 // the heap shrunk and grown again around nearly every fill of the first
 // page: hundreds of brk calls a page, each with its pages faulted in anew.
@@ -59,7 +59,7 @@ std::optional<int32_t> PositiveNumber(std::string_view text) {
 std::optional<int32_t> OutputOption(std::string_view text) {
   if (text == "0") return 0;
   const std::optional<int32_t> number = PositiveNumber(text);
-  if (!number || *number >= kOutputOptions) return std::nullopt;
+  if (!number || *number >= static_cast<int32_t>(std::size(kExtensions))) return std::nullopt;
   return number;
 }
 
@@ -121,7 +121,7 @@ bool RenderPage(orv::pdx::TPdxFacade& facade, const TOptions& options, int32_t p
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bmp.Memory()), static_cast<std::streamsize>(bmp.GetSize()));
   if (!out) return false;
-  if (options.Output != static_cast<int32_t>(orv::pdx::TPdxPageOutput::Bmp)) {
+  if (orv::pdx::PageOutputForm(options.Output).Picture != orv::pdx::TPdxPictureFormat::Bmp) {
     std::printf("page %d %lld bytes %lld\n", page, static_cast<long long>(bmp.GetSize()),
                 static_cast<long long>(elapsed.count()));
     return true;

@@ -14,57 +14,61 @@ namespace orv::pdx {
 
 namespace {
 
-// The renderer's output kind for an option: the metafiles, EPS and the
-// streams the renderer writes itself; every other option draws the bitmap.
-TPDFOutputKind OutputKindOf(int32_t options) {
-  switch (static_cast<TPdxPageOutput>(options)) {
-    case TPdxPageOutput::WindowsMetafile: return TPDFOutputKind::Metafile;
-    case TPdxPageOutput::EnhancedMetafile: return TPDFOutputKind::EnhancedMetafile;
-    case TPdxPageOutput::Eps: return TPDFOutputKind::EPS;
-    case TPdxPageOutput::GdiPlusMetafile: return TPDFOutputKind::GDIPlusMetafile;
-    case TPdxPageOutput::Html5Canvas: return TPDFOutputKind::HTML5;
-    default: return TPDFOutputKind::Bitmap;
+// Each option its own form, so that a form names one option.
+constexpr bool OptionsHaveDistinctForms() {
+  for (size_t option = 0; option < kPageOutputForms.size(); ++option) {
+    const TPdxPageOutputForm form = kPageOutputForms[option];
+    if (PageOutputOption(form.Kind, form.Picture) != static_cast<int32_t>(option)) return false;
   }
+  return true;
 }
-
-// Outputs the renderer wrote into the stream itself.
-bool WrittenByRenderer(TPdxPageOutput option) {
-  return option == TPdxPageOutput::GdiPlusMetafile || option == TPdxPageOutput::Html5Canvas;
-}
+static_assert(OptionsHaveDistinctForms());
 
 void AppendError(std::string& errorText, const std::string& line) {
   if (!errorText.empty()) errorText += "\r\n";
   errorText += line;
 }
 
-// The drawn page in the option's format; false for an option without a writer.
-bool WritePicture(TPdxPageOutput option, TPdxPageRenderer& renderer, const TPdxPageOutputRequest& request,
-                  TStream& stream, std::string& errorText) {
-  switch (option) {
-    case TPdxPageOutput::Bmp: renderer.WorkBitmap.SaveToStream(stream); return true;
-    case TPdxPageOutput::Gif: {
+// The work bitmap as a file of the format; false for none.
+bool WriteBitmap(TPdxPictureFormat format, TPdxPageRenderer& renderer, const TPdxPageOutputRequest& request,
+                 TStream& stream, std::string& errorText) {
+  switch (format) {
+    case TPdxPictureFormat::Bmp: renderer.WorkBitmap.SaveToStream(stream); return true;
+    case TPdxPictureFormat::Gif: {
       TPDFGIFWriter writer;
       writer.SetBitmap(renderer.WorkBitmap);
       if (!writer.SaveToStream(stream)) AppendError(errorText, "Page too large for GIF");
       return true;
     }
-    case TPdxPageOutput::Png: {
+    case TPdxPictureFormat::Png: {
       TPNGWriter writer(renderer.WorkBitmap);
       writer.SetDPI(static_cast<int32_t>(RoundHalfEven(request.DPI)));
       writer.SaveToStream(stream);
       return true;
     }
-    case TPdxPageOutput::Jpeg: {
+    case TPdxPictureFormat::Jpeg: {
       TPDFJPEGImage jpeg;
       jpeg.AssignBitmap(renderer.WorkBitmap);
       jpeg.Quality = request.JPEGQuality;
       jpeg.SaveToStream(stream);
       return true;
     }
-    case TPdxPageOutput::Tiff: SaveBitmapAsTIFF(renderer.WorkBitmap, stream, request.Settings, request.DPI); return true;
-    case TPdxPageOutput::Eps: return renderer.SaveEPS(stream);
-    case TPdxPageOutput::WindowsMetafile:
-    case TPdxPageOutput::EnhancedMetafile:
+    case TPdxPictureFormat::Tiff:
+      SaveBitmapAsTIFF(renderer.WorkBitmap, stream, request.Settings, request.DPI);
+      return true;
+    case TPdxPictureFormat::None: return false;
+  }
+  return false;
+}
+
+// The drawn page in the form's output; false for a form without a writer.
+bool WritePicture(TPdxPageOutputForm form, TPdxPageRenderer& renderer, const TPdxPageOutputRequest& request,
+                  TStream& stream, std::string& errorText) {
+  switch (form.Kind) {
+    case TPDFOutputKind::Bitmap: return WriteBitmap(form.Picture, renderer, request, stream, errorText);
+    case TPDFOutputKind::EPS: return renderer.SaveEPS(stream);
+    case TPDFOutputKind::Metafile:
+    case TPDFOutputKind::EnhancedMetafile:
       try {
         return renderer.SaveMetafile(stream);
       } catch (const EInvalidGraphic& error) {
@@ -72,7 +76,9 @@ bool WritePicture(TPdxPageOutput option, TPdxPageRenderer& renderer, const TPdxP
         AppendError(errorText, error.Message());
         return true;
       }
-    default: return WrittenByRenderer(option);
+    case TPDFOutputKind::GDIPlusMetafile:
+    case TPDFOutputKind::HTML5: return true;  // the renderer wrote the stream
+    default: return false;
   }
 }
 
@@ -80,17 +86,18 @@ bool WritePicture(TPdxPageOutput option, TPdxPageRenderer& renderer, const TPdxP
 
 int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& request, TStream& stream,
                          std::string& errorText) {
+  const TPdxPageOutputForm form = PageOutputForm(request.Options);
   std::unique_ptr<TPdxPageRenderer> renderer = NewPageRenderer();
   renderer->Settings = request.Settings;
   renderer->GlyphMasks = request.GlyphMasks;
   renderer->DPI = request.DPI;
   renderer->PageBoxIndex = request.PageBoxIndex;
-  renderer->Kind = OutputKindOf(request.Options);
+  renderer->Kind = form.Kind;
   renderer->Page = tree.GetPage(request.Page);
   renderer->OutputStream = &stream;
   renderer->DrawPage();
   errorText = renderer->ErrorText;
-  if (!WritePicture(static_cast<TPdxPageOutput>(request.Options), *renderer, request, stream, errorText))
+  if (!WritePicture(form, *renderer, request, stream, errorText))
     AppendError(errorText, "No writer for page output " + std::to_string(request.Options));
   return 1;
 }

@@ -32,6 +32,9 @@ std::string ScratchFile(const fs::path& dir, const std::string& name, std::strin
   return (dir / name).string();
 }
 
+// The page output the application draws.
+constexpr int32_t kBmpOption = PageOutputOption(TPDFOutputKind::Bitmap, TPdxPictureFormat::Bmp);
+
 std::string ThreePagePdf() {
   return orvtest::FillPdfTemplate(
       "%PDF-1.4\n"
@@ -62,7 +65,7 @@ TBmpSize SizeOfBmp(TMemoryStream& stream) {
 
 TBmpSize Draw(TPdxFacade& facade, int32_t dpi, int32_t page) {
   TMemoryStream bmp;
-  EXPECT_EQ(facade.DrawPageToStream(dpi, page, static_cast<int32_t>(TPdxPageOutput::Bmp), bmp), 1)
+  EXPECT_EQ(facade.DrawPageToStream(dpi, page, kBmpOption, bmp), 1)
       << facade.RenderErrorText;
   return SizeOfBmp(bmp);
 }
@@ -159,19 +162,19 @@ TEST(PdxFacade, OutputsWithoutAWriterWriteNothingAndSaySo) {
 
 TEST(PdxFacade, MetafileOutputsWriteTheirForms) {
   struct Row {
-    TPdxPageOutput option;
+    TPDFOutputKind kind;
     size_t at;
     std::string magic;
     const char* why;
   };
   const Row rows[] = {
-      {TPdxPageOutput::WindowsMetafile, 0, "\xD7\xCD\xC6\x9A", "a placeable Windows metafile"},
-      {TPdxPageOutput::EnhancedMetafile, 40, " EMF", "an enhanced metafile's header"},
+      {TPDFOutputKind::Metafile, 0, "\xD7\xCD\xC6\x9A", "a placeable Windows metafile"},
+      {TPDFOutputKind::EnhancedMetafile, 40, " EMF", "an enhanced metafile's header"},
   };
   TPdxFacade facade;
   for (const Row& row : rows) {
     TMemoryStream out;
-    EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(row.option), out), 1);
+    EXPECT_EQ(facade.DrawPageToStream(96, 1, PageOutputOption(row.kind), out), 1);
     EXPECT_EQ(facade.RenderErrorText, "") << row.why;
     EXPECT_EQ(out.ToString().substr(row.at, 4), row.magic) << row.why;
   }
@@ -180,16 +183,16 @@ TEST(PdxFacade, MetafileOutputsWriteTheirForms) {
 TEST(PdxFacade, MetafileCanvasAndEpsPagesAreWrittenByTheRenderer) {
   TPdxFacade facade;
   TMemoryStream metafile;
-  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::GdiPlusMetafile), metafile), 1);
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, PageOutputOption(TPDFOutputKind::GDIPlusMetafile), metafile), 1);
   EXPECT_EQ(facade.RenderErrorText, "");
   EXPECT_EQ(metafile.ToString().substr(40, 4), " EMF") << "an enhanced metafile's header";
   TMemoryStream html;
-  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::Html5Canvas), html), 1);
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, PageOutputOption(TPDFOutputKind::HTML5), html), 1);
   EXPECT_EQ(facade.RenderErrorText, "");
   EXPECT_NE(html.ToString().find("<canvas id=\"PdxCanvas\" width=\"816\" height=\"1056\">"), std::string::npos)
       << html.ToString();
   TMemoryStream eps;
-  EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(TPdxPageOutput::Eps), eps), 1);
+  EXPECT_EQ(facade.DrawPageToStream(96, 1, PageOutputOption(TPDFOutputKind::EPS), eps), 1);
   EXPECT_EQ(facade.RenderErrorText, "");
   EXPECT_EQ(eps.ToString().rfind("%!PS-Adobe", 0), 0u) << eps.ToString().substr(0, 200);
   EXPECT_NE(eps.ToString().find("%%EOF"), std::string::npos);
@@ -210,7 +213,7 @@ TEST(PdxFacade, PagesAreTheRenderersPictureWithContent) {
   TPdxFacade facade;
   ASSERT_EQ(facade.OpenDocumentFile(ScratchFile(orvtest::ScratchDir(), "content.pdf", pdf), ""), 1);
   TMemoryStream bmp;
-  ASSERT_EQ(facade.DrawPageToStream(72, 1, static_cast<int32_t>(TPdxPageOutput::Bmp), bmp), 1);
+  ASSERT_EQ(facade.DrawPageToStream(72, 1, kBmpOption, bmp), 1);
   EXPECT_EQ(facade.RenderErrorText, "");
   TBitmap picture;
   picture.LoadFromBytes(std::span(bmp.Memory(), static_cast<size_t>(bmp.GetSize())));
@@ -241,7 +244,7 @@ TEST(PdxFacade, PngOutputRecordsTheResolution) {
   TPdxFacade facade;
   const TBmpSize bmp = Draw(facade, 72, 1);
   TMemoryStream out;
-  ASSERT_EQ(facade.DrawPageToStream(72, 1, static_cast<int32_t>(TPdxPageOutput::Png), out), 1);
+  ASSERT_EQ(facade.DrawPageToStream(72, 1, PageOutputOption(TPDFOutputKind::Bitmap, TPdxPictureFormat::Png), out), 1);
   out.SetPosition(0);
   TPNGReader png;
   png.LoadFromStream(out);
@@ -274,30 +277,30 @@ TEST(PdxFacade, PictureOutputsCarryThePagesPixels) {
   TPdxFacade facade;
   ASSERT_EQ(facade.OpenDocumentFile(ScratchFile(orvtest::ScratchDir(), "picture.pdf", pdf), ""), 1);
   facade.JPEGQuality = 90;
-  auto draw = [&](TPdxPageOutput option) {
+  auto draw = [&](TPdxPictureFormat format) {
     TMemoryStream out;
-    EXPECT_EQ(facade.DrawPageToStream(72, 1, static_cast<int32_t>(option), out), 1);
+    EXPECT_EQ(facade.DrawPageToStream(72, 1, PageOutputOption(TPDFOutputKind::Bitmap, format), out), 1);
     EXPECT_EQ(facade.RenderErrorText, "");
     return std::vector<uint8_t>(out.Memory(), out.Memory() + out.GetSize());
   };
   TBitmap page;
-  page.LoadFromBytes(draw(TPdxPageOutput::Bmp));
+  page.LoadFromBytes(draw(TPdxPictureFormat::Bmp));
   ASSERT_EQ(page.Width(), 200);
   const auto rgb = [](uint32_t argb) { return argb & 0xFFFFFF; };
   const auto pageRgb = [&](int x, int y) { return rgb(ArgbFromColor(page.Pixel(x, y))); };
-  for (const TPdxPageOutput option : {TPdxPageOutput::Png, TPdxPageOutput::Tiff}) {
-    const std::vector<uint8_t> bytes = draw(option);
-    const auto pixels = option == TPdxPageOutput::Png ? DecodePng(bytes) : DecodeTiff(bytes);
-    ASSERT_TRUE(pixels) << static_cast<int>(option);
+  for (const TPdxPictureFormat format : {TPdxPictureFormat::Png, TPdxPictureFormat::Tiff}) {
+    const std::vector<uint8_t> bytes = draw(format);
+    const auto pixels = format == TPdxPictureFormat::Png ? DecodePng(bytes) : DecodeTiff(bytes);
+    ASSERT_TRUE(pixels) << static_cast<int>(format);
     ASSERT_EQ(pixels->Width, page.Width());
     ASSERT_EQ(pixels->Height, page.Height());
     int differing = 0;
     for (int y = 0; y < page.Height(); ++y)
       for (int x = 0; x < page.Width(); ++x)
         differing += rgb(pixels->Argb[static_cast<size_t>(y * page.Width() + x)]) != pageRgb(x, y);
-    EXPECT_EQ(differing, 0) << "option " << static_cast<int>(option);
+    EXPECT_EQ(differing, 0) << "format " << static_cast<int>(format);
   }
-  const std::unique_ptr<TBitmap> jpeg = DecodeJpeg(draw(TPdxPageOutput::Jpeg));
+  const std::unique_ptr<TBitmap> jpeg = DecodeJpeg(draw(TPdxPictureFormat::Jpeg));
   ASSERT_TRUE(jpeg);
   ASSERT_EQ(jpeg->Width(), page.Width());
   double squares = 0;
@@ -315,13 +318,13 @@ TEST(PdxFacade, PictureOutputsCarryThePagesPixels) {
 
 TEST(PdxFacade, JpegAndTiffOutputsWriteTheirFiles) {
   const struct {
-    TPdxPageOutput option;
+    TPdxPictureFormat format;
     std::string_view magic;
-  } rows[] = {{TPdxPageOutput::Jpeg, "\xFF\xD8\xFF"}, {TPdxPageOutput::Tiff, std::string_view("II*\0", 4)}};
+  } rows[] = {{TPdxPictureFormat::Jpeg, "\xFF\xD8\xFF"}, {TPdxPictureFormat::Tiff, std::string_view("II*\0", 4)}};
   for (const auto& row : rows) {
     TPdxFacade facade;
     TMemoryStream out;
-    EXPECT_EQ(facade.DrawPageToStream(96, 1, static_cast<int32_t>(row.option), out), 1);
+    EXPECT_EQ(facade.DrawPageToStream(96, 1, PageOutputOption(TPDFOutputKind::Bitmap, row.format), out), 1);
     ASSERT_GT(out.GetSize(), static_cast<int64_t>(row.magic.size()));
     EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(out.Memory()), row.magic.size()), row.magic);
     EXPECT_EQ(facade.RenderErrorText, "");
@@ -374,7 +377,7 @@ TEST(PdxFacade, TheDamageTextSaysWhatTheLatestPageSkipped) {
   };
   for (const Row& row : rows) {
     TMemoryStream out;
-    EXPECT_EQ(facade.DrawPageToStream(72, row.page, static_cast<int32_t>(TPdxPageOutput::Bmp), out), 1) << row.why;
+    EXPECT_EQ(facade.DrawPageToStream(72, row.page, kBmpOption, out), 1) << row.why;
     EXPECT_EQ(facade.RenderErrorText, "") << row.why;
     EXPECT_EQ(facade.RenderDamageText, row.damage) << row.why;
   }

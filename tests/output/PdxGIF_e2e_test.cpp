@@ -75,7 +75,7 @@ TEST(PdxGIF, PageOutputSixWritesAGifOfThePage) {
   ASSERT_EQ(document.OpenFromText(orvtest::PagePdf("/MediaBox [0 0 144 72]", ""), ""),
             orv::pdx::TPDFOpenResult::Opened);
   orv::pdx::TPdxPageOutputRequest request;
-  request.Options = static_cast<int32_t>(orv::pdx::TPdxPageOutput::Gif);
+  request.Options = orv::pdx::PageOutputOption(orv::pdx::TPDFOutputKind::Bitmap, orv::pdx::TPdxPictureFormat::Gif);
   request.DPI = 72;
   orv::TMemoryStream stream;
   std::string errorText;

@@ -26,15 +26,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using orv::emf::TRecordType;
-using orv::pdx::TPdxPageOutput;
+using orv::pdx::PageOutputOption;
+using orv::pdx::TPDFOutputKind;
+using orv::pdx::TPdxPictureFormat;
 
 // LibreOffice shows a picture at its size in inches on a 96 dpi screen:
 // at 96 dpi its pixels are ours.
 constexpr double kDpi = 96;
 
-std::string DrawPage(orv::pdx::TPDFDocument& document, TPdxPageOutput option) {
+std::string DrawPage(orv::pdx::TPDFDocument& document, int32_t option) {
   orv::pdx::TPdxPageOutputRequest request;
-  request.Options = static_cast<int32_t>(option);
+  request.Options = option;
   request.DPI = kDpi;
   request.Settings.HighQuality = 1;  // as the facade draws
   request.Settings.UseGDIPlus = 1;
@@ -201,11 +203,12 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
     orv::pdx::TPDFDocument document;
     ASSERT_EQ(document.OpenFromText(page.pdf, ""), orv::pdx::TPDFOpenResult::Opened);
     const std::string stem = page.name;
-    orvtest::WriteFile(dir / (stem + ".bmp"), DrawPage(document, TPdxPageOutput::Bmp));
+    const std::string bmp = DrawPage(document, PageOutputOption(TPDFOutputKind::Bitmap, TPdxPictureFormat::Bmp));
+    orvtest::WriteFile(dir / (stem + ".bmp"), bmp);
     const auto reference = ReadPicture(dir / (stem + ".bmp"));
-    const std::string emf = DrawPage(document, TPdxPageOutput::EnhancedMetafile);
-    const std::string plus = DrawPage(document, TPdxPageOutput::GdiPlusMetafile);
-    const std::string wmf = DrawPage(document, TPdxPageOutput::WindowsMetafile);
+    const std::string emf = DrawPage(document, PageOutputOption(TPDFOutputKind::EnhancedMetafile));
+    const std::string plus = DrawPage(document, PageOutputOption(TPDFOutputKind::GDIPlusMetafile));
+    const std::string wmf = DrawPage(document, PageOutputOption(TPDFOutputKind::Metafile));
     const TRecordCounts gdi = CountRecords(emf), gdiPlus = CountRecords(plus);
     EXPECT_GT(gdi.paths, 0);
     EXPECT_EQ(gdi.pictures > 0, page.pictures) << "pictures only where the page has them";
