@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Metafile.h"
-#include "PdxGDIPlus.h"
+#include "GpObjects.h"
 
 namespace orv::pdx {
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "PdxGDIPlus.h"
+#include "GpObjects.h"
 
 namespace orv {
 class TBitmap;
+class TMetafileCanvas;
 }
 
 namespace orv::pdx {
