@@ -69,6 +69,11 @@ class TStringList {
   const Object& Objects(int32_t index) const { return items_[Checked(index)].object; }
 
   void Delete(int32_t index) { items_.erase(items_.begin() + Checked(index)); }
+  // Swaps two items, strings and objects.
+  void Exchange(int32_t a, int32_t b) {
+    std::swap(items_[Checked(a)], items_[Checked(b)]);
+    sorted_ = false;
+  }
   void Clear() { items_.clear(); sorted_ = true; }
 
   bool GetCaseSensitive() const { return caseSensitive_; }

@@ -63,6 +63,10 @@ TFileMode FileModeOf(uint16_t mode) {
 
 // ---- TPdxStringList
 
+int TPdxStringList::CompareStrings(std::string_view a, std::string_view b) const {
+  return GetCaseSensitive() ? PdxCompareStr(a, b) : PdxCompareText(a, b);
+}
+
 int32_t TPdxStringList::AddObject(std::string_view s, void* object) {
   int32_t index = GetCount();
   if (sorted_ && Find(s, index) && !acceptDuplicates_) return index;
@@ -110,6 +114,55 @@ void TPdxStringList::SetSorted(bool value) {
   if (value == sorted_) return;
   if (value) Sort();
   sorted_ = value;
+}
+
+void TPdxStringList::Sort() {
+  if (GetCount() > 1) QuickSort(0, GetCount() - 1);
+}
+
+// Hoare partitioning around the middle item, following the pivot when it is
+// swapped; recursion on the left part, a loop on the right.
+void TPdxStringList::QuickSort(int32_t low, int32_t high) {
+  int32_t i = 0;
+  do {
+    i = low;
+    int32_t j = high;
+    int32_t pivot = low + (high - low) / 2;
+    do {
+      while (CompareStrings(items_.Strings(i), items_.Strings(pivot)) < 0) ++i;
+      while (CompareStrings(items_.Strings(j), items_.Strings(pivot)) > 0) --j;
+      if (i <= j) {
+        if (i != j) items_.Exchange(i, j);
+        if (pivot == i) pivot = j;
+        else if (pivot == j) pivot = i;
+        ++i;
+        --j;
+      }
+    } while (i <= j);
+    if (low < j) QuickSort(low, j);
+    low = i;
+  } while (i < high);
+}
+
+bool TPdxStringList::Find(std::string_view s, int32_t& index) const {
+  int32_t low = 0;
+  int32_t high = GetCount() - 1;
+  bool found = false;
+  while (low <= high) {
+    const int32_t mid = low + (high - low) / 2;
+    const int c = CompareStrings(items_.Strings(mid), s);
+    if (c < 0) {
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+      if (c == 0) {
+        found = true;
+        if (!acceptDuplicates_) low = mid;
+      }
+    }
+  }
+  index = low;
+  return found;
 }
 
 // ---- TPdxSortedUniqueIntegerList

@@ -59,16 +59,20 @@ class TPdxStringList {
   bool GetSorted() const { return sorted_; }
   void SetSorted(bool value);
   bool GetCaseSensitive() const { return items_.GetCaseSensitive(); }
-  void Sort() { items_.Sort(); }
-  // Binary search of a sorted list: true when found; index is the first
-  // equal item or where s would be inserted.
-  bool Find(std::string_view s, int32_t& index) const { return items_.Find(s, index); }
+  // Not stable: equal strings come out in the order the engine's files and
+  // font lists have always had.
+  void Sort();
+  // Binary search of a sorted list: true when found; index is the item or
+  // where s would be inserted.
+  bool Find(std::string_view s, int32_t& index) const;
 
  protected:
   explicit TPdxStringList(bool caseSensitive) { items_.SetCaseSensitive(caseSensitive); }
 
  private:
+  int CompareStrings(std::string_view a, std::string_view b) const;
   bool InRange(int32_t index) const { return index >= 0 && index < GetCount(); }
+  void QuickSort(int32_t low, int32_t high);
 
   TStringList<void*> items_;
   bool sorted_ = false;
