@@ -20,6 +20,15 @@ int64_t TStream::GetSize() {
   return size;
 }
 
+void TStream::WriteAll(std::string_view bytes) {
+  constexpr size_t kPiece = size_t{1} << 30;
+  for (size_t done = 0; done < bytes.size();) {
+    const auto piece = static_cast<int32_t>(std::min(bytes.size() - done, kPiece));
+    if (Write(bytes.data() + done, piece) != piece) return;
+    done += static_cast<size_t>(piece);
+  }
+}
+
 TMemoryStream::TMemoryStream(std::string_view bytes) : data_(bytes.begin(), bytes.end()) {}
 
 int32_t TMemoryStream::Read(void* buffer, int32_t count) {
@@ -74,6 +83,7 @@ namespace {
 const char* ModeText(TFileMode mode) {
   switch (mode) {
     case TFileMode::OpenRead: return "rb";
+    case TFileMode::OpenWrite: return "wb";
     case TFileMode::OpenReadWrite: return "r+b";
     case TFileMode::Create: return "w+b";
   }
@@ -86,6 +96,7 @@ const char* ModeText(TFileMode mode) {
 int OpenFlags(TFileMode mode) {
   switch (mode) {
     case TFileMode::OpenRead: return O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    case TFileMode::OpenWrite: return O_WRONLY | O_CLOEXEC;
     case TFileMode::OpenReadWrite: return O_RDWR | O_CLOEXEC;
     case TFileMode::Create: return O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
   }
@@ -134,6 +145,9 @@ int32_t TFileStream::Read(void* buffer, int32_t count) {
 int32_t TFileStream::Write(const void* buffer, int32_t count) {
   if (count <= 0) return 0;
   size_t n = std::fwrite(buffer, 1, static_cast<size_t>(count), file_);
+  // The caller sees the short count; a kept error flag would turn the next
+  // short read into a read error.
+  if (n < static_cast<size_t>(count)) std::clearerr(file_);
   return static_cast<int32_t>(n);
 }
 
@@ -142,6 +156,12 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   // A failed seek (before the start) leaves the position as it was.
   fseeko(file_, static_cast<off_t>(offset), whence);
   return static_cast<int64_t>(ftello(file_));
+}
+
+void TFileStream::SetSize(int64_t size) {
+  if (size < 0 || std::fflush(file_) != 0 || ftruncate(fileno(file_), static_cast<off_t>(size)) != 0)
+    throw EStreamError("Stream size error");
+  fseeko(file_, static_cast<off_t>(size), SEEK_SET);
 }
 
 }  // namespace orv

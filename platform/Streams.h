@@ -24,6 +24,8 @@ class TStream {
   // Moves the position; answers the new position.
   virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
   virtual int64_t GetSize();
+  // Writes bytes in pieces a count can carry; stops at the first short write.
+  void WriteAll(std::string_view bytes);
 
   int64_t GetPosition() { return Seek(0, TSeekOrigin::Current); }
   void SetPosition(int64_t position) { Seek(position, TSeekOrigin::Beginning); }
@@ -53,7 +55,7 @@ class TMemoryStream : public TStream {
   int64_t position_ = 0;
 };
 
-enum class TFileMode { OpenRead, OpenReadWrite, Create };
+enum class TFileMode { OpenRead, OpenWrite, OpenReadWrite, Create };
 
 // A file on disk, close-on-exec. Opening raises EFOpenError with the
 // system's reason; OpenRead takes only a regular file (a FIFO or a device
@@ -68,6 +70,9 @@ class TFileStream : public TStream {
   int32_t Read(void* buffer, int32_t count) override;
   int32_t Write(const void* buffer, int32_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  // Ends the file at size and moves the position there; raises EStreamError
+  // when the system refuses.
+  void SetSize(int64_t size);
   const std::string& FileName() const { return fileName_; }
 
  private:

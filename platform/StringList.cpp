@@ -21,6 +21,19 @@ void RaiseListIndexError(int32_t index) {
   throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
+std::vector<std::string_view> SplitLines(std::string_view text) {
+  if (text.empty()) return {text};
+  std::vector<std::string_view> lines;
+  for (size_t p = 0; p < text.size();) {
+    const size_t start = p;
+    while (p < text.size() && text[p] != '\r' && text[p] != '\n') ++p;
+    lines.push_back(text.substr(start, p - start));
+    if (p < text.size() && text[p] == '\r') ++p;
+    if (p < text.size() && text[p] == '\n') ++p;
+  }
+  return lines;
+}
+
 namespace detail {
 
 std::string QuoteCommaItem(const std::string& text) {

@@ -1,6 +1,5 @@
 #include "PdxExtra.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,27 +44,18 @@ size_t FindText(std::string_view s, std::string_view sub, size_t from, bool igno
   return std::string_view::npos;
 }
 
-void WriteAll(TStream& stream, std::string_view data) {
-  for (size_t done = 0; done < data.size();) {
-    const auto piece = static_cast<int32_t>(std::min<size_t>(data.size() - done, kStreamMoveBlock));
-    if (stream.Write(data.data() + done, piece) != piece) return;
-    done += static_cast<size_t>(piece);
-  }
-}
-
 bool IsPathSeparator(char c) { return c == '/' || c == '\\' || c == ':'; }
 
-int OpenFlags(uint16_t mode) {
-  if (mode == kPdxCreateFile) return O_RDWR | O_CREAT | O_TRUNC;
+TFileMode FileModeOf(uint16_t mode) {
+  if (mode == kPdxCreateFile) return TFileMode::Create;
   // Linux has no share modes to enforce; the values are still checked so a
   // mode the system would refuse is refused here too.
-  const int sharing = (mode >> 4) & 0x0F;
-  if (sharing > 4) return -1;
+  if (((mode >> 4) & 0x0F) > 4) throw EFOpenError("Error");
   switch (mode & 3) {
-    case 0: return O_RDONLY;
-    case 1: return O_WRONLY;
-    case 2: return O_RDWR;
-    default: return -1;
+    case 0: return TFileMode::OpenRead;
+    case 1: return TFileMode::OpenWrite;
+    case 2: return TFileMode::OpenReadWrite;
+    default: throw EFOpenError("Error");
   }
 }
 
@@ -74,97 +64,51 @@ int OpenFlags(uint16_t mode) {
 // ---- TPdxStringList
 
 int TPdxStringList::CompareStrings(std::string_view a, std::string_view b) const {
-  return caseSensitive_ ? PdxCompareStr(a, b) : PdxCompareText(a, b);
+  return GetCaseSensitive() ? PdxCompareStr(a, b) : PdxCompareText(a, b);
 }
 
 int32_t TPdxStringList::AddObject(std::string_view s, void* object) {
   int32_t index = GetCount();
   if (sorted_ && Find(s, index) && !acceptDuplicates_) return index;
-  items_.insert(items_.begin() + index, TPdxStringItem{std::string(s), object});
+  items_.Insert(index, s, object);
   return index;
 }
 
 void TPdxStringList::AddStrings(const TPdxStringList& other) {
-  for (const TPdxStringItem& item : other.items_) AddObject(item.String, item.Object);
+  for (int32_t i = 0; i < other.GetCount(); ++i) AddObject(other.GetString(i), other.GetObject(i));
 }
 
 void TPdxStringList::InsertObject(int32_t index, std::string_view s, void* object) {
-  if (index < 0 || index > GetCount()) return;
-  items_.insert(items_.begin() + index, TPdxStringItem{std::string(s), object});
+  if (index >= 0 && index <= GetCount()) items_.Insert(index, s, object);
 }
 
 void TPdxStringList::Delete(int32_t index) {
-  if (InRange(index)) items_.erase(items_.begin() + index);
+  if (InRange(index)) items_.Delete(index);
 }
 
 const std::string& TPdxStringList::GetString(int32_t index) const {
   static const std::string kNone;
-  return InRange(index) ? items_[static_cast<size_t>(index)].String : kNone;
+  return InRange(index) ? items_.Strings(index) : kNone;
 }
 
 void TPdxStringList::SetString(int32_t index, std::string_view s) {
-  if (InRange(index)) items_[static_cast<size_t>(index)].String = s;
+  if (InRange(index)) items_.SetString(index, s);
 }
 
 void TPdxStringList::SetObject(int32_t index, void* object) {
-  if (InRange(index)) items_[static_cast<size_t>(index)].Object = object;
+  if (InRange(index)) items_.Objects(index) = object;
 }
 
 int32_t TPdxStringList::IndexOf(std::string_view s) const {
-  if (sorted_) {
-    int32_t index = 0;
-    return Find(s, index) ? index : -1;
-  }
-  for (int32_t i = 0; i < GetCount(); ++i)
-    if (CompareStrings(items_[static_cast<size_t>(i)].String, s) == 0) return i;
-  return -1;
-}
-
-int32_t TPdxStringList::IndexOfObject(const void* object) const {
-  for (int32_t i = 0; i < GetCount(); ++i)
-    if (items_[static_cast<size_t>(i)].Object == object) return i;
-  return -1;
-}
-
-int32_t TPdxStringList::IndexOfName(std::string_view name) const {
-  for (int32_t i = 0; i < GetCount(); ++i) {
-    const std::string& s = items_[static_cast<size_t>(i)].String;
-    const size_t equals = s.find('=');
-    if (equals != std::string::npos && CompareStrings(std::string_view(s).substr(0, equals), name) == 0) return i;
-  }
-  return -1;
-}
-
-std::string TPdxStringList::GetValue(std::string_view name) const {
-  const int32_t index = IndexOfName(name);
-  if (index < 0) return {};
-  return PdxCopy(items_[static_cast<size_t>(index)].String, static_cast<int64_t>(name.size()) + 2, INT64_MAX);
-}
-
-std::string TPdxStringList::GetText() const {
-  std::string text;
-  for (const TPdxStringItem& item : items_) text += item.String + "\r\n";
-  return text;
+  if (!sorted_) return items_.IndexOf(s);
+  int32_t index = 0;
+  return Find(s, index) ? index : -1;
 }
 
 void TPdxStringList::SetText(std::string_view text) {
   Clear();
-  if (text.empty()) {
-    Add("");
-    return;
-  }
-  // A NUL inside the text is an ordinary byte: only CR and LF end a line.
-  size_t p = 0;
-  while (p < text.size()) {
-    const size_t start = p;
-    while (p < text.size() && text[p] != '\r' && text[p] != '\n') ++p;
-    Add(text.substr(start, p - start));
-    if (p < text.size() && text[p] == '\r') ++p;
-    if (p < text.size() && text[p] == '\n') ++p;
-  }
+  for (const std::string_view line : SplitLines(text)) Add(line);
 }
-
-void TPdxStringList::SaveToStream(TStream& stream) const { WriteAll(stream, GetText()); }
 
 void TPdxStringList::SetSorted(bool value) {
   if (value == sorted_) return;
@@ -185,10 +129,10 @@ void TPdxStringList::QuickSort(int32_t low, int32_t high) {
     int32_t j = high;
     int32_t pivot = low + (high - low) / 2;
     do {
-      while (CompareStrings(items_[static_cast<size_t>(i)].String, items_[static_cast<size_t>(pivot)].String) < 0) ++i;
-      while (CompareStrings(items_[static_cast<size_t>(j)].String, items_[static_cast<size_t>(pivot)].String) > 0) --j;
+      while (CompareStrings(items_.Strings(i), items_.Strings(pivot)) < 0) ++i;
+      while (CompareStrings(items_.Strings(j), items_.Strings(pivot)) > 0) --j;
       if (i <= j) {
-        if (i != j) std::swap(items_[static_cast<size_t>(i)], items_[static_cast<size_t>(j)]);
+        if (i != j) items_.Exchange(i, j);
         if (pivot == i) pivot = j;
         else if (pivot == j) pivot = i;
         ++i;
@@ -206,7 +150,7 @@ bool TPdxStringList::Find(std::string_view s, int32_t& index) const {
   bool found = false;
   while (low <= high) {
     const int32_t mid = low + (high - low) / 2;
-    const int c = CompareStrings(items_[static_cast<size_t>(mid)].String, s);
+    const int c = CompareStrings(items_.Strings(mid), s);
     if (c < 0) {
       low = mid + 1;
     } else {
@@ -236,36 +180,20 @@ bool TPdxSortedUniqueIntegerList::Add(uint32_t value) {
 
 // ---- TPdxWideFileStream
 
-TPdxWideFileStream::TPdxWideFileStream(const std::string& fileName, uint16_t mode) {
-  const int flags = OpenFlags(mode);
-  if (flags >= 0) handle_ = ::open(fileName.c_str(), flags | O_CLOEXEC, 0666);
-  if (handle_ < 0) throw EFOpenError("Error");
-}
-
-TPdxWideFileStream::~TPdxWideFileStream() {
-  if (handle_ >= 0) ::close(handle_);
+// A function-try-block: a refused mode and the platform's own open failure
+// both answer the engine's one message.
+TPdxWideFileStream::TPdxWideFileStream(const std::string& fileName, uint16_t mode) try
+    : TFileStream(fileName, FileModeOf(mode)) {
+} catch (const EFOpenError&) {
+  throw EFOpenError("Error");
 }
 
 int32_t TPdxWideFileStream::Read(void* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  const ssize_t got = ::read(handle_, buffer, static_cast<size_t>(count));
-  return got < 0 ? 0 : static_cast<int32_t>(got);
-}
-
-int32_t TPdxWideFileStream::Write(const void* buffer, int32_t count) {
-  if (count <= 0) return 0;
-  const ssize_t put = ::write(handle_, buffer, static_cast<size_t>(count));
-  return put < 0 ? 0 : static_cast<int32_t>(put);
-}
-
-int64_t TPdxWideFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-  const int whence = origin == TSeekOrigin::Beginning ? SEEK_SET : (origin == TSeekOrigin::Current ? SEEK_CUR : SEEK_END);
-  return ::lseek(handle_, offset, whence);
-}
-
-void TPdxWideFileStream::SetSize(int64_t size) {
-  if (size < 0 || ::lseek(handle_, size, SEEK_SET) < 0 || ::ftruncate(handle_, size) != 0)
-    throw EStreamError("Error");
+  try {
+    return TFileStream::Read(buffer, count);
+  } catch (const EStreamError&) {
+    return 0;
+  }
 }
 
 std::unique_ptr<TPdxWideFileStream> PdxOpenWideFileStream(const std::string& fileName, uint16_t mode) {
@@ -452,7 +380,7 @@ void InsertStringIntoStream(TMemoryStream& stream, std::string_view data, int64_
   position = std::clamp<int64_t>(position, 0, oldEnd);
   const auto length = static_cast<int64_t>(data.size());
   stream.Seek(0, TSeekOrigin::End);
-  WriteAll(stream, data);
+  stream.WriteAll(data);
   std::vector<char> block(static_cast<size_t>(kStreamMoveBlock));
   for (int64_t end = oldEnd; end > position;) {
     const int64_t piece = std::min(kStreamMoveBlock, end - position);
@@ -464,7 +392,7 @@ void InsertStringIntoStream(TMemoryStream& stream, std::string_view data, int64_
     end = start;
   }
   stream.SetPosition(position);
-  WriteAll(stream, data);
+  stream.WriteAll(data);
   stream.SetPosition(remembered >= position ? remembered + length : remembered);
 }
 

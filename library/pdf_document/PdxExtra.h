@@ -9,20 +9,20 @@
 
 #include "PdfSyntax.h"
 #include "Streams.h"
+#include "StringList.h"
 
 // Small containers and text helpers of the pro engine. Byte strings are
 // std::string; text positions given to and answered by the helpers are
 // 1-based, as every caller in the engine counts them.
 namespace orv::pdx {
 
-struct TPdxStringItem {
-  std::string String;
-  void* Object = nullptr;  // borrowed, never freed by the list
-};
+using TPdxStringItem = TStringList<void*>::Item;  // the object is borrowed, never freed by the list
 
-// A list of strings, each with a borrowed object, optionally kept sorted.
-// Comparisons are the platform's byte order (with ASCII case folded unless
-// the list is case-sensitive), so sorting, Find and IndexOf always agree.
+// A list of strings, each with a borrowed object, optionally kept sorted: the
+// platform's list, with indexes outside the list doing nothing and a sorted
+// mode that inserts in order and drops duplicates. Comparisons are the
+// platform's byte order (with ASCII case folded unless the list is
+// case-sensitive), so sorting, Find and IndexOf always agree.
 class TPdxStringList {
  public:
   TPdxStringList() = default;
@@ -36,45 +36,46 @@ class TPdxStringList {
   void Insert(int32_t index, std::string_view s) { InsertObject(index, s, nullptr); }
   void InsertObject(int32_t index, std::string_view s, void* object);
   void Delete(int32_t index);
-  void Clear() { items_.clear(); items_.shrink_to_fit(); }
+  void Clear() { items_.Clear(); }
 
-  int32_t GetCount() const { return static_cast<int32_t>(items_.size()); }
+  int32_t GetCount() const { return items_.GetCount(); }
   // Callers keep index within 0..Count-1; outside it the answer is "".
   const std::string& GetString(int32_t index) const;
   void SetString(int32_t index, std::string_view s);
-  void* GetObject(int32_t index) const { return InRange(index) ? items_[static_cast<size_t>(index)].Object : nullptr; }
+  void* GetObject(int32_t index) const { return InRange(index) ? items_.Objects(index) : nullptr; }
   void SetObject(int32_t index, void* object);
 
   int32_t IndexOf(std::string_view s) const;
-  int32_t IndexOfObject(const void* object) const;
+  int32_t IndexOfObject(const void* object) const { return items_.IndexOfObject(object); }
   // Items of the form Name=Value.
-  int32_t IndexOfName(std::string_view name) const;
-  std::string GetValue(std::string_view name) const;
+  int32_t IndexOfName(std::string_view name) const { return items_.IndexOfName(name); }
+  std::string GetValue(std::string_view name) const { return items_.GetValue(name); }
 
   // Every string followed by CR LF.
-  std::string GetText() const;
+  std::string GetText() const { return items_.GetText(); }
   void SetText(std::string_view text);
-  void SaveToStream(TStream& stream) const;
+  void SaveToStream(TStream& stream) const { items_.SaveToStream(stream); }
 
   bool GetSorted() const { return sorted_; }
   void SetSorted(bool value);
-  bool GetCaseSensitive() const { return caseSensitive_; }
+  bool GetCaseSensitive() const { return items_.GetCaseSensitive(); }
+  // Not stable: equal strings come out in the order the engine's files and
+  // font lists have always had.
   void Sort();
   // Binary search of a sorted list: true when found; index is the item or
   // where s would be inserted.
   bool Find(std::string_view s, int32_t& index) const;
 
  protected:
-  explicit TPdxStringList(bool caseSensitive) : caseSensitive_(caseSensitive) {}
+  explicit TPdxStringList(bool caseSensitive) { items_.SetCaseSensitive(caseSensitive); }
 
  private:
   int CompareStrings(std::string_view a, std::string_view b) const;
   bool InRange(int32_t index) const { return index >= 0 && index < GetCount(); }
   void QuickSort(int32_t low, int32_t high);
 
-  std::vector<TPdxStringItem> items_;
+  TStringList<void*> items_;
   bool sorted_ = false;
-  bool caseSensitive_ = false;
   bool acceptDuplicates_ = false;
 };
 
@@ -104,23 +105,13 @@ inline constexpr uint16_t kPdxOpenReadWrite = 0x0002;
 inline constexpr uint16_t kPdxShareDenyWrite = 0x0020;
 inline constexpr uint16_t kPdxShareDenyNone = 0x0040;
 
-// A file stream opened by a UTF-8 path. Opening raises EFOpenError "Error";
-// reads and writes answer 0 bytes on failure.
-class TPdxWideFileStream : public TStream {
+// The platform's file stream opened by a UTF-8 path and a mode word.
+// Opening raises EFOpenError "Error"; reads answer 0 bytes on failure.
+class TPdxWideFileStream : public TFileStream {
  public:
   TPdxWideFileStream(const std::string& fileName, uint16_t mode);
-  ~TPdxWideFileStream() override;
-  TPdxWideFileStream(const TPdxWideFileStream&) = delete;
-  TPdxWideFileStream& operator=(const TPdxWideFileStream&) = delete;
 
   int32_t Read(void* buffer, int32_t count) override;
-  int32_t Write(const void* buffer, int32_t count) override;
-  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
-  // Ends the file at size; raises EStreamError when the system refuses.
-  void SetSize(int64_t size);
-
- private:
-  int handle_ = -1;
 };
 
 std::unique_ptr<TPdxWideFileStream> PdxOpenWideFileStream(const std::string& fileName, uint16_t mode);

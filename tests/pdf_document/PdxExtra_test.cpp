@@ -56,6 +56,22 @@ TEST(PdxStringList, SwitchingSortedOnSortsAndFindAgreesWithSort) {
   EXPECT_EQ(index, 7) << "where grape would be inserted";
 }
 
+// Sorting is not stable: strings equal by the list's rule keep the order the
+// engine has always given them, which is not their order of arrival.
+TEST(PdxStringList, SortingOrdersEqualStringsAsTheEngineAlwaysHas) {
+  TPdxStringList list;
+  for (const char* s : {"B", "a", "b", "A"}) list.Add(s);
+  list.SetSorted(true);
+  EXPECT_EQ(Items(list), (std::vector<std::string>{"A", "a", "B", "b"}));
+
+  TPdxStringList same;
+  for (const char* s : {"x", "X", "x", "X", "x"}) same.Add(s);
+  same.SetSorted(true);
+  int32_t index = -1;
+  ASSERT_TRUE(same.Find("X", index));
+  EXPECT_EQ(index, 2) << "the first equal item the search meets, not the first of the run";
+}
+
 TEST(PdxStringList, OutOfRangeIndexesDoNothing) {
   TPdxStringList list;
   int marker = 0;

@@ -58,6 +58,46 @@ TEST(TFileStream, CreatesReadsAndReportsOpenFailures) {
   }
 }
 
+TEST(TFileStream, OpensForWritingAndEndsTheFileAtASize) {
+  const std::string path = (orvtest::ScratchDir() / "sized.bin").string();
+  {
+    TFileStream out(path, TFileMode::Create);
+    EXPECT_EQ(out.Write("hello world", 11), 11);
+    out.SetSize(5);
+    EXPECT_EQ(out.GetPosition(), 5) << "the position moves to the new end";
+    EXPECT_EQ(out.Write("!", 1), 1);
+    EXPECT_EQ(out.GetSize(), 6);
+    out.SetSize(8);
+    EXPECT_EQ(out.GetSize(), 8) << "a longer size fills with zeros";
+    EXPECT_THROW(out.SetSize(-1), EStreamError);
+  }
+  {
+    TFileStream writer(path, TFileMode::OpenWrite);
+    EXPECT_EQ(writer.GetSize(), 8) << "opening for writing keeps the content";
+    EXPECT_EQ(writer.Write("J", 1), 1);
+    char byte = 0;
+    EXPECT_THROW(writer.Read(&byte, 1), EStreamError) << "a write-only file cannot be read";
+  }
+  TFileStream in(path, TFileMode::OpenRead);
+  char buffer[16] = {};
+  EXPECT_EQ(in.Read(buffer, 16), 8);
+  EXPECT_EQ(std::string(buffer, 8), std::string("Jello!\0\0", 8));
+  EXPECT_THROW(in.SetSize(2), EStreamError) << "a read-only file keeps its size";
+  EXPECT_EQ(in.GetSize(), 8);
+}
+
+// A refused write must not spoil what is read next.
+TEST(TFileStream, AFailedWriteLeavesReadsWhole) {
+  const std::string path = (orvtest::ScratchDir() / "read only.bin").string();
+  orvtest::WriteFile(path, "abc");
+  TFileStream in(path, TFileMode::OpenRead);
+  EXPECT_EQ(in.Write("x", 1), 0);
+  in.SetPosition(1);
+  char buffer[8] = {};
+  EXPECT_EQ(in.Read(buffer, 8), 2) << "a short read at the end is no error";
+  EXPECT_EQ(std::string(buffer, 2), "bc");
+}
+
 // Every file descriptor of the process that names path.
 std::vector<int> DescriptorsOf(const std::filesystem::path& path) {
   std::vector<int> found;

@@ -4,6 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "Streams.h"
 
 namespace orv {
 namespace {
@@ -74,6 +78,87 @@ TEST(TStringList, CommaTextQuotesWhereNeeded) {
     EXPECT_EQ(list.GetCount(), c.count) << c.text;
     EXPECT_EQ(list.GetCommaText(), c.roundTrip) << c.text;
   }
+}
+
+TEST(TStringList, InsertsReplacesAndFindsObjects) {
+  TStringList<> list;
+  int first = 0;
+  int second = 0;
+  list.Insert(0, "b", &second);
+  list.Insert(0, "a", &first);
+  list.Insert(2, "end");
+  list.SetString(2, "c");
+  EXPECT_EQ(list.GetText(), "a\r\nb\r\nc\r\n");
+  EXPECT_EQ(list.IndexOfObject(&second), 1);
+  EXPECT_EQ(list.IndexOfObject(nullptr), 2);
+  const int absent = 0;
+  EXPECT_EQ(list.IndexOfObject(&absent), -1);
+  EXPECT_THROW(list.Insert(4, "x"), EListError) << "one past the end is the last place";
+  EXPECT_THROW(list.Insert(-1, "x"), EListError);
+  EXPECT_THROW(list.SetString(3, "x"), EListError);
+
+  list.Insert(0, "z");
+  list.SetString(1, "y");
+  list.Sort();
+  EXPECT_EQ(list.GetText(), "b\r\nc\r\ny\r\nz\r\n") << "inserted and replaced strings are sorted again";
+}
+
+TEST(TStringList, NamesAndValuesFollowTheListsComparison) {
+  struct Row {
+    bool caseSensitive;
+    const char* name;
+    int32_t index;
+    const char* value;
+    const char* why;
+  };
+  const Row rows[] = {
+      {false, "Size", 0, "12", "the first match wins"},
+      {false, "SIZE", 0, "12", "names fold case like the list"},
+      {true, "size", 1, "3", "a case-sensitive list skips Size"},
+      {false, "Key", 2, "a=b", "the value runs from the first ="},
+      {false, "Empty", 3, "", "an empty value"},
+      {false, "NoValue", -1, "", "an item without = has no name"},
+      {false, "Siz", -1, "", "a prefix of a name is no name"},
+  };
+  for (const Row& row : rows) {
+    TStringList<> list;
+    list.SetCaseSensitive(row.caseSensitive);
+    for (const char* item : {"Size=12", "size=3", "Key=a=b", "Empty=", "NoValue"}) list.Add(item);
+    EXPECT_EQ(list.IndexOfName(row.name), row.index) << row.why;
+    EXPECT_EQ(list.GetValue(row.name), row.value) << row.why;
+  }
+}
+
+TEST(TStringList, TextEndsEveryStringWithCrLf) {
+  TStringList<> list;
+  EXPECT_EQ(list.GetText(), "");
+  for (const std::string& s : {std::string("one"), std::string(), std::string("t\0o", 3)}) list.Add(s);
+  const std::string text("one\r\n\r\nt\0o\r\n", 12);
+  EXPECT_EQ(list.GetText(), text);
+  TMemoryStream saved;
+  saved.Write("old", 3);
+  list.SaveToStream(saved);
+  EXPECT_EQ(saved.ToString(), "old" + text) << "saved at the stream's position";
+}
+
+TEST(SplitLines, CutsAtEveryLineBreak) {
+  struct Row {
+    std::string text;
+    std::vector<std::string_view> lines;
+    const char* why;
+  };
+  const Row rows[] = {
+      {"x", {"x"}, "one character is one line"},
+      {"a\r\nb\r\n", {"a", "b"}, "a final break makes no empty line"},
+      {"a\nb", {"a", "b"}, "a lone LF breaks"},
+      {"a\rb\r", {"a", "b"}, "a lone CR breaks"},
+      {"a\r\rb", {"a", "", "b"}, "CR CR is two breaks"},
+      {"a\n\rb", {"a", "", "b"}, "LF CR is two breaks"},
+      {"\r\n", {""}, "a lone break is one empty line"},
+      {"", {""}, "the empty text is one empty line"},
+      {std::string("a\0b\nc", 5), {std::string_view("a\0b", 3), "c"}, "a NUL byte stays inside its line"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(SplitLines(row.text), row.lines) << row.why;
 }
 
 }  // namespace
