@@ -94,6 +94,7 @@ void TPdxContentPageRenderer::DrawPage() {
     throw TException("Page size above the pixel budget");
   fonts_ = std::make_unique<TPDFFontCollection>();
   fonts_->MakeRasterizers = true;  // pages show their text
+  eps_ = nullptr;
   renderer_ = std::make_unique<TPDFRenderer>(fonts_.get());
   TPDFRenderer& renderer = *renderer_;
   renderer.GDIPlusSettings = Settings;
@@ -102,6 +103,11 @@ void TPdxContentPageRenderer::DrawPage() {
   renderer.PageBoxIndex = PageBoxIndex;
   renderer.Page = Page;
   renderer.Kind = Kind;
+  if (Kind == TPDFOutputKind::EPS) {
+    auto writer = std::make_unique<TPDFEPSExport>();
+    eps_ = writer.get();
+    renderer.SetEPSWriter(std::move(writer));
+  }
   if (OutputStream && Kind == TPDFOutputKind::GDIPlusMetafile) renderer.SetMetafileStream(OutputStream);
   if (OutputStream && Kind == TPDFOutputKind::HTML5) renderer.SetHTMLStream(OutputStream);
   renderer.DrawPage();
@@ -110,8 +116,8 @@ void TPdxContentPageRenderer::DrawPage() {
 }
 
 bool TPdxContentPageRenderer::SaveEPS(TStream& stream) const {
-  if (!renderer_ || Kind != TPDFOutputKind::EPS) return false;
-  renderer_->EPSWriter().SaveToStream(stream);
+  if (!renderer_ || Kind != TPDFOutputKind::EPS || !eps_) return false;
+  eps_->SaveToStream(stream);
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Bitmap.h"
+#include "PdxEPS.h"
 #include "PdxPicasso.h"
 #include "PdxRenderer.h"
 
@@ -69,6 +70,7 @@ class TPdxContentPageRenderer : public TPdxPageRenderer {
   // metafile the page's picture.
   std::unique_ptr<TPDFFontCollection> fonts_;
   std::unique_ptr<TPDFRenderer> renderer_;
+  TPDFEPSExport* eps_ = nullptr;  // the renderer's, for the EPS kind
 };
 
 std::unique_ptr<TPdxPageRenderer> NewPageRenderer();

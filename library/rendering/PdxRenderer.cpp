@@ -41,6 +41,13 @@ bool HasCanvasSurface(TPDFOutputKind kind) {
 // least one so that the picture is never empty.
 int MetafileSize(double size, double dpi) { return std::max(1, static_cast<int>(std::nearbyint(size * dpi / 72))); }
 
+// Kind 6's page device: it draws nothing and has the renderer keep the
+// encoded images in its image list.
+class TImageListDevice final : public TPDFPathlessCanvas {
+ public:
+  TPdxImageUse ImageUse() const override { return TPdxImageUse::Encoded; }
+};
+
 }  // namespace
 
 std::string_view PageBoxName(TPDFPageBox box) {
@@ -79,9 +86,7 @@ bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box) {
 TPDFRenderer::TPDFRenderer(TPDFFontCollection* fonts)
     : fonts_(fonts),
       workBitmap_(std::make_unique<TBitmap>(1, 1)),
-      metafile_(std::make_unique<TMetafile>()),
-      eps_(std::make_unique<TPDFEPSExport>()),
-      funnel_(std::make_unique<TPDFTextFunnel>()) {
+      metafile_(std::make_unique<TMetafile>()) {
   GDIPlusSettings.LibraryName = L"gdiplus.dll";
   GDIPlusSettings.HighQuality = 1;
 }
@@ -138,10 +143,8 @@ void TPDFRenderer::DrawPage() {
   if (fonts_) fonts_->TextExtraction = Kind == TPDFOutputKind::TextExtraction;
   // Zero, negative and NaN resolutions render at 1 DPI.
   if (!(DPI > 0)) DPI = 1;
-  if (Kind == TPDFOutputKind::TextExtraction) {
-    funnel_->Clear();
-    DPI = 72;
-  }
+  if (Kind == TPDFOutputKind::TextExtraction) DPI = 72;
+  printing_ = Kind == TPDFOutputKind::Printer;
   TPdxBox box;
   ReadBoxes(box);
   // A box wholly outside the MediaBox has no area: one point, like an empty one.
@@ -183,16 +186,23 @@ void TPDFRenderer::RecordMetafile(int w, int h) {
 }
 
 // Kinds without a raster surface see the content in user space: no base
-// matrix, no rotation.
+// matrix, no rotation. Their page device is the output's writer or the
+// image list; the picture canvas has no back end.
 void TPDFRenderer::DrawWithoutSurface(const TPdxBox& box) {
   TPDFPicasso canvas;
+  TImageListDevice imageList;
   canvas_ = &canvas;
+  device_ = &canvas;
+  if (Kind == TPDFOutputKind::EPS && eps_) device_ = eps_.get();
+  if (Kind == TPDFOutputKind::TextExtraction && funnel_) device_ = funnel_.get();
+  if (Kind == TPDFOutputKind::ImageList) device_ = &imageList;
   glyphScope_ = canvas.NewGlyphScope();
   baseMatrix_ = matrix_;
-  if (WritesEPS()) eps_->BeginDocument(box.Llx, box.Lly, box.Urx, box.Ury);
+  device_->BeginUserPage(box.Llx, box.Lly, box.Urx, box.Ury);
   RunContent(canvas, Page, nullptr, nullptr);
-  if (WritesEPS()) eps_->EndDocument();
+  device_->EndUserPage();
   canvas_ = nullptr;
+  device_ = nullptr;
 }
 
 void TPDFRenderer::DrawOnPrinter(int rotation, double W, double H, const TPdxBox& box) {
@@ -259,6 +269,7 @@ void TPDFRenderer::DrawOnCanvas(TBitmap* surface, int w, int h) {
   if (DrawsOnWorkBitmap(Kind)) workBitmap_->SetSize(w, h);  // a white page
   TPDFPicasso canvas;
   canvas_ = &canvas;
+  device_ = &canvas;
   BindCanvas(canvas, surface, w, h);
   if (GlyphMasks) canvas.ShareGlyphMasks(*GlyphMasks);
   glyphScope_ = canvas.NewGlyphScope();
@@ -266,6 +277,7 @@ void TPDFRenderer::DrawOnCanvas(TBitmap* surface, int w, int h) {
   RunContent(canvas, Page, nullptr, nullptr);
   if (Kind == TPDFOutputKind::HTML5) canvas.FinishHTMLCanvas(w, h);
   canvas_ = nullptr;
+  device_ = nullptr;
 }
 
 void TPDFRenderer::BindCanvas(TPDFPicasso& canvas, TBitmap* surface, int w, int h) {

@@ -12,14 +12,12 @@
 
 #include "PdfSyntax.h"
 #include "PdxColorManagement.h"
-#include "PdxEPS.h"
 #include "PdxGenericCanvas.h"
 #include "PdxImageDecoder.h"
 #include "PdxImageList.h"
 #include "PdxPicasso.h"
-#include "PdxPrinting.h"
+#include "PdxPrinterSurface.h"
 #include "PdxStructure.h"
-#include "PdxTextFunnel.h"
 
 namespace orv {
 class TBitmap;
@@ -132,10 +130,11 @@ class TPDFRenderer {
   TBitmap& WorkBitmap() { return *workBitmap_; }
   // The page's picture recorded as a metafile (kinds 1 and 2).
   TMetafile& Metafile() { return *metafile_; }
-  // The page's PostScript (kind 3), complete after DrawPage.
-  TPDFEPSExport& EPSWriter() { return *eps_; }
-  // The page's text blocks (kind 5).
-  TPDFTextFunnel& TextFunnel() { return *funnel_; }
+  // The page devices of kinds 3 and 5, the EPS writer and the text funnel,
+  // are the output layer's: it hands them over to be owned. A kind without
+  // its device runs the page on a canvas without a back end.
+  void SetEPSWriter(std::unique_ptr<TPDFGenericCanvas> writer) { eps_ = std::move(writer); }
+  void SetTextFunnel(std::unique_ptr<TPDFGenericCanvas> funnel) { funnel_ = std::move(funnel); }
   const TPdxMatrix& CurrentMatrix() const { return matrix_; }
 
   double DPI = 72;
@@ -160,7 +159,7 @@ class TPDFRenderer {
   int32_t DeviceOffsetY = 0;
   // Kind 4: the printer's canvas and page (the record is the caller's), and
   // how the page is placed on the paper.
-  TPDFPrinterRecord* PrinterRecord = nullptr;
+  TPDFPrinterSurface* PrinterRecord = nullptr;
   TPDFFitMode FitMode = TPDFFitMode::None;
   bool AutoRotate = false;
   // Kind 10.
@@ -232,8 +231,7 @@ class TPDFRenderer {
                      const std::string& glyphName);
   void RunType3Glyph(TPDFType3Rasterizer& font, const std::string& glyphName, double x, double y);
   void PaintText(int32_t mode);
-  // Kind 5: the shown text goes to the funnel run by run.
-  bool ExtractsText() const { return Kind == TPDFOutputKind::TextExtraction; }
+  // A device that collects text gets the shown text run by run.
   void FunnelGlyph(TTextShow& show, const std::u16string& text, double advance);
   void FlushFunnelRun(TTextShow& show);
   void AddFunnelRun(const TTextShow& show, const std::u16string& text, std::span<const double> advances, double left,
@@ -247,7 +245,8 @@ class TPDFRenderer {
   void SaveGraphicsState();
   void RestoreGraphicsState(bool selectFont);
   void ConcatMatrix();
-  // The matrix before the current one: written into the PostScript in kind 3.
+  // The matrix before the current one; a device that keeps user space is
+  // handed it instead.
   void ConcatOrPrepend(const TPdxMatrix& m);
   void SelectFont();
   void ApplyExtGState(const std::string& name);
@@ -257,10 +256,8 @@ class TPDFRenderer {
   TPDFDictionary* ResourceCategory(std::string_view category);
 
   // Paths, painting and colours.
-  bool WritesEPS() const { return Kind == TPDFOutputKind::EPS; }
-  // Where path points go: the EPS writer in user space (kind 3), else the
-  // canvas in output space.
-  TPDFGenericCanvas& PathTarget();
+  // Where path points go: the page device, in user space when it keeps it.
+  TPDFGenericCanvas& PathTarget() { return *device_; }
   TPdxPoint TransformPoint(TPdxPoint point) const { return MatrixTransformPoint(matrix_, point); }
   TPdxPoint PopPoint();
   void BeginPathOnce();
@@ -271,10 +268,8 @@ class TPDFRenderer {
   // A closed four-corner subpath of user-space corners, in order.
   void AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d);
   void PaintPath(TPaintOp op);
-  // Kind 3: the side's colour and paint; fill and stroke together fill
-  // inside a save and restore so that the stroke still has the path. Text
-  // render modes paint through it too.
-  void PaintOnEPS(bool fills, bool strokes, bool evenOdd);
+  // The painting as the page device sees it, with the state's colour text.
+  void PaintOnDevice(bool fills, bool strokes, bool evenOdd, bool closes);
   void SetClip(TPdxFillRule rule);
   void SetLineStyle(char op);
   void ApplyStrokeStyle();
@@ -292,12 +287,13 @@ class TPDFRenderer {
   // XObjects and annotations.
   void DoXObject(std::string name);
   void DrawForm(TPDFStream& form, TPDFIndRef* reference);
-  // identifier: the image's name in the PostScript (kind 3).
+  // identifier: the image's name for a device that takes bitmaps.
   void DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, const std::string& identifier);
-  void WriteImageToEPS(const TPDFImageDecoder& decoder, const std::string& identifier);
-  void WriteStencilToEPS(const TPDFImageDecoder& decoder, const std::string& identifier);
-  // The image list takes encoded pictures as they are; the EPS writer takes
-  // decoded bitmaps, which the decoder otherwise turns into PNGs.
+  void WriteImageToDevice(const TPDFImageDecoder& decoder, const std::string& identifier);
+  void WriteStencilToDevice(const TPDFImageDecoder& decoder, const std::string& identifier);
+  // The image list takes encoded pictures as they are; a device that takes
+  // bitmaps gets them decoded whole, which the decoder otherwise turns into
+  // PNGs.
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
   int64_t UnitSquareSide(int first) const;
   std::unique_ptr<TPDFImageDecoder> DecodeImage(TPDFStream& image, TPDFIndRef* reference);
@@ -316,13 +312,18 @@ class TPDFRenderer {
   std::vector<std::unique_ptr<TPDFSeparationColorSpace>> separations_;
   std::vector<std::unique_ptr<TPDFLabColorSpace>> labSpaces_;
   std::vector<std::unique_ptr<TPDFDeviceNColorSpace>> deviceNSpaces_;
-  std::unique_ptr<TPDFEPSExport> eps_;
-  std::unique_ptr<TPDFTextFunnel> funnel_;
+  std::unique_ptr<TPDFGenericCanvas> eps_;
+  std::unique_ptr<TPDFGenericCanvas> funnel_;
   TStream* metafileStream_ = nullptr;  // not owned
   TStream* htmlStream_ = nullptr;      // not owned
   TPdxMatrix matrix_ = kIdentityMatrix;
   TPdxMatrix baseMatrix_ = kIdentityMatrix;
-  TPDFPicasso* canvas_ = nullptr;  // only during DrawPage
+  // Only during DrawPage: the picture canvas (without a back end when the
+  // page goes elsewhere) and the page device the output kind chose.
+  TPDFPicasso* canvas_ = nullptr;
+  TPDFGenericCanvas* device_ = nullptr;
+  // Kind 4: optional content and annotations are shown as printed.
+  bool printing_ = false;
   TMetafileCanvas* metafileCanvas_ = nullptr;  // kinds 1 and 2, only during DrawPage
   uint64_t glyphScope_ = 0;        // names the page's fonts that have no object of their own
   TPDFStructure* structure_ = nullptr;

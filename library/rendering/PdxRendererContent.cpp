@@ -96,11 +96,9 @@ void TPDFRenderer::RunContent(TPDFPicasso& canvas, TPDFObject* object, const std
   SaveGraphicsState();
   run.Text = contentText ? *contentText : JoinContents(object, reference);
   RunLoop();
-  // The PostScript saves this content left open end with it, so that what
+  // The device's saves this content left open end with it, so that what
   // follows (annotations, the caller's content) starts from the caller's state.
-  if (WritesEPS()) {
-    for (size_t level = 0; level < run.States.size(); ++level) eps_->RestoreState();
-  }
+  for (size_t level = 0; level < run.States.size(); ++level) device_->RestoreUserState();
   if (ErrorText.empty()) DrawAnnotations(PdxCast<TPDFDictionary>(object));
 }
 
@@ -267,11 +265,8 @@ void TPDFRenderer::NextTextLine() {
 void TPDFRenderer::SaveGraphicsState() {
   auto& run = *run_;
   if (run.States.size() >= static_cast<size_t>(limits::kMaxSaveDepth)) throw std::runtime_error("Too many q");
-  if (WritesEPS()) {
-    eps_->SaveState();
-  } else {
-    run.State.ClipHandle = canvas_->SaveClip();
-  }
+  device_->SaveUserState();
+  run.State.ClipHandle = canvas_->SaveClip();
   run.States.push_back(run.State);
 }
 
@@ -282,24 +277,19 @@ void TPDFRenderer::RestoreGraphicsState(bool selectFont) {
   if (run.States.size() > 1) {
     run.State = std::move(run.States.back());
     run.States.pop_back();
-    // Only a save of this content is undone in the PostScript: a stray Q
+    // Only a save of this content is undone on the device: a stray Q
     // would undo its caller's.
-    if (WritesEPS()) eps_->RestoreState();
+    device_->RestoreUserState();
   }
-  if (!WritesEPS()) {
-    canvas_->RestoreClip(run.State.ClipHandle);
-    matrix_ = run.State.Matrix;
-  }
+  canvas_->RestoreClip(run.State.ClipHandle);
+  if (!device_->KeepsUserSpace()) matrix_ = run.State.Matrix;
   if (selectFont) SelectFont();
 }
 
 void TPDFRenderer::ConcatMatrix() {
   const double f = PopNumber(), e = PopNumber(), d = PopNumber(), c = PopNumber(), b = PopNumber();
   const double a = PopNumber();
-  // Kind 3 leaves the renderer's matrix alone: the PostScript concatenates.
-  if (WritesEPS()) return eps_->ConcatMatrix({a, b, c, d, e, f});
-  PrependMatrix({a, b, c, d, e, f});
-  run_->State.Matrix = matrix_;
+  ConcatOrPrepend({a, b, c, d, e, f});
 }
 
 void TPDFRenderer::ApplyExtGState(const std::string& name) {
@@ -334,7 +324,7 @@ void TPDFRenderer::BeginMarkedContent(const std::string& tag, const std::string&
   auto& run = *run_;
   run.MarkedContent.push_back(run.Visible);
   if (tag != "/OC" || properties.empty()) return;
-  const bool printing = Kind == TPDFOutputKind::Printer;
+  const bool printing = printing_;
   auto* group = PdxCast<TPDFDictionary>(ResolvedEntry(ResourceCategory("Properties"), properties.substr(1)));
   auto* usage = PdxCast<TPDFDictionary>(ResolvedEntry(group, "Usage"));
   auto* view = PdxCast<TPDFDictionary>(ResolvedEntry(usage, printing ? "Print" : "View"));
@@ -363,7 +353,7 @@ void TPDFRenderer::DrawAnnotations(TPDFDictionary* page) {
     auto* flagsValue = PdxCast<TPDFNumeric>(ResolvedEntry(annotation, "F"));
     const int32_t flags = flagsValue ? flagsValue->GetInteger() : 0;
     matrix_ = baseMatrix_;
-    const bool shown = Kind == TPDFOutputKind::Printer
+    const bool shown = printing_
                            ? !(flags & kAnnotHidden) && (flags & kAnnotPrint)
                            : !(flags & (kAnnotHidden | kAnnotNoView));
     if (shown) DrawAnnotation(annotation);

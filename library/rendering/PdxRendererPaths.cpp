@@ -1,5 +1,6 @@
 // Path construction, painting, clipping, line style and colour operators.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -25,11 +26,6 @@ bool StartsWith(const std::string& text, std::string_view prefix) { return text.
 
 }  // namespace
 
-TPDFGenericCanvas& TPDFRenderer::PathTarget() {
-  if (WritesEPS()) return *eps_;
-  return *canvas_;
-}
-
 TPdxPoint TPDFRenderer::PopPoint() {
   const double y = PopNumber();
   const double x = PopNumber();
@@ -42,8 +38,8 @@ void TPDFRenderer::BeginPathOnce() {
   PathTarget().BeginPath();
 }
 
-// Kind 3 keeps the matrix at the identity (the content's matrices go into
-// the PostScript), so the points below are user space there.
+// A device that keeps user space has the matrix at the identity (it is
+// handed the content's matrices), so the points below are user space there.
 void TPDFRenderer::MoveTo() {
   const TPdxPoint p = PopPoint();
   BeginPathOnce();
@@ -62,9 +58,10 @@ void TPDFRenderer::CurveTo(char form) {
   const TPdxPoint p2 = form == 'y' ? p3 : PopPoint();
   const TPdxPoint p1 = form == 'v' ? run_->State.CurrentPoint : PopPoint();
   run_->State.CurrentPoint = p3;
-  if (WritesEPS() && form == 'v') return eps_->WriteCurveToV(p2.X, p2.Y, p3.X, p3.Y);
-  if (WritesEPS() && form == 'y') return eps_->WriteCurveToY(p1.X, p1.Y, p3.X, p3.Y);
-  PathTarget().CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+  TPDFGenericCanvas& target = PathTarget();
+  if (form == 'v') return target.CurveToFromCurrent(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+  if (form == 'y') return target.CurveToAtEnd(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+  target.CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
 }
 
 void TPDFRenderer::Rectangle() {
@@ -93,10 +90,9 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
       op == TPaintOp::FillEvenOdd || op == TPaintOp::FillStrokeEvenOdd || op == TPaintOp::CloseFillStrokeEvenOdd;
   const bool closes =
       op == TPaintOp::CloseStroke || op == TPaintOp::CloseFillStroke || op == TPaintOp::CloseFillStrokeEvenOdd;
-  if (WritesEPS()) {
-    if (closes) eps_->ClosePathText();
-    return PaintOnEPS(fills, strokes, evenOdd);
-  }
+  // A device in user space paints with the colours' text; the canvas (one
+  // without a back end when the page goes to such a device) with the style.
+  PaintOnDevice(fills, strokes, evenOdd, closes);
   if (op == TPaintOp::EndPath || !run_->Visible) {
     canvas_->DiscardPath();
     return;
@@ -113,29 +109,14 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
   }
 }
 
-void TPDFRenderer::PaintOnEPS(bool fills, bool strokes, bool evenOdd) {
-  // The state's colour text is empty until the content sets one: black.
-  const auto colorText = [](const std::string& text) { return text.empty() ? std::string("0 setgray") : text; };
-  const bool visible = run_->Visible;
-  if (fills) {
-    eps_->SetColor(colorText(run_->State.FillColorText));
-    if (visible && strokes) {
-      // A fill consumes the path: fill a copy inside q and Q, stroke the original.
-      eps_->SaveState();
-      eps_->FillPath(evenOdd);
-      eps_->RestoreState();
-    } else if (visible) {
-      eps_->FillPath(evenOdd);
-    }
-  }
-  if (!strokes) return;
-  eps_->SetColor(colorText(run_->State.StrokeColorText));
-  if (visible) eps_->StrokePath();
+void TPDFRenderer::PaintOnDevice(bool fills, bool strokes, bool evenOdd, bool closes) {
+  const auto& state = run_->State;
+  device_->PaintUserPath({fills, strokes, evenOdd, closes, run_->Visible, state.FillColorText, state.StrokeColorText});
 }
 
 void TPDFRenderer::SetClip(TPdxFillRule rule) {
-  // PostScript clips at once; the canvas when the path is ended.
-  if (WritesEPS()) return eps_->Clip(rule == TPdxFillRule::EvenOdd);
+  // A device in user space clips at once; the canvas when the path is ended.
+  device_->ClipUserPath(rule == TPdxFillRule::EvenOdd);
   canvas_->SetClipRule(rule);
 }
 
@@ -169,22 +150,23 @@ void TPDFRenderer::ApplyFillStyle(TPdxFillRule rule) {
 
 void TPDFRenderer::SetLineWidth() {
   const double width = PopNumber();
-  if (WritesEPS()) return eps_->SetLineWidth(width);
+  device_->UserLineWidth(width);
   // A zero width is the thinnest line the output shows: one pixel.
   run_->State.LineWidth = width == 0 ? 72 / DPI : width;
 }
 
-// J, j and M: kind 3 writes them, the other kinds keep them in the state.
+// J, j and M: a device in user space is handed them, the state keeps them
+// for the canvas.
 void TPDFRenderer::SetLineStyle(char op) {
   const double value = PopNumber();
   auto& state = run_->State;
   if (op == 'M') {
-    if (WritesEPS()) return eps_->SetMiterLimit(value);
+    device_->UserMiterLimit(value);
     state.MiterLimit = value;
     return;
   }
   const auto rounded = static_cast<int32_t>(std::lround(value));
-  if (WritesEPS()) return op == 'J' ? eps_->SetLineCap(rounded) : eps_->SetLineJoin(rounded);
+  op == 'J' ? device_->UserLineCap(rounded) : device_->UserLineJoin(rounded);
   (op == 'J' ? state.LineCap : state.LineJoin) = rounded;
 }
 
@@ -208,21 +190,20 @@ void TPDFRenderer::SetStrokeColor() {
   SetColor(state.StrokeColorSpace, state.StrokeColor, state.StrokeColorText, nullptr);
 }
 
-// The device colours' text is for the EPS output alone (the other kinds
-// never read it), and formatting it costs more than the colour.
+// The device colours' text is for a device that writes colours alone (the
+// others never read it), and formatting it costs more than the colour.
 void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk) {
   if (run_->ColorDisabled) return;
   if (space == "DeviceRGB") {
     const double b = PopNumber(), g = PopNumber(), r = PopNumber();
     color = colorManager_.RGBToColor(r, g, b);
-    if (WritesEPS()) text = FormatColorValue(r) + FormatColorValue(g) + FormatColorValue(b) + "setrgbcolor";
+    text = device_->DeviceColorText(std::array{r, g, b});
   } else if (space == "DeviceCMYK") {
     const double k = PopNumber(), y = PopNumber(), m = PopNumber(), c = PopNumber();
     double r = 0, g = 0, b = 0;
     colorManager_.CMYKToRGB(c, m, y, k, r, g, b);
     color = colorManager_.RGBToColor(r, g, b);
-    if (WritesEPS())
-      text = FormatColorValue(c) + FormatColorValue(m) + FormatColorValue(y) + FormatColorValue(k) + "setcmykcolor";
+    text = device_->DeviceColorText(std::array{c, m, y, k});
     if (cmyk) {
       cmyk[0] = c, cmyk[1] = m, cmyk[2] = y, cmyk[3] = k;
     }
@@ -231,7 +212,7 @@ void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, st
     // neighbouring channels of the packed colour.
     const double gray = PopNumber();
     color = PackRGB(gray, gray, gray);
-    if (WritesEPS()) text = FormatColorValue(gray) + "setgray";
+    text = device_->DeviceColorText(std::array{gray});
   } else if (StartsWith(space, "Separation")) {
     if (auto* separation = SpaceOf(space, 10, separations_)) {
       separation->SetTint(PopNumber());
@@ -308,7 +289,7 @@ void TPDFRenderer::ClipToBox(double x0, double y0, double x1, double y1) {
   BeginPathOnce();
   AddQuad({x0, y0}, {x0, y1}, {x1, y1}, {x1, y0});
   SetClip(TPdxFillRule::NonZero);
-  if (!WritesEPS()) canvas_->DiscardPath();
+  canvas_->DiscardPath();
   run_->PathOpen = false;
 }
 

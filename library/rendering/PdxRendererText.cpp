@@ -87,14 +87,14 @@ void TPDFRenderer::ShowText() {
   if (!font || state.FontSize == 0) return;
   TTextShow show;
   show.Font = font;
-  // Kind 3 writes the outlines into the PostScript.
+  // A device in user space takes the outlines itself.
   PathTarget().BeginPath();
   if (TPDFFontRasterizer* rasterizer = font->Rasterizer.get()) {
     rasterizer->TextRenderMode = state.TextRenderMode;
     show.Scale = rasterizer->GetGlyphScale();
     show.Type3 = dynamic_cast<TPDFType3Rasterizer*>(rasterizer);
   }
-  show.Masked = state.TextRenderMode == static_cast<int32_t>(TRenderMode::Fill) && !show.Type3 && !WritesEPS();
+  show.Masked = state.TextRenderMode == static_cast<int32_t>(TRenderMode::Fill) && !show.Type3;
   ApplyFillStyle(TPdxFillRule::NonZero);
   ApplyStrokeStyle();
   ShowInGlyphSpace(show);
@@ -146,9 +146,9 @@ void TPDFRenderer::ShowOperands(TTextShow& show) {
       else ShowSimpleString(bytes, show);
     } else {
       // A TJ number ends the pending run: what follows is placed apart.
-      if (ExtractsText() && !show.Pending.empty()) {
+      if (device_->CollectsText() && !show.Pending.empty()) {
         FlushFunnelRun(show);
-        funnel_->SetJoinFlag(true);
+        device_->JoinNextRun(true);
       }
       if (show.Scale != 0) {
         show.Advance -= PDFStrToFloat(operand) * show.SpacingUnits / 1000 / show.Scale;
@@ -157,7 +157,7 @@ void TPDFRenderer::ShowOperands(TTextShow& show) {
     }
   }
   // A lone blank is no run of its own when blanks separate blocks.
-  if (ExtractsText() && !(show.Pending == u" " && funnel_->SpaceOption)) FlushFunnelRun(show);
+  if (device_->CollectsText() && !(show.Pending == u" " && device_->SeparatesAtBlanks())) FlushFunnelRun(show);
   show.Pending.clear();
   show.PendingAdvances.clear();
 }
@@ -169,7 +169,7 @@ void TPDFRenderer::ShowCompositeString(const std::string& bytes, TTextShow& show
   const TPDFFontCollectionData& font = *show.Font;
   // A string with a code of no readable text gives the funnel nothing.
   std::vector<std::u16string> texts;
-  if (ExtractsText()) {
+  if (device_->CollectsText()) {
     for (uint32_t code : codes) texts.push_back(fonts_->GetUnicode(code));
     if (std::any_of(texts.begin(), texts.end(), [](const std::u16string& text) { return text < u" "; }))
       texts.clear();
@@ -196,21 +196,21 @@ void TPDFRenderer::ShowSimpleString(const std::string& bytes, TTextShow& show) {
     advance += state.CharSpacing * spacingScale;
     if (code == ' ') advance += state.WordSpacing * spacingScale;
     DrawTextGlyph(show, font.GlyphNames[code]);
-    if (ExtractsText()) FunnelGlyph(show, fonts_->GetUnicode(code), advance);
+    if (device_->CollectsText()) FunnelGlyph(show, fonts_->GetUnicode(code), advance);
     show.Advance += advance;
   }
 }
 
 void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) {
   TPDFFontRasterizer* rasterizer = show.Font->Rasterizer.get();
-  if (ExtractsText() || !run_->Visible || !rasterizer) return;
+  if (device_->CollectsText() || !run_->Visible || !rasterizer) return;
   const auto& state = run_->State;
   const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
   if (show.Type3) {
     RunType3Glyph(*show.Type3, glyphName, show.Advance, rise);
   } else {
-    // PostScript places the glyphs itself: no snapping to output pixels.
-    const TPdxMatrix matrix = WritesEPS() ? matrix_ : SnappedGlyphMatrix(show.Advance, rise);
+    // A device in user space places the glyphs itself: no snapping to output pixels.
+    const TPdxMatrix matrix = device_->KeepsUserSpace() ? matrix_ : SnappedGlyphMatrix(show.Advance, rise);
     if (show.Masked && AddGlyphMask(show, matrix, show.Advance, rise, glyphName)) return;
     rasterizer->DrawGlyph(PathTarget(), matrix, show.Advance, rise, glyphName);
   }
@@ -270,7 +270,7 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
 }
 
 void TPDFRenderer::PaintText(int32_t mode) {
-  if (WritesEPS()) return PaintOnEPS(ModeFills(mode), ModeStrokes(mode), false);
+  PaintOnDevice(ModeFills(mode), ModeStrokes(mode), false, false);
   if (ModeStrokes(mode)) ApplyStrokeStyle();
   if (ModeFills(mode)) ApplyFillStyle(TPdxFillRule::NonZero);
   if (ModeClips(mode)) canvas_->SetClipRule(TPdxFillRule::NonZero);
@@ -300,23 +300,23 @@ void TPDFRenderer::PaintText(int32_t mode) {
 // glyphs apart; a blank ends the run when blanks separate blocks.
 void TPDFRenderer::FunnelGlyph(TTextShow& show, const std::u16string& text, double advance) {
   const bool blank = text == u" ";
-  const bool option = funnel_->SpaceOption;
+  const bool option = device_->SeparatesAtBlanks();
   const bool composite = show.Font->Composite;
   const double next = show.Advance + advance;
   if (blank && option) {
     if (!show.Pending.empty()) {
-      if (composite) funnel_->SetJoinFlag(!option);
+      if (composite) device_->JoinNextRun(!option);
       FlushFunnelRun(show);
     }
-    funnel_->SetJoinFlag(!option);
+    device_->JoinNextRun(!option);
     show.RunStart = next;
   } else if (run_->State.CharSpacing > 1) {
-    if (composite) funnel_->SetJoinFlag(!blank || !option);
+    if (composite) device_->JoinNextRun(!blank || !option);
     std::vector<double> advances(text.size());
     if (!advances.empty()) advances.back() = advance;
     AddFunnelRun(show, text, advances, show.Advance, advance);
     show.Pending.clear();
-    funnel_->SetJoinFlag(!composite || !option);
+    device_->JoinNextRun(!composite || !option);
     show.RunStart = next;
   } else {
     show.Pending += text;
@@ -339,7 +339,7 @@ void TPDFRenderer::AddFunnelRun(const TTextShow& show, const std::u16string& tex
   const auto& state = run_->State;
   const TPDFFontCollectionData& font = *show.Font;
   const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
-  funnel_->AddRun(matrix_, text, advances, font.Ascent - font.Descent, width, font.Descent + rise, left,
+  device_->AddTextRun(matrix_, text, advances, font.Ascent - font.Descent, width, font.Descent + rise, left,
                   show.OutputFontSize, font.BaseFontName, FunnelColorText());
 }
 
@@ -348,7 +348,7 @@ void TPDFRenderer::AddFunnelRun(const TTextShow& show, const std::u16string& tex
 std::string TPDFRenderer::FunnelColorText() const {
   const auto& state = run_->State;
   const auto hex = [](long value) { return PdxIntToHex(std::clamp(value, 0L, 255L), 2); };
-  if (funnel_->CMYKOption && state.FillColorSpace == "DeviceCMYK") {
+  if (device_->ColorsRunsInCMYK() && state.FillColorSpace == "DeviceCMYK") {
     std::string text;
     for (const double ink : state.FillCMYK) text += hex(std::lround(ink * 255));
     return text;

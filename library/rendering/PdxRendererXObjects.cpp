@@ -12,7 +12,8 @@
 namespace orv::pdx {
 
 void TPDFRenderer::ConcatOrPrepend(const TPdxMatrix& m) {
-  if (WritesEPS()) return eps_->ConcatMatrix(m);
+  device_->ConcatUserMatrix(m);
+  if (device_->KeepsUserSpace()) return;
   PrependMatrix(m);
   run_->State.Matrix = matrix_;
 }
@@ -47,7 +48,7 @@ void TPDFRenderer::DoXObject(std::string name) {
   if (stream && stream->Dictionary) {
     auto* subtype = PdxCast<TPDFName>(ResolvedEntry(stream->Dictionary, "Subtype"));
     if (subtype && subtype->Value == "Form") DrawForm(*stream, reference);
-    if (subtype && subtype->Value == "Image" && Kind != TPDFOutputKind::TextExtraction)
+    if (subtype && subtype->Value == "Image" && device_->ImageUse() != TPdxImageUse::Ignore)
       DrawImageXObject(*stream, reference, identifier);
   }
   RestoreGraphicsState(true);
@@ -78,8 +79,8 @@ void TPDFRenderer::DrawForm(TPDFStream& form, TPDFIndRef* reference) {
 
 std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   auto decoder = std::make_unique<TPDFImageDecoder>();
-  decoder->EncodedOutput = Kind == TPDFOutputKind::ImageList;
-  decoder->BitmapOutput = WritesEPS();
+  decoder->EncodedOutput = device_->ImageUse() == TPdxImageUse::Encoded;
+  decoder->BitmapOutput = device_->ImageUse() == TPdxImageUse::Bitmap;
   decoder->OnLookupObject = [this](TPDFObject* object) { return ResolveObject(object); };
   decoder->OnBeforeStreamRead = OnBeforeStreamRead;
   decoder->OnAfterStreamRead = OnAfterStreamRead;
@@ -158,8 +159,9 @@ void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, co
     once = DecodeImage(image, reference);
     decoder = once.get();
   }
-  if (Kind == TPDFOutputKind::ImageList) AddToImageList(*decoder);
-  else if (WritesEPS()) WriteImageToEPS(*decoder, identifier);
+  const TPdxImageUse use = device_->ImageUse();
+  if (use == TPdxImageUse::Encoded) AddToImageList(*decoder);
+  else if (use == TPdxImageUse::Bitmap) WriteImageToDevice(*decoder, identifier);
   else decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
   if (once && reference) {
     TrimImageCache();
@@ -176,34 +178,35 @@ void TPDFRenderer::DrawInlineImage() {
   const TPDFInlineImageContext context{[this](TPDFObject* object) { return ResolveObject(object); }, run_->Resources};
   if (!ParseInlineImage(run_->Text, run_->Position, record, context) || !structure_) return;
   // The text and image-list outputs have no picture to draw on.
-  if (Kind == TPDFOutputKind::TextExtraction || Kind == TPDFOutputKind::ImageList) return;
+  const TPdxImageUse use = device_->ImageUse();
+  if (use == TPdxImageUse::Ignore || use == TPdxImageUse::Encoded) return;
   std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
   decoder->LoadFromInlineImage(record, *structure_);
-  if (WritesEPS()) WriteImageToEPS(*decoder, "Inline" + std::to_string(run_->Position));
+  if (use == TPdxImageUse::Bitmap) WriteImageToDevice(*decoder, "Inline" + std::to_string(run_->Position));
   else decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
 }
 
-// Kind 3: the picture goes into the PostScript, drawn into the unit square
-// of the matrices written so far. A decoder without a picture draws nothing.
-void TPDFRenderer::WriteImageToEPS(const TPDFImageDecoder& decoder, const std::string& identifier) {
+// A device that takes bitmaps gets the picture, drawn into the unit square
+// of the matrices handed over so far. A decoder without a picture draws nothing.
+void TPDFRenderer::WriteImageToDevice(const TPDFImageDecoder& decoder, const std::string& identifier) {
   if (!decoder.Ready || !decoder.Bitmap || decoder.Bitmap->Width <= 0 || decoder.Bitmap->Height <= 0) return;
-  if (decoder.MaskKind == TPDFMaskKind::Stencil) return WriteStencilToEPS(decoder, identifier);
+  if (decoder.MaskKind == TPDFMaskKind::Stencil) return WriteStencilToDevice(decoder, identifier);
   const TBitmap picture = BitmapOf(ToBgr(*decoder.Bitmap));
   std::optional<TBitmap> mask;
   if (decoder.MaskBitmap && decoder.MaskBitmap->Width > 0 && decoder.MaskBitmap->Height > 0)
     mask = BitmapOf(*decoder.MaskBitmap);
-  eps_->WriteImage(picture, mask ? &*mask : nullptr, identifier);
+  device_->DrawUserImage(picture, mask ? &*mask : nullptr, identifier);
 }
 
 // A stencil paints the fill colour where its bits are set: one pixel of the
 // colour shown through the bits as a mask. Each name's data is written
 // once, so the name carries the colour.
-void TPDFRenderer::WriteStencilToEPS(const TPDFImageDecoder& decoder, const std::string& identifier) {
+void TPDFRenderer::WriteStencilToDevice(const TPDFImageDecoder& decoder, const std::string& identifier) {
   const TPDFPackedColor color = run_->State.FillColor;
   TBitmap paint(1, 1);
   paint.FillRect(0, 0, 1, 1, static_cast<TColor>(color));
   TBitmap bits = BitmapOf(ToBgr(*decoder.Bitmap));
-  eps_->WriteImage(paint, &bits, identifier + "." + std::to_string(color));
+  device_->DrawUserImage(paint, &bits, identifier + "." + std::to_string(color));
 }
 
 bool TPDFRenderer::FindAppearance(TPDFDictionary* annotation, TPDFStream*& stream, TPDFIndRef*& reference) {

@@ -7,26 +7,12 @@
 
 #include "GlyphMaskCache.h"
 #include "PageFixture.h"
+#include "TextPageFixture.h"
 
 namespace {
 
-// Font /T draws "a" as a square one em wide and "b" as the lower half of one
-// after selecting /E (a font without glyphs); both are 1000 units wide,
-// other codes 750. /C is a composite font over an installed face.
-constexpr const char* kResources =
-    "/MediaBox [0 0 200 100] /Resources << /Font << /T 5 0 R /E 6 0 R /C 9 0 R /H 11 0 R >> >>";
-constexpr const char* kFonts =
-    "5 0 obj\n<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
-    "/CharProcs << /a 7 0 R /b 8 0 R >> /Encoding << /Differences [97 /a /b] >> /FirstChar 97 /LastChar 98 "
-    "/Widths [1000 1000] >>\nendobj\n"
-    "6 0 obj\n<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> >>\nendobj\n"
-    "7 0 obj\n<< /Length 43 >>\nstream\n1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f\nendstream\nendobj\n"
-    "8 0 obj\n<< /Length 37 >>\nstream\n1000 0 d0 /E 10 Tf 0 0 1000 500 re f\nendstream\nendobj\n"
-    "9 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H /DescendantFonts [10 0 R] >>"
-    "\nendobj\n"
-    "10 0 obj\n<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /DW 500 /W [36 [1000]] /CIDSystemInfo "
-    "<< /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Flags 32 >> >>\nendobj\n"
-    "11 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+using orvtest::kFonts;
+using orvtest::kResources;
 
 struct Pixels {
   explicit Pixels(const std::string& content) : page(orvtest::PagePdf(kResources, content, kFonts)) {
@@ -116,57 +102,6 @@ TEST(PdxRendererText, RenderModesFillStrokeHideAndClip) {
     EXPECT_EQ(clipped.Red(40), filled) << "mode " << mode;
     EXPECT_EQ(clipped.Red(90), "") << "mode " << mode;
   }
-}
-
-// Text extraction: the shown text reaches the funnel run by run; blocks
-// joined with "|".
-struct Extraction {
-  explicit Extraction(const std::string& content) : page(orvtest::PagePdf(kResources, content, kFonts)) {
-    page.renderer->Kind = orv::pdx::TPDFOutputKind::TextExtraction;
-    page.Draw(72);
-    EXPECT_EQ(page.renderer->ErrorText, "");
-  }
-  const std::vector<orv::pdx::TPDFTextFunnelBlock>& Blocks() const { return page.renderer->TextFunnel().Blocks; }
-  std::string Text() const {
-    std::string text;
-    for (const auto& block : Blocks()) text += (text.empty() ? "" : "|") + std::string(block.Text.begin(), block.Text.end());
-    return text;
-  }
-  orvtest::RenderedPage page;
-};
-
-TEST(PdxRendererText, ExtractionHandsTheShownTextToTheFunnel) {
-  const struct {
-    const char* text;
-    const char* expected;
-    const char* why;
-  } cases[] = {
-      {"(Hello) Tj", "Hello", "one string, one run"},
-      {"[(Hel) (lo)] TJ", "Hello", "a string continuing the last one joins its block"},
-      {"[(Hello) -500 (world)] TJ", "Hello world", "a gap of half the font size joins with a blank"},
-      {"[(Hello) -3000 (world)] TJ", "Hello|world", "a gap wider than the font size starts a block"},
-      {"(Hello) Tj 0 -20 Td (world) Tj", "Hello|world", "another line starts a block"},
-      {"3 Tc (Hi) Tj", "Hi", "with wide character spacing each glyph goes alone and joins again"},
-      {"1 0 0 rg (A) Tj 0 0 1 rg (B) Tj", "A|B", "another colour never joins"},
-      {"/T 10 Tf (ab) Tj", "ab", "a Type 3 font's text comes from its glyph names; no procedure runs"},
-  };
-  for (const auto& row : cases) {
-    const Extraction extraction(std::string("BT /H 10 Tf 20 50 Td ") + row.text + " ET");
-    EXPECT_EQ(extraction.Text(), row.expected) << row.text << ": " << row.why;
-  }
-  const Extraction red("BT /H 10 Tf 20 50 Td 1 0 0 rg (A) Tj ET");
-  ASSERT_EQ(red.Blocks().size(), 1u);
-  EXPECT_EQ(red.Blocks()[0].ColorText, "#FF0000");
-  EXPECT_NEAR(red.Blocks()[0].FontSize, 10, 1e-9) << "the font size in output units";
-  EXPECT_NEAR(red.Blocks()[0].A.X, 20, 1e-9);
-}
-
-TEST(PdxRendererText, OnlyTextExtractionSetsTheFontsTextFlag) {
-  Extraction extraction("BT /H 10 Tf (A) Tj ET");
-  EXPECT_TRUE(extraction.page.fonts->TextExtraction);
-  extraction.page.renderer->Kind = orv::pdx::TPDFOutputKind::Bitmap;
-  extraction.page.Draw(72);
-  EXPECT_FALSE(extraction.page.fonts->TextExtraction);
 }
 
 // A page drawn with the masks an earlier page left in the document's cache

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "Bitmap.h"
 #include "EmfRecords.h"
@@ -294,6 +297,63 @@ TEST(PdxRendererKinds, DeviceContextIsDrawnThroughGdiPlusWhateverTheFlag) {
   EXPECT_EQ(pixel & 0xFFFFFF, 0xFF0000u) << "red (cairo keeps red in the high byte)";
   std::memcpy(&pixel, row, 4);
   EXPECT_EQ(pixel & 0xFFFFFF, 0u) << "outside the offset page nothing is drawn";
+}
+
+// A page device that keeps user space, as the output layer's writers do:
+// it records what reaches it.
+class UserSpaceRecorder : public orv::pdx::TPDFPathlessCanvas {
+ public:
+  explicit UserSpaceRecorder(std::string& calls) : calls_(calls) {}
+  void MoveTo(double x, double y) override { Add("m", {x, y}); }
+  void LineTo(double x, double y) override { Add("l", {x, y}); }
+  void BeginUserPage(double x1, double y1, double x2, double y2) override { Add("page", {x1, y1, x2, y2}); }
+  void EndUserPage() override { Add("end", {}); }
+  bool KeepsUserSpace() const override { return true; }
+  void ConcatUserMatrix(const orv::pdx::TPdxMatrix& m) override { Add("cm", {m.begin(), m.end()}); }
+  void SaveUserState() override { Add("q", {}); }
+  void RestoreUserState() override { Add("Q", {}); }
+  void PaintUserPath(const orv::pdx::TPdxUserPaint& paint) override {
+    Add(paint.Strokes ? "S" : "f", {});
+    calls_ += std::string(paint.Strokes ? paint.StrokeColorText : paint.FillColorText) + ";";
+  }
+  std::string DeviceColorText(std::span<const double> components) const override {
+    return std::to_string(components.size()) + " components";
+  }
+
+ private:
+  void Add(const char* name, std::vector<double> values) {
+    calls_ += name;
+    for (double value : values) calls_ += " " + std::to_string(static_cast<int>(value));
+    calls_ += ";";
+  }
+  std::string& calls_;
+};
+
+// The writers' kinds see the content in user space whatever the rotation
+// and resolution: the device gets the box, the content's own matrices and
+// points, and every save the content left open undone at its end.
+TEST(PdxRendererKinds, UserSpaceDeviceGetsTheContentAsWritten) {
+  const struct {
+    orv::pdx::TPDFOutputKind kind;
+    bool handOver;
+    const char* expected;
+  } cases[] = {
+      {orv::pdx::TPDFOutputKind::EPS, true,
+       "page 10 0 300 200;q;q;cm 2 0 0 2 10 10;m 5 5;l 20 20;S;3 components;Q;q;m 1 2;l 3 4;f;1 components;Q;Q;end;"},
+      {orv::pdx::TPDFOutputKind::EPS, false, ""},
+      {orv::pdx::TPDFOutputKind::TextExtraction, false, ""},
+  };
+  for (const auto& row : cases) {
+    RenderedPage page(PagePdf("/MediaBox [0 0 300 200] /CropBox [10 0 400 200] /Rotate 90",
+                              "q 2 0 0 2 10 10 cm 1 0 0 RG 5 5 m 20 20 l S Q q 0.5 g 1 2 m 3 4 l f"));
+    std::string calls;
+    if (row.handOver) page.renderer->SetEPSWriter(std::make_unique<UserSpaceRecorder>(calls));
+    page.renderer->Kind = row.kind;
+    page.Draw(150);
+    EXPECT_EQ(calls, row.expected) << static_cast<int>(row.kind) << " handed over: " << row.handOver;
+    EXPECT_EQ(page.renderer->ErrorText, "");
+    EXPECT_EQ(page.Width(), 1) << "without a device the page reaches no picture";
+  }
 }
 
 // Kinds 1 and 2 record the page's drawing, sized by rounding where the

@@ -31,8 +31,9 @@ struct TPDFTextFunnelBlock {
 };
 
 // Collects a page's text for the text-extraction output, run by run, joining
-// runs on one line into blocks. Used by the rendering thread only.
-class TPDFTextFunnel {
+// runs on one line into blocks. Used by the rendering thread only. As the
+// renderer's page device it draws nothing and reads no image.
+class TPDFTextFunnel : public TPDFPathlessCanvas {
  public:
   void Clear() { Blocks.clear(); }
   void SetJoinFlag(bool value) { JoinFlag = value; }
@@ -44,6 +45,18 @@ class TPDFTextFunnel {
   void AddRun(const TPdxMatrix& matrix, const std::u16string& text, std::span<const double> advances, double height,
               double width, double bottom, double left, double fontSize, const std::string& fontName,
               const std::string& colorText);
+
+  void BeginUserPage(double, double, double, double) override { Clear(); }
+  TPdxImageUse ImageUse() const override { return TPdxImageUse::Ignore; }
+  bool CollectsText() const override { return true; }
+  bool SeparatesAtBlanks() const override { return SpaceOption; }
+  bool ColorsRunsInCMYK() const override { return CMYKOption; }
+  void JoinNextRun(bool join) override { SetJoinFlag(join); }
+  void AddTextRun(const TPdxMatrix& matrix, const std::u16string& text, std::span<const double> advances,
+                  double height, double width, double bottom, double left, double fontSize,
+                  const std::string& fontName, const std::string& colorText) override {
+    AddRun(matrix, text, advances, height, width, bottom, left, fontSize, fontName, colorText);
+  }
 
   std::vector<TPDFTextFunnelBlock> Blocks;
   // A gap wide enough for a blank starts a new block instead.

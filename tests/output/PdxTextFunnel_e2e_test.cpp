@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PageFixture.h"
-#include "PdxTextFunnel.h"
+#include "OutputFixture.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 
@@ -56,10 +55,9 @@ std::string CourierPage(const std::vector<Shown>& shown) {
 
 std::string RenderedText(const std::vector<Shown>& shown) {
   orvtest::RenderedPage page(CourierPage(shown));
-  page.renderer->Kind = orv::pdx::TPDFOutputKind::TextExtraction;
-  page.Draw(72);
+  const auto& blocks = orvtest::DrawnAsText(page).Blocks;
   EXPECT_EQ(page.renderer->ErrorText, "");
-  return BlocksText(page.renderer->TextFunnel().Blocks);
+  return BlocksText(blocks);
 }
 
 std::string PdftotextOf(const std::vector<Shown>& shown, const std::filesystem::path& dir, const std::string& name) {

@@ -4,18 +4,9 @@
 
 #include "Bitmap.h"
 #include "GraphicsTypes.h"
+#include "PdxPrinterSurface.h"
 
 namespace orv::pdx {
-
-// What a printer's device context reports of its paper, in device pixels.
-struct TPrinterDeviceCaps {
-  int PhysicalWidth = 0;    // the whole sheet
-  int PhysicalHeight = 0;
-  int PhysicalOffsetX = 0;  // where the printable page starts on the sheet
-  int PhysicalOffsetY = 0;
-  int PixelsPerInchY = 0;
-};
-using TPrinterHandle = const TPrinterDeviceCaps*;
 
 // A printer without a print system: a sheet at a resolution with a printable
 // page on it, drawn into a bitmap of the page's size.
@@ -62,12 +53,12 @@ class TLocalCanvas : public TBitmap {
 
 // The renderer's printer output: which canvas to draw on and the printer's
 // page geometry. The printer is the owner's and outlives the record.
-class TPDFPrinterRecord {
+class TPDFPrinterRecord : public TPDFPrinterSurface {
  public:
-  TBitmap* GetCanvas();
-  TPrinterHandle GetHandle() const;
-  int GetPageWidth() const { return Printer ? Printer->PageWidth() : 0; }
-  int GetPageHeight() const { return Printer ? Printer->PageHeight() : 0; }
+  TBitmap* GetCanvas() override;
+  TPrinterHandle GetHandle() const override;
+  int GetPageWidth() const override { return Printer ? Printer->PageWidth() : 0; }
+  int GetPageHeight() const override { return Printer ? Printer->PageHeight() : 0; }
 
   TPrinter* Printer = nullptr;
   std::unique_ptr<TLocalCanvas> LocalCanvas;

@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 #include "GifImage.h"
 #include "PdxAscii85.h"
+#include "PdxColorManagement.h"
 #include "PdxFlate.h"
 
 namespace orv::pdx {
@@ -128,6 +129,32 @@ void TPDFEPSExport::SetColor(const std::string& colorText) {
   if (colorText == lastColor_) return;
   WriteLine(colorText);
   lastColor_ = colorText;
+}
+
+void TPDFEPSExport::PaintUserPath(const TPdxUserPaint& paint) {
+  if (paint.Closes) ClosePathText();
+  // The state's colour text is empty until the content sets one: black.
+  const auto colorText = [](std::string_view text) { return std::string(text.empty() ? "0 setgray" : text); };
+  if (paint.Fills) {
+    SetColor(colorText(paint.FillColorText));
+    if (paint.Visible && paint.Strokes) {
+      // A fill consumes the path: fill a copy inside q and Q, stroke the original.
+      SaveState();
+      FillPath(paint.EvenOdd);
+      RestoreState();
+    } else if (paint.Visible) {
+      FillPath(paint.EvenOdd);
+    }
+  }
+  if (!paint.Strokes) return;
+  SetColor(colorText(paint.StrokeColorText));
+  if (paint.Visible) StrokePath();
+}
+
+std::string TPDFEPSExport::DeviceColorText(std::span<const double> components) const {
+  std::string text;
+  for (const double value : components) text += FormatColorValue(value);
+  return text + (components.size() == 1 ? "setgray" : components.size() == 3 ? "setrgbcolor" : "setcmykcolor");
 }
 
 void TPDFEPSExport::SetLineWidth(double width) { WriteLine(Number(width) + "w"); }

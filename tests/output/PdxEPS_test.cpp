@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Bitmap.h"
-#include "PageFixture.h"
+#include "OutputFixture.h"
 #include "Streams.h"
 
 namespace {
@@ -138,17 +138,14 @@ TEST(PdxEPS, ANameFirstWrittenWithoutMaskIsDrawnWithoutOne) {
 std::vector<std::string> EpsBody(std::string_view pageEntries, std::string_view content,
                                  std::string_view extraObjects = "") {
   orvtest::RenderedPage page(orvtest::PagePdf(pageEntries, content, extraObjects));
-  page.renderer->Kind = orv::pdx::TPDFOutputKind::EPS;
-  page.Draw(72);
+  const TPDFEPSExport& eps = orvtest::DrawnAsEPS(page, 72);
   EXPECT_EQ(page.renderer->ErrorText, "");
-  return BodyOf(page.renderer->EPSWriter());
+  return BodyOf(eps);
 }
 
 TEST(PdxEPSOutput, BoxIsThePagesAndNoRotationApplies) {
   orvtest::RenderedPage page(orvtest::PagePdf("/MediaBox [0 0 612 792] /Rotate 90 /CropBox [10 20 300 400.4]", ""));
-  page.renderer->Kind = orv::pdx::TPDFOutputKind::EPS;
-  page.Draw(150);
-  const auto lines = LinesOf(page.renderer->EPSWriter());
+  const auto lines = LinesOf(orvtest::DrawnAsEPS(page, 150));
   ASSERT_GT(lines.size(), 2u);
   EXPECT_EQ(lines[1], "%%BoundingBox: 10 20 300 400");
   EXPECT_EQ(lines.back(), "%%EOF");

@@ -9,7 +9,7 @@
 
 #include "Bitmap.h"
 #include "JpegImage.h"
-#include "PageFixture.h"
+#include "OutputFixture.h"
 #include "PdfFixture.h"
 #include "PdxEPS.h"
 #include "PixelCompare.h"
@@ -144,11 +144,10 @@ orvtest::RgbImage Bitmap(const std::string& pdf) {
 
 orvtest::RgbImage ThroughGhostscript(const std::string& pdf, const std::filesystem::path& dir, const std::string& name) {
   orvtest::RenderedPage page(pdf);
-  page.renderer->Kind = orv::pdx::TPDFOutputKind::EPS;
-  page.Draw(72);
+  const orv::pdx::TPDFEPSExport& writer = orvtest::DrawnAsEPS(page, 72);
   EXPECT_EQ(page.renderer->ErrorText, "");
   orv::TMemoryStream stream;
-  page.renderer->EPSWriter().SaveToStream(stream);
+  writer.SaveToStream(stream);
   const auto eps = dir / (name + ".eps");
   const auto ppm = dir / (name + ".ppm");
   orvtest::WriteFile(eps, stream.ToString());

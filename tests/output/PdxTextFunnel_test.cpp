@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "OutputFixture.h"
+#include "TextPageFixture.h"
+
 namespace {
 
 using orv::pdx::TPDFTextFunnel;
@@ -111,6 +114,57 @@ TEST(PdxTextFunnel, OptionsChangeTheJoining) {
   Add(cleared, {100, 500, u"Hello"});
   cleared.Clear();
   EXPECT_TRUE(cleared.Blocks.empty());
+}
+
+// Text extraction: the shown text reaches the funnel run by run; blocks
+// joined with "|".
+struct Extraction {
+  explicit Extraction(const std::string& content)
+      : page(orvtest::PagePdf(orvtest::kResources, content, orvtest::kFonts)), funnel(orvtest::DrawnAsText(page)) {
+    EXPECT_EQ(page.renderer->ErrorText, "");
+  }
+  const std::vector<orv::pdx::TPDFTextFunnelBlock>& Blocks() const { return funnel.Blocks; }
+  std::string Text() const {
+    std::string text;
+    for (const auto& block : Blocks()) text += (text.empty() ? "" : "|") + std::string(block.Text.begin(), block.Text.end());
+    return text;
+  }
+  orvtest::RenderedPage page;
+  const TPDFTextFunnel& funnel;  // the renderer's
+};
+
+TEST(PdxRendererText, ExtractionHandsTheShownTextToTheFunnel) {
+  const struct {
+    const char* text;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {"(Hello) Tj", "Hello", "one string, one run"},
+      {"[(Hel) (lo)] TJ", "Hello", "a string continuing the last one joins its block"},
+      {"[(Hello) -500 (world)] TJ", "Hello world", "a gap of half the font size joins with a blank"},
+      {"[(Hello) -3000 (world)] TJ", "Hello|world", "a gap wider than the font size starts a block"},
+      {"(Hello) Tj 0 -20 Td (world) Tj", "Hello|world", "another line starts a block"},
+      {"3 Tc (Hi) Tj", "Hi", "with wide character spacing each glyph goes alone and joins again"},
+      {"1 0 0 rg (A) Tj 0 0 1 rg (B) Tj", "A|B", "another colour never joins"},
+      {"/T 10 Tf (ab) Tj", "ab", "a Type 3 font's text comes from its glyph names; no procedure runs"},
+  };
+  for (const auto& row : cases) {
+    const Extraction extraction(std::string("BT /H 10 Tf 20 50 Td ") + row.text + " ET");
+    EXPECT_EQ(extraction.Text(), row.expected) << row.text << ": " << row.why;
+  }
+  const Extraction red("BT /H 10 Tf 20 50 Td 1 0 0 rg (A) Tj ET");
+  ASSERT_EQ(red.Blocks().size(), 1u);
+  EXPECT_EQ(red.Blocks()[0].ColorText, "#FF0000");
+  EXPECT_NEAR(red.Blocks()[0].FontSize, 10, 1e-9) << "the font size in output units";
+  EXPECT_NEAR(red.Blocks()[0].A.X, 20, 1e-9);
+}
+
+TEST(PdxRendererText, OnlyTextExtractionSetsTheFontsTextFlag) {
+  Extraction extraction("BT /H 10 Tf (A) Tj ET");
+  EXPECT_TRUE(extraction.page.fonts->TextExtraction);
+  extraction.page.renderer->Kind = orv::pdx::TPDFOutputKind::Bitmap;
+  extraction.page.Draw(72);
+  EXPECT_FALSE(extraction.page.fonts->TextExtraction);
 }
 
 }  // namespace

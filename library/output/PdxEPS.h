@@ -70,6 +70,34 @@ class TPDFEPSExport : public TPDFGenericCanvas {
   void Fill() override { FillPath(false); }
   void FillAndStroke() override { FillThenStroke(false); }
   void DrawImage(const TGraphic&, double, double, double, double, double, double) override {}
+  void CurveToFromCurrent(double, double, double x2, double y2, double x3, double y3) override {
+    WriteCurveToV(x2, y2, x3, y3);
+  }
+  void CurveToAtEnd(double x1, double y1, double, double, double x3, double y3) override {
+    WriteCurveToY(x1, y1, x3, y3);
+  }
+
+  // As the renderer's page device.
+  void BeginUserPage(double x1, double y1, double x2, double y2) override { BeginDocument(x1, y1, x2, y2); }
+  void EndUserPage() override { EndDocument(); }
+  bool KeepsUserSpace() const override { return true; }
+  void ConcatUserMatrix(const TPdxMatrix& m) override { ConcatMatrix(m); }
+  void SaveUserState() override { SaveState(); }
+  void RestoreUserState() override { RestoreState(); }
+  void UserLineWidth(double width) override { SetLineWidth(width); }
+  void UserLineCap(int cap) override { SetLineCap(cap); }
+  void UserLineJoin(int join) override { SetLineJoin(join); }
+  void UserMiterLimit(double limit) override { SetMiterLimit(limit); }
+  void ClipUserPath(bool evenOdd) override { Clip(evenOdd); }
+  // The side's colour and paint; fill and stroke together fill inside a
+  // save and restore so that the stroke still has the path.
+  void PaintUserPath(const TPdxUserPaint& paint) override;
+  // "setgray", "setrgbcolor" or "setcmykcolor" after the components.
+  std::string DeviceColorText(std::span<const double> components) const override;
+  TPdxImageUse ImageUse() const override { return TPdxImageUse::Bitmap; }
+  void DrawUserImage(const TBitmap& image, TBitmap* mask, const std::string& name) override {
+    WriteImage(image, mask, name);
+  }
 
  private:
   void WriteData(std::string_view rows, const std::string& variable);
