@@ -94,7 +94,9 @@ void TPDFRenderer::ShowText() {
     show.Scale = rasterizer->GetGlyphScale();
     show.Type3 = dynamic_cast<TPDFType3Rasterizer*>(rasterizer);
   }
-  show.Masked = state.TextRenderMode == static_cast<int32_t>(TRenderMode::Fill) && !show.Type3;
+  // Glyph masks are output pixels: a device in user space takes outlines.
+  show.Masked = state.TextRenderMode == static_cast<int32_t>(TRenderMode::Fill) && !show.Type3 &&
+                !device_->KeepsUserSpace();
   ApplyFillStyle(TPdxFillRule::NonZero);
   ApplyStrokeStyle();
   ShowInGlyphSpace(show);
