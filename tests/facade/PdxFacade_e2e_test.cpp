@@ -29,14 +29,20 @@ constexpr char kOwnerPassword[] = "permissionpassword";
 // the rebuild from a scan finds no page tree, so it answers damaged.
 constexpr char kLostPageTree[] = "unreadablemetadata.pdf";
 
+// The number on a peer's "Pages:" line, -1 when it printed none.
+int PagesLine(const orvtest::RunResult& run) {
+  const size_t at = run.output.find("\nPages:");
+  return at == std::string::npos ? -1 : std::stoi(run.output.substr(at + 7));
+}
+
 int PdfinfoPages(const fs::path& file, const std::string& password = "") {
   std::vector<std::string> argv = {"pdfinfo"};
   if (!password.empty()) argv.insert(argv.end(), {"-upw", password});
   argv.push_back(file.string());
-  const orvtest::RunResult run = orvtest::Run(argv);
-  const size_t at = run.output.find("\nPages:");
-  return at == std::string::npos ? -1 : std::stoi(run.output.substr(at + 7));
+  return PagesLine(orvtest::Run(argv));
 }
+
+int MutoolPages(const fs::path& file) { return PagesLine(orvtest::Run({"mutool", "info", file.string()})); }
 
 // The harness's output with the milliseconds of each page line left out.
 std::string WithoutTimes(const std::string& output) {
@@ -266,7 +272,9 @@ std::string UpdateWithPrevBefore(const std::string& text) {
 struct DamagedKind {
   const char* name;
   std::string (*damage)(const std::string&);
-  bool withStreams;  // pdfinfo reads it also when the objects are in object streams
+  // pdfinfo reads it also when the objects are in object streams; where it
+  // refuses those, mutool is the peer.
+  bool popplerReadsStreams;
 };
 
 const DamagedKind kRepairedKinds[] = {
@@ -287,24 +295,25 @@ std::vector<std::pair<std::string, std::string>> RepairSources(const fs::path& d
 }
 
 TEST(PdxFacadePeers, DamagedCrossReferencesOpenAndDrawLikeThePeers) {
-  if (!orvtest::HaveTool("pdfinfo") || !orvtest::HaveTool("pdftoppm") || !orvtest::HaveTool("qpdf"))
-    GTEST_SKIP() << "pdfinfo, pdftoppm or qpdf missing";
+  for (const char* tool : {"pdfinfo", "pdftoppm", "mutool", "qpdf"})
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
   const fs::path dir = orvtest::ScratchDir();
   for (const auto& [source, text] : RepairSources(dir)) {
     ASSERT_NE(text.find("%%EOF"), std::string::npos) << source;
     for (const DamagedKind& kind : kRepairedKinds) {
-      if (source == "streams" && !kind.withStreams) continue;
       const fs::path file = dir / (source + "-" + kind.name + ".pdf");
       orvtest::WriteFile(file, kind.damage(text));
-      const std::string what = file.filename().string();
-      const int pages = PdfinfoPages(file);
+      const bool mutool = source == "streams" && !kind.popplerReadsStreams;
+      const std::string what = file.filename().string() + (mutool ? " against mutool" : " against poppler");
+      const int pages = mutool ? MutoolPages(file) : PdfinfoPages(file);
       ASSERT_EQ(pages, 3) << what << ": the peer reads the damaged file";
       TPdxFacade facade;
       EXPECT_EQ(facade.OpenDocumentFile(file.string(), ""), 1) << what;
       EXPECT_EQ(facade.LastError(), kPdxErrorNone) << what;
       EXPECT_EQ(facade.CountPages(), pages) << what;
       const orvtest::RgbImage ours = orvtest::FacadePicture(file, 72);
-      const orvtest::RgbImage peer = orvtest::PeerPicture("pdftoppm", file, 72);
+      const orvtest::RgbImage peer = orvtest::PeerPicture(mutool ? "mutool" : "pdftoppm", file, 72);
+      ASSERT_GT(peer.width, 0) << what << ": the peer draws the page";
       EXPECT_TRUE(orvtest::MatchesReference(orvtest::ComparePixels(ours, peer))) << what;
       EXPECT_GT(std::count(ours.rgb.begin(), ours.rgb.end(), 0), 0) << what << ": page 1's shapes are drawn";
     }

@@ -15,6 +15,12 @@
 namespace orv::pdx {
 namespace {
 
+std::string Be(uint64_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
 // A PDF written object by object, with the offsets kept for tables.
 class TPdfText {
  public:
@@ -41,25 +47,69 @@ class TPdfText {
     text_ += "trailer\n" + std::string(trailer) + "\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
     return at;
   }
+  // Every object written on its own said to start some bytes later.
+  void ShiftOffsets(int64_t bytes) {
+    for (auto& [number, offset] : offsets_) offset = static_cast<size_t>(static_cast<int64_t>(offset) + bytes);
+  }
+  // Objects written into one uncompressed object stream, as `number`.
+  void ObjectStream(int number, const std::vector<std::pair<int, std::string>>& objects) {
+    std::string head, body;
+    for (const auto& [n, object] : objects) {
+      inStream_[n] = {number, static_cast<int>(inStream_.size())};
+      head += std::to_string(n) + " " + std::to_string(body.size()) + " ";
+      body += object + "\n";
+    }
+    Object(number, "<< /Type /ObjStm /N " + std::to_string(objects.size()) + " /First " + std::to_string(head.size()) +
+                       " /Length " + std::to_string(head.size() + body.size()) + " >>\nstream\n" + head + body +
+                       "\nendstream");
+  }
+  // A cross-reference stream, as `number`, of the given numbers (one
+  // subsection each) and itself, and the startxref pointer; answers its offset.
+  size_t XRefStream(int number, std::vector<int> numbers, std::string_view keys) {
+    const size_t at = text_.size();
+    offsets_[number] = at;
+    numbers.push_back(number);
+    std::string index, data;
+    for (int n : numbers) {
+      index += std::to_string(n) + " 1 ";
+      const auto stream = inStream_.find(n);
+      data += stream != inStream_.end() ? "\x02" + Be(static_cast<uint64_t>(stream->second.first), 4) +
+                                              Be(static_cast<uint64_t>(stream->second.second), 2)
+                                        : "\x01" + Be(offsets_.at(n), 4) + Be(0, 2);
+    }
+    Object(number, "<< /Type /XRef /W [1 4 2] /Index [" + index + "] " + std::string(keys) + " /Length " +
+                       std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    text_ += "startxref\n" + std::to_string(at) + "\n%%EOF\n";
+    return at;
+  }
   const std::string& Text() const { return text_; }
 
  private:
   std::string text_;
   std::map<int, size_t> offsets_;
+  std::map<int, std::pair<int, int>> inStream_;  // number -> its object stream and index there
 };
 
-std::string Be(uint64_t value, int bytes) {
-  std::string out;
-  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  return out;
+const std::pair<int, std::string> kPageDictionaries[] = {{1, "<< /Type /Catalog /Pages 2 0 R >>"},
+                                                         {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+                                                         {3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>"}};
+
+std::string ContentStream(std::string_view content) {
+  return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + std::string(content) + "\nendstream";
 }
 
 TPdfText BasePages(std::string_view content = "hello") {
   TPdfText pdf;
-  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
-  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
-  pdf.Object(4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + std::string(content) + "\nendstream");
+  for (const auto& [number, dictionary] : kPageDictionaries) pdf.Object(number, dictionary);
+  pdf.Object(4, ContentStream(content));
+  return pdf;
+}
+
+// The page's dictionaries in object stream 5, its content (4) on its own.
+TPdfText StreamPages(std::string_view content) {
+  TPdfText pdf;
+  pdf.ObjectStream(5, {std::begin(kPageDictionaries), std::end(kPageDictionaries)});
+  pdf.Object(4, ContentStream(content));
   return pdf;
 }
 
@@ -445,6 +495,26 @@ std::string FirstPageContent(const std::string& text) {
   return tree.Contents[0]->DecodeStreamData();
 }
 
+// The page with classic tables, or with its dictionaries in an object
+// stream and cross-reference streams (section numbers name those streams).
+struct TXRefForm {
+  const char* name;
+  std::vector<int> numbers;  // what a whole section lists
+  TPdfText (*pages)(std::string_view content);
+  size_t (*section)(TPdfText& pdf, const std::vector<int>& numbers, const std::string& keys, int number);
+};
+
+const TXRefForm kXRefForms[] = {
+    {"tables", {1, 2, 3, 4}, [](std::string_view content) { return BasePages(content); },
+     [](TPdfText& pdf, const std::vector<int>& numbers, const std::string& keys, int) {
+       return pdf.Table(numbers, "<< " + keys + " >>");
+     }},
+    {"streams", {1, 2, 3, 4, 5}, StreamPages,
+     [](TPdfText& pdf, const std::vector<int>& numbers, const std::string& keys, int number) {
+       return pdf.XRefStream(number, numbers, keys);
+     }},
+};
+
 TEST(PdxDocument, DamagedCrossReferencesAreRebuiltFromTheObjectsInTheFile) {
   struct Row {
     std::string text;
@@ -452,29 +522,32 @@ TEST(PdxDocument, DamagedCrossReferencesAreRebuiltFromTheObjectsInTheFile) {
     std::string why;
   };
   std::vector<Row> rows;
-  {
-    TPdfText pdf = BasePages();
-    pdf.Table({1, 2, 3, 4}, "<< /Size 5 /Root 1 0 R >>");
-    const std::string text = pdf.Text();
-    rows.push_back({text.substr(0, text.find("startxref")), "hello", "no startxref and no %%EOF"});
-    rows.push_back({text.substr(0, text.rfind("startxref") + 10) + std::to_string(pdf.Offset(2)) + "\n%%EOF\n", "hello",
-                    "startxref names an object, not a section"});
-  }
-  {
-    // The older table stands 200 bytes after where the update's /Prev says.
-    TPdfText pdf = BasePages();
-    const size_t older = pdf.Size();
-    pdf.Raw(std::string(199, ' ') + "\n");
-    pdf.Table({1, 2, 3, 4}, "<< /Size 5 /Root 1 0 R >>");
-    pdf.Object(4, "<< /Length 5 >>\nstream\nfresh\nendstream");
-    pdf.Table({4}, "<< /Size 5 /Root 1 0 R /Prev " + std::to_string(older) + " >>");
-    rows.push_back({pdf.Text(), "fresh", "an update whose /Prev points before the older section"});
-  }
-  for (const int64_t shift : {int64_t{3}, limits::kMaxObjectOffsetSlip, int64_t{500}, int64_t{-9}}) {
-    TPdfText pdf = BasePages();
-    for (int n = 1; n <= 4; ++n) pdf.Move(n, static_cast<size_t>(static_cast<int64_t>(pdf.Offset(n)) + shift));
-    pdf.Table({1, 2, 3, 4}, "<< /Size 5 /Root 1 0 R >>");
-    rows.push_back({pdf.Text(), "hello", "every object offset wrong by " + std::to_string(shift)});
+  for (const TXRefForm& form : kXRefForms) {
+    const std::string in = std::string(" (") + form.name + ")";
+    {
+      TPdfText pdf = form.pages("hello");
+      form.section(pdf, form.numbers, "/Size 8 /Root 1 0 R", 6);
+      const std::string text = pdf.Text();
+      rows.push_back({text.substr(0, text.find("startxref")), "hello", "no startxref and no %%EOF" + in});
+      rows.push_back({text.substr(0, text.rfind("startxref") + 10) + std::to_string(pdf.Offset(4)) + "\n%%EOF\n",
+                      "hello", "startxref names an object, not a section" + in});
+    }
+    {
+      // The older section stands 200 bytes after where the update's /Prev says.
+      TPdfText pdf = form.pages("hello");
+      const size_t older = pdf.Size();
+      pdf.Raw(std::string(199, ' ') + "\n");
+      form.section(pdf, form.numbers, "/Size 8 /Root 1 0 R", 6);
+      pdf.Object(4, ContentStream("fresh"));
+      form.section(pdf, {4}, "/Size 8 /Root 1 0 R /Prev " + std::to_string(older), 7);
+      rows.push_back({pdf.Text(), "fresh", "an update whose /Prev points before the older section" + in});
+    }
+    for (const int64_t shift : {int64_t{3}, limits::kMaxObjectOffsetSlip, int64_t{500}, int64_t{-9}}) {
+      TPdfText pdf = form.pages("hello");
+      pdf.ShiftOffsets(shift);
+      form.section(pdf, form.numbers, "/Size 8 /Root 1 0 R", 6);
+      rows.push_back({pdf.Text(), "hello", "every object offset wrong by " + std::to_string(shift) + in});
+    }
   }
   for (const Row& row : rows) EXPECT_EQ(FirstPageContent(row.text), row.content) << row.why;
 }
