@@ -358,6 +358,9 @@ TEST(PdxRendererKinds, UserSpaceDeviceGetsTheContentAsWritten) {
 
 // Kinds 1 and 2 record the page's drawing, sized by rounding where the
 // bitmap takes the ceiling; one renderer drawing both keeps only the last.
+// The rectangle's fill bounds are its device pixels: x 10 to 40, y 26 to
+// 46 down from the top, the page's foot on the picture's last row (51) as
+// on the bitmap.
 TEST(PdxRendererKinds, MetafilesRecordThePageAtTheRoundedSize) {
   struct Row {
     orv::pdx::TPDFOutputKind kind;
@@ -368,7 +371,7 @@ TEST(PdxRendererKinds, MetafilesRecordThePageAtTheRoundedSize) {
       {orv::pdx::TPDFOutputKind::EnhancedMetafile, true, "kind 2: enhanced"},
       {orv::pdx::TPDFOutputKind::Metafile, false, "kind 1: Windows metafile, drawn after kind 2"},
   };
-  RenderedPage page(PagePdf("/MediaBox [0 0 100.4 50.6]", "1 0 0 rg 0 0 50 50.6 re f"));
+  RenderedPage page(PagePdf("/MediaBox [0 0 100.4 50.6]", "1 0 0 rg 10 5 30 20 re f"));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     page.renderer->Kind = row.kind;
@@ -380,13 +383,17 @@ TEST(PdxRendererKinds, MetafilesRecordThePageAtTheRoundedSize) {
     EXPECT_EQ(metafile.PixelsPerInch(), 72);
     int fills = 0, pictures = 0;
     uint32_t brush = 0;
+    std::vector<int32_t> fillBounds;
     for (const auto& record : orv::emf::ReadRecords(metafile.Records(), 0, orv::emf::TEnd::DataEnd)) {
       const auto type = static_cast<orv::emf::TRecordType>(record.Type);
       fills += type == orv::emf::TRecordType::FillPath;
       pictures += type == orv::emf::TRecordType::StretchDIBits;
       if (type == orv::emf::TRecordType::CreateBrushIndirect) brush = record.U32(16);
+      if (type == orv::emf::TRecordType::FillPath)
+        fillBounds = {record.I32(8), record.I32(12), record.I32(16), record.I32(20)};
     }
     EXPECT_EQ(fills, 1) << "the rectangle as a path";
+    EXPECT_EQ(fillBounds, (std::vector<int32_t>{10, 26, 40, 46})) << "left, top, right, bottom";
     EXPECT_EQ(pictures, 0) << "no picture of the page";
     EXPECT_EQ(brush, 0x0000FFu) << "red";
   }
