@@ -166,9 +166,7 @@ TEST(ImageSpacePagesMatchPeers, WithinTheRenderTolerance) {
     orvtest::WriteFile(pdf, orvtest::PagePdf(PageEntries(), page.content, page.objects));
     const orvtest::RgbImage ours = orvtest::FacadePicture(pdf, 72);
     if (page.peers != TPeers::Both) {
-      EXPECT_FALSE(orvtest::MatchesReference(
-          orvtest::ComparePixels(orvtest::PeerPicture("mutool", pdf, 72), orvtest::PeerPicture("pdftoppm", pdf, 72))))
-          << "the peers agree: hold the page to both";
+      EXPECT_TRUE(orvtest::PeersDisagree(pdf, 72)) << "else hold the page to both";
     }
     for (const char* tool : {"pdftoppm", "mutool"}) {
       if (!HeldTo(page, tool)) continue;

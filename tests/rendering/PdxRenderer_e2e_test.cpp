@@ -79,9 +79,7 @@ TEST_P(VectorPagesMatchPeers, WithinTheRenderTolerance) {
     const auto pdf = WritePdf(dir, page);
     const auto ours = orvtest::FacadePicture(pdf, dpi);
     if (page.peersDisagree) {
-      EXPECT_FALSE(orvtest::MatchesReference(
-          orvtest::ComparePixels(orvtest::PeerPicture("mutool", pdf, dpi), orvtest::PeerPicture("pdftoppm", pdf, dpi))))
-          << page.name << ": the peers agree, hold the page to both";
+      EXPECT_TRUE(orvtest::PeersDisagree(pdf, dpi)) << page.name << ": else hold the page to both";
     }
     for (const char* tool : {"pdftoppm", "mutool"}) {
       if (page.peersDisagree && std::string_view(tool) == "mutool") continue;

@@ -24,6 +24,18 @@ RgbImage PeerPicture(const std::string& tool, const std::filesystem::path& pdf, 
   return ReadPpm(out.string() + ".ppm");
 }
 
+testing::AssertionResult PeersDisagree(const std::filesystem::path& pdf, int dpi) {
+  const RgbImage mutool = PeerPicture("mutool", pdf, dpi), pdftoppm = PeerPicture("pdftoppm", pdf, dpi);
+  if (mutool.width == 0 || pdftoppm.width == 0)
+    return testing::AssertionFailure() << (mutool.width == 0 ? "mutool" : "pdftoppm") << " drew nothing";
+  const PixelDifference difference = ComparePixels(mutool, pdftoppm);
+  if (!difference.sizesMatch)
+    return testing::AssertionFailure() << "the peers' pages differ in size: " << mutool.width << "x" << mutool.height
+                                       << " and " << pdftoppm.width << "x" << pdftoppm.height;
+  if (MatchesReference(difference)) return testing::AssertionFailure() << "the peers agree";
+  return testing::AssertionSuccess() << "MAE " << difference.meanAbsoluteError;
+}
+
 RgbImage FacadePicture(const std::filesystem::path& pdf, int dpi) {
   const auto out = pdf.parent_path() / (pdf.stem().string() + "-ours" + std::to_string(dpi));
   const auto program = BinaryDir() / "bench" / "render_pages";
