@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ByteOrder.h"
@@ -247,6 +250,65 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
     std::cout << "  its dashed line: MAE " << dashes.meanAbsoluteError << ", far " << dashes.farShareShifted << "\n";
     EXPECT_TRUE(dashes.sizesMatch);
     EXPECT_LE(dashes.farShareShifted, kMaxDashesFarShare) << "the dashed line";
+  }
+}
+
+// A number attribute of the first element of the text holding the marker
+// after the given position; NaN when there is none.
+double AttributeAfter(const std::string& text, size_t from, const std::string& name) {
+  const size_t at = text.find(" " + name + "=\"", from);
+  return at == std::string::npos ? std::nan("") : std::atof(text.c_str() + at + name.size() + 3);
+}
+
+// The left and right ends of an SVG path's points (its x coordinates).
+std::pair<double, double> PathAcross(const std::string& d) {
+  std::vector<double> numbers;
+  for (const char* at = d.c_str(); *at;) {
+    char* end = nullptr;
+    const double value = std::strtod(at, &end);
+    if (end == at) {
+      ++at;
+      continue;
+    }
+    numbers.push_back(value);
+    at = end;
+  }
+  double left = INFINITY, right = -INFINITY;
+  for (size_t i = 0; i < numbers.size(); i += 2) left = std::min(left, numbers[i]), right = std::max(right, numbers[i]);
+  return {left, right};
+}
+
+// A page 40000 pixels wide, past the 16 bits of a Windows metafile's
+// fields, drawn by LibreOffice from both metafiles: the picture fitted to
+// its sheet, the blue rectangle at the page's right end stands where it
+// does on the page, 39000 to 39990 pixels across.
+TEST(PdxPageOutput, MetafilesBeyondSixteenBitsDrawTheirPageInLibreOffice) {
+  if (!orvtest::HaveTool("soffice")) GTEST_SKIP() << "LibreOffice missing";
+  orv::pdx::TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(orvtest::PagePdf("/MediaBox [0 0 30000 10]", "0 0 1 rg 29250 2 742.5 6 re f"), ""),
+            orv::pdx::TPDFOpenResult::Opened);
+  const fs::path dir = orvtest::ScratchDir();
+  std::vector<fs::path> files;
+  for (const auto& [kind, extension] :
+       {std::pair{TPDFOutputKind::EnhancedMetafile, ".emf"}, std::pair{TPDFOutputKind::Metafile, ".wmf"}}) {
+    files.push_back(dir / (std::string("wide") + extension));
+    orvtest::WriteFile(files.back(), DrawPage(document, PageOutputOption(kind)));
+  }
+  const std::vector<fs::path> svgs = orvtest::ConvertWithOffice(files, "svg");
+  for (size_t i = 0; i < files.size(); ++i) {
+    SCOPED_TRACE(files[i].filename().string());
+    ASSERT_TRUE(fs::exists(svgs[i])) << "LibreOffice could not read it";
+    const std::string svg = orvtest::ReadFile(svgs[i]);
+    const size_t picture = svg.find("class=\"BoundingBox\"");
+    const size_t blue = svg.find("fill=\"rgb(0,0,255)\"");
+    ASSERT_NE(picture, std::string::npos) << "no picture drawn";
+    ASSERT_NE(blue, std::string::npos) << "no blue rectangle drawn";
+    const double x = AttributeAfter(svg, picture, "x"), width = AttributeAfter(svg, picture, "width");
+    const size_t d = svg.find(" d=\"", blue) + 4;
+    const auto [left, right] = PathAcross(svg.substr(d, svg.find('"', d) - d));
+    const auto pixels = [&](double at) { return (at - x) / width * 40000; };
+    EXPECT_NEAR(pixels(left), 39000, 20) << "its left edge in page pixels";
+    EXPECT_NEAR(pixels(right), 39990, 20) << "its right edge";
   }
 }
 

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ByteOrder.h"
+#include "EmfRecords.h"
+#include "Metafile.h"
 #include "PageFixture.h"
 #include "PdxPageTree.h"
 #include "Streams.h"
@@ -32,18 +39,73 @@ TDrawn Draw(orv::pdx::TPDFDocument& document, int32_t option) {
   return drawn;
 }
 
+std::span<const uint8_t> Bytes(const std::string& bytes) {
+  return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// The far right and left ends of the first polygon of a placeable Windows
+// metafile, in its logical units.
+std::pair<int, int> FirstPolygonAcross(std::span<const uint8_t> wmf) {
+  constexpr uint16_t kPolyPolygon = 0x0538;
+  constexpr size_t kFirstRecord = 22 + 18;  // after the placeable and the standard header
+  for (size_t at = kFirstRecord; at + 6 <= wmf.size();) {
+    const uint32_t words = orv::GetLE32(wmf, at);
+    if (words < 3 || at + 2 * size_t{words} > wmf.size()) break;
+    if (orv::GetLE16(wmf, at + 4) == kPolyPolygon) {
+      const size_t points = at + 8 + 2 * size_t{orv::GetLE16(wmf, at + 6)};
+      int left = INT_MAX, right = INT_MIN;
+      for (size_t i = 0; i < orv::GetLE16(wmf, at + 8); ++i) {
+        const int x = static_cast<int16_t>(orv::GetLE16(wmf, points + 4 * i));
+        left = std::min(left, x), right = std::max(right, x);
+      }
+      return {left, right};
+    }
+    at += 2 * size_t{words};
+  }
+  return {0, 0};
+}
+
 // A page wider than 16 bits of pixels is written in both forms, the Windows
-// one with coarser logical units.
+// one with coarser logical units: the frame is the page's 555.6 by 0.14
+// inches, and the rectangle drawn at its right end lands there, 39000 to
+// 39990 pixels across and 2 to 8 down.
 TEST(PdxPageOutput, MetafilesBeyondSixteenBitsAreWritten) {
   orv::pdx::TPDFDocument document;
-  ASSERT_EQ(document.OpenFromText(orvtest::PagePdf("/MediaBox [0 0 40000 10]", ""), ""),
+  ASSERT_EQ(document.OpenFromText(orvtest::PagePdf("/MediaBox [0 0 40000 10]", "0 0 1 rg 39000 2 990 6 re f"), ""),
             orv::pdx::TPDFOpenResult::Opened);
-  for (const TPDFOutputKind kind : {TPDFOutputKind::EnhancedMetafile, TPDFOutputKind::Metafile}) {
-    const TDrawn drawn = Draw(document, PageOutputOption(kind));
-    EXPECT_EQ(drawn.result, 1);
-    EXPECT_FALSE(drawn.bytes.empty()) << static_cast<int>(kind);
-    EXPECT_EQ(drawn.errorText, "");
+  const TDrawn emf = Draw(document, PageOutputOption(TPDFOutputKind::EnhancedMetafile));
+  const TDrawn wmf = Draw(document, PageOutputOption(TPDFOutputKind::Metafile));
+  for (const TDrawn* drawn : {&emf, &wmf}) {
+    EXPECT_EQ(drawn->result, 1);
+    EXPECT_EQ(drawn->errorText, "");
   }
+  ASSERT_GE(emf.bytes.size(), 88u);
+  const auto header = Bytes(emf.bytes);
+  EXPECT_EQ(orv::GetLE32(header, 16), 39999u) << "bounds: the last pixel across";
+  EXPECT_EQ(orv::GetLE32(header, 20), 9u);
+  EXPECT_EQ(orv::GetLE32(header, 32), 1411111u) << "frame: 40000 / 72 inches in 1/100 mm";
+  EXPECT_EQ(orv::GetLE32(header, 36), 353u);
+  orv::TMetafile read;
+  read.LoadFromBytes(header);
+  EXPECT_EQ(read.Width(), 40000);
+  EXPECT_EQ(read.Height(), 10);
+  std::vector<int32_t> fill;
+  for (const auto& record : orv::emf::ReadRecords(read.Records(), 0, orv::emf::TEnd::DataEnd))
+    if (record.Type == static_cast<uint32_t>(orv::emf::TRecordType::FillPath))
+      fill = {record.I32(8), record.I32(12), record.I32(16), record.I32(20)};
+  EXPECT_EQ(fill, (std::vector<int32_t>{39000, 2, 39990, 8})) << "the fill's device pixels";
+
+  ASSERT_GE(wmf.bytes.size(), 40u);
+  const auto placeable = Bytes(wmf.bytes);
+  EXPECT_EQ(orv::GetLE32(placeable, 0), 0x9AC6CDD7u);
+  const double right = orv::GetLE16(placeable, 10), bottom = orv::GetLE16(placeable, 12);
+  const double inch = orv::GetLE16(placeable, 14);
+  ASSERT_LE(right, INT16_MAX) << "the picture fits 16-bit fields";
+  EXPECT_DOUBLE_EQ(right / inch * 72, 40000) << "the page's width in inches";
+  EXPECT_DOUBLE_EQ(bottom / inch * 72, 10);
+  const auto [left, end] = FirstPolygonAcross(placeable);
+  EXPECT_DOUBLE_EQ(left / right * 40000, 39000) << "the rectangle in pixels";
+  EXPECT_DOUBLE_EQ(end / right * 40000, 39990);
 }
 
 // Numbers beside the option table, the first past either end included, draw
@@ -77,24 +139,25 @@ TEST(PdxPageOutput, OptionsOutsideTheTableDrawTheBitmap) {
   orv::pdx::TPDFDocument document;
   ASSERT_EQ(document.OpenFromText(orvtest::PagePdf("/MediaBox [0 0 200000 200000]", ""), ""),
             orv::pdx::TPDFOpenResult::Opened);
+  constexpr char kBudget[] = "Page size above the pixel budget";
   struct Row {
     int32_t option;
-    bool raises;
+    const char* raised;  // the exception's message, empty for none
   };
   const Row rows[] = {
-      {PageOutputOption(TPDFOutputKind::Bitmap, orv::pdx::TPdxPictureFormat::Png), true},
-      {PageOutputOption(TPDFOutputKind::EPS), false},
-      {-1, true},
-      {10, true},
+      {PageOutputOption(TPDFOutputKind::Bitmap, orv::pdx::TPdxPictureFormat::Png), kBudget},
+      {PageOutputOption(TPDFOutputKind::EPS), ""},
+      {-1, kBudget},
+      {10, kBudget},
   };
   for (const Row& row : rows) {
-    bool raised = false;
+    std::string raised;
     try {
       Draw(document, row.option);
-    } catch (const std::exception&) {
-      raised = true;
+    } catch (const std::exception& error) {
+      raised = error.what();
     }
-    EXPECT_EQ(raised, row.raises) << row.option;
+    EXPECT_EQ(raised, row.raised) << row.option;
   }
 }
 
