@@ -13,6 +13,7 @@ namespace {
 
 using namespace orv;
 using orvtest::PageScript;
+using ::testing::AnyOf;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 
@@ -71,19 +72,43 @@ TEST(ColumnGutters, ProseNextToATableIsNeverCut) {
 }
 
 TEST(ColumnGutters, LinesSideBySideWithoutSharedGuttersStayWhole) {
-  // Two columns of running text: each line already stands apart, and no
-  // clear stretch runs through all the rows inside a column.
-  PageScript script;
-  const char* left[] = {"Tides turn twice", "a day along the", "whole of the bar"};
-  const char* right[] = {"and the pilots", "watch them from", "the harbour wall"};
-  for (int i = 0; i < 3; ++i) script.Text(72, 100 + 12 * i, left[i]);
-  for (int i = 0; i < 3; ++i) script.Text(300, 100 + 12 * i, right[i]);
-  script.Finish();
-  std::vector<std::string> texts = Texts(script.writer);
-  for (const char* line : {"Tides turn twice", "a day along the", "the harbour wall"})
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                            [&](const std::string& t) { return t.find(line) != std::string::npos; }))
-        << line << script.writer.Log();
+  // Two columns of lines: each line already stands apart, and no clear
+  // stretch runs through all the rows inside a column. Lines of a few words
+  // are table-like and make one row, a column a cell; running text stays
+  // in text columns.
+  struct Case {
+    const char* why;
+    std::vector<std::string> left, right;
+    size_t tables, rows, newColumns;
+  } cases[] = {
+      {"short lines",
+       {"Tides turn twice", "a day along the", "whole of the bar"},
+       {"and the pilots", "watch them from", "the harbour wall"},
+       1,
+       1,
+       0},
+      {"running text",
+       {"Tides turn twice a day", "along the whole of the", "bar, and the pilots on"},
+       {"watch from the harbour", "wall as the ebb runs out", "past the point at dusk"},
+       0,
+       0,
+       1},
+  };
+  for (const Case& c : cases) {
+    PageScript script;
+    for (size_t i = 0; i < c.left.size(); ++i) script.Text(72, 100 + 12.0 * i, c.left[i].c_str());
+    for (size_t i = 0; i < c.right.size(); ++i) script.Text(300, 100 + 12.0 * i, c.right[i].c_str());
+    script.Finish();
+    EXPECT_EQ(script.writer.CallsStartingWith("BeginTable").size(), c.tables) << c.why << script.writer.Log();
+    EXPECT_EQ(script.writer.CallsStartingWith("AddRow").size(), c.rows) << c.why << script.writer.Log();
+    EXPECT_EQ(script.writer.CallsStartingWith("NewColumn").size(), c.newColumns) << c.why << script.writer.Log();
+    // Each line whole, starting its paragraph or continuing the one above.
+    for (const auto* column : {&c.left, &c.right})
+      for (const std::string& line : *column)
+        EXPECT_THAT(Texts(script.writer),
+                    Contains(AnyOf("WriteText \"" + line + "\"", "WriteText \" " + line + "\"")))
+            << c.why << script.writer.Log();
+  }
 }
 
 TEST(ColumnGutters, WordsThatOnlyOneRowHasBetweenGuttersStayInItsCell) {
