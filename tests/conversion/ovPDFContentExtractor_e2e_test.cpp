@@ -57,6 +57,16 @@ std::string ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The program of the fonts embedded below (Debian's fonts-liberation).
+// Without it a FontFile2 stream would be empty and the embedded font's case
+// would pass as a font that is not embedded: the test fails instead.
+std::string LiberationSansProgram() {
+  const fs::path path = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+  std::string program = ReadFile(path);
+  if (program.empty()) ADD_FAILURE() << path << " missing or empty: the embedded TrueType font needs it";
+  return program;
+}
+
 // Liberation Sans with codes 1..8 naming H e l o space W r d, so that
 // <0102030304050604070308> shows "Hello World".
 constexpr const char* kHelloDifferences =
@@ -105,7 +115,7 @@ std::string FontPage(const std::string& content) {
                             " /F3 << /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+LiberationSans " +
                             std::string(kHelloDifferences) + " /FontDescriptor 8 0 R >>" + " /F4 << " +
                             kOneByteCidFont + " >> /F5 << " + Type3Font() + " >> >> >>";
-  const std::string program = ReadFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+  const std::string program = LiberationSansProgram();
   const std::string objects =
       OneByteCidObjects() + StreamObject(7, "", "50 0 0 0 40 60 d1 0 0 40 60 re f") +
       "8 0 obj << /Type /FontDescriptor /FontName /ABCDEF+LiberationSans /Flags 32 /FontBBox [-203 -303 1050 910]"
@@ -233,7 +243,7 @@ TEST(ContentExtractorFonts, TrueTypeCodesWithDifferencesGoThroughTheirGlyphNames
                             std::string(kHelloDifferences) + " /FontDescriptor 5 0 R >>" +
                             " /F2 << /Type /Font /Subtype /TrueType /BaseFont /LiberationSans " + kHelloDifferences +
                             " >> >> >>";
-  const std::string program = ReadFile("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");
+  const std::string program = LiberationSansProgram();
   ASSERT_FALSE(program.empty());
   const std::string objects =
       "5 0 obj << /Type /FontDescriptor /FontName /ABCDEF+LiberationSans /Flags 32 /FontBBox [-203 -303 1050 910]"
