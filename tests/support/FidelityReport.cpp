@@ -57,12 +57,24 @@ std::map<std::string, FidelityRow> MeasureFidelity(const std::vector<std::pair<f
   return rows;
 }
 
-void ExpectFaithful(const std::string& name, const FidelityRow& row) {
+void ExpectFaithful(const std::string& name, const FidelityRow& row, const std::set<FidelityMeasure>& excused) {
   const std::string counts = " (" + std::to_string(row.pdfWords) + " words in the PDF, " +
                              std::to_string(row.documentWords) + " in the document)";
-  EXPECT_GE(row.recall, kMinRecall) << name << counts;
-  EXPECT_GE(row.order, kMinOrder) << name << counts;
-  EXPECT_GE(row.flow, kMinFlow) << name << counts;
+  const struct {
+    FidelityMeasure measure;
+    const char* label;
+    double value, threshold;
+  } measures[] = {{FidelityMeasure::Recall, "recall", row.recall, kMinRecall},
+                  {FidelityMeasure::Order, "order", row.order, kMinOrder},
+                  {FidelityMeasure::Flow, "flow", row.flow, kMinFlow}};
+  for (const auto& m : measures) {
+    if (excused.count(m.measure) != 0) {
+      EXPECT_LT(m.value, m.threshold) << name << ": its " << m.label
+                                      << " is excused yet reaches the threshold; remove the excuse" << counts;
+    } else {
+      EXPECT_GE(m.value, m.threshold) << name << ": " << m.label << counts;
+    }
+  }
 }
 
 }  // namespace orvtest

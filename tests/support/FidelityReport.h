@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,7 +34,13 @@ bool CanMeasureFidelity();
 std::map<std::string, FidelityRow> MeasureFidelity(
     const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& pairs);
 
-// EXPECTs each threshold, naming the file.
-void ExpectFaithful(const std::string& name, const FidelityRow& row);
+// The measures of a row a document may be excused from.
+enum class FidelityMeasure { Recall, Order, Flow };
+
+// EXPECTs each threshold, naming the file. An excused measure is expected
+// below its threshold instead: once it reaches it, the excuse has outlived
+// its cause and the check fails until it is removed.
+void ExpectFaithful(const std::string& name, const FidelityRow& row,
+                    const std::set<FidelityMeasure>& excused = {});
 
 }  // namespace orvtest

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,16 +21,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Documents whose measured fidelity is short of a threshold, and why; their
-// numbers are printed, not checked. Remove an entry once it passes.
-const std::map<std::string, std::string> kBelowThresholds = {
+using orvtest::FidelityMeasure;
+
+// What a document is excused from, and why; its other measures are checked,
+// and an excused one that reaches its threshold fails: remove it then.
+struct TExcuse {
+  std::set<FidelityMeasure> measures;
+  const char* why;
+};
+
+const std::map<std::string, TExcuse> kExcused = {
     // The engine writes the numbered list as a Word list; the measure reads
     // the text of the document LibreOffice makes, where list numbers are not text.
-    {"lists.pdf", "list numbers become automatic numbering the measure does not count"},
+    {"lists.pdf", {{FidelityMeasure::Recall}, "list numbers become automatic numbering the measure does not count"}},
     // pdftotext itself reads the header's last three cells after the total
     // row; the table comes back whole (its shape is checked below).
-    {"chandlery.pdf", "pdftotext's own order of the header row"},
-    {"chandlery-cairo.pdf", "pdftotext's own order of the header row"},
+    {"chandlery.pdf", {{FidelityMeasure::Order}, "pdftotext's own order of the header row"}},
+    {"chandlery-cairo.pdf", {{FidelityMeasure::Order}, "pdftotext's own order of the header row"}},
 };
 
 TEST(LibreOfficeDocuments, EveryDocumentKeepsItsWordsInOrderAsBodyText) {
@@ -47,13 +55,14 @@ TEST(LibreOfficeDocuments, EveryDocumentKeepsItsWordsInOrderAsBodyText) {
   const auto rows = orvtest::MeasureFidelity(pairs);
   EXPECT_EQ(rows.size(), pdfs.size());
   for (const auto& [name, row] : rows) {
-    auto known = kBelowThresholds.find(name);
-    if (known == kBelowThresholds.end()) {
+    const auto excuse = kExcused.find(name);
+    if (excuse == kExcused.end()) {
       orvtest::ExpectFaithful(name, row);
-    } else {
-      std::cout << name << ": recall " << row.recall << " order " << row.order << " flow " << row.flow
-                << " (not checked: " << known->second << ")\n";
+      continue;
     }
+    std::cout << name << ": recall " << row.recall << " order " << row.order << " flow " << row.flow
+              << " (excused: " << excuse->second.why << ")\n";
+    orvtest::ExpectFaithful(name, row, excuse->second.measures);
   }
   // LibreOffice reads each table back with the source's shape, also from
   // cairo's rewrite.
