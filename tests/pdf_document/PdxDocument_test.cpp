@@ -54,8 +54,9 @@ class TPdfText {
   // Objects written into one uncompressed object stream, as `number`.
   void ObjectStream(int number, const std::vector<std::pair<int, std::string>>& objects) {
     std::string head, body;
-    for (const auto& [n, object] : objects) {
-      inStream_[n] = {number, static_cast<int>(inStream_.size())};
+    for (size_t index = 0; index < objects.size(); ++index) {
+      const auto& [n, object] = objects[index];
+      inStream_[n] = {number, static_cast<int>(index)};
       head += std::to_string(n) + " " + std::to_string(body.size()) + " ";
       body += object + "\n";
     }
