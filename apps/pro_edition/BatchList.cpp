@@ -4,6 +4,7 @@
 #include <cmath>
 #include <system_error>
 
+#include "StringList.h"
 #include "TextHelpers.h"
 
 namespace orv {
@@ -73,6 +74,12 @@ std::vector<std::string> PdfFilesOfFolder(const std::filesystem::path& folder) {
     if (path.filename().string().starts_with('.') || !it->is_regular_file(ignored)) continue;
     if (HasPdfExtension(path.filename().string())) files.push_back(path.string());
   }
+  // The directory's own order is whatever the file system keeps; users expect
+  // names in order, letter case aside (names differing only in case: exact order).
+  std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+    const int folded = CompareText(a, b);
+    return folded != 0 ? folded < 0 : CompareStr(a, b) < 0;
+  });
   return files;
 }
 

@@ -41,7 +41,8 @@ std::vector<std::string> ListFileLines(std::string_view text);
 // The name a chosen save name gets: ".lst" appended unless it ends so already, trimmed.
 std::string ListFileName(const std::string& chosen);
 
-// The PDF files of a folder (not its subfolders), skipping hidden ones.
+// The PDF files of a folder (not its subfolders), skipping hidden ones, sorted
+// by name without regard to letter case.
 std::vector<std::string> PdfFilesOfFolder(const std::filesystem::path& folder);
 
 }  // namespace orv
