@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "StringList.h"
 #include "TextHelpers.h"
 
@@ -63,6 +65,21 @@ std::string ListFileName(const std::string& chosen) {
   if (name.size() < kLst.size() || !SameTextIgnoringCase(std::string_view(name).substr(name.size() - kLst.size()), kLst))
     name += kLst;
   return std::string(TrimBlanks(name));
+}
+
+std::string UnreadableFileReason(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "no such file";
+  if (error) return "its folder cannot be opened";
+  if (std::filesystem::is_directory(status)) return "a folder, not a file";
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  if (access(path.c_str(), R_OK) != 0) return "no permission to read it";
+  return {};
+}
+
+std::string DamagedFileText(const std::string& path) {
+  return path + "\r\n\r\n" + "Couldn't read PDF header info!" + "\r\n" + "Probably this file is damaged!";
 }
 
 std::vector<std::string> PdfFilesOfFolder(const std::filesystem::path& folder) {

@@ -137,10 +137,8 @@ TEST_F(MainWindowE2E, CancelledPasswordPromptEmptiesTheInput) {
 // shows that line, and calls a file damaged only when the tool gave no reason.
 TEST_F(MainWindowE2E, UnreadableInputShowsTheToolsOwnReason) {
   const fs::path aes = scratch / "aes.pdf";
-  ASSERT_EQ(orvtest::Run({"qpdf", "--encrypt", "", "owner", "256", "--", (SourceDir() / "samples" / "sample.pdf").string(),
-                          aes.string()})
-                .exitCode,
-            0);
+  const fs::path sample = SourceDir() / "samples" / "sample.pdf";
+  ASSERT_EQ(orvtest::Run({"qpdf", "--encrypt", "", "owner", "256", "--", sample.string(), aes.string()}).exitCode, 0);
   struct Case {
     fs::path pdf;
     const char* shown;
