@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes docs/free-edition.png: starts the real OrvandelFree on a virtual X
-# server, converts samples/sample.pdf through the window's own file dialogs
+# server, converts a copy of samples/sample.pdf (in /tmp/free-edition, so the
+# fields show no path of this machine) through the window's own file dialogs
 # with keys typed from outside, and captures the window once it is done.
 # Usage: scripts/free-edition-screenshot.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
@@ -18,14 +19,21 @@ picture=$root/docs/free-edition.png
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvandel-screenshot.XXXXXX")
 pid=
+shown=
 finish() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid" || true; fi
   rm -rf "$work"
+  if [ -n "$shown" ]; then rm -rf "$shown"; fi
 }
 trap finish EXIT
 
 # shellcheck source=xvfb-window.sh
 source "$root/scripts/xvfb-window.sh"
+
+# The file fields show whole paths: the input and the output in a folder
+# named for the picture.
+shown=$(make_picture_folder free-edition)
+cp "$root/samples/sample.pdf" "$shown/"
 
 # A registry of its own and a private runtime folder (lock and pdfi.bin), so
 # neither /etc nor a copy the user has open is touched.
@@ -39,7 +47,7 @@ printf '%s\n' "\$1" >>"$work/opened"
 EOF
 chmod 755 "$work/bin/xdg-open"
 
-output=$work/sample.doc
+output=$shown/sample.doc
 ORVANDEL_REGISTRY=$work/registry.reg XDG_RUNTIME_DIR=$work/runtime PATH=$work/bin:$PATH \
   QT_QPA_PLATFORM=xcb "$program" &
 pid=$!
@@ -49,7 +57,7 @@ window=$(find_window '^Free Orvandel$')
 xdotool mousemove 0 0
 
 # The file-name edits are read-only and open these same dialogs on a click.
-choose_in_dialog ctrl+i '^Open' "$root/samples/sample.pdf"
+choose_in_dialog ctrl+i '^Open' "$shown/sample.pdf"
 choose_in_dialog ctrl+o '^Save' "$output"
 xdotool windowfocus --sync "$window" key ctrl+s
 wait_for "[ -s '$output' ] && grep -qxF '$output' '$work/opened' 2>/dev/null"

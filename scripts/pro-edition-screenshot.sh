@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes docs/pro-edition.png: starts the real OrvandelPro on a virtual X
-# server, checks that a second copy is refused, adds the sample and a corpus
-# file through the window's own file dialog with keys typed from outside,
+# server, checks that a second copy is refused, adds copies of the sample and
+# a corpus file (in /tmp/pro-edition, so the rows show no path of this
+# machine) through the window's own file dialog with keys typed from outside,
 # selects the first row, waits until the preview shows its page, and captures
 # the window.
 # Usage: scripts/pro-edition-screenshot.sh [BUILD_DIR]   (default: build)
@@ -20,14 +21,20 @@ picture=$root/docs/pro-edition.png
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/orvandel-pro-screenshot.XXXXXX")
 pid=
+shown=
 finish() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill "$pid"; wait "$pid" || true; fi
   rm -rf "$work"
+  if [ -n "$shown" ]; then rm -rf "$shown"; fi
 }
 trap finish EXIT
 
 # shellcheck source=xvfb-window.sh
 source "$root/scripts/xvfb-window.sh"
+
+# The list shows whole paths: copies in a folder named for the picture.
+shown=$(make_picture_folder pro-edition)
+cp "$root/samples/sample.pdf" "$root/tests/corpus/pdflatex-4-pages.pdf" "$shown/"
 
 # A registry of its own and a private runtime folder for the lock, so
 # neither /etc nor a copy the user has open is touched.
@@ -55,10 +62,10 @@ grep -qF "An instance of Quenzor Orvandel Pro is already running!" "$work/second
   fail "the second copy did not warn"
 echo "second copy refused with status $status"
 
-choose_in_dialog ctrl+a '^Open' "$root/samples/sample.pdf"
+choose_in_dialog ctrl+a '^Open' "$shown/sample.pdf"
 wait_for "xdotool search --onlyvisible --name '^Quenzor Orvandel Pro$' >/dev/null"
 sleep 1
-choose_in_dialog ctrl+a '^Open' "$root/tests/corpus/pdflatex-4-pages.pdf"
+choose_in_dialog ctrl+a '^Open' "$shown/pdflatex-4-pages.pdf"
 sleep 1
 # A click on the first row selects it, and the preview renders its first page.
 xdotool mousemove --window "$window" 150 131 click 1

@@ -31,3 +31,11 @@ choose_in_dialog() {
   xdotool key Return
   wait_for "! xdotool search --onlyvisible --name '$title' >/dev/null"
 }
+
+# Makes /tmp/NAME for the files a picture shows, so that the paths in it say
+# nothing about this machine or checkout; prints it. Refused when it exists.
+make_picture_folder() {
+  local folder=/tmp/$1
+  mkdir -m 700 "$folder" 2>/dev/null || fail "$folder exists: is another picture being taken? Remove it otherwise"
+  echo "$folder"
+}

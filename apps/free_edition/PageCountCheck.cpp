@@ -36,8 +36,11 @@ TPageCountResult TPageCountCheck::Run(const std::string& pdfPath) {
     TPdfInfoReply reply = ReadPdfInfoReply(AskTool(pdfPath, result.password));
     if (!reply.passwordRequired) {
       result.pageCount = reply.pageCount;
+      // The tool's own reason (an encryption it cannot read, a missing file)
+      // says more than calling every such file damaged.
       if (!result.pageCount)
-        dialogs_.ShowMessage(owner_, TBoxKind::Warning, kDamagedWarning, TBoxButtons::Ok);
+        dialogs_.ShowMessage(owner_, TBoxKind::Warning, reply.errorLine.empty() ? kDamagedWarning : reply.errorLine,
+                             TBoxButtons::Ok);
       break;
     }
     if (!AskForPassword(result.password)) break;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <system_error>
 
+#include <unistd.h>
+
+#include "StringList.h"
 #include "TextHelpers.h"
 
 namespace orv {
@@ -64,6 +67,21 @@ std::string ListFileName(const std::string& chosen) {
   return std::string(TrimBlanks(name));
 }
 
+std::string UnreadableFileReason(const std::filesystem::path& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (status.type() == std::filesystem::file_type::not_found) return "no such file";
+  if (error) return "its folder cannot be opened";
+  if (std::filesystem::is_directory(status)) return "a folder, not a file";
+  if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+  if (access(path.c_str(), R_OK) != 0) return "no permission to read it";
+  return {};
+}
+
+std::string DamagedFileText(const std::string& path) {
+  return path + "\r\n\r\n" + "Couldn't read PDF header info!" + "\r\n" + "Probably this file is damaged!";
+}
+
 std::vector<std::string> PdfFilesOfFolder(const std::filesystem::path& folder) {
   std::vector<std::string> files;
   std::error_code error;
@@ -73,6 +91,12 @@ std::vector<std::string> PdfFilesOfFolder(const std::filesystem::path& folder) {
     if (path.filename().string().starts_with('.') || !it->is_regular_file(ignored)) continue;
     if (HasPdfExtension(path.filename().string())) files.push_back(path.string());
   }
+  // The directory's own order is whatever the file system keeps; users expect
+  // names in order, letter case aside (names differing only in case: exact order).
+  std::sort(files.begin(), files.end(), [](const std::string& a, const std::string& b) {
+    const int folded = CompareText(a, b);
+    return folded != 0 ? folded < 0 : CompareStr(a, b) < 0;
+  });
   return files;
 }
 

@@ -41,7 +41,15 @@ std::vector<std::string> ListFileLines(std::string_view text);
 // The name a chosen save name gets: ".lst" appended unless it ends so already, trimmed.
 std::string ListFileName(const std::string& chosen);
 
-// The PDF files of a folder (not its subfolders), skipping hidden ones.
+// Why a path cannot be read as a file ("no such file", "a folder, not a
+// file", ...); empty for a regular file the user may read.
+std::string UnreadableFileReason(const std::filesystem::path& path);
+
+// path + the box text of a file whose PDF header could not be read.
+std::string DamagedFileText(const std::string& path);
+
+// The PDF files of a folder (not its subfolders), skipping hidden ones, sorted
+// by name without regard to letter case.
 std::vector<std::string> PdfFilesOfFolder(const std::filesystem::path& folder);
 
 }  // namespace orv

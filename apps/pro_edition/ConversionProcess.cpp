@@ -98,9 +98,8 @@ class TBatch {
   }
 
   TEngineJob JobFor(const TConversionRow& row) const {
-    const fs::path pdf = Absolute(row.path);
-    return {pdf.string(),
-            DocumentPath(pdf, std::string(TrimBlanks(options_.outputFolder))),
+    return {Absolute(row.path).string(),
+            RowDocumentPath(row, options_),
             std::string(TrimBlanks(row.password)),
             std::string(TrimBlanks(row.pageRange)),
             options_.formattedWithTabs,
@@ -135,6 +134,10 @@ class TBatch {
 };
 
 }  // namespace
+
+std::string RowDocumentPath(const TConversionRow& row, const TConversionOptions& options) {
+  return DocumentPath(Absolute(row.path), std::string(TrimBlanks(options.outputFolder)));
+}
 
 TConversionProcess::TConversionProcess(QObject* uiContext, TConversionHost& host, std::vector<TConversionRow> rows,
                                        TConversionOptions options)

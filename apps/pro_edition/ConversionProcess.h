@@ -29,6 +29,10 @@ struct TConversionOptions {
   std::string programFolder;  // where the engine program lives; its working folder
 };
 
+// The document a row is converted into: the PDF's name with ".doc", in the
+// output folder or else beside the PDF.
+std::string RowDocumentPath(const TConversionRow& row, const TConversionOptions& options);
+
 // What the run asks of the window. Every call arrives on the window's
 // thread, posted in order.
 class TConversionHost {

@@ -31,6 +31,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
@@ -672,10 +673,26 @@ void TMainForm::Openfilelist1Click() {
   std::optional<std::string> file = dialogs_.ChooseOpenFile(this, kListFilter, ".lst", "Open PDF file list");
   if (!file) return;
   try {
-    StartReading(ListFileLines(ReadWholeFile(*file)));
+    StartReading(ReadableListEntries(ListFileLines(ReadWholeFile(*file))));
   } catch (const std::exception& error) {
     dialogs_.ShowMessage(this, TBoxKind::Error, error.what(), TBoxButtons::Ok);
   }
+}
+
+// A list file may name files that have gone or were replaced since it was
+// written: they are left out, named once with the reason, and the rest is read.
+std::vector<std::string> TMainForm::ReadableListEntries(std::vector<std::string> lines) {
+  std::string skipped;
+  std::erase_if(lines, [&](const std::string& line) {
+    if (!HasPdfExtension(line)) return false;  // the reading job passes over these silently
+    const std::string reason = UnreadableFileReason(line);
+    if (!reason.empty()) skipped += "\r\n" + line + " (" + reason + ")";
+    return !reason.empty();
+  });
+  if (!skipped.empty())
+    dialogs_.ShowMessage(this, TBoxKind::Warning,
+                         "These files of the list could not be read and were skipped:\r\n" + skipped, TBoxButtons::Ok);
+  return lines;
 }
 
 void TMainForm::Savefilelist1Click() {
@@ -878,6 +895,7 @@ void TMainForm::SelectPDFFromList() {
   previewFile_ = path;
   currentPage_ = 1;
   previewPassword_ = RowPassword(selected);
+  previewOpen_ = false;
   StartRendering(previewFile_, previewPassword_);
   pagerAllowed_ = false;
   SetPager(1);
@@ -894,8 +912,12 @@ void TMainForm::StartRendering(const std::string& file, const std::string& passw
 }
 
 void TMainForm::SetPageCount(int pages) {
-  const QSignalBlocker quiet(sDecimalSpinEditPDFPager_);
-  sDecimalSpinEditPDFPager_->setMaximum(std::max(1, pages));
+  previewOpen_ = true;
+  {
+    const QSignalBlocker quiet(sDecimalSpinEditPDFPager_);
+    sDecimalSpinEditPDFPager_->setMaximum(std::max(1, pages));
+  }
+  UpdatePagerState();
 }
 
 void TMainForm::ShowRenderingError(const std::string& text) {
@@ -903,8 +925,12 @@ void TMainForm::ShowRenderingError(const std::string& text) {
 }
 
 void TMainForm::DrawPreview(const std::string& errorText) {
-  QImage page;
-  if (errorText.empty()) page = DrawCurrentPage();
+  if (!errorText.empty()) {
+    // The file did not open: the pager waits for one that does.
+    ShowRenderingFailure();
+    return UpdatePagerState();
+  }
+  QImage page = DrawCurrentPage();
   if (page.isNull()) return ShowRenderingFailure();
   tImage32Preview_->SetPicture(std::move(page));
   tImage32Preview_->show();
@@ -913,16 +939,15 @@ void TMainForm::DrawPreview(const std::string& errorText) {
   PreviewResize();
 }
 
-// The page as a picture; a null one when the engine failed, reported an
-// error in its text, or wrote bytes that are no picture.
+// The page as a picture; a null one when the engine failed or wrote bytes
+// that are no picture. An error the renderer caught on the page leaves it
+// drawn as far as it got, which is shown.
 QImage TMainForm::DrawCurrentPage() {
   // Nothing may escape into the event loop.
   try {
     TMemoryStream picture;
     const auto dpi = static_cast<int32_t>(std::lround(tImage32Preview_->logicalDpiX()));
-    if (previewEngine_->DrawPageToStream(dpi, currentPage_, 0, picture) == 0 ||
-        !previewEngine_->RenderErrorText.empty())
-      return {};
+    if (previewEngine_->DrawPageToStream(dpi, currentPage_, 0, picture) == 0) return {};
     return QImage::fromData(picture.Memory(), static_cast<int>(picture.GetSize()), "BMP");
   } catch (const std::exception&) {
     return {};
@@ -959,7 +984,8 @@ void TMainForm::SetPager(int page) { sDecimalSpinEditPDFPager_->setValue(page); 
 void TMainForm::sDecimalSpinEditPDFPagerChange(int value) {
   if (!Idle() || RowCount() == 0 || value <= 0 || value > PageCount()) return;
   currentPage_ = value;
-  if (pagerAllowed_) StartRendering({}, {});
+  // Without the file open the engine holds another document, whose page would pass for this one's.
+  if (pagerAllowed_ && previewOpen_) StartRendering({}, {});
   PreviewResize();
 }
 
@@ -1000,7 +1026,7 @@ void TMainForm::sBitBtnPreviewNextClick() {
 }
 
 void TMainForm::UpdatePagerState() {
-  const bool withFile = pagerAllowed_ && !previewFile_.empty();
+  const bool withFile = pagerAllowed_ && !previewFile_.empty() && previewOpen_;
   sBitBtnPreviewPrev_->setEnabled(pagerAllowed_ && !Reading());
   sBitBtnPreviewNext_->setEnabled(pagerAllowed_ && !Reading());
   for (QWidget* pager : std::initializer_list<QWidget*>{ImagePDFFirstPage_, ImagePDFPrevPage_, ImagePDFNextPage_,
@@ -1025,6 +1051,7 @@ void TMainForm::EmptyPreview() {
   tImage32Preview_->hide();
   tImage32Preview_->ClearPicture();
   previewFile_.clear();
+  previewOpen_ = false;
   sLabelZoom_->clear();
   pagerAllowed_ = false;
   SetPager(1);
@@ -1173,8 +1200,25 @@ void TMainForm::sBitBtnStartClick() {
   }
   if (Reading()) return reading_->Stop();
   if (!ConversionChecksPass()) return;
+  std::vector<TConversionRow> rows = CheckedRows();
+  TConversionOptions options = ConversionOptions();
+  if (!ReplaceExistingDocuments(rows, options)) return;
   UpdatePreviewHint();
-  StartConversion();
+  StartConversion(std::move(rows), std::move(options));
+}
+
+// Nothing a user wrote is replaced unasked: one question for the whole batch.
+bool TMainForm::ReplaceExistingDocuments(const std::vector<TConversionRow>& rows, const TConversionOptions& options) {
+  std::set<std::string> existing;
+  for (const TConversionRow& row : rows) {
+    const std::string document = RowDocumentPath(row, options);
+    std::error_code ignored;
+    if (std::filesystem::exists(document, ignored)) existing.insert(document);
+  }
+  if (existing.empty()) return true;
+  const std::string question =
+      std::to_string(existing.size()) + " documents already exist in the output folder. Replace them?";
+  return dialogs_.ShowMessage(this, TBoxKind::Confirmation, question, TBoxButtons::YesNo) == TBoxAnswer::Yes;
 }
 
 bool TMainForm::ConversionChecksPass() {
@@ -1188,11 +1232,15 @@ bool TMainForm::ConversionChecksPass() {
   return false;
 }
 
-void TMainForm::StartConversion() {
-  // The run never reads a widget: rows and options are copied here.
+// The run never reads a widget: rows and options are copied before it starts.
+std::vector<TConversionRow> TMainForm::CheckedRows() const {
   std::vector<TConversionRow> rows;
   for (int row = 0; row < RowCount(); ++row)
     if (Checked(row)) rows.push_back({row, RowPath(row), RowPassword(row), RowRange(row)});
+  return rows;
+}
+
+TConversionOptions TMainForm::ConversionOptions() const {
   TConversionOptions options;
   options.outputFolder = ToNativePath(sFilenameEditOutput_->text());
   options.formattedWithTabs = sRadioButtonWithTabs_->isChecked();
@@ -1200,6 +1248,10 @@ void TMainForm::StartConversion() {
   options.stopOnError = sCheckBoxStopOnError_->isChecked();
   options.openOutputFolder = sCheckBoxOpen_->isChecked();
   options.programFolder = settings_.programFolder.string();
+  return options;
+}
+
+void TMainForm::StartConversion(std::vector<TConversionRow> rows, TConversionOptions options) {
   conversion_ = std::make_unique<TConversionProcess>(this, static_cast<TConversionHost&>(*this), std::move(rows),
                                                      std::move(options));
   conversion_->Start();

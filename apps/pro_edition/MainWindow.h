@@ -162,6 +162,7 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   void UpdateListState();
   void UpdateGridLines();
   void StartReading(std::vector<std::string> files);
+  std::vector<std::string> ReadableListEntries(std::vector<std::string> lines);
   void WarnNoPdfFiles();
   std::vector<std::string> GatherDropped(const std::vector<std::string>& paths) const;
 
@@ -183,7 +184,10 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
 
   // Conversion.
   bool ConversionChecksPass();
-  void StartConversion();
+  std::vector<TConversionRow> CheckedRows() const;
+  TConversionOptions ConversionOptions() const;
+  bool ReplaceExistingDocuments(const std::vector<TConversionRow>& rows, const TConversionOptions& options);
+  void StartConversion(std::vector<TConversionRow> rows, TConversionOptions options);
   void SetControlsEnabled(bool enabled);
   void ShowStatusLabels(const char* processing);
   void HideStatusLabels();
@@ -224,6 +228,8 @@ class TMainForm : public QMainWindow, private TReadingHost, private TRenderingHo
   std::string previewFile_;
   std::string previewPassword_;
   int currentPage_ = 1;
+  // Whether the preview file opened in the preview engine: only then are its pages drawn.
+  bool previewOpen_ = false;
   bool pagerAllowed_ = true;
   bool arrowToggle_ = true;
   std::unique_ptr<pdx::TPdxFacade> previewEngine_;

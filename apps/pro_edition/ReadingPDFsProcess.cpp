@@ -14,10 +14,6 @@ namespace {
 
 constexpr char kWrongPassword[] = "Wrong password, please try it again!";
 
-std::string DamagedWarning(const std::string& path) {
-  return path + "\r\n\r\n" + "Couldn't read PDF header info!" + "\r\n" + "Probably this file is damaged!";
-}
-
 bool Blank(const std::string& text) { return TrimBlanks(text).empty(); }
 
 }  // namespace
@@ -79,7 +75,7 @@ std::optional<std::string> TReadingPDFsProcess::OpenDocument(const std::string& 
     // A failed open without a reason would otherwise list the blank
     // document's page as the file's: it is unreadable too.
     if (lastError == pdx::kPdxErrorUnreadable || lastError == pdx::kPdxErrorNone)
-      ShowBox(TBoxKind::Warning, DamagedWarning(path));
+      ShowBox(TBoxKind::Warning, DamagedFileText(path));
     return std::nullopt;
   }
   return std::nullopt;

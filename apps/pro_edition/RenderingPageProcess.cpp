@@ -1,10 +1,22 @@
 #include "RenderingPageProcess.h"
 
-#include <exception>
-
+#include "BatchList.h"
 #include "PdxFacade.h"
 
 namespace orv {
+
+namespace {
+
+// Why the file did not open: gone or no file since it was listed, a password
+// that no longer opens it, or contents the engine cannot read.
+std::string OpenFailureText(const std::string& path, int32_t lastError) {
+  const std::string reason = UnreadableFileReason(path);
+  if (!reason.empty()) return path + "\r\n\r\n" + "The file cannot be opened: " + reason + ".";
+  if (lastError == pdx::kPdxErrorPassword) return path + "\r\n\r\n" + "Wrong password, please try it again!";
+  return DamagedFileText(path);
+}
+
+}  // namespace
 
 TRenderingPageProcess::TRenderingPageProcess(QObject* uiContext, TRenderingHost& host, pdx::TPdxLibrary& engine,
                                              std::string fileName, std::string password)
@@ -27,16 +39,12 @@ void TRenderingPageProcess::Execute() {
 }
 
 std::string TRenderingPageProcess::OpenFile() {
-  try {
-    // A file the engine cannot open keeps the previous (or blank) document,
-    // whose pages are then shown.
-    engine_.OpenDocumentFile(fileName_, password_);
-    const int pages = engine_.CountPages();
-    worker_.Synchronize([&] { host_.SetPageCount(pages); });
-    return {};
-  } catch (const std::exception& error) {
-    return error.what();
-  }
+  // A failed open leaves the engine's previous (or blank) document selected,
+  // whose page would pass for this file's: it is an error of its own.
+  if (engine_.OpenDocumentFile(fileName_, password_) != 1) return OpenFailureText(fileName_, engine_.LastError());
+  const int pages = engine_.CountPages();
+  worker_.Synchronize([&] { host_.SetPageCount(pages); });
+  return {};
 }
 
 }  // namespace orv

@@ -12,6 +12,7 @@ namespace {
 constexpr char kPdfInfoProgram[] = "./pdfi.bin";
 constexpr char kPasswordError[] = "Command Line Error: Incorrect password";
 constexpr std::string_view kPagesLabel = "Pages:";
+constexpr std::string_view kErrorLabel = "Error:";
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -64,6 +65,8 @@ TPdfInfoReply ReadPdfInfoReply(std::string_view reply) {
   }
   for (const auto& line : lines) {
     if (auto count = ReadPageCount(line)) result.pageCount = count;
+    const std::string_view trimmed = TrimBlanks(line);
+    if (result.errorLine.empty() && trimmed.starts_with(kErrorLabel)) result.errorLine = trimmed;
   }
   return result;
 }

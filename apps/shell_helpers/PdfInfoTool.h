@@ -31,6 +31,7 @@ std::vector<std::string> CutReplyLines(std::string_view reply);
 struct TPdfInfoReply {
   bool passwordRequired = false;  // the first line is the password error
   std::optional<int> pageCount;   // from the last usable "Pages:" line
+  std::string errorLine;          // the first line that begins with "Error:", trimmed; empty for none
 };
 
 // Reads the tool's whole report. A "Pages:" line whose value is not a

@@ -133,6 +133,32 @@ TEST_F(MainWindowE2E, CancelledPasswordPromptEmptiesTheInput) {
   EXPECT_EQ(Find<QLineEdit>(*window, "sFilenameEditInput")->toolTip(), "Click here to select input PDF file");
 }
 
+// The information tool says why it could not count the pages; the window
+// shows that line, and calls a file damaged only when the tool gave no reason.
+TEST_F(MainWindowE2E, UnreadableInputShowsTheToolsOwnReason) {
+  const fs::path aes = scratch / "aes.pdf";
+  const fs::path sample = SourceDir() / "samples" / "sample.pdf";
+  ASSERT_EQ(orvtest::Run({"qpdf", "--encrypt", "", "owner", "256", "--", sample.string(), aes.string()}).exitCode, 0);
+  struct Case {
+    fs::path pdf;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {aes, "Error: Unsupported encryption method: only the RC4 standard security handler is supported"},
+      {scratch / "gone.pdf", "Couldn't read PDF header info!\r\nProbably this file is damaged!"},
+  };
+  auto window = MakeWindow();
+  for (const Case& c : cases) {
+    dialogs.boxes.clear();
+    ChooseInput(*window, dialogs, c.pdf);
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << c.pdf;
+    EXPECT_EQ(dialogs.boxes[0].text, c.shown) << c.pdf;
+    EXPECT_EQ(dialogs.boxes[0].kind, TBoxKind::Warning) << c.pdf;
+    EXPECT_EQ(Text(*window, "sFilenameEditInput"), "") << c.pdf;
+    EXPECT_EQ(Text(*window, "sEditPageCount"), "") << c.pdf;
+  }
+}
+
 TEST_F(MainWindowE2E, ConversionLocksTheWindowCountsPagesAndOpensTheResult) {
   fs::path pdf = CorpusCopy(scratch, kMultiPage);
   auto window = MakeWindow();

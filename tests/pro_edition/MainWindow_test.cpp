@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "BatchList.h"
 #include "Limits.h"
@@ -184,6 +185,50 @@ TEST_F(MainWindow, ListFileRoundTripReadsTheFilesAgain) {
   EXPECT_EQ(Cell(*window, 1, 3), "") << "ranges are not kept";
 }
 
+// Entries that have gone or are no files since the list was written are
+// left out and named once; the lines after them are still read.
+TEST_F(MainWindow, ListFileSkipsEntriesThatCannotBeReadAndLoadsTheRest) {
+  const fs::path first = orvtest::CorpusDir() / "minimal-document.pdf";
+  const fs::path last = orvtest::CorpusDir() / "pdflatex-4-pages.pdf";
+  const fs::path missing = scratch / "missing.pdf";
+  const fs::path folder = scratch / "folder.pdf";
+  fs::create_directory(folder);
+  orvtest::WriteFile(scratch / "batch.lst", first.string() + "\r\n" + missing.string() + "\r\n" + folder.string() +
+                                                "\r\n\r\n" + (scratch / "notes.doc").string() + "\r\n" +
+                                                last.string() + "\r\n");
+  auto window = MakeWindow();
+  dialogs.openFiles.push_back((scratch / "batch.lst").string());
+  Find<QAction>(*window, "Openfilelist1")->trigger();
+  ASSERT_TRUE(WaitForReadingEnd(*window));
+  ASSERT_EQ(List(*window).rowCount(), 2) << ::testing::PrintToString(dialogs.Texts());
+  EXPECT_EQ(Cell(*window, 0, kPath), first.string());
+  EXPECT_EQ(Cell(*window, 1, kPath), last.string());
+  EXPECT_EQ(Cell(*window, 1, kPages), "4");
+  ASSERT_EQ(dialogs.boxes.size(), 1u) << ::testing::PrintToString(dialogs.Texts());
+  EXPECT_EQ(dialogs.boxes[0].kind, orv::TBoxKind::Warning);
+  EXPECT_EQ(dialogs.boxes[0].text, "These files of the list could not be read and were skipped:\r\n\r\n" +
+                                       missing.string() + " (no such file)\r\n" + folder.string() +
+                                       " (a folder, not a file)");
+}
+
+// The folder's files come in name order, letter case aside, whatever order
+// the directory keeps them in.
+TEST_F(MainWindow, AddFolderListsTheFilesByNameIgnoringCase) {
+  const fs::path folder = scratch / "geo";
+  fs::create_directory(folder);
+  for (const char* name : {"geo46.pdf", "geo3.pdf", "b.pdf", "Geo29.pdf", "a.pdf", "geo30.PDF", "A.pdf", "Z.pdf"})
+    orvtest::WriteFile(folder / name, orvtest::TwoPagePdf());
+  auto window = MakeWindow();
+  dialogs.folders.push_back(folder.string());
+  window->sBitBtnAddFolderClick();
+  ASSERT_TRUE(WaitForReadingEnd(*window));
+  std::vector<std::string> listed;
+  for (int row = 0; row < List(*window).rowCount(); ++row)
+    listed.push_back(fs::path(Cell(*window, row, kPath)).filename().string());
+  EXPECT_EQ(listed, (std::vector<std::string>{"A.pdf", "a.pdf", "b.pdf", "Geo29.pdf", "geo3.pdf", "geo30.PDF",
+                                              "geo46.pdf", "Z.pdf"}));
+}
+
 TEST_F(MainWindow, PreviewShowsEachPageAtFullSizeOrHalfAsTheViewAllows) {
   const fs::path pdf = scratch / "two-pages.pdf";
   orvtest::WriteFile(pdf, orvtest::TwoPagePdf());
@@ -251,24 +296,28 @@ std::string FirstPageThenAPlainOne(const std::string& firstPage, const std::stri
       "startxref\n{{startxref}}\n%%EOF\n");
 }
 
-std::string UnbalancedSaves() {
-  std::string saves;
-  for (int i = 0; i <= orv::limits::kMaxSaveDepth; ++i) saves += "q ";
-  return orvtest::StreamObject(5, "", saves);
+// Something drawn, then saves that never end, past the nesting limit.
+std::string BlueThenUnbalancedSaves() {
+  std::string content = "0 0 1 rg 0 0 144 288 re f ";
+  for (int i = 0; i <= orv::limits::kMaxSaveDepth; ++i) content += "q ";
+  return orvtest::StreamObject(5, "", content);
 }
 
-// A page the engine cannot draw shows "Rendering error!" in place of the
-// view, whatever page was shown before; the pager stays usable and the next
-// page draws.
-TEST_F(MainWindow, PageThatCannotBeDrawnShowsRenderingErrorAndThePagerStaysUsable) {
+// A page the engine cannot draw at all shows "Rendering error!" in place of
+// the view, whatever page was shown before; a page whose content failed
+// partway is shown as far as it was drawn. Either way the pager stays usable
+// and the next page draws.
+TEST_F(MainWindow, PageThatFailsShowsWhatWasDrawnOrRenderingErrorAndThePagerStaysUsable) {
   struct Case {
     std::string pdf;
+    bool drawn;
     const char* why;
   };
   const Case cases[] = {
-      {FirstPageThenAPlainOne("/MediaBox [0 0 200000 200000] /Resources << >>"), "a page over the pixel budget"},
-      {FirstPageThenAPlainOne("/MediaBox [0 0 144 288] /Resources << >> /Contents 5 0 R", UnbalancedSaves()),
-       "a damaged content stream: saves that never end, past the nesting limit"},
+      {FirstPageThenAPlainOne("/MediaBox [0 0 200000 200000] /Resources << >>"), false,
+       "a page over the pixel budget"},
+      {FirstPageThenAPlainOne("/MediaBox [0 0 144 288] /Resources << >> /Contents 5 0 R", BlueThenUnbalancedSaves()),
+       true, "a content stream that fails after a blue fill"},
   };
   auto window = MakeWindow();
   window->resize(1000, 800);
@@ -287,9 +336,16 @@ TEST_F(MainWindow, PageThatCannotBeDrawnShowsRenderingErrorAndThePagerStaysUsabl
     List(*window).selectRow(static_cast<int>(i));
     ASSERT_TRUE(WaitForRenderingEnd(*window)) << why;
     orvtest::PumpEventsFor(std::chrono::milliseconds(20));
-    EXPECT_EQ(panel->text().toStdString(), "Rendering error!") << why;
-    EXPECT_FALSE(view->isVisible()) << why << ": no earlier page stands in for this one";
-    EXPECT_TRUE(Find<QLabel>(*window, "sLabelZoom")->text().isEmpty()) << why;
+    if (cases[i].drawn) {
+      EXPECT_TRUE(panel->text().isEmpty()) << why;
+      ASSERT_TRUE(view->isVisible()) << why;
+      const QImage page = view->Picture();
+      EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() / 2), QColor(0, 0, 255)) << why;
+    } else {
+      EXPECT_EQ(panel->text().toStdString(), "Rendering error!") << why;
+      EXPECT_FALSE(view->isVisible()) << why << ": no earlier page stands in for this one";
+      EXPECT_TRUE(Find<QLabel>(*window, "sLabelZoom")->text().isEmpty()) << why;
+    }
     EXPECT_TRUE(dialogs.boxes.empty()) << why << ": the file opened; only its page failed";
     ASSERT_TRUE(next->isEnabled()) << why;
 
@@ -299,7 +355,78 @@ TEST_F(MainWindow, PageThatCannotBeDrawnShowsRenderingErrorAndThePagerStaysUsabl
     EXPECT_EQ(window->CurrentPage(), 2) << why;
     EXPECT_TRUE(view->isVisible()) << why;
     EXPECT_NEAR(view->Picture().width(), 144.0 * view->logicalDpiX() / 72, 2) << why;
+    EXPECT_EQ(view->Picture().pixelColor(5, 5), QColor(Qt::white)) << why;
     EXPECT_TRUE(panel->text().isEmpty()) << why;
+  }
+}
+
+// A listed file that no longer opens (gone, replaced by another file or a
+// folder) says so in a box and "Rendering error!", with no page shown and the
+// pager off until a file opens: the engine's earlier or blank document must
+// not pass for it.
+TEST_F(MainWindow, ListedFileThatNoLongerOpensShowsAnErrorAndNoPage) {
+  const fs::path good = scratch / "good.pdf";
+  orvtest::WriteFile(good, orvtest::TwoPagePdf());
+  struct Case {
+    std::function<void(const fs::path&)> spoil;
+    const char* reason;
+    const char* why;
+  };
+  const Case cases[] = {
+      {[](const fs::path& pdf) { fs::remove(pdf); }, "The file cannot be opened: no such file.", "removed"},
+      {[](const fs::path& pdf) { orvtest::WriteFile(pdf, "no PDF any more"); },
+       "Couldn't read PDF header info!\r\nProbably this file is damaged!", "replaced by text"},
+      {[](const fs::path& pdf) {
+         fs::remove(pdf);
+         fs::create_directory(pdf);
+       },
+       "The file cannot be opened: a folder, not a file.", "replaced by a folder"},
+  };
+  auto window = MakeWindow();
+  window->resize(1000, 800);
+  window->show();
+  auto* view = Find<orv::TPreviewView>(*window, "tImage32Preview");
+  auto* panel = Find<QLabel>(*window, "sPanelContent");
+  auto* pager = Find<QSpinBox>(*window, "sDecimalSpinEditPDFPager");
+  for (const Case& c : cases) {
+    const fs::path spoilt = scratch / (std::string(c.why) + ".pdf");
+    orvtest::WriteFile(spoilt, orvtest::TwoPagePdf());
+    if (List(*window).rowCount() > 0) {
+      dialogs.answers.push_back(orv::TBoxAnswer::Yes);
+      window->sBitBtnClearClick();
+    }
+    AddFiles(*window, {good, spoilt});
+    ASSERT_EQ(List(*window).rowCount(), 2) << c.why;
+    c.spoil(spoilt);
+    dialogs.boxes.clear();
+
+    List(*window).selectRow(0);
+    ASSERT_TRUE(WaitForRenderingEnd(*window)) << c.why;
+    List(*window).selectRow(1);
+    ASSERT_TRUE(WaitForRenderingEnd(*window)) << c.why;
+    orvtest::PumpEventsFor(std::chrono::milliseconds(20));
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << c.why;
+    EXPECT_EQ(dialogs.boxes[0].kind, orv::TBoxKind::Error) << c.why;
+    EXPECT_EQ(dialogs.boxes[0].text, spoilt.string() + "\r\n\r\n" + c.reason + "\r\n") << c.why;
+    EXPECT_EQ(panel->text().toStdString(), "Rendering error!") << c.why;
+    EXPECT_FALSE(view->isVisible()) << c.why;
+    EXPECT_TRUE(view->Picture().isNull()) << c.why;
+    for (const char* name : {"ImagePDFFirstPage", "ImagePDFPrevPage", "ImagePDFNextPage", "ImagePDFLastPage"})
+      EXPECT_FALSE(Find<QWidget>(*window, name)->isEnabled()) << c.why << ": " << name;
+    EXPECT_FALSE(pager->isEnabled()) << c.why;
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    window->FormShortCut(right);
+    EXPECT_FALSE(window->Rendering()) << c.why << ": an arrow draws nothing";
+    EXPECT_TRUE(view->Picture().isNull()) << c.why;
+
+    // A file that opens brings the page and the pager back.
+    List(*window).selectRow(0);
+    ASSERT_TRUE(WaitForRenderingEnd(*window)) << c.why;
+    orvtest::PumpEventsFor(std::chrono::milliseconds(20));
+    EXPECT_TRUE(view->isVisible()) << c.why;
+    EXPECT_TRUE(panel->text().isEmpty()) << c.why;
+    EXPECT_TRUE(pager->isEnabled()) << c.why;
+    EXPECT_EQ(pager->maximum(), 2) << c.why;
   }
 }
 
@@ -437,6 +564,55 @@ TEST_F(MainWindow, StartChecksTheListThenConvertsTheCheckedRows) {
   EXPECT_EQ(Find<QPushButton>(*window, "sBitBtnStart")->text().toStdString(), "Start");
 }
 
+// Documents already in the output folder are replaced only after one Yes for
+// the whole batch; No starts nothing. Rows left unchecked do not count.
+TEST_F(MainWindow, ExistingDocumentsAreReplacedOnlyAfterOneYes) {
+  const fs::path out = scratch / "out";
+  fs::create_directory(out);
+  std::vector<fs::path> pdfs;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    pdfs.push_back(scratch / (std::string(name) + ".pdf"));
+    orvtest::WriteFile(pdfs.back(), orvtest::TwoPagePdf());
+  }
+  for (const char* name : {"a", "b", "d"}) orvtest::WriteFile(out / (std::string(name) + ".doc"), "mine");
+  auto window = MakeWindow();
+  AddFiles(*window, pdfs);
+  List(*window).item(3, 0)->setCheckState(Qt::Unchecked);
+  dialogs.folders.push_back(out.string());
+  window->sFilenameEditOutputClick();
+  orvtest::WriteFakeEngine(scratch, "echo \"$2\" >> calls.log\n");
+
+  const std::string question = "2 documents already exist in the output folder. Replace them?";
+  window->sBitBtnStartClick();  // answered No
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_EQ(dialogs.boxes[0].text, question);
+  EXPECT_EQ(dialogs.boxes[0].kind, orv::TBoxKind::Confirmation);
+  EXPECT_EQ(dialogs.boxes[0].buttons, orv::TBoxButtons::YesNo);
+  EXPECT_FALSE(window->Converting());
+  orvtest::PumpEventsFor(std::chrono::milliseconds(50));
+  EXPECT_FALSE(fs::exists(scratch / "calls.log")) << "No starts nothing";
+  EXPECT_FALSE(fs::exists(out / "c.doc"));
+  for (const char* name : {"a", "b", "d"}) EXPECT_EQ(orvtest::ReadFile(out / (std::string(name) + ".doc")), "mine");
+  EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Waiting);
+
+  dialogs.answers.push_back(orv::TBoxAnswer::Yes);
+  window->sBitBtnStartClick();
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
+  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>(2, question)) << "one question a batch";
+  for (const char* name : {"a", "b", "c"})
+    EXPECT_EQ(orvtest::ReadFile(out / (std::string(name) + ".doc")), "document") << name;
+  EXPECT_EQ(orvtest::ReadFile(out / "d.doc"), "mine") << "an unchecked row is not converted";
+  for (int row = 0; row < 3; ++row) EXPECT_EQ(Status(*window, row), orv::ItemStatus::Successful) << row;
+
+  // Nothing in the way: no question.
+  fs::remove_all(out);
+  window->sButtonSelectAllClick();
+  window->sBitBtnStartClick();
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
+  EXPECT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(orvtest::ReadFile(out / "d.doc"), "document");
+}
+
 // A failed row says why in its tooltip, also when no box showed it.
 TEST_F(MainWindow, FailedRowCarriesTheEnginesTextAsItsTooltip) {
   const fs::path pdf = scratch / "one.pdf";
@@ -452,6 +628,7 @@ TEST_F(MainWindow, FailedRowCarriesTheEnginesTextAsItsTooltip) {
     EXPECT_EQ(List(*window).item(0, column)->toolTip().toStdString(), "Unsupported encryption method") << column;
 
   orvtest::WriteFakeEngine(scratch, "");
+  dialogs.answers.push_back(orv::TBoxAnswer::Yes);  // the failed run left a document to replace
   window->sBitBtnStartClick();
   ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
   EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Successful);

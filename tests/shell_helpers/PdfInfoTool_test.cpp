@@ -31,12 +31,13 @@ TEST(PdfInfoTool, CutsTheReplyIntoLines) {
   for (const auto& c : cases) EXPECT_EQ(CutReplyLines(c.reply), c.expected) << c.why;
 }
 
-TEST(PdfInfoTool, ReadsThePasswordErrorAndTheLastPagesLine) {
+TEST(PdfInfoTool, ReadsThePasswordErrorTheLastPagesLineAndTheFirstErrorLine) {
   struct Case {
     const char* reply;
     bool passwordRequired;
     std::optional<int> pageCount;
     const char* why;
+    const char* errorLine = "";
   };
   const Case cases[] = {
       {"Title:          Report\nProducer:       x\nPages:          12\nEncrypted:      no\n", false, 12,
@@ -59,11 +60,18 @@ TEST(PdfInfoTool, ReadsThePasswordErrorAndTheLastPagesLine) {
        "two apostrophes still make a run over the lines between"},
       {"sh: 1: ./pdfi.bin: not found\n", false, std::nullopt, "the shell's own message when the tool is missing"},
       {"", false, std::nullopt, "no output"},
+      {"Error: Unsupported encryption method: only RC4\n", false, std::nullopt, "the tool's reason",
+       "Error: Unsupported encryption method: only RC4"},
+      {"  Error: File Not Found \r\nError: another\n", false, std::nullopt, "the first one, trimmed",
+       "Error: File Not Found"},
+      {"Title: Error: none\nPages: 2\n", false, 2, "the label must begin the line"},
+      {"error: lower case\n", false, std::nullopt, "the label's letter case is as written"},
   };
   for (const auto& c : cases) {
     TPdfInfoReply reply = ReadPdfInfoReply(c.reply);
     EXPECT_EQ(reply.passwordRequired, c.passwordRequired) << c.why;
     EXPECT_EQ(reply.pageCount, c.pageCount) << c.why;
+    EXPECT_EQ(reply.errorLine, c.errorLine) << c.why;
   }
 }
 
