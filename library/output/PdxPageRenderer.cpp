@@ -102,6 +102,7 @@ void TPdxContentPageRenderer::DrawPage() {
   renderer.DPI = DPI;
   renderer.PageBoxIndex = PageBoxIndex;
   renderer.Page = Page;
+  renderer.OptionalContent = OptionalContent;
   renderer.Kind = Kind;
   if (Kind == TPDFOutputKind::EPS) {
     auto writer = std::make_unique<TPDFEPSExport>();
