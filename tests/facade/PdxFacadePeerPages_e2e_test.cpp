@@ -9,7 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,12 +221,8 @@ TEST(PdxFacadePeerPages, DrawLikeThePeers) {
     const orvtest::RgbImage ours = orvtest::FacadePicture(pdf, 72);
     for (const char* tool : {"pdftoppm", "mutool"}) {
       if (page.peers == TPeers::MutoolOnly && std::string_view(tool) == "pdftoppm") continue;
-      const orvtest::RgbImage reference = orvtest::PeerPicture(tool, pdf, 72);
-      ASSERT_GT(reference.width, 0) << tool;
-      const orvtest::PixelDifference difference = orvtest::ComparePixels(ours, reference);
-      std::cout << page.name << " vs " << tool << ": MAE " << difference.meanAbsoluteError << ", far with tolerance "
-                << difference.farShareShifted * 100 << "%\n";
-      EXPECT_TRUE(orvtest::MatchesReference(difference)) << tool;
+      const orvtest::RgbImage reference = orvtest::ExpectMatchesPeer(ours, tool, pdf, 72, page.name);
+      if (reference.width == 0) continue;
       // What the page shows is enough that a blank picture fails.
       orv::TBitmap blank(reference.width, reference.height);
       blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);
