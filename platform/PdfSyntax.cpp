@@ -13,7 +13,22 @@ namespace orv {
 
 namespace {
 
-bool EndsWord(char c) { return IsPDFWhiteSpace(c) || c == '(' || c == '/' || c == '<' || c == '[' || c == ']'; }
+bool EndsWord(char c) {
+  return IsPDFWhiteSpace(c) || c == '(' || c == '/' || c == '<' || c == '[' || c == ']' || c == '%';
+}
+
+// Past white space and comments, each of which runs to the end of its line.
+void SkipBlanksAndComments(std::string_view text, size_t& pos) {
+  while (pos < text.size()) {
+    if (text[pos] == '%') {
+      while (pos < text.size() && text[pos] != '\n' && text[pos] != '\r') ++pos;
+    } else if (IsPDFWhiteSpace(text[pos])) {
+      ++pos;
+    } else {
+      return;
+    }
+  }
+}
 
 int64_t Int64OrZero(std::string_view s) {
   int64_t value = 0;
@@ -62,7 +77,7 @@ std::string TrimControls(std::string_view s) {
 }
 
 std::string_view NextContentToken(std::string_view text, size_t& pos) {
-  while (pos < text.size() && IsPDFWhiteSpace(text[pos])) ++pos;
+  SkipBlanksAndComments(text, pos);
   if (pos >= text.size()) return {};
   const size_t start = pos;
   const char first = text[pos++];

@@ -163,6 +163,23 @@ TGpPixels ReducedPixels(const TGpPixels& p, int fx, int fy) {
   return out;
 }
 
+// The picture's area as the path: for a picture that maps upright (no
+// rotation or skew), every device pixel it touches, so that pictures placed
+// edge to edge (strips of a scan) meet without a seam; the pixels it gains
+// take its edge samples. x, y, w, h: the area in the current user space.
+void PicturePath(cairo_t* c, double x, double y, double w, double h) {
+  cairo_matrix_t m;
+  cairo_get_matrix(c, &m);
+  if (m.xy != 0 || m.yx != 0 || w <= 0 || h <= 0) return cairo_rectangle(c, x, y, w, h);
+  double x1 = x, y1 = y, x2 = x + w, y2 = y + h;
+  cairo_user_to_device(c, &x1, &y1);
+  cairo_user_to_device(c, &x2, &y2);
+  const double left = std::floor(std::min(x1, x2)), right = std::ceil(std::max(x1, x2));
+  const double top = std::floor(std::min(y1, y2)), bottom = std::ceil(std::max(y1, y2));
+  cairo_identity_matrix(c);
+  cairo_rectangle(c, left, top, right - left, bottom - top);
+}
+
 // The source rectangle onto the parallelogram of three points; a matrix
 // cairo cannot invert (a flat parallelogram, a vanished source) draws nothing.
 TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<const TGpPointF> points, double sx,
@@ -200,7 +217,7 @@ TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<con
   cairo_pattern_set_filter(pattern, graphics.Interpolation == TGpInterpolationMode::NearestNeighbor
                                         ? CAIRO_FILTER_NEAREST
                                         : CAIRO_FILTER_GOOD);
-  cairo_rectangle(c, sx / fx, sy / fy, sw / fx, sh / fy);
+  PicturePath(c, sx / fx, sy / fy, sw / fx, sh / fy);
   cairo_fill(c);
   cairo_restore(c);
   return TGpStatus::Ok;

@@ -119,6 +119,8 @@ int32_t TPdxLibrary::DrawPageToStream(int32_t dpi, int32_t page, int32_t options
     request.Settings = RenderSettings;
     request.PageBoxIndex = PageBoxIndex;
     request.GlyphMasks = GlyphMasksOf(*selected_);
+    auto* catalog = PdxCast<TPDFDictionary>(selected_->Trailer->GetValue("Root", true));
+    request.OptionalContent = catalog ? PdxCast<TPDFDictionary>(catalog->GetValue("OCProperties", true)) : nullptr;
     result = pdx::DrawPageToStream(selected_->GetPageTree(), request, stream, RenderErrorText) == 0 ? 0 : 1;
   } catch (const std::exception& error) {
     RenderErrorText = error.what();

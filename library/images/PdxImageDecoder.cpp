@@ -278,6 +278,7 @@ void TPDFImageDecoder::ConvertSamples() {
   Ready = true;
   const bool stencil = MaskKind == TPDFMaskKind::Stencil;
   sample_.Invert = stencil != DecodeText.starts_with(kInvertedDecode);
+  if (sample_.Space == TPDFImageSpace::DeviceRGB) sample_.InvertedComponents = InvertedComponents(DecodeText);
   if (stencil) sample_.Space = TPDFImageSpace::DeviceGray;
   bool oneBit = false;
   Bitmap = ConvertReduced(oneBit);

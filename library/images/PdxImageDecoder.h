@@ -118,6 +118,7 @@ class TPDFImageDecoder {
   void LoadFromDictionary(const TPDFDictionary& dictionary, std::string data, TPDFObject* colorSpace = nullptr);
   // Counts skipped damage in the report of the document being read.
   void RecordDamage(TPDFDamageKind kind) const;
+  void InvertDecodedComponents(TPDFSampleBitmap& bitmap) const;
   TPDFImageSpace ResolveColorSpace(TPDFObject* object, int depth);
   TPDFImageSpace ResolveIndexed(TPDFArray& array, int depth);
   TPDFImageSpace ResolveIccBased(TPDFArray& array);

@@ -87,6 +87,7 @@ void TPDFImageDecoder::DecodeDCT() {
     TPDFSampleBitmap bitmap = BgrBitmapOf(decoded.Width(), decoded.Height());
     for (int y = 0; y < decoded.Height(); ++y)
       std::copy_n(decoded.ScanLine(y).data(), bitmap.Stride, bitmap.Pixels.data() + y * bitmap.Stride);
+    InvertDecodedComponents(bitmap);
     Bitmap = std::move(bitmap);
     // The codec gives grey or RGB: Lab, tinted and ICC spaces convert now.
     PostConvert(*Bitmap);
@@ -98,6 +99,15 @@ void TPDFImageDecoder::DecodeDCT() {
     Ready = false;
     RecordDamage(TPDFDamageKind::JpegPicture);
   }
+}
+
+// The codec's grey or RGB values are the samples: /Decode inverts them as
+// it would stored ones, before any colour conversion.
+void TPDFImageDecoder::InvertDecodedComponents(TPDFSampleBitmap& bitmap) const {
+  constexpr uint32_t kAllThree = 7;
+  const uint32_t inverted = InvertedComponents(DecodeText);
+  if (sample_.Space == TPDFImageSpace::DeviceGray) InvertBgrComponents(bitmap, inverted & 1 ? kAllThree : 0);
+  if (sample_.Space == TPDFImageSpace::DeviceRGB) InvertBgrComponents(bitmap, inverted);
 }
 
 // A colour key compares the samples as the codec delivers them, before any

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Limits.h"
+#include "PdfSyntax.h"
 
 namespace orv::pdx {
 
@@ -100,8 +101,11 @@ class TSampleConverter {
   void RgbRow(const uint8_t* in, uint8_t* out) const {
     if (!ScalableDepth(image_.BitsPerComponent)) return;
     for (int64_t i = 0; i < image_.Width; ++i)
-      for (int c = 0; c < kBytesPerPixel; ++c)
-        out[i * kBytesPerPixel + 2 - c] = ScaledSample(in, i * kBytesPerPixel + c, image_.BitsPerComponent);
+      for (int c = 0; c < kBytesPerPixel; ++c) {
+        const uint8_t flip = (image_.InvertedComponents >> c) & 1 ? 0xFF : 0;
+        out[i * kBytesPerPixel + 2 - c] =
+            static_cast<uint8_t>(ScaledSample(in, i * kBytesPerPixel + c, image_.BitsPerComponent) ^ flip);
+      }
   }
 
   void CmykRow(const uint8_t* in, uint8_t* out) const {
@@ -224,6 +228,28 @@ std::optional<int64_t> ExpectedSampleBytes(const TPDFSampleImage& image) {
       SampleRowBytes(image.BitsPerComponent, SpaceComponents(image.Space, image.Components), image.Width);
   if (!rowBytes) return std::nullopt;
   return *rowBytes * image.Height;
+}
+
+uint32_t InvertedComponents(std::string_view decodeText) {
+  std::vector<double> values;
+  size_t position = 0;
+  for (std::string_view token = NextContentToken(decodeText, position); !token.empty();
+       token = NextContentToken(decodeText, position))
+    if (token != "[" && token != "]") values.push_back(PDFStrToFloat(token));
+  uint32_t components = 0;
+  for (size_t c = 0; c + 1 < values.size() && c / 2 < 32; c += 2)
+    if (values[c] == 1 && values[c + 1] == 0) components |= 1u << (c / 2);
+  return components;
+}
+
+void InvertBgrComponents(TPDFSampleBitmap& bitmap, uint32_t components) {
+  if (bitmap.OneBit || (components & 7) == 0) return;
+  for (int64_t y = 0; y < bitmap.Height; ++y) {
+    uint8_t* pixel = bitmap.Pixels.data() + y * bitmap.Stride;
+    for (int64_t x = 0; x < bitmap.Width; ++x, pixel += kBytesPerPixel)
+      for (int c = 0; c < kBytesPerPixel; ++c)
+        if ((components >> c) & 1) pixel[2 - c] = static_cast<uint8_t>(~pixel[2 - c]);
+  }
 }
 
 void PlainCmykToRgb(const double cmyk[4], double rgb[3]) {

@@ -45,6 +45,7 @@ struct TPDFSampleImage {
   std::string Lookup;
   int32_t Hival = -1;
   bool Invert = false;  // /Decode [1 0] (or a stencil)
+  uint32_t InvertedComponents = 0;  // of an RGB image, a bit each whose /Decode pair is [1 0]
   TPDFCmykToRgb CmykToRgb;
   TPDFImageSpaceConverter* Tint = nullptr;  // DeviceN, or an Indexed image's DeviceN or Separation base (not owned)
 };
@@ -68,6 +69,12 @@ int32_t SpaceComponents(TPDFImageSpace space, int32_t deviceNComponents);
 std::optional<int64_t> SampleRowBytes(int32_t bits, int32_t components, int64_t width);
 // Bytes the whole image takes, or nothing past the pixel budget.
 std::optional<int64_t> ExpectedSampleBytes(const TPDFSampleImage& image);
+// A bit for each component whose pair in the /Decode text is [1 0], the
+// first component in the lowest bit.
+uint32_t InvertedComponents(std::string_view decodeText);
+// Inverts the components the bits name (the first red, as in an RGB image;
+// a grey image sets all three) of a 24-bit bitmap.
+void InvertBgrComponents(TPDFSampleBitmap& bitmap, uint32_t components);
 // Naive CMYK to RGB, the default when no colour manager is handed in.
 void PlainCmykToRgb(const double cmyk[4], double rgb[3]);
 

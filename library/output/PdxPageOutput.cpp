@@ -94,6 +94,7 @@ int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& reques
   renderer->PageBoxIndex = request.PageBoxIndex;
   renderer->Kind = form.Kind;
   renderer->Page = tree.GetPage(request.Page);
+  renderer->OptionalContent = request.OptionalContent;
   renderer->OutputStream = &stream;
   renderer->DrawPage();
   errorText = renderer->ErrorText;

@@ -64,6 +64,7 @@ struct TPdxPageOutputRequest {
   TGDIPlusSettings Settings;
   TPDFPageBox PageBoxIndex = TPDFPageBox::CropBox;
   TGlyphMaskCache* GlyphMasks = nullptr;  // kept by the caller for the document's pages
+  TPDFDictionary* OptionalContent = nullptr;  // the document's /OCProperties, when it has them
 };
 
 // Renders one page of the tree and writes it into stream in the form of the

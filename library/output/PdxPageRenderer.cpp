@@ -34,9 +34,9 @@ TPDFObject* InheritedValue(TPDFDictionary& page, std::string_view key) {
 
 bool ReadBox(TPDFDictionary& page, std::string_view name, TBox& box) {
   auto* array = PdxCast<TPDFArray>(InheritedValue(page, name));
-  if (!array || array->GetCount() < 4 || !array->IsAllNumeric()) return false;
-  const auto item = [&](int32_t i) { return PdxCast<TPDFNumeric>(array->GetItem(i))->GetValue(); };
-  box = {item(0), item(1), item(2), item(3)};
+  const auto v = array ? array->ResolvedNumbers() : std::nullopt;
+  if (!v || v->size() < 4) return false;
+  box = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
   return true;
 }
 
@@ -102,6 +102,7 @@ void TPdxContentPageRenderer::DrawPage() {
   renderer.DPI = DPI;
   renderer.PageBoxIndex = PageBoxIndex;
   renderer.Page = Page;
+  renderer.OptionalContent = OptionalContent;
   renderer.Kind = Kind;
   if (Kind == TPDFOutputKind::EPS) {
     auto writer = std::make_unique<TPDFEPSExport>();

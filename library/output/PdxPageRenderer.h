@@ -39,6 +39,7 @@ class TPdxPageRenderer {
   TPDFPageBox PageBoxIndex = TPDFPageBox::CropBox;
   TGDIPlusSettings Settings;
   TGlyphMaskCache* GlyphMasks = nullptr;  // see TPDFRenderer
+  TPDFDictionary* OptionalContent = nullptr;  // see TPDFRenderer
   // Kinds 7 and 9 write into OutputStream (not owned); the bitmap kind
   // leaves its picture in WorkBitmap.
   TPDFOutputKind Kind = TPDFOutputKind::Bitmap;

@@ -105,6 +105,13 @@ TPDFOpenResult TPDFDocument::OpenFromText(std::string fileText, const std::strin
       FileText.erase(0, header);
       result = OpenWithPassword(password);
     }
+    // A damaged header line: what the cross-reference or the object scan
+    // finds still makes the document, as the other readers have it.
+    if (result == TPDFOpenResult::Damaged && header == std::string::npos) {
+      SeenNumbers.Clear();
+      SectionOffsets.clear();
+      result = OpenWithPassword(password, false);
+    }
   } catch (const std::exception&) {
     result = TPDFOpenResult::Damaged;
   }
@@ -112,8 +119,8 @@ TPDFOpenResult TPDFDocument::OpenFromText(std::string fileText, const std::strin
   return result;
 }
 
-TPDFOpenResult TPDFDocument::OpenWithPassword(const std::string& password) {
-  if (!CheckHeader() || !ReadXRef()) return TPDFOpenResult::Damaged;
+TPDFOpenResult TPDFDocument::OpenWithPassword(const std::string& password, bool headerNeeded) {
+  if ((headerNeeded && !CheckHeader()) || !ReadXRef()) return TPDFOpenResult::Damaged;
   if (Trailer->GetValue("Encrypt")) {
     // The given password decides: an accepted empty one does not carry over
     // to a wrong given one.

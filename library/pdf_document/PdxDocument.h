@@ -42,7 +42,8 @@ class TPDFDocument : public TPDFObjectSource {
 
   TPDFOpenResult OpenFromStream(TStream& stream, const std::string& password);
   TPDFOpenResult OpenFromText(std::string fileText, const std::string& password);
-  TPDFOpenResult OpenWithPassword(const std::string& password);
+  // headerNeeded: a file without a readable header line is refused.
+  TPDFOpenResult OpenWithPassword(const std::string& password, bool headerNeeded = true);
   void Reset();
 
   bool CheckHeader();

@@ -16,6 +16,16 @@ bool HasType(const TPDFDictionary* dictionary, std::string_view type) {
   return name && name->Value == type;
 }
 
+// Producers leave /Type out of tree nodes and pages: a node with /Kids is a
+// tree node, a leaf without a type is a page.
+bool IsTreeNode(const TPDFDictionary* node) {
+  return HasType(node, "Pages") || (!HasType(node, "Page") && PdxCast<TPDFArray>(node->GetValue("Kids", true)));
+}
+
+bool IsPage(const TPDFDictionary* node) {
+  return HasType(node, "Page") || (!node->GetValue("Type", true) && !IsTreeNode(node));
+}
+
 }  // namespace
 
 TPDFPageTree::TPDFPageTree(TPDFDictionary* root) : Root(root) {
@@ -53,7 +63,7 @@ TPDFDictionary* TPDFPageTree::GetPage(int32_t n) {
     Found(kids, item);
     auto* ref = PdxCast<TPDFIndRef>(item);
     auto* candidate = PdxCast<TPDFDictionary>(ref ? ref->ResolveIndRef() : item);
-    if (HasType(candidate, "Page")) page = candidate;
+    if (candidate && IsPage(candidate)) page = candidate;
   }
   if (!page) {
     int32_t counter = 0;
@@ -76,7 +86,7 @@ TPDFDictionary* TPDFPageTree::FindPageInKids(TPDFArray* kids, int32_t& counter, 
     Found(kids, ref);
     auto* node = PdxCast<TPDFDictionary>(ref->ResolveIndRef());
     if (!node || path.count(node)) continue;
-    if (HasType(node, "Pages")) {
+    if (IsTreeNode(node)) {
       auto* count = PdxCast<TPDFNumeric>(node->GetValue("Count", true));
       const int64_t last = int64_t{count ? count->GetInteger() : 0} + counter;
       if (last < n) {
@@ -91,9 +101,7 @@ TPDFDictionary* TPDFPageTree::FindPageInKids(TPDFArray* kids, int32_t& counter, 
       path.erase(node);
       return page;
     }
-    if (HasType(node, "Page")) {
-      if (++counter == n) return node;
-    }
+    if (IsPage(node) && ++counter == n) return node;
   }
   return nullptr;
 }

@@ -135,7 +135,8 @@ void TPDFSecurityHandler::ReadEncryption(const TPDFDictionary& trailer) {
       take(bytes ? 8 * bytes->GetInteger() : 128);
       Encryption.AESKind = TPDFAESKind::AES128;
     } else if (v == 4 && method == "V2") {
-      take(bytes ? 8 * bytes->GetInteger() : 40);
+      // A crypt filter without its own length keeps the dictionary's.
+      take(bytes ? 8 * bytes->GetInteger() : length > 0 ? length : 40);
     } else if (v == 5 && method == "AESV3") {
       take(bytes ? 8 * bytes->GetInteger() : 128);
       Encryption.OE = StringValue(*dictionary, "OE");

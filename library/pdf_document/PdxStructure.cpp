@@ -487,6 +487,18 @@ bool TPDFArray::IsAllNumeric() const {
                      [](const TPDFObject* item) { return item && item->TypeTag == TPDFObjectKind::Numeric; });
 }
 
+std::optional<std::vector<double>> TPDFArray::ResolvedNumbers() const {
+  std::vector<double> values;
+  for (int32_t i = 0; i < GetCount(); ++i) {
+    TPDFObject* item = Items[static_cast<size_t>(i)];
+    if (auto* ref = PdxCast<TPDFIndRef>(item)) item = ref->ResolveIndRef();
+    auto* number = PdxCast<TPDFNumeric>(item);
+    if (!number) return std::nullopt;
+    values.push_back(number->GetValue());
+  }
+  return values;
+}
+
 // ---- TPDFDictionary
 
 std::string TPDFDictionary::ToText() const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,9 @@ class TPDFArray : public TPDFObject {
   void Delete(int32_t index);
   void Reserve(int32_t n);
   bool IsAllNumeric() const;
+  // Every item's value, an indirect number resolved; nothing when an item
+  // is no number.
+  std::optional<std::vector<double>> ResolvedNumbers() const;
 
   int32_t SpareSlots = 0;
   std::vector<TPDFObject*> Items;  // the last SpareSlots entries are empty

@@ -196,6 +196,7 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position) {
   if (!type || type->Value != "XRef" || !PdxCast<TPDFNumeric>(dictionary->GetValue("Size"))) return false;
 
   std::vector<std::pair<int64_t, int64_t>> sections;
+  bool whole = true;
   if (auto* index = PdxCast<TPDFArray>(dictionary->GetValue("Index"))) {
     for (int32_t i = 0; i + 1 < index->GetCount(); i += 2) sections.emplace_back(NumberItem(index, i), NumberItem(index, i + 1));
   } else {
@@ -221,7 +222,8 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position) {
       size_t at = 0;
       // Entries stop where the data does; entries of no bytes give nothing.
       for (auto [first, count] : sections) {
-        for (int64_t n = first; entrySize > 0 && n < first + count && at + entrySize <= data.size(); ++n) {
+        int64_t n = first;
+        for (; entrySize > 0 && n < first + count && at + entrySize <= data.size(); ++n) {
           const uint32_t kind = w[0] == 0 ? 1 : ReadXRefField(data, at, w[0]);
           const uint32_t second = ReadXRefField(data, at, w[1]);
           const uint32_t third = ReadXRefField(data, at, w[2]);
@@ -230,11 +232,15 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position) {
           else if (kind == 2) Entry(n, second, kCompressed, third);
           else Entry(n, 0, kOther, 0);
         }
+        // Data without a single entry (a filter that failed on damaged bytes)
+        // leaves the section unread: the caller's scan finds the objects.
+        if (entrySize > 0 && count > 0 && at == 0 && n == first) whole = false;
       }
     }
   }
   if (OnXRefTrailer) OnXRefTrailer(dictionary->ToText());
-  return prev > 0 ? ReadXRefSection(prev) : true;
+  const bool older = prev > 0 ? ReadXRefSection(prev) : true;
+  return whole && older;
 }
 
 }  // namespace orv::pdx

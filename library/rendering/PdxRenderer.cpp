@@ -76,10 +76,10 @@ void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, 
 
 bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box) {
   auto* array = PdxCast<TPDFArray>(object);
-  if (!array || !array->IsAllNumeric() || (exact ? array->GetCount() != 4 : array->GetCount() < 4)) return false;
-  auto item = [&](int32_t i) { return PdxCast<TPDFNumeric>(array->GetItem(i))->GetValue(); };
-  box = {std::min(item(0), item(2)), std::min(item(1), item(3)), std::max(item(0), item(2)),
-         std::max(item(1), item(3))};
+  const auto v = array ? array->ResolvedNumbers() : std::nullopt;
+  if (!v || (exact ? v->size() != 4 : v->size() < 4)) return false;
+  box = {std::min((*v)[0], (*v)[2]), std::min((*v)[1], (*v)[3]), std::max((*v)[0], (*v)[2]),
+         std::max((*v)[1], (*v)[3])};
   return true;
 }
 
@@ -147,6 +147,7 @@ void TPDFRenderer::DrawPage() {
   printing_ = Kind == TPDFOutputKind::Printer;
   TPdxBox box;
   ReadBoxes(box);
+  ReadHiddenGroups();
   // A box wholly outside the MediaBox has no area: one point, like an empty one.
   double W = box.Urx - box.Llx > 0 ? box.Urx - box.Llx : 1;
   double H = box.Ury - box.Lly > 0 ? box.Ury - box.Lly : 1;

@@ -149,6 +149,9 @@ class TPDFRenderer {
   TStreamHook OnBeforeStreamRead;
   TStreamHook OnAfterStreamRead;
   TPDFDictionary* FallbackResources = nullptr;
+  // The document's /OCProperties (not owned): groups its default
+  // configuration turns off stay hidden.
+  TPDFDictionary* OptionalContent = nullptr;
   std::string ErrorText;
   // Kind 6: the page's image XObjects as encoded pictures.
   TPDFImageList ImageList;
@@ -252,6 +255,11 @@ class TPDFRenderer {
   void ApplyExtGState(const std::string& name);
   void BeginMarkedContent(const std::string& tag, const std::string& properties);
   void EndMarkedContent();
+  // The groups off in the default configuration, read once a page.
+  void ReadHiddenGroups();
+  // Whether an /OC entry is a group that is off (membership dictionaries
+  // are not read).
+  bool OptionalContentOff(TPDFObject* entry);
   TPDFObject* ResolvedEntry(TPDFDictionary* dictionary, std::string_view key);
   TPDFDictionary* ResourceCategory(std::string_view category);
 
@@ -332,6 +340,7 @@ class TPDFRenderer {
   TContentRun* run_ = nullptr;  // the content being interpreted
   // Forms and appearances being run, to stop one that draws itself.
   std::set<const TPDFObject*> nested_;
+  std::set<const TPDFObject*> hiddenGroups_;
   // Decoded image XObjects by object and generation number, and their bytes.
   std::map<int64_t, std::unique_ptr<TPDFImageDecoder>> imageCache_;
   int64_t imageCacheBytes_ = 0;

@@ -331,7 +331,26 @@ void TPDFRenderer::BeginMarkedContent(const std::string& tag, const std::string&
   if (auto* state = PdxCast<TPDFName>(ResolvedEntry(view, printing ? "PrintState" : "ViewState"))) {
     run.Visible = state->Value != "OFF";
   }
+  if (OptionalContentOff(group)) run.Visible = false;
 }
+
+void TPDFRenderer::ReadHiddenGroups() {
+  hiddenGroups_.clear();
+  auto* config = PdxCast<TPDFDictionary>(ResolvedEntry(OptionalContent, "D"));
+  auto each = [this](TPDFDictionary* dictionary, std::string_view key, auto act) {
+    auto* groups = PdxCast<TPDFArray>(ResolvedEntry(dictionary, key));
+    for (int32_t i = 0; groups && i < groups->GetCount(); ++i) act(ResolveObject(groups->GetItem(i)));
+  };
+  auto hide = [this](TPDFObject* group) { hiddenGroups_.insert(group); };
+  auto* base = PdxCast<TPDFName>(ResolvedEntry(config, "BaseState"));
+  if (config && base && base->Value == "OFF") {
+    each(OptionalContent, "OCGs", hide);
+    each(config, "ON", [this](TPDFObject* group) { hiddenGroups_.erase(group); });
+  }
+  each(config, "OFF", hide);
+}
+
+bool TPDFRenderer::OptionalContentOff(TPDFObject* entry) { return entry && hiddenGroups_.count(entry) > 0; }
 
 void TPDFRenderer::EndMarkedContent() {
   auto& run = *run_;

@@ -45,7 +45,7 @@ void TPDFRenderer::DoXObject(std::string name) {
   std::string identifier = reference ? reference->ToText() : std::string();
   std::replace(identifier.begin(), identifier.end(), ' ', '.');
   auto* stream = PdxCast<TPDFStream>(ResolveObject(entry));
-  if (stream && stream->Dictionary) {
+  if (stream && stream->Dictionary && !OptionalContentOff(ResolvedEntry(stream->Dictionary, "OC"))) {
     auto* subtype = PdxCast<TPDFName>(ResolvedEntry(stream->Dictionary, "Subtype"));
     if (subtype && subtype->Value == "Form") DrawForm(*stream, reference);
     if (subtype && subtype->Value == "Image" && device_->ImageUse() != TPdxImageUse::Ignore)

@@ -46,6 +46,9 @@ TEST(PdfSyntax, ContentTokensKeepStringsWholeAndSplitAtDelimiters) {
       {"<4142", {"<4142"}, "an unclosed hex string runs to the end"},
       {"(a\\", {"(a\\"}, "an escape at the end does not read past it"},
       {" \n ", {}, "only white space gives no token"},
+      {"0 0 9 9 re % box\nf", {"0", "0", "9", "9", "re", "f"}, "a comment runs to the end of its line"},
+      {"re%box\rf%", {"re", "f"}, "a comment ends a word and may end the text"},
+      {"(50%) Tj", {"(50%)", "Tj"}, "a percent sign in a string is text"},
   };
   for (const auto& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.why;
 }

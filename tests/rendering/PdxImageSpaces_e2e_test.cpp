@@ -4,7 +4,6 @@
 // through the facade against the peers' pixels.
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,15 +167,8 @@ TEST(ImageSpacePagesMatchPeers, WithinTheRenderTolerance) {
     if (page.peers != TPeers::Both) {
       EXPECT_TRUE(orvtest::PeersDisagree(pdf, 72)) << "else hold the page to both";
     }
-    for (const char* tool : {"pdftoppm", "mutool"}) {
-      if (!HeldTo(page, tool)) continue;
-      const orvtest::RgbImage reference = orvtest::PeerPicture(tool, pdf, 72);
-      ASSERT_GT(reference.width, 0) << tool;
-      const orvtest::PixelDifference difference = orvtest::ComparePixels(ours, reference);
-      std::cout << page.name << " vs " << tool << ": MAE " << difference.meanAbsoluteError << ", far with tolerance "
-                << difference.farShareShifted * 100 << "%\n";
-      EXPECT_TRUE(orvtest::MatchesReference(difference)) << tool;
-    }
+    for (const char* tool : {"pdftoppm", "mutool"})
+      if (HeldTo(page, tool)) orvtest::ExpectMatchesPeer(ours, tool, pdf, 72, page.name);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <chrono>
 #include <cstdint>
 #include <span>
@@ -46,6 +48,20 @@ RgbImage FacadePicture(const std::filesystem::path& pdf, int dpi) {
   orv::TBitmap picture;
   picture.LoadFromBytes(std::span(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size()));
   return FromBitmap(picture);
+}
+
+RgbImage ExpectMatchesPeer(const RgbImage& ours, const std::string& tool, const std::filesystem::path& pdf, int dpi,
+                           const std::string& label) {
+  RgbImage reference = PeerPicture(tool, pdf, dpi);
+  if (reference.width == 0) {
+    ADD_FAILURE() << tool << " drew nothing";
+    return reference;
+  }
+  const PixelDifference difference = ComparePixels(ours, reference);
+  std::cout << label << " vs " << tool << ": MAE " << difference.meanAbsoluteError << ", far with tolerance "
+            << difference.farShareShifted * 100 << "%\n";
+  EXPECT_TRUE(MatchesReference(difference)) << tool;
+  return reference;
 }
 
 }  // namespace orvtest

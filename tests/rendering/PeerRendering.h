@@ -22,4 +22,10 @@ testing::AssertionResult PeersDisagree(const std::filesystem::path& pdf, int dpi
 // Fails the running test when the program fails or reports an error.
 RgbImage FacadePicture(const std::filesystem::path& pdf, int dpi);
 
+// Fails the running test unless ours matches the peer's picture of page 1
+// at the resolution; prints the difference after the label. The peer's
+// picture, empty when it drew none (which fails too).
+RgbImage ExpectMatchesPeer(const RgbImage& ours, const std::string& tool, const std::filesystem::path& pdf, int dpi,
+                           const std::string& label);
+
 }  // namespace orvtest
