@@ -314,9 +314,7 @@ std::optional<std::string_view> UnwrapOpenType(std::string_view data, TCFFProgra
   if (table < 0) return std::nullopt;
   const TPDFTTDirectoryEntry& entry = parser.Directory()[static_cast<size_t>(table)];
   if (entry.Offset < 0 || entry.Offset > static_cast<int64_t>(data.size())) return std::string_view();
-  int record = parser.FindEncoding(3, 1);
-  if (record < 0) record = parser.FindEncoding(0, 3);
-  if (record >= 0) {
+  if (const int record = parser.FindUnicodeEncoding(); record >= 0) {
     const TPDFTTEncodingRecord cmap = parser.GetEncoding(record);
     for (size_t i = 0; i < cmap.Codes.size() && i < cmap.GlyphIDs.size(); ++i)
       program.UnicodeGlyphs.emplace(cmap.Codes[i], cmap.GlyphIDs[i]);
