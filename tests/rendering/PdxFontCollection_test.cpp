@@ -75,6 +75,28 @@ TEST(PdxFontCollection, TextCMapsGiveRangesInFileOrder) {
   }
 }
 
+// A range's one value is the CID of its first code; ranges come first, then
+// single codes, so a later line covers an earlier one.
+TEST(PdxFontCollection, EncodingCMapsGiveCIDRangesThenCIDChars) {
+  const struct {
+    std::string text;
+    std::string expected;
+    const char* why;
+  } cases[] = {
+      {WithCodespace("<00> <FF>", "1 begincidchar\n<41> 300\nendcidchar\n2 begincidrange\n<20> <7E> 1\n"
+                                  "<A0><FF>96\nendcidrange"),
+       "32-126: 1;160-255: 96;65-65: 300;", "tokens with and without blanks between them"},
+      {WithCodespace("<00> <FF>", "1 begincidchar\n<42> <012C>\n<43>\nendcidchar"), "66-66: 300;",
+       "a hexadecimal CID; a line without its CID ends the block"},
+      {WithCodespace("<00> <FF>", "1 begincidrange\n<20> <7E> 1\n"), "", "a block without its end"},
+      {WithCodespace("<0000> <FFFF>", "2 begincidrange\n<0000> <1FFFF> 1\n<0100> <0101> 70000\nendcidrange\n"
+                                      "1 begincidrange\n<0010> <0010> x <0020> <0020> 5\nendcidrange\n"
+                                      "1 begincidchar\n<0030> 7\nendcidchar"),
+       "48-48: 7;", "codes and CIDs past 16 bits are left out; a word ends its block only"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Dump(TPDFFontCollection::ParseCIDCMap(c.text)), c.expected) << c.why;
+}
+
 // A collection that draws glyphs, over objects numbered as in the fixture.
 struct Fonts {
   orvtest::ObjectFixture objects;
