@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "Bitmap.h"
@@ -111,6 +112,36 @@ struct Fonts {
     return *objects.structure.NewIndRef(number, 0);
   }
 };
+
+// An embedded program that cannot be read draws nothing: an installed font
+// would draw the codes with glyphs of another design. Without a program the
+// installed font stands in.
+TEST(PdxFontCollection, UnreadableProgramsGetNoInstalledStandIn) {
+  Fonts fonts;
+  const struct {
+    const char* key;
+    const char* data;
+  } programs[] = {{"FontFile", "no program at all"}, {"FontFile2", ""}, {"FontFile2", "no program at all"}};
+  int number = 20;
+  for (const auto& program : programs) {
+    fonts.objects.Define(number, fonts.objects.Stream("<< /Length1 5 /Length2 5 /Length3 0 >>", program.data));
+    for (const char* subtype : {"Type1", "TrueType"}) {
+      const TPDFFontCollectionData& font =
+          fonts.Load(std::string("<< /Subtype /") + subtype + " /BaseFont /Arial /FontDescriptor << /" + program.key +
+                     " " + std::to_string(number) + " 0 R >> >>");
+      orvtest::TRecordingCanvas canvas;
+      if (font.Rasterizer) font.Rasterizer->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "A");
+      EXPECT_TRUE(!font.InstalledProgram && std::count(canvas.Calls.begin(), canvas.Calls.end(), "Z") == 0)
+          << subtype << " over " << program.key << " \"" << program.data << "\"";
+    }
+    ++number;
+  }
+  const TPDFFontCollectionData& installed = fonts.Load("<< /Subtype /Type1 /BaseFont /Arial /FontDescriptor << >> >>");
+  orvtest::TRecordingCanvas canvas;
+  ASSERT_TRUE(installed.Rasterizer && installed.InstalledProgram);
+  installed.Rasterizer->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "A");
+  EXPECT_GT(std::count(canvas.Calls.begin(), canvas.Calls.end(), "Z"), 0) << "the installed A has contours";
+}
 
 TEST(PdxFontCollection, FontDictionariesGiveMetricsNamesAndWidths) {
   Fonts fonts;
