@@ -1,5 +1,5 @@
 // links: orv_rendering
-// Feeds arbitrary text to the ToUnicode/encoding CMap parser.
+// Feeds arbitrary text to the ToUnicode/encoding CMap parsers.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,7 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kMaxInput = 1 << 20;
   if (size > kMaxInput) return 0;
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
   bool oneByte = false;
-  orv::pdx::TPDFFontCollection::ParseTextCMap(std::string_view(reinterpret_cast<const char*>(data), size), oneByte);
+  orv::pdx::TPDFFontCollection::ParseTextCMap(text, oneByte);
+  orv::pdx::TPDFFontCollection::ParseCIDCMap(text);
   return 0;
 }

@@ -152,6 +152,22 @@ class TCFFDict {
   std::map<int, std::vector<double>> entries_;
 };
 
+constexpr TCFFProgram::TMatrix kDefaultMatrix = {0.001, 0, 0, 0.001, 0, 0};
+
+// A FontMatrix entry of six numbers, else none.
+std::optional<TCFFProgram::TMatrix> MatrixOf(const TCFFDict& dict) {
+  const auto* values = dict.Find(TDictOp::FontMatrix);
+  if (!values || values->size() != 6) return std::nullopt;
+  TCFFProgram::TMatrix m;
+  std::copy(values->begin(), values->end(), m.begin());
+  return m;
+}
+
+TCFFProgram::TMatrix Thousandfold(TCFFProgram::TMatrix m) {
+  for (double& v : m) v *= 1000;
+  return m;
+}
+
 int64_t ToOffset(std::optional<double> v) { return v ? static_cast<int64_t>(*v) : -1; }
 
 // The whole program, read from its header on; offsets count from there.
@@ -183,8 +199,10 @@ class TCFFLoader {
   void LoadFont(const TCFFDict& top) {
     p_.CIDKeyed = top.Has(TDictOp::ROS);
     p_.GlyphScale = 1.0;
-    if (const auto* matrix = top.Find(TDictOp::FontMatrix); matrix && !matrix->empty() && matrix->front() != 0)
-      p_.GlyphScale = matrix->front() * 1000;
+    const std::optional<TCFFProgram::TMatrix> topMatrix = MatrixOf(top);
+    if (topMatrix && (*topMatrix)[0] != 0) p_.GlyphScale = (*topMatrix)[0] * 1000;
+    p_.FontMatrix = Thousandfold(topMatrix.value_or(kDefaultMatrix));
+    p_.FontDictMatrices.clear();
     const std::vector<std::string> charStrings = IndexAt(ToOffset(top.Number(TDictOp::CharStrings)));
     if (!charStrings.empty()) {
       ReadCharset(top, charStrings);
@@ -194,8 +212,12 @@ class TCFFLoader {
     p_.FontDictSubrs.clear();
     if (p_.CIDKeyed) {
       ReadFDSelect(ToOffset(top.Number(TDictOp::FDSelect)));
-      for (const std::string& fd : IndexAt(ToOffset(top.Number(TDictOp::FDArray))))
-        p_.FontDictSubrs.push_back(PrivateSubrs(TCFFDict(fd)));
+      for (const std::string& fd : IndexAt(ToOffset(top.Number(TDictOp::FDArray)))) {
+        const TCFFDict dict(fd);
+        p_.FontDictSubrs.push_back(PrivateSubrs(dict));
+        const std::optional<TCFFProgram::TMatrix> own = MatrixOf(dict);
+        p_.FontDictMatrices.push_back(own ? Thousandfold(topMatrix ? Compose(*own, *topMatrix) : *own) : p_.FontMatrix);
+      }
     }
     p_.LocalSubrs = PrivateSubrs(top);
   }
@@ -314,9 +336,7 @@ std::optional<std::string_view> UnwrapOpenType(std::string_view data, TCFFProgra
   if (table < 0) return std::nullopt;
   const TPDFTTDirectoryEntry& entry = parser.Directory()[static_cast<size_t>(table)];
   if (entry.Offset < 0 || entry.Offset > static_cast<int64_t>(data.size())) return std::string_view();
-  int record = parser.FindEncoding(3, 1);
-  if (record < 0) record = parser.FindEncoding(0, 3);
-  if (record >= 0) {
+  if (const int record = parser.FindUnicodeEncoding(); record >= 0) {
     const TPDFTTEncodingRecord cmap = parser.GetEncoding(record);
     for (size_t i = 0; i < cmap.Codes.size() && i < cmap.GlyphIDs.size(); ++i)
       program.UnicodeGlyphs.emplace(cmap.Codes[i], cmap.GlyphIDs[i]);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "AffineMatrix.h"
 #include "PdxFontConstants.h"
 
 namespace orv::pdx {
@@ -27,6 +28,11 @@ struct TCFFProgram {
   // False for the predefined Expert encoding, which leaves a caller's names.
   bool HasEncoding = false;
   double GlyphScale = 1.0;
+  // Glyph space to 1/1000 em: the top font's FontMatrix times 1000, and in
+  // a CID-keyed font each FDArray entry's own with the top one applied.
+  using TMatrix = TMatrix6;
+  TMatrix FontMatrix = {1, 0, 0, 1, 0, 0};
+  std::vector<TMatrix> FontDictMatrices;
   bool CIDKeyed = false;
   // OpenType wrapper: Unicode value to glyph index, from its Unicode cmap.
   std::unordered_map<uint32_t, uint32_t> UnicodeGlyphs;

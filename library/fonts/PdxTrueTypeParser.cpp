@@ -338,6 +338,7 @@ void TPDFTrueTypeParser::ReadCmap(TReader& r) {
 void TPDFTrueTypeParser::ReadCmapRecord(TReader& r, int64_t cmapOffset, TPDFTTEncodingRecord& record) {
   r.Seek(cmapOffset + record.Offset);
   record.Format = r.U16();
+  if (record.Format == 12 || record.Format == 13) return ReadGroups(r, record);
   const uint16_t length = r.U16();
   record.Language = r.U16();
   if (record.Format == 0) {
@@ -385,6 +386,19 @@ void TPDFTrueTypeParser::ReadFormat4(TReader& r, TPDFTTEncodingRecord& record, u
       }
       record.Codes.push_back(static_cast<uint16_t>(c));
       record.GlyphIDs.push_back(glyph);
+    }
+  }
+}
+
+void TPDFTrueTypeParser::ReadGroups(TReader& r, TPDFTTEncodingRecord& record) {
+  r.Skip(10);  // reserved, length, language
+  const uint32_t groups = r.U32();
+  for (uint32_t k = 0; k < groups && !r.AtEnd(); ++k) {
+    const uint32_t first = r.U32(), last = r.U32(), glyph = r.U32();
+    for (uint64_t c = first; c <= last; ++c) {
+      if (record.Codes.size() >= limits::kMaxTrueTypeCmapCodes) return;
+      record.Codes.push_back(static_cast<uint32_t>(c));
+      record.GlyphIDs.push_back(static_cast<uint16_t>(record.Format == 12 ? glyph + (c - first) : glyph));
     }
   }
 }
@@ -443,6 +457,14 @@ const TPDFTTglyfTable& TPDFTrueTypeParser::GetGlyph(int64_t index) const {
 int TPDFTrueTypeParser::FindEncoding(uint16_t platformID, uint16_t encodingID) const {
   for (int i = static_cast<int>(cmap_.Records.size()) - 1; i >= 0; --i)
     if (cmap_.Records[i].PlatformID == platformID && cmap_.Records[i].EncodingID == encodingID) return i;
+  return -1;
+}
+
+int TPDFTrueTypeParser::FindUnicodeEncoding() const {
+  for (const uint16_t encoding : {1, 10})
+    if (const int record = FindEncoding(3, encoding); record >= 0) return record;
+  for (int i = static_cast<int>(cmap_.Records.size()) - 1; i >= 0; --i)
+    if (cmap_.Records[i].PlatformID == 0) return i;
   return -1;
 }
 

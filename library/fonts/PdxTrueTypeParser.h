@@ -44,7 +44,7 @@ struct TPDFTTEncodingRecord {
   uint32_t Offset = 0;
   uint16_t Language = 0;
   uint16_t Format = 0;
-  std::vector<uint16_t> Codes;
+  std::vector<uint32_t> Codes;
   std::vector<uint16_t> GlyphIDs;  // GlyphIDs[i] is the glyph of Codes[i]
 };
 
@@ -100,6 +100,9 @@ class TPDFTrueTypeParser {
   // The last record with both IDs, -1 when none.
   int FindEncoding(uint16_t platformID, uint16_t encodingID) const;
   TPDFTTEncodingRecord GetEncoding(int index) const;
+  // The Unicode record: (3,1), else (3,10), else the last of platform 0;
+  // -1 when none.
+  int FindUnicodeEncoding() const;
   size_t GetGlyphNameCount() const { return post_.GlyphNames.size(); }
   // The last glyph of that exact name, -1 when none.
   int IndexOfGlyphName(std::string_view name) const;
@@ -134,6 +137,9 @@ class TPDFTrueTypeParser {
   void ReadCmap(TReader& r);
   void ReadCmapRecord(TReader& r, int64_t cmapOffset, TPDFTTEncodingRecord& record);
   void ReadFormat4(TReader& r, TPDFTTEncodingRecord& record, uint16_t length);
+  // Groups of codes: format 12 maps each code to its own glyph, format 13
+  // every code of a group to one glyph.
+  void ReadGroups(TReader& r, TPDFTTEncodingRecord& record);
   void ReadHhea(TReader& r);
   void ReadHmtx(TReader& r);
   int32_t Scaled(int64_t value) const;

@@ -17,7 +17,11 @@ constexpr uint16_t kHaveScale = 1 << 3;
 constexpr uint16_t kHaveXYScale = 1 << 6;
 constexpr uint16_t kHaveTwoByTwo = 1 << 7;
 constexpr int32_t kSymbolicFlag = 4;
-constexpr int kHexDigitsOfUnicodeName = 4;
+constexpr size_t kHexDigitsOfUnicodeName = 4;
+constexpr size_t kHexDigitsOfLongUnicodeName = 6;
+// The code a symbolic font's (3,0) subtable may hold a byte at: the byte
+// itself, then the byte in the pages producers move symbols to.
+constexpr uint32_t kSymbolPages[] = {0, 0xF000, 0xF100, 0xF200};
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -118,7 +122,7 @@ std::optional<int64_t> LastGlyphOfLowByte(const TPDFTTEncodingRecord& record, in
 }
 
 int64_t HexOrZero(std::string_view digits) {
-  if (digits.size() != kHexDigitsOfUnicodeName) return 0;
+  if (digits.size() < kHexDigitsOfUnicodeName || digits.size() > kHexDigitsOfLongUnicodeName) return 0;
   int64_t value = 0;
   for (const char c : digits) {
     const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
@@ -126,6 +130,17 @@ int64_t HexOrZero(std::string_view digits) {
     value = value * 16 + d;
   }
   return value;
+}
+
+// The Unicode value of a glyph name: "uni" and four hexadecimal digits (the
+// first four of a ligature's), "u" and four to six, else the glyph list's.
+uint32_t UnicodeOfGlyphName(std::string_view name) {
+  if (name.starts_with("uni") && name.size() >= 3 + kHexDigitsOfUnicodeName)
+    if (const int64_t value = HexOrZero(name.substr(3, kHexDigitsOfUnicodeName)); value > 0)
+      return static_cast<uint32_t>(value);
+  if (name.starts_with('u') && !name.starts_with("uni"))
+    if (const int64_t value = HexOrZero(name.substr(1)); value > 0) return static_cast<uint32_t>(value);
+  return GlyphNameToUnicode(name);
 }
 
 }  // namespace
@@ -161,12 +176,12 @@ int64_t TPDFTrueTypeRasterizer2::FindGlyphIndex(const std::string& name) const {
   // fonts come as "CID:".
   if (StartsWith(name, "GID:")) return PdxStrToIntDef(name.substr(4), 0);
   int64_t g = 0;
-  const int unicodeRecord = parser_.FindEncoding(3, 1);
+  const int unicodeRecord = parser_.FindUnicodeEncoding();
   const bool named = parser_.GetGlyphNameCount() > 0;
   if (StartsWith(name, "U+")) {
-    const int64_t u = HexOrZero(name.substr(2));
+    const int64_t u = HexOrZero(name.substr(2, kHexDigitsOfUnicodeName));
     if (unicodeRecord >= 0) {
-      g = FirstGlyphOfCode(parser_.Cmap().Records[unicodeRecord], u).value_or(0);
+      g = FirstGlyphOfCode(parser_.Cmap().Records[unicodeRecord], static_cast<uint32_t>(u)).value_or(0);
     } else if (named) {
       g = std::max(0, parser_.IndexOfGlyphName(UnicodeToGlyphName(static_cast<uint16_t>(u))));
     }
@@ -176,16 +191,17 @@ int64_t TPDFTrueTypeRasterizer2::FindGlyphIndex(const std::string& name) const {
   }
   if (symbolic_) {
     const int64_t n = PdxStrToIntDef(name.size() > 4 ? name.substr(4) : std::string(), 0);
-    auto search = [&](uint16_t platform, uint16_t encoding) {
-      const int record = parser_.FindEncoding(platform, encoding);
+    auto search = [&](int record) {
       if (record >= 0) g = LastGlyphOfLowByte(parser_.Cmap().Records[record], n).value_or(g);
     };
-    search(3, 0);
-    if (g == 0) search(1, 0);
-    if (g == 0) search(3, 1);
+    if (const int symbols = parser_.FindEncoding(3, 0); symbols >= 0 && n >= 0 && n <= 0xFF)
+      for (const uint32_t page : kSymbolPages)
+        if (g == 0) g = FirstGlyphOfCode(parser_.Cmap().Records[symbols], page + static_cast<uint32_t>(n)).value_or(0);
+    if (g == 0) search(parser_.FindEncoding(1, 0));
+    if (g == 0) search(unicodeRecord);
   }
   if (g == 0 && unicodeRecord >= 0)
-    g = FirstGlyphOfCode(parser_.Cmap().Records[unicodeRecord], GlyphNameToUnicode(name)).value_or(0);
+    g = FirstGlyphOfCode(parser_.Cmap().Records[unicodeRecord], UnicodeOfGlyphName(name)).value_or(0);
   if (g == 0) g = MacintoshGlyph(name);
   if (g == 0 && named) {
     const int index = parser_.IndexOfGlyphName(name);

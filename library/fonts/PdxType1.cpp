@@ -291,6 +291,7 @@ bool TPDFType1Decoder::ParseCleartext() {
   auto* dictionary = PdxCast<TPDFDictionary>(structure_->StringToObject(CleartextAsDictionary(Tokenize(cleartext_))));
   if (!dictionary) return false;
   fontDictionary_ = dictionary;  // an earlier one stays in the arena until the decoder goes
+  ReadFontMatrix(*dictionary);
   auto* encoding = PdxCast<TPDFArray>(dictionary->GetValue("Encoding"));
   if (!encoding) return true;
   // An encoding array starts as .notdef everywhere, as the font's own
@@ -319,6 +320,8 @@ bool TPDFType1Decoder::LoadCFF(std::string_view data) {
   fdSelect_ = std::move(program.FDSelect);
   if (program.HasEncoding) encodingNames_ = program.EncodingNames;
   glyphScale_ = program.GlyphScale;
+  fontMatrix_ = program.FontMatrix;
+  fontDictMatrices_ = std::move(program.FontDictMatrices);
   cidKeyed_ = program.CIDKeyed;
   unicodeGlyphs_ = std::move(program.UnicodeGlyphs);
   glyphIndex_.clear();
@@ -416,6 +419,28 @@ std::string TPDFType1Decoder::GetCharString(const std::string& glyphName) {
   if (index < 0 || index >= static_cast<int64_t>(charStrings_.size())) return {};
   if (index < static_cast<int64_t>(fdSelect_.size())) currentFontDict_ = fdSelect_[static_cast<size_t>(index)];
   return charStrings_[static_cast<size_t>(index)];
+}
+
+const TPdxMatrix& TPDFType1Decoder::GlyphMatrix() const {
+  if (currentFontDict_ >= 0 && static_cast<size_t>(currentFontDict_) < fontDictMatrices_.size())
+    return fontDictMatrices_[static_cast<size_t>(currentFontDict_)];
+  return fontMatrix_;
+}
+
+// A FontMatrix of six numbers replaces the usual thousandth of an em.
+void TPDFType1Decoder::ReadFontMatrix(const TPDFDictionary& dictionary) {
+  fontMatrix_ = {1, 0, 0, 1, 0, 0};
+  glyphScale_ = 1.0;
+  auto* matrix = PdxCast<TPDFArray>(dictionary.GetValue("FontMatrix"));
+  if (!matrix || matrix->GetCount() != 6) return;
+  TPdxMatrix m{};
+  for (int32_t i = 0; i < 6; ++i) {
+    auto* n = PdxCast<TPDFNumeric>(matrix->GetItem(i));
+    if (!n) return;
+    m[static_cast<size_t>(i)] = n->GetValue() * 1000;
+  }
+  fontMatrix_ = m;
+  if (m[0] != 0) glyphScale_ = m[0];
 }
 
 std::string TPDFType1Decoder::PlainCharstring(std::string_view stored) const {
@@ -650,18 +675,20 @@ void TPDFType1Decoder::WalkOutline(TPDFGenericShape& shape) const {
 
 bool TPDFType1Decoder::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
                                  const std::string& glyphName) {
-  TPdxMatrix drawing = matrix;
-  if (glyphScale_ != 1.0) drawing = Compose({glyphScale_, 0, 0, glyphScale_, 0, 0}, matrix);
-  const TPdxMatrix place = Compose({1, 0, 0, 1, x, y}, drawing);
+  // The origin moves by the glyph scale, which the caller's advances divide
+  // out; the outline maps through the program's matrix.
+  const TPdxMatrix origin = Compose({1, 0, 0, 1, x * glyphScale_, y * glyphScale_}, matrix);
   if (const auto hit = shapeCache_.find(glyphName); hit != shapeCache_.end()) {
-    DrawShape(canvas, *hit->second, place);
+    DrawShape(canvas, *hit->second.Shape, Compose(hit->second.Matrix, origin));
     return true;
   }
-  auto& shape = shapeCache_[glyphName];
-  shape = std::make_unique<TPDFGenericShape>();
+  TGlyphShape& shape = shapeCache_[glyphName];
+  shape.Shape = std::make_unique<TPDFGenericShape>();
   GetCommands(glyphName);
-  WalkOutline(*shape);
-  DrawShape(canvas, *shape, place);
+  GetCharString(glyphName);
+  shape.Matrix = GlyphMatrix();
+  WalkOutline(*shape.Shape);
+  DrawShape(canvas, *shape.Shape, Compose(shape.Matrix, origin));
   return std::any_of(commands_.begin(), commands_.end(), [](const TType1Op& op) { return op.Kind == TType1OpKind::EndChar; });
 }
 

@@ -92,6 +92,10 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   std::vector<std::string> charStrings_;
   TPdxGlyphNames encodingNames_;
   double glyphScale_ = 1.0;
+  // Glyph space to 1/1000 em, from the program's FontMatrix; CID-keyed: per
+  // font dictionary.
+  TPdxMatrix fontMatrix_ = {1, 0, 0, 1, 0, 0};
+  std::vector<TPdxMatrix> fontDictMatrices_;
   TType1Ops commands_;
 
  private:
@@ -102,13 +106,20 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // FDSelect entry beyond the FDArray.
   const std::vector<std::string>* CurrentLocalSubrs() const;
   std::string GetSubr(int32_t number) const;
+  // The matrix of the glyph GetCharString found last.
+  const TPdxMatrix& GlyphMatrix() const;
+  void ReadFontMatrix(const TPDFDictionary& dictionary);
   void WalkOutline(TPDFGenericShape& shape) const;
 
   std::string cleartext_, encrypted_, trailer_;
   std::string rdName_ = "RD", ndName_ = "ND", npName_ = "NP";
   int16_t lenIV_ = 4;
   std::map<std::string, TType1Ops> commandCache_;
-  std::map<std::string, std::unique_ptr<TPDFGenericShape>> shapeCache_;
+  struct TGlyphShape {
+    std::unique_ptr<TPDFGenericShape> Shape;
+    TPdxMatrix Matrix;
+  };
+  std::map<std::string, TGlyphShape> shapeCache_;
   std::unique_ptr<TPDFStructure> structure_;  // holds the font dictionary
   TPDFDictionary* fontDictionary_ = nullptr;
   bool cidKeyed_ = false;

@@ -138,7 +138,53 @@ void ReadBfChar(std::string_view body, TPDFCMap& map) {
   }
 }
 
+// The next token of a CMap block: "<digits>" or a word; empty at the end.
+std::string_view NextCMapToken(std::string_view text, size_t& at) {
+  constexpr std::string_view kBlanks = " \t\r\n\f";
+  at = text.find_first_not_of(kBlanks, at);
+  if (at == std::string_view::npos) return {};
+  const size_t start = at;
+  at = text[at] == '<' ? text.find('>', at) : text.find_first_of(std::string(kBlanks) + "<", at);
+  if (at == std::string_view::npos) at = text.size();
+  else if (text[at] == '>') ++at;
+  return text.substr(start, at - start);
+}
+
+int32_t CMapNumber(std::string_view token) {
+  if (token.starts_with('<') && token.ends_with('>'))
+    return PdxStrToIntDef("$" + std::string(token.substr(1, token.size() - 2)), kNoValue);
+  return PdxStrToIntDef(token, kNoValue);
+}
+
+// The "cidrange" or "cidchar" blocks: each line gives its codes and the CID
+// of the first of them.
+void ReadCIDBlocks(std::string_view text, std::string_view kind, TPDFCMap& map) {
+  const std::string begin = "begin" + std::string(kind), end = "end" + std::string(kind);
+  const size_t numbers = kind == "cidrange" ? 3 : 2;
+  for (size_t at = text.find(begin); at != std::string_view::npos; at = text.find(begin, at)) {
+    const size_t stop = text.find(end, at);
+    if (stop == std::string_view::npos) return;
+    const std::string_view body = text.substr(at + begin.size(), stop - at - begin.size());
+    size_t position = 0;
+    for (;;) {
+      int32_t line[3] = {};
+      for (size_t i = 0; i < numbers; ++i) line[i] = CMapNumber(NextCMapToken(body, position));
+      if (numbers == 2) line[2] = line[1], line[1] = line[0];
+      if (line[0] < 0 || line[1] < 0 || line[2] < 0) break;
+      if (IsCode(line[0]) && IsCode(line[1]) && IsCode(line[2])) AddEntry(map, line[0], line[1], {line[2]});
+    }
+    at = stop + end.size();
+  }
+}
+
 }  // namespace
+
+TPDFCMap TPDFFontCollection::ParseCIDCMap(std::string_view text) {
+  TPDFCMap map;
+  ReadCIDBlocks(text, "cidrange", map);
+  ReadCIDBlocks(text, "cidchar", map);
+  return map;
+}
 
 TPDFCMap TPDFFontCollection::ParseTextCMap(std::string_view text, bool& oneByte) {
   TPDFCMap map;
@@ -215,6 +261,20 @@ TPdxEncodingType EncodingTypeOf(std::string_view name) {
   if (name == "PDFDocEncoding") return TPdxEncodingType::PDFDoc;
   if (name == "MacExpertEncoding") return TPdxEncodingType::MacExpert;
   return TPdxEncodingType::Standard;
+}
+
+// What a font program is, told by its first bytes.
+enum class TProgramKind { Unknown, Type1, CFF, TrueType };
+
+TProgramKind KindOfProgram(std::string_view data) {
+  if (data.starts_with("%!") || data.starts_with("\x80\x01")) return TProgramKind::Type1;
+  // A bare CFF program: major version 1, a header of at least four bytes
+  // and an offset size of 1 to 4.
+  if (data.starts_with("OTTO") || (data.size() > 4 && data[0] == 1 && data[2] >= 4 && data[3] >= 1 && data[3] <= 4))
+    return TProgramKind::CFF;
+  if (data.starts_with(std::string_view("\0\1\0\0", 4)) || data.starts_with("true") || data.starts_with("ttcf"))
+    return TProgramKind::TrueType;
+  return TProgramKind::Unknown;
 }
 
 // The CFF decoder for an OpenType font with a "CFF " table; null when it
@@ -425,12 +485,20 @@ size_t TPDFFontCollection::GetCodes(std::string_view s, std::vector<uint32_t>& c
   const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
   if (current_->OneByteCodes) {
     for (size_t i = 0; i < s.size(); ++i) codes.push_back(byte(i));
-  } else if (current_->ToUnicode.empty() && !current_->CIDSystemInfo.empty()) {
+  } else if (current_->EncodingCIDs.empty() && current_->ToUnicode.empty() && !current_->CIDSystemInfo.empty()) {
     if (!SplitCodesByCMap(current_->EncodingCMapName, s, codes)) codes.clear();
   } else {
     for (size_t i = 0; i + 1 < s.size(); i += 2) codes.push_back(byte(i) << 8 | byte(i + 1));
   }
   return codes.size();
+}
+
+uint32_t TPDFFontCollection::GetCID(uint32_t code) const {
+  if (!current_ || current_->EncodingCIDs.empty()) return code;
+  const TPDFCMap& map = current_->EncodingCIDs;
+  const auto covers = [&](const TPDFCMapEntry& range) { return range.First <= code && code <= range.Last; };
+  const auto covering = std::find_if(map.rbegin(), map.rend(), covers);
+  return covering == map.rend() ? 0 : static_cast<uint32_t>(covering->Values.front()) + code - covering->First;
 }
 
 namespace {
@@ -528,6 +596,10 @@ class TPDFFontCollection::TLoader {
   void LoadStandardFont();
   bool LoadStandardCFFProgram();
   void LoadTrueTypeFamily();
+  void LoadEmbeddedProgram();
+  void LoadType1Program(TPDFStream& fontFile, TPDFIndRef* reference);
+  void LoadCFFProgram(std::string_view data);
+  void LoadTrueTypeProgram(const std::string& program);
   void LoadInstalledFont();
   void LoadType3();
   void LoadType0();
@@ -546,10 +618,13 @@ class TPDFFontCollection::TLoader {
   TPdxEncodingType encodingType_ = TPdxEncodingType::Standard;
   TPDFArray* differences_ = nullptr;
   TPDFArray* setAsideDifferences_ = nullptr;
+  TPDFCMap encodingCIDs_;
   int32_t standardNumber_ = 0;
   int32_t flags_ = 0;
   bool encodingOneByte_ = false;
   bool cidKeyed_ = false;
+  // A program is embedded: when it cannot be read no other font stands in.
+  bool embedded_ = false;
 };
 
 std::string TPDFFontCollection::TLoader::StreamData(TPDFDictionary* dictionary, std::string_view key,
@@ -611,8 +686,12 @@ void TPDFFontCollection::TLoader::ReadEncoding() {
   } else if (auto* dictionary = PdxCast<TPDFDictionary>(encoding)) {
     setName(Get<TPDFName>(dictionary, "BaseEncoding"));
     differences_ = Get<TPDFArray>(dictionary, "Differences");
-  } else if (PdxCast<TPDFStream>(encoding)) {
-    ParseTextCMap(StreamData(dict_, "Encoding"), encodingOneByte_);
+  } else if (auto* stream = PdxCast<TPDFStream>(encoding)) {
+    const std::string text = StreamData(dict_, "Encoding");
+    ParseTextCMap(text, encodingOneByte_);
+    // The CMap it builds on goes first: its own lines replace that one's.
+    encodingCIDs_ = ParseCIDCMap(StreamData(stream->Dictionary, "UseCMap"));
+    for (TPDFCMapEntry& range : ParseCIDCMap(text)) encodingCIDs_.push_back(std::move(range));
   }
   GetEncodingGlyphNames(encodingType_, entry_->GlyphNames);
 }
@@ -627,31 +706,9 @@ void TPDFFontCollection::TLoader::ReadDescriptorMetrics() {
 void TPDFFontCollection::TLoader::LoadType1Family() {
   if (!descriptor_) return LoadStandardFont();
   ReadDescriptorMetrics();
+  LoadEmbeddedProgram();
   auto& rasterizer = entry_->Rasterizer;
-  TPDFObject* fontFileRef = descriptor_->GetValue("FontFile");
-  if (auto* fontFile = PdxCast<TPDFStream>(owner_.ResolveRef(fontFileRef)); fontFile && owner_.MakeRasterizers) {
-    auto decoder = std::make_unique<TPDFType1Decoder>();
-    decoder->OnLookupObject = owner_.OnLookupObject;
-    auto* reference = PdxCast<TPDFIndRef>(fontFileRef);
-    if (reference && owner_.OnBeforeStreamData) owner_.OnBeforeStreamData(fontFile, reference);
-    const bool split = decoder->SplitFontFile(*fontFile);
-    if (reference && owner_.OnAfterStreamData) owner_.OnAfterStreamData(fontFile, reference);
-    // A program that does not load leaves the glyphs to an installed font.
-    if (split && decoder->ParseCleartext() && decoder->ParsePrivate()) {
-      if (encodingName_.empty() || (flags_ & kSymbolicFlag)) decoder->GetEncodingNames(entry_->GlyphNames);
-      rasterizer = std::move(decoder);
-    }
-  }
-  bool isCFF = false;
-  const std::string cff = StreamData(descriptor_, "FontFile3", &isCFF);
-  if (isCFF) {
-    auto decoder = std::make_unique<TPDFType1Decoder>();
-    if (decoder->LoadCFF(cff)) {
-      if (encodingName_.empty()) decoder->GetEncodingNames(entry_->GlyphNames);
-      rasterizer = std::move(decoder);
-    }
-  }
-  if (!rasterizer && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
+  if (!rasterizer && !embedded_ && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
     auto japanese = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
     const TPdxStringList& families = GetFontFamilies(kShiftJISCharset);
     TFont& font = japanese->GetFont();
@@ -710,8 +767,50 @@ bool TPDFFontCollection::TLoader::LoadStandardCFFProgram() {
 void TPDFFontCollection::TLoader::LoadTrueTypeFamily() {
   if (!descriptor_) return;
   ReadDescriptorMetrics();
-  bool isStream = false;
-  std::string program = StreamData(descriptor_, "FontFile2", &isStream);
+  LoadEmbeddedProgram();
+}
+
+// Producers put programs under keys of other kinds: a program is read as
+// what its bytes are, and as its key says when they tell nothing.
+void TPDFFontCollection::TLoader::LoadEmbeddedProgram() {
+  constexpr std::pair<std::string_view, TProgramKind> kKeys[] = {
+      {"FontFile", TProgramKind::Type1}, {"FontFile2", TProgramKind::TrueType}, {"FontFile3", TProgramKind::CFF}};
+  for (const auto& [key, kindOfKey] : kKeys) {
+    TPDFObject* raw = descriptor_->GetValue(key);
+    auto* stream = PdxCast<TPDFStream>(owner_.ResolveRef(raw));
+    if (!stream) continue;
+    embedded_ = true;
+    const std::string data = StreamData(descriptor_, key);
+    TProgramKind kind = KindOfProgram(data);
+    if (kind == TProgramKind::Unknown) kind = kindOfKey;
+    if (kind == TProgramKind::Type1) LoadType1Program(*stream, PdxCast<TPDFIndRef>(raw));
+    else if (kind == TProgramKind::CFF) LoadCFFProgram(data);
+    else LoadTrueTypeProgram(data);
+    return;
+  }
+}
+
+void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFIndRef* reference) {
+  if (!owner_.MakeRasterizers) return;
+  auto decoder = std::make_unique<TPDFType1Decoder>();
+  decoder->OnLookupObject = owner_.OnLookupObject;
+  if (reference && owner_.OnBeforeStreamData) owner_.OnBeforeStreamData(&fontFile, reference);
+  const bool split = decoder->SplitFontFile(fontFile);
+  if (reference && owner_.OnAfterStreamData) owner_.OnAfterStreamData(&fontFile, reference);
+  if (!split || !decoder->ParseCleartext() || !decoder->ParsePrivate()) return;
+  if (encodingName_.empty() || (flags_ & kSymbolicFlag)) decoder->GetEncodingNames(entry_->GlyphNames);
+  entry_->Rasterizer = std::move(decoder);
+}
+
+// Loaded whatever MakeRasterizers says: text extraction takes its encoding.
+void TPDFFontCollection::TLoader::LoadCFFProgram(std::string_view data) {
+  auto decoder = std::make_unique<TPDFType1Decoder>();
+  if (!decoder->LoadCFF(data)) return;
+  if (encodingName_.empty()) decoder->GetEncodingNames(entry_->GlyphNames);
+  entry_->Rasterizer = std::move(decoder);
+}
+
+void TPDFFontCollection::TLoader::LoadTrueTypeProgram(const std::string& program) {
   if (!owner_.MakeRasterizers || program.empty()) return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
   rasterizer->Parser().LoadFromString(program);
@@ -740,10 +839,11 @@ void TPDFFontCollection::TLoader::LoadType3() {
 }
 
 void TPDFFontCollection::TLoader::LoadInstalledFont() {
-  if (!owner_.MakeRasterizers || entry_->Rasterizer || subtype_ == "Type0") return;
+  if (!owner_.MakeRasterizers || entry_->Rasterizer || embedded_ || subtype_ == "Type0") return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
   MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_);
   rasterizer->LoadSystemFont();
+  entry_->InstalledProgram = true;
   if (rasterizer->IsCFF()) {
     entry_->Rasterizer = CFFDecoder(rasterizer->FontData());
     return;
@@ -765,6 +865,7 @@ void TPDFFontCollection::TLoader::LoadType0() {
   entry.Composite = true;
   entry.EncodingCMapName = encodingName_;
   entry.OneByteCodes = encodingOneByte_;
+  entry.EncodingCIDs = std::move(encodingCIDs_);
   cidKeyed_ = true;
   ReadUnicode(entry);
 }
@@ -837,7 +938,8 @@ void TPDFFontCollection::TLoader::ReadUnicode(TPDFFontCollectionData& entry) {
   if (toUnicode.empty()) return;
   bool oneByte = false;
   entry.ToUnicode = ParseTextCMap(toUnicode, oneByte);
-  if (!(cidKeyed_ && entry.OneByteCodes)) entry.OneByteCodes = oneByte;
+  // A composite font's code length is its encoding's, never the ToUnicode map's.
+  if (!entry.Composite) entry.OneByteCodes = oneByte;
   // A later covering range replaces an earlier one.
   for (const TPDFCMapEntry& range : entry.ToUnicode)
     for (int64_t code = range.First; code <= std::min<int64_t>(range.Last, 255); ++code)

@@ -44,6 +44,7 @@ struct TPDFFontCollectionData {
   TPdxGlyphWidths Widths{};  // 1/1000 of text space per single-byte code
   std::string BaseFontName = "Arial";
   std::unique_ptr<TPDFFontRasterizer> Rasterizer;
+  bool InstalledProgram = false;  // the rasterizer draws an installed font
   TPdxGlyphNames GlyphNames;
   bool Composite = false;
   std::unique_ptr<TPDFCIDWidths> CIDWidths;  // null for simple fonts
@@ -56,6 +57,9 @@ struct TPDFFontCollectionData {
   std::string CIDToGIDMap;  // two bytes a CID, high byte first
   bool OneByteCodes = false;
   std::string EncodingCMapName;
+  // An embedded encoding CMap's codes to CIDs (Values: the first code's
+  // CID); empty when codes are CIDs.
+  TPDFCMap EncodingCIDs;
   std::string CIDSystemInfo;  // registry-ordering-supplement
 };
 
@@ -128,6 +132,8 @@ class TPDFFontCollection {
   // The character codes of a composite font's string.
   size_t GetCodes(std::string_view s, std::vector<uint32_t>& codes) const;
   std::u16string GetUnicode(int64_t code) const;
+  // The CID of a composite font's code; a code no range covers gives 0.
+  uint32_t GetCID(uint32_t code) const;
 
   TPDFFontCollectionData* Current() const { return current_; }
   size_t EntryCount() const { return entries_.size(); }
@@ -141,6 +147,9 @@ class TPDFFontCollection {
   // A /ToUnicode or embedded /Encoding CMap; oneByte tells whether its first
   // codespace range is written with two hex digits. Ranges in file order.
   static TPDFCMap ParseTextCMap(std::string_view text, bool& oneByte);
+  // The cidrange lines of an encoding CMap, then its cidchar lines, each in
+  // file order: a later line replaces an earlier one.
+  static TPDFCMap ParseCIDCMap(std::string_view text);
 
   TPDFLookupObject OnLookupObject;
   TPDFStreamHook OnBeforeStreamData;

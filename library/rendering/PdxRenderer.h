@@ -227,6 +227,7 @@ class TPDFRenderer {
   void ShowOperands(TTextShow& show);
   void ShowCompositeString(const std::string& bytes, TTextShow& show);
   void ShowSimpleString(const std::string& bytes, TTextShow& show);
+  std::string CompositeGlyphName(const TPDFFontCollectionData& font, uint32_t code, uint32_t cid) const;
   void DrawTextGlyph(TTextShow& show, const std::string& glyphName);
   TPdxMatrix SnappedGlyphMatrix(double x, double y) const;
   uint64_t GlyphProgram(const TPDFFontCollectionData& font) const;

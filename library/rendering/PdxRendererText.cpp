@@ -177,14 +177,27 @@ void TPDFRenderer::ShowCompositeString(const std::string& bytes, TTextShow& show
       texts.clear();
   }
   for (size_t i = 0; i < codes.size(); ++i) {
-    const uint32_t code = codes[i];
+    const uint32_t cid = fonts_->GetCID(codes[i]);
     double advance = show.SpacingUnits;
     if (font.CIDWidths)
-      advance = state.CharSpacing * show.SpacingUnits / std::fabs(state.FontSize) + font.CIDWidths->Of(code);
-    DrawTextGlyph(show, "GID:" + std::to_string(GlyphOfCID(font.CIDToGIDMap, code)));
+      advance = state.CharSpacing * show.SpacingUnits / std::fabs(state.FontSize) + font.CIDWidths->Of(cid);
+    // In the rasterizer's glyph units, as simple fonts' advances are.
+    if (font.Rasterizer && show.Scale != 0) advance /= show.Scale;
+    DrawTextGlyph(show, CompositeGlyphName(font, codes[i], cid));
     if (!texts.empty()) FunnelGlyph(show, texts[i], advance);
     show.Advance += advance;
   }
+}
+
+// An installed font stands in for a program that is not embedded: its glyph
+// numbers are not the CIDs, so a character the ToUnicode map names is
+// drawn through its Unicode value.
+std::string TPDFRenderer::CompositeGlyphName(const TPDFFontCollectionData& font, uint32_t code, uint32_t cid) const {
+  if (font.InstalledProgram && !font.ToUnicode.empty()) {
+    const std::u16string text = fonts_->GetUnicode(code);
+    if (!text.empty() && text[0] >= u' ') return "U+" + PdxIntToHex(text[0], 4);
+  }
+  return "GID:" + std::to_string(GlyphOfCID(font.CIDToGIDMap, cid));
 }
 
 void TPDFRenderer::ShowSimpleString(const std::string& bytes, TTextShow& show) {
@@ -209,7 +222,10 @@ void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) 
   const auto& state = run_->State;
   const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
   if (show.Type3) {
-    RunType3Glyph(*show.Type3, glyphName, show.Advance, rise);
+    // Procedures paint as they run: in the modes that neither fill nor
+    // stroke they are not run.
+    if (ModeFills(state.TextRenderMode) || ModeStrokes(state.TextRenderMode))
+      RunType3Glyph(*show.Type3, glyphName, show.Advance, rise);
   } else {
     // A device in user space places the glyphs itself: no snapping to output pixels.
     const TPdxMatrix matrix = device_->KeepsUserSpace() ? matrix_ : SnappedGlyphMatrix(show.Advance, rise);
@@ -221,8 +237,11 @@ void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) 
 bool TPDFRenderer::AddGlyphMask(const TTextShow& show, const TPdxMatrix& matrix, double x, double y,
                                  const std::string& glyphName) {
   TPDFFontRasterizer& rasterizer = *show.Font->Rasterizer;
+  // The rasterizer moves its origin in its own glyph space, as DrawGlyph
+  // does with x and y.
+  const double scale = show.Scale != 0 ? show.Scale : 1;
   TPdxMatrix placement;
-  MatrixMultiply(placement, {1, 0, 0, 1, x, y}, matrix);
+  MatrixMultiply(placement, {1, 0, 0, 1, x * scale, y * scale}, matrix);
   return canvas_->AddGlyph({GlyphProgram(*show.Font), glyphName}, placement,
                             [&](TPDFGenericCanvas& target, const TPdxMatrix& m) {
                               rasterizer.DrawGlyph(target, m, 0, 0, glyphName);

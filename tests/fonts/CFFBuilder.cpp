@@ -67,6 +67,24 @@ std::string Op(int op) {
   return op >= 1200 ? std::string{'\x0c', static_cast<char>(op - 1200)} : std::string(1, static_cast<char>(op));
 }
 
+// A FontMatrix entry of real operands; nothing for no matrix.
+std::string MatrixEntry(const std::vector<double>& matrix) {
+  if (matrix.empty()) return {};
+  std::string d;
+  for (const double v : matrix) {
+    std::ostringstream text;
+    text << v;
+    std::string nibbles;
+    for (const char c : text.str())
+      nibbles += c == '.' ? char(0xa) : c == '-' ? char(0xe) : c == 'e' ? char(0xb) : char(c - '0');
+    nibbles += char(0xf);
+    if (nibbles.size() % 2) nibbles += char(0xf);
+    d += '\x1e';
+    for (size_t k = 0; k < nibbles.size(); k += 2) d += static_cast<char>(nibbles[k] << 4 | nibbles[k + 1]);
+  }
+  return d + Op(1207);
+}
+
 std::vector<std::string> Charstrings(const std::vector<std::string>& texts) {
   std::vector<std::string> out;
   for (const std::string& t : texts) out.push_back(Type2Charstring(t));
@@ -135,20 +153,7 @@ std::string TCFFFont::Build() const {
     auto get = [&](const char* key) { const auto i = at.find(key); return i == at.end() ? 0 : i->second; };
     std::string d = TopDictPrefix;
     if (CIDKeyed) d += DictInteger(391) + DictInteger(392) + DictInteger(0) + Op(1230);
-    if (!FontMatrix.empty()) {
-      for (const double v : FontMatrix) {
-        std::ostringstream text;
-        text << v;
-        std::string nibbles;
-        for (const char c : text.str())
-          nibbles += c == '.' ? char(0xa) : c == '-' ? char(0xe) : c == 'e' ? char(0xb) : char(c - '0');
-        nibbles += char(0xf);
-        if (nibbles.size() % 2) nibbles += char(0xf);
-        d += '\x1e';
-        for (size_t k = 0; k < nibbles.size(); k += 2) d += static_cast<char>(nibbles[k] << 4 | nibbles[k + 1]);
-      }
-      d += Op(1207);
-    }
+    d += MatrixEntry(FontMatrix);
     d += DictInteger(PredefinedCharset >= 0 ? PredefinedCharset : get("charset")) + Op(15);
     if (!encoding.empty()) d += DictInteger(get("encoding")) + Op(16);
     else if (!CIDKeyed && PredefinedEncoding != 0) d += DictInteger(PredefinedEncoding) + Op(16);
@@ -159,8 +164,11 @@ std::string TCFFFont::Build() const {
   };
   auto fdDicts = [&](int32_t firstPrivate) {
     std::vector<std::string> dicts;
-    for (const auto& [size, bytes] : fdPrivates) {
-      dicts.push_back(DictInteger(SharePrivate ? fdPrivates.front().first : size) + DictInteger(firstPrivate) + Op(18));
+    for (size_t fd = 0; fd < fdPrivates.size(); ++fd) {
+      const auto& [size, bytes] = fdPrivates[fd];
+      const std::string matrix = fd < FontDictMatrices.size() ? MatrixEntry(FontDictMatrices[fd]) : std::string();
+      dicts.push_back(matrix + DictInteger(SharePrivate ? fdPrivates.front().first : size) + DictInteger(firstPrivate) +
+                      Op(18));
       if (!SharePrivate) firstPrivate += static_cast<int32_t>(bytes.size());
     }
     return dicts;

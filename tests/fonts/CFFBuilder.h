@@ -28,6 +28,7 @@ struct TCFFFont {
   int PredefinedEncoding = 0;   // used when EncodingData is empty
   bool CIDKeyed = false;
   std::vector<std::vector<std::string>> FontDictSubrs;
+  std::vector<std::vector<double>> FontDictMatrices;  // per font DICT; none when empty
   std::string FDSelectData;     // raw FDSelect
   bool SharePrivate = false;    // every font DICT points at the first one's Private DICT
   std::vector<std::string> ExtraStrings;  // String INDEX entries after the glyph names

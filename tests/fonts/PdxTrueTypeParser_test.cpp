@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+#include <vector>
+
 #include "FuzzReplay.h"
 #include "Limits.h"
 #include "SfntBuilder.h"
@@ -141,6 +145,41 @@ TEST(PdxTrueTypeParser, CmapFormat4MapsSegmentsAndReturnsLastMatches) {
   ASSERT_EQ(first.Codes.size(), 0x7Fu - 0x20u) << "the 0xFFFF segment adds nothing";
   EXPECT_EQ(first.GlyphIDs[0x41 - 0x20], 36) << "idDelta −29";
   EXPECT_EQ(p.GetEncoding(7).Codes.size(), 0u);
+}
+
+// Format 12 maps each code of a group to its own glyph, format 13 all of
+// them to one; a group spanning every code stops at the limit. The Unicode
+// record is (3,1), else (3,10), else one of platform 0.
+TEST(PdxTrueTypeParser, CmapGroupsOfFormats12And13) {
+  const auto groups = [](int format, std::vector<std::array<uint32_t, 3>> list) {
+    TBigEndian table;
+    table.U16(format).U16(0).U32(16 + 12 * list.size()).U32(0).U32(list.size());
+    for (const auto& [first, last, glyph] : list) table.U32(first).U32(last).U32(glyph);
+    return table.Bytes();
+  };
+  const auto cmapOf = [](std::vector<std::pair<std::pair<int, int>, std::string>> subtables) {
+    TBigEndian header;
+    header.U16(0).U16(subtables.size());
+    std::string bodies;
+    for (const auto& [ids, body] : subtables) {
+      header.U16(ids.first).U16(ids.second).U32(4 + 8 * subtables.size() + bodies.size());
+      bodies += body;
+    }
+    return header.Bytes() + bodies;
+  };
+  const std::string twelve = groups(12, {{0x1F600, 0x1F602, 5}, {0x41, 0x41, 7}});
+  const std::string thirteen = groups(13, {{0x100, 0x102, 9}});
+  const std::string maxp = orvtest::MaxpTable(10);
+  auto p = Parse(BuildSfnt({{"maxp", maxp}, {"cmap", cmapOf({{{0, 3}, thirteen}, {{3, 10}, twelve}})}}));
+  EXPECT_EQ(p.FindUnicodeEncoding(), 1) << "(3,10) before platform 0";
+  EXPECT_EQ(p.GetEncoding(1).Codes, (std::vector<uint32_t>{0x1F600, 0x1F601, 0x1F602, 0x41}));
+  EXPECT_EQ(p.GetEncoding(1).GlyphIDs, (std::vector<uint16_t>{5, 6, 7, 7}));
+  EXPECT_EQ(p.GetEncoding(0).Codes, (std::vector<uint32_t>{0x100, 0x101, 0x102}));
+  EXPECT_EQ(p.GetEncoding(0).GlyphIDs, (std::vector<uint16_t>{9, 9, 9}));
+  p = Parse(BuildSfnt({{"maxp", maxp}, {"cmap", cmapOf({{{0, 3}, thirteen}, {{1, 0}, twelve}})}}));
+  EXPECT_EQ(p.FindUnicodeEncoding(), 0) << "platform 0 when no Windows Unicode record is there";
+  p = Parse(BuildSfnt({{"maxp", maxp}, {"cmap", cmapOf({{{3, 10}, groups(12, {{0, 0xFFFFFFFF, 1}})}})}}));
+  EXPECT_EQ(p.GetEncoding(0).Codes.size(), limits::kMaxTrueTypeCmapCodes);
 }
 
 TEST(PdxTrueTypeParser, OverlappingSegmentsAreCappedAtTheLimit) {

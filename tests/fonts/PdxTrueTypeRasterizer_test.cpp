@@ -151,7 +151,9 @@ TEST(PdxTrueTypeRasterizer, StandardGlyphTablesResolveNamesAndUnicodeValues) {
   const std::vector<TCase> unicodeCases{
       {"Euro", 2, "the glyph list gives U+20AC, found in the (3,1) subtable"},
       {"minus", 3, "the glyph list gives U+2212"},
-      {"uni20AC", 0, "uni names are not in the glyph list"},
+      {"uni20AC", 2, "a uni name through its value"},
+      {"u2212", 3, "a u name through its value"},
+      {"uniXYZW", 0, "a uni name without hexadecimal digits finds nothing"},
       {"A", 1, "no Unicode entry: the post name"},
   };
   for (const auto& c : unicodeCases) EXPECT_EQ(unicode.FindGlyphIndex(c.name), c.glyph) << c.name << ": " << c.why;

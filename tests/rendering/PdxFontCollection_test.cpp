@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "Bitmap.h"
@@ -75,6 +76,28 @@ TEST(PdxFontCollection, TextCMapsGiveRangesInFileOrder) {
   }
 }
 
+// A range's one value is the CID of its first code; ranges come first, then
+// single codes, so a later line covers an earlier one.
+TEST(PdxFontCollection, EncodingCMapsGiveCIDRangesThenCIDChars) {
+  const struct {
+    std::string text;
+    std::string expected;
+    const char* why;
+  } cases[] = {
+      {WithCodespace("<00> <FF>", "1 begincidchar\n<41> 300\nendcidchar\n2 begincidrange\n<20> <7E> 1\n"
+                                  "<A0><FF>96\nendcidrange"),
+       "32-126: 1;160-255: 96;65-65: 300;", "tokens with and without blanks between them"},
+      {WithCodespace("<00> <FF>", "1 begincidchar\n<42> <012C>\n<43>\nendcidchar"), "66-66: 300;",
+       "a hexadecimal CID; a line without its CID ends the block"},
+      {WithCodespace("<00> <FF>", "1 begincidrange\n<20> <7E> 1\n"), "", "a block without its end"},
+      {WithCodespace("<0000> <FFFF>", "2 begincidrange\n<0000> <1FFFF> 1\n<0100> <0101> 70000\nendcidrange\n"
+                                      "1 begincidrange\n<0010> <0010> x <0020> <0020> 5\nendcidrange\n"
+                                      "1 begincidchar\n<0030> 7\nendcidchar"),
+       "48-48: 7;", "codes and CIDs past 16 bits are left out; a word ends its block only"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Dump(TPDFFontCollection::ParseCIDCMap(c.text)), c.expected) << c.why;
+}
+
 // A collection that draws glyphs, over objects numbered as in the fixture.
 struct Fonts {
   orvtest::ObjectFixture objects;
@@ -89,6 +112,36 @@ struct Fonts {
     return *objects.structure.NewIndRef(number, 0);
   }
 };
+
+// An embedded program that cannot be read draws nothing: an installed font
+// would draw the codes with glyphs of another design. Without a program the
+// installed font stands in.
+TEST(PdxFontCollection, UnreadableProgramsGetNoInstalledStandIn) {
+  Fonts fonts;
+  const struct {
+    const char* key;
+    const char* data;
+  } programs[] = {{"FontFile", "no program at all"}, {"FontFile2", ""}, {"FontFile2", "no program at all"}};
+  int number = 20;
+  for (const auto& program : programs) {
+    fonts.objects.Define(number, fonts.objects.Stream("<< /Length1 5 /Length2 5 /Length3 0 >>", program.data));
+    for (const char* subtype : {"Type1", "TrueType"}) {
+      const TPDFFontCollectionData& font =
+          fonts.Load(std::string("<< /Subtype /") + subtype + " /BaseFont /Arial /FontDescriptor << /" + program.key +
+                     " " + std::to_string(number) + " 0 R >> >>");
+      orvtest::TRecordingCanvas canvas;
+      if (font.Rasterizer) font.Rasterizer->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "A");
+      EXPECT_TRUE(!font.InstalledProgram && std::count(canvas.Calls.begin(), canvas.Calls.end(), "Z") == 0)
+          << subtype << " over " << program.key << " \"" << program.data << "\"";
+    }
+    ++number;
+  }
+  const TPDFFontCollectionData& installed = fonts.Load("<< /Subtype /Type1 /BaseFont /Arial /FontDescriptor << >> >>");
+  orvtest::TRecordingCanvas canvas;
+  ASSERT_TRUE(installed.Rasterizer && installed.InstalledProgram);
+  installed.Rasterizer->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "A");
+  EXPECT_GT(std::count(canvas.Calls.begin(), canvas.Calls.end(), "Z"), 0) << "the installed A has contours";
+}
 
 TEST(PdxFontCollection, FontDictionariesGiveMetricsNamesAndWidths) {
   Fonts fonts;

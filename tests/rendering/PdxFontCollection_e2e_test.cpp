@@ -1,0 +1,288 @@
+// Fonts as real files carry them, drawn through the facade against the
+// pixels of both peers: programs under keys of other kinds, composite fonts
+// whose codes an encoding CMap decides, program font matrices, TrueType
+// cmaps of several kinds, an installed font standing in for a composite
+// font, and invisible Type 3 text. The programs are made at test time from
+// the URW and DejaVu faces.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Bitmap.h"
+#include "CFFBuilder.h"
+#include "PageFixture.h"
+#include "PdfFixture.h"
+#include "PeerRendering.h"
+#include "PixelCompare.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
+#include "TextPageFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes the programs the pages embed: a bare CFF program and a Type 1
+// program of one URW face (the Type 1 one with a slanted, larger
+// FontMatrix), a TrueType subset of DejaVu Sans with the glyph numbers of
+// "Hello", and that subset with one cmap each: format 12 only, (0,3) only,
+// (3,1) with no glyph names, and a symbolic (3,0) map that holds each code
+// both as itself and, naming another glyph, in the 0xF000 page.
+constexpr const char* kMakeFonts = R"PY(
+import sys
+from fontTools.ttLib import TTFont, newTable
+from fontTools.ttLib.tables._c_m_a_p import cmap_classes
+from fontTools import subset
+
+out = sys.argv[1]
+def save(name, data):
+    open(out + '/' + name, 'wb').write(data if isinstance(data, bytes) else data.encode())
+def widths(font, names):
+    scale = 1000 / font['head'].unitsPerEm
+    return ' '.join(str(round(font['hmtx'][n][0] * scale)) for n in names)
+
+otf = TTFont('/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf')
+save('z003.cff', otf.reader['CFF '])
+best = otf.getBestCmap()
+save('z003.widths', widths(otf, [best.get(c, '.notdef') for c in range(32, 127)]))
+
+t1 = open('/usr/share/fonts/type1/urw-base35/Z003-MediumItalic.t1', 'rb').read()
+t1 = t1.replace(b'/FontMatrix [0.001 0.0 0.0 0.001 0.0 0.0]', b'/FontMatrix [0.0012 0 0.0004 0.0012 0 0]')
+clear = t1.index(b'eexec') + 6
+trailer = t1.rindex(b'cleartomark')
+while t1[trailer - 1:trailer] in (b'0', b'\r', b'\n'):
+    trailer -= 1
+save('z003.t1', t1)
+save('z003.t1.lengths', '%d %d %d' % (clear, trailer - clear, len(t1) - trailer))
+
+options = subset.Options()
+options.glyph_names = True
+options.notdef_outline = True
+subsetter = subset.Subsetter(options)
+subsetter.populate(text='HeloX')
+face = TTFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')
+subsetter.subset(face)
+face.save(out + '/dejavu.ttf')
+face = TTFont(out + '/dejavu.ttf')
+best = face.getBestCmap()
+save('dejavu.gids', ' '.join('%04X' % face.getGlyphID(best[ord(c)]) for c in 'Hello'))
+save('dejavu.widths', widths(face, [best.get(c, '.notdef') for c in range(32, 127)]))
+
+def variant(name, subtables):
+    font = TTFont(out + '/dejavu.ttf')
+    font['post'].formatType = 3.0
+    table = newTable('cmap')
+    table.tableVersion = 0
+    table.tables = []
+    for (platform, encoding, fmt, mapping) in subtables:
+        sub = cmap_classes[fmt](fmt)
+        sub.platformID, sub.platEncID, sub.language = platform, encoding, 0
+        sub.cmap = mapping
+        if fmt == 12:
+            sub.reserved, sub.length, sub.nGroups = 0, 0, 0
+        table.tables.append(sub)
+    font['cmap'] = table
+    font.save(out + '/' + name)
+
+unicode = {ord(c): best[ord(c)] for c in 'HeloX'}
+variant('format12.ttf', [(3, 10, 12, unicode)])
+variant('platform0.ttf', [(0, 3, 4, unicode)])
+variant('uninames.ttf', [(3, 1, 4, unicode)])
+symbols = {ord(c): best[ord(c)] for c in 'Helo'}
+symbols.update({0xF000 + ord(c): best[ord('X')] for c in 'Helo'})
+variant('symbolic.ttf', [(3, 0, 4, symbols)])
+)PY";
+
+// The system's interpreter, which has the Debian font tools.
+constexpr const char* kPython = "/usr/bin/python3";
+
+constexpr const char* kPage = "/MediaBox [0 0 240 80] /Resources << /Font << /F 5 0 R >> >>";
+constexpr const char* kShowHello = "BT /F 40 Tf 10 25 Td (Hello) Tj ET";
+constexpr const char* kEmbeddedDescendant = "/Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDToGIDMap /Identity";
+constexpr const char* kIdentity = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+
+std::string Program(const fs::path& fonts, const std::string& name) { return orvtest::ReadFile(fonts / name); }
+
+std::string Descriptor(int number, const std::string& flags, const std::string& program) {
+  return std::to_string(number) + " 0 obj\n<< /Type /FontDescriptor /FontName /Embedded /Flags " + flags +
+         " /FontBBox [-200 -300 1200 1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 " +
+         program + " >>\nendobj\n";
+}
+
+// A simple font (object 5) over a program (object 7): /Widths for codes 32
+// to 126 from the file the script wrote beside the program.
+std::string SimpleFont(const std::string& subtype, const std::string& encoding, const std::string& widths,
+                       const std::string& flags, const std::string& programKey) {
+  return "5 0 obj\n<< /Type /Font /Subtype /" + subtype + " /BaseFont /Embedded " + encoding +
+         " /FirstChar 32 /LastChar 126 /Widths [" + widths + "] /FontDescriptor 6 0 R >>\nendobj\n" +
+         Descriptor(6, flags, "/" + programKey + " 7 0 R");
+}
+
+// "Hello" in a simple TrueType font over one of the DejaVu variants.
+std::string TrueTypePage(const fs::path& fonts, const std::string& encoding, const std::string& flags,
+                         const std::string& program) {
+  return orvtest::PagePdf(kPage, kShowHello,
+                          SimpleFont("TrueType", encoding, Program(fonts, "dejavu.widths"), flags, "FontFile2") +
+                              orvtest::StreamObject(7, "", Program(fonts, program)));
+}
+
+// A Type0 font (object 5) over a descendant (object 6) with the encoding
+// and extra Type0 entries given.
+std::string Type0Font(const std::string& encoding, const std::string& extra, const std::string& descendant) {
+  return "5 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding " + encoding + " " + extra +
+         " /DescendantFonts [6 0 R] >>\nendobj\n6 0 obj\n<< /Type /Font " + descendant + " " + kIdentity +
+         " /DW 700 /FontDescriptor 7 0 R >>\nendobj\n";
+}
+
+std::string CMapText(const std::string& codespace, const std::string& body) {
+  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n1 begincodespacerange\n" + codespace +
+         "\nendcodespacerange\n" + body + "\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
+}
+
+// The CID-keyed CFF program: CID 1 a square in a font DICT whose matrix is a
+// thousandth, CID 2 the same square in one whose matrix is half that, under
+// a top matrix of 1 as producers write it.
+std::string CIDProgramWithFontDictMatrices() {
+  orvtest::TCFFFont font;
+  font.CIDKeyed = true;
+  const std::string square = "100 0 rmoveto 700 0 rlineto 0 700 rlineto -700 0 rlineto endchar";
+  font.Glyphs = {{"0", "endchar"}, {"1", square}, {"2", square}};
+  font.FontMatrix = {1, 0, 0, 1, 0, 0};
+  font.FontDictSubrs = {{}, {}};
+  font.FontDictMatrices = {{0.001, 0, 0, 0.001, 0, 0}, {0.0005, 0, 0, 0.0005, 0, 0}};
+  font.FDSelectData = std::string("\x00\x00\x00\x01", 4);
+  return font.Build();
+}
+
+struct TFontPage {
+  const char* name;
+  std::function<std::string(const fs::path& fonts)> pdf;
+  // mutool draws a font that is not embedded with a face of its own: such a
+  // page is held to pdftoppm, which takes the installed one as we do.
+  bool pdftoppmOnly = false;
+};
+
+const TFontPage kPages[] = {
+    {"cff-under-fontfile",
+     [](const fs::path& fonts) {
+       return orvtest::PagePdf(kPage, kShowHello,
+                               SimpleFont("Type1", "", Program(fonts, "z003.widths"), "32", "FontFile") +
+                                   orvtest::StreamObject(7, "", Program(fonts, "z003.cff")));
+     }},
+    {"identity-h-with-one-byte-tounicode",
+     [](const fs::path& fonts) {
+       const std::string toUnicode = CMapText("<00> <FF>", "1 beginbfchar\n<01> <0048>\nendbfchar");
+       return orvtest::PagePdf(
+           kPage, "BT /F 40 Tf 10 25 Td <" + Program(fonts, "dejavu.gids") + "> Tj ET",
+           Type0Font("/Identity-H", "/ToUnicode 8 0 R", kEmbeddedDescendant) +
+               Descriptor(7, "32", "/FontFile2 9 0 R") + orvtest::StreamObject(8, "", toUnicode) +
+               orvtest::StreamObject(9, "", Program(fonts, "dejavu.ttf")));
+     }},
+    {"embedded-encoding-cmap",
+     [](const fs::path& fonts) {
+       // "H" and "e" come from the CMap the embedded one uses.
+       const std::string gids = Program(fonts, "dejavu.gids");
+       const auto gid = [&](int i) { return std::to_string(std::stoi(gids.substr(5 * i, 4), nullptr, 16)); };
+       const std::string own = CMapText("<00> <FF>", "1 begincidrange\n<6C> <6C> " + gid(2) + "\nendcidrange\n" +
+                                                         "1 begincidchar\n<6F> " + gid(4) + "\nendcidchar");
+       const std::string used =
+           CMapText("<00> <FF>", "2 begincidchar\n<48> " + gid(0) + "\n<65> " + gid(1) + "\nendcidchar");
+       return orvtest::PagePdf(
+           kPage, kShowHello,
+           Type0Font("8 0 R", "", kEmbeddedDescendant) +
+               Descriptor(7, "32", "/FontFile2 9 0 R") +
+               orvtest::StreamObject(8, std::string("/Type /CMap /CMapName /Own /UseCMap 10 0 R ") + kIdentity, own) +
+               orvtest::StreamObject(9, "", Program(fonts, "dejavu.ttf")) +
+               orvtest::StreamObject(10, std::string("/Type /CMap /CMapName /Used ") + kIdentity, used));
+     }},
+    {"type1-program-font-matrix",
+     [](const fs::path& fonts) {
+       std::istringstream lengths(Program(fonts, "z003.t1.lengths"));
+       int64_t length1 = 0, length2 = 0, length3 = 0;
+       lengths >> length1 >> length2 >> length3;
+       return orvtest::PagePdf(kPage, kShowHello,
+                               SimpleFont("Type1", "", Program(fonts, "z003.widths"), "32", "FontFile") +
+                                   orvtest::StreamObject(7,
+                                                         "/Length1 " + std::to_string(length1) + " /Length2 " +
+                                                             std::to_string(length2) + " /Length3 " +
+                                                             std::to_string(length3),
+                                                         Program(fonts, "z003.t1")));
+     }},
+    {"cff-cid-font-dict-matrices",
+     [](const fs::path&) {
+       return orvtest::PagePdf(
+           kPage, "BT /F 40 Tf 10 25 Td <000100020001> Tj ET",
+           Type0Font("/Identity-H", "", "/Subtype /CIDFontType0 /BaseFont /DejaVuSans") +
+               Descriptor(7, "32", "/FontFile3 8 0 R") +
+               orvtest::StreamObject(8, "/Subtype /CIDFontType0C", CIDProgramWithFontDictMatrices()));
+     }},
+    {"truetype-uni-glyph-names",
+     [](const fs::path& fonts) {
+       return TrueTypePage(fonts, "/Encoding << /Differences [72 /uni0048 101 /uni0065 108 /u006C 111 /uni006F] >>",
+                           "32", "uninames.ttf");
+     }},
+    {"truetype-cmap-format-12-only",
+     [](const fs::path& fonts) { return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "format12.ttf"); }},
+    {"truetype-cmap-platform-0-only",
+     [](const fs::path& fonts) { return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "platform0.ttf"); }},
+    {"truetype-symbolic-3-0-code-first",
+     [](const fs::path& fonts) { return TrueTypePage(fonts, "", "4", "symbolic.ttf"); }},
+    {"cid-truetype-not-embedded",
+     [](const fs::path&) {
+       const std::string toUnicode = CMapText(
+           "<0000> <FFFF>", "4 beginbfchar\n<0001> <0048>\n<0002> <0065>\n<0003> <006C>\n<0004> <006F>\nendbfchar");
+       return orvtest::PagePdf(
+           kPage, "BT /F 40 Tf 10 25 Td <00010002000300030004> Tj ET",
+           Type0Font("/Identity-H", "/ToUnicode 8 0 R", "/Subtype /CIDFontType2 /BaseFont /DejaVuSans") +
+               "7 0 obj\n<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-200 -300 1200 1000] "
+               "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>\nendobj\n" +
+               orvtest::StreamObject(8, "", toUnicode));
+     },
+     true},
+    {"type3-invisible-text",
+     [](const fs::path&) {
+       // The first line is drawn; the second, in render mode 3, is not.
+       return orvtest::PagePdf(orvtest::kResources,
+                               "BT /T 30 Tf 10 60 Td (ab) Tj 3 Tr 0 -40 Td (aaaa) Tj ET", orvtest::kFonts);
+     }},
+};
+
+TEST(FontPagesMatchPeers, WithinTheRenderTolerance) {
+  for (const char* tool : {"pdftoppm", "mutool", "python3"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
+  const fs::path dir = orvtest::ScratchDir();
+  const fs::path fonts = dir / "fonts";
+  fs::create_directories(fonts);
+  const orvtest::RunResult made = orvtest::Run({kPython, "-c", kMakeFonts, fonts.string()}, true);
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  for (const TFontPage& page : kPages) {
+    const fs::path pdf = dir / (std::string(page.name) + ".pdf");
+    orvtest::WriteFile(pdf, page.pdf(fonts));
+    for (int dpi : {72, 150}) {
+      const auto ours = orvtest::FacadePicture(pdf, dpi);
+      const auto mutool = orvtest::PeerPicture("mutool", pdf, dpi);
+      const auto pdftoppm = orvtest::PeerPicture("pdftoppm", pdf, dpi);
+      ASSERT_GT(mutool.width, 0) << page.name;
+      ASSERT_GT(pdftoppm.width, 0) << page.name;
+      EXPECT_EQ(orvtest::MatchesReference(orvtest::ComparePixels(mutool, pdftoppm)), !page.pdftoppmOnly)
+          << page.name << ": whether the peers agree at " << dpi << " dpi";
+      for (const auto& [tool, reference] : {std::pair{"pdftoppm", &pdftoppm}, {"mutool", &mutool}}) {
+        if (page.pdftoppmOnly && std::string_view(tool) == "mutool") continue;
+        const auto difference = orvtest::ComparePixels(ours, *reference);
+        std::cout << page.name << " " << dpi << " dpi vs " << tool << ": MAE " << difference.meanAbsoluteError
+                  << ", far with tolerance " << difference.farShareShifted * 100 << "%\n";
+        EXPECT_TRUE(orvtest::MatchesReference(difference))
+            << page.name << " at " << dpi << " dpi against " << tool << ": MAE " << difference.meanAbsoluteError
+            << ", far with tolerance " << difference.farShareShifted * 100 << "%";
+      }
+    }
+  }
+}
+
+}  // namespace
