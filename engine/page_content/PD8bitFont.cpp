@@ -314,7 +314,8 @@ std::unique_ptr<TovPDArray> TovPD8bitFont::OutputWidths() const {
 }
 
 void TovPD8bitFont::EmbedTrueTypeProgram(TStream& program) {
-  const int32_t number = EmbedProgram(program);
+  SetFontProgram(program);
+  const int32_t number = EmbedProgram();
   if (descriptor_) descriptor_->SetValue("FontFile2", std::make_unique<TovPDIndirectRef>(number, 0));
 }
 

@@ -208,8 +208,8 @@ void TovPDFont::SetFontProgram(TStream& program) {
   programCache_->SetPosition(0);
 }
 
-int32_t TovPDFont::EmbedProgram(TStream& program) {
-  SetFontProgram(program);
+int32_t TovPDFont::EmbedProgram() {
+  if (!GetFontProgram()) return -1;
   const std::string bytes = programCache_->ToString();
   TovPDStream& stream = NewDocumentStream(*document_, bytes);
   stream.GetDictionary()->AddValue("Length1", std::make_unique<TovPDInteger>(static_cast<int32_t>(bytes.size())));
@@ -233,7 +233,7 @@ TovPDDictionary& TovPDFont::CreateDescriptor(double stemV) {
   descriptor.AddValue("StemV", std::make_unique<TovPDReal>(stemV));
   descriptor.AddValue("MissingWidth", std::make_unique<TovPDInteger>(missingWidth_));
   if (GetFontProgram()) {
-    if (!fontFileRef_) EmbedProgram(*programCache_);
+    if (!fontFileRef_) EmbedProgram();
     descriptor.AddValue("FontFile2", std::make_unique<TovPDIndirectRef>(*fontFileRef_, 0));
   }
   return descriptor;

@@ -117,9 +117,10 @@ class TovPDFont : public TovPDElement {
   // Writing side: the font descriptor (/FontFile2 when the font has a
   // program), a new indirect dictionary of the document.
   TovPDDictionary& CreateDescriptor(double stemV);
-  // Writing side: the program as a new stream object, kept as the font's
-  // program reference; answers its object number.
-  int32_t EmbedProgram(TStream& program);
+  // Writing side: the program SetFontProgram gave as a new stream object,
+  // kept as the font's program reference; answers its object number (-1
+  // without a program).
+  int32_t EmbedProgram();
 
   // Descriptor values shared by both font kinds, from the font dictionary
   // (simple fonts) or the descendant font dictionary (composite fonts).
