@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "Bitmap.h"
+#include "FontProcessor.h"
 #include "CheckedMath.h"
 #include "Limits.h"
 #include "PD8bitFont.h"
@@ -149,6 +150,8 @@ void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
 void TovPDFContentExtractor::EndPage() {
   savedStates_.clear();
   measuring_.reset();
+  processor_.reset();
+  processorFont_ = nullptr;
   blankFreeNames_.reset();
   if (parser_ != nullptr) parser_->DoEndPage(pageNumber_);
   formatter_.EndPage();
@@ -187,6 +190,7 @@ void TovPDFContentExtractor::UpdateCTM(TovPDState& state, const TovPDMatrix& m) 
 
 void TovPDFContentExtractor::UpdateFont(TovPDState& state) {
   measuring_.reset();
+  KeepFontProcessor(state);
   if (state.Font == nullptr) return;
   auto key = std::make_tuple(PdfFontName(*state.Font), state.Font->IsBold(), state.Font->IsItalic());
   auto found = fontChoices_.find(key);
@@ -196,6 +200,20 @@ void TovPDFContentExtractor::UpdateFont(TovPDState& state) {
   foundByName_ = choice.foundByName;
   measuring_ = choice.measuring;
   measuring_->size = state.FontSize * EmScale(*state.Font);
+}
+
+void TovPDFContentExtractor::KeepFontProcessor(const TovPDState& state) {
+  // Kept while the text goes on in the same font (a new matrix is no change).
+  if (state.Font == processorFont_ && state.Font) return;
+  processor_.reset();
+  processorFont_ = state.Font;
+  TMemoryStream* program = state.Font ? state.Font->GetFontProgram() : nullptr;
+  if (!program) return;
+  int32_t failure = TovFontProcessor::kOk;
+  processor_ = std::make_unique<TovFontProcessor>(
+      *program, failure, static_cast<int32_t>(std::lround(state.ResolutionX)),
+      static_cast<int32_t>(std::lround(state.ResolutionY)), static_cast<int32_t>(std::lround(state.FontSize)));
+  if (failure != TovFontProcessor::kOk) processor_.reset();
 }
 
 TovPDFContentExtractor::TFontChoice TovPDFContentExtractor::ChooseFont(const TovPDState& state) {

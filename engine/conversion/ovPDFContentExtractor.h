@@ -19,6 +19,7 @@ namespace orv {
 
 class TovDocumentParser;
 class TovDocumentWriter;
+class TovFontProcessor;
 class TovPDBaseObject;
 class TovPDFont;
 class TovPDForm;
@@ -98,6 +99,10 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   };
 
   TFontChoice ChooseFont(const TovPDState& state);
+  // A font processor over the state's font's embedded program, made when the
+  // font changes; the glyph boxes are still measured in the matched
+  // installed font, which keeps their size (an outline-free box has none).
+  void KeepFontProcessor(const TovPDState& state);
 
   void AddClip(const TovPDState& state, TFillRule rule);
   void ClipToFormBox(TovPDState& state, const TovPDBaseObject* box);
@@ -133,6 +138,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   std::optional<TMeasuringFont> measuring_;
   std::map<std::tuple<std::string, bool, bool>, TFontChoice> fontChoices_;
   std::unique_ptr<TGlyphOutlines> glyphs_;
+  std::unique_ptr<TovFontProcessor> processor_;
+  const TovPDFont* processorFont_ = nullptr;
   // Forms whose content is running, outermost first.
   std::vector<const TovPDBaseObject*> runningForms_;
   // Saved states below this count belong to the page or to an outer form:

@@ -6,9 +6,14 @@
 
 #include "PDAdobeGlyphList.h"
 #include "PDArray.h"
+#include "PDBaseDoc.h"
 #include "PDBuiltInFontMap.h"
 #include "PDDictionary.h"
+#include "PDDocument.h"
+#include "PDIndirectRef.h"
+#include "PDInteger.h"
 #include "PDName.h"
+#include "PDReal.h"
 #include "PDStdFontMap.h"
 #include "PDValues.h"
 
@@ -56,6 +61,10 @@ TovPD8bitFont::TovPD8bitFont(TovPDDocument* document, TovPDResource* resources, 
   ReadToUnicode(*dictionary);
   if (kind_ == TovPDFontKind::Type3) JudgeType3Em();
 }
+
+TovPD8bitFont::TovPD8bitFont(TovPDDocument* document, TovPDResource* resources, std::string_view resourceName,
+                             std::string_view baseFont, TovPDFontKind kind)
+    : TovPDFont(document, resources, resourceName, baseFont, kind) {}
 
 void TovPD8bitFont::JudgeType3Em() {
   // A letter of a text font is about half an em wide; the letters the
@@ -266,6 +275,48 @@ bool TovPD8bitFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharI
   if (kind_ == TovPDFontKind::Type3 && info.text == std::u16string_view(u"\0", 1)) info.text.clear();
   info.width = widths_[code];
   return true;
+}
+
+namespace {
+
+// The /Subtype each kind is written as (kinds 9 and 11 have none of their own).
+std::string_view SubtypeName(TovPDFontKind kind) {
+  static constexpr std::string_view kNames[] = {"",         "Type1",        "Type1C", "Type1COT",     "Type3", "TrueType",
+                                                "TrueTypeOT", "CIDFontType0", "CIDFontType0C", "", "CIDFontType2", ""};
+  return kNames[static_cast<size_t>(kind)];
+}
+
+}  // namespace
+
+void TovPD8bitFont::CreateFontObject() {
+  if (object_) return;
+  TovPDDictionary& descriptor = CreateDescriptor(stemV_);
+  descriptor_ = &descriptor;
+  TovPDDictionary& font = NewDocumentDictionary(*document_);
+  font.AddValue("Type", std::make_unique<TovPDName>("Font"));
+  font.AddValue("Subtype", std::make_unique<TovPDName>(SubtypeName(kind_)));
+  font.AddValue("Name", std::make_unique<TovPDName>(resourceName_));
+  font.AddValue("BaseFont", std::make_unique<TovPDName>(baseFont_));
+  font.AddValue("Encoding", std::make_unique<TovPDName>(outputEncodingName_));
+  font.AddValue("FirstChar", std::make_unique<TovPDInteger>(firstCode_));
+  font.AddValue("LastChar", std::make_unique<TovPDInteger>(lastCode_));
+  font.AddValue("Widths", OutputWidths());
+  font.AddValue("FontDescriptor", ReferenceTo(descriptor));
+  object_ = &font;
+}
+
+std::unique_ptr<TovPDArray> TovPD8bitFont::OutputWidths() const {
+  auto widths = std::make_unique<TovPDArray>(document_->GetBaseDoc());
+  for (int32_t code = std::max(firstCode_, 0); code <= std::min(lastCode_, 255); ++code) {
+    widths->Add(std::make_unique<TovPDReal>(outputWidths_[static_cast<size_t>(code)]));
+  }
+  return widths;
+}
+
+void TovPD8bitFont::EmbedTrueTypeProgram(TStream& program) {
+  SetFontProgram(program);
+  const int32_t number = EmbedProgram();
+  if (descriptor_) descriptor_->SetValue("FontFile2", std::make_unique<TovPDIndirectRef>(number, 0));
 }
 
 }  // namespace orv

@@ -10,6 +10,7 @@
 namespace orv {
 
 class TovBuiltInFont;
+class TovPDArray;
 
 // A simple font (Type 1, Type1C, Type 3, TrueType and unknown subtypes): one
 // byte per character, a 256-entry encoding and 256 widths settled once.
@@ -25,6 +26,23 @@ class TovPD8bitFont : public TovPDFont {
   std::string_view GetGlyphName(uint8_t code) const { return encoding_[code]; }
   bool GetHasEncoding() const { return hasEncoding_; }
   bool GetHasDifferences() const { return hasDifferences_; }
+  // Writing side: a simple font with no PDF objects yet.
+  TovPD8bitFont(TovPDDocument* document, TovPDResource* resources, std::string_view resourceName,
+                std::string_view baseFont, TovPDFontKind kind);
+  // The descriptor and the font dictionary; /Widths from the output widths
+  // of the output codes.
+  void CreateFontObject() override;
+  // Embeds a TrueType program as the descriptor's /FontFile2.
+  void EmbedTrueTypeProgram(TStream& program);
+  // Writing side: what CreateFontObject writes (widths in glyph units).
+  void SetOutputWidth(uint8_t code, double width) { outputWidths_[code] = width; }
+  void SetOutputCodes(int32_t first, int32_t last) {
+    firstCode_ = first;
+    lastCode_ = last;
+  }
+  void SetOutputEncodingName(std::string_view name) { outputEncodingName_ = name; }
+  void SetStemV(double stemV) { stemV_ = stemV; }
+
   // The size of the font's em in text space per unit font size: 1, except
   // for Type 3 fonts, whose glyph space is their own. Their em is judged
   // from the widths (a letter is about half an em wide) and the aspect of
@@ -48,11 +66,20 @@ class TovPD8bitFont : public TovPDFont {
   uint16_t KeptUnicodeOf(uint8_t code) const;
   void JudgeType3Em();
 
+  std::unique_ptr<TovPDArray> OutputWidths() const;
+
   TovEncodingArray encoding_{};
   bool hasEncoding_ = false;
   bool hasDifferences_ = false;
   std::array<double, 256> widths_{};
   double emScale_ = 1.0;
+  // Writing side.
+  std::array<double, 256> outputWidths_{};
+  double stemV_ = 0;
+  std::string outputEncodingName_;
+  int32_t firstCode_ = 0;
+  int32_t lastCode_ = 0;
+  TovPDDictionary* descriptor_ = nullptr;
   // Filled as codes are met; everything UnicodeOf reads is settled at construction.
   static constexpr int32_t kUnknownUnicode = -1;
   mutable std::array<int32_t, 256> unicodes_ = [] {

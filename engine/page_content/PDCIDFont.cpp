@@ -1,13 +1,18 @@
 #include "PDCIDFont.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "CodePage1252.h"
 #include "PDArray.h"
+#include "PDBaseDoc.h"
 #include "PDCMap.h"
 #include "PDCMapParser.h"
 #include "PDDictionary.h"
 #include "PDDocument.h"
+#include "PDIndirectRef.h"
+#include "PDInteger.h"
+#include "PDReal.h"
 #include "PDName.h"
 #include "PDStream.h"
 #include "PDString.h"
@@ -30,6 +35,12 @@ TovPDCIDFont::TovPDCIDFont(TovPDDocument* document, TovPDResource* resources, To
                            std::string_view resourceName, std::string_view baseFont)
     : TovPDFont(document, resources, dictionary, resourceName, baseFont) {
   Read();
+}
+
+TovPDCIDFont::TovPDCIDFont(TovPDDocument* document, TovPDResource* resources, std::string_view resourceName,
+                           std::string_view baseFont)
+    : TovPDFont(document, resources, resourceName, baseFont, TovPDFontKind::CIDFontType2) {
+  encodingName_ = "Identity-H";
 }
 
 TovPDCIDFont::~TovPDCIDFont() = default;
@@ -140,6 +151,86 @@ bool TovPDCIDFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharIn
   // text keeps the code, through the ToUnicode map when there is one.
   info.text = MappedText(info.code, value);
   return true;
+}
+
+void TovPDCIDFont::CreateFontObject() {
+  if (object_) return;
+  TovPDDictionary& descriptor = CreateDescriptor(stemV_);
+  auto system = std::make_unique<TovPDDictionary>(document_->GetBaseDoc());
+  system->AddValue("Registry", std::make_unique<TovPDString>("Adobe", false));
+  system->AddValue("Ordering", std::make_unique<TovPDString>("Identity", false));
+  system->AddValue("Supplement", std::make_unique<TovPDInteger>(0));
+  TovPDDictionary& descendant = NewDocumentDictionary(*document_);
+  descendant.AddValue("Type", std::make_unique<TovPDName>("Font"));
+  descendant.AddValue("Subtype", std::make_unique<TovPDName>("CIDFontType2"));
+  descendant.AddValue("BaseFont", std::make_unique<TovPDName>(baseFont_));
+  descendant.AddValue("W", std::make_unique<TovPDArray>(document_->GetBaseDoc()));
+  descendant.AddValue("DW", std::make_unique<TovPDInteger>(3240));
+  descendant.AddValue("CIDToGIDMap", std::make_unique<TovPDName>("Identity"));
+  descendant.AddValue("CIDSystemInfo", std::move(system));
+  descendant.AddValue("FontDescriptor", ReferenceTo(descriptor));
+  descendant_ = &descendant;
+  toUnicode_ = &NewDocumentStream(*document_, "");
+  TovPDDictionary& font = NewDocumentDictionary(*document_);
+  font.AddValue("Type", std::make_unique<TovPDName>("Font"));
+  font.AddValue("Subtype", std::make_unique<TovPDName>("Type0"));
+  font.AddValue("Name", std::make_unique<TovPDName>(resourceName_));
+  font.AddValue("BaseFont", std::make_unique<TovPDName>(baseFont_));
+  font.AddValue("Encoding", std::make_unique<TovPDName>("Identity-H"));
+  auto descendants = std::make_unique<TovPDArray>(document_->GetBaseDoc());
+  descendants->Add(ReferenceTo(descendant));
+  font.AddValue("DescendantFonts", std::move(descendants));
+  font.AddValue("ToUnicode", ReferenceTo(*toUnicode_));
+  object_ = &font;
+}
+
+void TovPDCIDFont::AddUsedCode(uint16_t code, double width, char16_t unicode) {
+  auto same = [code](const TUsedCode& used) { return used.code == code; };
+  if (std::none_of(usedCodes_.begin(), usedCodes_.end(), same)) usedCodes_.push_back({code, width, unicode});
+}
+
+void TovPDCIDFont::Update() {
+  TovPDFont::Update();
+  if (!toUnicode_ || !descendant_) return;
+  std::sort(usedCodes_.begin(), usedCodes_.end(),
+            [](const TUsedCode& a, const TUsedCode& b) { return a.code < b.code; });
+  toUnicode_->SetData(ToUnicodeText());
+  if (!usedCodes_.empty()) descendant_->SetValue("W", UsedWidths());
+}
+
+std::string TovPDCIDFont::ToUnicodeText() const {
+  if (usedCodes_.empty()) return " ";
+  auto hex = [](uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return std::string(text);
+  };
+  std::string text =
+      "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n/CIDSystemInfo <</Registry "
+      "(Adobe)/Ordering (UCS)/Supplement 0>> def\r\n/CMapName /Adobe-Identity-UCS def\r\n/CMapType 2 def";
+  text += "\r\n1 begincodespacerange\r\n<" + hex(usedCodes_.front().code) + "><" + hex(usedCodes_.back().code) +
+          ">\r\nendcodespacerange\r\n" + std::to_string(usedCodes_.size()) + " beginbfrange\r\n";
+  for (const TUsedCode& used : usedCodes_) {
+    text += "<" + hex(used.code) + "><" + hex(used.code) + "><" + hex(used.unicode) + ">\r\n";
+  }
+  return text + "endbfrange\r\nendcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend end\r\n";
+}
+
+std::unique_ptr<TovPDArray> TovPDCIDFont::UsedWidths() const {
+  auto w = std::make_unique<TovPDArray>(document_->GetBaseDoc());
+  std::unique_ptr<TovPDArray> run;
+  int32_t previous = -2;
+  for (const TUsedCode& used : usedCodes_) {
+    if (used.code != previous + 1) {
+      if (run) w->Add(std::move(run));
+      w->Add(std::make_unique<TovPDInteger>(used.code));
+      run = std::make_unique<TovPDArray>(document_->GetBaseDoc());
+    }
+    run->Add(std::make_unique<TovPDReal>(used.width));
+    previous = used.code;
+  }
+  if (run) w->Add(std::move(run));
+  return w;
 }
 
 }  // namespace orv

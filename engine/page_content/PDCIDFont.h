@@ -8,7 +8,9 @@
 
 namespace orv {
 
+class TovPDArray;
 class TovPDCMap;
+class TovPDStream;
 
 // Widths of the codes first..last, in text space per unit font size.
 struct TCIDWidths {
@@ -32,7 +34,28 @@ class TovPDCIDFont : public TovPDFont {
   double GetWidth(uint16_t code) const override;
   const TovPDCMap* GetEncodingCMap() const { return cmap_.get(); }
 
+  // Writing side: a Type0 font over a TrueType program, Identity-H coded,
+  // whose codes are glyph indices.
+  TovPDCIDFont(TovPDDocument* document, TovPDResource* resources, std::string_view resourceName,
+               std::string_view baseFont);
+  // The Type0 font, its descendant, descriptor and an empty ToUnicode stream.
+  void CreateFontObject() override;
+  // Writes the used codes into the ToUnicode map and the descendant's /W.
+  void Update() override;
+  // Writing side: a code the written text uses, its width in glyph units
+  // and its character. A code met again keeps what it was first given.
+  void AddUsedCode(uint16_t code, double width, char16_t unicode);
+  void SetStemV(double stemV) { stemV_ = stemV; }
+
  private:
+  struct TUsedCode {
+    uint16_t code;
+    double width;
+    char16_t unicode;
+  };
+  std::string ToUnicodeText() const;
+  std::unique_ptr<TovPDArray> UsedWidths() const;
+
   void Read();
   bool ReadEncoding(const std::string& ucs2Name);
   void ReadWidths(const TovPDDictionary& descendant);
@@ -45,6 +68,11 @@ class TovPDCIDFont : public TovPDFont {
   std::vector<TCIDWidths> widths_;
   // Over widths_: the first range holding a code gives its width.
   TovPDRangeIndex widthIndex_;
+  // Writing side.
+  std::vector<TUsedCode> usedCodes_;
+  double stemV_ = 0;
+  TovPDDictionary* descendant_ = nullptr;
+  TovPDStream* toUnicode_ = nullptr;
 };
 
 }  // namespace orv

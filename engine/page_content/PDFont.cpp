@@ -12,7 +12,10 @@
 #include "PDCMapParser.h"
 #include "PDDictionary.h"
 #include "PDDocument.h"
+#include "PDIndirectRef.h"
+#include "PDInteger.h"
 #include "PDName.h"
+#include "PDReal.h"
 #include "PDResource.h"
 #include "PDStream.h"
 #include "PDValues.h"
@@ -80,6 +83,10 @@ TovPDFont::TovPDFont(TovPDDocument* document, TovPDResource* resources, TovPDDic
     : TovPDElement(dictionary, document, resources),
       resourceName_(resourceName),
       baseFont_(baseFont) {}
+
+TovPDFont::TovPDFont(TovPDDocument* document, TovPDResource* resources, std::string_view resourceName,
+                     std::string_view baseFont, TovPDFontKind kind)
+    : TovPDElement(nullptr, document, resources), resourceName_(resourceName), kind_(kind), baseFont_(baseFont) {}
 
 TovPDFont::~TovPDFont() = default;
 
@@ -188,6 +195,72 @@ TMemoryStream* TovPDFont::GetFontProgram() {
   }
   if (programCache_) programCache_->SetPosition(0);
   return programCache_.get();
+}
+
+void TovPDFont::SetFontProgram(TStream& program) {
+  if (!programCache_) programCache_ = std::make_unique<TMemoryStream>();
+  programCache_->Clear();
+  program.SetPosition(0);
+  char chunk[65536];
+  for (int32_t n = program.Read(chunk, sizeof chunk); n > 0; n = program.Read(chunk, sizeof chunk)) {
+    programCache_->Write(chunk, n);
+  }
+  programCache_->SetPosition(0);
+}
+
+int32_t TovPDFont::EmbedProgram() {
+  if (!GetFontProgram()) return -1;
+  const std::string bytes = programCache_->ToString();
+  TovPDStream& stream = NewDocumentStream(*document_, bytes);
+  stream.GetDictionary()->AddValue("Length1", std::make_unique<TovPDInteger>(static_cast<int32_t>(bytes.size())));
+  fontFileRef_ = stream.GetObjectNumber();
+  return *fontFileRef_;
+}
+
+TovPDDictionary& TovPDFont::CreateDescriptor(double stemV) {
+  TovPDDictionary& descriptor = NewDocumentDictionary(*document_);
+  descriptor.AddValue("Type", std::make_unique<TovPDName>("FontDescriptor"));
+  descriptor.AddValue("FontName", std::make_unique<TovPDName>(baseFont_));
+  descriptor.AddValue("Flags", std::make_unique<TovPDInteger>(static_cast<int32_t>(flags_)));
+  auto box = std::make_unique<TovPDArray>(document_->GetBaseDoc());
+  for (double value : {fontBBox_.GetLeft(), fontBBox_.GetBottom(), fontBBox_.GetRight(), fontBBox_.GetTop()}) {
+    box->Add(std::make_unique<TovPDReal>(value * 1000));
+  }
+  descriptor.AddValue("FontBBox", std::move(box));
+  descriptor.AddValue("ItalicAngle", std::make_unique<TovPDInteger>(italicAngle_));
+  descriptor.AddValue("Ascent", std::make_unique<TovPDReal>(ascent_ * 1000));
+  descriptor.AddValue("Descent", std::make_unique<TovPDReal>(descent_ * 1000));
+  descriptor.AddValue("StemV", std::make_unique<TovPDReal>(stemV));
+  descriptor.AddValue("MissingWidth", std::make_unique<TovPDInteger>(missingWidth_));
+  if (GetFontProgram()) {
+    if (!fontFileRef_) EmbedProgram();
+    descriptor.AddValue("FontFile2", std::make_unique<TovPDIndirectRef>(*fontFileRef_, 0));
+  }
+  return descriptor;
+}
+
+TovPDDictionary& NewDocumentDictionary(TovPDDocument& document) {
+  const int32_t number = document.GetLastObjectNumber() + 1;
+  document.SetLastObjectNumber(number);
+  auto dictionary = std::make_unique<TovPDDictionary>(number, 0, document.GetBaseDoc());
+  TovPDDictionary& kept = *dictionary;
+  document.GetBaseDoc()->AddObject(std::move(dictionary));
+  return kept;
+}
+
+TovPDStream& NewDocumentStream(TovPDDocument& document, std::string_view data) {
+  const int32_t number = document.GetLastObjectNumber() + 1;
+  document.SetLastObjectNumber(number);
+  auto stream = std::make_unique<TovPDStream>(nullptr, std::make_unique<TovPDDictionary>(document.GetBaseDoc()),
+                                              number, 0);
+  stream->SetData(data);
+  TovPDStream& kept = *stream;
+  document.GetBaseDoc()->AddObject(std::move(stream));
+  return kept;
+}
+
+std::unique_ptr<TovPDBaseObject> ReferenceTo(const TovPDBaseObject& object) {
+  return std::make_unique<TovPDIndirectRef>(object.GetObjectNumber(), object.GetGenerationNumber());
 }
 
 }  // namespace orv

@@ -15,7 +15,9 @@ namespace orv {
 class TovPDCMapParser;
 class TovPDDictionary;
 class TovPDResource;
+class TovPDStream;
 class TMemoryStream;
+class TStream;
 
 // Font kind codes; the names are the /Subtype values they stand for.
 enum class TovPDFontKind : uint8_t {
@@ -64,8 +66,15 @@ class TovPDFont : public TovPDElement {
   virtual bool GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const = 0;
   virtual double GetWidth(uint16_t) const { return 0.0; }
 
+  // Writing side: builds the font's PDF objects as new indirect objects of
+  // the document (the font dictionary becomes the element's object); does
+  // nothing when the font has them. The conversion never calls it.
+  virtual void CreateFontObject() = 0;
+
   // The decoded embedded program positioned at 0, or nullptr; read once.
   TMemoryStream* GetFontProgram();
+  // Writing side: the program to embed, copied whole from position 0.
+  void SetFontProgram(TStream& program);
   const TovPDCMapParser* GetToUnicodeMap() const { return toUnicodeMap_.get(); }
 
   bool IsFixedPitch() const { return flags_ & 1u; }
@@ -88,10 +97,30 @@ class TovPDFont : public TovPDElement {
   const std::string& GetEncodingName() const { return encodingName_; }
   // 0 no program, 1 a full program, 2 a subset.
   uint8_t GetEmbedState() const { return embedState_; }
+  int32_t GetItalicAngle() const { return italicAngle_; }
+
+  // Writing side: the descriptor values a font made for writing carries
+  // (ascent, descent and box in text space per unit font size).
+  void SetFlags(uint32_t flags) { flags_ = flags; }
+  void SetAscent(double ascent) { ascent_ = ascent; }
+  void SetDescent(double descent) { descent_ = descent; }
+  void SetFontBBox(const TovPDRect& box) { fontBBox_ = box; }
+  void SetItalicAngle(int32_t angle) { italicAngle_ = angle; }
 
  protected:
   TovPDFont(TovPDDocument* document, TovPDResource* resources, TovPDDictionary* dictionary,
             std::string_view resourceName, std::string_view baseFont);
+  // Writing side: a font with no PDF objects yet.
+  TovPDFont(TovPDDocument* document, TovPDResource* resources, std::string_view resourceName,
+            std::string_view baseFont, TovPDFontKind kind);
+
+  // Writing side: the font descriptor (/FontFile2 when the font has a
+  // program), a new indirect dictionary of the document.
+  TovPDDictionary& CreateDescriptor(double stemV);
+  // Writing side: the program SetFontProgram gave as a new stream object,
+  // kept as the font's program reference; answers its object number (-1
+  // without a program).
+  int32_t EmbedProgram();
 
   // Descriptor values shared by both font kinds, from the font dictionary
   // (simple fonts) or the descendant font dictionary (composite fonts).
@@ -119,6 +148,7 @@ class TovPDFont : public TovPDElement {
   std::string encodingName_;
   uint8_t embedState_ = 0;
   std::unique_ptr<TovPDCMapParser> toUnicodeMap_;
+  int32_t italicAngle_ = 0;
 
  private:
   void ReadFontFile(TovPDDictionary& descriptor);
@@ -127,5 +157,12 @@ class TovPDFont : public TovPDElement {
 
 // The decoded bytes of a stream object, at most limits::kMaxFontProgramSize.
 std::string ReadStreamBytes(TovPDBaseObject* object);
+
+// Writing side: a new indirect dictionary or stream of the document,
+// numbered after its last object and kept by it.
+TovPDDictionary& NewDocumentDictionary(TovPDDocument& document);
+TovPDStream& NewDocumentStream(TovPDDocument& document, std::string_view data);
+// Writing side: a reference to an object of the document.
+std::unique_ptr<TovPDBaseObject> ReferenceTo(const TovPDBaseObject& object);
 
 }  // namespace orv

@@ -24,6 +24,11 @@ constexpr int kShifts[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12,
                              4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
                              6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
 
+// ISO 32000-1, 7.6.3.3, Algorithm 2 step a.
+constexpr TPaddedPassword kPadding = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
+                                      0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
+                                      0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
+
 uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 }  // namespace
@@ -123,6 +128,44 @@ void TovRC4::Crypt(std::span<uint8_t> data) {
     std::swap(state_[i_], state_[j_]);
     byte ^= state_[static_cast<uint8_t>(state_[i_] + state_[j_])];
   }
+}
+
+TPaddedPassword PadPassword(std::string_view password) {
+  TPaddedPassword padded;
+  size_t length = std::min<size_t>(password.size(), 32);
+  std::copy_n(password.begin(), length, padded.begin());
+  std::copy_n(kPadding.begin(), 32 - length, padded.begin() + length);
+  return padded;
+}
+
+void CryptPasses(std::span<const uint8_t> key, std::span<uint8_t> data, int32_t revision, bool encrypting) {
+  if (revision == 2) {
+    TovRC4(key).Crypt(data);
+    return;
+  }
+  std::vector<uint8_t> passKey(key.size());
+  for (int pass = 0; pass < 20; ++pass) {
+    const int i = encrypting ? pass : 19 - pass;
+    for (size_t j = 0; j < key.size(); ++j) passKey[j] = static_cast<uint8_t>(key[j] ^ i);
+    TovRC4(passKey).Crypt(data);
+  }
+}
+
+void HashFiftyTimes(TovMD5::TDigest& digest, size_t keyLength) {
+  for (int i = 0; i < 50; ++i) digest = TovMD5::Of(std::span(digest.data(), keyLength));
+}
+
+std::vector<uint8_t> ObjectKey(std::span<const uint8_t> fileKey, int32_t objectNumber, int32_t generation) {
+  // The file key, then the object's number (3 bytes) and generation (2
+  // bytes), low bytes first.
+  TovMD5 md5;
+  md5.Update(fileKey);
+  const uint8_t suffix[5] = {static_cast<uint8_t>(objectNumber), static_cast<uint8_t>(objectNumber >> 8),
+                             static_cast<uint8_t>(objectNumber >> 16), static_cast<uint8_t>(generation),
+                             static_cast<uint8_t>(generation >> 8)};
+  md5.Update(suffix);
+  const auto digest = md5.Final();
+  return std::vector<uint8_t>(digest.begin(), digest.begin() + std::min<size_t>(fileKey.size() + 5, 16));
 }
 
 }  // namespace orv

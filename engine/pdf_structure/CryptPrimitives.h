@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace orv {
 
@@ -43,5 +44,17 @@ class TovRC4 {
   uint8_t i_ = 0;
   uint8_t j_ = 0;
 };
+
+// The standard security handler's shared steps (ISO 32000-1, 7.6.3).
+using TPaddedPassword = std::array<uint8_t, 32>;
+// The password's first 32 bytes completed by the standard padding string.
+TPaddedPassword PadPassword(std::string_view password);
+// RC4 over data once (revision 2), or twenty times with the key XOR 0..19
+// (encrypting) or 19..0 (decrypting) for later revisions.
+void CryptPasses(std::span<const uint8_t> key, std::span<uint8_t> data, int32_t revision, bool encrypting);
+// MD5 of the digest's first keyLength bytes, fifty times (revision 3 on).
+void HashFiftyTimes(TovMD5::TDigest& digest, size_t keyLength);
+// Algorithm 1: the RC4 key of one object from the file key.
+std::vector<uint8_t> ObjectKey(std::span<const uint8_t> fileKey, int32_t objectNumber, int32_t generation);
 
 }  // namespace orv

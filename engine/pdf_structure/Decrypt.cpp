@@ -13,11 +13,6 @@ namespace orv {
 
 namespace {
 
-// ISO 32000-1, 7.6.3.3, Algorithm 2 step a.
-constexpr std::array<uint8_t, 32> kPadding = {0x28, 0xBF, 0x4E, 0x5E, 0x4E, 0x75, 0x8A, 0x41, 0x64, 0x00, 0x4E,
-                                              0x56, 0xFF, 0xFA, 0x01, 0x08, 0x2E, 0x2E, 0x00, 0xB6, 0xD0, 0x68,
-                                              0x3E, 0x80, 0x2F, 0x0C, 0xA9, 0xFE, 0x64, 0x53, 0x69, 0x7A};
-
 // The body of a "<hex>" or "(raw)" text as bytes.
 std::vector<uint8_t> TextBytes(const std::string& text) {
   if (text.size() < 2) return {};
@@ -75,14 +70,6 @@ void TovDecrypt::SetFileID(const std::string& text) {
   fileID_ = TextBytes(text);
 }
 
-std::array<uint8_t, 32> TovDecrypt::PadPassword(std::string_view password) {
-  std::array<uint8_t, 32> padded;
-  size_t length = std::min<size_t>(password.size(), 32);
-  std::copy_n(password.begin(), length, padded.begin());
-  std::copy_n(kPadding.begin(), 32 - length, padded.begin() + length);
-  return padded;
-}
-
 TovDecrypt::TKey TovDecrypt::ComputeKey(const std::array<uint8_t, 32>& padded) const {
   TovMD5 md5;
   md5.Update(padded);
@@ -91,32 +78,23 @@ TovDecrypt::TKey TovDecrypt::ComputeKey(const std::array<uint8_t, 32>& padded) c
   md5.Update(fileID_);
   if (revision_ >= 4 && !encryptMetadata_) md5.Update(std::string_view("\xff\xff\xff\xff", 4));
   TKey key = md5.Final();
-  if (revision_ >= 3) {
-    for (int i = 0; i < 50; ++i) key = TovMD5::Of(std::span(key.data(), static_cast<size_t>(keyLength_)));
-  }
+  if (revision_ >= 3) HashFiftyTimes(key, static_cast<size_t>(keyLength_));
   std::fill(key.begin() + keyLength_, key.end(), 0);
   return key;
 }
 
 void TovDecrypt::DecryptPasses(const uint8_t* key, std::span<uint8_t> data) const {
-  if (revision_ == 2) {
-    TovRC4(std::span(key, static_cast<size_t>(keyLength_))).Crypt(data);
-    return;
-  }
-  uint8_t passKey[16];
-  for (int i = 19; i >= 0; --i) {
-    for (int j = 0; j < keyLength_; ++j) passKey[j] = static_cast<uint8_t>(key[j] ^ i);
-    TovRC4(std::span(passKey, static_cast<size_t>(keyLength_))).Crypt(data);
-  }
+  CryptPasses(std::span(key, static_cast<size_t>(keyLength_)), data, revision_, false);
 }
 
 bool TovDecrypt::CheckUser(const std::array<uint8_t, 32>& padded, TKey& key) const {
   key = ComputeKey(padded);
   std::array<uint8_t, 32> check = user_;
   DecryptPasses(key.data(), check);
-  if (revision_ == 2) return check == kPadding;
+  const TPaddedPassword padding = PadPassword("");
+  if (revision_ == 2) return check == padding;
   TovMD5 md5;
-  md5.Update(kPadding);
+  md5.Update(padding);
   md5.Update(fileID_);
   auto expected = md5.Final();
   return std::equal(expected.begin(), expected.end(), check.begin());
@@ -124,11 +102,9 @@ bool TovDecrypt::CheckUser(const std::array<uint8_t, 32>& padded, TKey& key) con
 
 bool TovDecrypt::CheckOwner(std::string_view password, std::array<uint8_t, 32>& userPadded, TKey& key) const {
   TKey h = TovMD5::Of(PadPassword(password));
-  if (revision_ >= 3) {
-    // As for the file key, each pass hashes the first key-length bytes;
-    // Ghostscript's 40- and 56-bit revision 3 files need it.
-    for (int i = 0; i < 50; ++i) h = TovMD5::Of(std::span(h.data(), static_cast<size_t>(keyLength_)));
-  }
+  // As for the file key, each pass hashes the first key-length bytes;
+  // 40- and 56-bit revision 3 files need it.
+  if (revision_ >= 3) HashFiftyTimes(h, static_cast<size_t>(keyLength_));
   userPadded = owner_;
   DecryptPasses(h.data(), userPadded);
   return CheckUser(userPadded, key);
@@ -184,16 +160,9 @@ void TovDecrypt::Reset() {
   if (!source_) return;
   source_->Reset();
   for (int32_t c = source_->GetChar(); c >= 0; c = source_->GetChar()) data_.push_back(static_cast<uint8_t>(c));
-  // ISO 32000-1, Algorithm 1: the object key hashes the file key with the
-  // object's number (3 bytes) and generation (2 bytes), low bytes first.
-  TovMD5 md5;
-  md5.Update(std::span(fileKey_.data(), static_cast<size_t>(keyLength_)));
-  uint8_t suffix[5] = {static_cast<uint8_t>(objectNumber_), static_cast<uint8_t>(objectNumber_ >> 8),
-                       static_cast<uint8_t>(objectNumber_ >> 16), static_cast<uint8_t>(generation_),
-                       static_cast<uint8_t>(generation_ >> 8)};
-  md5.Update(suffix);
-  auto objectKey = md5.Final();
-  TovRC4(std::span(objectKey.data(), static_cast<size_t>(std::min(keyLength_ + 5, 16)))).Crypt(data_);
+  const auto objectKey = ObjectKey(std::span(fileKey_.data(), static_cast<size_t>(keyLength_)), objectNumber_,
+                                   generation_);
+  TovRC4(objectKey).Crypt(data_);
 }
 
 int32_t TovDecrypt::GetChar() {

@@ -37,9 +37,6 @@ class TovDecrypt : public TovDecode {
   void SetFileKey(const TKey& key) { fileKey_ = key; }
   bool GetOwnerMatched() const { return ownerMatched_; }
 
-  // The 32-byte padded form of a password.
-  static std::array<uint8_t, 32> PadPassword(std::string_view password);
-
  private:
   void SetOwnerData(const std::string& text);
   void SetUserData(const std::string& text);

@@ -33,7 +33,7 @@ void TovPDArray::Assign(const TovPDBaseObject& source) {
 
 int32_t TovPDArray::WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) {
   std::vector<TovPDContainerWriter::Entry> entries;
-  for (int32_t i = 0; i < GetCount(); ++i) entries.emplace_back("", GetRawItem(i));
+  for (int32_t i = 0; i < GetCount(); ++i) entries.push_back({"", "", GetRawItem(i)});
   return TovPDContainerWriter(*this, GetDocument(), std::move(entries)).Write(output, onlyModified, xref, "[ ", "]");
 }
 

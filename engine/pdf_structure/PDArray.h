@@ -40,7 +40,8 @@ class TovPDArray : public TovPDBaseObject {
   std::unique_ptr<TovPDBaseObject> Clone() const override;
   // Copies numbers, then appends a fresh copy of each of the source's items.
   void Assign(const TovPDBaseObject& source) override;
-  // "[ item ... ]"; strings are written as they are held (not encrypted).
+  // "[ item ... ]"; strings are encrypted when the document
+  // has an encrypter.
   int32_t WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) override;
 
   void Add(std::unique_ptr<TovPDBaseObject> item);

@@ -84,6 +84,23 @@ std::shared_ptr<TovStream> TovPDBaseDoc::MakeDecryptStream(std::shared_ptr<TovSt
   return cryptStream_->MakeObjectStream(std::move(data), objectNumber, generationNumber);
 }
 
+TovEncrypt* TovPDBaseDoc::GetEncrypter() {
+  if (writeCrypt_) return writeCrypt_->GetEncrypter();
+  const TovEncryptionSettings* settings =
+      writeSettings_ && writeSettings_->GetEnabled() ? writeSettings_ : checkSettings_.get();
+  if (!settings) return nullptr;
+  const TovPDDictionary* info = GetInfo();
+  const std::string created = info ? StringText(info->GetValue("CreationDate")) : std::string();
+  auto nothing = std::make_shared<TovMemoryStream>(std::make_shared<TMemoryStream>(), 0, 0, true);
+  writeCrypt_ = std::make_shared<TovCryptStream>(std::move(nothing), 0, 0, *settings, created);
+  return writeCrypt_->GetEncrypter();
+}
+
+void TovPDBaseDoc::SetWriteSecurity(const TovEncryptionSettings* settings) {
+  writeSettings_ = settings;
+  writeCrypt_.reset();
+}
+
 void TovPDBaseDoc::AddObject(std::unique_ptr<TovPDBaseObject> object) { Keep(std::move(object)); }
 
 TovPDCollection* TovPDBaseDoc::GetCollection() {

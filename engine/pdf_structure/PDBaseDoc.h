@@ -38,6 +38,12 @@ class TovPDBaseDoc : public TovObject, public TovPDDocumentIntf {
   bool IsEncrypted() override { return encrypted_; }
   std::shared_ptr<TovStream> MakeDecryptStream(std::shared_ptr<TovStream> data, int32_t objectNumber,
                                                int32_t generationNumber) override;
+  // Made on first request from the security settings for writing, else from
+  // what the password check granted; the file identifier's text is the
+  // information dictionary's CreationDate.
+  TovEncrypt* GetEncrypter() override;
+  // The settings a write encrypts with when enabled (borrowed; nullptr for none).
+  void SetWriteSecurity(const TovEncryptionSettings* settings);
 
   // Takes object (it must carry an object number) into the document.
   void AddObject(std::unique_ptr<TovPDBaseObject> object);
@@ -74,6 +80,8 @@ class TovPDBaseDoc : public TovObject, public TovPDDocumentIntf {
   std::unique_ptr<TovEncryptionSettings> settings_;
   std::unique_ptr<TovEncryptionSettings> checkSettings_;
   std::shared_ptr<TovCryptStream> cryptStream_;
+  const TovEncryptionSettings* writeSettings_ = nullptr;
+  std::shared_ptr<TovCryptStream> writeCrypt_;
   std::unique_ptr<TovPDReader> reader_;
   std::unique_ptr<TovPDDictionary> trailer_;
   std::vector<std::unique_ptr<TovPDBaseObject>> fetched_;

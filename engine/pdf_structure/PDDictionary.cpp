@@ -108,10 +108,8 @@ void TovPDDictionary::Assign(const TovPDBaseObject& source) {
 }
 
 int32_t TovPDDictionary::WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) {
-  std::vector<TovPDContainerWriter::Entry> entries;
-  for (int32_t i = 0; i < GetCount(); ++i)
-    entries.emplace_back("/" + EncodeNameEscapes(GetKey(i)) + " ", GetRawValueAt(i));
-  return TovPDContainerWriter(*this, GetDocument(), std::move(entries)).Write(output, onlyModified, xref, "<<", ">>");
+  return TovPDContainerWriter(*this, GetDocument(), TovPDContainerWriter::DictionaryEntries(*this))
+      .Write(output, onlyModified, xref, "<<", ">>");
 }
 
 void TovPDDictionary::AddValue(std::string_view key, std::unique_ptr<TovPDBaseObject> value) {

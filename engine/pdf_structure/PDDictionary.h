@@ -66,7 +66,8 @@ class TovPDDictionary : public TovPDBaseObject {
   std::unique_ptr<TovPDBaseObject> Clone() const override;
   // Copies numbers, then appends a fresh copy of each of the source's pairs.
   void Assign(const TovPDBaseObject& source) override;
-  // "<</Key value ... >>"; strings are written as they are held (not encrypted).
+  // "<</Key value ... >>"; strings are encrypted when the document
+  // has an encrypter.
   int32_t WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) override;
 
   void AddValue(std::string_view key, std::unique_ptr<TovPDBaseObject> value);

@@ -75,6 +75,7 @@ void TovPDDocument::LoadFromStream(std::shared_ptr<TStream> stream) {
     throw PDModelException::ExPasswordRequired();
   }
   encrypted_ = baseDoc->IsEncrypted();
+  baseDoc->SetWriteSecurity(securitySettings_.get());
   baseDoc_ = std::move(baseDoc);
   try {
     catalog_ = std::make_unique<TovPDCatalog>(this, baseDoc_->GetRoot());
@@ -99,6 +100,7 @@ void TovPDDocument::SetSecurity(const TovPDPermissions& permissions, const std::
   if (permissions.level == 0) securitySettings_->SetLevel(TovPDFEncryptionLevel::el40Bit);
   else if (permissions.level == 1) securitySettings_->SetLevel(TovPDFEncryptionLevel::el128Bit);
   securitySettings_->SetUserPermissions(GrantedPermissions(permissions));
+  if (baseDoc_) baseDoc_->SetWriteSecurity(securitySettings_.get());
 }
 
 int32_t TovPDDocument::GetPageCount() { return catalog_ ? catalog_->GetPageTree()->GetPageCount() : 0; }

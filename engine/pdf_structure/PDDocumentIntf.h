@@ -7,6 +7,7 @@
 
 namespace orv {
 
+class TovEncrypt;
 class TovStream;
 
 // What dictionaries, arrays and the parser need from the document that
@@ -25,6 +26,10 @@ class TovPDDocumentIntf {
   // the document was opened with.
   virtual std::shared_ptr<TovStream> MakeDecryptStream(std::shared_ptr<TovStream> data, int32_t objectNumber,
                                                        int32_t generationNumber) = 0;
+  // What the serialisers encrypt strings and streams with: the document was
+  // loaded encrypted or carries enabled security settings. nullptr writes
+  // them in clear.
+  virtual TovEncrypt* GetEncrypter() { return nullptr; }
 };
 
 // value, or the object it refers to when it is a reference and there is a

@@ -15,6 +15,7 @@
 #include "PDModelException.h"
 #include "PDName.h"
 #include "PDPageTree.h"
+#include "PDReal.h"
 #include "PDResource.h"
 #include "PDString.h"
 #include "PDUtils.h"
@@ -239,12 +240,36 @@ void TovPDPage::Update() {
   TovPDDictionary* dictionary = GetDictionary();
   if (!dictionary) return;
   dictionary->SetModified(true);
+  TakeInheritedAttributes(*dictionary);
   if (TovPDResource* resources = GetResources()) resources->Update();
   const TovPDBaseObject* root = pageTree_ ? pageTree_->GetObject() : nullptr;
   if (root && root->IsIndirect()) {
     dictionary->SetValue("Parent",
                          std::make_unique<TovPDIndirectRef>(root->GetObjectNumber(), root->GetGenerationNumber()));
   }
+}
+
+void TovPDPage::TakeInheritedAttributes(TovPDDictionary& dictionary) {
+  auto takeBox = [&](const char* key, const TovPDRect* box) {
+    if (dictionary.GetRawValue(key) || !box) return;
+    auto array = std::make_unique<TovPDArray>(dictionary.GetDocument());
+    for (double value : {box->GetLeft(), box->GetBottom(), box->GetRight(), box->GetTop()}) {
+      array->Add(std::make_unique<TovPDReal>(value));
+    }
+    dictionary.AddValue(key, std::move(array));
+  };
+  takeBox("MediaBox", GetMediaBox());
+  takeBox("CropBox", GetCropBox());
+  if (!dictionary.GetRawValue("Rotate") && GetRotate() != 0) {
+    dictionary.AddValue("Rotate", std::make_unique<TovPDInteger>(GetRotate()));
+  }
+  const TovPDResource* resources = dictionary.GetRawValue("Resources") ? nullptr : GetResources();
+  const TovPDBaseObject* inherited = resources ? resources->GetObject() : nullptr;
+  if (!inherited) return;
+  dictionary.AddValue("Resources", inherited->IsIndirect() ? std::make_unique<TovPDIndirectRef>(
+                                                                 inherited->GetObjectNumber(),
+                                                                 inherited->GetGenerationNumber())
+                                                           : inherited->Clone());
 }
 
 void TovPDPage::ReleaseCaches() {

@@ -63,6 +63,8 @@ class TovPDPage : public TovPDElement {
   std::string GetFieldValue(int32_t annotationNumber);
 
   // Writing side: marks the page changed and points /Parent at the tree root.
+  // Writing side: also takes the attributes the page inherits into its own
+  // dictionary, since flattening the tree drops the nodes that held them.
   void Update() override;
   void ReleaseCaches();
 
@@ -75,6 +77,7 @@ class TovPDPage : public TovPDElement {
   const std::vector<int32_t>& GetAnnotationNumbers() const { return annotationNumbers_; }
 
  private:
+  void TakeInheritedAttributes(TovPDDictionary& dictionary);
   // The media box or the crop box, normalised and falling back as
   // GetPageSize does.
   const TovPDRect* RenderBox(bool useMediaBox);

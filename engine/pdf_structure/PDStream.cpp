@@ -1,10 +1,38 @@
 #include "PDStream.h"
 
 #include "BaseStream.h"
+#include "Encrypt.h"
+#include "FilterStream.h"
+#include "FlateEncode.h"
+#include "MemoryStream.h"
+#include "PDArray.h"
 #include "PDBaseExceptions.h"
+#include "PDContainerWriter.h"
+#include "PDDocumentIntf.h"
+#include "PDInteger.h"
+#include "PDName.h"
 #include "Stream.h"
+#include "Streams.h"
 
 namespace orv {
+
+namespace {
+
+std::string ReadWhole(TovStream& stream) {
+  std::string bytes;
+  stream.Reset();
+  for (int32_t c = stream.GetChar(); c >= 0; c = stream.GetChar()) bytes += static_cast<char>(c);
+  return bytes;
+}
+
+std::string FlateCompressed(const std::string& data) {
+  auto compressed = std::make_shared<TMemoryStream>();
+  TovMemoryStream target(compressed, 0, 0, false);
+  TovFlateEncode(&target).Encode(reinterpret_cast<const uint8_t*>(data.data()), static_cast<int32_t>(data.size()));
+  return compressed->ToString();
+}
+
+}  // namespace
 
 TovPDStream::TovPDStream(TovPDDocumentIntf* document) : TovPDBaseObject(-1, -1), document_(document) {}
 
@@ -33,6 +61,15 @@ void TovPDStream::Assign(const TovPDBaseObject& source) {
   if (stream.dictionary_) dictionary_->Assign(*stream.dictionary_);
 }
 
+void TovPDStream::SetData(std::string_view bytes) {
+  data_ = std::make_shared<TovMemoryStream>(std::make_shared<TMemoryStream>(bytes), 0,
+                                            static_cast<int32_t>(bytes.size()), true);
+  if (!dictionary_) dictionary_ = std::make_unique<TovPDDictionary>(document_);
+  dictionary_->RemoveValue("Filter");
+  dictionary_->RemoveValue("DecodeParms");
+  SetModified(true);
+}
+
 int32_t TovPDStream::GetChar() { return data_ ? data_->GetChar() : -1; }
 
 void TovPDStream::Reset() {
@@ -42,6 +79,55 @@ void TovPDStream::Reset() {
   } catch (...) {
     throw PDBaseExceptions::ExInvalidStream();
   }
+}
+
+bool TovPDStream::HasFilter(std::string_view name) const {
+  const TovPDBaseObject* filter = dictionary_ ? dictionary_->GetValue("Filter") : nullptr;
+  if (filter && filter->IsArray()) filter = static_cast<const TovPDArray*>(filter)->GetItem(0);
+  return filter && filter->NameEquals(name);
+}
+
+std::string TovPDStream::FileBytes() const {
+  TovStream* base = data_ ? data_->GetUnfilteredStream() : nullptr;
+  return base ? ReadWhole(*base) : std::string();
+}
+
+std::string TovPDStream::RewrittenData() {
+  if (HasFilter("JBIG2Decode")) {
+    // JBIG2 data cannot be made again from the decoded page: the bytes
+    // beneath the JBIG2 stage (decrypted) are copied, with their filter.
+    auto* filter = dynamic_cast<TovFilterStream*>(data_.get());
+    return filter && filter->GetSource() ? ReadWhole(*filter->GetSource()) : std::string();
+  }
+  const std::string decoded = data_ ? ReadWhole(*data_) : std::string();
+  dictionary_->SetValue("Filter", std::make_unique<TovPDName>("FlateDecode"));
+  dictionary_->RemoveValue("DecodeParms");
+  return FlateCompressed(decoded);
+}
+
+int32_t TovPDStream::WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) {
+  if (!dictionary_) dictionary_ = std::make_unique<TovPDDictionary>(document_);
+  TovEncrypt* encrypter = document_ ? document_->GetEncrypter() : nullptr;
+  const bool rewrite = GetModified() || !dictionary_->GetRawValue("Filter") || encrypter;
+  std::string data;
+  if (rewrite) {
+    data = RewrittenData();
+    SetModified(true);
+  } else {
+    data = FileBytes();
+  }
+  dictionary_->SetValue("Length", std::make_unique<TovPDInteger>(static_cast<int32_t>(data.size())));
+  auto body = [&](TovStream& out) {
+    if (encrypter) {
+      // The number this object was just given.
+      const auto saved = encrypter->GetObject();
+      encrypter->SetObject(GetObjectNumber(), GetGenerationNumber());
+      data = encrypter->Encrypt(data);
+      encrypter->SetObject(saved.first, saved.second);
+    }
+    return out.WriteString("\r\nstream\r\n") + out.WriteString(data) + out.WriteString("\r\nendstream");
+  };
+  return TovPDContainerWriter(*this, document_, TovPDContainerWriter::DictionaryEntries(*dictionary_)).Write(output, onlyModified, xref, "<<", ">>", body);
 }
 
 }  // namespace orv

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "PDBaseObject.h"
 #include "PDDictionary.h"
@@ -31,6 +33,9 @@ class TovPDStream : public TovPDBaseObject {
   TovPDDictionary* GetDictionary() const { return dictionary_.get(); }
   // Replaces the dictionary (the previous one is freed).
   void SetDictionary(std::unique_ptr<TovPDDictionary> dictionary) { dictionary_ = std::move(dictionary); }
+  // Writing side: the data becomes bytes as they are (no filter) and the
+  // stream is modified.
+  void SetData(std::string_view bytes);
   // The data stream; nullptr for an empty stream object.
   const std::shared_ptr<TovStream>& GetStream() const { return data_; }
   // The data stream's next byte, or -1.
@@ -39,8 +44,20 @@ class TovPDStream : public TovPDBaseObject {
   // PDBaseExceptions::ExInvalidStream.
   void Reset();
   TovPDDocumentIntf* GetDocument() const { return document_; }
+  // The dictionary, "stream", the data and "endstream". A modified stream,
+  // one without /Filter, and every stream of a document written encrypted is
+  // written anew: its decoded data Flate-compressed (JBIG2 data copied as it
+  // is) and encrypted when the document has an encrypter; any other stream
+  // copies its undecoded bytes. /Length is set to the bytes written.
+  int32_t WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) override;
 
  private:
+  // The data as written anew; sets /Filter and drops /DecodeParms as it goes.
+  std::string RewrittenData();
+  // The undecoded bytes beneath the filter chain.
+  std::string FileBytes() const;
+  bool HasFilter(std::string_view name) const;
+
   std::shared_ptr<TovStream> data_;
   std::unique_ptr<TovPDDictionary> dictionary_;
   TovPDDocumentIntf* document_;

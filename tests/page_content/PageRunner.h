@@ -21,6 +21,7 @@ class TestFont : public orv::TovPDFont {
            std::string_view resourceName);
   bool IsCIDFont() const override { return cid_; }
   bool GetNextChar(std::u16string_view text, size_t pos, orv::TovPDCharInfo& info) const override;
+  void CreateFontObject() override {}
 
  private:
   bool cid_ = false;
