@@ -77,7 +77,7 @@ void TPDFImageDecoder::DecodeDCT() {
   }
   try {
     TPDFJPEGImage jpeg;
-    if (sample_.CmykToRgb) jpeg.SetColorManager(sample_.CmykToRgb);
+    jpeg.SetColorManager(CmykConversion(sample_));
     jpeg.LoadFromBytes(Data);
     // In PDF a four-component JPEG holds ink amounts unless /Decode says it
     // is inverted, whatever its Adobe marker says.

@@ -1,6 +1,6 @@
 // Pictures in the colour spaces the decoder converts (Separation, DeviceN,
 // Lab, Indexed over those, inline ones naming a resource space, JPEG data
-// in a Separation space) and a JBIG2 halftone with skipped cells, drawn
+// in a Separation space, ICC profiles other than sRGB) and a JBIG2 halftone with skipped cells, drawn
 // through the facade against the peers' pixels.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ColorProfiles.h"
 #include "Jbig2SymbolEncoder.h"
 #include "PageFixture.h"
 #include "PdfFixture.h"
@@ -110,6 +111,23 @@ std::string HalftoneWithSkip() {
   return writer.Data();
 }
 
+// Colours across the whole range of the first two components (no black
+// ink), where a profile moves them furthest from the plain conversion.
+std::string IccBasedImage(const std::string& profile, int components) {
+  const std::string n = std::to_string(components);
+  return ImageObject(5,
+                     "/Width " + std::to_string(kSide) + " /Height " + std::to_string(kSide) +
+                         " /BitsPerComponent 8 /ColorSpace [/ICCBased 6 0 R]",
+                     kSide * kSide * components,
+                     [components](int i) {
+                       const int pixel = i / components, channel = i % components;
+                       if (channel == 0) return pixel * 4;
+                       if (channel == 1) return (pixel % kSide) * 36;
+                       return channel == 2 ? 255 - pixel * 4 : 0;
+                     }) +
+         orvtest::StreamObject(6, "/N " + n + " /Filter /ASCIIHexDecode", orvtest::HexData(profile));
+}
+
 std::vector<TImagePage> Pages() {
   const std::string jbig2 = HalftoneWithSkip();
   const std::string jpeg = GreyJpeg();
@@ -119,6 +137,11 @@ std::vector<TImagePage> Pages() {
       {"devicen", draw, SquareImage(5, std::string(kTwoInks), 2) + kTwoInksFunction},
       // mutool, built without colour management here, draws Lab far off.
       {"lab", draw, SquareImage(5, std::string(kLab), 3), TPeers::PdftoppmOnly},
+      // mutool here applies no profile either.
+      {"icc-wide-gamut-rgb", draw, IccBasedImage(orvtest::WideGamutRgbProfile(), 3), TPeers::PdftoppmOnly},
+      {"icc-ink-cmyk", draw, IccBasedImage(orvtest::InkCmykProfile(), 4), TPeers::PdftoppmOnly},
+      // A profile that does not load leaves the samples to the alternate.
+      {"icc-damaged-profile", draw, IccBasedImage(orvtest::WideGamutRgbProfile().substr(0, 200), 3)},
       {"indexed-devicen", draw,
        SquareImage(5, "[/Indexed " + std::string(kTwoInks) + " 3 <00FF FF00 8040 FFFF>]", 1, 2) + kTwoInksFunction},
       {"indexed-separation", draw, SquareImage(5, "[/Indexed " + std::string(kRedSpot) + " 3 <00 55 AA FF>]", 1, 2)},
