@@ -1,6 +1,6 @@
 // Pictures in the colour spaces the decoder converts (Separation, DeviceN,
 // Lab, Indexed over those, inline ones naming a resource space, JPEG data
-// in a Separation space, ICC profiles other than sRGB) and a JBIG2 halftone with skipped cells, drawn
+// in a Separation space, ICC profiles other than sRGB), grey JPEG data, and a JBIG2 halftone with skipped cells, drawn
 // through the facade against the peers' pixels.
 #include <gtest/gtest.h>
 
@@ -202,6 +202,48 @@ TEST(ImageSpacePagesMatchPeers, WithinTheRenderTolerance) {
                 << difference.farShareShifted * 100 << "%\n";
       EXPECT_TRUE(orvtest::MatchesReference(difference)) << tool;
     }
+  }
+}
+
+// Every grey value once, in flat 8 × 8 blocks that decode exactly.
+std::string EveryGreyJpeg() {
+  constexpr int kSideBlocks = 16, kBlock = 8, kPixels = kSideBlocks * kBlock;
+  std::string pgm = "P5\n" + std::to_string(kPixels) + " " + std::to_string(kPixels) + "\n255\n";
+  for (int y = 0; y < kPixels; ++y)
+    for (int x = 0; x < kPixels; ++x) pgm += static_cast<char>(y / kBlock * kSideBlocks + x / kBlock);
+  const auto dir = orvtest::ProcessScratchDir();
+  orvtest::WriteFile(dir / "every-grey.pgm", pgm);
+  orvtest::Run({"cjpeg", "-grayscale", "-quality", "100", "-outfile", (dir / "every-grey.jpg").string(),
+                (dir / "every-grey.pgm").string()});
+  return orvtest::ReadFile(dir / "every-grey.jpg");
+}
+
+// The codec quantises grey output to 236 levels, dithering the values
+// between them: drawn one pixel a device pixel, the page holds only those
+// levels, and still looks like the peers' unquantised page.
+TEST(GreyJpegPictures, DrawInTheCodecsLevelsLikeThePeers) {
+  for (const char* tool : {"pdftoppm", "mutool", "cjpeg"})
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  const auto pdf = orvtest::ScratchDir() / "every-grey.pdf";
+  orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 128 128] /Resources << /XObject << /Im1 5 0 R >> >>",
+                                           "q 128 0 0 128 0 0 cm /Im1 Do Q",
+                                           orvtest::StreamObject(5,
+                                                                 "/Type /XObject /Subtype /Image /Width 128 "
+                                                                 "/Height 128 /BitsPerComponent 8 /ColorSpace "
+                                                                 "/DeviceGray /Filter [/ASCIIHexDecode /DCTDecode]",
+                                                                 orvtest::HexData(EveryGreyJpeg()))));
+  std::vector<bool> level(256, false);
+  constexpr int kLevels = 236;
+  for (int j = 0; j < kLevels; ++j) level[(j * 255 + (kLevels - 1) / 2) / (kLevels - 1)] = true;
+  const orvtest::RgbImage ours = orvtest::FacadePicture(pdf, 72);
+  ASSERT_EQ(ours.width, 128);
+  int offLevel = 0;
+  for (const uint8_t value : ours.rgb) offLevel += !level[value];
+  EXPECT_EQ(offLevel, 0) << "samples between the codec's grey levels";
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    const orvtest::PixelDifference difference = orvtest::ComparePixels(ours, orvtest::PeerPicture(tool, pdf, 72));
+    std::cout << "grey JPEG vs " << tool << ": MAE " << difference.meanAbsoluteError << "\n";
+    EXPECT_TRUE(orvtest::MatchesReference(difference)) << tool;
   }
 }
 
