@@ -97,13 +97,15 @@ TMaskedPicture MaskedPicture(const TGpPixels& pixels, std::span<const TGpPointF>
   if (w <= 0 || h <= 0) return {};
   masked.Picture = TBitmap(w, h, TPixelFormat::pf24bit, TBitmapFill::Zero);
   masked.Mask = TBitmap(w, h);
-  const auto sample = [&](double t, double from, double extent, int size) {
-    return std::clamp(static_cast<int>(std::floor(from + t * extent)), 0, size - 1);
+  // Within the pixels whatever the rectangle (a NaN gives the first).
+  const auto sample = [](double t, double from, double extent, int size) {
+    const double at = std::floor(from + t * extent);
+    return at >= 0 ? static_cast<int>(std::min(at, size - 1.0)) : 0;
   };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const auto [u, v] = shape.At(masked.Left + x + 0.5, masked.Top + y + 0.5);
-      if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
+      if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) continue;
       const size_t at = static_cast<size_t>(sample(v, sy, sh, pixels.Height)) * pixels.Width +
                         sample(u, sx, sw, pixels.Width);
       masked.Picture.SetPixel(x, y, ColorOverWhite(pixels.Argb[at]));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
@@ -380,6 +381,26 @@ TEST(PdxPicasso, MetafileCanvasKeepsATurnedPictureMasked) {
       }
     EXPECT_GT(inside, 100);
     EXPECT_EQ(wrong, 0);
+  }
+  // Corners no picture lies on draw nothing; corners far past the frame
+  // are sampled within it.
+  const TCase hostile[] = {{0, 0, kNaN, 5, 5, 9, "not a number"},
+                           {0, 0, 10, 10, 5, 5, "flat"},
+                           {-1e300, 0, 1e300, 1, 0, 1e300, "far past the frame"}};
+  for (const TCase& c : hostile) {
+    SCOPED_TRACE(c.why);
+    TMetafile metafile(64, 48);
+    {
+      TMetafileCanvas dc(metafile);
+      TPDFPicasso p;
+      p.UseGDIPlus(dc, Settings(false));
+      p.DrawGraphic(ground, 0, 0, 64, 0, 0, 48);
+      p.DrawGraphic(source, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3);
+    }
+    const TColor centre = metafile.Rasterize()->Pixel(32, 24);
+    if (std::string_view(c.why) != "far past the frame") {
+      EXPECT_EQ(centre, kBlue);
+    }
   }
 }
 
