@@ -217,6 +217,7 @@ uint8_t TBitmap::SearchNearestIndex(TColor rgb) const {
 
 void TBitmap::Blend(int x, int y, TColor source) {
   if (copyMode_ == TCopyMode::cmSrcAnd) source = Pixel(x, y) & ColorToRGB(source);
+  if (copyMode_ == TCopyMode::cmSrcPaint) source = Pixel(x, y) | ColorToRGB(source);
   SetPixel(x, y, source);
 }
 

@@ -12,8 +12,9 @@
 namespace orv {
 
 // How drawing combines the source with what the bitmap holds: a plain copy,
-// or the bitwise AND of both (the GDI raster operation SRCAND).
-enum class TCopyMode : uint8_t { cmSrcCopy, cmSrcAnd };
+// the bitwise AND of both (the GDI raster operation SRCAND) or their OR
+// (SRCPAINT).
+enum class TCopyMode : uint8_t { cmSrcCopy, cmSrcAnd, cmSrcPaint };
 
 // What a new bitmap's pixels start as: white, or zero bytes for a caller
 // that writes every pixel (page-sized pictures are not filled twice).

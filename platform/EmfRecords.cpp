@@ -41,8 +41,7 @@ TRecordDib StretchDibParts(const TRecord& record) {
 }
 
 std::vector<uint8_t> StretchDIBitsRecord(const std::array<int32_t, 4>& bounds, int32_t x, int32_t y, int32_t cx,
-                                         int32_t cy, const TBitmap& bitmap) {
-  constexpr uint32_t kSrcCopy = 0x00CC0020;
+                                         int32_t cy, const TBitmap& bitmap, TRasterOperation operation) {
   const std::vector<uint8_t> dib = bitmap.SaveToDib();
   const uint32_t bmiSize = 40 + 4 * static_cast<uint32_t>(bitmap.Palette().size());
   const uint32_t bitsSize = static_cast<uint32_t>(dib.size()) - bmiSize;
@@ -50,7 +49,7 @@ std::vector<uint8_t> StretchDIBitsRecord(const std::array<int32_t, 4>& bounds, i
   TRecordWriter record(TRecordType::StretchDIBits);
   for (int32_t value : bounds) record.I32(value);
   for (int32_t value : {x, y, 0, 0, bitmap.Width(), bitmap.Height()}) record.I32(value);
-  for (uint32_t value : {at, bmiSize, at + bmiSize, bitsSize, 0u, kSrcCopy}) record.U32(value);
+  for (uint32_t value : {at, bmiSize, at + bmiSize, bitsSize, 0u, static_cast<uint32_t>(operation)}) record.U32(value);
   record.I32(cx).I32(cy).Bytes(dib);
   return record.Take();
 }

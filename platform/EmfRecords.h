@@ -58,6 +58,9 @@ inline constexpr uint32_t kPenEndCapRound = 0, kPenEndCapSquare = 0x100, kPenEnd
 inline constexpr uint32_t kPenJoinRound = 0, kPenJoinBevel = 0x1000, kPenJoinMiter = 0x2000;
 inline constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 
+// How a bitmap record combines its pixels with the picture's.
+enum class TRasterOperation : uint32_t { SourceCopy = 0x00CC0020, SourceAnd = 0x008800C6, SourcePaint = 0x00EE0086 };
+
 // One record as it is built: type and size first, the size filled in when
 // the record is taken.
 class TRecordWriter {
@@ -95,7 +98,8 @@ TRecordDib StretchDibParts(const TRecord& record);
 // logical units; bounds are the device pixels it touches (left, top, right,
 // bottom, inclusive).
 std::vector<uint8_t> StretchDIBitsRecord(const std::array<int32_t, 4>& bounds, int32_t x, int32_t y, int32_t cx,
-                                         int32_t cy, const TBitmap& bitmap);
+                                         int32_t cy, const TBitmap& bitmap,
+                                         TRasterOperation operation = TRasterOperation::SourceCopy);
 
 // The records of data from offset on up to and including the end-of-file
 // record (a file), or up to the end of data (records without their end,

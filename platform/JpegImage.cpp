@@ -99,9 +99,10 @@ void ApplyOptions(jpeg_decompress_struct& info, const TJpegDecodeOptions& option
   info.scale_denom = static_cast<unsigned>(options.ScaleDenominator);
   info.do_block_smoothing = options.BlockSmoothing ? TRUE : FALSE;
   if (options.Grayscale && info.out_color_space == JCS_RGB) info.out_color_space = JCS_GRAYSCALE;
-  if (options.Colors > 0) {
+  const bool grey = info.out_color_space == JCS_GRAYSCALE && options.GreyColors > 0;
+  if (const int colors = grey ? options.GreyColors : options.Colors; colors > 0) {
     info.quantize_colors = TRUE;
-    info.desired_number_of_colors = options.Colors;
+    info.desired_number_of_colors = colors;
   }
   if (options.Fast) {
     info.dct_method = JDCT_IFAST;

@@ -35,6 +35,7 @@ struct TJpegDecodeOptions {
   bool BlockSmoothing = true;
   bool Grayscale = false;  // colour files only; CMYK files keep their inks
   int Colors = 0;          // quantise to this many colours; 0 keeps full colour
+  int GreyColors = 0;      // grey output (a grey file, or Grayscale) quantised to this many; 0: as Colors
   bool Fast = false;       // fast integer DCT, one-pass quantisation, ordered dither
 };
 // Raises EDecodeError for data the codec rejects or a size past the limits.

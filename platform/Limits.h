@@ -53,6 +53,10 @@ constexpr uint64_t DecodeBudget(uint64_t encodedSize) {
   return budget > kDecodeCap ? kDecodeCap : budget;
 }
 
+// A colour profile larger than this is not applied (the largest printing
+// profiles in use hold a few MiB).
+inline constexpr size_t kMaxColorProfileBytes = 16u << 20;
+
 // Predictor rows of the Flate and LZW filters: components per pixel, bits per
 // component and bytes per row.
 inline constexpr int kMaxColorComponents = 32;

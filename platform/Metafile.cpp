@@ -48,6 +48,16 @@ struct TLogicalScale {
   }
 };
 
+// The raster operations a masked picture is drawn with; any other copies.
+TCopyMode CopyMode(uint32_t operation) {
+  switch (static_cast<emf::TRasterOperation>(operation)) {
+    case emf::TRasterOperation::SourceAnd: return TCopyMode::cmSrcAnd;
+    case emf::TRasterOperation::SourcePaint: return TCopyMode::cmSrcPaint;
+    case emf::TRasterOperation::SourceCopy: break;
+  }
+  return TCopyMode::cmSrcCopy;
+}
+
 void PlayStretchDIBits(TBitmap& target, const emf::TRecord& record, const TLogicalScale& scale) {
   const emf::TRecordDib parts = emf::StretchDibParts(record);
   const double x = record.I32(24) * scale.Sx, y = record.I32(28) * scale.Sy;
@@ -57,7 +67,9 @@ void PlayStretchDIBits(TBitmap& target, const emf::TRecord& record, const TLogic
   TBitmap source;
   source.LoadFromDib(dib, parts.Info.size());
   const auto px = [](double v) { return SaturateCast<int>(std::llround(std::clamp(v, -1e9, 1e9))); };
+  target.SetCopyMode(CopyMode(record.U32(68)));
   target.StretchDraw(px(x), px(y), px(x + width), px(y + height), source);
+  target.SetCopyMode(TCopyMode::cmSrcCopy);
 }
 
 }  // namespace

@@ -205,13 +205,28 @@ void TMetafileCanvas::SetFillMode(TMetafileFillMode mode) {
   Add(TRecordWriter(TRecordType::SetPolyFillMode).U32(value).Take());
 }
 
-void TMetafileCanvas::StretchDraw(double left, double top, double width, double height, const TBitmap& bitmap) {
+void TMetafileCanvas::PutStretchDIBits(double left, double top, double width, double height, const TBitmap& bitmap,
+                                       emf::TRasterOperation operation) {
   if (bitmap.Empty()) return;
   const double right = left + width, bottom = top + height;
   const std::array<int32_t, 4> bounds = {
       Saturated(std::floor(std::min(left, right))), Saturated(std::floor(std::min(top, bottom))),
       Saturated(std::ceil(std::max(left, right)) - 1), Saturated(std::ceil(std::max(top, bottom)) - 1)};
-  Add(emf::StretchDIBitsRecord(bounds, Logical(left), Logical(top), Logical(width), Logical(height), bitmap));
+  Add(emf::StretchDIBitsRecord(bounds, Logical(left), Logical(top), Logical(width), Logical(height), bitmap, operation));
 }
+
+void TMetafileCanvas::StretchDraw(double left, double top, double width, double height, const TBitmap& bitmap) {
+  PutStretchDIBits(left, top, width, height, bitmap, emf::TRasterOperation::SourceCopy);
+}
+
+void TMetafileCanvas::StretchDrawMasked(double left, double top, double width, double height, const TBitmap& mask,
+                                        const TBitmap& picture) {
+  if (mask.Empty() || picture.Empty()) return;
+  PutStretchDIBits(left, top, width, height, mask, emf::TRasterOperation::SourceAnd);
+  PutStretchDIBits(left, top, width, height, picture, emf::TRasterOperation::SourcePaint);
+}
+
+int TMetafileCanvas::FrameWidth() const { return metafile_.Width(); }
+int TMetafileCanvas::FrameHeight() const { return metafile_.Height(); }
 
 }  // namespace orv

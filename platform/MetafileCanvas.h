@@ -8,6 +8,9 @@ namespace orv {
 
 class TBitmap;
 class TMetafile;
+namespace emf {
+enum class TRasterOperation : uint32_t;
+}
 
 enum class TMetafileFillMode : uint8_t { Alternate, Winding };
 enum class TMetafileLineCap : uint8_t { Flat, Round, Square };
@@ -66,6 +69,14 @@ class TMetafileCanvas {
   // The bitmap stretched over the rectangle (pixels; a negative extent
   // mirrors).
   void StretchDraw(double left, double top, double width, double height, const TBitmap& bitmap);
+  // The picture where the mask (of the same size) is black, the drawing
+  // left as it was where the mask is white: the mask ANDed in, then the
+  // picture, black around, ORed, as GDI programs mask without transparency.
+  void StretchDrawMasked(double left, double top, double width, double height, const TBitmap& mask,
+                         const TBitmap& picture);
+  // The frame's size in pixels.
+  int FrameWidth() const;
+  int FrameHeight() const;
 
  private:
   enum class TSelected : uint8_t { Unknown, Null, Own };
@@ -76,6 +87,8 @@ class TMetafileCanvas {
   uint32_t NewHandle();
   void FreeHandle(uint32_t& handle);
   void PutPathRecord(uint32_t type);
+  void PutStretchDIBits(double left, double top, double width, double height, const TBitmap& bitmap,
+                        emf::TRasterOperation operation);
 
   TMetafile& metafile_;
   std::vector<bool> handles_;  // entry 0 reserved

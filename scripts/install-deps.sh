@@ -9,8 +9,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev
   libjbig2dec0-dev libcurl4-openssl-dev libssl-dev qt6-base-dev
-  # the pro engine: canvas, JPEG 2000, TIFF, XMP
-  libcairo2-dev libopenjp2-7-dev libtiff-dev libxml2-dev
+  # the pro engine: canvas, JPEG 2000, TIFF, XMP, colour profiles
+  libcairo2-dev libopenjp2-7-dev libtiff-dev libxml2-dev liblcms2-dev
   # fonts the writer measures with (Windows names map onto these)
   fonts-liberation fonts-dejavu-core
   # peers and fixture makers used by the tests

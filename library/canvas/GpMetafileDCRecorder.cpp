@@ -37,6 +37,32 @@ uint8_t OverWhite(uint32_t argb, int shift) {
   return static_cast<uint8_t>((channel * alpha + 255 * (255 - alpha) + 127) / 255);
 }
 
+TColor ColorOverWhite(uint32_t argb) { return OverWhite(argb, 16) | OverWhite(argb, 8) << 8 | OverWhite(argb, 0) << 16; }
+
+// Where device points fall in a parallelogram: (0, 0) at its first corner,
+// (1, 0) at the second, (0, 1) at the third.
+class TParallelogram {
+ public:
+  explicit TParallelogram(std::span<const TGpPointF> points)
+      : x_(points[0].X), y_(points[0].Y), ax_(points[1].X - x_), ay_(points[1].Y - y_), bx_(points[2].X - x_),
+        by_(points[2].Y - y_), det_(ax_ * by_ - ay_ * bx_) {}
+
+  bool Flat() const { return !(std::fabs(det_) > 1e-9); }
+  std::pair<double, double> At(double x, double y) const {
+    x -= x_, y -= y_;
+    return {(x * by_ - y * bx_) / det_, (ax_ * y - ay_ * x) / det_};
+  }
+  // The upright box around it, whole pixels.
+  std::array<double, 4> Bounds() const {
+    const double xs[] = {x_, x_ + ax_, x_ + bx_, x_ + ax_ + bx_}, ys[] = {y_, y_ + ay_, y_ + by_, y_ + ay_ + by_};
+    return {std::floor(*std::min_element(xs, xs + 4)), std::floor(*std::min_element(ys, ys + 4)),
+            std::ceil(*std::max_element(xs, xs + 4)), std::ceil(*std::max_element(ys, ys + 4))};
+  }
+
+ private:
+  double x_, y_, ax_, ay_, bx_, by_, det_;
+};
+
 }  // namespace
 
 TBitmap OpaqueBitmap(const TGpPixels& pixels, double sx, double sy, double sw, double sh, bool turned) {
@@ -50,11 +76,42 @@ TBitmap OpaqueBitmap(const TGpPixels& pixels, double sx, double sy, double sw, d
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const uint32_t argb = pixels.Argb[static_cast<size_t>(top + y) * pixels.Width + left + x];
-      const TColor color = OverWhite(argb, 16) | OverWhite(argb, 8) << 8 | OverWhite(argb, 0) << 16;
-      if (turned) bitmap.SetPixel(y, x, color);
-      else bitmap.SetPixel(x, y, color);
+      if (turned) bitmap.SetPixel(y, x, ColorOverWhite(argb));
+      else bitmap.SetPixel(x, y, ColorOverWhite(argb));
     }
   return bitmap;
+}
+
+TMaskedPicture MaskedPicture(const TGpPixels& pixels, std::span<const TGpPointF> points, double sx, double sy,
+                             double sw, double sh, int frameWidth, int frameHeight) {
+  const TParallelogram shape(points);
+  if (shape.Flat() || pixels.Width <= 0 || pixels.Height <= 0 ||
+      pixels.Argb.size() < static_cast<size_t>(pixels.Width) * pixels.Height)
+    return {};
+  const auto [left, top, right, bottom] = shape.Bounds();
+  TMaskedPicture masked;
+  masked.Left = static_cast<int>(std::clamp(left, 0.0, double(frameWidth)));
+  masked.Top = static_cast<int>(std::clamp(top, 0.0, double(frameHeight)));
+  const int w = static_cast<int>(std::clamp(right, 0.0, double(frameWidth))) - masked.Left;
+  const int h = static_cast<int>(std::clamp(bottom, 0.0, double(frameHeight))) - masked.Top;
+  if (w <= 0 || h <= 0) return {};
+  masked.Picture = TBitmap(w, h, TPixelFormat::pf24bit, TBitmapFill::Zero);
+  masked.Mask = TBitmap(w, h);
+  // Within the pixels whatever the rectangle (a NaN gives the first).
+  const auto sample = [](double t, double from, double extent, int size) {
+    const double at = std::floor(from + t * extent);
+    return at >= 0 ? static_cast<int>(std::min(at, size - 1.0)) : 0;
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const auto [u, v] = shape.At(masked.Left + x + 0.5, masked.Top + y + 0.5);
+      if (!(u >= 0 && u < 1 && v >= 0 && v < 1)) continue;
+      const size_t at = static_cast<size_t>(sample(v, sy, sh, pixels.Height)) * pixels.Width +
+                        sample(u, sx, sw, pixels.Width);
+      masked.Picture.SetPixel(x, y, ColorOverWhite(pixels.Argb[at]));
+      masked.Mask.SetPixel(x, y, clBlack);
+    }
+  return masked;
 }
 
 void TGpMetafileDCRecorder::PutPath(const TGpPath& path) {
@@ -119,7 +176,7 @@ void TGpMetafileDCRecorder::DrawImage(const TGpImage& image, std::span<const TGp
   const auto near = [](double a, double b) { return std::fabs(a - b) < kAxisTolerance; };
   const bool upright = near(p2.Y, p1.Y) && near(p3.X, p1.X);
   const bool turned = !upright && near(p2.X, p1.X) && near(p3.Y, p1.Y);
-  if (!upright && !turned) return;
+  if (!upright && !turned) return PutSlantedImage(image.Pixels, points, sx, sy, sw, sh);
   TBitmap bitmap;
   try {
     bitmap = OpaqueBitmap(image.Pixels, sx, sy, sw, sh, turned);
@@ -128,6 +185,18 @@ void TGpMetafileDCRecorder::DrawImage(const TGpImage& image, std::span<const TGp
   }
   if (upright) canvas_.StretchDraw(p1.X, p1.Y, p2.X - p1.X, p3.Y - p1.Y, bitmap);
   else canvas_.StretchDraw(p1.X, p1.Y, p3.X - p1.X, p2.Y - p1.Y, bitmap);
+}
+
+void TGpMetafileDCRecorder::PutSlantedImage(const TGpPixels& pixels, std::span<const TGpPointF> points, double sx,
+                                            double sy, double sw, double sh) {
+  TMaskedPicture masked;
+  try {
+    masked = MaskedPicture(pixels, points, sx, sy, sw, sh, canvas_.FrameWidth(), canvas_.FrameHeight());
+  } catch (const std::exception&) {
+    return;  // beyond the bitmap limits
+  }
+  canvas_.StretchDrawMasked(masked.Left, masked.Top, masked.Mask.Width(), masked.Mask.Height(), masked.Mask,
+                            masked.Picture);
 }
 
 }  // namespace orv::pdx

@@ -131,7 +131,8 @@ TGpStatus GdipGetClip(const TGpGraphics* graphics, TGpRegion* region);
 TGpStatus GdipSetClipPath(TGpGraphics* graphics, const TGpPath* path, TGpCombineMode mode);
 TGpStatus GdipSetClipRegion(TGpGraphics* graphics, const TGpRegion* region, TGpCombineMode mode);
 
-// The image the whole stream holds. The ICM form applies no colour profile.
+// The image the whole stream holds. The ICM form converts a PNG's colour
+// profile (iCCP) into sRGB; other pictures load as the plain form loads them.
 TGpStatus GdipLoadImageFromStream(TStream& stream, std::unique_ptr<TGpImage>& image);
 TGpStatus GdipLoadImageFromStreamICM(TStream& stream, std::unique_ptr<TGpImage>& image);
 TGpStatus GdipSaveImageToStream(const TGpImage* image, TStream& stream, const TGpClsid& encoder);

@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "Bitmap.h"
+#include "GpColorProfile.h"
 #include "GpPngCodec.h"
 #include "GpTiffCodec.h"
 #include "JpegImage.h"
@@ -223,13 +224,22 @@ TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<con
   return TGpStatus::Ok;
 }
 
-}  // namespace
+// Colour management takes the profile a PNG carries to sRGB; other
+// pictures, and PNGs without one, load as they are.
+void ApplyColorProfile(std::span<const uint8_t> data, TGpPixels& pixels) {
+  if (!StartsWith(data, kPngSignature)) return;
+  const auto profile = TGpColorProfile::ToSrgb(PngColorProfile(data), TGpProfileSpace::Rgb);
+  if (!profile) return;
+  profile->ConvertArgb(pixels.Argb);
+  profile->ConvertArgb(pixels.Palette);
+}
 
-TGpStatus GdipLoadImageFromStream(TStream& stream, std::unique_ptr<TGpImage>& image) {
-  const std::string bytes = ReadAll(stream);
+TGpStatus LoadImage(const std::string& bytes, bool colorManaged, std::unique_ptr<TGpImage>& image) {
+  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   try {
-    auto pixels = Decode({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+    auto pixels = Decode(data);
     if (!pixels) return TGpStatus::UnknownImageFormat;
+    if (colorManaged) ApplyColorProfile(data, *pixels);
     image = std::make_unique<TGpImage>(TGpImage{std::move(*pixels)});
     return TGpStatus::Ok;
   } catch (const std::exception&) {
@@ -237,8 +247,14 @@ TGpStatus GdipLoadImageFromStream(TStream& stream, std::unique_ptr<TGpImage>& im
   }
 }
 
+}  // namespace
+
+TGpStatus GdipLoadImageFromStream(TStream& stream, std::unique_ptr<TGpImage>& image) {
+  return LoadImage(ReadAll(stream), false, image);
+}
+
 TGpStatus GdipLoadImageFromStreamICM(TStream& stream, std::unique_ptr<TGpImage>& image) {
-  return GdipLoadImageFromStream(stream, image);
+  return LoadImage(ReadAll(stream), true, image);
 }
 
 TGpStatus GdipSaveImageToStream(const TGpImage* image, TStream& stream, const TGpClsid& encoder) {

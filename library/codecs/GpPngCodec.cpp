@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ByteOrder.h"
+#include "Limits.h"
 #include "PdxFlate.h"
 
 namespace orv::pdx {
@@ -227,6 +228,19 @@ std::optional<TGpPixels> DecodePng(std::span<const uint8_t> data) {
   TChunks chunks;
   if (!ReadChunks(data, chunks)) return std::nullopt;
   return TPngDecoder(chunks).Run();
+}
+
+std::string PngColorProfile(std::span<const uint8_t> data) {
+  std::string profile;
+  WalkPngChunks(data, [&](const TPngChunk& chunk) {
+    if (chunk.Type != "iCCP") return chunk.Type != "IDAT" && chunk.Type != "IEND";
+    // A name, its terminating zero, the compression method (0, zlib), the data.
+    const size_t end = chunk.Body.find('\0');
+    if (end != std::string_view::npos && end + 2 <= chunk.Body.size() && chunk.Body[end + 1] == 0)
+      profile = InflateString(chunk.Body.substr(end + 2), limits::kMaxColorProfileBytes);
+    return false;
+  });
+  return profile;
 }
 
 std::string EncodePng(const TGpPixels& pixels, TDeflateEffort effort, std::span<const TPngExtraChunk> afterHeader) {

@@ -15,6 +15,9 @@ namespace orv::pdx {
 // Every standard colour type and depth, interlaced or not; palette images
 // stay indexed. Empty for data that is not a PNG of acceptable size.
 std::optional<TGpPixels> DecodePng(std::span<const uint8_t> data);
+// The colour profile of the iCCP chunk, inflated up to the profile size
+// limit; empty when there is none or it does not inflate.
+std::string PngColorProfile(std::span<const uint8_t> data);
 // A chunk the encoder writes as it is given, after the header.
 struct TPngExtraChunk {
   std::string_view Type;

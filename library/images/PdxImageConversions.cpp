@@ -70,8 +70,9 @@ void TPDFImageDecoder::ApplyICCProfile(TPDFSampleBitmap& bitmap) {
   TPNGWriter writer(bitmap);
   writer.SetICCProfile(IccProfile);
   IccProfile.clear();  // applied once
-  // Only an RGB profile describes these samples; the others were already
-  // converted through the space's alternate.
+  // Only an RGB profile applies to the finished bitmap: a CMYK one has
+  // converted the samples, a grey one is not applied (its samples drew as
+  // the alternate's).
   if (!writer.HasICCProfile() || bitmap.Width > limits::kMaxImageSide || bitmap.Height > limits::kMaxImageSide)
     return;
   TMemoryStream png(writer.SaveToString());

@@ -167,20 +167,30 @@ TPDFImageSpace TPDFImageDecoder::ResolveIndexed(TPDFArray& array, int depth) {
   return TPDFImageSpace::Indexed;
 }
 
-TPDFImageSpace TPDFImageDecoder::ResolveIccBased(TPDFArray& array) {
-  auto* profile = array.GetCount() > 1 ? PdxCast<TPDFStream>(LookupObject(array.GetItem(1))) : nullptr;
-  if (!profile || !profile->Dictionary) return TPDFImageSpace::None;
-  IccProfile = profile->DecodeStreamData();
-  if (const auto* alternate = NameOf(LookupObject(profile->Dictionary->GetValue("Alternate")))) {
+// Its alternate, else the space of its component count.
+TPDFImageSpace TPDFImageDecoder::IccDeviceSpace(const TPDFDictionary& profile) const {
+  if (const auto* alternate = NameOf(LookupObject(profile.GetValue("Alternate")))) {
     const TPDFImageSpace space = SpaceByName(*alternate);
     if (space != TPDFImageSpace::None) return space;
   }
-  switch (IntegerOr(LookupObject(profile->Dictionary->GetValue("N")), 0)) {
+  switch (IntegerOr(LookupObject(profile.GetValue("N")), 0)) {
     case 1: return TPDFImageSpace::DeviceGray;
     case 3: return TPDFImageSpace::DeviceRGB;
     case 4: return TPDFImageSpace::DeviceCMYK;
     default: return TPDFImageSpace::None;
   }
+}
+
+TPDFImageSpace TPDFImageDecoder::ResolveIccBased(TPDFArray& array) {
+  auto* profile = array.GetCount() > 1 ? PdxCast<TPDFStream>(LookupObject(array.GetItem(1))) : nullptr;
+  if (!profile || !profile->Dictionary) return TPDFImageSpace::None;
+  IccProfile = profile->DecodeStreamData();
+  const TPDFImageSpace space = IccDeviceSpace(*profile->Dictionary);
+  // RGB profiles apply to the finished bitmap (ApplyICCProfile); CMYK ones
+  // need the samples.
+  if (space == TPDFImageSpace::DeviceCMYK)
+    sample_.CmykProfile = TGpColorProfile::ToSrgb(IccProfile, TGpProfileSpace::Cmyk);
+  return space;
 }
 
 std::optional<TPDFSampleBitmap> TPDFImageDecoder::DecodeNestedMask(TPDFObject* entry, bool hooked) {

@@ -122,6 +122,8 @@ class TPDFImageDecoder {
   TPDFImageSpace ResolveColorSpace(TPDFObject* object, int depth);
   TPDFImageSpace ResolveIndexed(TPDFArray& array, int depth);
   TPDFImageSpace ResolveIccBased(TPDFArray& array);
+  // The device space an ICCBased stream stands for.
+  TPDFImageSpace IccDeviceSpace(const TPDFDictionary& profile) const;
   void ReadMasks(const TPDFDictionary& dictionary);
   // hooked: the soft mask's way, with the read hooks copied and called.
   std::optional<TPDFSampleBitmap> DecodeNestedMask(TPDFObject* entry, bool hooked);

@@ -40,6 +40,23 @@ TPDFSampleBitmap BgrBitmapOf(int64_t width, int64_t height) {
   return {width, height, false, width * kBgr, std::vector<uint8_t>(static_cast<size_t>(width * height * kBgr), 0)};
 }
 
+// The decoded picture as blue-green-red rows; a quantised one (grey
+// output) through its palette.
+TPDFSampleBitmap BgrBitmapOf(const TBitmap& decoded) {
+  TPDFSampleBitmap bitmap = BgrBitmapOf(decoded.Width(), decoded.Height());
+  const bool indexed = decoded.PixelFormat() == TPixelFormat::pf8bit;
+  for (int y = 0; y < decoded.Height(); ++y) {
+    uint8_t* out = bitmap.Pixels.data() + y * bitmap.Stride;
+    if (!indexed) {
+      std::copy_n(decoded.ScanLine(y).data(), bitmap.Stride, out);
+      continue;
+    }
+    for (int x = 0; x < decoded.Width(); ++x, out += kBgr)
+      PutPackedColor(out, static_cast<uint32_t>(decoded.Pixel(x, y)));
+  }
+  return bitmap;
+}
+
 void SetBit(TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
   bitmap.Pixels[static_cast<size_t>(y * bitmap.Stride + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
 }
@@ -77,16 +94,13 @@ void TPDFImageDecoder::DecodeDCT() {
   }
   try {
     TPDFJPEGImage jpeg;
-    if (sample_.CmykToRgb) jpeg.SetColorManager(sample_.CmykToRgb);
+    jpeg.SetColorManager(CmykConversion(sample_));
     jpeg.LoadFromBytes(Data);
     // In PDF a four-component JPEG holds ink amounts unless /Decode says it
     // is inverted, whatever its Adobe marker says.
     const bool inkAmounts = DecodeText.empty() || DecodeText == kUninvertedCmykDecode;
     if (sample_.Space == TPDFImageSpace::DeviceCMYK && inkAmounts) jpeg.DecodeUninverted();
-    const TBitmap& decoded = jpeg.GetBitmap();
-    TPDFSampleBitmap bitmap = BgrBitmapOf(decoded.Width(), decoded.Height());
-    for (int y = 0; y < decoded.Height(); ++y)
-      std::copy_n(decoded.ScanLine(y).data(), bitmap.Stride, bitmap.Pixels.data() + y * bitmap.Stride);
+    TPDFSampleBitmap bitmap = BgrBitmapOf(jpeg.GetBitmap());
     InvertDecodedComponents(bitmap);
     Bitmap = std::move(bitmap);
     // The codec gives grey or RGB: Lab, tinted and ICC spaces convert now.

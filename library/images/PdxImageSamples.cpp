@@ -73,7 +73,7 @@ int64_t IndexedEntryWidth(TPDFImageSpace base) {
 class TSampleConverter {
  public:
   explicit TSampleConverter(const TPDFSampleImage& image)
-      : image_(image), convert_(image.CmykToRgb ? image.CmykToRgb : PlainCmykToRgb) {}
+      : image_(image), convert_(CmykConversion(image)) {}
 
   void Row(const uint8_t* in, uint8_t* out) const {
     switch (image_.Space) {
@@ -254,6 +254,17 @@ void InvertBgrComponents(TPDFSampleBitmap& bitmap, uint32_t components) {
 
 void PlainCmykToRgb(const double cmyk[4], double rgb[3]) {
   for (int c = 0; c < 3; ++c) rgb[c] = (1.0 - cmyk[c]) * (1.0 - cmyk[3]);
+}
+
+TPDFCmykToRgb CmykConversion(const TPDFSampleImage& image) {
+  if (!image.CmykProfile) return image.CmykToRgb ? image.CmykToRgb : PlainCmykToRgb;
+  // The samples were bytes: back to them, through the profile, and out.
+  return [profile = image.CmykProfile](const double cmyk[4], double rgb[3]) {
+    uint8_t in[4], out[3];
+    for (int c = 0; c < 4; ++c) in[c] = ToByte(cmyk[c]);
+    profile->ConvertCmyk(in, out);
+    for (int c = 0; c < 3; ++c) rgb[c] = out[c] / double{kFull};
+  };
 }
 
 std::optional<TPDFSampleBitmap> ConvertSamples(std::string_view data, const TPDFSampleImage& image) {

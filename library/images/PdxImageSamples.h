@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "GpColorProfile.h"
+
 // Raw image samples (rows of 1 to 16 bits per component) turned into a
 // one-bit or a 24-bit blue-green-red bitmap.
 namespace orv::pdx {
@@ -47,6 +49,8 @@ struct TPDFSampleImage {
   bool Invert = false;  // /Decode [1 0] (or a stencil)
   uint32_t InvertedComponents = 0;  // of an RGB image, a bit each whose /Decode pair is [1 0]
   TPDFCmykToRgb CmykToRgb;
+  // An ICCBased CMYK space's profile: it converts in place of CmykToRgb.
+  std::shared_ptr<const TGpColorProfile> CmykProfile;
   TPDFImageSpaceConverter* Tint = nullptr;  // DeviceN, or an Indexed image's DeviceN or Separation base (not owned)
 };
 
@@ -77,6 +81,9 @@ uint32_t InvertedComponents(std::string_view decodeText);
 void InvertBgrComponents(TPDFSampleBitmap& bitmap, uint32_t components);
 // Naive CMYK to RGB, the default when no colour manager is handed in.
 void PlainCmykToRgb(const double cmyk[4], double rgb[3]);
+// How the image's CMYK colours become RGB: its profile, else the colour
+// manager handed in, else the naive conversion.
+TPDFCmykToRgb CmykConversion(const TPDFSampleImage& image);
 
 // The bitmap, or nothing when the sizes are zero or past the pixel budget.
 // Short data is padded with zero bytes before any row is read.

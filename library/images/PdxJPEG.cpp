@@ -115,13 +115,15 @@ void TPDFJPEGImage::SaveToStream(TStream& stream) {
   WriteBytes(stream, BytesOf(data_->Bytes));
 }
 
-// Only the 8-bit format is quantised: grey output keeps its 256 levels.
+// The 8-bit format is quantised, and so is grey output (a grey file, or
+// the grayscale option on a colour one) in every format.
 TJpegDecodeOptions TPDFJPEGImage::DecodeOptions() const {
   TJpegDecodeOptions options;
   options.ScaleDenominator = 1 << static_cast<int>(scale_);
   options.BlockSmoothing = smoothing_;
   options.Grayscale = grayscale_;
   options.Colors = pixelFormat_ == TJPEGPixelFormat::Bits8 ? kQuantisedColors : 0;
+  options.GreyColors = kQuantisedColors;
   options.Fast = performance_ == TJPEGPerformance::BestSpeed;
   return options;
 }

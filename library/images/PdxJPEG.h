@@ -98,6 +98,7 @@ class TPDFJPEGImage {
   bool Grayscale() const { return grayscale_; }
   void SetGrayscale(bool grayscale);
   // 8 bits: quantised to 236 colours, the codec's colour map as palette.
+  // Grey output is quantised so in either format.
   TJPEGPixelFormat PixelFormat() const { return pixelFormat_; }
   void SetPixelFormat(TJPEGPixelFormat format);
   TJPEGPerformance Performance() const { return performance_; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
@@ -333,6 +334,73 @@ TEST(PdxPicasso, MetafileCanvasRecordsTheGdiCalls) {
     EXPECT_EQ(std::count(types.begin(), types.end(), static_cast<uint32_t>(emf::TRecordType::AbortPath)),
               gdiPlus ? 0 : 1)
         << "GDI+ keeps its own path";
+  }
+}
+
+// A picture turned or sheared on a GDI+ metafile device context is
+// recorded as its upright box, masked: played back, it lies on its
+// parallelogram the right way round, and the picture under it shows around
+// it.
+TEST(PdxPicasso, MetafileCanvasKeepsATurnedPictureMasked) {
+  TBitmap ground(1, 1), source(2, 1);
+  ground.SetPixel(0, 0, kBlue);
+  source.SetPixel(0, 0, kRed);
+  source.SetPixel(1, 0, clLime);
+  struct TCase {
+    double x1, y1, x2, y2, x3, y3;
+    const char* why;
+  };
+  const TCase cases[] = {
+      {20, 6, 50, 21, 10, 30, "turned"},
+      {10, 10, 40, 10, 25, 40, "sheared"},
+      {50, 6, 20, 21, 60, 30, "turned and mirrored"},
+      {-20, 10, 30, 30, -30, 40, "partly left of the frame"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    TMetafile metafile(64, 48);
+    {
+      TMetafileCanvas dc(metafile);
+      TPDFPicasso p;
+      p.UseGDIPlus(dc, Settings(false));
+      p.DrawGraphic(ground, 0, 0, 64, 0, 0, 48);
+      p.DrawGraphic(source, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3);
+    }
+    const auto pixels = metafile.Rasterize();
+    const double ax = c.x2 - c.x1, ay = c.y2 - c.y1, bx = c.x3 - c.x1, by = c.y3 - c.y1, det = ax * by - ay * bx;
+    int wrong = 0, inside = 0;
+    for (int y = 0; y < 48; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const double px = x + 0.5 - c.x1, py = y + 0.5 - c.y1;
+        const double u = (px * by - py * bx) / det, v = (ax * py - ay * px) / det;
+        const auto within = [](double t, double from, double to) { return t > from && t < to; };
+        const TColor at = pixels->Pixel(x, y);
+        if (!within(u, -0.05, 1.05) || !within(v, -0.05, 1.05)) wrong += at != kBlue;
+        else if (within(v, 0.05, 0.95) && within(u, 0.05, 0.45)) wrong += at != kRed, ++inside;
+        else if (within(v, 0.05, 0.95) && within(u, 0.55, 0.95)) wrong += at != clLime, ++inside;
+      }
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(wrong, 0);
+  }
+  // Corners no picture lies on draw nothing; corners far past the frame
+  // are sampled within it.
+  const TCase hostile[] = {{0, 0, kNaN, 5, 5, 9, "not a number"},
+                           {0, 0, 10, 10, 5, 5, "flat"},
+                           {-1e300, 0, 1e300, 1, 0, 1e300, "far past the frame"}};
+  for (const TCase& c : hostile) {
+    SCOPED_TRACE(c.why);
+    TMetafile metafile(64, 48);
+    {
+      TMetafileCanvas dc(metafile);
+      TPDFPicasso p;
+      p.UseGDIPlus(dc, Settings(false));
+      p.DrawGraphic(ground, 0, 0, 64, 0, 0, 48);
+      p.DrawGraphic(source, c.x1, c.y1, c.x2, c.y2, c.x3, c.y3);
+    }
+    const TColor centre = metafile.Rasterize()->Pixel(32, 24);
+    if (std::string_view(c.why) != "far past the frame") {
+      EXPECT_EQ(centre, kBlue);
+    }
   }
 }
 

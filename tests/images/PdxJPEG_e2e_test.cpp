@@ -46,6 +46,7 @@ struct JpegCase {
   const char* name;
   std::vector<std::string> make;  // writes IN.ppm to OUT.jpg ({in}, {out})
   int tolerance;                  // djpeg's CMYK to RGB truncates, ours rounds
+  std::vector<std::string> decode = {};  // djpeg's switches for our output
 };
 
 std::vector<std::string> Fill(std::vector<std::string> argv, const std::string& in, const std::string& out) {
@@ -61,7 +62,8 @@ TEST(PdxJPEGPeers, PicturesDecodeLikeDjpeg) {
     if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
   const JpegCase cases[] = {
       {"rgb", {"cjpeg", "-quality", "85", "-outfile", "{out}", "{in}"}, 0},
-      {"grey", {"cjpeg", "-grayscale", "-outfile", "{out}", "{in}"}, 0},
+      // Grey output is quantised to 236 levels, dithered.
+      {"grey", {"cjpeg", "-grayscale", "-outfile", "{out}", "{in}"}, 0, {"-colors", "236"}},
       {"progressive", {"cjpeg", "-progressive", "-sample", "2x2", "-outfile", "{out}", "{in}"}, 0},
       {"cmyk", {"convert", "{in}", "-colorspace", "CMYK", "{out}"}, 1},
   };
@@ -73,7 +75,10 @@ TEST(PdxJPEGPeers, PicturesDecodeLikeDjpeg) {
     const std::string jpg = (dir / (std::string(c.name) + ".jpg")).string();
     const std::string ppm = (dir / (std::string(c.name) + ".pnm")).string();
     ASSERT_EQ(orvtest::Run(Fill(c.make, in, jpg)).exitCode, 0);
-    ASSERT_EQ(orvtest::Run({"djpeg", "-pnm", "-outfile", ppm, jpg}).exitCode, 0);
+    std::vector<std::string> djpeg = {"djpeg", "-pnm"};
+    djpeg.insert(djpeg.end(), c.decode.begin(), c.decode.end());
+    djpeg.insert(djpeg.end(), {"-outfile", ppm, jpg});
+    ASSERT_EQ(orvtest::Run(djpeg).exitCode, 0);
     const orvtest::PnmFile expected = orvtest::ReadPnm(ppm);
     ASSERT_GT(expected.width, 0);
 
@@ -105,20 +110,29 @@ TEST(PdxJPEGPeers, OptionsDecodeLikeDjpegsSwitches) {
     const char* name;
     std::vector<std::string> switches;
     void (*set)(TPDFJPEGImage&);
+    bool quantised = false;  // an 8-bit picture with the codec's colour map
   };
   const Option options[] = {
       {"half", {"-scale", "1/2"}, [](TPDFJPEGImage& i) { i.SetScale(TJPEGScale::Half); }},
       {"quarter", {"-scale", "1/4"}, [](TPDFJPEGImage& i) { i.SetScale(TJPEGScale::Quarter); }},
       {"eighth", {"-scale", "1/8"}, [](TPDFJPEGImage& i) { i.SetScale(TJPEGScale::Eighth); }},
-      {"grey", {"-grayscale"}, [](TPDFJPEGImage& i) { i.SetGrayscale(true); }},
-      {"8 bits", {"-colors", "236"}, [](TPDFJPEGImage& i) { i.SetPixelFormat(TJPEGPixelFormat::Bits8); }},
+      // Grey output is quantised whatever the pixel format.
+      {"grey", {"-grayscale", "-colors", "236"}, [](TPDFJPEGImage& i) { i.SetGrayscale(true); }, true},
+      {"grey at speed", {"-grayscale", "-colors", "236", "-dct", "fast", "-dither", "ordered", "-onepass"},
+       [](TPDFJPEGImage& i) {
+         i.SetGrayscale(true);
+         i.SetPerformance(TJPEGPerformance::BestSpeed);
+       },
+       true},
+      {"8 bits", {"-colors", "236"}, [](TPDFJPEGImage& i) { i.SetPixelFormat(TJPEGPixelFormat::Bits8); }, true},
       {"speed", {"-dct", "fast", "-dither", "ordered"},
        [](TPDFJPEGImage& i) { i.SetPerformance(TJPEGPerformance::BestSpeed); }},
       {"8 bits at speed", {"-colors", "236", "-dct", "fast", "-dither", "ordered", "-onepass"},
        [](TPDFJPEGImage& i) {
          i.SetPixelFormat(TJPEGPixelFormat::Bits8);
          i.SetPerformance(TJPEGPerformance::BestSpeed);
-       }},
+       },
+       true},
   };
   for (size_t m = 0; m < makers.size(); ++m) {
     const std::string jpg = (dir / ("made" + std::to_string(m) + ".jpg")).string();
@@ -146,7 +160,7 @@ TEST(PdxJPEGPeers, OptionsDecodeLikeDjpegsSwitches) {
       ASSERT_EQ(bitmap.Width(), expected.width);
       ASSERT_EQ(bitmap.Height(), expected.height);
       EXPECT_EQ(WorstDifference(bitmap, expected), 0);
-      EXPECT_EQ(bitmap.PixelFormat() == TPixelFormat::pf8bit, std::string(option.name).starts_with("8 bits"));
+      EXPECT_EQ(bitmap.PixelFormat() == TPixelFormat::pf8bit, option.quantised);
       if (bitmap.Width() == plain.Width()) {
         EXPECT_GT(WorstDifference(plain, expected), 0) << "the option changes the picture";
       }

@@ -115,16 +115,23 @@ std::string VectorContent() {
 }
 
 // A picture one pixel a device pixel at 96 dpi, so that interpolation
-// plays no part: red across, green down.
+// plays no part: red across, green down. Turned and sheared, about as
+// dense.
+std::string GradientSamples() {
+  std::string samples;
+  for (int y = 0; y < 106; ++y)
+    for (int x = 0; x < 160; ++x)
+      for (int value : {x * 255 / 159, y * 255 / 105, 128}) samples += static_cast<char>(value);
+  return samples;
+}
+
 std::string GradientHex() {
   std::string hex;
   char byte[3];
-  for (int y = 0; y < 106; ++y)
-    for (int x = 0; x < 160; ++x)
-      for (int value : {x * 255 / 159, y * 255 / 105, 128}) {
-        std::snprintf(byte, sizeof byte, "%02X", value);
-        hex += byte;
-      }
+  for (const char value : GradientSamples()) {
+    std::snprintf(byte, sizeof byte, "%02X", static_cast<uint8_t>(value));
+    hex += byte;
+  }
   return hex;
 }
 
@@ -149,6 +156,9 @@ struct TPage {
   std::string pdf;
   bool pictures;
   TBand dashedLine;  // compared on its own: the page's few pixels of dashes
+  // LibreOffice (7.4) draws a turned EMF+ picture higher than its three
+  // points by the rise of its top edge; GDI+ draws it at them.
+  bool plusPictureTurned = false;
 };
 
 std::vector<TPage> Pages() {
@@ -165,6 +175,14 @@ std::vector<TPage> Pages() {
                         "/AHx ID\n" +
                             GradientHex() + "> EI Q"),
        true, {}},
+      // Over a band whose colour must stay around the picture, in its
+      // upright bounding box.
+      {"slanted",
+       orvtest::PagePdf("/MediaBox [0 0 300 270] /Resources << /XObject << /Im0 5 0 R >> >>",
+                        "0 0 1 rg 80 90 200 60 re f q 100 50 -50 100 150 100 cm /Im0 Do Q",
+                        orvtest::FlateImageObject(5, "/Width 160 /Height 106 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                                                  GradientSamples())),
+       true, {}, true},
   };
 }
 
@@ -228,6 +246,7 @@ TEST(PdxPageOutput, MetafilesHoldVectorRecordsAndImportIntoLibreOfficeAsThePage)
     for (const auto& [name, bytes, dashed] : {std::tuple{stem + "-emf", emf, TBand{}},
                                               {stem + "-wmf", wmf, page.dashedLine},
                                               {stem + "-plus", plus, TBand{}}}) {
+      if (page.plusPictureTurned && bytes == plus) continue;
       const fs::path drawing = OnPageOfItsOwn(dir / (name + ".fodg"), bytes, reference.width, reference.height);
       files.push_back({drawing, reference, dashed});
     }

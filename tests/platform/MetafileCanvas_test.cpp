@@ -173,6 +173,39 @@ TEST(MetafileCanvas, PictureIsAStretchedBitmapThatPlaysBackInPlace) {
   EXPECT_EQ(pixels->Pixel(13, 3), clWhite);
 }
 
+// A picture that is not a rectangle (a turned one, in its upright box)
+// over a drawing: where its mask is white the drawing shows through, in
+// playback and in both file forms.
+TEST(MetafileCanvas, MaskedPictureLeavesTheDrawingAroundIt) {
+  TMetafile metafile(20, 10);
+  TBitmap ground(1, 1), mask(2, 1), picture(2, 1, TPixelFormat::pf24bit, TBitmapFill::Zero);
+  ground.SetPixel(0, 0, clBlue);
+  mask.SetPixel(0, 0, clBlack);
+  picture.SetPixel(0, 0, clRed);
+  {
+    TMetafileCanvas dc(metafile);
+    dc.StretchDraw(0, 0, 20, 10, ground);
+    dc.StretchDrawMasked(4, 2, 8, 4, mask, picture);
+  }
+  const auto pixels = metafile.Rasterize();
+  EXPECT_EQ(pixels->Pixel(5, 3), clRed);
+  EXPECT_EQ(pixels->Pixel(10, 3), clBlue) << "left as it was";
+  EXPECT_EQ(pixels->Pixel(2, 3), clBlue);
+
+  const TReadBack back(metafile);
+  std::vector<uint32_t> operations;
+  for (const TRecord& record : back.Records)
+    if (record.Type == static_cast<uint32_t>(TRecordType::StretchDIBits)) operations.push_back(record.U32(68));
+  const std::vector<uint32_t> expected = {0x00CC0020, 0x008800C6, 0x00EE0086};  // copy, AND, OR
+  EXPECT_EQ(operations, expected);
+  metafile.SetEnhanced(false);
+  const std::vector<uint8_t> wmf = metafile.SaveToBytes();
+  std::vector<uint32_t> windowsOperations;
+  for (size_t at = 22 + 18; at + 10 <= wmf.size() && GetLE32(wmf, at) >= 3; at += 2 * size_t{GetLE32(wmf, at)})
+    if (GetLE16(wmf, at + 4) == 0x0F43) windowsOperations.push_back(GetLE32(wmf, at + 6));
+  EXPECT_EQ(windowsOperations, expected);
+}
+
 // The header's frame is the picture's size at its resolution in 1/100 mm,
 // the bounds its pixels; the reference device's pixels and millimetres
 // give that resolution exactly, as readers scale by them.

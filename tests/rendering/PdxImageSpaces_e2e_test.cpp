@@ -1,6 +1,6 @@
 // Pictures in the colour spaces the decoder converts (Separation, DeviceN,
 // Lab, Indexed over those, inline ones naming a resource space, JPEG data
-// in a Separation space) and a JBIG2 halftone with skipped cells, drawn
+// in a Separation space, ICC profiles other than sRGB), grey JPEG data, and a JBIG2 halftone with skipped cells, drawn
 // through the facade against the peers' pixels.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ColorProfiles.h"
 #include "Jbig2SymbolEncoder.h"
 #include "PageFixture.h"
 #include "PdfFixture.h"
@@ -109,6 +110,23 @@ std::string HalftoneWithSkip() {
   return writer.Data();
 }
 
+// Colours across the whole range of the first two components (no black
+// ink), where a profile moves them furthest from the plain conversion.
+std::string IccBasedImage(const std::string& profile, int components) {
+  const std::string n = std::to_string(components);
+  return ImageObject(5,
+                     "/Width " + std::to_string(kSide) + " /Height " + std::to_string(kSide) +
+                         " /BitsPerComponent 8 /ColorSpace [/ICCBased 6 0 R]",
+                     kSide * kSide * components,
+                     [components](int i) {
+                       const int pixel = i / components, channel = i % components;
+                       if (channel == 0) return pixel * 4;
+                       if (channel == 1) return (pixel % kSide) * 36;
+                       return channel == 2 ? 255 - pixel * 4 : 0;
+                     }) +
+         orvtest::StreamObject(6, "/N " + n + " /Filter /ASCIIHexDecode", orvtest::HexData(profile));
+}
+
 std::vector<TImagePage> Pages() {
   const std::string jbig2 = HalftoneWithSkip();
   const std::string jpeg = GreyJpeg();
@@ -118,6 +136,11 @@ std::vector<TImagePage> Pages() {
       {"devicen", draw, SquareImage(5, std::string(kTwoInks), 2) + kTwoInksFunction},
       // mutool, built without colour management here, draws Lab far off.
       {"lab", draw, SquareImage(5, std::string(kLab), 3), TPeers::PdftoppmOnly},
+      // mutool here applies no profile either.
+      {"icc-wide-gamut-rgb", draw, IccBasedImage(orvtest::WideGamutRgbProfile(), 3), TPeers::PdftoppmOnly},
+      {"icc-ink-cmyk", draw, IccBasedImage(orvtest::InkCmykProfile(), 4), TPeers::PdftoppmOnly},
+      // A profile that does not load leaves the samples to the alternate.
+      {"icc-damaged-profile", draw, IccBasedImage(orvtest::WideGamutRgbProfile().substr(0, 200), 3)},
       {"indexed-devicen", draw,
        SquareImage(5, "[/Indexed " + std::string(kTwoInks) + " 3 <00FF FF00 8040 FFFF>]", 1, 2) + kTwoInksFunction},
       {"indexed-separation", draw, SquareImage(5, "[/Indexed " + std::string(kRedSpot) + " 3 <00 55 AA FF>]", 1, 2)},
@@ -169,6 +192,48 @@ TEST(ImageSpacePagesMatchPeers, WithinTheRenderTolerance) {
     }
     for (const char* tool : {"pdftoppm", "mutool"})
       if (HeldTo(page, tool)) orvtest::ExpectMatchesPeer(ours, tool, pdf, 72, page.name);
+  }
+}
+
+// Every grey value once, in flat 8 × 8 blocks that decode exactly.
+std::string EveryGreyJpeg() {
+  constexpr int kSideBlocks = 16, kBlock = 8, kPixels = kSideBlocks * kBlock;
+  std::string pgm = "P5\n" + std::to_string(kPixels) + " " + std::to_string(kPixels) + "\n255\n";
+  for (int y = 0; y < kPixels; ++y)
+    for (int x = 0; x < kPixels; ++x) pgm += static_cast<char>(y / kBlock * kSideBlocks + x / kBlock);
+  const auto dir = orvtest::ProcessScratchDir();
+  orvtest::WriteFile(dir / "every-grey.pgm", pgm);
+  orvtest::Run({"cjpeg", "-grayscale", "-quality", "100", "-outfile", (dir / "every-grey.jpg").string(),
+                (dir / "every-grey.pgm").string()});
+  return orvtest::ReadFile(dir / "every-grey.jpg");
+}
+
+// The codec quantises grey output to 236 levels, dithering the values
+// between them: drawn one pixel a device pixel, the page holds only those
+// levels, and still looks like the peers' unquantised page.
+TEST(GreyJpegPictures, DrawInTheCodecsLevelsLikeThePeers) {
+  for (const char* tool : {"pdftoppm", "mutool", "cjpeg"})
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  const auto pdf = orvtest::ScratchDir() / "every-grey.pdf";
+  orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 128 128] /Resources << /XObject << /Im1 5 0 R >> >>",
+                                           "q 128 0 0 128 0 0 cm /Im1 Do Q",
+                                           orvtest::StreamObject(5,
+                                                                 "/Type /XObject /Subtype /Image /Width 128 "
+                                                                 "/Height 128 /BitsPerComponent 8 /ColorSpace "
+                                                                 "/DeviceGray /Filter [/ASCIIHexDecode /DCTDecode]",
+                                                                 orvtest::HexData(EveryGreyJpeg()))));
+  std::vector<bool> level(256, false);
+  constexpr int kLevels = 236;
+  for (int j = 0; j < kLevels; ++j) level[(j * 255 + (kLevels - 1) / 2) / (kLevels - 1)] = true;
+  const orvtest::RgbImage ours = orvtest::FacadePicture(pdf, 72);
+  ASSERT_EQ(ours.width, 128);
+  int offLevel = 0;
+  for (const uint8_t value : ours.rgb) offLevel += !level[value];
+  EXPECT_EQ(offLevel, 0) << "samples between the codec's grey levels";
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    const orvtest::PixelDifference difference = orvtest::ComparePixels(ours, orvtest::PeerPicture(tool, pdf, 72));
+    std::cout << "grey JPEG vs " << tool << ": MAE " << difference.meanAbsoluteError << "\n";
+    EXPECT_TRUE(orvtest::MatchesReference(difference)) << tool;
   }
 }
 
