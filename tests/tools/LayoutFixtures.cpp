@@ -1,0 +1,79 @@
+#include "LayoutFixtures.h"
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "PdfFixture.h"
+
+namespace orvtest {
+
+namespace {
+
+constexpr const char* kNimbusRoman = "/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular";
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Glyph widths by name from an AFM file.
+std::map<std::string, int> AfmWidths(const std::string& afm) {
+  std::map<std::string, int> widths;
+  std::istringstream lines(afm);
+  for (std::string line; std::getline(lines, line);) {
+    size_t wx = line.find("WX "), n = line.find("; N ");
+    if (line.rfind("C ", 0) != 0 || wx == std::string::npos || n == std::string::npos) continue;
+    std::string name = line.substr(n + 4, line.find(' ', n + 4) - n - 4);
+    widths[name] = std::stoi(line.substr(wx + 3));
+  }
+  return widths;
+}
+
+// pdfTeX's Computer Modern way: a Type 1 program whose own encoding puts
+// ligatures at 11-15, quotes at 34 and 92 and the en dash at 123, embedded
+// with no /Encoding and flagged symbolic. Made from Nimbus Roman by
+// rewriting its clear-text encoding.
+TLayoutFixture BuiltInEncoding() {
+  TLayoutFixture fixture{"builtin-encoding", "", "We filled two offices with fluffy baffles and waffles, said the officer at noon",
+                         "\u201c\u201d\u2013", "-", "ligatures, quotes and dashes of the program's own encoding"};
+  std::string program = ReadAll(std::string(kNimbusRoman) + ".t1");
+  std::map<std::string, int> afm = AfmWidths(ReadAll(std::string(kNimbusRoman) + ".afm"));
+  const std::string standard = "/Encoding StandardEncoding def";
+  size_t at = program.find(standard);
+  if (program.empty() || afm.empty() || at == std::string::npos) return fixture;
+  std::map<int, std::string> names = {{11, "ff"}, {12, "fi"}, {13, "fl"}, {14, "ffi"}, {15, "ffl"},
+                                      {32, "space"}, {34, "quotedblright"}, {44, "comma"},
+                                      {92, "quotedblleft"}, {123, "endash"}};
+  for (char c = 'a'; c <= 'z'; ++c) names[c] = std::string(1, c);
+  for (char c = 'A'; c <= 'Z'; ++c) names[c] = std::string(1, c);
+  std::string encoding = "/Encoding 256 array\n0 1 255 {1 index exch /.notdef put} for\n";
+  std::string widths;
+  for (int code = 0; code < 256; ++code) {
+    auto name = names.find(code);
+    if (name != names.end()) encoding += "dup " + std::to_string(code) + " /" + name->second + " put\n";
+    widths += std::to_string(name != names.end() ? afm[name->second] : 0) + " ";
+  }
+  program.replace(at, standard.size(), encoding + "readonly def");
+  const std::string content =
+      "BT /F1 14 Tf 72 700 Td (We \\014lled two o\\016ces with \\015u\\013y ba\\017es and wa\\017es,) Tj "
+      "0 -20 Td (\\\\said the o\\016cer\" { at noon) Tj ET";
+  const std::string objects =
+      "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+NimbusRoman-Regular /FirstChar 0 /LastChar 255"
+      " /Widths [" + widths + "] /FontDescriptor 6 0 R >>\nendobj\n"
+      "6 0 obj\n<< /Type /FontDescriptor /FontName /ABCDEF+NimbusRoman-Regular /Flags 4"
+      " /FontBBox [-168 -281 1000 924] /ItalicAngle 0 /Ascent 683 /Descent -217 /CapHeight 662 /StemV 85"
+      " /FontFile 7 0 R >>\nendobj\n" +
+      StreamObject(7, "/Length1 " + std::to_string(program.find("eexec") + 6) + " /Length2 " +
+                          std::to_string(program.size() - program.find("eexec") - 6) + " /Length3 0",
+                   program);
+  fixture.pdf = MakeSimplePdf(content, "<< /Font << /F1 5 0 R >> >>", objects);
+  return fixture;
+}
+
+}  // namespace
+
+std::vector<TLayoutFixture> LayoutFixtures() { return {BuiltInEncoding()}; }
+
+}  // namespace orvtest
