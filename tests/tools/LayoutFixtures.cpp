@@ -4,6 +4,7 @@
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <utility>
 
 #include "PdfFixture.h"
 
@@ -72,8 +73,40 @@ TLayoutFixture BuiltInEncoding() {
   return fixture;
 }
 
+constexpr const char* kHelvetica = "<< /Font << /F1 5 0 R >> >>";
+constexpr const char* kHelveticaObject = "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n";
+
+std::string Number(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+// Fake bold: a line drawn four times a fraction of a point apart, and a
+// word whose every glyph is drawn three times before the next.
+TLayoutFixture RepeatedGlyphs() {
+  std::string content;
+  for (int copy = 0; copy < 4; ++copy) {
+    content += "BT /F1 14 Tf 1 0 0 1 " + Number(72 + 0.25 * copy) + " " + Number(700 + 0.1 * copy) +
+               " Tm (Testing fake bold) Tj ET\n";
+  }
+  content += "BT /F1 12 Tf 72 680 Td (and plain text after it) Tj ET\n";
+  const std::pair<char, double> glyphs[] = {{'B', 8.0}, {'o', 6.7}, {'l', 2.7}, {'d', 6.7}};
+  double x = 72;
+  for (const auto& [glyph, advance] : glyphs) {
+    for (int copy = 0; copy < 3; ++copy) {
+      content += "BT /F1 12 Tf 1 0 0 1 " + Number(x + 0.3 * copy) + " 660 Tm (" + std::string(1, glyph) + ") Tj ET\n";
+    }
+    x += advance;
+  }
+  content += "BT /F1 12 Tf 110 660 Td (glyph by glyph) Tj ET\n";
+  return {"repeated-glyphs", MakeSimplePdf(content, kHelvetica, kHelveticaObject),
+          "Testing fake bold and plain text after it Bold glyph by glyph", "", "-",
+          "glyphs drawn over themselves are one glyph"};
+}
+
 }  // namespace
 
-std::vector<TLayoutFixture> LayoutFixtures() { return {BuiltInEncoding()}; }
+std::vector<TLayoutFixture> LayoutFixtures() { return {BuiltInEncoding(), RepeatedGlyphs()}; }
 
 }  // namespace orvtest
