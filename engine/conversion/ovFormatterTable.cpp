@@ -15,6 +15,9 @@ namespace {
 
 using TLine = TovFormatterTextLine;
 
+// Half a space of white between two runs parts two words.
+constexpr double kApartShare = 0.5;
+
 int32_t FirstRunId(const TLine& line) { return line.Runs.empty() ? 0 : line.Runs.front()->Id; }
 int32_t LastRunId(const TLine& line) { return line.Runs.empty() ? 0 : line.Runs.back()->Id; }
 
@@ -69,6 +72,22 @@ TovVAlignment CellAlignment(double above, double below) {
 
 double LeftMargin(const TovFormatterElement& element) {
   return element.Document != nullptr ? element.Document->GetPageSettings().LeftMargin() : 0;
+}
+
+// The spaces that stand for the page's gap before a run of a cell: as many
+// as fit in the gap, and one at least where the run stands apart from the
+// text before it (a tab stop's gap, or a start left of that text's end)
+// and no blank parts them yet: "No 11:55", not "No11:55".
+size_t SpacesBefore(const TovFormatterText& run, double writtenEnd, char16_t lastWritten) {
+  // A font that cannot be measured has no space width to pad with.
+  double space = SpaceWidthPt(run.Font);
+  if (space <= 0) return 0;
+  double gap = run.X - writtenEnd;
+  int64_t pad = std::max<int64_t>(RoundEven(gap / space), 0);
+  const bool blank = lastWritten == u' ' || (!run.Text.empty() && run.Text.front() == u' ');
+  const bool apart = gap > kApartShare * space || gap < -space;
+  if (pad == 0 && apart && !blank) pad = 1;
+  return static_cast<size_t>(pad);
 }
 
 }  // namespace
@@ -220,6 +239,7 @@ void TovFormatterTable::Emit(TovDocumentWriter& writer) {
       writer.SetCellRight(static_cast<int>(k), edge);
       const TLine* previous = nullptr;
       double writtenEnd = 0;
+      char16_t lastWritten = u' ';
       for (TLine* line : Rows[j][k]) {
         bool continued = previous != nullptr && IsSideBySide(previous, line, LineTextHeight(*line) * 0.25);
         if (previous != nullptr && !continued) writer.EndParagraph();
@@ -239,14 +259,12 @@ void TovFormatterTable::Emit(TovDocumentWriter& writer) {
         for (const TovFormatterText* run : line->Runs) {
           writer.SetFont(run->Font);
           std::u16string text = run->Text;
-          if (continued) {
-            // A font that cannot be measured has no space width to pad with.
-            double space = SpaceWidthPt(run->Font);
-            int64_t pad = space > 0 ? RoundEven((run->X - writtenEnd) / space) : 0;
-            text.insert(0, static_cast<size_t>(std::max<int64_t>(pad, 0)), u' ');
+          if (continued || run != line->Runs.front()) {
+            text.insert(0, SpacesBefore(*run, writtenEnd, lastWritten), u' ');
           }
           writer.WriteText(text, 0, 0);
           writtenEnd = run->X + run->Width;
+          if (!text.empty()) lastWritten = text.back();
         }
         previous = line;
       }

@@ -105,8 +105,37 @@ TLayoutFixture RepeatedGlyphs() {
           "glyphs drawn over themselves are one glyph"};
 }
 
+std::string ShowAt(double x, double y, const std::string& text, int font = 1, int size = 10) {
+  return "BT /F" + std::to_string(font) + " " + std::to_string(size) + " Tf " + Number(x) + " " + Number(y) +
+         " Td (" + text + ") Tj ET\n";
+}
+
+// A table of text columns whose cell holds a bold label and, overlapping
+// its end as over-wide advances make it, a value in another font.
+TLayoutFixture GluedCell() {
+  const std::vector<std::vector<std::string>> rows = {{"Language", "Release", "Scale"},
+                                                      {"English", "2019", "1:100"},
+                                                      {"Japanese", "", "1:250"},
+                                                      {"German", "2023", "1:500"}};
+  const double columns[] = {72, 220, 370};
+  std::string content;
+  double y = 700;
+  for (size_t row = 0; row < rows.size(); ++row, y -= 24) {
+    for (size_t column = 0; column < rows[row].size(); ++column) {
+      if (!rows[row][column].empty()) content += ShowAt(columns[column], y, rows[row][column], row == 0 ? 2 : 1);
+    }
+  }
+  content += ShowAt(220, 652, "No", 2) + ShowAt(229, 652, "11:55");
+  return {"glued-cell",
+          MakeSimplePdf(content, "<< /Font << /F1 5 0 R /F2 6 0 R >> >>",
+                        std::string(kHelveticaObject) +
+                            "6 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>\nendobj\n"),
+          "Language Release Scale English 2019 1:100 Japanese No 11:55 1:250 German 2023 1:500", "", "4x3",
+          "words apart in a cell stay apart"};
+}
+
 }  // namespace
 
-std::vector<TLayoutFixture> LayoutFixtures() { return {BuiltInEncoding(), RepeatedGlyphs()}; }
+std::vector<TLayoutFixture> LayoutFixtures() { return {BuiltInEncoding(), RepeatedGlyphs(), GluedCell()}; }
 
 }  // namespace orvtest
