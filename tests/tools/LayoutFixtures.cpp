@@ -1,5 +1,9 @@
 #include "LayoutFixtures.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -37,7 +41,8 @@ std::map<std::string, int> AfmWidths(const std::string& afm) {
 // with no /Encoding and flagged symbolic. Made from Nimbus Roman by
 // rewriting its clear-text encoding.
 TLayoutFixture BuiltInEncoding() {
-  TLayoutFixture fixture{"builtin-encoding", "", "We filled two offices with fluffy baffles and waffles, said the officer at noon",
+  TLayoutFixture fixture{"builtin-encoding", "",
+                         "We filled two offices with fluffy baffles and waffles, said the officer at noon",
                          "\u201c\u201d\u2013", "-", "ligatures, quotes and dashes of the program's own encoding"};
   std::string program = ReadAll(std::string(kNimbusRoman) + ".t1");
   std::map<std::string, int> afm = AfmWidths(ReadAll(std::string(kNimbusRoman) + ".afm"));
@@ -134,8 +139,61 @@ TLayoutFixture GluedCell() {
           "words apart in a cell stay apart"};
 }
 
+std::string Hex4(unsigned value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+  return text;
+}
+
+// A composite font whose ToUnicode map names only some of its codes: the
+// others are DejaVu Sans's glyphs by their names, and one code is no glyph
+// of the font at all.
+TLayoutFixture PartialToUnicode() {
+  TLayoutFixture fixture{"partial-tounicode", "", "Hello world again", "", "-",
+                         "codes the ToUnicode map leaves out"};
+  const std::string program = ReadAll("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  FT_Library library = nullptr;
+  if (program.empty() || FT_Init_FreeType(&library) != 0) return fixture;
+  FT_Face face = nullptr;
+  std::map<char, unsigned> glyphs;
+  const auto* bytes = reinterpret_cast<const FT_Byte*>(program.data());
+  if (FT_New_Memory_Face(library, bytes, static_cast<FT_Long>(program.size()), 0, &face) == 0) {
+    for (char c : std::string("Helo wrdagin")) glyphs[c] = FT_Get_Char_Index(face, static_cast<FT_ULong>(c));
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  if (glyphs.empty()) return fixture;
+  std::string mapped;
+  for (char c : std::string("Helo ")) mapped += "<" + Hex4(glyphs[c]) + "> <" + Hex4(static_cast<unsigned>(c)) + ">\n";
+  const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                           "/CMapName /Partial def 1 begincodespacerange <0000> <FFFF> endcodespacerange\n"
+                           "5 beginbfchar\n" + mapped +
+                           "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  auto shown = [&](const std::string& text) {
+    std::string hex;
+    for (char c : text) hex += Hex4(glyphs[c]);
+    return "<" + hex + ">";
+  };
+  // 0x3A48 is past the font's last glyph: nothing names it.
+  const std::string content = "BT /F1 14 Tf 72 700 Td " + shown("Hello") + " Tj <3A48> Tj " + shown(" world") +
+                              " Tj 0 -20 Td " + shown("again") + " Tj ET";
+  const std::string objects =
+      "5 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+DejaVuSans /Encoding /Identity-H"
+      " /DescendantFonts [6 0 R] /ToUnicode 8 0 R >>\nendobj\n"
+      "6 0 obj\n<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+DejaVuSans /CIDToGIDMap /Identity"
+      " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /DW 600 /FontDescriptor 7 0 R"
+      " >>\nendobj\n"
+      "7 0 obj\n<< /Type /FontDescriptor /FontName /ABCDEF+DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232]"
+      " /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 9 0 R >>\nendobj\n" +
+      StreamObject(8, "", cmap) + StreamObject(9, "/Length1 " + std::to_string(program.size()), program);
+  fixture.pdf = MakeSimplePdf(content, kHelvetica, objects);
+  return fixture;
+}
+
 }  // namespace
 
-std::vector<TLayoutFixture> LayoutFixtures() { return {BuiltInEncoding(), RepeatedGlyphs(), GluedCell()}; }
+std::vector<TLayoutFixture> LayoutFixtures() {
+  return {BuiltInEncoding(), RepeatedGlyphs(), GluedCell(), PartialToUnicode()};
+}
 
 }  // namespace orvtest
