@@ -18,6 +18,11 @@ namespace {
 using TLine = TovFormatterTextLine;
 using TLines = std::vector<TLine*>;
 
+// Line numbers run to four digits; a line of prose holds a few words, a
+// table's cell rarely as many.
+constexpr size_t kMaxLineNumberDigits = 4;
+constexpr size_t kMinProseLineChars = 30;
+
 // Stable, and safe for comparisons that are not transitive (rounded
 // differences), which the standard sorts do not promise.
 template <class Iterator, class Less>
@@ -171,6 +176,17 @@ bool MarkerGroup(const TLines& group) {
                                                           kWideFallbackFont};
   const std::string& name = group[0]->Runs.front()->Font.Name;
   return std::find(kMarkerFonts.begin(), kMarkerFonts.end(), name) != kMarkerFonts.end();
+}
+
+// A manuscript's line number in the left margin beside a line of prose:
+// the number belongs to the line, which stays prose and no table row.
+bool MarginNumberGroup(const TLines& group) {
+  if (group.size() != 2 || group[0]->Right() > group[1]->X) return false;
+  std::string number = LineText(*group[0]);
+  std::string_view trimmed = TrimText(number);
+  if (trimmed.empty() || trimmed.size() > kMaxLineNumberDigits) return false;
+  if (!std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  return LineText(*group[1]).size() >= kMinProseLineChars;
 }
 
 bool IsMarkSymbol(const TLine& line) {
@@ -454,7 +470,7 @@ int TovPageLayout::MergeGroup(int a) {
   int e = CollectGroup(page_.Lines, b + 1, g2);
   MarkDuplicates(page_.Lines, b + 1, e);
   bool breaks = BreaksColumnPattern(g1, g2);
-  bool lonely = MarkerGroup(g1);
+  bool lonely = MarkerGroup(g1) || MarginNumberGroup(g1);
   if (page_.LayoutMode == 1 || (breaks && !keptSeparate_) || lonely) {
     if (page_.LayoutMode != 1) keptSeparate_ = false;
     if (TLine* merged = MergeLines(g1)) page_.Rows.push_back(merged);

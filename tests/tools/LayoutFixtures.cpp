@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,6 +12,8 @@
 #include <utility>
 
 #include "PdfFixture.h"
+#include "Subprocess.h"
+#include "TestPaths.h"
 
 namespace orvtest {
 
@@ -190,10 +193,38 @@ TLayoutFixture PartialToUnicode() {
   return fixture;
 }
 
+constexpr const char* kHarbourProse =
+    "The harbour master walked along the north quay at first light, counting the boats that had come in "
+    "overnight and writing their names into the ledger he carried under his arm. Most of them were trawlers "
+    "from the islands, low in the water with the weight of the catch, and their crews were already unloading "
+    "boxes of haddock and whiting onto the stones. A ferry waited at the east pier for the tide, its engines "
+    "turning over slowly while the deck hands coiled ropes and checked the fenders along the hull.";
+
+// The bytes of a PDF groff and Ghostscript make from a troff source; empty
+// when either is missing.
+std::string GroffPdf(const std::string& stem, const std::string& source) {
+  if (!HaveTool("groff") || !HaveTool("ps2pdf")) return {};
+  const std::filesystem::path folder = ScratchDir() / "layout-fixtures";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path troff = folder / (stem + ".tr");
+  const std::filesystem::path pdf = folder / (stem + "-groff.pdf");
+  std::ofstream(troff) << source;
+  Run({"sh", "-c", "groff -Tps '" + troff.string() + "' | ps2pdf - '" + pdf.string() + "'"});
+  return ReadAll(pdf.string());
+}
+
+// A manuscript's line numbers six digits' width left of its prose.
+TLayoutFixture MarginLineNumbers() {
+  const std::string source = std::string(".nh\n.nm 1 1 6\n.ll 6i\n") + kHarbourProse + "\n.nm\n";
+  return {"line-numbers", GroffPdf("line-numbers", source),
+          std::string("1 ") + kHarbourProse, "", "-",
+          "a number in the margin keeps its line a paragraph, the number at its start"};
+}
+
 }  // namespace
 
 std::vector<TLayoutFixture> LayoutFixtures() {
-  return {BuiltInEncoding(), RepeatedGlyphs(), GluedCell(), PartialToUnicode()};
+  return {BuiltInEncoding(), RepeatedGlyphs(), GluedCell(), PartialToUnicode(), MarginLineNumbers()};
 }
 
 }  // namespace orvtest

@@ -10,7 +10,7 @@ namespace orvtest {
 struct TLayoutFixture {
   std::string name;    // file stem
   std::string pdf;     // the file's bytes; empty when a tool it needs is missing
-  std::string words;   // the text LibreOffice must read back, in order
+  std::string words;   // text LibreOffice must read back, its words in this order (others may stand between)
   std::string marks;   // characters the words do not show (quotes, dashes) that must be there
   std::string tables;  // table shapes LibreOffice must find, as FidelityRow::tables
   std::string why;

@@ -26,6 +26,16 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Whether the words of expected stand in got in their order, other words
+// between them allowed.
+bool InOrder(const std::vector<std::string>& expected, const std::vector<std::string>& got) {
+  size_t next = 0;
+  for (const std::string& word : got) {
+    if (next < expected.size() && word == expected[next]) ++next;
+  }
+  return next == expected.size();
+}
+
 TEST(LayoutFixtures, EachReadsBackWithItsWordsInOrderAndItsTables) {
   if (!orvtest::CanMeasureFidelity()) GTEST_SKIP() << "needs LibreOffice and pdftotext";
   const fs::path scratch = orvtest::ScratchDir() / "layout-fixtures";
@@ -53,7 +63,7 @@ TEST(LayoutFixtures, EachReadsBackWithItsWordsInOrderAndItsTables) {
     const std::vector<std::string> expected = orvtest::Words(fixture.words);
     const std::vector<std::string> got = orvtest::Words(text);
     EXPECT_EQ(orvtest::WordRecall(expected, got), 1.0) << text;
-    EXPECT_EQ(orvtest::OrderRatio(expected, got), 1.0) << text;
+    EXPECT_TRUE(InOrder(expected, got)) << text;
     for (size_t at = 0; at < fixture.marks.size();) {
       // One UTF-8 character at a time.
       size_t length = 1;
