@@ -200,7 +200,7 @@ void TovFormatter::AddChar(const TChar& c) {
   if (c.X < 0 || c.Y > pageSettings_.Height()) return;
   // A glyph drawn again over itself is one glyph: "Test" in fake bold is
   // no "TTeeeesssstttt".
-  if (c.Char != u' ' && recentGlyphs_.Repeats(c.Char, c.X, c.Y, c.Font.Size)) return;
+  if (c.Char != u' ' && recentGlyphs_.Repeats(c.Char, c.X, c.Y, c.Font.Size, c.Advance)) return;
   double baseline = pageSettings_.Height() - c.Y;
   if (JoinLastRun(c, baseline)) {
     ShrinkMargins(c, baseline);

@@ -10,8 +10,9 @@ namespace orv {
 class TovRecentGlyphs {
  public:
   // True when the same character at the same size already stands within a
-  // small part of an em of (x, y), in points; else the glyph is kept.
-  bool Repeats(char16_t character, double x, double y, double size);
+  // small part of an em, and of its advance, of (x, y), in points; else the
+  // glyph is kept.
+  bool Repeats(char16_t character, double x, double y, double size, double advance);
   void Clear();
 
  private:
