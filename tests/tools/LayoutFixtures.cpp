@@ -221,10 +221,27 @@ TLayoutFixture MarginLineNumbers() {
           "a number in the margin keeps its line a paragraph, the number at its start"};
 }
 
+// Level lines around a line on a baseline tilted six degrees by a matrix
+// that is no exact rotation and a line set with a skewed matrix: both are
+// left out as rotated text is, not spread a letter a line.
+TLayoutFixture TiltedLines() {
+  const std::string content =
+      "BT /F1 12 Tf 72 700 Td (The level line before) Tj ET\n"
+      "BT /F1 12 Tf 0.9934 0.1131 -0.1132 0.9936 72 660 Tm (Tilted stamp) Tj ET\n"
+      "BT /F1 12 Tf 1.4 -0.7 0.7 0.7 300 660 Tm (Skewed label) Tj ET\n"
+      "BT /F1 12 Tf 1 0 0.2 1 72 600 Tm (An oblique level line) Tj ET\n"
+      "BT /F1 12 Tf 72 580 Td (and the level line after) Tj ET\n";
+  TLayoutFixture fixture{"tilted-lines", MakeSimplePdf(content, kHelvetica, kHelveticaObject),
+                         "The level line before An oblique level line and the level line after", "", "-",
+                         "tilted lines are left out as rotated text is"};
+  fixture.onlyThese = true;
+  return fixture;
+}
+
 }  // namespace
 
 std::vector<TLayoutFixture> LayoutFixtures() {
-  return {BuiltInEncoding(), RepeatedGlyphs(), GluedCell(), PartialToUnicode(), MarginLineNumbers()};
+  return {BuiltInEncoding(), RepeatedGlyphs(), GluedCell(), PartialToUnicode(), MarginLineNumbers(), TiltedLines()};
 }
 
 }  // namespace orvtest

@@ -14,6 +14,7 @@ struct TLayoutFixture {
   std::string marks;   // characters the words do not show (quotes, dashes) that must be there
   std::string tables;  // table shapes LibreOffice must find, as FidelityRow::tables
   std::string why;
+  bool onlyThese = false;  // the document holds no other words
 };
 
 std::vector<TLayoutFixture> LayoutFixtures();

@@ -64,6 +64,9 @@ TEST(LayoutFixtures, EachReadsBackWithItsWordsInOrderAndItsTables) {
     const std::vector<std::string> got = orvtest::Words(text);
     EXPECT_EQ(orvtest::WordRecall(expected, got), 1.0) << text;
     EXPECT_TRUE(InOrder(expected, got)) << text;
+    if (fixture.onlyThese) {
+      EXPECT_EQ(got, expected) << text;
+    }
     for (size_t at = 0; at < fixture.marks.size();) {
       // One UTF-8 character at a time.
       size_t length = 1;
