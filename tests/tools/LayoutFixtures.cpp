@@ -238,10 +238,29 @@ TLayoutFixture TiltedLines() {
   return fixture;
 }
 
+// Two columns: running text on the left, three display equations on the
+// right at heights between the text's lines, beside no line of it.
+TLayoutFixture SparseColumns() {
+  const char* const left[] = {"The harbour master walked along", "the north quay at first light and",
+                              "counted the boats that had come in", "overnight, writing their names into",
+                              "the ledger he carried under his arm.", "Most of them were trawlers from the",
+                              "islands, low in the water with the", "weight of the catch, and their crews",
+                              "were already unloading the boxes."};
+  const std::pair<double, const char*> right[] = {{0.5, "n = n mod p"}, {3.5, "g(x) = 2 cos x"}, {6.5, "f(y) = y + 1"}};
+  std::string content;
+  for (size_t line = 0; line < std::size(left); ++line) content += ShowAt(72, 700 - 14.0 * line, left[line], 1, 11);
+  for (const auto& [line, text] : right) content += ShowAt(340, 700 - 14 * line, text, 1, 11);
+  return {"sparse-columns", MakeSimplePdf(content, kHelvetica, kHelveticaObject),
+          std::string(left[0]) + " " + left[1] + " " + left[2] + " " + left[3] + " " + left[4] + " " + left[5] + " " +
+              left[6] + " " + left[7] + " " + left[8] + " n = n mod p g(x) = 2 cos x f(y) = y + 1",
+          "", "-", "a gutter the height of both columns keeps a sparse column apart"};
+}
+
 }  // namespace
 
 std::vector<TLayoutFixture> LayoutFixtures() {
-  return {BuiltInEncoding(), RepeatedGlyphs(), GluedCell(), PartialToUnicode(), MarginLineNumbers(), TiltedLines()};
+  return {BuiltInEncoding(),  RepeatedGlyphs(),    GluedCell(),   PartialToUnicode(),
+          MarginLineNumbers(), TiltedLines(),      SparseColumns()};
 }
 
 }  // namespace orvtest
