@@ -141,6 +141,7 @@ int TovFormatter::NewPage() {
   page_->SetLayoutMode(static_cast<uint8_t>(FormattingMode()));
   lastRunId_ = 0;
   lastRunLine_ = nullptr;
+  recentGlyphs_.Clear();
   return pageCount_;
 }
 
@@ -197,6 +198,9 @@ bool TovFormatter::DropsPictures() {
 
 void TovFormatter::AddChar(const TChar& c) {
   if (c.X < 0 || c.Y > pageSettings_.Height()) return;
+  // A glyph drawn again over itself is one glyph: "Test" in fake bold is
+  // no "TTeeeesssstttt".
+  if (c.Char != u' ' && recentGlyphs_.Repeats(c.Char, c.X, c.Y, c.Font.Size, c.Advance)) return;
   double baseline = pageSettings_.Height() - c.Y;
   if (JoinLastRun(c, baseline)) {
     ShrinkMargins(c, baseline);

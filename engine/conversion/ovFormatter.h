@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ovDocumentWriter.h"
+#include "ovRecentGlyphs.h"
 #include "ovFormatterElements.h"
 
 // The layout formatter: a document writer that collects the positioned
@@ -89,6 +90,7 @@ class TovFormatter : public TovDocumentWriter {
   int32_t lastRunId_ = 0;
   // The line whose last run is the one numbered lastRunId_.
   TovFormatterTextLine* lastRunLine_ = nullptr;
+  TovRecentGlyphs recentGlyphs_;
   int32_t nextLineId_ = 0;
   TovFormatterContext context_;
   std::unique_ptr<TovFormatterPage> page_;

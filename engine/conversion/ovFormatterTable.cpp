@@ -15,6 +15,9 @@ namespace {
 
 using TLine = TovFormatterTextLine;
 
+// Half a space of white between two runs parts two words.
+constexpr double kApartShare = 0.5;
+
 int32_t FirstRunId(const TLine& line) { return line.Runs.empty() ? 0 : line.Runs.front()->Id; }
 int32_t LastRunId(const TLine& line) { return line.Runs.empty() ? 0 : line.Runs.back()->Id; }
 
@@ -69,6 +72,26 @@ TovVAlignment CellAlignment(double above, double below) {
 
 double LeftMargin(const TovFormatterElement& element) {
   return element.Document != nullptr ? element.Document->GetPageSettings().LeftMargin() : 0;
+}
+
+// The spaces that stand for the page's gap before a run of a cell. A line
+// that goes on beside the last keeps its gap as spaces; within a line the
+// formatter has written the word gaps, so a run gets one space only where
+// it stands apart (a tab stop's gap, or a start left of the last run's
+// end) on the same baseline and no blank parts them: "No 11:55", not
+// "No11:55"; a sub- or superscript stays joined ("n0").
+size_t SpacesBefore(const TovFormatterText& run, const TovFormatterText* written, char16_t lastWritten,
+                    bool continued) {
+  // A font that cannot be measured has no space width to pad with.
+  double space = SpaceWidthPt(run.Font);
+  if (space <= 0) return 0;
+  double gap = written != nullptr ? run.X - (written->X + written->Width) : 0;
+  int64_t pad = continued ? std::max<int64_t>(RoundEven(gap / space), 0) : 0;
+  const bool blank = lastWritten == u' ' || (!run.Text.empty() && run.Text.front() == u' ');
+  const bool sameBaseline = written != nullptr && std::abs(written->Y - run.Y) < kApartShare;
+  const bool apart = sameBaseline && (gap > kApartShare * space || gap < -space);
+  if (pad == 0 && apart && !blank) pad = 1;
+  return static_cast<size_t>(pad);
 }
 
 }  // namespace
@@ -219,7 +242,8 @@ void TovFormatterTable::Emit(TovDocumentWriter& writer) {
       if (cellLeft == edge) edge += 1;  // no cell of zero width
       writer.SetCellRight(static_cast<int>(k), edge);
       const TLine* previous = nullptr;
-      double writtenEnd = 0;
+      const TovFormatterText* written = nullptr;
+      char16_t lastWritten = u' ';
       for (TLine* line : Rows[j][k]) {
         bool continued = previous != nullptr && IsSideBySide(previous, line, LineTextHeight(*line) * 0.25);
         if (previous != nullptr && !continued) writer.EndParagraph();
@@ -239,14 +263,12 @@ void TovFormatterTable::Emit(TovDocumentWriter& writer) {
         for (const TovFormatterText* run : line->Runs) {
           writer.SetFont(run->Font);
           std::u16string text = run->Text;
-          if (continued) {
-            // A font that cannot be measured has no space width to pad with.
-            double space = SpaceWidthPt(run->Font);
-            int64_t pad = space > 0 ? RoundEven((run->X - writtenEnd) / space) : 0;
-            text.insert(0, static_cast<size_t>(std::max<int64_t>(pad, 0)), u' ');
+          if (continued || run != line->Runs.front()) {
+            text.insert(0, SpacesBefore(*run, written, lastWritten, continued), u' ');
           }
           writer.WriteText(text, 0, 0);
-          writtenEnd = run->X + run->Width;
+          written = run;
+          if (!text.empty()) lastWritten = text.back();
         }
         previous = line;
       }

@@ -30,6 +30,8 @@ namespace orv {
 namespace {
 
 constexpr const char* kWideFont = "Arial Unicode MS";
+// The tangent of one degree: a baseline turned further is no longer level.
+constexpr double kMaxTilt = 0.0175;
 
 bool SameTextIgnoreCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
@@ -323,7 +325,10 @@ void TovPDFContentExtractor::BeginString(TovPDState& state) {
 
 TPointD TovPDFContentExtractor::TextToUserSpace(const TovPDState& state, double x, double y, bool& rotated) {
   const TovPDMatrix& m = state.TextMatrix;
-  rotated = m.a != 1 && m.b != 0 && m.a == m.d && -m.c == m.b;
+  // A baseline tilted by more than a degree is rotated text as well, though
+  // its matrix is no exact rotation (0.9934 0.1131 -0.1132 0.9936, or a
+  // skew): each of its glyphs would stand on a line of its own.
+  rotated = (m.a != 1 && m.b != 0 && m.a == m.d && -m.c == m.b) || std::abs(m.b) > kMaxTilt * std::abs(m.a);
   double tx = x, ty = y;
   state.TransformByTextMatrix(tx, ty);
   return {tx + m.e, ty + m.f};

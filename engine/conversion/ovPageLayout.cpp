@@ -18,6 +18,11 @@ namespace {
 using TLine = TovFormatterTextLine;
 using TLines = std::vector<TLine*>;
 
+// Line numbers run to four digits; a line of prose holds a few words, a
+// table's cell rarely as many.
+constexpr size_t kMaxLineNumberDigits = 4;
+constexpr size_t kMinProseLineChars = 30;
+
 // Stable, and safe for comparisons that are not transitive (rounded
 // differences), which the standard sorts do not promise.
 template <class Iterator, class Less>
@@ -171,6 +176,17 @@ bool MarkerGroup(const TLines& group) {
                                                           kWideFallbackFont};
   const std::string& name = group[0]->Runs.front()->Font.Name;
   return std::find(kMarkerFonts.begin(), kMarkerFonts.end(), name) != kMarkerFonts.end();
+}
+
+// A manuscript's line number in the left margin beside a line of prose:
+// the number belongs to the line, which stays prose and no table row.
+bool MarginNumberGroup(const TLines& group) {
+  if (group.size() != 2 || group[0]->Right() > group[1]->X) return false;
+  std::string number = LineText(*group[0]);
+  std::string_view trimmed = TrimText(number);
+  if (trimmed.empty() || trimmed.size() > kMaxLineNumberDigits) return false;
+  if (!std::all_of(trimmed.begin(), trimmed.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  return LineText(*group[1]).size() >= kMinProseLineChars;
 }
 
 bool IsMarkSymbol(const TLine& line) {
@@ -371,6 +387,105 @@ void SetColumnGeometry(TovFormatterHSection& band) {
   geometry[columns.size() - 1] = {0, last.Right - last.Left};
 }
 
+// Two text columns parted by a gutter that runs the height of both, one
+// side sparse: a few display equations beside running text stand between
+// the text's lines, so no pair of rows lines up and the column detection
+// takes them a pair at a time. The rows of each side are one column.
+class TovGutterColumns {
+ public:
+  explicit TovGutterColumns(const TLines& rows) : rows_(rows) {}
+  // The last row of the run of rows from a that stand on either side of
+  // one gutter, one side sparse and its rows between the other's; a - 1
+  // when they do not. examined is the last row looked at.
+  int Find(int a, int& examined);
+  // The run's rows as a band of two columns.
+  void Fill(TovFormatterHSection& band) const;
+
+ private:
+  bool Take(TLine& row);
+  bool OneColumnEach() const;
+  bool Interleaved() const;
+
+  const TLines& rows_;
+  double gutterLeft_ = 0;
+  double gutterRight_ = 0;
+  TLines left_;
+  TLines right_;
+};
+
+// A column's gap is some two spaces wide at least; a sparse side has at
+// most a third of the other's rows.
+constexpr double kMinGutter = 12;
+constexpr size_t kSparseShare = 3;
+constexpr size_t kMinDenseRows = 3;
+
+bool TovGutterColumns::Take(TLine& row) {
+  if (row.Right() + kMinGutter <= gutterRight_) {
+    gutterLeft_ = std::max(gutterLeft_, row.Right());
+    left_.push_back(&row);
+    return true;
+  }
+  if (row.X >= gutterLeft_ + kMinGutter) {
+    gutterRight_ = std::min(gutterRight_, row.X);
+    right_.push_back(&row);
+    return true;
+  }
+  return false;
+}
+
+// Rows of one side that stand side by side are columns of their own (a
+// table's), which this split would join.
+bool TovGutterColumns::OneColumnEach() const {
+  for (const TLines* side : {&left_, &right_}) {
+    for (size_t i = 0; i + 1 < side->size(); ++i)
+      if (IsSideBySide((*side)[i], (*side)[i + 1], 2)) return false;
+  }
+  return true;
+}
+
+// The sparse side's rows stand between the dense side's first and last
+// (equations beside running text), not above or below them (a date beside
+// an address).
+bool TovGutterColumns::Interleaved() const {
+  const TLines& dense = left_.size() >= right_.size() ? left_ : right_;
+  const TLines& sparse = &dense == &left_ ? right_ : left_;
+  return std::any_of(sparse.begin(), sparse.end(), [&](const TLine* row) {
+    return dense.front()->Y < row->Y && row->Y < dense.back()->Y;
+  });
+}
+
+int TovGutterColumns::Find(int a, int& examined) {
+  examined = a;
+  const TLine* first = rows_[static_cast<size_t>(a)];
+  const TLine* second = rows_[static_cast<size_t>(a) + 1];
+  const TLine* leftRow = first->X <= second->X ? first : second;
+  const TLine* rightRow = leftRow == first ? second : first;
+  gutterLeft_ = leftRow->Right();
+  gutterRight_ = rightRow->X;
+  if (gutterRight_ - gutterLeft_ < kMinGutter) return a - 1;
+  int e = a;
+  while (e < static_cast<int>(rows_.size()) && Take(*rows_[static_cast<size_t>(e)])) ++e;
+  examined = e;
+  const size_t dense = std::max(left_.size(), right_.size());
+  const size_t sparse = std::min(left_.size(), right_.size());
+  if (dense < kMinDenseRows || sparse == 0 || sparse * kSparseShare > dense || !OneColumnEach() || !Interleaved())
+    return a - 1;
+  return e - 1;
+}
+
+void TovGutterColumns::Fill(TovFormatterHSection& band) const {
+  TovFormatterColumn* columns[] = {band.Columns.front(), band.Page().Make<TovFormatterColumn>()};
+  band.InsertColumn(columns[1], -1);
+  const TLines* sides[] = {&left_, &right_};
+  for (size_t k = 0; k < 2; ++k) {
+    for (TLine* row : *sides[k]) {
+      FollowRow(band, *row);
+      UnionRect(columns[k]->Rect, row->X, row->Y - row->Height(), row->Right(), row->Y);
+      columns[k]->AddLine(row);
+    }
+  }
+}
+
 class TovPageLayout {
  public:
   explicit TovPageLayout(TovFormatterPage& page) : page_(page) {}
@@ -454,7 +569,7 @@ int TovPageLayout::MergeGroup(int a) {
   int e = CollectGroup(page_.Lines, b + 1, g2);
   MarkDuplicates(page_.Lines, b + 1, e);
   bool breaks = BreaksColumnPattern(g1, g2);
-  bool lonely = MarkerGroup(g1);
+  bool lonely = MarkerGroup(g1) || MarginNumberGroup(g1);
   if (page_.LayoutMode == 1 || (breaks && !keptSeparate_) || lonely) {
     if (page_.LayoutMode != 1) keptSeparate_ = false;
     if (TLine* merged = MergeLines(g1)) page_.Rows.push_back(merged);
@@ -568,12 +683,20 @@ void TovPageLayout::BuildBands() {
   int count = static_cast<int>(rows.size());
   bool split = false;
   int i = 0;
+  // Rows up to here were looked at for a gutter already: each row once.
+  int gutterExamined = -1;
   for (; i <= count - 2; ++i) {
     TLine* row = rows[static_cast<size_t>(i)];
-    if (IsSideBySide(row, rows[static_cast<size_t>(i + 1)], 2)) {
+    TovGutterColumns gutter(rows);
+    int j = i > gutterExamined ? gutter.Find(i, gutterExamined) : i - 1;
+    if (j >= i || IsSideBySide(row, rows[static_cast<size_t>(i + 1)], 2)) {
       TovFormatterHSection* band = page_.Make<TovFormatterHSection>();
-      int j = TovColumnDetector(*band, rows).Detect(i);
-      if (j == i) column_->AddLine(row);
+      if (j >= i) {
+        gutter.Fill(*band);
+      } else {
+        j = TovColumnDetector(*band, rows).Detect(i);
+        if (j == i) column_->AddLine(row);
+      }
       i = j;
       page_.Sections.push_back(band);
       band_ = nullptr;

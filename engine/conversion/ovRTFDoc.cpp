@@ -158,7 +158,10 @@ void TovRTFDoc::BeginParagraph(const std::string& styleName) {
     int styleIndex = GetStyleManager().IndexOfStyle(styleName);
     uint8_t flags = (inTable_ ? kParagraphInTable : 0) | (listActive_ ? kParagraphListItem : 0);
     openParagraph_ = std::make_unique<TovRTFParagraph>(header_, flags, styleIndex);
-    if (listActive_) openParagraph_->SetListIndex(currentListIndex_);
+    if (listActive_) {
+      openParagraph_->SetListIndex(currentListIndex_);
+      header_.CountListItem(currentListIndex_);
+    }
     openParagraph_->Item().SetTextFormatting(GetTextFormatting());
     currentParagraph_ = openParagraph_.get();
     paragraphOpened_ = true;

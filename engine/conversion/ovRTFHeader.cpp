@@ -35,6 +35,11 @@ std::string TovRTFList::LevelText(int level) {
   return text + "\\'02\\'0" + std::to_string(level) + ".;}{\\levelnumbers\\'01;}";
 }
 
+TovRTFList::TKey TovRTFList::Key() const {
+  if (numberFormat_ == 23) return {numberFormat_, justification_, follow_, bulletChar_, bulletFontIndex_, startNumber_};
+  return {numberFormat_, justification_, follow_, u'\0', 0, nextNumber_};
+}
+
 std::string TovRTFList::WriteTo() {
   std::string format = std::to_string(numberFormat_);
   std::string justification(1, justification_ < kJustificationDigits.size() ? kJustificationDigits[justification_] : '0');
@@ -97,9 +102,36 @@ TovRTFList& TovRTFHeader::NewList(uint8_t justification, uint8_t follow, int sta
   return *lists_.back();
 }
 
+// A reader makes a numbering of each list definition and its cost grows
+// with their square: a long document of hundreds of short lists took
+// LibreOffice minutes to open. Lists of one kind share a definition where
+// that keeps every number as the page shows it.
+int TovRTFHeader::KeepList() {
+  const TovRTFList& added = *lists_.back();
+  auto found = listsByKey_.find(added.Key());
+  if (found == listsByKey_.end()) {
+    IndexList(ListCount() - 1);
+    return ListCount() - 1;
+  }
+  listIds_.erase(added.ListId());
+  lists_.pop_back();
+  return found->second;
+}
+
+void TovRTFHeader::IndexList(int index) { listsByKey_.try_emplace(lists_[static_cast<size_t>(index)]->Key(), index); }
+
+void TovRTFHeader::CountListItem(int index) {
+  if (index < 0 || index >= ListCount()) return;
+  TovRTFList& list = *lists_[static_cast<size_t>(index)];
+  auto found = listsByKey_.find(list.Key());
+  if (found != listsByKey_.end() && found->second == index) listsByKey_.erase(found);
+  list.CountItem();
+  IndexList(index);
+}
+
 int TovRTFHeader::AddNumberedList(uint8_t numberFormat, uint8_t justification, uint8_t follow, int startNumber) {
   NewList(justification, follow, startNumber).SetNumberFormat(numberFormat);
-  return ListCount() - 1;
+  return KeepList();
 }
 
 int TovRTFHeader::AddBulletedList(const TFont& bulletFont, char16_t bullet, uint8_t justification, uint8_t follow,
@@ -109,7 +141,7 @@ int TovRTFHeader::AddBulletedList(const TFont& bulletFont, char16_t bullet, uint
   list.SetNumberFormat(23);
   list.SetBulletChar(bullet);
   list.SetBulletFontIndex(fontIndex);
-  return ListCount() - 1;
+  return KeepList();
 }
 
 const TovRTFList* TovRTFHeader::List(int index) const {

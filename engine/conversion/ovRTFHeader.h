@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GraphicsTypes.h"
@@ -19,7 +21,14 @@ class TovRTFList : public TovRTFElement {
   // The random source draws the template identifiers; it must outlive the list.
   explicit TovRTFList(TRandomSource& random) : random_(&random) {}
 
-  void SetStartNumber(int value) { startNumber_ = value; }
+  void SetStartNumber(int value) { startNumber_ = nextNumber_ = value; }
+  // A reader numbers every paragraph that names the list in turn.
+  void CountItem() { ++nextNumber_; }
+  // What a new list must match to go on in this one: a bullet list the
+  // same bullet, a numbered list the format and as first number the one
+  // this list gives next.
+  using TKey = std::tuple<uint8_t, uint8_t, uint8_t, char16_t, int, int>;
+  TKey Key() const;
   void SetName(const std::string& value) { name_ = value; }
   const std::string& Name() const { return name_; }
   // 0 tab, 1 space, 2 nothing after the number.
@@ -41,6 +50,7 @@ class TovRTFList : public TovRTFElement {
 
   TRandomSource* random_;
   int startNumber_ = 1;
+  int nextNumber_ = 1;
   std::string name_;
   uint8_t follow_ = 0;
   uint8_t numberFormat_ = 0;
@@ -75,6 +85,8 @@ class TovRTFHeader : public TovRTFElement {
   int ColorCount() const { return static_cast<int>(colors_.size()); }
   int FontCount() const { return static_cast<int>(fonts_.size()); }
   int ListCount() const { return static_cast<int>(lists_.size()); }
+  // A paragraph of the list at index was written.
+  void CountListItem(int index);
   // nullptr outside the list table.
   const TovRTFList* List(int index) const;
   TovStyleManager& Styles() { return *styles_; }
@@ -97,6 +109,10 @@ class TovRTFHeader : public TovRTFElement {
   };
 
   TovRTFList& NewList(uint8_t justification, uint8_t follow, int startNumber);
+  // The index of an earlier list the new one goes on in, else the new
+  // one's; drops the new list when it is not needed.
+  int KeepList();
+  void IndexList(int index);
   int UniqueListId();
   std::string FontTableText() const;
   std::string ColorTableText() const;
@@ -109,6 +125,8 @@ class TovRTFHeader : public TovRTFElement {
   std::vector<TFontEntry> fonts_;
   std::vector<std::unique_ptr<TovRTFList>> lists_;
   std::set<int> listIds_;
+  // The list a new list of a key goes on in.
+  std::map<TovRTFList::TKey, int> listsByKey_;
 };
 
 }  // namespace orv

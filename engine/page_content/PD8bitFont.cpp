@@ -16,6 +16,7 @@
 #include "PDReal.h"
 #include "PDStdFontMap.h"
 #include "PDValues.h"
+#include "Streams.h"
 
 namespace orv {
 
@@ -148,23 +149,43 @@ void TovPD8bitFont::ReadEncoding(const TovBuiltInFont* metrics) {
   const TovPDDictionary* encodingDictionary =
       encoding && encoding->IsDictionary() ? static_cast<const TovPDDictionary*>(encoding) : nullptr;
   if (ChooseNamedEncoding(encodingDictionary ? encodingDictionary->GetValue("BaseEncoding") : encoding)) chosen = true;
-  if (!chosen) {
-    if (metrics && !fontFileRef_) {
-      encoding_ = metrics->Encoding();
-      encodingName_ = metrics->EncodingName();
-      hasEncoding_ = true;
-    } else if (kind_ == TovPDFontKind::TrueType) {
-      encoding_ = GetEncoding(TovEncodingId::WinAnsi);
-      encodingName_ = "WinAnsiEncoding";
-    } else if (!IsSymbolic()) {
-      encoding_ = GetEncoding(TovEncodingId::Standard);
-      encodingName_ = "StandardEncoding";
-    } else {
-      encoding_ = TovEncodingArray{};
-      encodingName_ = metrics ? std::string(metrics->EncodingName()) : std::string();
-    }
-  }
+  if (!chosen) ChooseDefaultEncoding(metrics, encoding != nullptr);
   if (encodingDictionary) ReadDifferences(encodingDictionary->GetValue("Differences"));
+}
+
+void TovPD8bitFont::ChooseDefaultEncoding(const TovBuiltInFont* metrics, bool hasEncodingEntry) {
+  if (metrics && !fontFileRef_) {
+    encoding_ = metrics->Encoding();
+    encodingName_ = metrics->EncodingName();
+    hasEncoding_ = true;
+  } else if ((!hasEncodingEntry || IsSymbolic()) && ChooseProgramEncoding()) {
+    return;
+  } else if (kind_ == TovPDFontKind::TrueType) {
+    encoding_ = GetEncoding(TovEncodingId::WinAnsi);
+    encodingName_ = "WinAnsiEncoding";
+  } else if (!IsSymbolic()) {
+    encoding_ = GetEncoding(TovEncodingId::Standard);
+    encodingName_ = "StandardEncoding";
+  } else {
+    encoding_ = TovEncodingArray{};
+    encodingName_ = metrics ? std::string(metrics->EncodingName()) : std::string();
+  }
+}
+
+// ISO 32000-1, 9.6.6.1: without /Encoding (or, for a symbolic font, without
+// /BaseEncoding) an embedded Type 1 program's own encoding holds; pdfTeX's
+// Computer Modern fonts put their ligatures and quotes there.
+bool TovPD8bitFont::ChooseProgramEncoding() {
+  if (!IsType1Kind() || !fontFileRef_) return false;
+  TMemoryStream* program = GetFontProgram();
+  if (!program) return false;
+  auto names = ReadProgramEncoding({program->Memory(), static_cast<size_t>(program->GetSize())});
+  if (!names) return false;
+  programNames_ = std::make_unique<TovProgramEncoding>(std::move(*names));
+  for (size_t code = 0; code < encoding_.size(); ++code) encoding_[code] = (*programNames_)[code];
+  encodingName_ = "FontSpecific";
+  hasEncoding_ = true;
+  return true;
 }
 
 void TovPD8bitFont::ReadDifferences(const TovPDBaseObject* value) {
@@ -245,7 +266,11 @@ uint16_t TovPD8bitFont::UnicodeOf(uint8_t code) const {
       return unicode != 0 ? unicode : code;
     }
     if (IsSymbolic() && name.empty()) return code;
-    return static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
+    auto unicode = static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
+    // A symbolic program's own name the glyph list does not know ("g12")
+    // leaves the code, as before the program was read.
+    if (unicode == 0 && programNames_ && IsSymbolic()) return code;
+    return unicode;
   }
   // A TrueType font whose encoding has differences names its glyphs: the
   // name is the character, embedded program or not. A name the glyph list

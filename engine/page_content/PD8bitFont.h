@@ -6,6 +6,7 @@
 
 #include "PDEncoding.h"
 #include "PDFont.h"
+#include "PDProgramEncoding.h"
 
 namespace orv {
 
@@ -55,6 +56,8 @@ class TovPD8bitFont : public TovPDFont {
   void CleanFontName();
   void ReadEncoding(const TovBuiltInFont* metrics);
   bool ChooseNamedEncoding(const TovPDBaseObject* name);
+  void ChooseDefaultEncoding(const TovBuiltInFont* metrics, bool hasEncodingEntry);
+  bool ChooseProgramEncoding();
   void ReadDifferences(const TovPDBaseObject* differences);
   void ReadWidths(const TovBuiltInFont* metrics);
   void WidthsFromMetrics(const TovBuiltInFont& metrics);
@@ -69,6 +72,8 @@ class TovPD8bitFont : public TovPDFont {
   std::unique_ptr<TovPDArray> OutputWidths() const;
 
   TovEncodingArray encoding_{};
+  // The names encoding_ points at when the program's own encoding holds.
+  std::unique_ptr<TovProgramEncoding> programNames_;
   bool hasEncoding_ = false;
   bool hasDifferences_ = false;
   std::array<double, 256> widths_{};

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CodePage1252.h"
+#include "PDAdobeGlyphList.h"
 #include "PDArray.h"
 #include "PDBaseDoc.h"
 #include "PDCMap.h"
@@ -14,10 +15,12 @@
 #include "PDInteger.h"
 #include "PDReal.h"
 #include "PDName.h"
+#include "PDProgramEncoding.h"
 #include "PDStream.h"
 #include "PDString.h"
 #include "PDUtils.h"
 #include "PDValues.h"
+#include "Streams.h"
 
 namespace orv {
 
@@ -27,6 +30,22 @@ std::string StringText(const TovPDBaseObject* value) {
   const auto* string = static_cast<const TovPDString*>(value);
   if (!string->IsHex()) return string->GetValue();
   return cp1252::Encode(HexTextToWideString(string->GetValue()));
+}
+
+// A glyph name's Unicode value: the glyph list's, or a "uniXXXX" or
+// "uXXXX" name's own; 0 for none.
+int32_t UnicodeOfGlyphName(const std::string& name) {
+  if (int32_t listed = FindGlyphUnicode(name, false); listed != 0) return listed;
+  size_t digits = name.rfind("uni", 0) == 0 ? 3 : name.rfind('u', 0) == 0 ? 1 : 0;
+  if (digits == 0 || name.size() != digits + 4) return 0;
+  int32_t value = 0;
+  for (size_t i = digits; i < name.size(); ++i) {
+    char c = name[i];
+    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return 0;
+    value = value * 16 + digit;
+  }
+  return value;
 }
 
 }  // namespace
@@ -73,6 +92,42 @@ void TovPDCIDFont::Read() {
   if (auto dw = IntegerOf(descendant.GetValue("DW"))) defaultWidth_ = *dw * 0.001;
   ReadWidths(descendant);
   ReadToUnicode(Dictionary());
+  if (toUnicodeMap_ && kind_ == TovPDFontKind::CIDFontType2) ReadGlyphUnicodes(descendant);
+}
+
+void TovPDCIDFont::ReadGlyphUnicodes(const TovPDDictionary& descendant) {
+  TMemoryStream* program = GetFontProgram();
+  if (!program) return;
+  std::vector<std::string> names =
+      ReadProgramGlyphNames({program->Memory(), static_cast<size_t>(program->GetSize())});
+  glyphUnicodes_.resize(names.size());
+  std::transform(names.begin(), names.end(), glyphUnicodes_.begin(), UnicodeOfGlyphName);
+  TovPDBaseObject* map = descendant.GetValue("CIDToGIDMap");
+  if (!map || !map->IsStream()) return;
+  std::string bytes = ReadStreamBytes(map);
+  cidToGid_.resize(bytes.size() / 2);
+  for (size_t cid = 0; cid < cidToGid_.size(); ++cid) {
+    auto high = static_cast<uint8_t>(bytes[2 * cid]);
+    auto low = static_cast<uint8_t>(bytes[2 * cid + 1]);
+    cidToGid_[cid] = static_cast<uint16_t>(high << 8 | low);
+  }
+}
+
+int32_t TovPDCIDFont::UnicodeOfGlyph(int32_t cid) const {
+  if (cid < 0) return 0;
+  auto at = static_cast<size_t>(cid);
+  size_t glyph = cidToGid_.empty() ? at : (at < cidToGid_.size() ? cidToGid_[at] : 0);
+  return glyph < glyphUnicodes_.size() ? glyphUnicodes_[glyph] : 0;
+}
+
+// ISO 32000-1, 9.10.2: a code the ToUnicode map leaves out takes its text
+// from the CMap's own Unicode companion or the glyph's name; a code nothing
+// names is no text, not the raw code's character ("\u2936").
+std::u16string TovPDCIDFont::TextOf(int32_t code, int32_t value, bool hasProgram) const {
+  if (!toUnicodeMap_) return MappedText(code, value);
+  if (auto mapped = toUnicodeMap_->LookupText(code)) return std::move(*mapped);
+  int32_t unicode = !hasProgram && cmap_->GetUnicodeParser() ? value : UnicodeOfGlyph(value);
+  return unicode > 0 && unicode <= 0xFFFF ? MappedText(code, unicode) : std::u16string();
 }
 
 bool TovPDCIDFont::ReadEncoding(const std::string& ucs2Name) {
@@ -149,7 +204,7 @@ bool TovPDCIDFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharIn
   info.code = RawCode(text, pos);
   // The glyph index a CIDToGIDMap gives names a glyph, not a character: the
   // text keeps the code, through the ToUnicode map when there is one.
-  info.text = MappedText(info.code, value);
+  info.text = TextOf(info.code, value, hasProgram);
   return true;
 }
 

@@ -62,12 +62,21 @@ class TovPDCIDFont : public TovPDFont {
   // The code as the show string holds it: one character, or two bytes for
   // an Identity-like CMap.
   int32_t RawCode(std::u16string_view text, size_t pos) const;
+  void ReadGlyphUnicodes(const TovPDDictionary& descendant);
+  // The Unicode value the program's name of the glyph a CID shows gives, or 0.
+  int32_t UnicodeOfGlyph(int32_t cid) const;
+  std::u16string TextOf(int32_t code, int32_t value, bool hasProgram) const;
 
   std::unique_ptr<TovPDCMap> cmap_;
   double defaultWidth_ = 1.0;
   std::vector<TCIDWidths> widths_;
   // Over widths_: the first range holding a code gives its width.
   TovPDRangeIndex widthIndex_;
+  // Filled only beside a ToUnicode map, for the codes it leaves out: the
+  // Unicode value of each glyph's name, and the CIDToGIDMap's stream (empty
+  // for /Identity).
+  std::vector<int32_t> glyphUnicodes_;
+  std::vector<uint16_t> cidToGid_;
   // Writing side.
   std::vector<TUsedCode> usedCodes_;
   double stemV_ = 0;

@@ -96,6 +96,24 @@ TEST(PDFParserText, TheClipKeepsGlyphsWhoseMiddleItHolds) {
   for (const TextCase& c : cases) EXPECT_EQ(ConvertedParagraphs(c.name, c.content), c.expected) << c.why;
 }
 
+TEST(PDFParserText, TiltedAndRepeatedTextGiveNoScatteredLetters) {
+  const TextCase cases[] = {
+      {"tilted",
+       "BT /F1 12 Tf 72 700 Td (Level) Tj ET "
+       "BT /F1 12 Tf 0.9934 0.1131 -0.1132 0.9936 72 660 Tm (Tilted) Tj ET",
+       {"Level"}, "a baseline turned six degrees is left out as rotated text is"},
+      {"skewed", "BT /F1 12 Tf 72 700 Td (Level) Tj ET BT /F1 12 Tf 1.4 -0.7 0.7 0.7 72 660 Tm (Skewed) Tj ET",
+       {"Level"}, "a skew that turns the baseline too"},
+      {"oblique", "BT /F1 12 Tf 1 0 0.2 1 72 700 Tm (Oblique) Tj ET", {"Oblique"},
+       "a slant of the glyphs alone keeps the baseline level"},
+      {"fake-bold",
+       "BT /F1 12 Tf 72 700 Td (Bold) Tj ET BT /F1 12 Tf 72.3 700 Td (Bold) Tj ET "
+       "BT /F1 12 Tf 72.6 700.2 Td (Bold) Tj ET",
+       {"Bold"}, "a word drawn three times over itself"},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(ConvertedParagraphs(c.name, c.content), c.expected) << c.why;
+}
+
 TEST(PDFParserText, LigatureGlyphsBecomeTheirLetters) {
   EXPECT_EQ(ConvertedParagraphs("ligatures", "BT /F2 10 Tf 72 700 Td (\\001rst wa\\002e) Tj ET"),
             std::vector<std::string>{"first waffle"});

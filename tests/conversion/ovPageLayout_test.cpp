@@ -177,6 +177,47 @@ TEST(PageLayoutBands, APageNumberCentredUnderTwoColumnsStaysOutOfBoth) {
               ElementsAre(HasSubstr("BeginSection 3 40"), "BeginSection 1 100 (0,492)"));
 }
 
+// Equations set beside running text at heights between its lines line up
+// with none of them; the gutter between them still makes two columns.
+TEST(PageLayoutBands, ASparseColumnBesideRunningTextStaysApart) {
+  PageScript script;
+  for (int i = 0; i < 9; ++i) script.Text(72, 100 + 14 * i, "running text line " + std::to_string(i));
+  for (int i : {0, 3, 6}) script.Text(320, 107 + 14 * i, "x = 2 cos t + " + std::to_string(i));
+  script.Finish();
+  std::vector<std::string> paragraphs = script.writer.Paragraphs();
+  ASSERT_FALSE(paragraphs.empty()) << script.writer.Log();
+  std::string text;
+  for (const std::string& paragraph : paragraphs) text += paragraph + "|";
+  EXPECT_GT(text.find("x = 2"), text.find("running text line 8")) << "the right column after the left\n" << text;
+  EXPECT_EQ(script.writer.CallsStartingWith("NewColumn").size(), 1u) << script.writer.Log();
+  EXPECT_TRUE(script.writer.CallsStartingWith("BeginTable").empty());
+}
+
+// A date above an address stands beside no line between the address's
+// first and last; it is no column of its own.
+TEST(PageLayoutBands, AShortLineAboveAColumnOfShortLinesOpensNoColumns) {
+  PageScript script;
+  script.Text(400, 100, "3 December");
+  for (int i = 0; i < 4; ++i) script.Text(72, 112 + 12 * i, "Address line " + std::to_string(i));
+  script.Finish();
+  EXPECT_TRUE(script.writer.CallsStartingWith("NewColumn").empty()) << script.writer.Log();
+}
+
+TEST(PageLayoutRows, AMarginLineNumberStaysWithItsLineOfProse) {
+  PageScript script;
+  for (int i = 0; i < 4; ++i) {
+    script.Text(40, 100 + 12 * i, std::to_string(i + 1));
+    script.Text(72, 100 + 12 * i, "a line of prose that runs across the page " + std::to_string(i));
+  }
+  script.Finish();
+  EXPECT_TRUE(script.writer.CallsStartingWith("BeginTable").empty()) << script.writer.Log();
+  EXPECT_TRUE(script.writer.CallsStartingWith("NewColumn").empty());
+  std::string text;
+  for (const std::string& paragraph : script.writer.Paragraphs()) text += paragraph + " ";
+  EXPECT_NE(text.find("1"), std::string::npos);
+  EXPECT_LT(text.find("1"), text.find("a line of prose")) << text;
+}
+
 TEST(PageLayoutSymbols, ASmallRaisedMarkMovesIntoItsLine) {
   struct Case {
     const char* why;

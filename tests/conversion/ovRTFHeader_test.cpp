@@ -84,12 +84,51 @@ TEST_F(RTFHeaderTest, ListsGetNamesNineLevelsAndTheirOwnOverride) {
 }
 
 TEST_F(RTFHeaderTest, ListIdsStayUniqueWhenTheGeneratorRepeats) {
+  // Lists that differ in their first number keep definitions of their own.
   header_.AddNumberedList(0, 0, 0, 1);
   header_.AddNumberedList(4, 0, 0, 1);
-  header_.AddNumberedList(4, 0, 0, 1);
+  header_.AddNumberedList(4, 0, 0, 5);
   EXPECT_EQ(header_.List(0)->ListId(), 7);
   EXPECT_NE(header_.List(1)->ListId(), header_.List(0)->ListId());
   EXPECT_NE(header_.List(2)->ListId(), header_.List(1)->ListId());
+  EXPECT_RTF_SOUND(Document());
+}
+
+// A reader's cost grows with the square of the list definitions: a new list
+// goes on in an earlier one of its kind wherever every number stays as the
+// page shows it.
+TEST_F(RTFHeaderTest, ListsOfOneKindShareADefinitionWhereTheNumbersStayRight) {
+  TFont symbol = Font("Symbol", 2);
+  TFont wingdings = Font("Wingdings", 2);
+  struct Step {
+    const char* what;   // "n" numbered, "b" bullet
+    uint8_t format;     // number format, or 0 for a bullet
+    char16_t bullet;
+    const TFont* font;
+    int start;
+    int items;          // paragraphs written in the list
+    int expected;       // list index handed out
+    const char* why;
+  };
+  const Step steps[] = {
+      {"n", 0, 0, nullptr, 1, 3, 0, "first numbered list"},
+      {"b", 0, u'\u2022', &symbol, 0, 2, 1, "first bullet list"},
+      {"n", 0, 0, nullptr, 4, 2, 0, "goes on at 4 after three items"},
+      {"n", 0, 0, nullptr, 1, 1, 2, "starts again at 1: a definition of its own"},
+      {"b", 0, u'\u2022', &symbol, 0, 1, 1, "the same bullet shares"},
+      {"b", 0, u'-', &symbol, 0, 1, 3, "another bullet does not"},
+      {"b", 0, u'\u2022', &wingdings, 0, 1, 4, "nor the same bullet in another font"},
+      {"n", 4, 0, nullptr, 6, 1, 5, "another format does not"},
+      {"n", 0, 0, nullptr, 2, 1, 2, "goes on in the list that restarted"},
+      {"n", 0, 0, nullptr, 6, 1, 0, "goes on in the first list again"},
+  };
+  for (const Step& step : steps) {
+    int index = step.what[0] == 'n' ? header_.AddNumberedList(step.format, 0, 0, step.start)
+                                    : header_.AddBulletedList(*step.font, step.bullet, 0, 1, step.start);
+    EXPECT_EQ(index, step.expected) << step.why;
+    for (int item = 0; item < step.items; ++item) header_.CountListItem(index);
+  }
+  EXPECT_EQ(header_.ListCount(), 6);
   EXPECT_RTF_SOUND(Document());
 }
 
