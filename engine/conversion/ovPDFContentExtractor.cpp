@@ -215,9 +215,15 @@ TovPDFContentExtractor::TFontChoice TovPDFContentExtractor::ChooseFont(const Tov
   return choice;
 }
 
+const std::vector<std::string>* TovPDFContentExtractor::InstalledFontList() const {
+  if (installedFonts_ == nullptr && fontList_) installedFonts_ = &fontList_();
+  return installedFonts_;
+}
+
 std::string TovPDFContentExtractor::FirstInstalledFont() const {
-  if (installedFonts_ == nullptr || installedFonts_->empty()) return kFallbackFontName;
-  return installedFonts_->front();
+  const auto* fonts = InstalledFontList();
+  if (fonts == nullptr || fonts->empty()) return kFallbackFontName;
+  return fonts->front();
 }
 
 std::string TovPDFContentExtractor::ExistingFamily(const std::string& name) {
@@ -227,8 +233,9 @@ std::string TovPDFContentExtractor::ExistingFamily(const std::string& name) {
 }
 
 std::optional<std::string> TovPDFContentExtractor::FindInstalled(const std::string& name) const {
-  if (installedFonts_ == nullptr) return std::nullopt;
-  for (const auto& installed : *installedFonts_)
+  const auto* fonts = InstalledFontList();
+  if (fonts == nullptr) return std::nullopt;
+  for (const auto& installed : *fonts)
     if (SameTextIgnoreCase(installed, name)) return installed;
   return std::nullopt;
 }
@@ -236,8 +243,8 @@ std::optional<std::string> TovPDFContentExtractor::FindInstalled(const std::stri
 const std::vector<std::string>& TovPDFContentExtractor::BlankFreeNames() {
   if (!blankFreeNames_) {
     blankFreeNames_.emplace();
-    if (installedFonts_ != nullptr)
-      for (std::string name : *installedFonts_) {
+    if (const auto* fonts = InstalledFontList())
+      for (std::string name : *fonts) {
         if (ContainsIgnoreCase(kWideFont, name)) wideFallback_ = true;
         std::erase(name, ' ');
         blankFreeNames_->push_back(std::move(name));
@@ -260,7 +267,7 @@ TFont TovPDFContentExtractor::MatchFont(const TovPDState& state) {
   if (!found) {
     const auto& blankFree = BlankFreeNames();
     for (size_t i = 0; i < blankFree.size(); ++i) {
-      const std::string& installed = (*installedFonts_)[i];
+      const std::string& installed = (*InstalledFontList())[i];
       if (ContainsIgnoreCase(name, blankFree[i]) && (!found || installed.size() > found->size())) found = installed;
     }
   }
