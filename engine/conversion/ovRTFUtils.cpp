@@ -23,8 +23,9 @@ constexpr uint8_t kPngTruecolour = 2;
 constexpr uint8_t kPngIndexed = 3;
 constexpr uint8_t kOpaqueAlpha = 255;
 constexpr size_t kIdatChunkSize = 10240;
-// zlib's default: level 9 costs a scan page ten times the time for a sixth fewer bytes.
-constexpr int kPngCompressionLevel = 6;
+// Level 3: on the sample pictures as small as the default level 6 (photographs
+// within a sixth) in half its time; level 9 takes twice 6 for under 1% less.
+constexpr int kPngCompressionLevel = 3;
 constexpr size_t kBmpFileHeaderSize = 14;
 
 class TDeflater {
