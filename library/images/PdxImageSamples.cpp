@@ -144,12 +144,19 @@ class TSampleConverter {
         // A Separation base takes one tint byte an entry, as the peers read it.
         case TPDFImageSpace::DeviceN:
         case TPDFImageSpace::Separation:
-          if (image_.Tint)
-            PutPackedColor(pixel, image_.Tint->EntryColor(static_cast<size_t>(index), {entry, static_cast<size_t>(width)}));
+          if (image_.Tint) PutPackedColor(pixel, TintEntry(index, {entry, static_cast<size_t>(width)}));
           break;
         default: break;
       }
     }
+  }
+
+  // A palette entry's colour from the converter, then from this band's own
+  // table: the converter's lookup a pixel cost more than the conversion saved.
+  uint32_t TintEntry(int64_t index, std::span<const uint8_t> entry) const {
+    auto& color = entries_[static_cast<size_t>(index)];
+    if (!color) color = image_.Tint->EntryColor(static_cast<size_t>(index), entry);
+    return *color;
   }
 
   int64_t BaseWidth() const {
@@ -158,6 +165,7 @@ class TSampleConverter {
 
   const TPDFSampleImage& image_;
   TPDFCmykToRgb convert_;
+  mutable std::array<std::optional<uint32_t>, 256> entries_{};  // indices of at most eight bits
 };
 
 bool WithinBudget(int64_t width, int64_t height) {
