@@ -497,7 +497,9 @@ void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
   if (pixels > limits::kMaxPagePicturePixels - pagePicturePixels_) return;
   pagePicturePixels_ += pixels;
   image.SetState(&state);
-  std::unique_ptr<TGraphic> picture = formatter_.DropsPictures() ? std::make_unique<TBitmap>() : image.DecodePicture();
+  // Packed at once: a page of many pictures holds the writer's form of each, not their pixels.
+  std::unique_ptr<TGraphic> picture =
+      formatter_.DropsPictures() ? std::make_unique<TBitmap>() : formatter_.PackPicture(image.DecodePicture());
   if (!picture) return;
   // The unit square of image space through the CTM, as a rectangle in
   // points from the page's top-left corner.
