@@ -6,7 +6,8 @@ Pages written here at run time:
   base of four colourants, three of them /None;
 - devicen: a 3-megapixel picture in a DeviceN space of two colourants, no palette, 65536 distinct colours;
 - inline-images: 2000 small inline images;
-- clips-and-curves: 7000 clips (`W n`), 3600 rectangles and 48000 curve segments;
+- clips-and-curves: 7000 clips (`W n`, each the plot area again, never restored), 3600 rectangles and
+  49000 curve segments;
 - flate-pictures: 30 Flate-packed RGB pictures, for the free engine.
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first four; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all five.
@@ -62,7 +63,7 @@ def inline_images(path, count=2000):
 
 
 def clips_and_curves(path, clips=7000, rectangles=3600, curves_per_clip=7):
-    """A map-like page: every shape drawn inside a clip of its own, as plotting programs write them."""
+    """A chart: every shape clipped to the plot area again, never restored, as plotting programs write it."""
     pdf = Writer()
     parts = []
     for i in range(rectangles):
@@ -74,8 +75,7 @@ def clips_and_curves(path, clips=7000, rectangles=3600, curves_per_clip=7):
         for k in range(curves_per_clip):
             dx, dy = 6 + k, 4 - k
             path_ops.append(f"{x + dx:.2f} {y + 9:.2f} {x + 2 * dx:.2f} {y - 5:.2f} {x + 3 * dx:.2f} {y + dy:.2f} c")
-        parts.append(f"q {x - 5:.2f} {y - 15:.2f} 60 30 re W n 0 0 {0.2 + (i % 5) * 0.15:.2f} rg "
-                     + " ".join(path_ops) + " h f Q\n")
+        parts.append(f"30.5 35.25 550 720 re W n q 0 0 {0.2 + (i % 5) * 0.15:.2f} rg " + " ".join(path_ops) + " h f Q\n")
     pdf.save(path, pdf.page([], "".join(parts)))
 
 

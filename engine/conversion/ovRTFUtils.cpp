@@ -25,8 +25,8 @@ constexpr uint8_t kPngTruecolour = 2;
 constexpr uint8_t kPngIndexed = 3;
 constexpr uint8_t kOpaqueAlpha = 255;
 constexpr size_t kIdatChunkSize = 10240;
-// Level 3: on the sample pictures as small as the default level 6 (photographs
-// within a sixth) in half its time; level 9 takes twice 6 for under 1% less.
+// Level 3: on the sample pictures as small as the default level 6 (large decoded
+// JPEGs within a fifth) in half its time; level 9 takes twice 6 for under 1% less.
 constexpr int kPngCompressionLevel = 3;
 constexpr size_t kBmpFileHeaderSize = 14;
 
