@@ -50,10 +50,11 @@ std::string InflateString(std::string_view data, size_t limit) {
   size_t produced = 0;
   for (;;) {
     if (produced == out.size()) {
-      // Grow in large steps so a small stream that expands a lot is not
-      // copied once per step.
+      // Grow by half again, so a small stream that expands a lot is not
+      // copied once per step; doubling held three times a page's content
+      // at the last step (the old buffer and one twice its size).
       if (out.size() >= budget) break;
-      out.resize(std::min(budget, out.size() + std::max(step, out.size())));
+      out.resize(std::min(budget, out.size() + std::max(step, out.size() / 2)));
     }
     zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
     zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));

@@ -320,7 +320,7 @@ TPDFFlateParms PredictorParms(const TPDFDictionary* parms) {
 }
 
 // One filter of the chain; nullopt when its parameters make no rows.
-std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictionary* parms, std::string data) {
+std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictionary* parms, std::string_view data) {
   constexpr int32_t kFirstPredictor = 2;
   if (name == "FlateDecode" || name == "Fl") {
     if (!parms) return InflateString(data);
@@ -328,7 +328,7 @@ std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictio
     return flate.Predictor < kFirstPredictor ? InflateString(data) : InflateWithPredictor(data, flate);
   }
   if (name == "ASCII85Decode" || name == "A85") return ASCII85DecodeString(data);
-  if (name == "ASCIIHexDecode") return HexStringToBytes("<" + data + ">");
+  if (name == "ASCIIHexDecode") return HexStringToBytes("<" + std::string(data) + ">");
   if (name == "LZWDecode") {
     TPDFLZWDecompressor lzw;
     lzw.MSBFirst = true;
@@ -338,7 +338,7 @@ std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictio
     if (!parms) lzwParms.Predictor = 0;
     return lzw.DecompressWithParms(data, lzwParms);
   }
-  return data;  // image filters and names we do not know pass the data on
+  return std::string(data);  // image filters and names we do not know pass the data on
 }
 
 }  // namespace
@@ -694,9 +694,12 @@ std::string TPDFStream::DecodeStreamData() const {
     for (size_t i = 0; i < filters.size() && i < static_cast<size_t>(list->GetCount()); ++i)
       parmsOf[i] = PdxCast<TPDFDictionary>(list->GetItem(static_cast<int32_t>(i)));
 
-  std::string result = Data;
+  if (filters.empty()) return Data;
+  // The first filter reads the stored data in place: a copy of a page's
+  // compressed content no longer stays beside its decoded text.
+  std::string result;
   for (size_t i = 0; i < filters.size(); ++i) {
-    std::optional<std::string> next = ApplyFilter(filters[i], parmsOf[i], std::move(result));
+    std::optional<std::string> next = ApplyFilter(filters[i], parmsOf[i], i == 0 ? std::string_view(Data) : result);
     if (!next) {
       if (Owner && Owner->Damage) Owner->Damage->Record(TPDFDamageKind::StreamData);
       return {};
