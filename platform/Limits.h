@@ -175,6 +175,8 @@ inline constexpr size_t kMaxCalculatorWork = 1u << 22;
 inline constexpr int kMaxFunctionTreeSize = 4096;
 // Entries of a Separation or DeviceN space's tint cache before it starts afresh.
 inline constexpr size_t kMaxTintCacheEntries = 1000;
+// Distinct pixel colours a DeviceN picture keeps converted before it starts afresh.
+inline constexpr size_t kMaxPictureTintColors = 1 << 16;
 // Decoded image XObjects a rendering keeps before it empties its cache.
 inline constexpr int64_t kMaxImageCacheBytes = 100'000'000;
 // Pixels of the pictures one rendered page decodes, as held after their

@@ -17,6 +17,8 @@ packages=(
   qpdf mupdf-tools poppler-utils img2pdf ghostscript libtiff-tools libjpeg-turbo-progs unzip jbig2dec groff-base
   libreoffice-writer-nogui libreoffice-draw-nogui python3 xvfb xauth
   libopenjp2-tools pngcheck
+  # peak memory of a benchmark's runs (bench/costly_pages.py)
+  time
   # sources of the pro engine's generated tables (data/)
   python3-fonttools python3-reportlab poppler-data
   # the standard fonts as Type 1 and CFF, which the font-kind fixtures are drawn in

@@ -111,6 +111,9 @@ class TovDocumentWriter : public TovComponent {
   // True when every picture handed over will be dropped unseen, so that a
   // caller need not decode one: StretchDrawImage may then take an empty graphic.
   virtual bool DropsPictures() { return false; }
+  // The picture (nullptr allowed) in the form this writer keeps it in until
+  // it is written: itself, unless the writer has a smaller one of the same pixels.
+  virtual std::unique_ptr<TGraphic> PackPicture(std::unique_ptr<TGraphic> picture) { return picture; }
   virtual void DrawImage(const TGraphic& /*graphic*/, double /*x*/, double /*y*/) {}
   virtual void StretchDrawImage(const TovRect& /*rect*/, const TGraphic& /*graphic*/) {}
   // The same, handing the picture over: a writer that keeps pictures keeps

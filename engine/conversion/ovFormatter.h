@@ -50,6 +50,9 @@ class TovFormatter : public TovDocumentWriter {
   int AddImage(const TGraphic&) override { return 0; }
   // Asks the element handler about a picture without pixels.
   bool DropsPictures() override;
+  std::unique_ptr<TGraphic> PackPicture(std::unique_ptr<TGraphic> picture) override {
+    return document_.PackPicture(std::move(picture));
+  }
   int BeginTable(int, double, double) override { return 0; }
   double AddRow(double) override { return 0.0; }
   double AddAutoHeightRow() override { return 0.0; }

@@ -235,9 +235,15 @@ TovPDFContentExtractor::TFontChoice TovPDFContentExtractor::ChooseFont(const Tov
   return choice;
 }
 
+const std::vector<std::string>* TovPDFContentExtractor::InstalledFontList() const {
+  if (installedFonts_ == nullptr && fontList_) installedFonts_ = &fontList_();
+  return installedFonts_;
+}
+
 std::string TovPDFContentExtractor::FirstInstalledFont() const {
-  if (installedFonts_ == nullptr || installedFonts_->empty()) return kFallbackFontName;
-  return installedFonts_->front();
+  const auto* fonts = InstalledFontList();
+  if (fonts == nullptr || fonts->empty()) return kFallbackFontName;
+  return fonts->front();
 }
 
 std::string TovPDFContentExtractor::ExistingFamily(const std::string& name) {
@@ -247,8 +253,9 @@ std::string TovPDFContentExtractor::ExistingFamily(const std::string& name) {
 }
 
 std::optional<std::string> TovPDFContentExtractor::FindInstalled(const std::string& name) const {
-  if (installedFonts_ == nullptr) return std::nullopt;
-  for (const auto& installed : *installedFonts_)
+  const auto* fonts = InstalledFontList();
+  if (fonts == nullptr) return std::nullopt;
+  for (const auto& installed : *fonts)
     if (SameTextIgnoreCase(installed, name)) return installed;
   return std::nullopt;
 }
@@ -256,8 +263,8 @@ std::optional<std::string> TovPDFContentExtractor::FindInstalled(const std::stri
 const std::vector<std::string>& TovPDFContentExtractor::BlankFreeNames() {
   if (!blankFreeNames_) {
     blankFreeNames_.emplace();
-    if (installedFonts_ != nullptr)
-      for (std::string name : *installedFonts_) {
+    if (const auto* fonts = InstalledFontList())
+      for (std::string name : *fonts) {
         if (ContainsIgnoreCase(kWideFont, name)) wideFallback_ = true;
         std::erase(name, ' ');
         blankFreeNames_->push_back(std::move(name));
@@ -280,7 +287,7 @@ TFont TovPDFContentExtractor::MatchFont(const TovPDState& state) {
   if (!found) {
     const auto& blankFree = BlankFreeNames();
     for (size_t i = 0; i < blankFree.size(); ++i) {
-      const std::string& installed = (*installedFonts_)[i];
+      const std::string& installed = (*InstalledFontList())[i];
       if (ContainsIgnoreCase(name, blankFree[i]) && (!found || installed.size() > found->size())) found = installed;
     }
   }
@@ -513,7 +520,9 @@ void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
   if (pixels > limits::kMaxPagePicturePixels - pagePicturePixels_) return;
   pagePicturePixels_ += pixels;
   image.SetState(&state);
-  std::unique_ptr<TGraphic> picture = formatter_.DropsPictures() ? std::make_unique<TBitmap>() : image.DecodePicture();
+  // Packed at once: a page of many pictures holds the writer's form of each, not their pixels.
+  std::unique_ptr<TGraphic> picture =
+      formatter_.DropsPictures() ? std::make_unique<TBitmap>() : formatter_.PackPicture(image.DecodePicture());
   if (!picture) return;
   // The unit square of image space through the CTM, as a rectangle in
   // points from the page's top-left corner.

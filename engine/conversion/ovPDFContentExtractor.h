@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,8 +42,12 @@ class TovPDFContentExtractor : public TovPDExportDevice {
 
   void SetOptions(uint8_t options) { options_ = options; }
   void SetParser(TovDocumentParser* parser) { parser_ = parser; }
-  void SetInstalledFonts(const std::vector<std::string>* fonts) {
-    installedFonts_ = fonts;
+  // The list is asked for at the first font matched: a file without text
+  // never has the system's fonts listed.
+  using TFontList = std::function<const std::vector<std::string>&()>;
+  void SetInstalledFonts(TFontList fonts) {
+    fontList_ = std::move(fonts);
+    installedFonts_ = nullptr;
     fontChoices_.clear();
   }
 
@@ -120,7 +125,9 @@ class TovPDFContentExtractor : public TovPDExportDevice {
 
   TovDocumentWriter& formatter_;
   TovDocumentParser* parser_ = nullptr;
-  const std::vector<std::string>* installedFonts_ = nullptr;
+  const std::vector<std::string>* InstalledFontList() const;
+  TFontList fontList_;
+  mutable const std::vector<std::string>* installedFonts_ = nullptr;  // fetched at the first use
   uint8_t options_ = 0;
   bool wideFallback_ = false;
   bool foundByName_ = false;

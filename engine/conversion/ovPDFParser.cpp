@@ -66,11 +66,10 @@ void TovPDFParser::SizePage(int32_t pageNumber) {
 void TovPDFParser::Parse() {
   // Locals only: an exception of the loop releases them and passes on
   // without ending the formatter's document.
-  const std::vector<std::string> fonts = InstalledFonts();
   TovPDFContentExtractor extractor(*formatter_);
   extractor.SetOptions(options_);
   extractor.SetParser(this);
-  extractor.SetInstalledFonts(&fonts);
+  extractor.SetInstalledFonts(InstalledFonts);
   TovPDDocument::StartGDIPlus();
   DoBeginParse();
   bool begun = false;

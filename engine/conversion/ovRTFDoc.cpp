@@ -2,11 +2,13 @@
 
 #include <exception>
 
+#include "Bitmap.h"
 #include "Exception.h"
 #include "ovConvClasses.h"
 #include "ovConvUtils.h"
 #include "Graphic.h"
 #include "Screen.h"
+#include "ovPngPicture.h"
 #include "ovRTFColumnBreak.h"
 #include "ovRTFPicture.h"
 
@@ -243,6 +245,18 @@ void TovRTFDoc::StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic
   const TovRect scaled = Scaled(rect);
   if (IsRepeatedPictureRect(scaled)) return;
   PlacePicture(scaled, documentStarted_ ? KeepPicture(KeptGraphic(std::move(picture))) : -1);
+}
+
+std::unique_ptr<TGraphic> TovRTFDoc::PackPicture(std::unique_ptr<TGraphic> picture) {
+  const auto* bitmap = dynamic_cast<const TBitmap*>(picture.get());
+  if (!bitmap || bitmap->Empty() || !WritesPixelsAsPng(GetImageSettings())) return picture;
+  switch (bitmap->PixelFormat()) {
+    case TPixelFormat::pf1bit:
+    case TPixelFormat::pf4bit:
+    case TPixelFormat::pf8bit:
+    case TPixelFormat::pf24bit: return std::make_unique<TovPngPicture>(*bitmap);
+    default: return picture;  // its PNG would not give these pixels back
+  }
 }
 
 // A picture drawn again at the place of the last one is left out.

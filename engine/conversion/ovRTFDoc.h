@@ -64,6 +64,8 @@ class TovRTFDoc : public TovDocumentWriter {
   // One picture per rectangle and page: a repeat of the last rectangle is dropped.
   void StretchDrawImage(const TovRect& rect, const TGraphic& graphic) override;
   void StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) override;
+  // A bitmap whose pixels go into a PNG unchanged is kept as that PNG.
+  std::unique_ptr<TGraphic> PackPicture(std::unique_ptr<TGraphic> picture) override;
   void StretchDrawImageIndex(const TovRect& rect, int pictureIndex) override;
   void DrawLine(double x1, double y1, double x2, double y2) override;
   void DrawRectangle(bool filled, double x1, double y1, double x2, double y2) override;

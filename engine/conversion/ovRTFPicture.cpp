@@ -7,6 +7,7 @@
 #include "JpegImage.h"
 #include "Metafile.h"
 #include "Screen.h"
+#include "ovPngPicture.h"
 #include "ovRTFShapeConsts.h"
 #include "ovRTFUtils.h"
 
@@ -23,11 +24,16 @@ namespace {
 
 void CheckWritable(const TGraphic& graphic) {
   if (!dynamic_cast<const TBitmap*>(&graphic) && !dynamic_cast<const TMetafile*>(&graphic) &&
-      !dynamic_cast<const TJPEGImage*>(&graphic))
+      !dynamic_cast<const TJPEGImage*>(&graphic) && !dynamic_cast<const TovPngPicture*>(&graphic))
     throw EUnsupportedGraphics();
 }
 
 }  // namespace
+
+bool WritesPixelsAsPng(const TovImageSettings& settings) {
+  return settings.OutputImageFormat == TovOutputImageFormat::ifPNG && !settings.SizeFromSourceDPI &&
+         !settings.Transparent && settings.ImagePixelFormat == TPixelFormat::pf24bit;
+}
 
 std::unique_ptr<TGraphic> CopyGraphic(const TGraphic& graphic) {
   CheckWritable(graphic);
@@ -93,8 +99,7 @@ std::unique_ptr<TBitmap> TovRTFPicture::RenderBitmap() const {
 }
 
 const TBitmap* TovRTFPicture::Pixels(std::unique_ptr<TBitmap>& holder) const {
-  const bool unchanged = settings_.OutputImageFormat == TovOutputImageFormat::ifPNG && !settings_.SizeFromSourceDPI &&
-                         !settings_.Transparent && settings_.ImagePixelFormat == TPixelFormat::pf24bit;
+  const bool unchanged = WritesPixelsAsPng(settings_);
   if (const auto* bitmap = dynamic_cast<const TBitmap*>(graphic_); unchanged && bitmap != nullptr)
     return bitmap->Empty() ? nullptr : bitmap;
   if (unchanged && dynamic_cast<const TJPEGImage*>(graphic_) != nullptr && !graphic_->Empty()) {
@@ -134,6 +139,9 @@ void TovRTFPicture::AppendPictureData(std::string& out, size_t room) const {
   if (settings_.OutputImageFormat == TovOutputImageFormat::ifMetafile) {
     text = "\\emfblip";
     data = RenderMetafile()->SaveToBytes();
+  } else if (const auto* png = dynamic_cast<const TovPngPicture*>(graphic_); png && WritesPixelsAsPng(settings_)) {
+    text = "\\pngblip";
+    data = png->Png();
   } else {
     std::unique_ptr<TBitmap> holder;
     const TBitmap* bitmap = Pixels(holder);

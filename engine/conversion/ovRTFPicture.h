@@ -14,6 +14,10 @@ class TBitmap;
 class TGraphic;
 class TMetafile;
 
+// Whether pictures written with these settings are their pixels in a PNG,
+// unchanged: drawn unscaled and opaque on a true-colour bitmap.
+bool WritesPixelsAsPng(const TovImageSettings& settings);
+
 // A placed picture: a floating picture-frame shape (type 75) whose "pib"
 // property holds the picture data in the format of the image settings.
 // Lengths are screen pixels.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <iterator>
+#include <string_view>
 
 #include <zlib.h>
 
@@ -23,8 +25,9 @@ constexpr uint8_t kPngTruecolour = 2;
 constexpr uint8_t kPngIndexed = 3;
 constexpr uint8_t kOpaqueAlpha = 255;
 constexpr size_t kIdatChunkSize = 10240;
-// zlib's default: level 9 costs a scan page ten times the time for a sixth fewer bytes.
-constexpr int kPngCompressionLevel = 6;
+// Level 3: on the sample pictures as small as the default level 6 (large decoded
+// JPEGs within a fifth) in half its time; level 9 takes twice 6 for under 1% less.
+constexpr int kPngCompressionLevel = 3;
 constexpr size_t kBmpFileHeaderSize = 14;
 
 class TDeflater {
@@ -194,6 +197,71 @@ std::vector<uint8_t> BitmapToPNG(const TBitmap& bitmap, TColor transparentColor)
   WriteChunk(png, "IDAT", rest);
   WriteChunk(png, "IEND", {});
   return png.TakeData();
+}
+
+namespace {
+
+uint32_t BigEndian32(std::span<const uint8_t> bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The pixel format of a PNG header's depth and colour type, as BitmapToPNG writes them.
+TPixelFormat PngPixelFormat(uint8_t depth, uint8_t colourType) {
+  if (colourType == kPngTruecolour && depth == 8) return TPixelFormat::pf24bit;
+  if (colourType == kPngIndexed && depth == 1) return TPixelFormat::pf1bit;
+  if (colourType == kPngIndexed && depth == 4) return TPixelFormat::pf4bit;
+  if (colourType == kPngIndexed && depth == 8) return TPixelFormat::pf8bit;
+  throw EInvalidGraphic("Not a PNG this writer makes");
+}
+
+}  // namespace
+
+std::unique_ptr<TBitmap> PNGToBitmap(std::span<const uint8_t> png) {
+  if (png.size() < sizeof kPngSignature || !std::equal(std::begin(kPngSignature), std::end(kPngSignature), png.begin()))
+    throw EInvalidGraphic("Not a PNG file");
+  std::span<const uint8_t> header, palette;
+  std::vector<uint8_t> compressed;
+  for (std::span<const uint8_t> rest = png.subspan(sizeof kPngSignature); rest.size() >= 12;) {
+    const size_t length = BigEndian32(rest);
+    if (length > rest.size() - 12) throw EInvalidGraphic("A PNG chunk runs past the file");
+    const std::string_view type(reinterpret_cast<const char*>(rest.data() + 4), 4);
+    const std::span<const uint8_t> data = rest.subspan(8, length);
+    if (type == "IHDR") header = data;
+    if (type == "PLTE") palette = data;
+    if (type == "IDAT") compressed.insert(compressed.end(), data.begin(), data.end());
+    rest = rest.subspan(12 + length);
+  }
+  if (header.size() != 13) throw EInvalidGraphic("A PNG without its header");
+  const auto width = static_cast<int>(BigEndian32(header)), height = static_cast<int>(BigEndian32(header.subspan(4)));
+  auto bitmap = std::make_unique<TBitmap>(width, height, PngPixelFormat(header[8], header[9]));
+  const bool indexed = header[9] == kPngIndexed;
+  if (indexed) {
+    std::vector<TColor> colours;
+    for (size_t at = 0; at + 3 <= palette.size(); at += 3)
+      colours.push_back(TColor{palette[at]} | TColor{palette[at + 1]} << 8 | TColor{palette[at + 2]} << 16);
+    bitmap->SetPalette(std::move(colours));
+  }
+  const size_t line = indexed ? (static_cast<size_t>(width) * header[8] + 7) / 8 : static_cast<size_t>(width) * 3;
+  std::vector<uint8_t> rows((line + 1) * static_cast<size_t>(height));
+  uLongf size = static_cast<uLongf>(rows.size());
+  if (uncompress(rows.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())) != Z_OK ||
+      size != rows.size())
+    throw EInvalidGraphic("Damaged PNG rows");
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = rows.data() + static_cast<size_t>(y) * (line + 1);
+    if (row[0] != 0) throw EInvalidGraphic("A PNG row filter this writer never uses");
+    std::span<uint8_t> to = bitmap->ScanLine(y);
+    if (indexed) {
+      std::copy_n(row + 1, line, to.begin());
+      continue;
+    }
+    for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
+      to[3 * x] = row[1 + 3 * x + 2];
+      to[3 * x + 1] = row[1 + 3 * x + 1];
+      to[3 * x + 2] = row[1 + 3 * x];
+    }
+  }
+  return bitmap;
 }
 
 std::vector<uint8_t> BitmapToJPEG(const TBitmap& bitmap, int quality) {

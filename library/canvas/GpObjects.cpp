@@ -1,5 +1,7 @@
 #include "GpObjects.h"
 
+#include <algorithm>
+
 namespace orv::pdx {
 
 void TGpPath::AddSegment(std::span<const TGpPointF> points, TPointType type) {
@@ -14,6 +16,14 @@ void TGpPath::AddSegment(std::span<const TGpPointF> points, TPointType type) {
 void TGpPath::CloseFigure() {
   if (!points_.empty()) points_.back().ClosesFigure = true;
   newFigure_ = true;
+}
+
+bool TGpPath::SameShape(const TGpPath& other) const {
+  return fillMode_ == other.fillMode_ &&
+         std::equal(points_.begin(), points_.end(), other.points_.begin(), other.points_.end(),
+                    [](const TPoint& a, const TPoint& b) {
+                      return a.At == b.At && a.Type == b.Type && a.ClosesFigure == b.ClosesFigure;
+                    });
 }
 
 void TGpPath::AppendTo(cairo_t* context) const {

@@ -51,6 +51,8 @@ class TGpPath {
   const std::vector<TPoint>& Points() const { return points_; }
   // Appends the figures to the context's path.
   void AppendTo(cairo_t* context) const;
+  // The same points, kinds and fill mode: drawn or clipped alike.
+  bool SameShape(const TGpPath& other) const;
 
  private:
   std::vector<TPoint> points_;

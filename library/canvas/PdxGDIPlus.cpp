@@ -81,6 +81,10 @@ void ClipWith(cairo_t* context, const TGpPath& path) {
   cairo_clip(context);
 }
 
+bool AlreadyClipped(const TGpRegion& clip, const TGpPath& path) {
+  return std::any_of(clip.Paths.begin(), clip.Paths.end(), [&path](const TGpPath& p) { return p.SameShape(path); });
+}
+
 }  // namespace
 
 TGpGraphics::TGpGraphics(cairo_surface_t* surface) : context_(cairo_create(surface)) {}
@@ -329,6 +333,11 @@ TGpStatus GdipSetClipRegion(TGpGraphics* graphics, const TGpRegion* region, TGpC
     graphics->Clip.Paths.clear();
   }
   for (const TGpPath& path : paths.Paths) {
+    // A clip within itself clips nothing more. Pages that set the same clip
+    // before every shape, never restoring it, had the clip grow by a path
+    // each time: copied whole at every save and handed to cairo whole at
+    // every restore. A recorder still writes each clip as it came.
+    if (graphics->Recorder() == nullptr && AlreadyClipped(graphics->Clip, path)) continue;
     if (c != nullptr) ClipWith(c, path);
     graphics->Clip.Paths.push_back(path);
   }

@@ -3,8 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
+#include <optional>
 
 #include "CheckedMath.h"
 #include "Limits.h"
@@ -35,6 +37,32 @@ class TInflater {
 
 size_t RoundUp(size_t n, size_t step) { return (n / step + 1) * step; }
 
+// Output up to this size is measured before the buffer grows; larger output
+// grows step by step, as measuring would inflate it twice.
+constexpr size_t kMeasuredOutput = 16 << 20;
+
+// The bytes the stream still gives, inflating a copy of it into scratch
+// space; nothing past cap or when the copy cannot be made.
+std::optional<size_t> RemainingOutput(z_stream& stream, size_t cap) {
+  z_stream probe{};
+  if (inflateCopy(&probe, &stream) != Z_OK) return std::nullopt;
+  std::array<Bytef, 1 << 16> scratch;
+  size_t total = 0;
+  for (;;) {
+    probe.next_out = scratch.data();
+    probe.avail_out = static_cast<uInt>(scratch.size());
+    const int rc = inflate(&probe, Z_NO_FLUSH);
+    total += scratch.size() - probe.avail_out;
+    if (total > cap) break;
+    if (rc != Z_OK || (probe.avail_in == 0 && probe.avail_out != 0)) {
+      inflateEnd(&probe);
+      return total;
+    }
+  }
+  inflateEnd(&probe);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string InflateString(std::string_view data, size_t limit) {
@@ -48,12 +76,18 @@ std::string InflateString(std::string_view data, size_t limit) {
   const size_t step = RoundUp(data.size(), kBufferStep);
   std::string out(std::min(step, budget), '\0');
   size_t produced = 0;
+  bool measured = false;
   for (;;) {
     if (produced == out.size()) {
-      // Grow in large steps so a small stream that expands a lot is not
-      // copied once per step.
       if (out.size() >= budget) break;
-      out.resize(std::min(budget, out.size() + std::max(step, out.size())));
+      // Grown once to the size the rest takes where that is moderate: a page's
+      // content grown by doubling held three times its size at the last step
+      // (the old buffer and one twice as large). Else by half again, so a
+      // small stream that expands a lot is not copied once per step.
+      const auto rest = measured ? std::nullopt : RemainingOutput(zs, kMeasuredOutput);
+      measured = true;
+      if (rest && *rest == 0) break;
+      out.resize(std::min(budget, out.size() + (rest ? *rest : std::max(step, out.size() / 2))));
     }
     zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
     zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));

@@ -87,13 +87,20 @@ TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_
     const int64_t rows = std::min(fy, bitmap.Height - y * fy);
     for (int64_t sy = y * fy; sy < y * fy + rows; ++sy) {
       const uint8_t* row = bitmap.Pixels.data() + sy * bitmap.Stride;
-      for (int64_t x = 0; x < bitmap.Width; ++x) {
-        uint32_t* sum = sums.data() + x / fx * kBgr;
-        if (bitmap.OneBit) {
+      if (bitmap.OneBit) {
+        for (int64_t x = 0; x < bitmap.Width; ++x) {
+          uint32_t* sum = sums.data() + x / fx * kBgr;
           const uint32_t v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
           sum[0] += v, sum[1] += v, sum[2] += v;
-        } else {
-          sum[0] += row[x * kBgr], sum[1] += row[x * kBgr + 1], sum[2] += row[x * kBgr + 2];
+        }
+        continue;
+      }
+      // A cell of fx pixels at a time: no division a pixel.
+      for (int64_t x = 0, cell = 0; x < bitmap.Width; ++cell) {
+        uint32_t* sum = sums.data() + cell * kBgr;
+        for (const int64_t end = std::min(bitmap.Width, x + fx); x < end; ++x) {
+          const uint8_t* pixel = row + x * kBgr;
+          sum[0] += pixel[0], sum[1] += pixel[1], sum[2] += pixel[2];
         }
       }
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Limits.h"
 #include "PdfSyntax.h"
@@ -46,10 +47,12 @@ void PutRgb(uint8_t* pixel, const double rgb[3]) {
   pixel[2] = ToByte(rgb[0]);
 }
 
-void PutTints(uint8_t* pixel, std::span<const uint8_t> tints, TPDFImageSpaceConverter& space) {
-  std::vector<double> values(tints.size());
-  std::transform(tints.begin(), tints.end(), values.begin(), [](uint8_t t) { return t / 255.0; });
-  PutPackedColor(pixel, space.Color(values));
+// Up to eight tint bytes as one number; nothing for wider pixels.
+std::optional<uint64_t> TintKey(std::span<const uint8_t> tints) {
+  if (tints.size() > sizeof(uint64_t)) return std::nullopt;
+  uint64_t key = 0;
+  std::memcpy(&key, tints.data(), tints.size());
+  return key;
 }
 
 void PutCmyk(uint8_t* pixel, const uint8_t* cmykBytes, const TPDFCmykToRgb& convert) {
@@ -123,7 +126,7 @@ class TSampleConverter {
     std::vector<uint8_t> tints(static_cast<size_t>(n));
     for (int64_t i = 0; i < image_.Width; ++i) {
       for (int64_t c = 0; c < n; ++c) tints[static_cast<size_t>(c)] = ScaledSample(in, i * n + c, image_.BitsPerComponent);
-      PutTints(out + i * kBytesPerPixel, tints, *image_.Tint);
+      PutPackedColor(out + i * kBytesPerPixel, image_.Tint->TintColor(tints));
     }
   }
 
@@ -145,11 +148,19 @@ class TSampleConverter {
         // A Separation base takes one tint byte an entry, as the peers read it.
         case TPDFImageSpace::DeviceN:
         case TPDFImageSpace::Separation:
-          if (image_.Tint) PutTints(pixel, {entry, static_cast<size_t>(width)}, *image_.Tint);
+          if (image_.Tint) PutPackedColor(pixel, TintEntry(index, {entry, static_cast<size_t>(width)}));
           break;
         default: break;
       }
     }
+  }
+
+  // A palette entry's colour from the converter, then from this band's own
+  // table: the converter's lookup a pixel cost more than the conversion saved.
+  uint32_t TintEntry(int64_t index, std::span<const uint8_t> entry) const {
+    auto& color = entries_[static_cast<size_t>(index)];
+    if (!color) color = image_.Tint->EntryColor(static_cast<size_t>(index), entry);
+    return *color;
   }
 
   int64_t BaseWidth() const {
@@ -158,6 +169,7 @@ class TSampleConverter {
 
   const TPDFSampleImage& image_;
   TPDFCmykToRgb convert_;
+  mutable std::array<std::optional<uint32_t>, 256> entries_{};  // indices of at most eight bits
 };
 
 bool WithinBudget(int64_t width, int64_t height) {
@@ -186,6 +198,33 @@ TPDFSampleBitmap BgrBitmap(const TPDFSampleImage& image, uint8_t fill) {
 }
 
 }  // namespace
+
+uint32_t TPDFImageSpaceConverter::Convert(std::span<const uint8_t> tints) {
+  std::vector<double> values(tints.size());
+  std::transform(tints.begin(), tints.end(), values.begin(), [](uint8_t t) { return t / 255.0; });
+  return Color(values);
+}
+
+uint32_t TPDFImageSpaceConverter::TintColor(std::span<const uint8_t> tints) {
+  const auto key = TintKey(tints);
+  if (!key) return Convert(tints);
+  if (last_.Known && last_.Key == *key) return last_.Color;
+  auto found = colors_.find(*key);
+  if (found == colors_.end()) {
+    if (colors_.size() >= limits::kMaxPictureTintColors) colors_.clear();
+    found = colors_.emplace(*key, Convert(tints)).first;
+  }
+  last_ = {*key, found->second, true};
+  return last_.Color;
+}
+
+uint32_t TPDFImageSpaceConverter::EntryColor(size_t index, std::span<const uint8_t> tints) {
+  const auto key = TintKey(tints);
+  if (!key || index >= entries_.size()) return Convert(tints);
+  TKnownColor& entry = entries_[index];
+  if (!entry.Known || entry.Key != *key) entry = {*key, Convert(tints), true};
+  return entry.Color;
+}
 
 void PutPackedColor(uint8_t* pixel, uint32_t color) {
   pixel[0] = static_cast<uint8_t>(color >> 16);

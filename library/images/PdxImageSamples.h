@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -7,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "GpColorProfile.h"
@@ -33,6 +35,26 @@ class TPDFImageSpaceConverter {
   // The colour (red in the low byte) of the values in 0..1; Lab values are
   // the stored samples scaled to 0..1. May raise from a tint transform.
   virtual uint32_t Color(std::span<const double> values) = 0;
+
+  // The colour of a pixel's tint bytes (each 0..255 for 0..1), converted
+  // once per distinct value while the converter lives: a tint transform for
+  // every pixel cost many times the rest of the picture. Up to eight bytes
+  // are kept; wider pixels are converted each time.
+  uint32_t TintColor(std::span<const uint8_t> tints);
+  // The same for palette entry index (0..255), whose bytes are tints.
+  uint32_t EntryColor(size_t index, std::span<const uint8_t> tints);
+
+ private:
+  struct TKnownColor {
+    uint64_t Key = 0;
+    uint32_t Color = 0;
+    bool Known = false;
+  };
+  uint32_t Convert(std::span<const uint8_t> tints);
+
+  std::unordered_map<uint64_t, uint32_t> colors_;
+  TKnownColor last_;
+  std::array<TKnownColor, 256> entries_{};
 };
 
 struct TPDFSampleImage {

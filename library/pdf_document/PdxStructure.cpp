@@ -320,7 +320,7 @@ TPDFFlateParms PredictorParms(const TPDFDictionary* parms) {
 }
 
 // One filter of the chain; nullopt when its parameters make no rows.
-std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictionary* parms, std::string data) {
+std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictionary* parms, std::string_view data) {
   constexpr int32_t kFirstPredictor = 2;
   if (name == "FlateDecode" || name == "Fl") {
     if (!parms) return InflateString(data);
@@ -328,7 +328,7 @@ std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictio
     return flate.Predictor < kFirstPredictor ? InflateString(data) : InflateWithPredictor(data, flate);
   }
   if (name == "ASCII85Decode" || name == "A85") return ASCII85DecodeString(data);
-  if (name == "ASCIIHexDecode") return HexStringToBytes("<" + data + ">");
+  if (name == "ASCIIHexDecode") return HexStringToBytes("<" + std::string(data) + ">");
   if (name == "LZWDecode") {
     TPDFLZWDecompressor lzw;
     lzw.MSBFirst = true;
@@ -338,7 +338,7 @@ std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictio
     if (!parms) lzwParms.Predictor = 0;
     return lzw.DecompressWithParms(data, lzwParms);
   }
-  return data;  // image filters and names we do not know pass the data on
+  return std::string(data);  // image filters and names we do not know pass the data on
 }
 
 }  // namespace
@@ -449,6 +449,7 @@ bool TPDFArray::References(const TPDFObject* obj) const {
 }
 
 void TPDFArray::Add(TPDFObject* item) {
+  Owner->Hold(item);
   if (SpareSlots > 0) {
     Items[Items.size() - static_cast<size_t>(SpareSlots)] = item;
     --SpareSlots;
@@ -464,12 +465,15 @@ TPDFObject* TPDFArray::GetItem(int32_t index) const {
 void TPDFArray::SetItem(int32_t index, TPDFObject* item) {
   if (index < 0 || index >= GetCount()) return;
   Owner->ReleaseObject(Items[static_cast<size_t>(index)]);
+  Owner->Unhold(Items[static_cast<size_t>(index)]);
+  Owner->Hold(item);
   Items[static_cast<size_t>(index)] = item;
 }
 
 void TPDFArray::Delete(int32_t index) {
   if (index < 0 || index >= GetCount()) return;
   Owner->ReleaseObject(Items[static_cast<size_t>(index)]);
+  Owner->Unhold(Items[static_cast<size_t>(index)]);
   const auto live = static_cast<size_t>(GetCount());
   std::move(Items.begin() + index + 1, Items.begin() + static_cast<ptrdiff_t>(live), Items.begin() + index);
   Items[live - 1] = nullptr;
@@ -544,8 +548,15 @@ int32_t TPDFDictionary::IndexOfKey(std::string_view key) const {
 
 void TPDFDictionary::SetEntry(const TPDFDictionaryEntry& entry) {
   const int32_t index = entry.Key ? IndexOfKey(entry.Key->Value) : -1;
-  if (index >= 0) Pairs[static_cast<size_t>(index)] = entry;
-  else Pairs.push_back(entry);
+  Owner->Hold(entry.Key);
+  Owner->Hold(entry.Value);
+  if (index < 0) {
+    Pairs.push_back(entry);
+    return;
+  }
+  Owner->Unhold(Pairs[static_cast<size_t>(index)].Key);
+  Owner->Unhold(Pairs[static_cast<size_t>(index)].Value);
+  Pairs[static_cast<size_t>(index)] = entry;
 }
 
 void TPDFDictionary::SetValue(std::string_view key, TPDFObject* value) {
@@ -577,7 +588,10 @@ TPDFDictionaryEntry TPDFDictionary::GetEntry(int32_t index) const {
 
 void TPDFDictionary::RemoveKey(std::string_view key) {
   const int32_t index = IndexOfKey(key);
-  if (index >= 0) Pairs.erase(Pairs.begin() + index);
+  if (index < 0) return;
+  Owner->Unhold(Pairs[static_cast<size_t>(index)].Key);
+  Owner->Unhold(Pairs[static_cast<size_t>(index)].Value);
+  Pairs.erase(Pairs.begin() + index);
 }
 
 void TPDFDictionary::DeleteKey(std::string_view key) {
@@ -589,7 +603,7 @@ void TPDFDictionary::DeleteKey(std::string_view key) {
   if (entry.Value && (entry.Value->TypeTag == TPDFObjectKind::Dictionary || entry.Value->TypeTag == TPDFObjectKind::Array))
     entry.Value->Release();
   if (!IsCommonName(key)) Owner->ReleaseObject(entry.Key);
-  Pairs.erase(Pairs.begin() + IndexOfKey(key));
+  RemoveKey(key);
 }
 
 void TPDFDictionary::Clear() {
@@ -597,12 +611,25 @@ void TPDFDictionary::Clear() {
     Owner->ReleaseObject(entry.Key);
     Owner->ReleaseObject(entry.Value);
   }
+  for (const TPDFDictionaryEntry& entry : Pairs) {
+    Owner->Unhold(entry.Key);
+    Owner->Unhold(entry.Value);
+  }
   Pairs.clear();
 }
 
 void TPDFDictionary::Assign(const TPDFDictionary& other) {
   if (other.Owner == Owner) {
-    if (&other != this) Pairs = other.Pairs;
+    if (&other == this) return;
+    for (const TPDFDictionaryEntry& entry : other.Pairs) {
+      Owner->Hold(entry.Key);
+      Owner->Hold(entry.Value);
+    }
+    for (const TPDFDictionaryEntry& entry : Pairs) {
+      Owner->Unhold(entry.Key);
+      Owner->Unhold(entry.Value);
+    }
+    Pairs = other.Pairs;
     return;
   }
   if (auto* copy = PdxCast<TPDFDictionary>(Owner->StringToObject(other.ToText()))) Assign(*copy);
@@ -610,7 +637,9 @@ void TPDFDictionary::Assign(const TPDFDictionary& other) {
 
 // ---- TPDFStream
 
-TPDFStream::TPDFStream(TPDFStructure* owner) : TPDFObject(owner, kKind), Dictionary(owner->NewDictionary()) {}
+TPDFStream::TPDFStream(TPDFStructure* owner) : TPDFObject(owner, kKind), Dictionary(owner->NewDictionary()) {
+  owner->Hold(Dictionary);
+}
 
 std::string TPDFStream::ToText() const {
   return (Dictionary ? Dictionary->ToText() : std::string("<< >>\n")) + "stream\n" + Data + "\nendstream";
@@ -653,6 +682,8 @@ void TPDFStream::SetData(std::string_view data, bool compress) {
 
 void TPDFStream::SetDictionary(TPDFDictionary* dictionary) {
   TPDFDictionary* old = Dictionary;
+  Owner->Hold(dictionary);
+  Owner->Unhold(old);
   Dictionary = dictionary;
   if (old != dictionary) Owner->ReleaseObject(old);
 }
@@ -675,9 +706,12 @@ std::string TPDFStream::DecodeStreamData() const {
     for (size_t i = 0; i < filters.size() && i < static_cast<size_t>(list->GetCount()); ++i)
       parmsOf[i] = PdxCast<TPDFDictionary>(list->GetItem(static_cast<int32_t>(i)));
 
-  std::string result = Data;
+  if (filters.empty()) return Data;
+  // The first filter reads the stored data in place: a copy of a page's
+  // compressed content no longer stays beside its decoded text.
+  std::string result;
   for (size_t i = 0; i < filters.size(); ++i) {
-    std::optional<std::string> next = ApplyFilter(filters[i], parmsOf[i], std::move(result));
+    std::optional<std::string> next = ApplyFilter(filters[i], parmsOf[i], i == 0 ? std::string_view(Data) : result);
     if (!next) {
       if (Owner && Owner->Damage) Owner->Damage->Record(TPDFDamageKind::StreamData);
       return {};
@@ -703,6 +737,7 @@ void TPDFStructure::Reset() {
 
 void TPDFStructure::AddOwned(std::unique_ptr<TPDFObject> object) {
   if (FreeSlots < kLowSlots) ReserveSlots(kGrowSlots);
+  object->slot_ = GetLiveCount();
   Objects[Objects.size() - static_cast<size_t>(FreeSlots)] = std::move(object);
   --FreeSlots;
 }
@@ -717,18 +752,46 @@ TPDFObject* TPDFStructure::GetLiveObject(int32_t index) const {
   return index >= 0 && index < GetLiveCount() ? Objects[static_cast<size_t>(index)].get() : nullptr;
 }
 
+int32_t TPDFStructure::SlotOf(const TPDFObject* obj) const {
+  if (obj->Owner == this && obj->slot_ >= 0 && obj->slot_ < GetLiveCount() &&
+      Objects[static_cast<size_t>(obj->slot_)].get() == obj)
+    return obj->slot_;
+  // Not one of ours as made by the factory: searched for, newest first.
+  for (int32_t i = GetLiveCount() - 1; i >= 0; --i)
+    if (Objects[static_cast<size_t>(i)].get() == obj) return i;
+  return -1;
+}
+
+void TPDFStructure::Hold(TPDFObject* item) {
+  if (item && item->Owner == this) ++item->holders_;
+}
+
+void TPDFStructure::Unhold(TPDFObject* item) {
+  if (item && item->Owner == this) --item->holders_;
+}
+
+void TPDFStructure::UnholdItemsOf(const TPDFObject& container) {
+  if (auto* array = PdxCast<TPDFArray>(const_cast<TPDFObject*>(&container)))
+    for (int32_t i = 0; i < array->GetCount(); ++i) Unhold(array->GetItem(i));
+  if (auto* dictionary = PdxCast<TPDFDictionary>(const_cast<TPDFObject*>(&container)))
+    for (const TPDFDictionaryEntry& entry : dictionary->Pairs) {
+      Unhold(entry.Key);
+      Unhold(entry.Value);
+    }
+  if (auto* stream = PdxCast<TPDFStream>(const_cast<TPDFObject*>(&container))) Unhold(stream->Dictionary);
+}
+
 bool TPDFStructure::ReleaseObject(TPDFObject* obj) {
   if (!obj) return false;
-  int32_t found = -1;
-  for (int32_t i = GetLiveCount() - 1; i >= 0 && found < 0; --i)
-    if (Objects[static_cast<size_t>(i)].get() == obj) found = i;
+  const int32_t found = SlotOf(obj);
   if (found < 0) return false;
   if (auto* name = PdxCast<TPDFName>(obj); name && name->Shared) return false;
-  for (int32_t i = 0; i < GetLiveCount(); ++i)
-    if (Objects[static_cast<size_t>(i)]->References(obj)) return false;
+  if (obj->holders_ > 0) return false;
+  UnholdItemsOf(*obj);
   const auto live = static_cast<size_t>(GetLiveCount());
   Objects[static_cast<size_t>(found)].reset();
   std::move(Objects.begin() + found + 1, Objects.begin() + static_cast<ptrdiff_t>(live), Objects.begin() + found);
+  for (size_t i = static_cast<size_t>(found); i + 1 < live; ++i) Objects[i]->slot_ = static_cast<int32_t>(i);
   ++FreeSlots;
   return true;
 }

@@ -55,6 +55,11 @@ class TPDFObject {
   int32_t ObjectNumber = 0;
   int32_t Generation = 0;
   const TPDFObjectKind TypeTag;
+
+ private:
+  friend class TPDFStructure;
+  int32_t slot_ = -1;    // index in the owner's table while live
+  int32_t holders_ = 0;  // holdings by live containers of the same owner
 };
 
 // The object as T when its tag says it is one, else nullptr.
@@ -255,8 +260,12 @@ class TPDFStructure {
   }
   void ReserveSlots(int32_t n);
   // Frees obj unless it is a shared name or a live object still holds it;
-  // true when it was freed.
+  // true when it was freed. Constant time for the newest objects: each
+  // object knows its slot and how many holdings of live containers it has.
   bool ReleaseObject(TPDFObject* obj);
+  // Containers report what they start and stop holding.
+  void Hold(TPDFObject* item);
+  void Unhold(TPDFObject* item);
 
   TPDFName* FindName(std::string_view text) const;
   TPDFName* InternKeyName(std::string_view text);
@@ -286,6 +295,9 @@ class TPDFStructure {
  private:
   friend class TNestingGuard;
   void AddOwned(std::unique_ptr<TPDFObject> object);
+  int32_t SlotOf(const TPDFObject* obj) const;
+  // What a freed container held is held once less.
+  void UnholdItemsOf(const TPDFObject& container);
 
   int nesting_ = 0;  // container walks in progress, so a cyclic container ends
 };

@@ -211,11 +211,13 @@ TPdxDoubleArray TPDFTintedColorSpace::Transform(TPdxDoubleArray inputs) {
   return outputs;
 }
 
-bool TPDFTintedColorSpace::ConvertThreeOutputs(const TPdxDoubleArray& outputs, TPDFTintColor& color) {
+bool TPDFTintedColorSpace::ConvertThreeOutputs(const TPdxDoubleArray& outputs, TPDFTintColor& color, bool withText) {
+  const auto text = [withText](double r, double g, double b) {
+    return withText ? FormatColorValue(r) + FormatColorValue(g) + FormatColorValue(b) + "setrgbcolor" : std::string();
+  };
   if (AlternateIs({"DeviceRGB", "CalRGB", "ICCBased"})) {
     const TPdxDoubleArray rgb = Clipped01(outputs);
-    color = {PackRGB(rgb[0], rgb[1], rgb[2]),
-             FormatColorValue(rgb[0]) + FormatColorValue(rgb[1]) + FormatColorValue(rgb[2]) + "setrgbcolor"};
+    color = {PackRGB(rgb[0], rgb[1], rgb[2]), text(rgb[0], rgb[1], rgb[2])};
     return true;
   }
   if (!AlternateIs({"Lab"})) return false;
@@ -223,7 +225,7 @@ bool TPDFTintedColorSpace::ConvertThreeOutputs(const TPdxDoubleArray& outputs, T
   double g = 0;
   double b = 0;
   manager_->LabToRGB(outputs[0], outputs[1], outputs[2], r, g, b);
-  color = {manager_->RGBToColor(r, g, b), FormatColorValue(r) + FormatColorValue(g) + FormatColorValue(b) + "setrgbcolor"};
+  color = {manager_->RGBToColor(r, g, b), text(r, g, b)};
   return true;
 }
 
@@ -239,9 +241,15 @@ void TPDFSeparationColorSpace::LoadFromObject(TPDFArray* array, std::string_view
 void TPDFSeparationColorSpace::SetTint(double tint) {
   const std::string key = ExactKey(tint);
   if (UseCached(key)) return;
+  const TPDFTintColor initial;
+  CurrentColor = initial.Color;
+  CurrentColorText = initial.Text;
+  Keep(key, Convert(tint, true));
+}
+
+TPDFTintColor TPDFSeparationColorSpace::Convert(double tint, bool withText) {
   TPDFTintColor color;
-  CurrentColor = color.Color;
-  CurrentColorText = color.Text;
+  if (!withText) color.Text.clear();
   if (TintTransform && TintTransform->InputCount() == 1) {
     const TPdxDoubleArray outputs = Transform({tint});
     if (outputs.size() == 4 && AlternateIs({"DeviceCMYK"})) {
@@ -251,18 +259,20 @@ void TPDFSeparationColorSpace::SetTint(double tint) {
       double b = 0;
       manager_->CMYKToRGB(cmyk[0], cmyk[1], cmyk[2], cmyk[3], r, g, b);
       std::string text;
-      for (double v : Clipped01(Transform({1}))) text += FormatColorValue(v);
-      color = {manager_->RGBToColor(r, g, b),
-               text + "(" + ColorantName + ") findcmykcustomcolor " + FormatColorValue(tint) + "setcustomcolor"};
+      if (withText) {
+        for (double v : Clipped01(Transform({1}))) text += FormatColorValue(v);
+        text += "(" + ColorantName + ") findcmykcustomcolor " + FormatColorValue(tint) + "setcustomcolor";
+      }
+      color = {manager_->RGBToColor(r, g, b), std::move(text)};
     } else if (outputs.size() == 3) {
-      ConvertThreeOutputs(outputs, color);
+      ConvertThreeOutputs(outputs, color, withText);
     } else if (outputs.size() == 1 && AlternateIs({"DeviceGray"})) {
       const double gray = Clip01(outputs[0]);
-      const std::string value = FormatColorValue(gray);
-      color = {PackRGB(gray, gray, gray), value + value + value + "setrgbcolor"};
+      const std::string value = withText ? FormatColorValue(gray) : std::string();
+      color = {PackRGB(gray, gray, gray), withText ? value + value + value + "setrgbcolor" : std::string()};
     }
   }
-  Keep(key, std::move(color));
+  return color;
 }
 
 // ---- TPDFDeviceNColorSpace
@@ -288,24 +298,33 @@ void TPDFDeviceNColorSpace::SetComponents(const TPDFDeviceNColor& values) {
   std::string key;
   for (double v : values) key += FormatColorValue(v);
   if (UseCached(key)) return;
+  const TPDFTintColor initial;
+  CurrentColor = initial.Color;
+  CurrentColorText = initial.Text;
+  Keep(key, Convert(values, &key));
+}
+
+TPDFTintColor TPDFDeviceNColorSpace::Convert(const TPDFDeviceNColor& values, const std::string* key) {
   TPDFTintColor color;
-  CurrentColor = color.Color;
-  CurrentColorText = color.Text;
+  if (!key) color.Text.clear();
   if (TintTransform && static_cast<size_t>(TintTransform->InputCount()) == values.size()) {
     const TPdxDoubleArray outputs = Transform(values);
     if (outputs.size() == 4 && AlternateIs({"DeviceCMYK"})) {
       const TPdxDoubleArray cmyk = Clipped01(outputs);
-      TPDFDeviceNColor full = values;
-      if (!full.empty()) full[0] = 1;
       std::string text;
-      for (double v : Clipped01(Transform(full))) text += FormatColorValue(v);
+      if (key) {
+        TPDFDeviceNColor full = values;
+        if (!full.empty()) full[0] = 1;
+        for (double v : Clipped01(Transform(full))) text += FormatColorValue(v);
+        text += "(" + ColorantNames + ") findcmykcustomcolor " + *key + "setcustomcolor";
+      }
       color = {PackRGB(PlainInk(cmyk[0], cmyk[3]), PlainInk(cmyk[1], cmyk[3]), PlainInk(cmyk[2], cmyk[3])),
-               text + "(" + ColorantNames + ") findcmykcustomcolor " + key + "setcustomcolor"};
+               std::move(text)};
     } else if (outputs.size() == 3) {
-      ConvertThreeOutputs(outputs, color);
+      ConvertThreeOutputs(outputs, color, key != nullptr);
     }
   }
-  Keep(key, std::move(color));
+  return color;
 }
 
 // ---- image spaces
@@ -363,14 +382,10 @@ class TTintImageSpace : public TPDFImageSpaceConverter {
   int32_t Components() const override { return separation_ ? 1 : std::max(1, deviceN_->ColorantCount); }
   uint32_t Color(std::span<const double> values) override {
     try {
-      if (separation_) {
-        separation_->SetTint(values.empty() ? 0 : values[0]);
-        return separation_->CurrentColor;
-      }
+      if (separation_) return separation_->ColorOf(values.empty() ? 0 : values[0]);
       TPDFDeviceNColor tints(static_cast<size_t>(Components()), 0.0);
       std::copy_n(values.begin(), std::min(values.size(), tints.size()), tints.begin());
-      deviceN_->SetComponents(tints);
-      return deviceN_->CurrentColor;
+      return deviceN_->ColorOf(tints);
     } catch (const EDecodeError&) {
       return 0;
     }

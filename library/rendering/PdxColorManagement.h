@@ -101,8 +101,8 @@ class TPDFTintedColorSpace {
   bool UseCached(const std::string& key);
   // Makes the colour current and keeps it, starting the cache afresh when full.
   void Keep(const std::string& key, TPDFTintColor color);
-  // The three-output cases, over an RGB or a Lab alternate.
-  bool ConvertThreeOutputs(const TPdxDoubleArray& outputs, TPDFTintColor& color);
+  // The three-output cases, over an RGB or a Lab alternate; the text only when asked for.
+  bool ConvertThreeOutputs(const TPdxDoubleArray& outputs, TPDFTintColor& color, bool withText);
   // The tint transform's outputs; device values get clipped to 0..1 by the caller.
   TPdxDoubleArray Transform(TPdxDoubleArray inputs);
   bool AlternateIs(std::initializer_list<std::string_view> names) const;
@@ -119,8 +119,14 @@ class TPDFSeparationColorSpace : public TPDFTintedColorSpace {
   using TPDFTintedColorSpace::TPDFTintedColorSpace;
   void LoadFromObject(TPDFArray* array, std::string_view resourceName);
   void SetTint(double tint);
+  // The colour alone, neither cached nor made current: a picture's samples
+  // need no colour text.
+  TPDFPackedColor ColorOf(double tint) { return Convert(tint, false).Color; }
 
   std::string ColorantName;
+
+ private:
+  TPDFTintColor Convert(double tint, bool withText);
 };
 
 class TPDFDeviceNColorSpace : public TPDFTintedColorSpace {
@@ -128,9 +134,15 @@ class TPDFDeviceNColorSpace : public TPDFTintedColorSpace {
   using TPDFTintedColorSpace::TPDFTintedColorSpace;
   void LoadFromObject(TPDFArray* array, std::string_view resourceName);
   void SetComponents(const TPDFDeviceNColor& values);
+  // The colour alone, neither cached nor made current.
+  TPDFPackedColor ColorOf(const TPDFDeviceNColor& values) { return Convert(values, nullptr).Color; }
 
   std::string ColorantNames;  // "[Cyan,Spot1]"
   int32_t ColorantCount = 0;
+
+ private:
+  // The text, made only with a key (the values' text), ends with it.
+  TPDFTintColor Convert(const TPDFDeviceNColor& values, const std::string* key);
 };
 
 // Hands an image decoder the manager's CMYK conversion and converters for

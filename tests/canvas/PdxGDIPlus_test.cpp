@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
+#include <span>
+#include <vector>
 
 namespace orv::pdx {
 namespace {
@@ -97,6 +101,79 @@ TEST(PdxGDIPlus, PensRefuseDashesCairoWouldRefuse) {
   std::unique_ptr<TGpPen> pen;
   EXPECT_EQ(GdipCreatePen1(0, NAN, TGpUnit::Pixel, pen), TGpStatus::InvalidParameter);
   EXPECT_EQ(pen, nullptr);
+}
+
+// Counts the clips a metafile would get.
+class TClipCounter : public TGpRecorder {
+ public:
+  void FillPath(const TGpBrush&, const TGpPath&) override {}
+  void DrawPath(const TGpPen&, const TGpPath&) override {}
+  void SetClip(const TGpRegion& region, TGpCombineMode) override { Paths += region.Paths.size(); }
+  void DrawImage(const TGpImage&, std::span<const TGpPointF>, double, double, double, double,
+                 const TGpImageAttributes*) override {}
+  size_t Paths = 0;
+};
+
+std::unique_ptr<TGpPath> Triangle(float shift) {
+  std::unique_ptr<TGpPath> path;
+  GdipCreatePath(TGpFillMode::Winding, path);
+  GdipAddPathLine(path.get(), 2 + shift, 2, 30, 5);
+  GdipAddPathLine(path.get(), 30, 5, 10, 28);
+  GdipClosePathFigure(path.get());
+  return path;
+}
+
+// The pixels of a 32 x 32 surface filled black through the clip each
+// call of clip sets, intersecting.
+std::vector<uint8_t> FilledThrough(const std::function<void(TGpGraphics&)>& clip) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 32, 32);
+  {
+    TGpGraphics graphics(surface);
+    clip(graphics);
+    std::unique_ptr<TGpPath> all;
+    GdipCreatePath(TGpFillMode::Winding, all);
+    GdipAddPathLine(all.get(), 0, 0, 32, 0);
+    GdipAddPathLine(all.get(), 32, 0, 32, 32);
+    GdipAddPathLine(all.get(), 32, 32, 0, 32);
+    GdipClosePathFigure(all.get());
+    std::unique_ptr<TGpBrush> brush;
+    GdipCreateSolidFill(0xFFFFFFFF, brush);
+    GdipFillPath(&graphics, brush.get(), all.get());
+  }
+  cairo_surface_flush(surface);
+  const uint8_t* data = cairo_image_surface_get_data(surface);
+  std::vector<uint8_t> pixels(data, data + cairo_image_surface_get_stride(surface) * 32);
+  cairo_surface_destroy(surface);
+  return pixels;
+}
+
+TEST(PdxGDIPlus, AClipSetAgainWithinItselfIsKeptOnce) {
+  const auto once = FilledThrough([](TGpGraphics& g) {
+    GdipSetClipPath(&g, Triangle(0).get(), TGpCombineMode::Intersect);
+    GdipSetClipPath(&g, Triangle(3).get(), TGpCombineMode::Intersect);
+    EXPECT_EQ(g.Clip.Paths.size(), 2u);
+  });
+  const auto again = FilledThrough([](TGpGraphics& g) {
+    for (int i = 0; i < 500; ++i) {
+      GdipSetClipPath(&g, Triangle(0).get(), TGpCombineMode::Intersect);
+      GdipSetClipPath(&g, Triangle(3).get(), TGpCombineMode::Intersect);
+    }
+    EXPECT_EQ(g.Clip.Paths.size(), 2u) << "the same two paths, kept once each";
+    TGpRegion saved;
+    GdipGetClip(&g, &saved);
+    GdipSetClipRegion(&g, &saved, TGpCombineMode::Replace);
+    EXPECT_EQ(g.Clip.Paths.size(), 2u);
+  });
+  EXPECT_EQ(again, once);
+  EXPECT_NE(std::count(once.begin(), once.end(), 0xFF), 0) << "something drawn";
+  EXPECT_NE(std::count(once.begin(), once.end(), 0), 0) << "something clipped";
+
+  auto counter = std::make_unique<TClipCounter>();
+  TClipCounter* clips = counter.get();
+  TGpGraphics recording(std::move(counter));
+  for (int i = 0; i < 3; ++i) GdipSetClipPath(&recording, Triangle(0).get(), TGpCombineMode::Intersect);
+  EXPECT_EQ(clips->Paths, 3u) << "a metafile still gets each clip as it came";
+  EXPECT_EQ(recording.Clip.Paths.size(), 3u);
 }
 
 TEST(PdxGDIPlus, CairoBindingNeedsAPath) {

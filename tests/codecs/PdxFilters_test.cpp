@@ -65,6 +65,21 @@ TEST(PdxFlate, PresetDictionaryEndsTheLoop) {
   EXPECT_EQ(InflateString(out), "");
 }
 
+// The buffer grows once to the measured rest up to 16 MiB, step by step
+// beyond: the data comes back whole either way.
+TEST(PdxFlate, InflateGivesLargeOutputWhole) {
+  for (size_t size : {size_t{3} << 20, size_t{17} << 20}) {
+    std::string text(size, '\0');
+    for (size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * 7 + i / 4099) & 0x3F);
+    const std::string packed = Deflate(text);
+    const std::string inflated = InflateString(packed);
+    EXPECT_EQ(inflated.size(), size);
+    EXPECT_TRUE(inflated == text) << size;
+    const std::string cut = InflateString(packed.substr(0, packed.size() / 2));
+    EXPECT_TRUE(!cut.empty() && text.starts_with(cut)) << "a cut stream of " << size << " gives a prefix";
+  }
+}
+
 TEST(PdxFlate, InflateStopsAtTheDecodeBudget) {
   const std::string zeros(limits::DecodeBudget(1) + (1 << 20), '\0');
   const std::string packed = Deflate(zeros);

@@ -9,6 +9,7 @@
 #include "Bitmap.h"
 #include "Exception.h"
 #include "FixedRandom.h"
+#include "ovPngPicture.h"
 #include "RtfStructureCheck.h"
 #include "TestPaths.h"
 
@@ -390,6 +391,36 @@ TEST_F(RTFDocGraphicsTest, OnePicturePerRectangleAndPage) {
   doc_.StretchDrawImageIndex({60, 60, 90, 90}, 0);
   std::string rtf = Finish();
   EXPECT_EQ(Count(rtf, "\\pict"), 3u);
+}
+
+// Pictures handed over are packed as their PNG where the document writes
+// them as one; what it writes is the same.
+TEST_F(RTFDocGraphicsTest, PackedPicturesWriteAsTheirBitmaps) {
+  TBitmap square = Square();
+  square.FillRect(2, 2, 6, 6, 0x00336699);
+  std::string written[2];
+  for (bool packed : {false, true}) {
+    TovRTFDoc doc(nullptr, std::make_unique<orvtest::FixedRandom>(7));
+    doc.SetFileName(file_.string());
+    doc.BeginDoc();
+    std::unique_ptr<TGraphic> picture = square.Clone();
+    if (packed) {
+      picture = doc.PackPicture(std::move(picture));
+      EXPECT_NE(dynamic_cast<TovPngPicture*>(picture.get()), nullptr);
+    }
+    doc.StretchDrawPicture({10, 10, 50, 50}, std::move(picture));
+    doc.EndDoc();
+    written[packed] = orvtest::ReadFile(file_);
+  }
+  EXPECT_EQ(written[1], written[0]);
+
+  const TBitmap wide(4, 4, TPixelFormat::pf32bit);
+  std::unique_ptr<TGraphic> kept = doc_.PackPicture(wide.Clone());
+  EXPECT_NE(dynamic_cast<TBitmap*>(kept.get()), nullptr) << "a PNG would lose the fourth byte";
+  EXPECT_EQ(doc_.PackPicture(nullptr), nullptr);
+  doc_.GetImageSettings().OutputImageFormat = TovOutputImageFormat::ifJPEG;
+  kept = doc_.PackPicture(square.Clone());
+  EXPECT_NE(dynamic_cast<TBitmap*>(kept.get()), nullptr) << "written as JPEG: kept as pixels";
 }
 
 TEST_F(RTFDocGraphicsTest, ShapesAndTextBoxesReachTheDocument) {

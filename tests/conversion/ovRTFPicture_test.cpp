@@ -7,6 +7,7 @@
 #include "Metafile.h"
 #include "RtfStructureCheck.h"
 #include "ScreenGuard.h"
+#include "ovPngPicture.h"
 
 namespace orv {
 namespace {
@@ -200,6 +201,25 @@ TEST(RTFPicture, JpegGraphicIsDecodedForPng) {
   std::unique_ptr<TBitmap> rendered = picture.RenderBitmap();
   ASSERT_NE(rendered, nullptr);
   EXPECT_LT(rendered->Pixel(8, 8) & 0xFF, 0x10);
+}
+
+TEST(RTFPicture, APackedBitmapIsWrittenAsTheBitmapInEveryFormat) {
+  orvtest::ScreenGuard screen(96);
+  TBitmap bitmap(6, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) bitmap.SetPixel(x, y, static_cast<TColor>(0x102030 * (x + 1) + 0x050505 * y));
+  const TovPngPicture packed(bitmap);
+  for (TovOutputImageFormat format : {TovOutputImageFormat::ifPNG, TovOutputImageFormat::ifJPEG,
+                                      TovOutputImageFormat::ifMetafile, TovOutputImageFormat::ifBMP}) {
+    TovImageSettings settings = WriterSettings(format);
+    EXPECT_EQ(Placed(packed, settings, {0, 0, 6, 5}), Placed(bitmap, settings, {0, 0, 6, 5}))
+        << "format " << static_cast<int>(format);
+    settings.SizeFromSourceDPI = true;
+    settings.SourceDPI = 48;
+    EXPECT_EQ(Placed(packed, settings, {0, 0, 6, 5}), Placed(bitmap, settings, {0, 0, 6, 5})) << "scaled";
+  }
+  std::unique_ptr<TGraphic> copy = CopyGraphic(packed);
+  EXPECT_EQ(copy->SaveToBytes(), packed.SaveToBytes());
 }
 
 TEST(RTFPicture, WriterKeepsCopiesOfTheThreeGraphicClassesOnly) {

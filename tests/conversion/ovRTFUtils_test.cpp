@@ -146,6 +146,29 @@ TEST(RTFUtils, PngPixelsAreTheBitmapsInEveryFormat) {
   }
 }
 
+TEST(RTFUtils, PngsOfTheWriterReadBackAsTheirPixels) {
+  std::mt19937 engine(5);
+  for (TPixelFormat format : {TPixelFormat::pf1bit, TPixelFormat::pf4bit, TPixelFormat::pf8bit, TPixelFormat::pf24bit}) {
+    TBitmap bitmap(7, 3, format);
+    if (format == TPixelFormat::pf8bit) bitmap.SetPalette({clWhite, 0x00123456, clBlack});
+    for (int y = 0; y < bitmap.Height(); ++y)
+      for (uint8_t& byte : bitmap.ScanLine(y)) byte = static_cast<uint8_t>(engine());
+    const std::vector<uint8_t> png = BitmapToPNG(bitmap, clNone);
+    const std::unique_ptr<TBitmap> read = PNGToBitmap(png);
+    ASSERT_EQ(read->PixelFormat(), format);
+    for (int y = 0; y < bitmap.Height(); ++y)
+      for (int x = 0; x < bitmap.Width(); ++x)
+        EXPECT_EQ(read->Pixel(x, y), bitmap.Pixel(x, y)) << "format " << bitmap.BitsPerPixel() << " at " << x << "," << y;
+    EXPECT_EQ(BitmapToPNG(*read, clNone), png) << "written again, the same file";
+  }
+  std::vector<uint8_t> damaged = BitmapToPNG(Noise(9, 9), clNone);
+  damaged[damaged.size() - 20] ^= 0xFF;
+  EXPECT_THROW(PNGToBitmap(damaged), EInvalidGraphic);
+  EXPECT_THROW(PNGToBitmap(std::vector<uint8_t>(damaged.begin(), damaged.begin() + 40)), EInvalidGraphic);
+  const std::vector<uint8_t> jpeg = BitmapToJPEG(Noise(4, 4), 90);
+  EXPECT_THROW(PNGToBitmap(jpeg), EInvalidGraphic);
+}
+
 TEST(RTFUtils, EmptyBitmapHasNoPng) { EXPECT_THROW(BitmapToPNG(TBitmap(), clNone), EInvalidGraphic); }
 
 TEST(RTFUtils, Crc32MatchesTheStandardCheckValue) {

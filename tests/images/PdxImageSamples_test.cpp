@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,51 @@ TEST(PdxImageSamples, IndexedCmykUsesTheHandedInConverter) {
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(calls, 2);
   EXPECT_EQ(bitmap->Pixels, Bgr({0, 128, 255, 0, 128, 255}));  // 127.5 rounds to even
+}
+
+// Two tints a pixel: red from the first, green from the second; counts
+// what it converts.
+class TCountingTints : public TPDFImageSpaceConverter {
+ public:
+  int32_t Components() const override { return 2; }
+  uint32_t Color(std::span<const double> values) override {
+    ++Calls;
+    return static_cast<uint32_t>(values[0] * 255 + 0.5) | static_cast<uint32_t>(values[1] * 255 + 0.5) << 8;
+  }
+  int Calls = 0;
+};
+
+TEST(PdxImageSamples, TintsConvertOncePerDistinctValueAcrossBands) {
+  TCountingTints tints;
+  auto image = Image(TPDFImageSpace::DeviceN, 8, 3, 2);
+  image.Components = 2;
+  image.Tint = &tints;
+  const std::string rows("\x10\x20\x10\x20\x30\x40" "\x30\x40\x10\x20\x10\x20", 12);
+  auto bitmap = ConvertSamples(rows, image);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->Pixels, Bgr({0, 0x20, 0x10, 0, 0x20, 0x10, 0, 0x40, 0x30, 0, 0x40, 0x30, 0, 0x20, 0x10, 0, 0x20, 0x10}));
+  EXPECT_EQ(tints.Calls, 2);
+  image.Height = 1;  // a band of a reduced picture: the same converter goes on
+  ConvertSamples(rows.substr(6), image);
+  EXPECT_EQ(tints.Calls, 2);
+
+  // A palette over the same space: one conversion an entry, and an entry
+  // whose bytes changed (another picture, same converter) is converted anew.
+  auto indexed = Image(TPDFImageSpace::Indexed, 8, 4);
+  indexed.BaseSpace = TPDFImageSpace::DeviceN;
+  indexed.BaseComponents = 2;
+  indexed.Hival = 1;
+  indexed.Tint = &tints;
+  indexed.Lookup = std::string("\x01\x02\x03\x04", 4);
+  bitmap = ConvertSamples(std::string("\x00\x01\x01\x00", 4), indexed);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->Pixels, Bgr({0, 2, 1, 0, 4, 3, 0, 4, 3, 0, 2, 1}));
+  EXPECT_EQ(tints.Calls, 4);
+  indexed.Lookup = std::string("\x01\x02\x05\x06", 4);
+  bitmap = ConvertSamples(std::string("\x01\x01\x01\x01", 4), indexed);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->Pixels, Bgr({0, 6, 5, 0, 6, 5, 0, 6, 5, 0, 6, 5}));
+  EXPECT_EQ(tints.Calls, 5);
 }
 
 TEST(PdxImageSamples, OneBitGreyStaysOneBitAndPadsShortData) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Limits.h"
@@ -207,6 +210,96 @@ TEST(PdxStructureTable, ReleasingAHeldStreamKeepsItsDictionary) {
   const int32_t live = structure.GetLiveCount();
   loose->Release();
   EXPECT_EQ(structure.GetLiveCount(), live - 2) << "a free stream goes with its dictionary";
+}
+
+// Releasing answers from what each object knows of its holders; the rule it
+// keeps is asking every live object whether it holds the one released.
+class TReleaseModel {
+ public:
+  explicit TReleaseModel(uint32_t seed) : random_(seed) {}
+
+  void Step() {
+    switch (Pick(9)) {
+      case 0: Make(); break;
+      case 1: if (auto* a = Some<TPDFArray>()) a->Add(Any()); break;
+      case 2: if (auto* a = Some<TPDFArray>()) a->SetItem(Pick(4), Any()); break;
+      case 3: if (auto* a = Some<TPDFArray>()) a->Delete(Pick(4)); break;
+      case 4: if (auto* d = Some<TPDFDictionary>()) d->SetValue(Key(), Any()); break;
+      case 5: Unset(); break;
+      case 6: if (auto* s = Some<TPDFStream>()) if (auto* d = Some<TPDFDictionary>()) s->SetDictionary(d); break;
+      case 7: if (TPDFObject* o = Any()) o->Release(); break;
+      default: ReleaseOne(); break;
+    }
+    Prune();
+  }
+
+  TPDFStructure structure;
+
+ private:
+  size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random_); }
+  std::string Key() { return std::vector<std::string>{"Type", "Filter", "A", "B", "C"}[Pick(5)]; }
+
+  void Make() {
+    switch (Pick(5)) {
+      case 0: known_.push_back(structure.NewNumeric(1)); break;
+      case 1: known_.push_back(structure.NewName("N")); break;
+      case 2: known_.push_back(structure.NewArray()); break;
+      case 3: known_.push_back(structure.NewDictionary()); break;
+      default: known_.push_back(structure.NewStream("s", false)); break;
+    }
+  }
+
+  TPDFObject* Any() { return known_.empty() ? nullptr : known_[Pick(known_.size())]; }
+
+  template <typename T>
+  T* Some() {
+    for (int tries = 0; tries < 8; ++tries)
+      if (auto* object = PdxCast<T>(Any())) return object;
+    return nullptr;
+  }
+
+  void Unset() {
+    auto* d = Some<TPDFDictionary>();
+    auto* other = Some<TPDFDictionary>();
+    if (!d) return;
+    switch (Pick(4)) {
+      case 0: d->RemoveKey(Key()); break;
+      case 1: d->DeleteKey(Key()); break;
+      case 2: d->Clear(); break;
+      default: if (other) d->Assign(*other); break;
+    }
+  }
+
+  void ReleaseOne() {
+    TPDFObject* object = Any();
+    if (!object) return;
+    bool held = false;
+    for (int32_t i = 0; i < structure.GetLiveCount(); ++i) held = held || structure.GetLiveObject(i)->References(object);
+    auto* name = PdxCast<TPDFName>(object);
+    const bool expected = !held && !(name && name->Shared);
+    ASSERT_EQ(structure.ReleaseObject(object), expected) << "object " << object->ToText();
+  }
+
+  // Only what the table still holds stays known.
+  void Prune() {
+    std::unordered_set<const TPDFObject*> live;
+    for (int32_t i = 0; i < structure.GetLiveCount(); ++i) live.insert(structure.GetLiveObject(i));
+    std::erase_if(known_, [&live](const TPDFObject* o) { return !live.count(o); });
+  }
+
+  std::mt19937 random_;
+  std::vector<TPDFObject*> known_;
+};
+
+TEST(PdxStructureTable, ReleasesExactlyWhatNoLiveObjectHolds) {
+  for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+    TReleaseModel model(seed);
+    for (int step = 0; step < 3000; ++step) {
+      model.Step();
+      if (::testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(model.structure.GetLiveCount(), 0);
+  }
 }
 
 TEST(PdxStructureTable, CyclicContainersWriteAndReleaseWithoutEnd) {

@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""Times the kinds of page that once cost many times what the peers spend, against the peers, in one run.
+
+Pages written here at run time:
+- indexed-devicen: two pictures (4.6 megapixels in all) in an Indexed space of 256 entries over a DeviceN
+  base of four colourants, three of them /None;
+- devicen: a 3-megapixel picture in a DeviceN space of two colourants, no palette, 65536 distinct colours;
+- inline-images: 2000 small inline images;
+- clips-and-curves: 7000 clips (`W n`, each the plot area again, never restored), 3600 rectangles and
+  49000 curve segments;
+- flate-pictures: 30 Flate-packed RGB pictures, for the free engine.
+The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first four; the free
+engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all five.
+Prints per page and tool the wall seconds, CPU seconds and peak resident memory, and each of ours against
+the slower peer's, with the goal: at most 2x its time and its memory.
+
+usage: costly_pages.py [--render-pages PATH] [--engine PATH] [--work DIR] [--timeout S]
+"""
+import argparse, os, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from engine_vs_peers import ROOT, engine_argv, in_work_folder, timed  # noqa: E402
+from picture_pages import PAGE, Writer, draw, shifted_rows  # noqa: E402
+
+GOAL = 2.0  # ours at most this many times the slower peer's time and memory
+DPI = 72
+
+
+def indexed_devicen(path):
+    pdf = Writer()
+    tint = pdf.stream("/FunctionType 4 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1]",
+                      b"{ pop pop pop dup 0.5 mul 0 0 }")
+    lookup = bytes(v for i in range(256) for v in (i, 0, 0, 0)).hex()
+    space = f"[/Indexed [/DeviceN [/Cyan /None /None /None] /DeviceCMYK {tint} 0 R] 255 <{lookup}>]"
+    images = [pdf.stream(f"/Type /XObject /Subtype /Image /Width {w} /Height {h} /ColorSpace {space} "
+                         "/BitsPerComponent 8", shifted_rows(w, h, 1, 1)) for w, h in ((1600, 1600), (1500, 1400))]
+    pdf.save(path, pdf.page(images, draw(0, 36, 400, 300, 300) + draw(1, 300, 36, 280, 260)))
+
+
+def devicen(path):
+    pdf = Writer()
+    tint = pdf.stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]", b"{ 0 0 }")
+    w, h = 2048, 1536
+    xs = bytes(x * 255 // (w - 1) for x in range(w))
+    rows = bytearray(2 * w * h)
+    for y in range(h):
+        rows[2 * w * y:2 * w * (y + 1):2] = xs
+        rows[2 * w * y + 1:2 * w * (y + 1):2] = bytes([y * 255 // (h - 1)]) * w
+    image = pdf.stream(f"/Type /XObject /Subtype /Image /Width {w} /Height {h} "
+                       f"/ColorSpace [/DeviceN [/Cyan /Magenta] /DeviceCMYK {tint} 0 R] /BitsPerComponent 8",
+                       bytes(rows))
+    pdf.save(path, pdf.page([image], draw(0, 36, 200, 540, 405)))
+
+
+def inline_images(path, count=2000):
+    pdf = Writer()
+    parts = []
+    for i in range(count):
+        x, y = 20 + (i % 50) * 11.5, 40 + (i // 50) * 18
+        pixels = bytes((i * 7 + k * 29) & 255 for k in range(4 * 4 * 3)).hex()
+        parts.append(f"q 10 0 0 10 {x:.1f} {y:.1f} cm BI /W 4 /H 4 /CS /RGB /BPC 8 /F /AHx ID {pixels}> EI Q\n")
+    pdf.save(path, pdf.page([], "".join(parts)))
+
+
+def clips_and_curves(path, clips=7000, rectangles=3600, curves_per_clip=7):
+    """A chart: every shape clipped to the plot area again, never restored, as plotting programs write it."""
+    pdf = Writer()
+    parts = []
+    for i in range(rectangles):
+        x, y = 20 + (i % 60) * 9.5, 30 + (i // 60) * 12
+        parts.append(f"{0.3 + (i % 7) * 0.1:.1f} g {x:.2f} {y:.2f} 8 10 re f\n")
+    for i in range(clips):
+        x, y = 30 + (i * 37) % 540, 40 + (i * 53) % 700
+        path_ops = [f"{x:.2f} {y:.2f} m"]
+        for k in range(curves_per_clip):
+            dx, dy = 6 + k, 4 - k
+            path_ops.append(f"{x + dx:.2f} {y + 9:.2f} {x + 2 * dx:.2f} {y - 5:.2f} {x + 3 * dx:.2f} {y + dy:.2f} c")
+        parts.append(f"30.5 35.25 550 720 re W n q 0 0 {0.2 + (i % 5) * 0.15:.2f} rg " + " ".join(path_ops) + " h f Q\n")
+    pdf.save(path, pdf.page([], "".join(parts)))
+
+
+def flate_pictures(path, count=30):
+    pdf = Writer()
+    sizes = [(640, 480), (800, 600), (400, 300)]
+    images = [pdf.stream(f"/Type /XObject /Subtype /Image /Width {w} /Height {h} /ColorSpace /DeviceRGB "
+                         "/BitsPerComponent 8", shifted_rows(w, h, 3, 1 + i % 5))
+              for i, (w, h) in ((i, sizes[i % 3]) for i in range(count))]
+    content = "".join(draw(i, 20 + (i % 5) * 115, 20 + (i // 5) * 125, 110, 110) for i in range(count))
+    content += "BT /F1 12 Tf 20 770 Td (Thirty pictures on one page.) Tj ET\n"
+    contents = pdf.stream("", content.encode())
+    pages = len(pdf.objects) + 3
+    font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    xobjects = " ".join(f"/Im{i} {n} 0 R" for i, n in enumerate(images))
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
+                   f"/Resources << /XObject << {xobjects} >> /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+
+
+RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
+            "clips-and-curves": clips_and_curves}
+CONVERTED = {**RENDERED, "flate-pictures": flate_pictures}
+
+
+def renderers(render_pages, out):
+    return {"ours": lambda pdf: [[render_pages, "-r", str(DPI), pdf, out("ours")]],
+            "pdftoppm": lambda pdf: [["pdftoppm", "-r", str(DPI), pdf, os.path.join(out("pdftoppm"), "page")]],
+            "mutool": lambda pdf: [["mutool", "draw", "-q", "-r", str(DPI), "-o",
+                                    os.path.join(out("mutool"), "page-%d.ppm"), pdf]]}
+
+
+def converters(engine, out):
+    return {"ours": lambda pdf: [engine_argv(engine, pdf, os.path.join(out("engine"), "page.doc"))],
+            "pdfimages+pdftotext": lambda pdf: [["pdfimages", "-png", pdf, os.path.join(out("pdfimages"), "im")],
+                                                ["pdftotext", "-layout", pdf, os.path.join(out("pdftotext"), "t.txt")]]}
+
+
+def peak_timed(argv, timeout):
+    """timed(argv), the peak taken by /usr/bin/time: a child of this Python starts with its parent's
+    resident size as its peak, one of time's with time's few hundred KiB."""
+    with tempfile.NamedTemporaryFile("r") as peak:
+        result = timed(["/usr/bin/time", "-f", "%M", "-o", peak.name, *argv], timeout)
+        text = peak.read().strip().splitlines()
+    result["peak_kib"] = int(text[-1]) if text and text[-1].isdigit() else 0
+    return result
+
+
+def measure(commands, timeout):
+    """Runs the commands one after another: summed times, the largest peak."""
+    runs = [peak_timed(argv, timeout) for argv in commands]
+    return {"seconds": sum(r["seconds"] for r in runs), "cpu_seconds": sum(r["cpu_seconds"] for r in runs),
+            "peak_kib": max(r["peak_kib"] for r in runs), "ok": all(r["ok"] for r in runs)}
+
+
+def compare(title, pages, table, timeout):
+    print(f"\n{title}   (wall s, CPU s, peak MiB)")
+    print(f"{'page':18s} " + " ".join(f"{name:>26s}" for name in table) + "   ours / slower peer: time, memory")
+    missed = []
+    for name, pdf in pages.items():
+        results = {tool: measure(argv(pdf), timeout) for tool, argv in table.items()}
+        cells = [f"{r['seconds']:8.3f} {r['cpu_seconds']:8.3f} {r['peak_kib'] / 1024:8.1f}" if r["ok"]
+                 else f"{'failed':>26s}" for r in results.values()]
+        ours, peers = results["ours"], [r for tool, r in results.items() if tool != "ours"]
+        time_ratio = ours["seconds"] / max(r["seconds"] for r in peers)
+        memory_ratio = ours["peak_kib"] / max(r["peak_kib"] for r in peers)
+        if not ours["ok"] or time_ratio > GOAL or memory_ratio > GOAL:
+            missed.append(name)
+        print(f"{name:18s} " + " ".join(cells) + f"   {time_ratio:5.2f}x {memory_ratio:5.2f}x", flush=True)
+    print(f"goal, at most {GOAL:.0f}x the slower peer's time and memory: "
+          + ("met on every page" if not missed else "not met on " + ", ".join(missed)))
+
+
+def write_pages(work):
+    for name, maker in CONVERTED.items():
+        maker(os.path.join(work, name + ".pdf"))
+
+
+def run(args, work):
+    # Written by a process of its own, whose memory then goes back: Linux
+    # counts a parent's peak in every child it starts.
+    subprocess.run([sys.executable, os.path.abspath(__file__), "--write-pages", work], check=True)
+    pages = {name: os.path.join(work, name + ".pdf") for name in CONVERTED}
+
+    def out(tool):
+        folder = os.path.join(work, "out", tool)
+        os.makedirs(folder, exist_ok=True)
+        return folder
+    compare(f"renderer at {DPI} dpi against pdftoppm and mutool draw",
+            {n: pages[n] for n in RENDERED}, renderers(args.render_pages, out), args.timeout)
+    compare("free engine against pdfimages -png plus pdftotext -layout", pages, converters(args.engine, out),
+            args.timeout)
+
+
+def main():
+    if sys.argv[1:2] == ["--write-pages"]:
+        return write_pages(sys.argv[2])
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--render-pages", default=os.path.join(ROOT, "build", "bench", "render_pages"))
+    parser.add_argument("--engine", default=os.path.join(ROOT, "build", "tools", "QuenzorEngine.bin"))
+    parser.add_argument("--work", help="keep the pages and outputs here (default: a temporary folder)")
+    parser.add_argument("--timeout", type=float, default=600, help="seconds a run may take")
+    args = parser.parse_args()
+    for program, target in ((args.render_pages, "render_pages"), (args.engine, "quenzor_engine")):
+        if not os.access(program, os.X_OK):
+            sys.exit(f"no program at {program} (build target {target})")
+    in_work_folder(args, run)
+
+
+if __name__ == "__main__":
+    main()
