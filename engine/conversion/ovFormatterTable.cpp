@@ -96,6 +96,8 @@ size_t SpacesBefore(const TovFormatterText& run, const TovFormatterText* written
 
 }  // namespace
 
+bool DrawnNext(const TLine& first, const TLine& next) { return LastRunId(first) + 1 == FirstRunId(next); }
+
 bool IsTableLike(const TovFormatterHSection& band) {
   if (band.Columns.empty() || IsMarkerColumn(*band.Columns.front())) return false;
   const TovFormatterColumn* examined = nullptr;
@@ -106,7 +108,7 @@ bool IsTableLike(const TovFormatterHSection& band) {
   }
   if (examined == nullptr || examined->Lines.size() <= 2) return false;
   // Two lines of one column drawn one after the other are running text.
-  if (LastRunId(*examined->Lines[0]) + 1 == FirstRunId(*examined->Lines[1])) return false;
+  if (DrawnNext(*examined->Lines[0], *examined->Lines[1])) return false;
   // The first lines of the columns were drawn one right after the other.
   int32_t lastId = 0;
   for (const TovFormatterColumn* column : band.Columns) {

@@ -10,6 +10,8 @@
 namespace orv {
 
 bool IsTableLike(const TovFormatterHSection& band);
+// The next line was drawn right after the first: it goes on with its text.
+bool DrawnNext(const TovFormatterTextLine& first, const TovFormatterTextLine& next);
 // Groups of spaces in the text; 0 for blank text.
 int CountSpaceGroups(std::string_view text);
 // The row of the list (kept in vertical order) that the box belongs to,

@@ -22,6 +22,9 @@ using TLines = std::vector<TLine*>;
 // table's cell rarely as many.
 constexpr size_t kMaxLineNumberDigits = 4;
 constexpr size_t kMinProseLineChars = 30;
+// A paragraph's lines follow at some 1.2 times the font size; a table's
+// padded rows farther apart.
+constexpr double kWrapPitch = 1.5;
 
 // Stable, and safe for comparisons that are not transitive (rounded
 // differences), which the standard sorts do not promise.
@@ -223,6 +226,20 @@ bool CentredInGap(const TovFormatterRect& g, const std::vector<TovFormatterRect>
   return false;
 }
 
+int FontSize(const TLine& line) { return line.Runs.empty() ? 0 : line.Runs.front()->Font.Size; }
+
+// The line goes on with the text of the column's last line, on the next
+// line down at the pitch of a paragraph's lines.
+bool WrapsCell(const TLine& line, const TovFormatterColumn& column) {
+  if (column.Lines.empty()) return false;
+  const TLine& above = *column.Lines.back();
+  return DrawnNext(above, line) && line.Y > above.Y &&
+         line.Y - above.Y < kWrapPitch * std::max(FontSize(line), FontSize(above));
+}
+
+// Line boxes of a group with the column each fell into (-1 none).
+using TPlacedLines = std::vector<std::pair<TovFormatterRect, int>>;
+
 // Finds text columns in the rows from a on; see DetectColumns.
 class TovColumnDetector {
  public:
@@ -238,6 +255,8 @@ class TovColumnDetector {
   void Grow(const TLine& row);
   bool FirstRun(int a, int& s);
   bool PlaceGroup(int w, int f);
+  bool InFirstColumnBand(int r, int f, const TovFormatterRect& g) const;
+  bool ClosesFullRow(int r, int f, const TPlacedLines& placed) const;
 
   TovFormatterHSection& band_;
   const TLines& rows_;
@@ -246,6 +265,8 @@ class TovColumnDetector {
   double maxBottom_ = 0;
   double bottom_ = 0;
   double lastGap_ = 0;
+  double rowGap_ = 0;         // above the last group that was no wrapped lines
+  bool afterWrap_ = false;  // the last group was lines that cells wrap onto
 };
 
 TovFormatterColumn* TovColumnDetector::AddColumn(const TovFormatterRect& g, bool reuseFirst) {
@@ -289,6 +310,28 @@ bool TovColumnDetector::FirstRun(int a, int& s) {
   return true;
 }
 
+// A cell set left starts left of a narrower header centred over its column:
+// the first line of a row, left of the second column, is the first
+// column's when the row's next cell falls into a later one.
+bool TovColumnDetector::InFirstColumnBand(int r, int f, const TovFormatterRect& g) const {
+  if (columns_.size() < 2 || g.Right >= columns_[1].Left || r >= f || Row(r + 1)->Y != Row(r)->Y) return false;
+  bool beyond = false;
+  return FindColumn(LineBox(*Row(r + 1)), columns_, beyond) > 0;
+}
+
+// The row's lines before r took the columns but the last, one each in
+// order, and r ends the row.
+bool TovColumnDetector::ClosesFullRow(int r, int f, const TPlacedLines& placed) const {
+  if (columns_.size() < 2) return false;
+  const size_t before = columns_.size() - 1;
+  if (placed.size() < before || (r < f && Row(r + 1)->Y == Row(r)->Y)) return false;
+  for (size_t i = 0; i < before; ++i) {
+    const int at = r - static_cast<int>(before - i);
+    if (Row(at)->Y != Row(r)->Y || placed[placed.size() - before + i].second != static_cast<int>(i)) return false;
+  }
+  return true;
+}
+
 // One group of rows joins the columns when every row falls into one and
 // no column takes three rows of it; answers false when it does not.
 bool TovColumnDetector::PlaceGroup(int w, int f) {
@@ -297,22 +340,36 @@ bool TovColumnDetector::PlaceGroup(int w, int f) {
   // from the rows above to its first row, and is compared with the gap above
   // the previous group (evenly spaced rows with padding bands stay one table).
   const double gap = std::abs(maxBottom_ - Row(w)->Y);
-  bool failed = gap - lastGap_ > 5 && lastGap_ > 0 && IsTableLike(band_);
-  std::vector<std::pair<TovFormatterRect, int>> placed;
+  // After the lines that cells wrap onto, which stand closer, the next row
+  // is compared with the gap between the rows (none known under a header).
+  const bool rowPitch = afterWrap_ && (rowGap_ == 0 || std::abs(gap - rowGap_) <= 5);
+  bool failed = !rowPitch && gap - lastGap_ > 5 && lastGap_ > 0 && IsTableLike(band_);
+  TPlacedLines placed;
+  bool wraps = true;
   for (int r = w; r <= f; ++r) {
     TLine& row = *Row(r);
     TovFormatterRect g = LineBox(row);
     bool beyond = false;
     int k = FindColumn(g, columns_, beyond);
+    const int lastColumn = static_cast<int>(columns_.size()) - 1;
+    const bool besidePrevious = r > w && Row(r - 1)->Y == row.Y;
+    // A figure set right in its cell ends past a narrower header centred over
+    // it: when the row's other cells took the columns before, it is the last.
+    if (k == -1 && !columns_.empty() && g.Left >= columns_.back().Right && ClosesFullRow(r, f, placed))
+      k = lastColumn;
+    if (k == -1 && !besidePrevious && InFirstColumnBand(r, f, g)) k = 0;
     if (k == -1 && r > 0 && Row(r - 1)->Y == row.Y && !columns_.empty() && columns_.back().Right < row.X) {
       AddColumn(g, true);
       k = static_cast<int>(columns_.size()) - 1;
     }
     if (k == -1) failed = true;
+    wraps = wraps && k >= 0 && WrapsCell(row, *band_.Columns[static_cast<size_t>(k)]);
     placed.emplace_back(g, k);
     Grow(row);
   }
   lastGap_ = gap;
+  if (!wraps) rowGap_ = gap;
+  afterWrap_ = wraps;
   if (failed) return false;
   for (size_t i = 0; i + 1 < placed.size(); ++i) {
     if (placed[i].second != placed[i + 1].second) continue;

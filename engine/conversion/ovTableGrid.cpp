@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "Screen.h"
+#include "ovFormatterTable.h"
 #include "ovLayoutText.h"
 
 namespace orv {
@@ -91,6 +92,17 @@ bool StandsApart(const TRow& row, const TLines& lines) {
   return withText >= 2;
 }
 
+// Each line of the row goes on with the text of a line of the row above: a
+// cell's text wrapped onto its next line.
+bool WrapsRowAbove(const TRow& above, const TRow& row, const TLines& lines) {
+  for (size_t i = row.First; i < row.First + row.Count; ++i) {
+    bool wraps = false;
+    for (size_t j = above.First; j < above.First + above.Count && !wraps; ++j) wraps = DrawnNext(*lines[j], *lines[i]);
+    if (!wraps) return false;
+  }
+  return true;
+}
+
 // The clear stretches between the words of the rows, as wide as width at least.
 std::vector<TSpan> Gutters(const std::vector<const TRow*>& rows, double width) {
   std::vector<TSpan> ink;
@@ -107,9 +119,8 @@ std::vector<TSpan> Gutters(const std::vector<const TRow*>& rows, double width) {
   return gutters;
 }
 
-// The row keeps every gutter of the block as wide as it must be, and has
-// words on both sides of one of them.
-bool KeepsGutters(const std::vector<const TRow*>& block, const TRow& row, double width) {
+// The row fills none of the block's gutters.
+bool FillsNoGutter(const std::vector<const TRow*>& block, const TRow& row, double width) {
   if (row.Words.empty()) return false;
   const std::vector<TSpan> before = Gutters(block, width);
   std::vector<const TRow*> grown = block;
@@ -123,6 +134,14 @@ bool KeepsGutters(const std::vector<const TRow*>& block, const TRow& row, double
     });
     if (!kept) return false;
   }
+  return true;
+}
+
+// The row keeps every gutter of the block as wide as it must be, and has
+// words on both sides of one of them.
+bool KeepsGutters(const std::vector<const TRow*>& block, const TRow& row, double width) {
+  if (!FillsNoGutter(block, row, width)) return false;
+  const std::vector<TSpan> before = Gutters(block, width);
   double left = row.Words.front().Left;
   double right = row.Words.front().Right;
   for (const TWord& word : row.Words) {
@@ -250,11 +269,21 @@ void SplitAtColumnGutters(TovFormatterPage& page, TLines& lines) {
     size_t bottom = s;
     int apart = 1;
     double pitch = 0;
-    while (bottom + 1 < rows.size() && (pitch == 0 || rows[bottom + 1].Y - rows[bottom].Y <= kRowReach * pitch) &&
-           KeepsGutters(block, rows[bottom + 1], width)) {
-      pitch = std::max(pitch, rows[bottom + 1].Y - rows[bottom].Y);
-      block.push_back(&rows[++bottom]);
-      if (StandsApart(rows[bottom], lines)) ++apart;
+    auto inReach = [&](size_t r) { return pitch == 0 || rows[r].Y - rows[r - 1].Y <= kRowReach * pitch; };
+    while (bottom + 1 < rows.size()) {
+      // Lines that cells wrap onto (words within one column) are the block's
+      // when a row of cells follows them.
+      size_t next = bottom + 1;
+      while (next + 1 < rows.size() && inReach(next) && WrapsRowAbove(rows[next - 1], rows[next], lines) &&
+             !KeepsGutters(block, rows[next], width) &&
+             FillsNoGutter(block, rows[next], width))
+        ++next;
+      if (!inReach(next) || !KeepsGutters(block, rows[next], width)) break;
+      while (bottom < next) {
+        pitch = std::max(pitch, rows[bottom + 1].Y - rows[bottom].Y);
+        block.push_back(&rows[++bottom]);
+        if (StandsApart(rows[bottom], lines)) ++apart;
+      }
     }
     if (apart < 2) continue;
     size_t top = s;

@@ -31,6 +31,16 @@ const std::vector<TBorderedTable> kBorderedTables = {
       {"S-118", "Shackle", "12", "3.75", "45.00"},
       {"P-077", "Marine paint", "3", "27.90", "83.70"},
       {"Total", "", "25", "", "407.70"}}},
+    // The same over narrow columns: cells wrap onto a second line, and the
+    // body's cells start left of the centred header or end right of it. The
+    // header row, the wrapped rows and the total once fell out of the table.
+    {"invoice-wrapped",
+     {{"Item", "Description", "Qty", "Unit price", "Amount"},
+      {"R-204", "Mooring rope", "6", "18.50", "111.00"},
+      {"F-310", "Fender", "4", "42.00", "168.00"},
+      {"S-118", "Shackle", "12", "3.75", "45.00"},
+      {"P-077", "Antifouling paint", "3", "27.90", "83.70"},
+      {"Total", "", "25", "", "407.70"}}},
     {"sample", {{"Village", "Wells", "Working"}, {"Amberly", "4", "3"}, {"Corrin", "2", "2"}}},
     // Auto-width columns: the bold header cells stand closer together than
     // the gap that parts text lines, and once came back joined as one line.

@@ -19,7 +19,8 @@ int PictureCount(std::string_view rtf);
 int ListItemCount(std::string_view rtf);
 
 // The table rows (\trowd ... \row), each as the plain text of its cells
-// (\cell ends a cell; control words and braces dropped).
+// (\cell ends a cell; control words and braces dropped, the cell's
+// paragraphs joined by a space).
 using RtfTableRow = std::vector<std::string>;
 std::vector<RtfTableRow> RtfTableRows(std::string_view rtf);
 
