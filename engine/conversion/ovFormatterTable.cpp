@@ -17,7 +17,11 @@ using TLine = TovFormatterTextLine;
 
 // Half a space of white between two runs parts two words.
 constexpr double kApartShare = 0.5;
+// A paragraph's lines follow at some 1.2 times the font size (raised or
+// lowered text closer); a table's padded rows farther apart.
+constexpr double kWrapPitch = 1.5;
 
+int FontSize(const TLine& line) { return line.Runs.empty() ? 0 : line.Runs.front()->Font.Size; }
 int32_t FirstRunId(const TLine& line) { return line.Runs.empty() ? 0 : line.Runs.front()->Id; }
 int32_t LastRunId(const TLine& line) { return line.Runs.empty() ? 0 : line.Runs.back()->Id; }
 
@@ -97,6 +101,12 @@ size_t SpacesBefore(const TovFormatterText& run, const TovFormatterText* written
 }  // namespace
 
 bool DrawnNext(const TLine& first, const TLine& next) { return LastRunId(first) + 1 == FirstRunId(next); }
+
+bool WrapsOnto(const TLine& above, const TLine& line) {
+  const double size = std::max(FontSize(line), FontSize(above));
+  const double pitch = line.Y - above.Y;
+  return DrawnNext(above, line) && size <= pitch && pitch < kWrapPitch * size;
+}
 
 bool IsTableLike(const TovFormatterHSection& band) {
   if (band.Columns.empty() || IsMarkerColumn(*band.Columns.front())) return false;

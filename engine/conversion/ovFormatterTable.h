@@ -12,6 +12,9 @@ namespace orv {
 bool IsTableLike(const TovFormatterHSection& band);
 // The next line was drawn right after the first: it goes on with its text.
 bool DrawnNext(const TovFormatterTextLine& first, const TovFormatterTextLine& next);
+// The line goes on with the text of the line above, on the next line down
+// at the pitch of a paragraph's lines: a cell's text wrapped onto it.
+bool WrapsOnto(const TovFormatterTextLine& above, const TovFormatterTextLine& line);
 // Groups of spaces in the text; 0 for blank text.
 int CountSpaceGroups(std::string_view text);
 // The row of the list (kept in vertical order) that the box belongs to,

@@ -22,9 +22,9 @@ using TLines = std::vector<TLine*>;
 // table's cell rarely as many.
 constexpr size_t kMaxLineNumberDigits = 4;
 constexpr size_t kMinProseLineChars = 30;
-// A paragraph's lines follow at some 1.2 times the font size; a table's
-// padded rows farther apart.
-constexpr double kWrapPitch = 1.5;
+// A header row over cells set apart from it has three cells at least;
+// fewer are as often the parts of a formula.
+constexpr size_t kMinHeaderCells = 3;
 
 // Stable, and safe for comparisons that are not transitive (rounded
 // differences), which the standard sorts do not promise.
@@ -226,15 +226,16 @@ bool CentredInGap(const TovFormatterRect& g, const std::vector<TovFormatterRect>
   return false;
 }
 
-int FontSize(const TLine& line) { return line.Runs.empty() ? 0 : line.Runs.front()->Font.Size; }
+// An amount or a count: digits, no letters.
+bool IsFigure(std::string_view text) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  auto letter = [&](char c) { return IsAsciiDigitOrLetter(c) && !digit(c); };
+  return std::any_of(text.begin(), text.end(), digit) && std::none_of(text.begin(), text.end(), letter);
+}
 
-// The line goes on with the text of the column's last line, on the next
-// line down at the pitch of a paragraph's lines.
+// The line goes on with the text of the column's last line.
 bool WrapsCell(const TLine& line, const TovFormatterColumn& column) {
-  if (column.Lines.empty()) return false;
-  const TLine& above = *column.Lines.back();
-  return DrawnNext(above, line) && line.Y > above.Y &&
-         line.Y - above.Y < kWrapPitch * std::max(FontSize(line), FontSize(above));
+  return !column.Lines.empty() && WrapsOnto(*column.Lines.back(), line);
 }
 
 // Line boxes of a group with the column each fell into (-1 none).
@@ -311,18 +312,23 @@ bool TovColumnDetector::FirstRun(int a, int& s) {
 }
 
 // A cell set left starts left of a narrower header centred over its column:
-// the first line of a row, left of the second column, is the first
-// column's when the row's next cell falls into a later one.
+// the first line of a row that has a line for each column is the first
+// column's when a cell as wide on the header's other side ends before the
+// second column, and the row's next line falls into that.
 bool TovColumnDetector::InFirstColumnBand(int r, int f, const TovFormatterRect& g) const {
-  if (columns_.size() < 2 || g.Right >= columns_[1].Left || r >= f || Row(r + 1)->Y != Row(r)->Y) return false;
+  if (columns_.size() < kMinHeaderCells || f - r + 1 < static_cast<int>(columns_.size())) return false;
+  for (int i = r + 1; i < r + static_cast<int>(columns_.size()); ++i)
+    if (Row(i)->Y != Row(r)->Y) return false;
+  const TovFormatterRect& first = columns_[0];
+  if (g.Left >= first.Left || first.Left + first.Right - g.Left > columns_[1].Left) return false;
   bool beyond = false;
-  return FindColumn(LineBox(*Row(r + 1)), columns_, beyond) > 0;
+  return FindColumn(LineBox(*Row(r + 1)), columns_, beyond) == 1;
 }
 
 // The row's lines before r took the columns but the last, one each in
 // order, and r ends the row.
 bool TovColumnDetector::ClosesFullRow(int r, int f, const TPlacedLines& placed) const {
-  if (columns_.size() < 2) return false;
+  if (columns_.size() < kMinHeaderCells) return false;
   const size_t before = columns_.size() - 1;
   if (placed.size() < before || (r < f && Row(r + 1)->Y == Row(r)->Y)) return false;
   for (size_t i = 0; i < before; ++i) {
@@ -353,9 +359,11 @@ bool TovColumnDetector::PlaceGroup(int w, int f) {
     int k = FindColumn(g, columns_, beyond);
     const int lastColumn = static_cast<int>(columns_.size()) - 1;
     const bool besidePrevious = r > w && Row(r - 1)->Y == row.Y;
-    // A figure set right in its cell ends past a narrower header centred over
-    // it: when the row's other cells took the columns before, it is the last.
-    if (k == -1 && !columns_.empty() && g.Left >= columns_.back().Right && ClosesFullRow(r, f, placed))
+    // A figure set right in its cell starts past a narrower header centred
+    // over it: when the row's other cells took the columns before, it is the
+    // last column's.
+    if (k == -1 && !columns_.empty() && g.Left >= columns_.back().Right && IsFigure(LineText(row)) &&
+        ClosesFullRow(r, f, placed))
       k = lastColumn;
     if (k == -1 && !besidePrevious && InFirstColumnBand(r, f, g)) k = 0;
     if (k == -1 && r > 0 && Row(r - 1)->Y == row.Y && !columns_.empty() && columns_.back().Right < row.X) {

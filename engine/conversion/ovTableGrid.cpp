@@ -92,12 +92,13 @@ bool StandsApart(const TRow& row, const TLines& lines) {
   return withText >= 2;
 }
 
-// Each line of the row goes on with the text of a line of the row above: a
-// cell's text wrapped onto its next line.
+// Each line of the row is a cell's text wrapped on from a line of the row
+// above.
 bool WrapsRowAbove(const TRow& above, const TRow& row, const TLines& lines) {
   for (size_t i = row.First; i < row.First + row.Count; ++i) {
     bool wraps = false;
-    for (size_t j = above.First; j < above.First + above.Count && !wraps; ++j) wraps = DrawnNext(*lines[j], *lines[i]);
+    for (size_t j = above.First; j < above.First + above.Count && !wraps; ++j)
+      wraps = WrapsOnto(*lines[j], *lines[i]);
     if (!wraps) return false;
   }
   return true;
