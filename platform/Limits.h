@@ -22,6 +22,14 @@ constexpr bool ImageSizeFits(int64_t width, int64_t height) {
          static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= kMaxImagePixels;
 }
 
+// Whether a picture of these sides and samples a pixel fits the budget, which
+// counts samples.
+constexpr bool ImageSamplesFit(int64_t width, int64_t height, int64_t samplesPerPixel) {
+  return samplesPerPixel > 0 && ImageSizeFits(width, height) &&
+         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <=
+             kMaxImagePixels / static_cast<uint64_t>(samplesPerPixel);
+}
+
 // Glyph outlines kept for measuring character boxes.
 inline constexpr size_t kMaxCachedGlyphOutlines = 1u << 14;
 // Colours the GIF quantizer's tree keeps apart while a picture is read; past
