@@ -4,6 +4,8 @@
 //   bench_short_pictures png|jpeg FILE
 //   bench_short_pictures png-budget   one row of data under RGBA of exactly
 //                                     the sample budget, made here
+//   bench_short_pictures jbig2 FILE   a kept fuzz input: a 0 byte, then the
+//                                     segments of an embedded stream
 // Fails when the run passes the bound its kind states below.
 #include <sys/resource.h>
 
@@ -19,6 +21,7 @@
 #include "GpPngFormat.h"
 #include "Limits.h"
 #include "PdxFlate.h"
+#include "PdxJBIG2.h"
 #include "PdxJPEG.h"
 #include "PdxPNG.h"
 #include "Streams.h"
@@ -38,6 +41,9 @@ constexpr TBound kPngBound{0.25, 64};
 // 216 million pixels of the kept file take 825 MiB. The pixel budget caps
 // any file at 2^28 pixels, 7 bytes each for CMYK.
 constexpr TBound kJpegBound{3.0, 900};
+// Every symbol instance costs at least a few hundred pixels' work, so a
+// stream whose coder places nothing, over and over, ends soon.
+constexpr TBound kJbig2Bound{0.5, 64};
 
 // A PNG of 16384 x 4096 RGBA pixels whose data holds its first row.
 std::string BudgetPng() {
@@ -77,23 +83,32 @@ std::string DecodeJpeg(const std::string& bytes) {
 
 }  // namespace
 
+std::string DecodeJbig2(const std::string& bytes) {
+  orv::pdx::TPdxJBIG2Decoder decoder;
+  try {
+    return decoder.DecodeWithGlobals(bytes.substr(1), "") ? "decoded" : "not decoded";
+  } catch (const std::exception& error) {
+    return std::string("refused: ") + error.what();
+  }
+}
+
 int main(int argc, char** argv) {
   const std::string_view kind = argc > 1 ? argv[1] : "";
   const bool made = kind == "png-budget" && argc == 2;
   if (!made && argc != 3) {
-    std::fprintf(stderr, "usage: bench_short_pictures png|jpeg FILE | png-budget\n");
+    std::fprintf(stderr, "usage: bench_short_pictures png|jpeg|jbig2 FILE | png-budget\n");
     return 2;
   }
   std::ifstream file(made ? "" : argv[2], std::ios::binary);
   const std::string bytes = made ? BudgetPng() : std::string{std::istreambuf_iterator<char>(file), {}};
-  const bool png = kind != "jpeg";
+  const bool png = kind == "png" || made;
   const auto start = std::chrono::steady_clock::now();
-  const std::string result = png ? DecodePng(bytes) : DecodeJpeg(bytes);
+  const std::string result = png ? DecodePng(bytes) : kind == "jpeg" ? DecodeJpeg(bytes) : DecodeJbig2(bytes);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   const long megabytes = usage.ru_maxrss / 1024;
-  const TBound bound = png ? kPngBound : kJpegBound;
+  const TBound bound = png ? kPngBound : kind == "jpeg" ? kJpegBound : kJbig2Bound;
   std::printf("%s of %zu bytes: %s; %.3f s, peak %ld MB (bound %.2f s, %ld MB)\n", made ? argv[1] : argv[2],
               bytes.size(),
               result.c_str(), seconds, megabytes, bound.Seconds, bound.Megabytes);

@@ -119,8 +119,14 @@ constexpr uint64_t Jbig2PixelBudget(uint64_t dataSize) {
 
 // JBIG2 symbols and halftones: pixels placed (symbol instances, halftone
 // cells) per pixel of the decode's bitmap budget, each placement costing at
-// least one; and patterns one dictionary may hold.
+// least one (a symbol instance or a height class, kJbig2WorkPerPlacement);
+// and patterns one dictionary may hold.
 inline constexpr uint64_t kJbig2WorkPerPixel = 16;
+// A placement (a symbol instance, a height class) costs at least this much
+// work, whatever it places: the integers decoded for it cost about what this
+// many pixels do, and a coder past the end of its data decodes integers
+// from few bytes.
+inline constexpr int64_t kJbig2WorkPerPlacement = 256;
 inline constexpr uint64_t kMaxJbig2Patterns = 1ull << 16;
 // JBIG2 text-region positions past this are of no picture: a run of huge
 // deltas ends here rather than overflowing.
