@@ -37,10 +37,10 @@ struct TBound {
 // white rows past the data, so a short file costs what its data fills.
 constexpr TBound kPngBound{0.25, 64};
 // The DCT picture is decoded whole, the codec filling the rows past the data:
-// grey costs 4 bytes a pixel (its samples, then the 24-bit bitmap), so the
-// 216 million pixels of the kept file take 825 MiB. The pixel budget caps
-// any file at 2^28 pixels, 7 bytes each for CMYK.
-constexpr TBound kJpegBound{3.0, 900};
+// grey costs 2 bytes a pixel (its samples, then the 8-bit bitmap of 236
+// levels), so the 216 million pixels of the kept file take 413 MiB. The
+// pixel budget caps any file at 2^28 pixels, 7 bytes each for CMYK.
+constexpr TBound kJpegBound{4.0, 450};
 // Every symbol instance costs at least a few hundred pixels' work, so a
 // stream whose coder places nothing, over and over, ends soon.
 constexpr TBound kJbig2Bound{0.5, 64};

@@ -114,7 +114,9 @@ TEST(PdxJPEGPeers, AShortFileAnnouncingAHugePictureDecodesLikeDjpeg) {
     const orvtest::PnmFile expected = orvtest::ReadPnm(pgm);
     ASSERT_EQ(expected.width, kWidth);
     ASSERT_EQ(expected.height, kRows);
-    EXPECT_EQ(WorstDifference(bitmap, expected, top), 0) << "rows from " << top;
+    // Ours is quantised to the codec's 236 grey levels (djpeg cannot crop
+    // a quantised picture): a level apart at most.
+    EXPECT_LE(WorstDifference(bitmap, expected, top), 1) << "rows from " << top;
   }
 }
 
