@@ -10,14 +10,15 @@
 # inputs however long that takes: a time cutoff would stop a slow machine
 # earlier in the sequence, so that it met fewer inputs. It fails for a crash,
 # a leak, a sanitizer report, memory past the limit or a hang, never for
-# speed: an input may take FUZZ_INPUT_SECONDS (120), some forty times the
-# slowest seeded input measured (about 3 s, instrumented, on a shared 8-core
-# machine). The targets run side by side (FUZZ_JOBS, one per core), as none
-# is timed against another.
+# speed: an input may take FUZZ_INPUT_SECONDS (300), some thirty times the
+# slowest seeded input measured (a TrueType font's 1024 glyph draws, 5 to 9.5
+# s instrumented on a loaded, shared 8-core machine; 0.4 s uninstrumented).
+# The targets run side by side (FUZZ_JOBS, one per core), as none is timed
+# against another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = "--runs" ]; then
-  budget=(-runs="${2:?--runs needs a count}" -seed=1 -timeout="${FUZZ_INPUT_SECONDS:-120}")
+  budget=(-runs="${2:?--runs needs a count}" -seed=1 -timeout="${FUZZ_INPUT_SECONDS:-300}")
   label="${2} runs"
   seeded=1
   jobs=${FUZZ_JOBS:-$(nproc)}
