@@ -10,7 +10,8 @@
 
 namespace {
 // A few hundred bytes can announce a picture of the whole pixel budget, whose
-// decode outlasts the run's time limit; the header is still read.
+// decode outlasts the run's time limit; the header is still read. A test of
+// the normal build decodes the kept one whole.
 constexpr int64_t kMaxDecodedPixels = 1 << 22;
 }  // namespace
 

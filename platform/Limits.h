@@ -22,6 +22,14 @@ constexpr bool ImageSizeFits(int64_t width, int64_t height) {
          static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= kMaxImagePixels;
 }
 
+// Whether a picture of these sides and samples a pixel fits the budget, which
+// counts samples.
+constexpr bool ImageSamplesFit(int64_t width, int64_t height, int64_t samplesPerPixel) {
+  return samplesPerPixel > 0 && ImageSizeFits(width, height) &&
+         static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <=
+             kMaxImagePixels / static_cast<uint64_t>(samplesPerPixel);
+}
+
 // Glyph outlines kept for measuring character boxes.
 inline constexpr size_t kMaxCachedGlyphOutlines = 1u << 14;
 // Colours the GIF quantizer's tree keeps apart while a picture is read; past
@@ -111,8 +119,14 @@ constexpr uint64_t Jbig2PixelBudget(uint64_t dataSize) {
 
 // JBIG2 symbols and halftones: pixels placed (symbol instances, halftone
 // cells) per pixel of the decode's bitmap budget, each placement costing at
-// least one; and patterns one dictionary may hold.
+// least one (a symbol instance or a height class, kJbig2WorkPerPlacement);
+// and patterns one dictionary may hold.
 inline constexpr uint64_t kJbig2WorkPerPixel = 16;
+// A placement (a symbol instance, a height class) costs at least this much
+// work, whatever it places: the integers decoded for it cost about what this
+// many pixels do, and a coder past the end of its data decodes integers
+// from few bytes.
+inline constexpr int64_t kJbig2WorkPerPlacement = 256;
 inline constexpr uint64_t kMaxJbig2Patterns = 1ull << 16;
 // JBIG2 text-region positions past this are of no picture: a run of huge
 // deltas ends here rather than overflowing.

@@ -102,17 +102,13 @@ void UnfilterPngRows(std::string_view raw, uint64_t width, uint64_t height, uint
     const size_t pixel = std::max<size_t>(1, static_cast<size_t>(bitsPerPixel / 8));
     std::vector<uint8_t> prior(rowBytes, 0), row(rowBytes);
     for (uint64_t y = static_cast<uint64_t>(pass.Y0); y < height; y += static_cast<uint64_t>(pass.DY)) {
-      int filter = 0;
-      if (raw.size() - pos >= rowBytes + 1) {
-        filter = static_cast<uint8_t>(raw[pos]);
-        std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(pos + 1), rowBytes, row.begin());
-        pos += rowBytes + 1;
-      } else if (shortRows == TPngShortRows::EndPass) {
-        break;
-      } else {
-        std::fill(row.begin(), row.end(), 255);
-        pos = raw.size();
+      if (raw.size() - pos < rowBytes + 1) {
+        if (shortRows == TPngShortRows::EndPass) break;
+        return;
       }
+      const int filter = static_cast<uint8_t>(raw[pos]);
+      std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(pos + 1), rowBytes, row.begin());
+      pos += rowBytes + 1;
       UndoPngRowFilter(filter, row, prior, pixel);
       place({pass, y, columns, row});
       prior.swap(row);

@@ -66,9 +66,9 @@ uint64_t PngRowBytes(uint64_t width, uint64_t bitsPerPixel);
 uint64_t PngFilteredSize(uint64_t width, uint64_t height, uint64_t bitsPerPixel, bool interlaced);
 
 // What a row the inflated data is too short for becomes: the end of its
-// pass (a later, narrower pass may still find its rows), or a row of 0xFF
-// bytes, as is every row after it.
-enum class TPngShortRows { EndPass, FillWhite };
+// pass (a later, narrower pass may still find its rows), or the end of all
+// rows, it and every row after it left to the caller.
+enum class TPngShortRows { EndPass, EndAll };
 
 // One unfiltered row: its pass, its row in the image and its columns.
 struct TPngRow {

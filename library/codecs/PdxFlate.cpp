@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "CheckedMath.h"
 #include "Limits.h"
@@ -63,6 +64,16 @@ std::optional<size_t> RemainingOutput(z_stream& stream, size_t cap) {
   return std::nullopt;
 }
 
+constexpr size_t kDeflateWindow = size_t{1} << 15;  // the farthest a match reaches back
+constexpr size_t kDeflateChunk = size_t{1} << 16;
+constexpr uInt kAdlerChunk = 1u << 30;
+
+uLong Adler(uLong adler, std::span<const uint8_t> bytes) {
+  for (size_t at = 0; at < bytes.size(); at += kAdlerChunk)
+    adler = adler32(adler, bytes.data() + at, static_cast<uInt>(std::min<size_t>(kAdlerChunk, bytes.size() - at)));
+  return adler;
+}
+
 }  // namespace
 
 std::string InflateString(std::string_view data, size_t limit) {
@@ -112,6 +123,88 @@ std::string DeflateString(std::string_view data, TDeflateEffort effort) {
                 effort == TDeflateEffort::Stored ? Z_NO_COMPRESSION : Z_DEFAULT_COMPRESSION) != Z_OK)
     return {};
   out.resize(length);
+  return out;
+}
+
+// Raw deflate with the zlib header and checksum written here, so that
+// blocks made once can be repeated in the stream.
+struct TDeflater::TState {
+  z_stream Stream{};
+  bool Ready = false;
+  bool Failed = false;
+  uLong Adler = adler32(0, nullptr, 0);
+  std::string Out{"\x78\x9c", 2};  // deflate, 32K window, default level
+};
+
+TDeflater::TDeflater() : state_(std::make_unique<TState>()) {
+  state_->Ready = deflateInit2(&state_->Stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8,
+                               Z_DEFAULT_STRATEGY) == Z_OK;
+}
+
+TDeflater::~TDeflater() {
+  if (state_->Ready) deflateEnd(&state_->Stream);
+}
+
+void TDeflater::Deflate(std::span<const uint8_t> bytes, int flush) {
+  if (!state_->Ready || state_->Failed) return;
+  z_stream& zs = state_->Stream;
+  zs.next_in = const_cast<Bytef*>(bytes.data());
+  zs.avail_in = 0;
+  size_t left = bytes.size();
+  uint8_t buffer[kDeflateChunk];
+  for (;;) {
+    const auto more = static_cast<uInt>(std::min<size_t>(left, UINT_MAX - zs.avail_in));
+    zs.avail_in += more;
+    left -= more;
+    zs.next_out = buffer;
+    zs.avail_out = sizeof buffer;
+    const int rc = deflate(&zs, left > 0 ? Z_NO_FLUSH : flush);
+    state_->Out.append(reinterpret_cast<const char*>(buffer), sizeof buffer - zs.avail_out);
+    if (rc == Z_STREAM_ERROR) state_->Failed = true;
+    if (rc == Z_STREAM_END || state_->Failed) return;
+    if (left == 0 && zs.avail_in == 0 && zs.avail_out != 0) return;
+  }
+}
+
+void TDeflater::Write(std::span<const uint8_t> bytes) {
+  state_->Adler = Adler(state_->Adler, bytes);
+  Deflate(bytes, Z_NO_FLUSH);
+}
+
+// A block that follows a window of whole rows and holds whole rows decodes
+// to the same bytes after any such window: once one is made (flushed to a
+// byte boundary), the rest of the run is copies of it.
+void TDeflater::Repeat(std::span<const uint8_t> row, uint64_t times) {
+  if (row.empty()) return;
+  const uint64_t perStretch = (kDeflateWindow + row.size() - 1) / row.size();
+  if (times < 3 * perStretch) {
+    for (uint64_t i = 0; i < times; ++i) Write(row);
+    return;
+  }
+  std::vector<uint8_t> stretch;
+  stretch.reserve(static_cast<size_t>(perStretch) * row.size());
+  for (uint64_t i = 0; i < perStretch; ++i) stretch.insert(stretch.end(), row.begin(), row.end());
+  Write(stretch);  // the window now holds whole rows
+  Deflate({}, Z_SYNC_FLUSH);
+  const size_t blockAt = state_->Out.size();
+  state_->Adler = Adler(state_->Adler, stretch);
+  Deflate(stretch, Z_SYNC_FLUSH);
+  const std::string block = state_->Out.substr(blockAt);
+  const uLong stretchAdler = Adler(adler32(0, nullptr, 0), stretch);
+  const auto stretchLength = static_cast<z_off_t>(stretch.size());
+  const uint64_t rest = times - 2 * perStretch;
+  for (uint64_t i = 0; i < rest / perStretch; ++i) {
+    state_->Out += block;
+    state_->Adler = adler32_combine(state_->Adler, stretchAdler, stretchLength);
+  }
+  for (uint64_t i = 0; i < rest % perStretch; ++i) Write(row);
+}
+
+std::string TDeflater::Finish() {
+  Deflate({}, Z_FINISH);
+  if (!state_->Ready || state_->Failed) return {};
+  std::string out = std::move(state_->Out);
+  for (const int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>(state_->Adler >> shift));
   return out;
 }
 

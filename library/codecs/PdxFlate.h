@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -26,6 +27,27 @@ std::string InflateString(std::string_view data, size_t limit = SIZE_MAX);
 enum class TDeflateEffort : uint8_t { Default, Stored };
 // zlib-format data; "" for empty data or a failure.
 std::string DeflateString(std::string_view data, TDeflateEffort effort = TDeflateEffort::Default);
+// zlib-format data written a piece at a time, at the default level. A row
+// repeated many times costs about one stretch of it deflated, not the whole.
+class TDeflater {
+ public:
+  TDeflater();
+  ~TDeflater();
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
+
+  void Write(std::span<const uint8_t> bytes);
+  void Repeat(std::span<const uint8_t> row, uint64_t times);
+  // The whole stream; "" when zlib failed. Nothing may be written after.
+  std::string Finish();
+
+ private:
+  void Deflate(std::span<const uint8_t> bytes, int flush);
+
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
+
 // Inflated, then the predictor undone; no more rows are inflated than
 // limit bytes of output need. Empty when the parameters give rows of no
 // bytes (or of more than the row limit).

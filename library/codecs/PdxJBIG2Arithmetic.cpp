@@ -25,6 +25,8 @@ constexpr uint64_t kRegisterMask = 0xFFFFFFFFu;
 constexpr uint32_t kIntegerContexts = 512;
 // Symbol codes longer than this would ask for tables beyond any real dictionary.
 constexpr int kMaxIaidCodeLength = 24;
+// The largest region template's table (generic template 0).
+constexpr uint32_t kMaxDenseContexts = 1u << 16;
 
 struct TIntegerPrefix {
   int bits;
@@ -45,12 +47,17 @@ void ResetTable(TArithmeticDecoderStats& table, uint32_t size, const TArithmetic
 
 const TQeEntry& QeState(int index) { return kQe[index]; }
 
-TArithmeticDecoderStats::TArithmeticDecoderStats(uint32_t size) : entries_(size, 0) {}
+TArithmeticDecoderStats::TArithmeticDecoderStats(uint32_t size)
+    : size_(size), sparse_(size > kMaxDenseContexts), entries_(sparse_ ? 0 : size, 0) {}
 
-void TArithmeticDecoderStats::Reset() { std::fill(entries_.begin(), entries_.end(), 0); }
+void TArithmeticDecoderStats::Reset() {
+  std::fill(entries_.begin(), entries_.end(), 0);
+  used_.clear();
+}
 
 void TArithmeticDecoderStats::CopyFrom(const TArithmeticDecoderStats& other) {
   std::copy_n(other.entries_.begin(), std::min(entries_.size(), other.entries_.size()), entries_.begin());
+  if (sparse_ && other.sparse_) used_ = other.used_;
 }
 
 uint32_t GenericContextCount(int templateNumber) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "PdxJBIG2Reader.h"
@@ -13,16 +14,22 @@ using TJBIG2IntegerArray = std::vector<int32_t>;
 
 // One context table of the arithmetic decoder: per context the probability
 // state index and the MPS bit, kept as index * 2 + MPS (0 after a reset).
+// A table larger than any region template's keeps only the contexts used:
+// the symbol-ID table grows with the symbol count a dictionary announces,
+// and a code walks only one context a bit.
 class TArithmeticDecoderStats {
  public:
   explicit TArithmeticDecoderStats(uint32_t size);
-  uint32_t Size() const { return static_cast<uint32_t>(entries_.size()); }
+  uint32_t Size() const { return size_; }
   void Reset();
   void CopyFrom(const TArithmeticDecoderStats& other);
-  int32_t& operator[](uint32_t context) { return entries_[context]; }
+  int32_t& operator[](uint32_t context) { return sparse_ ? used_[context] : entries_[context]; }
 
  private:
+  uint32_t size_;
+  bool sparse_;
   TJBIG2IntegerArray entries_;
+  std::unordered_map<uint32_t, int32_t> used_;
 };
 
 // One state of the probability estimation: Qe, the next state after an MPS

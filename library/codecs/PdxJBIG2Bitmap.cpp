@@ -254,6 +254,10 @@ void TJBIG2BitmapFactory::Charge(int64_t width, int64_t height) {
   pixels_ += *pixels;
 }
 
+void TJBIG2BitmapFactory::ChargePlacement(int64_t pixels) {
+  ChargeWork(std::max(pixels, limits::kJbig2WorkPerPlacement));
+}
+
 void TJBIG2BitmapFactory::ChargeWork(int64_t pixels) {
   const uint64_t cost = static_cast<uint64_t>(std::max<int64_t>(pixels, 1));
   const uint64_t budget = budget_ * limits::kJbig2WorkPerPixel;

@@ -127,6 +127,9 @@ class TJBIG2BitmapFactory {
   // Placing pixels (symbol instances, halftone cells) costs work, at least
   // one a placement, within a budget that follows the pixel budget.
   void ChargeWork(int64_t pixels);
+  // A symbol instance or a height class: its pixels, but never less than
+  // the integers decoded for it cost.
+  void ChargePlacement(int64_t pixels);
 
  private:
   uint64_t work_ = 0;

@@ -134,7 +134,7 @@ void TSymbolDictionarySegment::ReadHeightClasses(const TGenericRegionParams& gen
   uint32_t decoded = 0;
   while (decoded < newCount_) {
     // Classes without symbols advance nothing: each costs a placement.
-    decoder_.Factory().ChargeWork(1);
+    decoder_.Factory().ChargePlacement(0);
     height += Required(Decode(dh_, TIntegerProcedure::IADH));
     if (height < 0 || height > INT32_MAX) throw EDecodeLimit("symbol height");
     int64_t width = 0;

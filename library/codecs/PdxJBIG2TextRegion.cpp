@@ -68,7 +68,7 @@ class TTextRegionReader {
   // Places one instance at (curS, t) and answers how far CURS moves past it.
   int64_t PlaceInstance(std::optional<int64_t> id, int64_t curS, int64_t t) {
     if (!id || *id < 0 || static_cast<uint64_t>(*id) >= params_.symbols.size()) {
-      region_.Factory().ChargeWork(1);
+      region_.Factory().ChargePlacement(0);
       return 0;
     }
     const TJBIG2Bitmap& instance = Instance(*params_.symbols[static_cast<size_t>(*id)]);
@@ -81,7 +81,7 @@ class TTextRegionReader {
       x = right ? t - (w - 1) : t;
       y = curS;
     }
-    region_.Factory().ChargeWork(std::min(w * h, int64_t{region_.Width()} * region_.Height()));
+    region_.Factory().ChargePlacement(std::min(w * h, int64_t{region_.Width()} * region_.Height()));
     region_.Combine(instance, x, y, params_.op);
     return (params_.transposed ? h : w) - 1;
   }

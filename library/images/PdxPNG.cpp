@@ -8,6 +8,7 @@
 #include "GpPixels.h"
 #include "GpPngCodec.h"
 #include "GpPngFormat.h"
+#include "Limits.h"
 #include "PdxFlate.h"
 #include "Streams.h"
 
@@ -213,70 +214,129 @@ void TPNGReader::ReadResolution(std::string_view body) {
 
 namespace {
 
-// Unfilters the rows of every pass and places their samples into a colour
-// and an alpha plane.
+// The rows the data holds are unfiltered and kept, then the picture's rows are
+// split into a colour and an alpha plane one at a time and deflated. A row the
+// data is too short for is white (255 in every byte, no filter), and so is
+// every row after it; the rows below the last one the data reaches are all
+// alike, made once and repeated. So a short file costs what its data fills
+// (an interlaced one at most 64 times that, its first pass being a 64th of
+// the picture), never the picture it announces.
 class TPlaneSplitter {
  public:
-  explicit TPlaneSplitter(const TPNGReader& png)
-      : png_(png),
+  TPlaneSplitter(const TPNGReader& png, bool reduceColor, bool reduceAlpha)
+      : width_(png.Width),
+        height_(png.Height),
         depth_(png.BitDepth),
         channels_(static_cast<uint32_t>(PngChannels(png.ColorType))),
         alpha_(png.ColorType == kColorTypeGreyAlpha || png.ColorType == kColorTypeRgba),
         colorSamples_(alpha_ ? channels_ - 1 : channels_),
-        colorRow_((uint64_t{colorSamples_} * png.Width * depth_ + 7) / 8),
-        alphaRow_(alpha_ ? uint64_t{png.Width} * depth_ / 8 : 0) {}
+        reduceColor_(reduceColor),
+        reduceAlpha_(reduceAlpha),
+        passes_(PngPasses(png.InterlaceMethod == 1)),
+        kept_(passes_.size()),
+        white_(static_cast<size_t>(PngRowBytes(width_, BitsPerPixel())), 0xFF),
+        colorRow_(static_cast<size_t>((uint64_t{colorSamples_} * width_ * depth_ + 7) / 8)),
+        alphaRow_(alpha_ ? static_cast<size_t>(uint64_t{width_} * depth_ / 8) : 0) {}
 
   void Run(std::string_view raw) {
-    color_.assign(static_cast<size_t>(colorRow_ * png_.Height), '\0');
-    alphaPlane_.assign(static_cast<size_t>(alphaRow_ * png_.Height), '\0');
-    UnfilterPngRows(raw, png_.Width, png_.Height, uint64_t{channels_} * depth_, png_.InterlaceMethod == 1,
-                    TPngShortRows::FillWhite, [&](const TPngRow& row) { Place(row); });
+    UnfilterPngRows(raw, width_, height_, BitsPerPixel(), passes_.size() > 1, TPngShortRows::EndAll,
+                    [&](const TPngRow& row) { Keep(row); });
+    const uint64_t reached = RowsReached();
+    for (uint64_t y = 0; y < reached; ++y) {
+      Assemble(y);
+      Emit(1);
+    }
+    if (reached < height_) {
+      Assemble(reached);
+      Emit(height_ - reached);
+    }
   }
 
-  std::string& Color() { return color_; }
-  std::string& Alpha() { return alphaPlane_; }
+  std::string ColorPlane() { return color_.Finish(); }
+  std::string AlphaPlane() { return alpha_ ? alphaPlane_.Finish() : std::string(); }
 
  private:
-  void Place(const TPngRow& png) {
-    const auto& row = png.Samples;
-    const TPngPass& pass = png.Pass;
-    const uint64_t y = png.Y;
-    for (uint64_t i = 0; i < png.Columns; ++i) {
+  // Where a pass's rows start among the kept bytes, and how many it has.
+  struct TKeptRows {
+    size_t First = 0;
+    uint64_t Count = 0;
+  };
+
+  uint64_t BitsPerPixel() const { return uint64_t{channels_} * depth_; }
+
+  void Keep(const TPngRow& row) {
+    TKeptRows& pass = kept_[static_cast<size_t>(&row.Pass - passes_.data())];
+    if (pass.Count++ == 0) pass.First = rows_.size();
+    rows_.insert(rows_.end(), row.Samples.begin(), row.Samples.end());
+  }
+
+  // The first picture row below every row the data holds.
+  uint64_t RowsReached() const {
+    uint64_t reached = 0;
+    for (size_t p = 0; p < passes_.size(); ++p)
+      if (kept_[p].Count > 0)
+        reached = std::max(reached, passes_[p].Y0 + (kept_[p].Count - 1) * passes_[p].DY + 1);
+    return reached;
+  }
+
+  // Picture row y from the passes that cover it, white where a pass's row is
+  // past the data.
+  void Assemble(uint64_t y) {
+    std::fill(colorRow_.begin(), colorRow_.end(), 0);
+    for (size_t p = 0; p < passes_.size(); ++p) {
+      const TPngPass& pass = passes_[p];
+      const uint64_t columns = pass.Columns(width_);
+      if (columns == 0 || y < uint64_t(pass.Y0) || (y - pass.Y0) % pass.DY != 0) continue;
+      const auto bytes = static_cast<size_t>(PngRowBytes(columns, BitsPerPixel()));
+      const uint64_t r = (y - pass.Y0) / pass.DY;
+      Place(r < kept_[p].Count ? std::span(rows_).subspan(kept_[p].First + static_cast<size_t>(r) * bytes, bytes)
+                               : std::span(white_).first(bytes),
+            pass, columns);
+    }
+  }
+
+  void Place(std::span<const uint8_t> row, const TPngPass& pass, uint64_t columns) {
+    for (uint64_t i = 0; i < columns; ++i) {
       const uint64_t x = static_cast<uint64_t>(pass.X0) + i * static_cast<uint64_t>(pass.DX);
       if (depth_ >= 8) {
         const uint64_t sampleBytes = depth_ / 8;
         const uint8_t* source = row.data() + i * channels_ * sampleBytes;
-        std::copy_n(source, colorSamples_ * sampleBytes,
-                    color_.begin() + static_cast<std::ptrdiff_t>(y * colorRow_ + x * colorSamples_ * sampleBytes));
+        std::copy_n(source, colorSamples_ * sampleBytes, colorRow_.begin() + x * colorSamples_ * sampleBytes);
         if (alpha_)
-          std::copy_n(source + colorSamples_ * sampleBytes, sampleBytes,
-                      alphaPlane_.begin() + static_cast<std::ptrdiff_t>(y * alphaRow_ + x * sampleBytes));
+          std::copy_n(source + colorSamples_ * sampleBytes, sampleBytes, alphaRow_.begin() + x * sampleBytes);
         continue;
       }
       // Packed samples of one channel move bit by bit.
       const uint64_t from = i * depth_, to = x * depth_;
       const unsigned value = (row[from / 8] >> (8 - depth_ - from % 8)) & ((1u << depth_) - 1);
-      auto& target = color_[static_cast<size_t>(y * colorRow_ + to / 8)];
-      target = static_cast<char>(static_cast<uint8_t>(target) | (value << (8 - depth_ - to % 8)));
+      colorRow_[to / 8] = static_cast<uint8_t>(colorRow_[to / 8] | (value << (8 - depth_ - to % 8)));
     }
   }
 
-  const TPNGReader& png_;
-  uint32_t depth_;
-  uint32_t channels_;
+  void Emit(uint64_t times) {
+    color_.Repeat(Reduced(colorRow_, reduceColor_), times);
+    if (alpha_) alphaPlane_.Repeat(Reduced(alphaRow_, reduceAlpha_), times);
+  }
+
+  // The high byte of each 16-bit sample, when reduced.
+  static std::vector<uint8_t> Reduced(const std::vector<uint8_t>& row, bool reduce) {
+    if (!reduce) return row;
+    std::vector<uint8_t> high(row.size() / 2);
+    for (size_t i = 0; i < high.size(); ++i) high[i] = row[2 * i];
+    return high;
+  }
+
+  uint32_t width_, height_, depth_, channels_;
   bool alpha_;
   uint32_t colorSamples_;
-  uint64_t colorRow_;
-  uint64_t alphaRow_;
-  std::string color_, alphaPlane_;
+  bool reduceColor_, reduceAlpha_;
+  std::span<const TPngPass> passes_;
+  std::vector<TKeptRows> kept_;
+  std::vector<uint8_t> rows_;  // unfiltered, pass after pass
+  std::vector<uint8_t> white_;
+  std::vector<uint8_t> colorRow_, alphaRow_;
+  TDeflater color_, alphaPlane_;
 };
-
-// The high byte of each 16-bit sample.
-std::string HighBytes(const std::string& plane) {
-  std::string out(plane.size() / 2, '\0');
-  for (size_t i = 0; i < out.size(); ++i) out[i] = plane[2 * i];
-  return out;
-}
 
 }  // namespace
 
@@ -289,26 +349,21 @@ void TPNGReader::Decode() {
     PassedThrough = true;
     return;
   }
+  // Checked before anything is made: a few hundred bytes can announce
+  // gigabytes of samples.
   if (!PngDepthFits(ColorType, static_cast<uint8_t>(BitDepth)) || InterlaceMethod > 1 ||
-      !GpPixelsFit(Width, Height))
+      !limits::ImageSamplesFit(Width, Height, PngChannels(ColorType)))
     return;
   const uint64_t expected = PngFilteredSize(Width, Height, static_cast<uint64_t>(PngChannels(ColorType)) * BitDepth,
                                             InterlaceMethod == 1);
-  TPlaneSplitter splitter(*this);
+  const bool reduceColor = BitDepth == kWide && ReduceColorTo8Bit;
+  const bool reduceAlpha = BitDepth == kWide && ReduceAlphaTo8Bit && alpha;
+  TPlaneSplitter splitter(*this, reduceColor, reduceAlpha);
   splitter.Run(InflateString(CompressedData, static_cast<size_t>(expected)));
-  ColorDepth = AlphaDepth = BitDepth;
-  std::string color = std::move(splitter.Color());
-  std::string alphaPlane = std::move(splitter.Alpha());
-  if (BitDepth == kWide && ReduceColorTo8Bit) {
-    color = HighBytes(color);
-    ColorDepth = 8;
-  }
-  if (BitDepth == kWide && ReduceAlphaTo8Bit && alpha) {
-    alphaPlane = HighBytes(alphaPlane);
-    AlphaDepth = 8;
-  }
-  ColorPlane = DeflateString(color);
-  if (alpha) AlphaPlane = DeflateString(alphaPlane);
+  ColorDepth = reduceColor ? 8 : BitDepth;
+  AlphaDepth = reduceAlpha ? 8 : BitDepth;
+  ColorPlane = splitter.ColorPlane();
+  AlphaPlane = splitter.AlphaPlane();
 }
 
 }  // namespace orv::pdx

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "ByteOrder.h"
 #include "Limits.h"
 #include "PdxAscii85.h"
 #include "PdxFlate.h"
@@ -85,6 +86,38 @@ TEST(PdxFlate, InflateStopsAtTheDecodeBudget) {
   const std::string packed = Deflate(zeros);
   ASSERT_LT(packed.size(), 1u << 20);
   EXPECT_EQ(InflateString(packed).size(), limits::DecodeBudget(packed.size()));
+}
+
+// Rows repeated by the deflater read back as if each had been written, with
+// the stream's checksum (uncompress checks it), whatever the rows' width.
+TEST(PdxFlate, DeflaterRepeatsRowsAsIfWritten) {
+  struct Row {
+    std::string before, row;
+    uint64_t times;
+    const char* why;
+  } rows[] = {{"head", "abc", 5, "a few rows are written one by one"},
+              {"head", "seven b", 100'000, "many short rows: copies of one block"},
+              {"", std::string(1, '\xff'), 3'000'000, "a run of one byte"},
+              {"x", std::string(40'000, 'w') + "edge", 12, "rows wider than the window"},
+              {"", "odd row of 13", 2'521, "a count that is not a whole number of copies"}};
+  for (const Row& row : rows) {
+    std::string expected = row.before;
+    for (uint64_t i = 0; i < row.times; ++i) expected += row.row;
+    expected += "tail";
+    TDeflater deflater;
+    deflater.Write(AsBytes(row.before));
+    deflater.Repeat(AsBytes(row.row), row.times);
+    deflater.Write(AsBytes(std::string_view("tail")));
+    const std::string packed = deflater.Finish();
+    std::string out(expected.size() + 1, '\0');
+    uLongf length = out.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &length,
+                         reinterpret_cast<const Bytef*>(packed.data()), packed.size()),
+              Z_OK)
+        << row.why;
+    out.resize(length);
+    EXPECT_TRUE(out == expected) << row.why;
+  }
 }
 
 TEST(PdxFlate, PredictorsUndoTheirRows) {

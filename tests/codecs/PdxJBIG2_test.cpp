@@ -296,6 +296,25 @@ TEST(PdxJBIG2, InconsistentStreamsRaise) {
 
 // Every standard table is a complete prefix code whose ranges follow each
 // other without gap or overlap: a mistyped length or range shows here.
+// A context table the size of a region template's and one the size of the
+// largest symbol-ID table keep, copy and clear their contexts alike.
+TEST(PdxJBIG2, ContextTablesOfEverySizeKeepCopyAndClearTheirContexts) {
+  for (const uint32_t size : {1u << 10, 1u << 16, 1u << 25}) {
+    TArithmeticDecoderStats table(size);
+    EXPECT_EQ(table.Size(), size);
+    const uint32_t contexts[] = {0, 1, size / 2, size - 1};
+    for (const uint32_t context : contexts) EXPECT_EQ(table[context], 0) << size;
+    for (const uint32_t context : contexts) table[context] = static_cast<int32_t>(context % 90 + 1);
+    TArithmeticDecoderStats copy(size);
+    copy.CopyFrom(table);
+    table.Reset();
+    for (const uint32_t context : contexts) {
+      EXPECT_EQ(copy[context], static_cast<int32_t>(context % 90 + 1)) << size;
+      EXPECT_EQ(table[context], 0) << size;
+    }
+  }
+}
+
 TEST(PdxJBIG2, StandardHuffmanTablesAreCompleteAndContiguous) {
   for (int number = 1; number <= kStandardHuffmanTables; ++number) {
     const THuffmanTableArray table = StandardHuffmanTable(number);

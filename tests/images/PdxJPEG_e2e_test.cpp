@@ -25,12 +25,13 @@ std::string SourcePpm(int width, int height) {
   return ppm;
 }
 
-// The largest difference of a channel between the bitmap and djpeg's output.
-int WorstDifference(const TBitmap& bitmap, const orvtest::PnmFile& expected) {
+// The largest difference of a channel between the bitmap, from row top on,
+// and djpeg's output.
+int WorstDifference(const TBitmap& bitmap, const orvtest::PnmFile& expected, int top = 0) {
   int worst = 0;
   for (int y = 0; y < expected.height; ++y) {
     for (int x = 0; x < expected.width; ++x) {
-      const auto color = static_cast<uint32_t>(bitmap.Pixel(x, y));
+      const auto color = static_cast<uint32_t>(bitmap.Pixel(x, top + y));
       for (int ch = 0; ch < 3; ++ch) {
         const size_t at = (static_cast<size_t>(y) * expected.width + x) * expected.channels +
                           (expected.channels == 1 ? 0 : ch);
@@ -90,6 +91,32 @@ TEST(PdxJPEGPeers, PicturesDecodeLikeDjpeg) {
     ASSERT_EQ(bitmap.Width(), expected.width);
     ASSERT_EQ(bitmap.Height(), expected.height);
     EXPECT_LE(WorstDifference(bitmap, expected), c.tolerance);
+  }
+}
+
+// 209 bytes announcing 3365 x 64257 grey pixels, most of them past the end
+// of the data (the fuzz target decodes no picture this large): decoded
+// whole, its top rows and its last rows are djpeg's.
+TEST(PdxJPEGPeers, AShortFileAnnouncingAHugePictureDecodesLikeDjpeg) {
+  if (!orvtest::HaveTool("djpeg")) GTEST_SKIP() << "djpeg missing";
+  constexpr int kWidth = 3365, kHeight = 64257, kRows = 16;
+  const auto file = orvtest::SourceDir() / "fuzz/regressions/PdxJPEG/huge-gray-picture-from-a-short-scan.jpg";
+  TPDFJPEGImage image;
+  image.LoadFromBytes(orvtest::ReadFile(file));
+  const TBitmap& bitmap = image.GetBitmap();
+  ASSERT_EQ(bitmap.Width(), kWidth);
+  ASSERT_EQ(bitmap.Height(), kHeight);
+  const std::string pgm = (orvtest::ScratchDir() / "rows.pgm").string();
+  for (const int top : {0, kHeight - kRows}) {
+    const std::string crop = std::to_string(kWidth) + "x" + std::to_string(kRows) + "+0+" + std::to_string(top);
+    // djpeg warns of the damage (exit code 2) and writes the rows.
+    orvtest::Run({"djpeg", "-crop", crop, "-pnm", "-outfile", pgm, file.string()});
+    const orvtest::PnmFile expected = orvtest::ReadPnm(pgm);
+    ASSERT_EQ(expected.width, kWidth);
+    ASSERT_EQ(expected.height, kRows);
+    // Ours is quantised to the codec's 236 grey levels (djpeg cannot crop
+    // a quantised picture): a level apart at most.
+    EXPECT_LE(WorstDifference(bitmap, expected, top), 1) << "rows from " << top;
   }
 }
 

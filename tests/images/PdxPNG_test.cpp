@@ -6,6 +6,7 @@
 #include "ByteOrder.h"
 #include "FuzzReplay.h"
 #include "GpPngCodec.h"
+#include "GpPngFormat.h"
 #include "PdxFlate.h"
 #include "Streams.h"
 #include "Subprocess.h"
@@ -44,12 +45,46 @@ void ExpectPngcheckPasses(const std::string& png, const char* why) {
   std::filesystem::remove(path);
 }
 
-TPNGReader Read(const std::string& png, bool scanOnly = false) {
+TPNGReader Read(const std::string& png, bool scanOnly = false, bool reduce = false) {
   TMemoryStream stream(png);
   TPNGReader reader;
   reader.ScanOnly = scanOnly;
+  reader.ReduceColorTo8Bit = reader.ReduceAlphaTo8Bit = reduce;
   reader.LoadFromStream(stream);
   return reader;
+}
+
+// A PNG of the given header whose data holds the filtered rows given.
+std::string PngOf(uint32_t width, uint32_t height, uint8_t depth, uint8_t colorType, bool interlaced,
+                  std::string_view filtered) {
+  std::string header;
+  PutBE32(header, width);
+  PutBE32(header, height);
+  header += {static_cast<char>(depth), static_cast<char>(colorType), 0, 0, static_cast<char>(interlaced)};
+  std::string png(kPngSignature);
+  PutPngChunk(png, "IHDR", header);
+  PutPngChunk(png, "IDAT", DeflateString(filtered));
+  PutPngChunk(png, "IEND", "");
+  return png;
+}
+
+// Rows of 8-bit RGBA pixels, unfiltered, with their colour and alpha planes.
+struct TRgbaRows {
+  std::string Filtered, Color, Alpha;
+};
+TRgbaRows RgbaRows(uint32_t width, uint32_t rows) {
+  TRgbaRows out;
+  for (uint32_t y = 0; y < rows; ++y) {
+    out.Filtered += '\0';
+    for (uint32_t x = 0; x < width; ++x) {
+      const std::string rgb{static_cast<char>(x), static_cast<char>(y), static_cast<char>(x * 3 + y * 5)};
+      const auto alpha = static_cast<char>(x ^ y);
+      out.Filtered += rgb + alpha;
+      out.Color += rgb;
+      out.Alpha += alpha;
+    }
+  }
+  return out;
 }
 
 TEST(PdxPNG, WrittenFilesPassPngcheckAndCarryTheirChunks) {
@@ -196,6 +231,60 @@ TEST(PdxPNG, DamagedFilesStopTheChunkWalk) {
     const TPNGReader reader = Read(row.file);
     EXPECT_EQ(reader.Width, row.width) << row.why;
     EXPECT_EQ(InflateString(reader.ColorPlane).size(), row.colorBytes) << row.why;
+  }
+}
+
+// The budget counts samples, and is checked before the picture is made: a
+// few hundred bytes announcing a gigabyte of samples cost nothing.
+TEST(PdxPNG, PicturesPastTheSampleBudgetAreRefused) {
+  const std::string oneRow = RgbaRows(16384, 1).Filtered;
+  struct Row {
+    std::string file;
+    uint32_t width;
+    bool decoded;
+    const char* why;
+  } rows[] = {{orvtest::ReadFile(orvtest::SourceDir() / "fuzz/regressions/PdxPNG/announcing-5133x36359-rgba16.png"),
+               5133, false, "440 bytes announcing 746 million 16-bit samples"},
+              {PngOf(16384, 4096, 8, 6, false, oneRow), 16384, true, "RGBA of exactly the budget's samples"},
+              {PngOf(16384, 4097, 8, 6, false, oneRow), 16384, false, "a row more"},
+              {PngOf(8192, 16385, 16, 4, true, oneRow), 8192, false, "grey and alpha, interlaced"}};
+  for (const Row& row : rows) {
+    const TPNGReader reader = Read(row.file);
+    EXPECT_EQ(reader.Width, row.width) << row.why;
+    EXPECT_EQ(!reader.ColorPlane.empty(), row.decoded) << row.why;
+    EXPECT_EQ(!reader.AlphaPlane.empty(), row.decoded) << row.why;
+  }
+}
+
+// A row the data is too short for is white in both planes, and so is every
+// row after it, in every pass.
+TEST(PdxPNG, RowsPastTheDataAreWhite) {
+  const TRgbaRows two = RgbaRows(3, 2), tall = RgbaRows(300, 2);
+  const auto white = [](size_t bytes) { return std::string(bytes, '\xff'); };
+  // 16-bit RGBA, one row of two pixels: red, green, blue and alpha high bytes
+  // 1 to 8, low bytes 0x80.
+  std::string wide("\0", 1);
+  for (char high = 1; high <= 8; ++high) wide += {high, '\x80'};
+  struct Row {
+    std::string file;
+    bool reduce;
+    std::string color, alpha;
+    const char* why;
+  } rows[] = {
+      {PngOf(3, 4, 8, 6, false, two.Filtered + std::string("\0\1\2", 3)), false, two.Color + white(18),
+       two.Alpha + white(6), "two rows and part of a third"},
+      {PngOf(300, 2000, 8, 6, false, tall.Filtered), false, tall.Color + white(900 * 1998),
+       tall.Alpha + white(300 * 1998), "two rows of two thousand"},
+      {PngOf(2, 3, 16, 6, false, wide), true, std::string("\1\2\3\5\6\7") + white(12), "\4\x08" + white(4),
+       "16 bits reduced to their high bytes"},
+      {PngOf(8, 8, 8, 4, true, std::string("\0\x11\x22", 3)), false, "\x11" + white(63), "\x22" + white(63),
+       "interlaced, the first pass only"},
+      {PngOf(3, 2, 1, 0, true, std::string("\0\0", 2)), false, "\x60\xe0", "",
+       "one bit interlaced: pixel (0, 0) black, the rest white, padding clear"}};
+  for (const Row& row : rows) {
+    const TPNGReader reader = Read(row.file, false, row.reduce);
+    EXPECT_TRUE(InflateString(reader.ColorPlane) == row.color) << row.why;
+    EXPECT_TRUE(InflateString(reader.AlphaPlane) == row.alpha) << row.why;
   }
 }
 
