@@ -240,15 +240,12 @@ void TovPDCIDFont::CreateFontObject() {
 }
 
 void TovPDCIDFont::AddUsedCode(uint16_t code, double width, char16_t unicode) {
-  auto same = [code](const TUsedCode& used) { return used.code == code; };
-  if (std::none_of(usedCodes_.begin(), usedCodes_.end(), same)) usedCodes_.push_back({code, width, unicode});
+  usedCodes_.try_emplace(code, TUsedCode{width, unicode});
 }
 
 void TovPDCIDFont::Update() {
   TovPDFont::Update();
   if (!toUnicode_ || !descendant_) return;
-  std::sort(usedCodes_.begin(), usedCodes_.end(),
-            [](const TUsedCode& a, const TUsedCode& b) { return a.code < b.code; });
   toUnicode_->SetData(ToUnicodeText());
   if (!usedCodes_.empty()) descendant_->SetValue("W", UsedWidths());
 }
@@ -263,10 +260,10 @@ std::string TovPDCIDFont::ToUnicodeText() const {
   std::string text =
       "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n/CIDSystemInfo <</Registry "
       "(Adobe)/Ordering (UCS)/Supplement 0>> def\r\n/CMapName /Adobe-Identity-UCS def\r\n/CMapType 2 def";
-  text += "\r\n1 begincodespacerange\r\n<" + hex(usedCodes_.front().code) + "><" + hex(usedCodes_.back().code) +
+  text += "\r\n1 begincodespacerange\r\n<" + hex(usedCodes_.begin()->first) + "><" + hex(usedCodes_.rbegin()->first) +
           ">\r\nendcodespacerange\r\n" + std::to_string(usedCodes_.size()) + " beginbfrange\r\n";
-  for (const TUsedCode& used : usedCodes_) {
-    text += "<" + hex(used.code) + "><" + hex(used.code) + "><" + hex(used.unicode) + ">\r\n";
+  for (const auto& [code, used] : usedCodes_) {
+    text += "<" + hex(code) + "><" + hex(code) + "><" + hex(used.unicode) + ">\r\n";
   }
   return text + "endbfrange\r\nendcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend end\r\n";
 }
@@ -275,14 +272,14 @@ std::unique_ptr<TovPDArray> TovPDCIDFont::UsedWidths() const {
   auto w = std::make_unique<TovPDArray>(document_->GetBaseDoc());
   std::unique_ptr<TovPDArray> run;
   int32_t previous = -2;
-  for (const TUsedCode& used : usedCodes_) {
-    if (used.code != previous + 1) {
+  for (const auto& [code, used] : usedCodes_) {
+    if (code != previous + 1) {
       if (run) w->Add(std::move(run));
-      w->Add(std::make_unique<TovPDInteger>(used.code));
+      w->Add(std::make_unique<TovPDInteger>(code));
       run = std::make_unique<TovPDArray>(document_->GetBaseDoc());
     }
     run->Add(std::make_unique<TovPDReal>(used.width));
-    previous = used.code;
+    previous = code;
   }
   if (run) w->Add(std::move(run));
   return w;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -49,7 +50,6 @@ class TovPDCIDFont : public TovPDFont {
 
  private:
   struct TUsedCode {
-    uint16_t code;
     double width;
     char16_t unicode;
   };
@@ -78,7 +78,8 @@ class TovPDCIDFont : public TovPDFont {
   std::vector<int32_t> glyphUnicodes_;
   std::vector<uint16_t> cidToGid_;
   // Writing side.
-  std::vector<TUsedCode> usedCodes_;
+  // By code, in code order.
+  std::map<uint16_t, TUsedCode> usedCodes_;
   double stemV_ = 0;
   TovPDDictionary* descendant_ = nullptr;
   TovPDStream* toUnicode_ = nullptr;
