@@ -1,9 +1,10 @@
 // Pages that every peer draws alike, each with one thing producers write
-// that a reader must not get wrong (comments in content, /Decode on JPEG
-// and inline pictures, optional content that is off, membership
+// that a reader must not get wrong (comments in content, /Decode on JPEG,
+// inline and palette pictures, optional content that is off, membership
 // dictionaries, a V2 crypt filter without its own length, page trees
 // without types, picture strips, indirect box numbers, damaged headers and
-// cross-reference streams), drawn through the facade against the peers' pixels.
+// cross-reference streams), drawn through the facade
+// against the peers' pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -171,6 +172,34 @@ std::string Membership(const std::string& membership, const std::string& extra =
                   objects);
 }
 
+// An 8 × 8 palette picture whose samples cover every value of its depth,
+// with the /Decode given (inline when the content says so).
+std::string PalettePicture(int bits, const std::string& decode) {
+  const int values = 1 << bits;
+  std::string palette, samples;
+  for (int i = 0; i < values; ++i) {
+    const int step = i * 255 / (values - 1);
+    palette += {static_cast<char>(step), static_cast<char>(255 - step), static_cast<char>((i * 77) & 0xFF)};
+  }
+  for (int byte = 0; byte < 8 * bits; ++byte) samples += static_cast<char>(byte * 37 + 11);
+  const std::string space = "[/Indexed /DeviceRGB " + std::to_string(values - 1) + " <" +
+                            orvtest::HexData(palette).substr(0, palette.size() * 2) + ">]";
+  return orvtest::PagePdf(std::string(kBox) + " /Resources << /XObject << /Im1 5 0 R >> >>",
+                          "q 160 0 0 120 20 15 cm /Im1 Do Q",
+                          orvtest::StreamObject(5,
+                                                "/Type /XObject /Subtype /Image /Width 8 /Height 8 "
+                                                "/BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space +
+                                                    " /Decode " + decode + " /Filter /ASCIIHexDecode",
+                                                orvtest::HexData(samples)));
+}
+
+// Two colours of a one-bit palette, inline, their bits read inverted.
+std::string InvertedInlinePalette() {
+  return orvtest::PagePdf(std::string(kBox),
+                          "q 160 0 0 120 20 15 cm BI /W 8 /H 8 /CS [/I /RGB 1 <FF000000A0FF>] /BPC 1 /D [1 0] "
+                          "/F /AHx ID F0F0F0F00F0F0F0F> EI Q");
+}
+
 // RC4 under a version 4 handler with clear metadata, as qpdf writes it,
 // then its crypt filter's /Length blanked: the key length is the
 // dictionary's 128 bits.
@@ -261,6 +290,13 @@ std::vector<TPeerPage> Pages() {
        [](const fs::path&) {
          return Membership("/OCGs [5 0 R] /VE 11 0 R", "11 0 obj\n[/Or 6 0 R 11 0 R]\nendobj\n");
        }},
+      {"palette-decode-8-bit", [](const fs::path&) { return PalettePicture(8, "[255 0]"); }},
+      {"palette-decode-4-bit", [](const fs::path&) { return PalettePicture(4, "[15 0]"); }},
+      {"palette-decode-2-bit", [](const fs::path&) { return PalettePicture(2, "[3 0]"); }},
+      // mutool maps the samples onto the range otherwise.
+      {"palette-decode-4-bit-one-zero", [](const fs::path&) { return PalettePicture(4, "[1 0]"); },
+       TPeers::PdftoppmWhereTheyDiffer},
+      {"palette-decode-1-bit-inline", [](const fs::path&) { return InvertedInlinePalette(); }},
       {"rc4-clear-metadata-no-filter-length", ClearMetadataRc4},
       {"page-tree-without-types", [](const fs::path&) { return UntypedPageTree(false); }},
       {"page-tree-node-without-type", [](const fs::path&) { return UntypedPageTree(true); }},
