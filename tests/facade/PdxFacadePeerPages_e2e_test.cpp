@@ -3,7 +3,7 @@
 // inline and palette pictures, optional content that is off, membership
 // dictionaries, a V2 crypt filter without its own length, page trees
 // without types, picture strips, indirect box numbers, damaged headers and
-// cross-reference streams), drawn through the facade
+// cross-reference streams, calibrated grey), drawn through the facade
 // against the peers' pixels.
 #include <gtest/gtest.h>
 
@@ -200,6 +200,19 @@ std::string InvertedInlinePalette() {
                           "/F /AHx ID F0F0F0F00F0F0F0F> EI Q");
 }
 
+// Calibrated grey set for fills and strokes, directly and as the alternate
+// of a Separation and a DeviceN space.
+std::string CalibratedGrey() {
+  const std::string grey = "[/CalGray << /WhitePoint [0.9505 1 1.089] /Gamma 2.2 >>]";
+  return orvtest::PagePdf(
+      std::string(kBox) + " /Resources << /ColorSpace << /CS0 " + grey + " /CS1 [/Separation /Grey " + grey +
+          " << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>] /CS2 [/DeviceN [/A /B] " + grey +
+          " 5 0 R] >> >>",
+      "/CS0 cs 0.75 sc 10 10 50 50 re f 0.25 sc 70 10 50 50 re f /CS0 CS 0.5 SC 8 w 10 100 m 190 100 l S "
+      "0.1 SCN 10 130 m 190 130 l S /CS1 cs 0.5 scn 130 10 50 50 re f /CS2 cs 0.3 0.6 scn 130 70 50 20 re f",
+      orvtest::StreamObject(5, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1]", "{ add 2 div 1 exch sub }"));
+}
+
 // RC4 under a version 4 handler with clear metadata, as qpdf writes it,
 // then its crypt filter's /Length blanked: the key length is the
 // dictionary's 128 bits.
@@ -297,6 +310,8 @@ std::vector<TPeerPage> Pages() {
       {"palette-decode-4-bit-one-zero", [](const fs::path&) { return PalettePicture(4, "[1 0]"); },
        TPeers::PdftoppmWhereTheyDiffer},
       {"palette-decode-1-bit-inline", [](const fs::path&) { return InvertedInlinePalette(); }},
+      // pdftoppm applies the gamma, which at 2.2 stays within the tolerance of grey.
+      {"calibrated-grey", [](const fs::path&) { return CalibratedGrey(); }},
       {"rc4-clear-metadata-no-filter-length", ClearMetadataRc4},
       {"page-tree-without-types", [](const fs::path&) { return UntypedPageTree(false); }},
       {"page-tree-node-without-type", [](const fs::path&) { return UntypedPageTree(true); }},
