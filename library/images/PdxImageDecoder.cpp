@@ -1,6 +1,7 @@
 #include "PdxImageDecoder.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "Limits.h"
 #include "PdxAscii85.h"
@@ -289,6 +290,10 @@ void TPDFImageDecoder::ConvertSamples() {
   const bool stencil = MaskKind == TPDFMaskKind::Stencil;
   sample_.Invert = stencil != DecodeText.starts_with(kInvertedDecode);
   if (sample_.Space == TPDFImageSpace::DeviceRGB) sample_.InvertedComponents = InvertedComponents(DecodeText);
+  if (sample_.Space == TPDFImageSpace::Indexed) {
+    const std::vector<double> pair = DecodeValues(DecodeText);
+    if (pair.size() >= 2) sample_.IndexDecode = {pair[0], pair[1]};
+  }
   if (stencil) sample_.Space = TPDFImageSpace::DeviceGray;
   bool oneBit = false;
   Bitmap = ConvertReduced(oneBit);

@@ -76,7 +76,7 @@ int64_t IndexedEntryWidth(TPDFImageSpace base) {
 class TSampleConverter {
  public:
   explicit TSampleConverter(const TPDFSampleImage& image)
-      : image_(image), convert_(CmykConversion(image)) {}
+      : image_(image), convert_(CmykConversion(image)), indices_(PaletteIndices(image)) {}
 
   void Row(const uint8_t* in, uint8_t* out) const {
     switch (image_.Space) {
@@ -134,7 +134,7 @@ class TSampleConverter {
     if (!PaletteDepth(image_.BitsPerComponent) || image_.Hival < 0) return;
     const auto& lookup = image_.Lookup;
     for (int64_t i = 0; i < image_.Width; ++i) {
-      const int64_t index = std::min<int64_t>(RawSample(in, i, image_.BitsPerComponent), image_.Hival);
+      const int64_t index = indices_[RawSample(in, i, image_.BitsPerComponent)];
       const int64_t width = BaseWidth();
       const int64_t at = index * width;
       if (width == 0 || at + width > static_cast<int64_t>(lookup.size())) continue;
@@ -167,8 +167,24 @@ class TSampleConverter {
     return image_.BaseSpace == TPDFImageSpace::DeviceN ? image_.BaseComponents : IndexedEntryWidth(image_.BaseSpace);
   }
 
+  // The palette entry of each stored value: the value through the /Decode
+  // pair (Dmin + value × (Dmax − Dmin) / (2^bits − 1), rounded), within 0..hival.
+  static std::array<int64_t, 256> PaletteIndices(const TPDFSampleImage& image) {
+    std::array<int64_t, 256> indices{};
+    const double top = PaletteDepth(image.BitsPerComponent) ? (1 << image.BitsPerComponent) - 1 : 255;
+    const double low = image.IndexDecode ? (*image.IndexDecode)[0] : 0;
+    const double high = image.IndexDecode ? (*image.IndexDecode)[1] : top;
+    for (size_t value = 0; value < indices.size(); ++value) {
+      const double index = low + static_cast<double>(value) * (high - low) / top;
+      // Beyond 0..hival (and NaN from a damaged pair) the nearest end.
+      indices[value] = index > 0 ? std::min<int64_t>(std::lround(std::min(index, 256.0)), image.Hival) : 0;
+    }
+    return indices;
+  }
+
   const TPDFSampleImage& image_;
   TPDFCmykToRgb convert_;
+  std::array<int64_t, 256> indices_;
   mutable std::array<std::optional<uint32_t>, 256> entries_{};  // indices of at most eight bits
 };
 
@@ -269,12 +285,17 @@ std::optional<int64_t> ExpectedSampleBytes(const TPDFSampleImage& image) {
   return *rowBytes * image.Height;
 }
 
-uint32_t InvertedComponents(std::string_view decodeText) {
+std::vector<double> DecodeValues(std::string_view decodeText) {
   std::vector<double> values;
   size_t position = 0;
   for (std::string_view token = NextContentToken(decodeText, position); !token.empty();
        token = NextContentToken(decodeText, position))
     if (token != "[" && token != "]") values.push_back(PDFStrToFloat(token));
+  return values;
+}
+
+uint32_t InvertedComponents(std::string_view decodeText) {
+  const std::vector<double> values = DecodeValues(decodeText);
   uint32_t components = 0;
   for (size_t c = 0; c + 1 < values.size() && c / 2 < 32; c += 2)
     if (values[c] == 1 && values[c + 1] == 0) components |= 1u << (c / 2);

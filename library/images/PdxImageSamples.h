@@ -68,6 +68,8 @@ struct TPDFSampleImage {
   int32_t BaseComponents = 1;
   std::string Lookup;
   int32_t Hival = -1;
+  // The /Decode pair an index is mapped through before the lookup.
+  std::optional<std::array<double, 2>> IndexDecode;
   bool Invert = false;  // /Decode [1 0] (or a stencil)
   uint32_t InvertedComponents = 0;  // of an RGB image, a bit each whose /Decode pair is [1 0]
   TPDFCmykToRgb CmykToRgb;
@@ -95,6 +97,8 @@ int32_t SpaceComponents(TPDFImageSpace space, int32_t deviceNComponents);
 std::optional<int64_t> SampleRowBytes(int32_t bits, int32_t components, int64_t width);
 // Bytes the whole image takes, or nothing past the pixel budget.
 std::optional<int64_t> ExpectedSampleBytes(const TPDFSampleImage& image);
+// The numbers of a /Decode text.
+std::vector<double> DecodeValues(std::string_view decodeText);
 // A bit for each component whose pair in the /Decode text is [1 0], the
 // first component in the lowest bit.
 uint32_t InvertedComponents(std::string_view decodeText);

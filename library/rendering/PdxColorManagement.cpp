@@ -229,6 +229,14 @@ bool TPDFTintedColorSpace::ConvertThreeOutputs(const TPdxDoubleArray& outputs, T
   return true;
 }
 
+bool TPDFTintedColorSpace::ConvertGrayOutput(const TPdxDoubleArray& outputs, TPDFTintColor& color, bool withText) {
+  if (outputs.size() != 1 || !AlternateIs({"DeviceGray", "CalGray"})) return false;
+  const double gray = Clip01(outputs[0]);
+  const std::string value = withText ? FormatColorValue(gray) : std::string();
+  color = {PackRGB(gray, gray, gray), withText ? value + value + value + "setrgbcolor" : std::string()};
+  return true;
+}
+
 // ---- TPDFSeparationColorSpace
 
 void TPDFSeparationColorSpace::LoadFromObject(TPDFArray* array, std::string_view resourceName) {
@@ -266,10 +274,8 @@ TPDFTintColor TPDFSeparationColorSpace::Convert(double tint, bool withText) {
       color = {manager_->RGBToColor(r, g, b), std::move(text)};
     } else if (outputs.size() == 3) {
       ConvertThreeOutputs(outputs, color, withText);
-    } else if (outputs.size() == 1 && AlternateIs({"DeviceGray"})) {
-      const double gray = Clip01(outputs[0]);
-      const std::string value = withText ? FormatColorValue(gray) : std::string();
-      color = {PackRGB(gray, gray, gray), withText ? value + value + value + "setrgbcolor" : std::string()};
+    } else {
+      ConvertGrayOutput(outputs, color, withText);
     }
   }
   return color;
@@ -322,6 +328,8 @@ TPDFTintColor TPDFDeviceNColorSpace::Convert(const TPDFDeviceNColor& values, con
                std::move(text)};
     } else if (outputs.size() == 3) {
       ConvertThreeOutputs(outputs, color, key != nullptr);
+    } else {
+      ConvertGrayOutput(outputs, color, key != nullptr);
     }
   }
   return color;

@@ -103,6 +103,8 @@ class TPDFTintedColorSpace {
   void Keep(const std::string& key, TPDFTintColor color);
   // The three-output cases, over an RGB or a Lab alternate; the text only when asked for.
   bool ConvertThreeOutputs(const TPdxDoubleArray& outputs, TPDFTintColor& color, bool withText);
+  // The one-output case, over a grey alternate, device or calibrated.
+  bool ConvertGrayOutput(const TPdxDoubleArray& outputs, TPDFTintColor& color, bool withText);
   // The tint transform's outputs; device values get clipped to 0..1 by the caller.
   TPdxDoubleArray Transform(TPdxDoubleArray inputs);
   bool AlternateIs(std::initializer_list<std::string_view> names) const;

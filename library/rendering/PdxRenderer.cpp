@@ -147,7 +147,7 @@ void TPDFRenderer::DrawPage() {
   printing_ = Kind == TPDFOutputKind::Printer;
   TPdxBox box;
   ReadBoxes(box);
-  ReadHiddenGroups();
+  optionalContent_.Read(OptionalContent, [this](TPDFObject* object) { return ResolveObject(object); }, printing_);
   // A box wholly outside the MediaBox has no area: one point, like an empty one.
   double W = box.Urx - box.Llx > 0 ? box.Urx - box.Llx : 1;
   double H = box.Ury - box.Lly > 0 ? box.Ury - box.Lly : 1;

@@ -15,6 +15,7 @@
 #include "PdxGenericCanvas.h"
 #include "PdxImageDecoder.h"
 #include "PdxImageList.h"
+#include "PdxOptionalContent.h"
 #include "PdxPicasso.h"
 #include "PdxPrinterSurface.h"
 #include "PdxStructure.h"
@@ -256,11 +257,6 @@ class TPDFRenderer {
   void ApplyExtGState(const std::string& name);
   void BeginMarkedContent(const std::string& tag, const std::string& properties);
   void EndMarkedContent();
-  // The groups off in the default configuration, read once a page.
-  void ReadHiddenGroups();
-  // Whether an /OC entry is a group that is off (membership dictionaries
-  // are not read).
-  bool OptionalContentOff(TPDFObject* entry);
   TPDFObject* ResolvedEntry(TPDFDictionary* dictionary, std::string_view key);
   TPDFDictionary* ResourceCategory(std::string_view category);
 
@@ -341,7 +337,8 @@ class TPDFRenderer {
   TContentRun* run_ = nullptr;  // the content being interpreted
   // Forms and appearances being run, to stop one that draws itself.
   std::set<const TPDFObject*> nested_;
-  std::set<const TPDFObject*> hiddenGroups_;
+  // Read once a page from OptionalContent.
+  TPDFOptionalContent optionalContent_;
   // Decoded image XObjects by object and generation number, and their bytes.
   std::map<int64_t, std::unique_ptr<TPDFImageDecoder>> imageCache_;
   int64_t imageCacheBytes_ = 0;

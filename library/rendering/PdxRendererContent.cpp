@@ -320,37 +320,14 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
   }
 }
 
+// Content inside hidden content stays hidden, whatever its own groups say.
 void TPDFRenderer::BeginMarkedContent(const std::string& tag, const std::string& properties) {
   auto& run = *run_;
   run.MarkedContent.push_back(run.Visible);
   if (tag != "/OC" || properties.empty()) return;
-  const bool printing = printing_;
-  auto* group = PdxCast<TPDFDictionary>(ResolvedEntry(ResourceCategory("Properties"), properties.substr(1)));
-  auto* usage = PdxCast<TPDFDictionary>(ResolvedEntry(group, "Usage"));
-  auto* view = PdxCast<TPDFDictionary>(ResolvedEntry(usage, printing ? "Print" : "View"));
-  if (auto* state = PdxCast<TPDFName>(ResolvedEntry(view, printing ? "PrintState" : "ViewState"))) {
-    run.Visible = state->Value != "OFF";
-  }
-  if (OptionalContentOff(group)) run.Visible = false;
+  TPDFObject* entry = ResolvedEntry(ResourceCategory("Properties"), properties.substr(1));
+  if (optionalContent_.Hidden(entry)) run.Visible = false;
 }
-
-void TPDFRenderer::ReadHiddenGroups() {
-  hiddenGroups_.clear();
-  auto* config = PdxCast<TPDFDictionary>(ResolvedEntry(OptionalContent, "D"));
-  auto each = [this](TPDFDictionary* dictionary, std::string_view key, auto act) {
-    auto* groups = PdxCast<TPDFArray>(ResolvedEntry(dictionary, key));
-    for (int32_t i = 0; groups && i < groups->GetCount(); ++i) act(ResolveObject(groups->GetItem(i)));
-  };
-  auto hide = [this](TPDFObject* group) { hiddenGroups_.insert(group); };
-  auto* base = PdxCast<TPDFName>(ResolvedEntry(config, "BaseState"));
-  if (config && base && base->Value == "OFF") {
-    each(OptionalContent, "OCGs", hide);
-    each(config, "ON", [this](TPDFObject* group) { hiddenGroups_.erase(group); });
-  }
-  each(config, "OFF", hide);
-}
-
-bool TPDFRenderer::OptionalContentOff(TPDFObject* entry) { return entry && hiddenGroups_.count(entry) > 0; }
 
 void TPDFRenderer::EndMarkedContent() {
   auto& run = *run_;
@@ -375,7 +352,7 @@ void TPDFRenderer::DrawAnnotations(TPDFDictionary* page) {
     const bool shown = printing_
                            ? !(flags & kAnnotHidden) && (flags & kAnnotPrint)
                            : !(flags & (kAnnotHidden | kAnnotNoView));
-    if (shown) DrawAnnotation(annotation);
+    if (shown && !optionalContent_.Hidden(ResolvedEntry(annotation, "OC"))) DrawAnnotation(annotation);
   }
 }
 

@@ -249,6 +249,9 @@ std::string TPDFRenderer::ResolveColorSpace(const std::string& operand) {
 std::string TPDFRenderer::ResolveColorSpaceArray(TPDFArray& array, const std::string& operand) {
   auto* family = PdxCast<TPDFName>(array.GetItem(0));
   if (!family) return "DeviceRGB";
+  // A calibrated grey draws as device grey, as its pictures do: one value,
+  // no gamma.
+  if (family->Value == "CalGray") return "DeviceGray";
   if (family->Value == "ICCBased") {
     auto* profile = PdxCast<TPDFStream>(ResolveObject(array.GetItem(1)));
     if (!profile || !profile->Dictionary) return "DeviceRGB";

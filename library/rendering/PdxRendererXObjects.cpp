@@ -45,7 +45,7 @@ void TPDFRenderer::DoXObject(std::string name) {
   std::string identifier = reference ? reference->ToText() : std::string();
   std::replace(identifier.begin(), identifier.end(), ' ', '.');
   auto* stream = PdxCast<TPDFStream>(ResolveObject(entry));
-  if (stream && stream->Dictionary && !OptionalContentOff(ResolvedEntry(stream->Dictionary, "OC"))) {
+  if (stream && stream->Dictionary && !optionalContent_.Hidden(ResolvedEntry(stream->Dictionary, "OC"))) {
     auto* subtype = PdxCast<TPDFName>(ResolvedEntry(stream->Dictionary, "Subtype"));
     if (subtype && subtype->Value == "Form") DrawForm(*stream, reference);
     if (subtype && subtype->Value == "Image" && device_->ImageUse() != TPdxImageUse::Ignore)
@@ -170,13 +170,13 @@ void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, co
   }
 }
 
-// Inline images are decoded for one use and drawn whatever the visible flag
-// says; a colour space by name comes from the resources.
+// Inline images are decoded for one use; one in hidden content is only read
+// past. A colour space by name comes from the resources.
 void TPDFRenderer::DrawInlineImage() {
   TPDFInlineImage record;
   // A /CS name is looked up in the run's resources (a Type 3 glyph's are its font's).
   const TPDFInlineImageContext context{[this](TPDFObject* object) { return ResolveObject(object); }, run_->Resources};
-  if (!ParseInlineImage(run_->Text, run_->Position, record, context) || !structure_) return;
+  if (!ParseInlineImage(run_->Text, run_->Position, record, context) || !structure_ || !run_->Visible) return;
   // The text and image-list outputs have no picture to draw on.
   const TPdxImageUse use = device_->ImageUse();
   if (use == TPdxImageUse::Ignore || use == TPdxImageUse::Encoded) return;

@@ -1,9 +1,10 @@
 // Pages that every peer draws alike, each with one thing producers write
-// that a reader must not get wrong (comments in content, /Decode on JPEG and
-// inline pictures, optional content that is off, a V2 crypt filter without
-// its own length, page trees without types, picture strips, indirect box
-// numbers, damaged headers and cross-reference streams), drawn through the
-// facade against the peers' pixels.
+// that a reader must not get wrong (comments in content, /Decode on JPEG,
+// inline and palette pictures, optional content that is off, membership
+// dictionaries, a V2 crypt filter without its own length, page trees
+// without types, picture strips, indirect box numbers, damaged headers and
+// cross-reference streams, calibrated grey), drawn through the facade
+// against the peers' pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,9 +26,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Which peers a page is held to; a page held to mutool alone is checked to
-// be one pdftoppm refuses.
-enum class TPeers { Both, MutoolOnly };
+// Which peers a page is held to: both; mutool alone on a file pdftoppm
+// refuses; or pdftoppm alone on a page the two are checked to draw
+// differently (the page says how mutool misreads it).
+enum class TPeers { Both, MutoolOnly, PdftoppmWhereTheyDiffer };
 
 struct TPeerPage {
   std::string name;
@@ -125,6 +127,92 @@ std::string OptionalContent(const std::string& config) {
                   groups);
 }
 
+// A layer a map or a scan carries over its photo: a chessboard (an inline
+// picture), names (Type 3 text) in a sublayer whose own usage says on,
+// marks (paths) and a note (an annotation) of the layer. The layer has no
+// usage of its own: only the default configuration turns it off.
+std::string LayerOverPhoto() {
+  const std::string photo = orvtest::StreamObject(
+      9, "/Type /XObject /Subtype /Image /Width 4 /Height 3 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+         "/Filter /ASCIIHexDecode",
+      "305070 406080 507090 6080A0 406070 507080 608090 7090A0 507060 608070 709080 80A090>");
+  const std::string note =
+      "10 0 obj\n<< /Type /Annot /Subtype /Square /Rect [140 100 190 140] /OC 7 0 R /AP << /N 11 0 R >> >>\nendobj\n" +
+      orvtest::StreamObject(11, "/Type /XObject /Subtype /Form /BBox [0 0 50 40]", "1 1 0 rg 0 0 50 40 re f");
+  return Document("/OCProperties << /OCGs [7 0 R 8 0 R] /D << /Order [7 0 R [8 0 R]] /OFF [7 0 R] >> >>",
+                  "/Type /Pages /Kids [3 0 R] /Count 1",
+                  "/Type /Page /Parent 2 0 R " + std::string(kBox) + " /Annots [10 0 R] /Resources << "
+                  "/Properties << /MC0 7 0 R /MC1 8 0 R >> /XObject << /Photo 9 0 R >> /Font << /T 5 0 R >> >>",
+                  "q 180 0 0 130 10 10 cm /Photo Do Q /OC /MC0 BDC "
+                  "q 160 0 0 120 20 15 cm BI /W 8 /H 8 /CS /G /BPC 1 /F /AHx ID AA55AA55AA55AA55> EI Q "
+                  "/OC /MC1 BDC 1 1 1 rg BT /T 30 Tf 40 60 Td (aa) Tj ET EMC "
+                  "1 0 0 RG 6 w 20 20 m 180 130 l S EMC",
+                  kCommentedGlyphFont + "7 0 obj\n<< /Type /OCG /Name (marks) >>\nendobj\n"
+                  "8 0 obj\n<< /Type /OCG /Name (names) /Usage << /View << /ViewState /ON >> >> >>\nendobj\n" +
+                      photo + note);
+}
+
+// Groups 5 and 7 are off, 6 on; the membership dictionary 10 over them
+// marks a form, an image and marked content; a green square is always shown.
+std::string Membership(const std::string& membership, const std::string& extra = "") {
+  const std::string objects =
+      "5 0 obj\n<< /Type /OCG /Name (off) >>\nendobj\n6 0 obj\n<< /Type /OCG /Name (on) >>\nendobj\n"
+      "7 0 obj\n<< /Type /OCG /Name (off too) >>\nendobj\n" +
+      orvtest::StreamObject(8, "/Type /XObject /Subtype /Form /BBox [0 0 200 150] /OC 10 0 R",
+                            "1 0 0 rg 10 10 80 60 re f") +
+      orvtest::StreamObject(9, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /BitsPerComponent 8 "
+                               "/ColorSpace /DeviceGray /OC 10 0 R /Filter /ASCIIHexDecode", "00FFFF00>") +
+      "10 0 obj\n<< /Type /OCMD " + membership + " >>\nendobj\n" + extra;
+  return Document("/OCProperties << /OCGs [5 0 R 6 0 R 7 0 R] /D << /OFF [5 0 R 7 0 R] >> >>",
+                  "/Type /Pages /Kids [3 0 R] /Count 1",
+                  "/Type /Page /Parent 2 0 R " + std::string(kBox) +
+                      " /Resources << /Properties << /MD 10 0 R >> /XObject << /Form 8 0 R /Picture 9 0 R >> >>",
+                  "/Form Do q 60 0 0 40 100 90 cm /Picture Do Q /OC /MD BDC 0 0 1 rg 120 20 60 50 re f EMC "
+                  "0 0.6 0 rg 160 110 30 30 re f",
+                  objects);
+}
+
+// An 8 × 8 palette picture whose samples cover every value of its depth,
+// with the /Decode given (inline when the content says so).
+std::string PalettePicture(int bits, const std::string& decode) {
+  const int values = 1 << bits;
+  std::string palette, samples;
+  for (int i = 0; i < values; ++i) {
+    const int step = i * 255 / (values - 1);
+    palette += {static_cast<char>(step), static_cast<char>(255 - step), static_cast<char>((i * 77) & 0xFF)};
+  }
+  for (int byte = 0; byte < 8 * bits; ++byte) samples += static_cast<char>(byte * 37 + 11);
+  const std::string space = "[/Indexed /DeviceRGB " + std::to_string(values - 1) + " <" +
+                            orvtest::HexData(palette).substr(0, palette.size() * 2) + ">]";
+  return orvtest::PagePdf(std::string(kBox) + " /Resources << /XObject << /Im1 5 0 R >> >>",
+                          "q 160 0 0 120 20 15 cm /Im1 Do Q",
+                          orvtest::StreamObject(5,
+                                                "/Type /XObject /Subtype /Image /Width 8 /Height 8 "
+                                                "/BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space +
+                                                    " /Decode " + decode + " /Filter /ASCIIHexDecode",
+                                                orvtest::HexData(samples)));
+}
+
+// Two colours of a one-bit palette, inline, their bits read inverted.
+std::string InvertedInlinePalette() {
+  return orvtest::PagePdf(std::string(kBox),
+                          "q 160 0 0 120 20 15 cm BI /W 8 /H 8 /CS [/I /RGB 1 <FF000000A0FF>] /BPC 1 /D [1 0] "
+                          "/F /AHx ID F0F0F0F00F0F0F0F> EI Q");
+}
+
+// Calibrated grey set for fills and strokes, directly and as the alternate
+// of a Separation and a DeviceN space.
+std::string CalibratedGrey() {
+  const std::string grey = "[/CalGray << /WhitePoint [0.9505 1 1.089] /Gamma 2.2 >>]";
+  return orvtest::PagePdf(
+      std::string(kBox) + " /Resources << /ColorSpace << /CS0 " + grey + " /CS1 [/Separation /Grey " + grey +
+          " << /FunctionType 2 /Domain [0 1] /C0 [1] /C1 [0] /N 1 >>] /CS2 [/DeviceN [/A /B] " + grey +
+          " 5 0 R] >> >>",
+      "/CS0 cs 0.75 sc 10 10 50 50 re f 0.25 sc 70 10 50 50 re f /CS0 CS 0.5 SC 8 w 10 100 m 190 100 l S "
+      "0.1 SCN 10 130 m 190 130 l S /CS1 cs 0.5 scn 130 10 50 50 re f /CS2 cs 0.3 0.6 scn 130 70 50 20 re f",
+      orvtest::StreamObject(5, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1]", "{ add 2 div 1 exch sub }"));
+}
+
 // RC4 under a version 4 handler with clear metadata, as qpdf writes it,
 // then its crypt filter's /Length blanked: the key length is the
 // dictionary's 128 bits.
@@ -196,6 +284,34 @@ std::vector<TPeerPage> Pages() {
        [](const fs::path&) { return OptionalContent("<< /Order [5 0 R 6 0 R] /OFF [5 0 R] >>"); }},
       {"optional-content-base-off",
        [](const fs::path&) { return OptionalContent("<< /BaseState /OFF /ON [6 0 R] >>"); }},
+      {"optional-content-layer-over-photo", [](const fs::path&) { return LayerOverPhoto(); }},
+      {"membership-any-on-by-default", [](const fs::path&) { return Membership("/OCGs [5 0 R 7 0 R]"); }},
+      {"membership-any-on-one-on", [](const fs::path&) { return Membership("/OCGs [5 0 R 6 0 R] /P /AnyOn"); }},
+      {"membership-all-off", [](const fs::path&) { return Membership("/OCGs [5 0 R 7 0 R] /P /AllOff"); }},
+      {"membership-all-off-one-on", [](const fs::path&) { return Membership("/OCGs [5 0 R 6 0 R] /P /AllOff"); }},
+      // mutool swaps AllOn and AnyOff.
+      {"membership-all-on-one-off", [](const fs::path&) { return Membership("/OCGs [5 0 R 6 0 R] /P /AllOn"); },
+       TPeers::PdftoppmWhereTheyDiffer},
+      {"membership-any-off", [](const fs::path&) { return Membership("/OCGs [5 0 R 6 0 R] /P /AnyOff"); },
+       TPeers::PdftoppmWhereTheyDiffer},
+      // mutool reads no visibility expression.
+      {"membership-expression-off",
+       [](const fs::path&) { return Membership("/OCGs [6 0 R] /VE [/Or 5 0 R [/Not 6 0 R]]"); },
+       TPeers::PdftoppmWhereTheyDiffer},
+      // An expression that contains itself is read to the depth bound.
+      {"membership-expression-loop",
+       [](const fs::path&) {
+         return Membership("/OCGs [5 0 R] /VE 11 0 R", "11 0 obj\n[/Or 6 0 R 11 0 R]\nendobj\n");
+       }},
+      {"palette-decode-8-bit", [](const fs::path&) { return PalettePicture(8, "[255 0]"); }},
+      {"palette-decode-4-bit", [](const fs::path&) { return PalettePicture(4, "[15 0]"); }},
+      {"palette-decode-2-bit", [](const fs::path&) { return PalettePicture(2, "[3 0]"); }},
+      // mutool maps the samples onto the range otherwise.
+      {"palette-decode-4-bit-one-zero", [](const fs::path&) { return PalettePicture(4, "[1 0]"); },
+       TPeers::PdftoppmWhereTheyDiffer},
+      {"palette-decode-1-bit-inline", [](const fs::path&) { return InvertedInlinePalette(); }},
+      // pdftoppm applies the gamma, which at 2.2 stays within the tolerance of grey.
+      {"calibrated-grey", [](const fs::path&) { return CalibratedGrey(); }},
       {"rc4-clear-metadata-no-filter-length", ClearMetadataRc4},
       {"page-tree-without-types", [](const fs::path&) { return UntypedPageTree(false); }},
       {"page-tree-node-without-type", [](const fs::path&) { return UntypedPageTree(true); }},
@@ -218,9 +334,13 @@ TEST(PdxFacadePeerPages, DrawLikeThePeers) {
     if (page.peers == TPeers::MutoolOnly) {
       EXPECT_EQ(orvtest::PeerPicture("pdftoppm", pdf, 72).width, 0) << "pdftoppm reads it: hold the page to both";
     }
+    if (page.peers == TPeers::PdftoppmWhereTheyDiffer) {
+      EXPECT_TRUE(orvtest::PeersDisagree(pdf, 72)) << "else hold the page to both";
+    }
     const orvtest::RgbImage ours = orvtest::FacadePicture(pdf, 72);
     for (const char* tool : {"pdftoppm", "mutool"}) {
-      if (page.peers == TPeers::MutoolOnly && std::string_view(tool) == "pdftoppm") continue;
+      const bool pdftoppm = std::string_view(tool) == "pdftoppm";
+      if (page.peers == (pdftoppm ? TPeers::MutoolOnly : TPeers::PdftoppmWhereTheyDiffer)) continue;
       const orvtest::RgbImage reference = orvtest::ExpectMatchesPeer(ours, tool, pdf, 72, page.name);
       if (reference.width == 0) continue;
       // What the page shows is enough that a blank picture fails.
