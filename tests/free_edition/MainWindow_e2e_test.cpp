@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QCheckBox>
+#include <random>
 #include <regex>
 
 #include "InstanceLock.h"
@@ -133,19 +134,36 @@ TEST_F(MainWindowE2E, CancelledPasswordPromptEmptiesTheInput) {
   EXPECT_EQ(Find<QLineEdit>(*window, "sFilenameEditInput")->toolTip(), "Click here to select input PDF file");
 }
 
-// The information tool says why it could not count the pages; the window
-// shows that line, and calls a file damaged only when the tool gave no reason.
+// Bytes that are no PDF, from a fixed seed.
+std::string RandomBytes(size_t count) {
+  std::mt19937 generator(68);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+// The window shows the information tool's own line where the user can act on
+// it (an encryption the tool cannot read) and calls any other file it cannot
+// read damaged, never quoting the reader's inner reason.
 TEST_F(MainWindowE2E, UnreadableInputShowsTheToolsOwnReason) {
   const fs::path aes = scratch / "aes.pdf";
   const fs::path sample = SourceDir() / "samples" / "sample.pdf";
   ASSERT_EQ(orvtest::Run({"qpdf", "--encrypt", "", "owner", "256", "--", sample.string(), aes.string()}).exitCode, 0);
+  WriteFile(scratch / "garbage.pdf", RandomBytes(4096));
+  WriteFile(scratch / "header-only.pdf", "%PDF-1.7\n" + RandomBytes(512));
+  const std::string sampleText = ReadFile(sample);
+  WriteFile(scratch / "cut.pdf", sampleText.substr(0, sampleText.size() / 2));
+  const char* const damaged = "Couldn't read PDF header info!\r\nProbably this file is damaged!";
   struct Case {
     fs::path pdf;
     const char* shown;
   };
   const Case cases[] = {
       {aes, "Error: Unsupported encryption method: only the RC4 standard security handler is supported"},
-      {scratch / "gone.pdf", "Couldn't read PDF header info!\r\nProbably this file is damaged!"},
+      {scratch / "gone.pdf", damaged},
+      {scratch / "garbage.pdf", damaged},
+      {scratch / "header-only.pdf", damaged},
+      {scratch / "cut.pdf", damaged},
   };
   auto window = MakeWindow();
   for (const Case& c : cases) {
