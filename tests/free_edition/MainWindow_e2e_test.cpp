@@ -18,6 +18,7 @@
 
 #include "InstanceLock.h"
 #include "LocalHttpServer.h"
+#include "PeerRequirement.h"
 #include "QtTestApp.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -383,7 +384,11 @@ TEST_F(ProgramE2E, SecondCopyIsRefused) {
 // folder cannot be used, not that another copy runs. Started as a second
 // user whose fallback folder root made; the box is ended by the timeout.
 TEST_F(ProgramE2E, RuntimeFolderOfAnotherUserIsReportedAsUnusable) {
-  if (getuid() != 0 || !HaveTool("setpriv")) GTEST_SKIP() << "needs root and setpriv to act as two users";
+  if (getuid() != 0) {
+    AllowSkip("needs root to act as two users");
+    GTEST_SKIP() << "needs root to act as two users";
+  }
+  ASSERT_TRUE(HaveTool("setpriv"));
   const std::string otherUser = "65534";
   const fs::path taken = "/tmp/orvandel-" + otherUser;
   fs::remove_all(taken);
