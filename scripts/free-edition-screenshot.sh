@@ -48,6 +48,7 @@ EOF
 chmod 755 "$work/bin/xdg-open"
 
 output=$shown/sample.doc
+offline_maker_hosts
 ORVANDEL_REGISTRY=$work/registry.reg XDG_RUNTIME_DIR=$work/runtime PATH=$work/bin:$PATH \
   QT_QPA_PLATFORM=xcb "$program" &
 pid=$!

@@ -37,7 +37,9 @@ for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 mkdir -p build-fuzz/crashes
 
-# One target; a failure leaves build-fuzz/NAME.failed beside its log.
+# One target. Only a target whose fuzzer passed writes build-fuzz/NAME.passed;
+# any other end (a fuzzer that failed, or a step before it that did, which
+# ends the job through set -e) leaves no mark and fails the run.
 fuzz_one() {
   local name=$1
   local corpus=build-fuzz/corpus/$name
@@ -50,17 +52,20 @@ fuzz_one() {
   echo "fuzzing $name for $label"
   "build-fuzz/fuzz/$name" "${budget[@]}" -max_len=65536 -rss_limit_mb=2048 \
     -artifact_prefix=build-fuzz/crashes/ -print_final_stats=0 "${args[@]}" 2>"build-fuzz/$name.log" \
-    || { tail -n 40 "build-fuzz/$name.log"; touch "build-fuzz/$name.failed"; }
+    || { tail -n 40 "build-fuzz/$name.log"; return 1; }
+  touch "build-fuzz/$name.passed"
 }
 
+# The bare wait reports no job's status, so a target passes only by its
+# mark; a failed status seen on the way fails the run too.
+failed=0
 for name in "${targets[@]}"; do
-  rm -f "build-fuzz/$name.failed"
-  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+  rm -f "build-fuzz/$name.passed"
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || failed=1; done
   fuzz_one "$name" &
 done
 wait
-failed=0
 for name in "${targets[@]}"; do
-  if [ -e "build-fuzz/$name.failed" ]; then echo "$name failed"; failed=1; fi
+  if [ ! -e "build-fuzz/$name.passed" ]; then echo "$name failed"; failed=1; fi
 done
 exit "$failed"

@@ -40,9 +40,8 @@ cp "$root/samples/sample.pdf" "$root/tests/corpus/pdflatex-4-pages.pdf" "$shown/
 # neither /etc nor a copy the user has open is touched.
 ORVANDEL_REGISTRY=$work/registry.reg bash "$root/scripts/install-registry.sh"
 mkdir -m 700 "$work/runtime"
-# The start-up check asks a local port where nothing listens: no network.
 export ORVANDEL_REGISTRY=$work/registry.reg XDG_RUNTIME_DIR=$work/runtime QT_QPA_PLATFORM=xcb
-export ORVANDEL_MAIN_HOST=127.0.0.1:9
+offline_maker_hosts
 
 "$program" &
 pid=$!

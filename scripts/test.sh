@@ -10,6 +10,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 export QT_QPA_PLATFORM=offscreen
+# install-deps.sh has installed every peer, font and fixture maker the tests
+# use: a test that finds one missing fails instead of skipping.
+export ORV_REQUIRE_PEERS=1
 jobs=$(nproc)
 # Every tree is configured with the tests and the windows, whatever an
 # earlier command (run-main.sh) left in its cache; a run that finds no tests fails.

@@ -39,3 +39,11 @@ make_picture_folder() {
   mkdir -m 700 "$folder" 2>/dev/null || fail "$folder exists: is another picture being taken? Remove it otherwise"
   echo "$folder"
 }
+
+# The start-up check asks a local port where nothing listens: no network. The
+# window names its web site by the main host only when the registry's
+# "Website" holds it, else by the second host; that one is set to the main
+# host's default, so the picture shows the link an installed window shows.
+offline_maker_hosts() {
+  export ORVANDEL_MAIN_HOST=127.0.0.1:9 ORVANDEL_SECOND_HOST=www.orvandel.example
+}

@@ -36,11 +36,11 @@ TPageCountResult TPageCountCheck::Run(const std::string& pdfPath) {
     TPdfInfoReply reply = ReadPdfInfoReply(AskTool(pdfPath, result.password));
     if (!reply.passwordRequired) {
       result.pageCount = reply.pageCount;
-      // The tool's own reason (an encryption it cannot read, a missing file)
-      // says more than calling every such file damaged.
+      // An encryption the tool cannot read is something the user can act
+      // on; any other file it cannot read is called damaged.
       if (!result.pageCount)
-        dialogs_.ShowMessage(owner_, TBoxKind::Warning, reply.errorLine.empty() ? kDamagedWarning : reply.errorLine,
-                             TBoxButtons::Ok);
+        dialogs_.ShowMessage(owner_, TBoxKind::Warning,
+                             reply.encryptionError.empty() ? kDamagedWarning : reply.encryptionError, TBoxButtons::Ok);
       break;
     }
     if (!AskForPassword(result.password)) break;

@@ -31,12 +31,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <system_error>
 
 #include "Colorize.h"
 #include "DesktopShell.h"
+#include "ExistingDocuments.h"
 #include "FileNameEdit.h"
 #include "PdxFacade.h"
 #include "PreviewView.h"
@@ -1193,6 +1193,8 @@ void TMainForm::sBitBtnStartClick() {
     if (dialogs_.ShowMessage(this, TBoxKind::Confirmation, "Are you sure you want to cancel the conversion?",
                              TBoxButtons::YesNo) != TBoxAnswer::Yes)
       return;
+    // The batch may have ended while the question was up: nothing is left to stop.
+    if (!conversion_ || !conversion_->Running()) return;
     conversion_->Stop();
     dialogs_.ShowMessage(this, TBoxKind::Warning, "Process will terminated after the current document conversion!",
                          TBoxButtons::Ok);
@@ -1209,16 +1211,10 @@ void TMainForm::sBitBtnStartClick() {
 
 // Nothing a user wrote is replaced unasked: one question for the whole batch.
 bool TMainForm::ReplaceExistingDocuments(const std::vector<TConversionRow>& rows, const TConversionOptions& options) {
-  std::set<std::string> existing;
-  for (const TConversionRow& row : rows) {
-    const std::string document = RowDocumentPath(row, options);
-    std::error_code ignored;
-    if (std::filesystem::exists(document, ignored)) existing.insert(document);
-  }
+  const std::vector<std::string> existing = ExistingDocuments(rows, options);
   if (existing.empty()) return true;
-  const std::string question =
-      std::to_string(existing.size()) + " documents already exist in the output folder. Replace them?";
-  return dialogs_.ShowMessage(this, TBoxKind::Confirmation, question, TBoxButtons::YesNo) == TBoxAnswer::Yes;
+  return dialogs_.ShowMessage(this, TBoxKind::Confirmation, ReplaceQuestion(existing, options), TBoxButtons::YesNo) ==
+         TBoxAnswer::Yes;
 }
 
 bool TMainForm::ConversionChecksPass() {
@@ -1252,6 +1248,11 @@ TConversionOptions TMainForm::ConversionOptions() const {
 }
 
 void TMainForm::StartConversion(std::vector<TConversionRow> rows, TConversionOptions options) {
+  // A row's mark from an earlier run would make a row this run never reaches look done.
+  for (const TConversionRow& row : rows) {
+    SetRowStatus(row.index, WaitingStatus(!TrimBlanks(row.password).empty()));
+    SetRowReason(row.index, {});
+  }
   conversion_ = std::make_unique<TConversionProcess>(this, static_cast<TConversionHost&>(*this), std::move(rows),
                                                      std::move(options));
   conversion_->Start();

@@ -12,7 +12,7 @@ namespace {
 constexpr char kPdfInfoProgram[] = "./pdfi.bin";
 constexpr char kPasswordError[] = "Command Line Error: Incorrect password";
 constexpr std::string_view kPagesLabel = "Pages:";
-constexpr std::string_view kErrorLabel = "Error:";
+constexpr std::string_view kEncryptionError = "Error: Unsupported encryption method";
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -66,7 +66,7 @@ TPdfInfoReply ReadPdfInfoReply(std::string_view reply) {
   for (const auto& line : lines) {
     if (auto count = ReadPageCount(line)) result.pageCount = count;
     const std::string_view trimmed = TrimBlanks(line);
-    if (result.errorLine.empty() && trimmed.starts_with(kErrorLabel)) result.errorLine = trimmed;
+    if (result.encryptionError.empty() && trimmed.starts_with(kEncryptionError)) result.encryptionError = trimmed;
   }
   return result;
 }

@@ -31,7 +31,10 @@ std::vector<std::string> CutReplyLines(std::string_view reply);
 struct TPdfInfoReply {
   bool passwordRequired = false;  // the first line is the password error
   std::optional<int> pageCount;   // from the last usable "Pages:" line
-  std::string errorLine;          // the first line that begins with "Error:", trimmed; empty for none
+  // The tool's line saying the file's encryption is one it cannot read,
+  // trimmed; empty for none. The user can act on that line (remove the
+  // encryption, or use the pro edition), not on a parser's inner reason.
+  std::string encryptionError;
 };
 
 // Reads the tool's whole report. A "Pages:" line whose value is not a

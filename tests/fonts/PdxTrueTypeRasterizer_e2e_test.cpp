@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "FreeTypeOutline.h"
+#include "PeerRequirement.h"
 #include "PdxTrueTypeRasterizer.h"
 #include "TestPaths.h"
 
@@ -31,7 +32,10 @@ TEST(PdxTrueTypeRasterizer, EveryGlyphMatchesFreeTypesOutline) {
   const TFTLibrary library(raw);
   int fontsSeen = 0;
   for (const char* path : kFonts) {
-    if (!std::filesystem::exists(path)) continue;
+    if (!std::filesystem::exists(path)) {
+      orvtest::ReportMissing(path);
+      continue;
+    }
     ++fontsSeen;
     FT_Face rawFace = nullptr;
     ASSERT_EQ(FT_New_Face(library.get(), path, 0, &rawFace), 0) << path;
@@ -61,7 +65,10 @@ TEST(PdxTrueTypeRasterizer, AdvancesLookupsAndNamesMatchFreeType) {
   ASSERT_EQ(FT_Init_FreeType(&raw), 0);
   const TFTLibrary library(raw);
   for (const char* path : kFonts) {
-    if (!std::filesystem::exists(path)) continue;
+    if (!std::filesystem::exists(path)) {
+      orvtest::ReportMissing(path);
+      continue;
+    }
     FT_Face rawFace = nullptr;
     ASSERT_EQ(FT_New_Face(library.get(), path, 0, &rawFace), 0) << path;
     const TFTFace face(rawFace);

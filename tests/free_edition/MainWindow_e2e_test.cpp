@@ -13,10 +13,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QCheckBox>
+#include <random>
 #include <regex>
 
 #include "InstanceLock.h"
 #include "LocalHttpServer.h"
+#include "PeerRequirement.h"
 #include "QtTestApp.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -133,19 +135,36 @@ TEST_F(MainWindowE2E, CancelledPasswordPromptEmptiesTheInput) {
   EXPECT_EQ(Find<QLineEdit>(*window, "sFilenameEditInput")->toolTip(), "Click here to select input PDF file");
 }
 
-// The information tool says why it could not count the pages; the window
-// shows that line, and calls a file damaged only when the tool gave no reason.
+// Bytes that are no PDF, from a fixed seed.
+std::string RandomBytes(size_t count) {
+  std::mt19937 generator(68);
+  std::string bytes(count, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+  return bytes;
+}
+
+// The window shows the information tool's own line where the user can act on
+// it (an encryption the tool cannot read) and calls any other file it cannot
+// read damaged, never quoting the reader's inner reason.
 TEST_F(MainWindowE2E, UnreadableInputShowsTheToolsOwnReason) {
   const fs::path aes = scratch / "aes.pdf";
   const fs::path sample = SourceDir() / "samples" / "sample.pdf";
   ASSERT_EQ(orvtest::Run({"qpdf", "--encrypt", "", "owner", "256", "--", sample.string(), aes.string()}).exitCode, 0);
+  WriteFile(scratch / "garbage.pdf", RandomBytes(4096));
+  WriteFile(scratch / "header-only.pdf", "%PDF-1.7\n" + RandomBytes(512));
+  const std::string sampleText = ReadFile(sample);
+  WriteFile(scratch / "cut.pdf", sampleText.substr(0, sampleText.size() / 2));
+  const char* const damaged = "Couldn't read PDF header info!\r\nProbably this file is damaged!";
   struct Case {
     fs::path pdf;
     const char* shown;
   };
   const Case cases[] = {
       {aes, "Error: Unsupported encryption method: only the RC4 standard security handler is supported"},
-      {scratch / "gone.pdf", "Couldn't read PDF header info!\r\nProbably this file is damaged!"},
+      {scratch / "gone.pdf", damaged},
+      {scratch / "garbage.pdf", damaged},
+      {scratch / "header-only.pdf", damaged},
+      {scratch / "cut.pdf", damaged},
   };
   auto window = MakeWindow();
   for (const Case& c : cases) {
@@ -365,7 +384,11 @@ TEST_F(ProgramE2E, SecondCopyIsRefused) {
 // folder cannot be used, not that another copy runs. Started as a second
 // user whose fallback folder root made; the box is ended by the timeout.
 TEST_F(ProgramE2E, RuntimeFolderOfAnotherUserIsReportedAsUnusable) {
-  if (getuid() != 0 || !HaveTool("setpriv")) GTEST_SKIP() << "needs root and setpriv to act as two users";
+  if (getuid() != 0) {
+    AllowSkip("needs root to act as two users");
+    GTEST_SKIP() << "needs root to act as two users";
+  }
+  ASSERT_TRUE(HaveTool("setpriv"));
   const std::string otherUser = "65534";
   const fs::path taken = "/tmp/orvandel-" + otherUser;
   fs::remove_all(taken);

@@ -55,6 +55,8 @@ TEST(PageCountCheck, ReadsTheReportAndAsksForPasswordsWhileTheToolRefuses) {
        {"Error: Unsupported encryption method"}, "the tool's own reason, not a damaged file"},
       {"sh: 1: ./pdfi.bin: not found\n", {}, std::nullopt, "", {"box"}, {damaged},
        "the shell's message is no reason of the tool's"},
+      {"Error: startxref not found\n", {}, std::nullopt, "", {"box"}, {damaged},
+       "the reader's inner reason is nothing the user can act on"},
       {kPasswordError, {"right"}, 7, "right", {"password"}, {}, "asked at once, without the error box"},
       {kPasswordError, {"wrong", "right"}, 7, "right", {"password", "box", "password"}, {wrong},
        "the error box comes before the second prompt"},

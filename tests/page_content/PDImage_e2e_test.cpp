@@ -10,6 +10,7 @@
 
 #include "ImageCapture.h"
 #include "PdfFixture.h"
+#include "PeerRequirement.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 
@@ -204,7 +205,10 @@ TEST(PDImageE2ETest, PixelsMatchPdfimagesForCorpusFiles) {
                          "inline-image.pdf"};
   for (const char* name : names) {
     const fs::path pdf = orvtest::CorpusDir() / name;
-    if (!fs::exists(pdf)) continue;
+    if (!fs::exists(pdf)) {
+      orvtest::ReportMissing(pdf.string());
+      continue;
+    }
     // The one JPEG among them is decoded by two different decoders.
     EXPECT_LE(MaxDifference(pctest::CaptureImages(orvtest::ReadFile(pdf)), PeerImages(pdf), pdf), 8) << name;
   }

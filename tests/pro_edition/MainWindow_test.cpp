@@ -13,9 +13,11 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "BatchList.h"
 #include "Limits.h"
@@ -564,53 +566,150 @@ TEST_F(MainWindow, StartChecksTheListThenConvertsTheCheckedRows) {
   EXPECT_EQ(Find<QPushButton>(*window, "sBitBtnStart")->text().toStdString(), "Start");
 }
 
-// Documents already in the output folder are replaced only after one Yes for
-// the whole batch; No starts nothing. Rows left unchecked do not count.
+// The names in a case's question: {out} is the output folder, {in} the folder of the PDFs.
+std::string Placed(std::string text, const fs::path& in, const fs::path& out) {
+  for (const auto& [mark, value] : {std::pair{std::string("{in}"), in.string()}, {"{out}", out.string()}})
+    for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + value.size()))
+      text.replace(at, mark.size(), value);
+  return text;
+}
+
+// Documents already there are replaced only after one Yes for the whole
+// batch; No starts nothing. The question names the documents (the first
+// five, then how many more) and where they are, in the singular for one.
+// Rows left unchecked do not count.
 TEST_F(MainWindow, ExistingDocumentsAreReplacedOnlyAfterOneYes) {
-  const fs::path out = scratch / "out";
-  fs::create_directory(out);
+  struct Case {
+    std::vector<std::string> pdfs;      // all checked but the last when uncheckLast
+    std::vector<std::string> existing;  // documents there before the batch
+    bool outputFolder;
+    bool uncheckLast;
+    const char* question;
+  };
+  const char* const answer = "If you answer No, nothing is converted.";
+  const Case cases[] = {
+      {{"a", "b"}, {"a"}, true, false,
+       "This document already exists in the output folder {out}:\r\na.doc\r\n\r\nReplace it? "},
+      {{"a", "b", "c", "d"}, {"a", "b", "d"}, true, true,
+       "2 documents already exist in the output folder {out}:\r\na.doc\r\nb.doc\r\n\r\nReplace them? "},
+      {{"a", "b"}, {"b"}, false, false, "This document already exists beside its PDF file:\r\n{in}/b.doc\r\n\r\nReplace it? "},
+      {{"a", "b", "c", "d", "e", "f", "g"}, {"g", "f", "e", "d", "c", "b", "a"}, false, false,
+       "7 documents already exist beside their PDF files:\r\n{in}/a.doc\r\n{in}/b.doc\r\n{in}/c.doc\r\n{in}/d.doc\r\n"
+       "{in}/e.doc\r\nand 2 more\r\n\r\nReplace them? "},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const fs::path in = scratch / ("case" + std::to_string(++number));
+    const fs::path out = c.outputFolder ? in / "out" : in;
+    fs::create_directories(out);
+    std::vector<fs::path> pdfs;
+    for (const std::string& name : c.pdfs) {
+      pdfs.push_back(in / (name + ".pdf"));
+      orvtest::WriteFile(pdfs.back(), orvtest::TwoPagePdf());
+    }
+    for (const std::string& name : c.existing) orvtest::WriteFile(out / (name + ".doc"), "mine");
+    fs::remove(scratch / "calls.log");
+    dialogs.boxes.clear();
+    auto window = MakeWindow();
+    AddFiles(*window, pdfs);
+    const int last = static_cast<int>(pdfs.size()) - 1;
+    if (c.uncheckLast) List(*window).item(last, 0)->setCheckState(Qt::Unchecked);
+    if (c.outputFolder) {
+      dialogs.folders.push_back(out.string());
+      window->sFilenameEditOutputClick();
+    }
+    orvtest::WriteFakeEngine(scratch, "echo \"$2\" >> calls.log\n");
+    const std::string question = Placed(c.question, in, out) + answer;
+
+    window->sBitBtnStartClick();  // answered No
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << number;
+    EXPECT_EQ(dialogs.boxes[0].text, question) << number;
+    EXPECT_EQ(dialogs.boxes[0].kind, orv::TBoxKind::Confirmation) << number;
+    EXPECT_EQ(dialogs.boxes[0].buttons, orv::TBoxButtons::YesNo) << number;
+    EXPECT_FALSE(window->Converting()) << number;
+    orvtest::PumpEventsFor(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(scratch / "calls.log")) << number << ": No starts nothing";
+    for (const std::string& name : c.pdfs) {
+      const bool was = std::find(c.existing.begin(), c.existing.end(), name) != c.existing.end();
+      EXPECT_EQ(fs::exists(out / (name + ".doc")), was) << number << " " << name;
+    }
+    for (const std::string& name : c.existing) EXPECT_EQ(orvtest::ReadFile(out / (name + ".doc")), "mine") << name;
+    EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Waiting) << number;
+
+    dialogs.answers.push_back(orv::TBoxAnswer::Yes);
+    window->sBitBtnStartClick();
+    ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); })) << number;
+    EXPECT_EQ(dialogs.Texts(), std::vector<std::string>(2, question)) << number << ": one question a batch";
+    for (int row = 0; row <= last; ++row) {
+      const bool converted = row != last || !c.uncheckLast;
+      const fs::path document = out / (c.pdfs[row] + ".doc");
+      EXPECT_EQ(orvtest::ReadFile(document), converted ? "document" : "mine") << document;
+      EXPECT_EQ(Status(*window, row), converted ? orv::ItemStatus::Successful : orv::ItemStatus::Waiting) << document;
+    }
+
+    // Nothing in the way: no question.
+    for (const std::string& name : c.pdfs) fs::remove(out / (name + ".doc"));
+    window->sButtonSelectAllClick();
+    window->sBitBtnStartClick();
+    ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); })) << number;
+    EXPECT_EQ(dialogs.boxes.size(), 2u) << number;
+    EXPECT_EQ(orvtest::ReadFile(out / (c.pdfs[last] + ".doc")), "document") << number;
+  }
+}
+
+// Stop asks first and warns only while a document is still being converted:
+// a batch that ended while the question was up has nothing left to stop.
+// Every row checked for a run waits from its start, so a row the stopped run
+// never reached does not keep the green mark of an earlier run.
+TEST_F(MainWindow, StopWarnsOnlyWhileTheBatchRunsAndRowsOfANewRunWait) {
+  const char* const cancel = "Are you sure you want to cancel the conversion?";
+  const char* const warning = "Process will terminated after the current document conversion!";
   std::vector<fs::path> pdfs;
-  for (const char* name : {"a", "b", "c", "d"}) {
+  for (const char* name : {"a", "b"}) {
     pdfs.push_back(scratch / (std::string(name) + ".pdf"));
     orvtest::WriteFile(pdfs.back(), orvtest::TwoPagePdf());
   }
-  for (const char* name : {"a", "b", "d"}) orvtest::WriteFile(out / (std::string(name) + ".doc"), "mine");
   auto window = MakeWindow();
   AddFiles(*window, pdfs);
-  List(*window).item(3, 0)->setCheckState(Qt::Unchecked);
-  dialogs.folders.push_back(out.string());
-  window->sFilenameEditOutputClick();
-  orvtest::WriteFakeEngine(scratch, "echo \"$2\" >> calls.log\n");
-
-  const std::string question = "2 documents already exist in the output folder. Replace them?";
-  window->sBitBtnStartClick();  // answered No
-  ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_EQ(dialogs.boxes[0].text, question);
-  EXPECT_EQ(dialogs.boxes[0].kind, orv::TBoxKind::Confirmation);
-  EXPECT_EQ(dialogs.boxes[0].buttons, orv::TBoxButtons::YesNo);
-  EXPECT_FALSE(window->Converting());
-  orvtest::PumpEventsFor(std::chrono::milliseconds(50));
-  EXPECT_FALSE(fs::exists(scratch / "calls.log")) << "No starts nothing";
-  EXPECT_FALSE(fs::exists(out / "c.doc"));
-  for (const char* name : {"a", "b", "d"}) EXPECT_EQ(orvtest::ReadFile(out / (std::string(name) + ".doc")), "mine");
-  EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Waiting);
-
-  dialogs.answers.push_back(orv::TBoxAnswer::Yes);
+  orvtest::WriteFakeEngine(scratch, "");
   window->sBitBtnStartClick();
   ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
-  EXPECT_EQ(dialogs.Texts(), std::vector<std::string>(2, question)) << "one question a batch";
-  for (const char* name : {"a", "b", "c"})
-    EXPECT_EQ(orvtest::ReadFile(out / (std::string(name) + ".doc")), "document") << name;
-  EXPECT_EQ(orvtest::ReadFile(out / "d.doc"), "mine") << "an unchecked row is not converted";
-  for (int row = 0; row < 3; ++row) EXPECT_EQ(Status(*window, row), orv::ItemStatus::Successful) << row;
+  ASSERT_EQ(Status(*window, 1), orv::ItemStatus::Successful);
 
-  // Nothing in the way: no question.
-  fs::remove_all(out);
+  // A second run of both rows, stopped while the first converts.
   window->sButtonSelectAllClick();
+  orvtest::WriteFakeEngine(scratch, "while [ ! -e go ]; do sleep 0.02; done\n");
+  dialogs.boxes.clear();
+  dialogs.answers = {orv::TBoxAnswer::Yes, orv::TBoxAnswer::Yes};  // replace, then stop
   window->sBitBtnStartClick();
+  ASSERT_TRUE(window->Converting());
+  EXPECT_EQ(Status(*window, 1), orv::ItemStatus::Waiting) << "checked for the run: waiting from its start";
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return Status(*window, 0) == orv::ItemStatus::Converting; }));
+  window->sBitBtnStartClick();
+  EXPECT_EQ(dialogs.Texts().back(), warning) << "the run goes on: Yes stops it after the current document";
+  orvtest::WriteFile(scratch / "go", "");
   ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
-  EXPECT_EQ(dialogs.boxes.size(), 2u);
-  EXPECT_EQ(orvtest::ReadFile(out / "d.doc"), "document");
+  EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Successful);
+  EXPECT_EQ(Status(*window, 1), orv::ItemStatus::Waiting) << "never reached: not converted";
+  EXPECT_TRUE(Checked(*window, 1));
+
+  // The batch ends while the question is up; Yes then has nothing to stop.
+  fs::remove(scratch / "go");
+  dialogs.boxes.clear();
+  dialogs.answers = {orv::TBoxAnswer::Yes, orv::TBoxAnswer::Yes};  // replace, then stop
+  dialogs.whileShown = [&](const orvtest::TShownBox& box) {
+    if (box.text != cancel) return;
+    orvtest::WriteFile(scratch / "go", "");
+    EXPECT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
+  };
+  window->sBitBtnStartClick();
+  ASSERT_TRUE(window->Converting());
+  window->sBitBtnStartClick();
+  orvtest::PumpEventsFor(std::chrono::milliseconds(50));
+  ASSERT_FALSE(dialogs.boxes.empty());
+  EXPECT_EQ(dialogs.boxes.back().text, cancel) << "no warning once the batch has ended";
+  EXPECT_EQ(Status(*window, 1), orv::ItemStatus::Successful);
+  dialogs.whileShown = nullptr;
 }
 
 // A failed row says why in its tooltip, also when no box showed it.

@@ -31,13 +31,13 @@ TEST(PdfInfoTool, CutsTheReplyIntoLines) {
   for (const auto& c : cases) EXPECT_EQ(CutReplyLines(c.reply), c.expected) << c.why;
 }
 
-TEST(PdfInfoTool, ReadsThePasswordErrorTheLastPagesLineAndTheFirstErrorLine) {
+TEST(PdfInfoTool, ReadsThePasswordErrorTheLastPagesLineAndAnEncryptionError) {
   struct Case {
     const char* reply;
     bool passwordRequired;
     std::optional<int> pageCount;
     const char* why;
-    const char* errorLine = "";
+    const char* encryptionError = "";
   };
   const Case cases[] = {
       {"Title:          Report\nProducer:       x\nPages:          12\nEncrypted:      no\n", false, 12,
@@ -62,8 +62,10 @@ TEST(PdfInfoTool, ReadsThePasswordErrorTheLastPagesLineAndTheFirstErrorLine) {
       {"", false, std::nullopt, "no output"},
       {"Error: Unsupported encryption method: only RC4\n", false, std::nullopt, "the tool's reason",
        "Error: Unsupported encryption method: only RC4"},
-      {"  Error: File Not Found \r\nError: another\n", false, std::nullopt, "the first one, trimmed",
-       "Error: File Not Found"},
+      {"Error: startxref not found\nError: Unsupported encryption method \r\nError: Unsupported encryption method 2\n",
+       false, std::nullopt, "the first encryption line, trimmed; the reader's inner reason is no such line",
+       "Error: Unsupported encryption method"},
+      {"Error: File Not Found\n", false, std::nullopt, "no encryption line"},
       {"Title: Error: none\nPages: 2\n", false, 2, "the label must begin the line"},
       {"error: lower case\n", false, std::nullopt, "the label's letter case is as written"},
   };
@@ -71,7 +73,7 @@ TEST(PdfInfoTool, ReadsThePasswordErrorTheLastPagesLineAndTheFirstErrorLine) {
     TPdfInfoReply reply = ReadPdfInfoReply(c.reply);
     EXPECT_EQ(reply.passwordRequired, c.passwordRequired) << c.why;
     EXPECT_EQ(reply.pageCount, c.pageCount) << c.why;
-    EXPECT_EQ(reply.errorLine, c.errorLine) << c.why;
+    EXPECT_EQ(reply.encryptionError, c.encryptionError) << c.why;
   }
 }
 

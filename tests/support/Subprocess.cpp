@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+#include "PeerRequirement.h"
+
 namespace orvtest {
 namespace {
 
@@ -89,7 +91,9 @@ RunResult Run(const std::vector<std::string>& argv, bool mergeStderr, const std:
 }
 
 bool HaveTool(const std::string& program) {
-  return Run({"sh", "-c", "command -v \"$0\" >/dev/null", program}).exitCode == 0;
+  if (Run({"sh", "-c", "command -v \"$0\" >/dev/null", program}).exitCode == 0) return true;
+  ReportMissing(program + " (not on PATH)");
+  return false;
 }
 
 }  // namespace orvtest

@@ -22,7 +22,8 @@ RunResult Run(const std::vector<std::string>& argv, bool mergeStderr = false,
               const std::filesystem::path& workDir = {},
               std::chrono::milliseconds timeout = std::chrono::milliseconds::zero());
 
-// True when the program is on PATH; tests that need a peer tool skip without it.
+// True when the program is on PATH; tests that need a peer tool skip without
+// it, and fail where peers are required (PeerRequirement.h).
 bool HaveTool(const std::string& program);
 
 }  // namespace orvtest

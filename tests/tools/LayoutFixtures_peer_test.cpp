@@ -14,6 +14,7 @@
 #include "FidelityReport.h"
 #include "LayoutFixtures.h"
 #include "LibreOffice.h"
+#include "PeerRequirement.h"
 #include "TestPaths.h"
 #include "WordMatch.h"
 
@@ -46,6 +47,7 @@ TEST(LayoutFixtures, EachReadsBackWithItsWordsInOrderAndItsTables) {
   for (orvtest::TLayoutFixture& fixture : orvtest::LayoutFixtures()) {
     if (fixture.pdf.empty()) {
       std::cout << fixture.name << ": not made (a tool or font it needs is missing)\n";
+      orvtest::ReportMissing("a tool or font the fixture " + fixture.name + " needs");
       continue;
     }
     const fs::path pdf = scratch / (fixture.name + ".pdf");
@@ -54,6 +56,7 @@ TEST(LayoutFixtures, EachReadsBackWithItsWordsInOrderAndItsTables) {
     documents.push_back(pairs.back().second);
     fixtures.push_back(std::move(fixture));
   }
+  if (fixtures.empty()) GTEST_SKIP() << "no fixture could be made";
   const auto texts = orvtest::ConvertWithOffice(documents, "txt:Text (encoded):UTF8");
   const auto rows = orvtest::MeasureFidelity(pairs);
   for (size_t i = 0; i < fixtures.size(); ++i) {
