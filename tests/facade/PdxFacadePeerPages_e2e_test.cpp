@@ -3,8 +3,9 @@
 // inline and palette pictures, optional content that is off, membership
 // dictionaries, a V2 crypt filter without its own length, page trees
 // without types, picture strips, indirect box numbers, damaged headers and
-// cross-reference streams, calibrated grey), drawn through the facade
-// against the peers' pixels.
+// cross-reference streams, calibrated grey, a photograph placed off the
+// pixel grid under a line of text), drawn through the facade against the
+// peers' pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "PageFixture.h"
 #include "PdfFixture.h"
 #include "PeerRendering.h"
+#include "PhotoPage.h"
 #include "PixelCompare.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -276,8 +278,15 @@ std::string BrokenXRefStream() {
          std::to_string(xref) + "\n%%EOF\n";
 }
 
+// A photograph under a line of text, as a mark-up program writes it.
+std::function<std::string(const fs::path&)> PhotoPage(orvtest::TPhotoCoding coding) {
+  return [coding](const fs::path& dir) { return orvtest::ReadFile(orvtest::WritePhotoPage(dir, coding)); };
+}
+
 std::vector<TPeerPage> Pages() {
   return {
+      {"photo-jpeg-off-the-pixel-grid", PhotoPage(orvtest::TPhotoCoding::Jpeg)},
+      {"photo-flate-off-the-pixel-grid", PhotoPage(orvtest::TPhotoCoding::Flate)},
       {"content-comments", [](const fs::path&) { return CommentedContent(); }},
       {"inverted-jpeg-and-inline", InvertedPictures},
       {"optional-content-off",
@@ -324,7 +333,7 @@ std::vector<TPeerPage> Pages() {
 }
 
 TEST(PdxFacadePeerPages, DrawLikeThePeers) {
-  for (const char* tool : {"pdftoppm", "mutool", "cjpeg", "qpdf"})
+  for (const char* tool : {"pdftoppm", "mutool", "cjpeg", "qpdf", "gs"})
     if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
   const fs::path dir = orvtest::ScratchDir();
   for (const TPeerPage& page : Pages()) {

@@ -1,5 +1,5 @@
-// The engine's conversions of the sample and of the corpus files read back
-// by LibreOffice (FidelityReport.h).
+// The engine's conversions of the sample, of the corpus files and of pages
+// made here read back by LibreOffice (FidelityReport.h).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 
 #include "EngineCommand.h"
 #include "FidelityReport.h"
+#include "PhotoPage.h"
 #include "TestPaths.h"
 
 namespace {
@@ -20,7 +21,6 @@ namespace fs = std::filesystem;
 // password (pdftotext reads no words without it), or reading order.
 const char* const kFaithfulCorpusFiles[] = {
     "002-trivial-libre-office-writer.pdf",
-    "base64image.pdf",
     "crazyones-pdfa.pdf",
     "inline-image.pdf",
     "libre-office-link.pdf",
@@ -42,6 +42,9 @@ TEST(QuenzorEngine, ConvertedTextKeepsThePdfsWordsInOrder) {
   const fs::path scratch = orvtest::ScratchDir();
   std::vector<fs::path> inputs{orvtest::SourceDir() / "samples" / "sample.pdf"};
   for (const char* name : kFaithfulCorpusFiles) inputs.push_back(orvtest::CorpusDir() / name);
+  // A photograph under a line of text, its picture a JPEG or Flate samples.
+  for (const auto coding : {orvtest::TPhotoCoding::Jpeg, orvtest::TPhotoCoding::Flate})
+    inputs.push_back(orvtest::WritePhotoPage(scratch, coding));
   std::vector<std::pair<fs::path, fs::path>> pairs;
   for (const fs::path& pdf : inputs) pairs.emplace_back(pdf, orvtest::ConvertSilently(pdf, scratch));
   const auto rows = orvtest::MeasureFidelity(pairs);
