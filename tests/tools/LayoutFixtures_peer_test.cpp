@@ -14,6 +14,7 @@
 #include "FidelityReport.h"
 #include "LayoutFixtures.h"
 #include "LibreOffice.h"
+#include "Subprocess.h"
 #include "TestPaths.h"
 #include "WordMatch.h"
 
@@ -64,6 +65,10 @@ TEST(LayoutFixtures, EachReadsBackWithItsWordsInOrderAndItsTables) {
     const std::vector<std::string> got = orvtest::Words(text);
     EXPECT_EQ(orvtest::WordRecall(expected, got), 1.0) << text;
     EXPECT_TRUE(InOrder(expected, got)) << text;
+    if (fixture.peerReads) {
+      const std::string peer = orvtest::Run({"pdftotext", pairs[i].first.string(), "-"}).output;
+      EXPECT_TRUE(InOrder(expected, orvtest::Words(peer))) << "pdftotext: " << peer;
+    }
     if (fixture.onlyThese) {
       EXPECT_EQ(got, expected) << text;
     }
