@@ -177,15 +177,27 @@ TEST(PDFParserText, AGlyphWithoutTextStillPartsTheWordsAroundIt) {
 }
 
 TEST(PDFParserText, CIDsOfAJapaneseFontWithoutToUnicodeBecomeTheirCharacters) {
-  // マーケット as Adobe-Japan1 CIDs under /Identity-H, the font not embedded.
-  const std::string font =
-      "/F4 << /Type /Font /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5 /Encoding /Identity-H /DescendantFonts [<< /Type"
-      " /Font /Subtype /CIDFontType0 /BaseFont /HeiseiKakuGo-W5 /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1)"
-      " /Supplement 2 >> /DW 1000 /FontDescriptor << /Flags 4 >> >>] >>";
-  const std::string pdf =
-      orvtest::MakeSimplePdf("BT /F4 16 Tf 72 700 Td <03DA029403AD03BF03C4> Tj ET", "<< /Font << " + font + " >> >>");
-  EXPECT_EQ(ParagraphsOf("japanese", pdf),
-            std::vector<std::string>{"\xE3\x83\x9E\xE3\x83\xBC\xE3\x82\xB1\xE3\x83\x83\xE3\x83\x88"});
+  auto font = [](const std::string& encoding) {
+    return "/F4 << /Type /Font /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5 /Encoding /" + encoding +
+           " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiKakuGo-W5 /CIDSystemInfo"
+           " << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /DW 1000 /FontDescriptor << /Flags 4 >> >>] >>";
+  };
+  // マーケット: as Adobe-Japan1 CIDs under /Identity-H, and in Shift-JIS
+  // under the predefined 90ms-RKSJ-H as a literal string of two-byte codes.
+  const std::string market = "\xE3\x83\x9E\xE3\x83\xBC\xE3\x82\xB1\xE3\x83\x83\xE3\x83\x88";
+  const struct {
+    std::string encoding;
+    std::string shown;
+    const char* why;
+  } cases[] = {
+      {"Identity-H", "<03DA029403AD03BF03C4>", "the codes are the collection's CIDs"},
+      {"90ms-RKSJ-H", "(\x83}\x81[\x83P\x83" "b\x83g)", "a predefined CMap from the installed set"},
+  };
+  for (const auto& c : cases) {
+    const std::string pdf = orvtest::MakeSimplePdf("BT /F4 16 Tf 72 700 Td " + c.shown + " Tj ET",
+                                                   "<< /Font << " + font(c.encoding) + " >> >>");
+    EXPECT_EQ(ParagraphsOf("japanese-" + c.encoding, pdf), std::vector<std::string>{market}) << c.why;
+  }
 }
 
 TEST(PDFParserText, LigatureGlyphsBecomeTheirLetters) {
