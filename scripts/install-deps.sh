@@ -21,8 +21,11 @@ packages=(
   time
   # sources of the pro engine's generated tables (data/)
   python3-fonttools python3-reportlab poppler-data
+  # (poppler-data is also the free engine's CMap folder: predefined CMaps and their Unicode companions)
   # the standard fonts as Type 1 and CFF, which the font-kind fixtures are drawn in
   fonts-urw-base35
+  # a Japanese TrueType font, embedded as a CID font by the CJK text fixtures
+  fonts-ipafont-gothic
   # locale sources: a test compiles a decimal-comma locale with localedef
   locales
   # the screenshot script: keys typed into the real window, and the window captured

@@ -82,25 +82,35 @@ double GlyphFlip(const TovPDFont& font) {
   return font.GetKind() == TovPDFontKind::Type3 && font.GetFontMatrix().d < 0 ? -1.0 : 1.0;
 }
 
+// Where a unit step along the text's baseline lands on the page as shown:
+// the text matrix, then the CTM, which holds the page's /Rotate from its
+// base matrix. Device units, y up.
+TPointD BaselineOnPage(const TovPDState& state) {
+  const TovPDMatrix& tm = state.TextMatrix;
+  const TovPDMatrix& ctm = state.CTM;
+  return {ctm.a * tm.a + ctm.c * tm.b, ctm.b * tm.a + ctm.d * tm.b};
+}
+
 // Points on the page per unit of text space along the text's baseline: the
 // text matrix and the CTM together, so that scaled, mirrored and rotated
 // transformations measure alike. Its sign says whether the text runs
 // rightwards on the page.
 double PageUnitsAlongText(const TovPDState& state) {
-  const TovPDMatrix& tm = state.TextMatrix;
-  const TovPDMatrix& ctm = state.CTM;
-  const double x = ctm.a * tm.a + ctm.c * tm.b;
-  const double y = ctm.b * tm.a + ctm.d * tm.b;
-  const double length = std::hypot(x, y) / PixelsPerPoint();
-  // Down the page (a quarter-turned page) the text matrix tells the direction.
-  const double direction = std::abs(x) > std::abs(y) * 1e-6 ? x : tm.a;
-  return direction < 0 ? -length : length;
+  const TPointD baseline = BaselineOnPage(state);
+  const double length = std::hypot(baseline.X, baseline.Y) / PixelsPerPoint();
+  return baseline.X < 0 ? -length : length;
 }
 
 // Points on the page per unit of text space across the baseline (0 for a
 // font of size 0).
 double PageUnitsAcrossText(const TovPDState& state) {
   return state.FontSize != 0 ? state.GetTransformedFontSize() / std::abs(state.FontSize) / PixelsPerPoint() : 0.0;
+}
+
+// Empty text, or only control characters and the noncharacter U+FFFF,
+// which no reader shows.
+bool ShowsNoText(std::u16string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < u' ' || unit == 0xFFFF; });
 }
 
 std::string PdfFontName(const TovPDFont& font) {
@@ -331,11 +341,15 @@ void TovPDFContentExtractor::BeginString(TovPDState& state) {
 }
 
 TPointD TovPDFContentExtractor::TextToUserSpace(const TovPDState& state, double x, double y, bool& rotated) {
+  // Rotated is judged on the page as a viewer shows it: a landscape page
+  // (/Rotate 90) whose content turns its text back reads level and is kept,
+  // while text a cm alone turns runs up the page. A baseline tilted by more
+  // than a degree either way (a skew as well) is rotated text: each of its
+  // glyphs would stand on a line of its own. Level text running leftwards
+  // (turned by 180 degrees) stays, as it always did.
+  const TPointD baseline = BaselineOnPage(state);
+  rotated = std::abs(baseline.Y) > kMaxTilt * std::abs(baseline.X);
   const TovPDMatrix& m = state.TextMatrix;
-  // A baseline tilted by more than a degree is rotated text as well, though
-  // its matrix is no exact rotation (0.9934 0.1131 -0.1132 0.9936, or a
-  // skew): each of its glyphs would stand on a line of its own.
-  rotated = (m.a != 1 && m.b != 0 && m.a == m.d && -m.c == m.b) || std::abs(m.b) > kMaxTilt * std::abs(m.a);
   double tx = x, ty = y;
   state.TransformByTextMatrix(tx, ty);
   return {tx + m.e, ty + m.f};
@@ -400,9 +414,15 @@ TFont TovPDFContentExtractor::CharFont(const TovPDState& state) const {
 
 void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view text, double x, double y, double,
                                       double, const std::string&) {
-  // A code the ToUnicode map sends to no text places nothing; the
-  // interpreter still advances past its glyph.
-  if ((options_ & 1) == 0 || state.Font == nullptr || text.empty()) return;
+  if ((options_ & 1) == 0 || state.Font == nullptr) return;
+  // A code that gives no text (sent to none by the ToUnicode map, or to a
+  // control character by the font's encoding) places nothing, yet its glyph
+  // moved the pen: the gap it leaves before the next glyph is judged as one
+  // between strings, so a word space drawn that way still parts the words.
+  if (ShowsNoText(text)) {
+    continuesString_ = false;
+    return;
+  }
   // The text is the font's Unicode for the code (its ToUnicode map first):
   // a ligature or a whole word arrives as several units of one glyph.
   const char16_t character = text.front();

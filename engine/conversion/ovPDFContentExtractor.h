@@ -76,8 +76,9 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   void DrawForm(TovPDState& state, TovPDForm& form) override;
   void BeginAnnotation(TovPDState&) override { inAnnotations_ = true; }
 
-  // The text position (x, y) in user space; rotated when the text matrix is a
-  // rotation other than 0 and 180 degrees (a != 1, b != 0, a = d, -c = b).
+  // The text position (x, y) in user space; rotated when the baseline, through
+  // the text matrix and the CTM (the page's /Rotate included), is not level
+  // on the page as shown.
   static TPointD TextToUserSpace(const TovPDState& state, double x, double y, bool& rotated);
   // Points from the lower-left of the page box, y up.
   static TPointD UserToPageSpace(const TovPDState& state, double x, double y);

@@ -88,7 +88,7 @@ void TovPDCIDFont::Read() {
       !IntegerOf(system.GetValue("Supplement"))) {
     return;
   }
-  if (!ReadEncoding(StringText(registry) + "-" + StringText(ordering) + "-UCS2")) return;
+  if (!ReadEncoding(StringText(registry) + "-" + StringText(ordering))) return;
   if (auto dw = IntegerOf(descendant.GetValue("DW"))) defaultWidth_ = *dw * 0.001;
   ReadWidths(descendant);
   ReadToUnicode(Dictionary());
@@ -121,16 +121,25 @@ int32_t TovPDCIDFont::UnicodeOfGlyph(int32_t cid) const {
 }
 
 // ISO 32000-1, 9.10.2: a code the ToUnicode map leaves out takes its text
-// from the CMap's own Unicode companion or the glyph's name; a code nothing
-// names is no text, not the raw code's character ("\u2936").
-std::u16string TovPDCIDFont::TextOf(int32_t code, int32_t value, bool hasProgram) const {
-  if (!toUnicodeMap_) return MappedText(code, value);
-  if (auto mapped = toUnicodeMap_->LookupText(code)) return std::move(*mapped);
-  int32_t unicode = !hasProgram && cmap_->GetUnicodeParser() ? value : UnicodeOfGlyph(value);
+// from the collection's Unicode companion (a CID of Adobe-Japan1 names the
+// same character whether the program is embedded or not) or the glyph's
+// name; a CID nothing names is no text, not the raw CID's character
+// ("\u2936"). Only a font with neither map keeps its value as the text.
+std::u16string TovPDCIDFont::TextOf(int32_t code, int32_t cid) const {
+  if (toUnicodeMap_) {
+    if (auto mapped = toUnicodeMap_->LookupText(code)) return std::move(*mapped);
+  }
+  if (const TovPDCMapParser* companion = cmap_->GetUnicodeParser()) {
+    auto text = companion->LookupText(cid);
+    return text ? std::move(*text) : std::u16string();
+  }
+  if (!toUnicodeMap_) return MappedText(code, cid);
+  int32_t unicode = UnicodeOfGlyph(cid);
   return unicode > 0 && unicode <= 0xFFFF ? MappedText(code, unicode) : std::u16string();
 }
 
-bool TovPDCIDFont::ReadEncoding(const std::string& ucs2Name) {
+bool TovPDCIDFont::ReadEncoding(const std::string& collection) {
+  const std::string ucs2Name = collection + "-UCS2";
   TovPDBaseObject* encoding = Dictionary().GetValue("Encoding");
   if (encoding && encoding->IsStream()) {
     encodingName_ = "Custom";
@@ -138,7 +147,8 @@ bool TovPDCIDFont::ReadEncoding(const std::string& ucs2Name) {
   } else if (encoding && encoding->IsName()) {
     encodingName_ = static_cast<const TovPDName*>(encoding)->GetValue();
     std::string folder = document_ ? document_->GetCMapFolder() : std::string();
-    cmap_ = TovPDCMap::CreateNamedEncodingCMap(ucs2Name, encodingName_, folder);
+    if (folder.empty()) folder = kInstalledCMapFolder;
+    cmap_ = TovPDCMap::CreateNamedEncodingCMap(ucs2Name, encodingName_, CollectionCMapFolder(folder, collection));
   }
   return cmap_ != nullptr;
 }
@@ -182,6 +192,8 @@ double TovPDCIDFont::GetWidth(uint16_t code) const {
   return range ? widths_[*range].width : defaultWidth_;
 }
 
+bool TovPDCIDFont::HasCMapProgram() const { return cmap_ && cmap_->GetParser(); }
+
 size_t TovPDCIDFont::HexCodeBytes(std::string_view bytes) const {
   const TovPDCMapParser* parser = cmap_ ? cmap_->GetParser() : nullptr;
   const size_t length = parser ? parser->CodeLength(bytes) : 0;
@@ -198,13 +210,12 @@ bool TovPDCIDFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharIn
   info = TovPDCharInfo{};
   if (!cmap_) return false;
   if (pos >= text.size()) return true;
-  bool hasProgram = fontFileRef_.has_value();
-  int32_t value = cmap_->Decode(text, pos, info.advance, hasProgram);
-  info.width = GetWidth(static_cast<uint16_t>(value));
+  const int32_t cid = cmap_->Decode(text, pos, info.advance);
+  info.width = GetWidth(static_cast<uint16_t>(cid));
   info.code = RawCode(text, pos);
   // The glyph index a CIDToGIDMap gives names a glyph, not a character: the
   // text keeps the code, through the ToUnicode map when there is one.
-  info.text = TextOf(info.code, value, hasProgram);
+  info.text = TextOf(info.code, cid);
   return true;
 }
 

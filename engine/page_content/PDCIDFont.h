@@ -34,6 +34,8 @@ class TovPDCIDFont : public TovPDFont {
   bool GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const override;
   double GetWidth(uint16_t code) const override;
   const TovPDCMap* GetEncodingCMap() const { return cmap_.get(); }
+  // The encoding is a CMap program (embedded or predefined), not an Identity CMap.
+  bool HasCMapProgram() const;
 
   // Writing side: a Type0 font over a TrueType program, Identity-H coded,
   // whose codes are glyph indices.
@@ -57,7 +59,9 @@ class TovPDCIDFont : public TovPDFont {
   std::unique_ptr<TovPDArray> UsedWidths() const;
 
   void Read();
-  bool ReadEncoding(const std::string& ucs2Name);
+  // The /Encoding CMap, its companion named after the collection
+  // (Registry-Ordering) with "-UCS2".
+  bool ReadEncoding(const std::string& collection);
   void ReadWidths(const TovPDDictionary& descendant);
   // The code as the show string holds it: one character, or two bytes for
   // an Identity-like CMap.
@@ -65,7 +69,7 @@ class TovPDCIDFont : public TovPDFont {
   void ReadGlyphUnicodes(const TovPDDictionary& descendant);
   // The Unicode value the program's name of the glyph a CID shows gives, or 0.
   int32_t UnicodeOfGlyph(int32_t cid) const;
-  std::u16string TextOf(int32_t code, int32_t value, bool hasProgram) const;
+  std::u16string TextOf(int32_t code, int32_t cid) const;
 
   std::unique_ptr<TovPDCMap> cmap_;
   double defaultWidth_ = 1.0;

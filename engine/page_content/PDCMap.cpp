@@ -43,6 +43,13 @@ bool IsPlainCMapName(std::string_view name) {
   });
 }
 
+std::filesystem::path CollectionCMapFolder(const std::filesystem::path& folder, std::string_view collection) {
+  std::error_code ec;
+  if (folder.empty() || !IsPlainCMapName(collection)) return folder;
+  std::filesystem::path own = folder / std::string(collection);
+  return std::filesystem::is_directory(own, ec) ? own : folder;
+}
+
 TovPDCMap::TovPDCMap(std::string_view program, std::string_view name, std::string_view ucs2Name)
     : name_(name), ucs2Name_(ucs2Name), parser_(Parse(program)) {
   vertical_ = parser_->GetWMode() == 1 ? 1 : 0;
@@ -96,7 +103,7 @@ std::unique_ptr<TovPDCMap> TovPDCMap::CreateNamedEncodingCMap(std::string_view u
   return nullptr;
 }
 
-int32_t TovPDCMap::Decode(std::u16string_view text, size_t pos, int32_t& advance, bool hasFontProgram) const {
+int32_t TovPDCMap::Decode(std::u16string_view text, size_t pos, int32_t& advance) const {
   int32_t value = 0;
   if (parser_) {
     advance = 1;
@@ -106,7 +113,6 @@ int32_t TovPDCMap::Decode(std::u16string_view text, size_t pos, int32_t& advance
     if (pos >= text.size()) return 0;
     value = pos + 1 >= text.size() ? text[pos] : (text[pos] & 0xFF) * 256 + (text[pos + 1] & 0xFF);
   }
-  if (!hasFontProgram && unicodeParser_) value = unicodeParser_->Lookup(value);
   return value;
 }
 

@@ -31,10 +31,10 @@ class TovPDCMap {
   static std::unique_ptr<TovPDCMap> CreateNamedEncodingCMap(std::string_view ucs2Name, std::string_view name,
                                                             const std::filesystem::path& folder);
 
-  // The next value of a show string given one character per byte or per
+  // The next CID of a show string given one character per byte or per
   // two-byte code; sets advance to the characters used. The caller keeps the
   // low 16 bits.
-  int32_t Decode(std::u16string_view text, size_t pos, int32_t& advance, bool hasFontProgram) const;
+  int32_t Decode(std::u16string_view text, size_t pos, int32_t& advance) const;
 
   const std::string& GetName() const { return name_; }
   const std::string& GetUCS2Name() const { return ucs2Name_; }
@@ -54,5 +54,14 @@ class TovPDCMap {
 
 // True for a name that can only name a file inside a folder.
 bool IsPlainCMapName(std::string_view name);
+
+// Where the predefined CMaps and their Unicode companions are installed
+// (Debian's poppler-data), read when a document names no CMap folder of its own.
+inline constexpr const char* kInstalledCMapFolder = "/usr/share/poppler/cMap";
+
+// The folder a character collection's CMaps are read from: its own
+// sub-folder of folder where there is one (the installed set keeps one per
+// collection, "Adobe-Japan1"), else folder itself.
+std::filesystem::path CollectionCMapFolder(const std::filesystem::path& folder, std::string_view collection);
 
 }  // namespace orv

@@ -6,6 +6,7 @@
 #include "Exception.h"
 #include "Limits.h"
 #include "PDArray.h"
+#include "PDCIDFont.h"
 #include "PDCommand.h"
 #include "PDBaseDoc.h"
 #include "PDContents.h"
@@ -148,6 +149,20 @@ std::vector<uint8_t> HexDigitValues(std::string_view digits) {
   for (char digit : digits)
     if (int value = HexDigitValue(digit); value >= 0) values.push_back(static_cast<uint8_t>(value));
   return values;
+}
+
+// The codes of a literal show string in a composite font, one a character,
+// each as many bytes long as the font's code-space ranges give it.
+std::u16string CodesByCMap(const TovPDFont& font, std::string_view bytes) {
+  std::u16string codes;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t length = std::clamp<size_t>(font.HexCodeBytes(bytes.substr(at, 2)), 1, bytes.size() - at);
+    uint32_t code = 0;
+    for (size_t i = 0; i < length; ++i) code = code << 8 | static_cast<uint8_t>(bytes[at + i]);
+    codes.push_back(static_cast<char16_t>(code));
+    at += length;
+  }
+  return codes;
 }
 
 }  // namespace
@@ -668,6 +683,12 @@ void TovPDContentStream::ShowPiece(const TovPDBaseObject& string) {
   const std::string& bytes = text.GetValue();
   const uint64_t glyphsLeft = limits::kMaxGlyphsPerPage - std::min(glyphsShown_, limits::kMaxGlyphsPerPage);
   const size_t widened = static_cast<size_t>(std::min<uint64_t>(bytes.size(), glyphsLeft * kMaxCodeBytes));
+  // A CMap program reads codes of one or two bytes (a predefined CMap such
+  // as 90ms-RKSJ-H): each character then holds one code, as for a hex string.
+  if (const auto* composite = dynamic_cast<const TovPDCIDFont*>(state_->Font); composite && composite->HasCMapProgram()) {
+    ShowText(CodesByCMap(*composite, std::string_view(bytes).substr(0, widened)), bytes);
+    return;
+  }
   std::u16string wide(widened, u'\0');
   std::transform(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(widened), wide.begin(),
                  [](char byte) { return static_cast<char16_t>(static_cast<uint8_t>(byte)); });

@@ -114,6 +114,92 @@ TEST(PDFParserText, TiltedAndRepeatedTextGiveNoScatteredLetters) {
   for (const TextCase& c : cases) EXPECT_EQ(ConvertedParagraphs(c.name, c.content), c.expected) << c.why;
 }
 
+// A one-page PDF of a portrait box shown turned by rotate, in Times.
+std::string TurnedPagePdf(int rotate, std::string_view content) {
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " + std::to_string(rotate) +
+      " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >> /Contents 4 0 R"
+      " >>\nendobj\n" + StreamObject(4, "", content) +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+TEST(PDFParserText, TextLevelOnTheShownPageIsKeptWhateverTurnsIt) {
+  struct Case {
+    int rotate;
+    const char* content;
+    std::vector<std::string> expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {90, "BT /F1 12 Tf 0 1 -1 0 72 72 Tm (Landscape heading) Tj ET BT /F1 12 Tf 0 1 -1 0 100 72 Tm (and its line) Tj ET",
+       {"Landscape heading and its line"}, "the text matrix turns the lines back"},
+      {90, "q 0 1 -1 0 612 0 cm BT /F1 12 Tf 72 540 Td (Landscape heading) Tj 0 -28 Td (and its line) Tj ET Q",
+       {"Landscape heading and its line"}, "a cm turns the content back"},
+      {270, "BT /F1 12 Tf 0 -1 1 0 540 720 Tm (Landscape heading) Tj ET BT /F1 12 Tf 0 -1 1 0 512 720 Tm (and its line) Tj ET",
+       {"Landscape heading and its line"}, "the other quarter turn"},
+      {180, "BT /F1 12 Tf -1 0 0 -1 540 92 Tm (Landscape heading) Tj ET BT /F1 12 Tf -1 0 0 -1 540 120 Tm (and its line) Tj ET",
+       {"Landscape heading and its line"}, "a half turn"},
+      {90, "BT /F1 12 Tf 0 1 -1 0 72 72 Tm (Level) Tj ET BT /F1 12 Tf 300 300 Td (Upright in the box) Tj ET "
+           "BT /F1 12 Tf -0.5 0.866 -0.866 -0.5 400 300 Tm (Aslant) Tj ET",
+       {"Level"}, "text upright in the box runs up the shown page, and aslant text stays out too"},
+      {0, "BT /F1 12 Tf 72 700 Td (Level) Tj ET q 0 1 -1 0 400 300 cm BT /F1 12 Tf 0 0 Td (Turned) Tj ET Q",
+       {"Level"}, "a cm alone turns text up the page: left out, not a letter a line"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParagraphsOf("turned-" + std::to_string(c.rotate), TurnedPagePdf(c.rotate, c.content)), c.expected)
+        << c.why;
+  }
+}
+
+TEST(PDFParserText, AGlyphWithoutTextStillPartsTheWordsAroundIt) {
+  // A TrueType font without an encoding: its codes are their own
+  // characters, so code 2, which the ToUnicode map leaves out, would be
+  // U+0002. It draws the word space; code 3 draws a mark of no width.
+  std::string widths;
+  for (int code = 2; code <= 'z'; ++code) widths += code == 2 ? "250 " : code == 3 ? "0 " : "500 ";
+  const std::string font = "/F4 << /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Serif /FirstChar 2 /LastChar 122"
+                           " /Widths [" + widths + "] /FontDescriptor << /Flags 4 >> /ToUnicode 9 0 R >>";
+  const std::string map = "1 beginbfrange <20> <7a> <0020> endbfrange";
+  const TextCase cases[] = {
+      {"space-then-kern", "BT /F4 10 Tf 72 700 Td [(Developing\002)20(measurement\002)20(scales)] TJ ET",
+       {"Developing measurement scales"}, "the space glyph ends each string of a TJ, a small kern after it"},
+      {"space-in-string", "BT /F4 10 Tf 72 700 Td (for\002the\002record) Tj ET", {"for the record"},
+       "the space glyph inside one string"},
+      {"zero-width", "BT /F4 10 Tf 72 700 Td (to\003gether) Tj ET", {"together"},
+       "a glyph without text that does not move the pen parts nothing"},
+  };
+  for (const TextCase& c : cases) {
+    const std::string pdf = orvtest::MakeSimplePdf(c.content, "<< /Font << " + font + " >> >>", StreamObject(9, "", map));
+    EXPECT_EQ(ParagraphsOf(c.name, pdf), c.expected) << c.why;
+  }
+}
+
+TEST(PDFParserText, CIDsOfAJapaneseFontWithoutToUnicodeBecomeTheirCharacters) {
+  auto font = [](const std::string& encoding) {
+    return "/F4 << /Type /Font /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5 /Encoding /" + encoding +
+           " /DescendantFonts [<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiKakuGo-W5 /CIDSystemInfo"
+           " << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /DW 1000 /FontDescriptor << /Flags 4 >> >>] >>";
+  };
+  // マーケット: as Adobe-Japan1 CIDs under /Identity-H, and in Shift-JIS
+  // under the predefined 90ms-RKSJ-H as a literal string of two-byte codes.
+  const std::string market = "\xE3\x83\x9E\xE3\x83\xBC\xE3\x82\xB1\xE3\x83\x83\xE3\x83\x88";
+  const struct {
+    std::string encoding;
+    std::string shown;
+    const char* why;
+  } cases[] = {
+      {"Identity-H", "<03DA029403AD03BF03C4>", "the codes are the collection's CIDs"},
+      {"90ms-RKSJ-H", "(\x83}\x81[\x83P\x83" "b\x83g)", "a predefined CMap from the installed set"},
+  };
+  for (const auto& c : cases) {
+    const std::string pdf = orvtest::MakeSimplePdf("BT /F4 16 Tf 72 700 Td " + c.shown + " Tj ET",
+                                                   "<< /Font << " + font(c.encoding) + " >> >>");
+    EXPECT_EQ(ParagraphsOf("japanese-" + c.encoding, pdf), std::vector<std::string>{market}) << c.why;
+  }
+}
+
 TEST(PDFParserText, LigatureGlyphsBecomeTheirLetters) {
   EXPECT_EQ(ConvertedParagraphs("ligatures", "BT /F2 10 Tf 72 700 Td (\\001rst wa\\002e) Tj ET"),
             std::vector<std::string>{"first waffle"});

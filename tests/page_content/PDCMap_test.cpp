@@ -120,13 +120,13 @@ TEST(PDCMap, DecodesIdentityAndEmbeddedPrograms) {
   auto identity = TovPDCMap::CreateNamedEncodingCMap("Adobe-Identity-UCS2", "Identity-H", "");
   ASSERT_TRUE(identity);
   int32_t advance = 0;
-  EXPECT_EQ(identity->Decode(u"\x01\x02", 0, advance, true), 258);
+  EXPECT_EQ(identity->Decode(u"\x01\x02", 0, advance), 258);
   EXPECT_EQ(advance, 2);
   EXPECT_EQ(TovPDCMap::CreateNamedEncodingCMap("", "Identity-V", "")->GetVertical(), 1);
 
   TovPDCMap embedded(std::string_view("/WMode 1 def 1 begincidrange <00> <ff> 100 endcidrange"), "Custom", "");
   EXPECT_EQ(embedded.GetVertical(), 1);
-  EXPECT_EQ(embedded.Decode(u"\x05", 0, advance, true), 105);
+  EXPECT_EQ(embedded.Decode(u"\x05", 0, advance), 105);
   EXPECT_EQ(advance, 1);
 }
 

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "PD8bitFont.h"
 #include "PDCIDFont.h"
+#include "PDCMap.h"
 #include "PDDictionary.h"
 #include "PDObjectText.h"
 #include "PageRunner.h"
@@ -222,14 +225,47 @@ TEST(PDCIDFont, GlyphMapKeepsTheCodeForText) {
   EXPECT_EQ(CharOf(*parsed.font, u"\x00\x01"sv).text, std::u16string(1, 1)) << "the glyph index is not text";
 }
 
+ParsedFont JapaneseFont(std::string_view encoding, std::string_view descendant = "/Subtype /CIDFontType0") {
+  return Make("<< /Subtype /Type0 /Encoding /" + std::string(encoding) + " /DescendantFonts [<< " +
+              std::string(descendant) + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >>"
+              " /W [264 [300] 842 [500]] >>] >>");
+}
+
 TEST(PDCIDFont, UnknownNamedCMapGivesNoCharacters) {
-  auto parsed = Make(
-      "<< /Subtype /Type0 /Encoding /90ms-RKSJ-H /DescendantFonts [<< /Subtype /CIDFontType0 "
-      "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> >>] >>");
+  auto parsed = JapaneseFont("Unknown-RKSJ-H");
   TovPDCharInfo info;
   EXPECT_FALSE(parsed.font->GetNextChar(u"ab", 0, info));
   EXPECT_TRUE(info.text.empty());
   EXPECT_EQ(info.advance, 1);
+}
+
+// The installed CMaps (poppler-data) serve a document that names no CMap
+// folder: a predefined CMap's codes become CIDs, and the collection's
+// Unicode companion gives their text, with a program embedded or not; the
+// width stays the CID's.
+TEST(PDCIDFont, InstalledCMapsGiveCIDsAndTheirText) {
+  if (!std::filesystem::exists(std::filesystem::path(kInstalledCMapFolder) / "Adobe-Japan1" / "Adobe-Japan1-UCS2"))
+    GTEST_SKIP() << "poppler-data is not installed";
+  const std::string embedded = "/Subtype /CIDFontType2 /FontDescriptor << /FontFile2 9 0 R >>";
+  struct {
+    ParsedFont parsed;
+    std::u16string_view code;
+    std::u16string text;
+    double width;
+    const char* why;
+  } cases[] = {
+      {JapaneseFont("90ms-RKSJ-H"), u"\x829F", u"\u3041", 0.5, "Shift-JIS 829F is CID 842, small hiragana a"},
+      {JapaneseFont("90ms-RKSJ-H"), u"A", u"A", 0.3, "a one-byte code of the same CMap, CID 264"},
+      {JapaneseFont("Identity-H"), u"\x03\x4A", u"\u3041", 0.5, "Identity-H: the code is the CID"},
+      {JapaneseFont("Identity-H", embedded), u"\x03\x4A", u"\u3041", 0.5, "an embedded program changes nothing"},
+      {JapaneseFont("Identity-H"), u"\xFF\xF0", u"", 1.0, "a CID the companion leaves out is no text"},
+  };
+  for (auto& c : cases) {
+    ASSERT_TRUE(c.parsed.font) << c.why;
+    TovPDCharInfo info = CharOf(*c.parsed.font, c.code);
+    EXPECT_EQ(info.text, c.text) << c.why;
+    EXPECT_DOUBLE_EQ(info.width, c.width) << c.why;
+  }
 }
 
 TEST(PDFontResources, ADamagedFontLeavesTheOtherFontsOfItsPage) {

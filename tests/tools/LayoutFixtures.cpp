@@ -8,9 +8,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <utility>
 
+#include "LibreOffice.h"
 #include "PdfFixture.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -256,11 +258,300 @@ TLayoutFixture SparseColumns() {
           "", "-", "a gutter the height of both columns keeps a sparse column apart"};
 }
 
+// Advance widths in thousandths of an em of the characters' glyphs in a
+// font file, and their glyph indices; empty when FreeType cannot read it.
+struct TGlyphMetrics {
+  std::map<char32_t, unsigned> glyphs;
+  std::map<char32_t, long> widths;
+};
+
+TGlyphMetrics MetricsOf(const std::string& program, const std::u32string& characters) {
+  TGlyphMetrics metrics;
+  FT_Library library = nullptr;
+  if (program.empty() || FT_Init_FreeType(&library) != 0) return metrics;
+  FT_Face face = nullptr;
+  const auto* bytes = reinterpret_cast<const FT_Byte*>(program.data());
+  if (FT_New_Memory_Face(library, bytes, static_cast<FT_Long>(program.size()), 0, &face) == 0) {
+    for (char32_t c : characters) {
+      const FT_UInt glyph = FT_Get_Char_Index(face, c);
+      if (glyph == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0) continue;
+      metrics.glyphs[c] = glyph;
+      metrics.widths[c] = face->glyph->metrics.horiAdvance * 1000 / face->units_per_EM;
+    }
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  return metrics;
+}
+
+// A subset TrueType font as many producers write one: codes 2, 3, ... in
+// the order the characters are first used, and a ToUnicode map that leaves
+// out code 2, the word space. The space glyph still moves the pen, and its
+// gap parts the words, also where a small TJ adjustment follows it.
+TLayoutFixture UnmappedSpaceGlyph() {
+  const std::string lines[] = {"Developing measurement scales for the survey", "of harbour users and their boats"};
+  TLayoutFixture fixture{"unmapped-space", "", std::string(lines[0]) + " " + lines[1], "", "-",
+                         "a space glyph without a Unicode value still parts two words"};
+  fixture.onlyThese = fixture.peerReads = true;
+  const std::string program = ReadAll("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+  std::map<char, int> codes;
+  std::u32string used;
+  for (const std::string& line : lines)
+    for (char c : " " + line)
+      if (codes.emplace(c, static_cast<int>(codes.size()) + 2).second) used.push_back(static_cast<char32_t>(c));
+  const TGlyphMetrics metrics = MetricsOf(program, used);
+  if (metrics.widths.size() != used.size()) return fixture;
+  std::string widths, mapped;
+  for (char32_t c : used) {
+    widths += std::to_string(metrics.widths.at(c)) + " ";
+    if (c != U' ') mapped += "<" + Hex4(static_cast<unsigned>(codes.at(static_cast<char>(c)))) + "> <" +
+                             Hex4(static_cast<unsigned>(c)) + ">\n";
+  }
+  const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+                           "/CMapName /Subset def 1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                           std::to_string(used.size() - 1) + " beginbfchar\n" + mapped +
+                           "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  // Each word its own string in TJ, the space at a word's end and a kern of
+  // a fiftieth of an em after it; the second line one string.
+  auto hex = [&](std::string_view text) {
+    std::string digits;
+    for (char c : text) digits += Hex4(static_cast<unsigned>(codes.at(c))).substr(2);
+    return "<" + digits + ">";
+  };
+  std::string first = "[";
+  std::istringstream words(lines[0]);
+  for (std::string word; words >> word;) first += hex(word + " ") + " 20 ";
+  first.back() = ']';
+  const std::string content = "BT /F1 12 Tf 72 700 Td " + first + " TJ 0 -16 Td " + hex(lines[1]) + " Tj ET";
+  const std::string objects =
+      "5 0 obj\n<< /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+DejaVuSans /FirstChar 2 /LastChar " +
+      std::to_string(used.size() + 1) + " /Widths [" + widths + "] /FontDescriptor 6 0 R /ToUnicode 7 0 R >>\nendobj\n"
+      "6 0 obj\n<< /Type /FontDescriptor /FontName /ABCDEF+DejaVuSans /Flags 4 /FontBBox [-1021 -463 1793 1232]"
+      " /ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 8 0 R >>\nendobj\n" +
+      StreamObject(7, "", cmap) + StreamObject(8, "/Length1 " + std::to_string(program.size()), program);
+  fixture.pdf = MakeSimplePdf(content, kHelvetica, objects);
+  return fixture;
+}
+
+// Japanese in a CID font of the Adobe-Japan1 collection under /Identity-H,
+// with no ToUnicode map: the codes are the collection's CIDs, whose text
+// comes from the installed Adobe-Japan1-UCS2 companion. Without a program
+// (a CIDFontType0 a viewer substitutes), or with IPA Gothic embedded as a
+// CIDFontType2 whose CIDToGIDMap leads each CID to its glyph.
+TLayoutFixture JapaneseWithoutToUnicode(bool embedded) {
+  // マーケットモデル, 市場の動きを読む and 東京都港区 as Adobe-Japan1 CIDs.
+  const std::vector<std::pair<std::u32string, std::vector<unsigned>>> lines = {
+      {U"マーケットモデル", {986, 660, 941, 959, 964, 990, 963, 999}},
+      {U"市場の動きを読む", {2210, 2516, 887, 3208, 854, 923, 3233, 905}},
+      {U"東京都港区", {3174, 1688, 3150, 2003, 1760}}};
+  TLayoutFixture fixture{embedded ? "japanese-embedded-no-tounicode" : "japanese-cidfonttype0-no-tounicode", "",
+                         "マーケットモデル 市場の動きを読む 東京都港区", "", "-",
+                         "CIDs of Adobe-Japan1 read through the collection's Unicode map, not as characters"};
+  fixture.onlyThese = fixture.peerReads = true;
+  std::string content = "BT /F1 16 Tf 72 700 Td";
+  for (const auto& [text, cids] : lines) {
+    std::string hex;
+    for (unsigned cid : cids) hex += Hex4(cid);
+    content += " <" + hex + "> Tj 0 -24 Td";
+  }
+  content += " ET";
+  const std::string system = " /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /DW 1000";
+  if (!embedded) {
+    fixture.pdf = MakeSimplePdf(
+        content, kHelvetica,
+        "5 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5 /Encoding /Identity-H"
+        " /DescendantFonts [6 0 R] >>\nendobj\n"
+        "6 0 obj\n<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiKakuGo-W5" + system +
+            " /FontDescriptor 7 0 R >>\nendobj\n"
+            "7 0 obj\n<< /Type /FontDescriptor /FontName /HeiseiKakuGo-W5 /Flags 4 /FontBBox [-92 -250 1010 922]"
+            " /ItalicAngle 0 /Ascent 752 /Descent -221 /CapHeight 737 /StemV 114 >>\nendobj\n");
+    return fixture;
+  }
+  const std::string program = ReadAll("/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf");
+  std::u32string characters;
+  for (const auto& [text, cids] : lines) characters += text;
+  const TGlyphMetrics metrics = MetricsOf(program, characters);
+  if (metrics.glyphs.size() != std::set<char32_t>(characters.begin(), characters.end()).size()) return fixture;
+  std::string gidMap(2 * 3234, '\0');
+  for (const auto& [text, cids] : lines) {
+    for (size_t i = 0; i < cids.size(); ++i) {
+      const unsigned glyph = metrics.glyphs.at(text[i]);
+      gidMap[2 * cids[i]] = static_cast<char>(glyph >> 8);
+      gidMap[2 * cids[i] + 1] = static_cast<char>(glyph & 0xFF);
+    }
+  }
+  fixture.pdf = MakeSimplePdf(
+      content, kHelvetica,
+      "5 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /ABCDEF+IPAGothic /Encoding /Identity-H"
+      " /DescendantFonts [6 0 R] >>\nendobj\n"
+      "6 0 obj\n<< /Type /Font /Subtype /CIDFontType2 /BaseFont /ABCDEF+IPAGothic" + system +
+          " /CIDToGIDMap 8 0 R /FontDescriptor 7 0 R >>\nendobj\n"
+          "7 0 obj\n<< /Type /FontDescriptor /FontName /ABCDEF+IPAGothic /Flags 4 /FontBBox [-832 -300 1000 1000]"
+          " /ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 80 /FontFile2 9 0 R >>\nendobj\n" +
+          StreamObject(8, "", gidMap) + StreamObject(9, "/Length1 " + std::to_string(program.size()), program));
+  return fixture;
+}
+
+// A one-page PDF of a page dictionary's own entries (a /MediaBox, a
+// /Rotate) over the content, in Helvetica.
+std::string PagePdf(const std::string& pageEntries, const std::string& content, const std::string& objects = "") {
+  return FillPdfTemplate(
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R " + pageEntries + " /Resources " + kHelvetica +
+      " /Contents 4 0 R >>\nendobj\n" + StreamObject(4, "", content) +
+      (objects.empty() ? std::string(kHelveticaObject) : objects) +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// Landscape pages as producers make them: a portrait /MediaBox, a /Rotate,
+// and content whose text matrix or cm turns the text back so that it reads
+// level on the page a viewer shows. Text that runs up or aslant the shown
+// page is left out, as rotated text is.
+std::vector<TLayoutFixture> TurnedBackPages() {
+  const std::string portrait = "/MediaBox [0 0 612 792]";
+  // Shown at 90 degrees a user point (x, y) stands at (y, 612 - x): text
+  // running up the portrait box reads left to right.
+  const std::string quarterTurn =
+      "BT /F1 14 Tf 0 1 -1 0 72 72 Tm (Harbour dues for the winter season) Tj ET\n"
+      "BT /F1 11 Tf 0 1 -1 0 100 72 Tm (Vessels under twelve metres pay the reduced rate) Tj ET\n"
+      "BT /F1 11 Tf 0 1 -1 0 116 72 Tm (and moor along the inner wall of the basin) Tj ET\n"
+      "BT /F1 11 Tf 300 200 Td (Upright in the box) Tj ET\n"
+      "BT /F1 11 Tf -0.5 0.866 -0.866 -0.5 400 300 Tm (Stamped aslant) Tj ET\n";
+  const std::string turnedByCm =
+      "q 0 1 -1 0 612 0 cm\n"
+      "BT /F1 14 Tf 72 540 Td (Harbour dues for the winter season) Tj ET\n"
+      "BT /F1 11 Tf 72 512 Td (Vessels under twelve metres pay the reduced rate) Tj 0 -16 Td "
+      "(and moor along the inner wall of the basin) Tj ET\nQ\n";
+  // Shown at 180 degrees (x, y) stands at (612 - x, 792 - y); at 270 at (792 - y, x).
+  const std::string halfTurn =
+      "BT /F1 14 Tf -1 0 0 -1 540 92 Tm (Harbour dues for the winter season) Tj ET\n"
+      "BT /F1 11 Tf -1 0 0 -1 540 120 Tm (Vessels under twelve metres pay the reduced rate) Tj ET\n"
+      "BT /F1 11 Tf -1 0 0 -1 540 136 Tm (and moor along the inner wall of the basin) Tj ET\n";
+  const std::string threeQuarterTurn =
+      "BT /F1 14 Tf 0 -1 1 0 540 720 Tm (Harbour dues for the winter season) Tj ET\n"
+      "BT /F1 11 Tf 0 -1 1 0 512 720 Tm (Vessels under twelve metres pay the reduced rate) Tj ET\n"
+      "BT /F1 11 Tf 0 -1 1 0 496 720 Tm (and moor along the inner wall of the basin) Tj ET\n";
+  const std::string words = "Harbour dues for the winter season Vessels under twelve metres pay the reduced rate "
+                            "and moor along the inner wall of the basin";
+  std::vector<TLayoutFixture> fixtures = {
+      {"rotate90-text-matrix", PagePdf(portrait + " /Rotate 90", quarterTurn), words, "", "-",
+       "a landscape page whose text matrix turns its lines back; a line upright in the box and one aslant stay out"},
+      {"rotate90-cm", PagePdf(portrait + " /Rotate 90", turnedByCm), words, "", "-",
+       "a landscape page whose cm turns the whole content back"},
+      {"rotate180-text-matrix", PagePdf(portrait + " /Rotate 180", halfTurn), words, "", "-",
+       "a page shown upside down whose text is turned back"},
+      {"rotate270-text-matrix", PagePdf(portrait + " /Rotate 270", threeQuarterTurn), words, "", "-",
+       "a page turned the other way whose text is turned back"},
+      {"cm-turned-unrotated",
+       PagePdf(portrait, "BT /F1 12 Tf 72 700 Td (The level line) Tj ET\n"
+                         "q 0 1 -1 0 400 300 cm BT /F1 12 Tf 0 0 Td (Turned up the page) Tj ET Q\n"),
+       "The level line", "", "-", "text a cm alone turns runs up the shown page: left out, not a letter a line"},
+  };
+  for (TLayoutFixture& fixture : fixtures) fixture.onlyThese = fixture.peerReads = true;
+  return fixtures;
+}
+
+// groff's landscape output through Ghostscript: a portrait page, /Rotate
+// 90 and lines set with the text matrix 0 1 -1 0.
+TLayoutFixture LandscapeGroff() {
+  const std::string source = std::string(".nh\n.ll 9i\n") + kHarbourProse + "\n";
+  TLayoutFixture fixture{"landscape-groff", "", kHarbourProse, "", "-",
+                         "Ghostscript turns a landscape page with /Rotate 90 and the text matrix"};
+  fixture.peerReads = true;
+  if (!HaveTool("groff") || !HaveTool("ps2pdf")) return fixture;
+  const std::filesystem::path folder = ScratchDir() / "layout-fixtures";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path troff = folder / "landscape.tr";
+  const std::filesystem::path pdf = folder / "landscape-groff-made.pdf";
+  std::ofstream(troff) << source;
+  Run({"sh", "-c", "groff -P-l -P-pa4 -Tps '" + troff.string() + "' | ps2pdf - '" + pdf.string() + "'"});
+  fixture.pdf = ReadAll(pdf.string());
+  return fixture;
+}
+
+constexpr const char* kLandscapeOffice = R"(<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+ xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+ xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+ xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+ xmlns:fo="urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
+ office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+ <office:automatic-styles>
+  <style:page-layout style:name="Wide">
+   <style:page-layout-properties fo:page-width="29.7cm" fo:page-height="21cm" style:print-orientation="landscape"
+    fo:margin-top="2cm" fo:margin-bottom="2cm" fo:margin-left="2cm" fo:margin-right="2cm"/>
+  </style:page-layout>
+  <style:style style:name="Cell" style:family="table-cell">
+   <style:table-cell-properties fo:padding="0.1cm" fo:border="0.5pt solid #000000"/>
+  </style:style>
+ </office:automatic-styles>
+ <office:master-styles>
+  <style:master-page style:name="Standard" style:page-layout-name="Wide"/>
+ </office:master-styles>
+ <office:body>
+  <office:text>
+   <text:p>Berth occupancy over the summer months, as the harbour office recorded it for the council.</text:p>
+   <table:table table:name="Berths">
+    <table:table-column table:number-columns-repeated="4"/>
+    <table:table-row>
+     <table:table-cell table:style-name="Cell"><text:p>Berth</text:p></table:table-cell>
+     <table:table-cell table:style-name="Cell"><text:p>June</text:p></table:table-cell>
+     <table:table-cell table:style-name="Cell"><text:p>July</text:p></table:table-cell>
+     <table:table-cell table:style-name="Cell"><text:p>August</text:p></table:table-cell>
+    </table:table-row>
+    <table:table-row>
+     <table:table-cell table:style-name="Cell"><text:p>North quay</text:p></table:table-cell>
+     <table:table-cell table:style-name="Cell"><text:p>1120</text:p></table:table-cell>
+     <table:table-cell table:style-name="Cell"><text:p>1240</text:p></table:table-cell>
+     <table:table-cell table:style-name="Cell"><text:p>1315</text:p></table:table-cell>
+    </table:table-row>
+    <table:table-row>
+     <table:table-cell table:style-name="Cell"><text:p>East basin</text:p></table:table-cell>
+     <table:table-cell table:style-name="Cell"><text:p>790</text:p></table:table-cell>
+     <table:table-cell table:style-name="Cell"><text:p>860</text:p></table:table-cell>
+     <table:table-cell table:style-name="Cell"><text:p>905</text:p></table:table-cell>
+    </table:table-row>
+   </table:table>
+  </office:text>
+ </office:body>
+</office:document>
+)";
+
+// LibreOffice's landscape page (a wide /MediaBox) made a portrait page shown
+// at 90 degrees: qpdf turns the content with a cm (flattening a /Rotate 270)
+// and then gives the page /Rotate 90, so it reads level as before.
+TLayoutFixture LandscapeOffice() {
+  TLayoutFixture fixture{"landscape-office", "",
+                         "Berth occupancy over the summer months, as the harbour office recorded it for the council. "
+                         "Berth June July August North quay 1120 1240 1315 East basin 790 860 905",
+                         "", "3x4", "a LibreOffice landscape table on a portrait page with /Rotate 90, turned by cm"};
+  fixture.peerReads = true;
+  if (!HaveTool("soffice") || !HaveTool("qpdf")) return fixture;
+  const std::filesystem::path folder = ScratchDir() / "layout-fixtures";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path source = folder / "landscape-office.fodt";
+  std::ofstream(source) << kLandscapeOffice;
+  const std::vector<std::filesystem::path> made = ConvertWithOffice({source}, "pdf");
+  if (made.empty()) return fixture;
+  const std::filesystem::path flat = folder / "landscape-office-flat.pdf";
+  const std::filesystem::path turned = folder / "landscape-office-turned.pdf";
+  Run({"qpdf", "--rotate=+270", "--flatten-rotation", made.front().string(), flat.string()});
+  Run({"qpdf", "--rotate=+90", flat.string(), turned.string()});
+  fixture.pdf = ReadAll(turned.string());
+  return fixture;
+}
+
 }  // namespace
 
 std::vector<TLayoutFixture> LayoutFixtures() {
-  return {BuiltInEncoding(),  RepeatedGlyphs(),    GluedCell(),   PartialToUnicode(),
-          MarginLineNumbers(), TiltedLines(),      SparseColumns()};
+  std::vector<TLayoutFixture> fixtures = {BuiltInEncoding(),   RepeatedGlyphs(), GluedCell(),
+                                          PartialToUnicode(),  MarginLineNumbers(), TiltedLines(),
+                                          SparseColumns(),     LandscapeGroff(),    LandscapeOffice(),
+                                          UnmappedSpaceGlyph(), JapaneseWithoutToUnicode(false),
+                                          JapaneseWithoutToUnicode(true)};
+  for (TLayoutFixture& fixture : TurnedBackPages()) fixtures.push_back(std::move(fixture));
+  return fixtures;
 }
 
 }  // namespace orvtest

@@ -15,6 +15,7 @@ struct TLayoutFixture {
   std::string tables;  // table shapes LibreOffice must find, as FidelityRow::tables
   std::string why;
   bool onlyThese = false;  // the document holds no other words
+  bool peerReads = false;  // pdftotext reads the words in this order too
 };
 
 std::vector<TLayoutFixture> LayoutFixtures();

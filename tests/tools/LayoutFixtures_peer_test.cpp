@@ -15,6 +15,7 @@
 #include "LayoutFixtures.h"
 #include "LibreOffice.h"
 #include "PeerRequirement.h"
+#include "Subprocess.h"
 #include "TestPaths.h"
 #include "WordMatch.h"
 
@@ -67,6 +68,10 @@ TEST(LayoutFixtures, EachReadsBackWithItsWordsInOrderAndItsTables) {
     const std::vector<std::string> got = orvtest::Words(text);
     EXPECT_EQ(orvtest::WordRecall(expected, got), 1.0) << text;
     EXPECT_TRUE(InOrder(expected, got)) << text;
+    if (fixture.peerReads) {
+      const std::string peer = orvtest::Run({"pdftotext", pairs[i].first.string(), "-"}).output;
+      EXPECT_TRUE(InOrder(expected, orvtest::Words(peer))) << "pdftotext: " << peer;
+    }
     if (fixture.onlyThese) {
       EXPECT_EQ(got, expected) << text;
     }
