@@ -201,7 +201,7 @@ std::string CommentInsideTable() {
   std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.find("2 0 obj"));
   const size_t at = pdf.find(entry);
   EXPECT_NE(at, std::string::npos);
-  return at == std::string::npos ? pdf : pdf.insert(at + std::strlen(entry), "% 3141592653\n");
+  return at == std::string::npos ? pdf : pdf.insert(at + std::strlen(entry), "% pi 3141592653\n");
 }
 
 // An older table numbered from 1 (its first line the free head, so every
