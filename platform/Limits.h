@@ -72,6 +72,9 @@ inline constexpr int kMaxBitsPerComponent = 16;
 inline constexpr int64_t kMaxPredictorRowBytes = 1 << 24;
 // Cross-reference sections followed through /Prev.
 inline constexpr int kMaxXRefSections = 4096;
+// The highest object number a cross-reference section may name (other
+// readers stop at 2^23 - 1 too); numbers past the file size are real.
+inline constexpr int32_t kMaxObjectNumber = (1 << 23) - 1;
 // Page-tree levels.
 inline constexpr int kMaxPageTreeDepth = 64;
 // Indirect objects whose fetch may wait on one another (a stream's /Length,

@@ -104,10 +104,7 @@ void TovPDBaseDoc::SetWriteSecurity(const TovEncryptionSettings* settings) {
 void TovPDBaseDoc::AddObject(std::unique_ptr<TovPDBaseObject> object) { Keep(std::move(object)); }
 
 TovPDCollection* TovPDBaseDoc::GetCollection() {
-  if (!collection_) {
-    const TovPDXRef* xref = reader_ ? reader_->GetXRef() : nullptr;
-    collection_ = std::make_unique<TovPDCollection>(xref ? xref->GetSize() : 0);
-  }
+  if (!collection_) collection_ = std::make_unique<TovPDCollection>();
   return collection_.get();
 }
 

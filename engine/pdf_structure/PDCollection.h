@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <unordered_map>
 
 #include "ovObject.h"
 
@@ -10,20 +10,19 @@ namespace orv {
 class TovPDBaseObject;
 
 // The base document's object cache: objects by object number, for direct
-// lookups. Owns nothing; the base document owns what it holds.
+// lookups. Owns nothing; the base document owns what it holds. Only the
+// objects fetched cost memory, however high their numbers.
 class TovPDCollection : public TovObject {
  public:
-  explicit TovPDCollection(int32_t capacity);
 
   // Stores object under its object number, replacing an earlier one. Raises
   // PDBaseExceptions::ExInvalidObject for nullptr or a direct object.
   void Add(TovPDBaseObject* object);
   // The object with that number, or nullptr.
   TovPDBaseObject* Get(int32_t objectNumber) const;
-  int32_t GetCapacity() const { return static_cast<int32_t>(objects_.size()); }
 
  private:
-  std::vector<TovPDBaseObject*> objects_;
+  std::unordered_map<int32_t, TovPDBaseObject*> objects_;
 };
 
 }  // namespace orv

@@ -309,7 +309,7 @@ bool TovPDXRef::ReadTableSubsection(TovPDParser& parser, int32_t first, int32_t 
     const bool inUse = kind->CommandEquals("n");
     if (!inUse && !kind->CommandEquals("f")) return false;
     const int32_t number = first + i;
-    if (entries_[static_cast<size_t>(number)].IsSet()) continue;
+    if (GetEntry(number).IsSet()) continue;
     SetEntry(number, offset, generation, inUse ? TovPDXRefEntry::kInUse : TovPDXRefEntry::kFree);
     if (!inUse) tableFree_.insert(number);
   }
@@ -348,7 +348,11 @@ bool TovPDXRef::ReadXRefStream(TovPDStream& stream, int32_t& offset) {
   int32_t size = 0;
   const TovPDBaseObject* w = dictionary ? dictionary->GetValue("W") : nullptr;
   int32_t widths[3] = {0, 0, 0};
-  bool valid = dictionary && AsInteger(dictionary->GetValue("Size"), size) && size >= 0 && Grow(0, size) &&
+  const TovPDBaseObject* index = dictionary ? dictionary->GetValue("Index") : nullptr;
+  const bool indexed = index && index->IsArray();
+  // A sparse /Index names its own subsections: a /Size past what the file
+  // could list is no reason to refuse them.
+  bool valid = dictionary && AsInteger(dictionary->GetValue("Size"), size) && size >= 0 && (Grow(0, size) || indexed) &&
                w && w->IsArray() && static_cast<const TovPDArray*>(w)->GetCount() >= 3;
   for (int32_t i = 0; valid && i < 3; ++i) {
     valid = AsInteger(static_cast<const TovPDArray*>(w)->GetItem(i), widths[i]) && widths[i] >= 0 &&
@@ -361,8 +365,7 @@ bool TovPDXRef::ReadXRefStream(TovPDStream& stream, int32_t& offset) {
   const std::string data = ReadAll(stream);
   const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(data.data()), data.size());
   size_t position = 0;
-  const TovPDBaseObject* index = dictionary->GetValue("Index");
-  if (index && index->IsArray()) {
+  if (indexed) {
     const auto* pairs = static_cast<const TovPDArray*>(index);
     for (int32_t i = 0; valid && i + 1 < pairs->GetCount(); i += 2) {
       int32_t first = 0;
@@ -403,34 +406,38 @@ bool TovPDXRef::ReadStreamSubsection(std::span<const uint8_t> data, size_t& posi
 void TovPDXRef::StoreIfUnset(int32_t index, int32_t offset, int32_t generation, uint8_t type) {
   // Word's hybrid files list objects of object streams as free in the table
   // and as compressed in the /XRefStm (ISO 32000-1, 7.5.8.4).
-  if (entries_[static_cast<size_t>(index)].IsSet() && !tableFree_.contains(index)) return;
+  if (GetEntry(index).IsSet() && !tableFree_.contains(index)) return;
   tableFree_.erase(index);
   SetEntry(index, offset, generation, type);
 }
 
 bool TovPDXRef::Grow(int64_t first, int64_t count) {
   const int64_t needed = first + count;
-  // Every object takes some bytes of the file: a count beyond the file size
-  // is damage, and must not allocate a table of 2^31 entries.
-  if (needed > std::max<int64_t>(FileSize(), kInitialEntries)) return false;
+  // Every entry listed takes some bytes of the file: a count beyond the file
+  // size is damage. The numbers themselves may pass the file size and the
+  // trailer's /Size, as other readers take them, up to their bound.
+  if (count > std::max<int64_t>(FileSize(), kInitialEntries) || needed - 1 > limits::kMaxObjectNumber) return false;
   lastObjectNumber_ = std::max<int64_t>(lastObjectNumber_, needed - 1);
   int64_t size = GetSize();
   if (size >= needed) return true;
   size = size == 0 ? kInitialEntries : size * 2;
   while (size < needed) size *= 2;
-  if (size > std::numeric_limits<int32_t>::max()) return false;
-  entries_.resize(static_cast<size_t>(size));
+  size_ = static_cast<int32_t>(std::min<int64_t>(size, limits::kMaxObjectNumber + 1));
   return true;
 }
 
-void TovPDXRef::EnsureSize(int32_t size) {
-  if (GetSize() < size) entries_.resize(static_cast<size_t>(size));
+void TovPDXRef::EnsureSize(int32_t size) { size_ = std::max(size_, size); }
+
+const TovPDXRefEntry& TovPDXRef::GetEntry(int32_t index) const {
+  static const TovPDXRefEntry kUnset;
+  auto found = entries_.find(index);
+  return found == entries_.end() ? kUnset : found->second;
 }
 
 void TovPDXRef::SetEntry(int32_t index, int32_t offset, int32_t generation, uint8_t type) {
   if (index < 0) return;
-  if (index >= GetSize()) EnsureSize(index + kInitialEntries);
-  entries_[static_cast<size_t>(index)] = TovPDXRefEntry(offset, generation, type);
+  if (index >= GetSize()) EnsureSize(static_cast<int32_t>(std::min<int64_t>(int64_t{index} + kInitialEntries, INT32_MAX)));
+  entries_[index] = TovPDXRefEntry(offset, generation, type);
 }
 
 void TovPDXRef::TakeTrailer(const TovPDDictionary& dictionary) {
@@ -446,7 +453,7 @@ std::unique_ptr<TovPDBaseObject> TovPDXRef::Fetch(int32_t objectNumber) {
     return std::make_unique<TovPDError>();
   }
   TFetchMark mark(fetching_, objectNumber);
-  const TovPDXRefEntry entry = entries_[static_cast<size_t>(objectNumber)];
+  const TovPDXRefEntry entry = GetEntry(objectNumber);
   std::unique_ptr<TovPDBaseObject> result;
   if (entry.GetType() == TovPDXRefEntry::kInUse) result = FetchUncompressed(objectNumber, entry);
   else if (entry.GetType() == TovPDXRefEntry::kCompressed) result = FetchCompressed(objectNumber, entry);
@@ -505,7 +512,7 @@ void TovPDXRef::ScanObjectsIn(const std::string& text) {
     }
   }
   for (const auto& [number, entry] : scanned_) {
-    if (Grow(number, 1) && !entries_[static_cast<size_t>(number)].IsSet()) {
+    if (Grow(number, 1) && !GetEntry(number).IsSet()) {
       SetEntry(number, entry.GetOffset(), entry.GetGeneration(), entry.GetType());
     }
   }
@@ -514,6 +521,7 @@ void TovPDXRef::ScanObjectsIn(const std::string& text) {
 bool TovPDXRef::Rebuild() {
   // What the unreadable sections set may be wrong: the scan starts afresh.
   entries_.clear();
+  size_ = 0;
   trailer_.reset();
   ForgetObjectStreams();
   scanned_.clear();
@@ -577,7 +585,7 @@ void TovPDXRef::AddObjectStreamEntries(int32_t streamNumber) {
   for (int32_t i = 0; i < objects.GetCount(); ++i) {
     const int32_t number = objects.GetObjectNumberAt(i);
     // An object written out on its own, or in a newer stream, wins.
-    if (Grow(number, 1) && !entries_[static_cast<size_t>(number)].IsSet()) {
+    if (Grow(number, 1) && !GetEntry(number).IsSet()) {
       SetEntry(number, streamNumber, i, TovPDXRefEntry::kCompressed);
     }
   }

@@ -70,8 +70,10 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   // A new object the caller owns; a TovPDError when it cannot be had.
   std::unique_ptr<TovPDBaseObject> Fetch(int32_t objectNumber);
 
-  const TovPDXRefEntry& GetEntry(int32_t index) const { return entries_.at(static_cast<size_t>(index)); }
-  int32_t GetSize() const { return static_cast<int32_t>(entries_.size()); }
+  // The entry of an object number; an unset entry when no section or scan named it.
+  const TovPDXRefEntry& GetEntry(int32_t index) const;
+  // One past the highest object number the table covers.
+  int32_t GetSize() const { return size_; }
   TovPDDictionary* GetTrailer() const { return trailer_.get(); }
   void EnsureSize(int32_t size);
   int32_t GetLastObjectNumber() override { return lastObjectNumber_; }
@@ -87,7 +89,8 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   bool ReadStreamSubsection(std::span<const uint8_t> data, size_t& position, const int32_t (&widths)[3],
                             int32_t first, int32_t count);
   // Grows the table for first + count entries by doubling from 1024; false
-  // on overflow or when the file is too small to hold that many objects.
+  // when the file is too small to hold count entries, or first + count
+  // passes limits::kMaxObjectNumber.
   bool Grow(int64_t first, int64_t count);
   // Stores an entry the section chain has not set yet (newest wins). An
   // entry the current hybrid table marked free may be replaced from its
@@ -120,7 +123,10 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   static size_t HeldObjects(const TovObjectStream& objectStream);
   int64_t FileSize() const;
 
-  std::vector<TovPDXRefEntry> entries_;
+  // By object number, only the numbers named: producers number objects
+  // sparsely, far past the file's size, and the table costs what is listed.
+  std::map<int32_t, TovPDXRefEntry> entries_;
+  int32_t size_ = 0;
   int32_t startXRef_ = 0;
   std::shared_ptr<TovFileStream> stream_;
   std::unique_ptr<TovPDDictionary> trailer_;

@@ -169,16 +169,7 @@ bool TPDFDocument::ReadXRef() {
   reader.OnXRefEntry = [this](int32_t n, int32_t o, char t, int32_t g) { XRefEntryHandler(n, o, t, g); };
   reader.OnXRefTrailer = [this](const std::string& text) { XRefTrailerHandler(text); };
   reader.OnXRefOffset = [this](int32_t offset) { XRefOffsetHandler(offset); };
-  const bool result = reader.ReadXRefSection(reader.FindStartXRef());
-  // A table numbered from 1 instead of 0: the free head entry was listed as
-  // object 1, so every number is one too high.
-  if (!Entries.empty() && Entries[0].ObjNum == 2 && !Entries[0].Compressed) {
-    auto* size = PdxCast<TPDFNumeric>(Trailer->GetValue("Size"));
-    const size_t offset = static_cast<size_t>(std::max(Entries[0].Offset, 0));
-    if (size && size->Value == static_cast<double>(Entries.size() + 1) && FileText.compare(offset, 7, "1 0 obj") == 0)
-      for (TPDFXRefEntry& entry : Entries) --entry.ObjNum;
-  }
-  return MendXRef(result);
+  return MendXRef(reader.ReadXRefSection(reader.FindStartXRef()));
 }
 
 // Beyond the cross-reference reader: a chain that could not be read whole,

@@ -166,15 +166,34 @@ class TObjectTextParser {
     TPDFDictionary* dictionary = owner_.NewDictionary();
     for (;;) {
       SkipWhite();
+      if (AtEnd() || (Peek() == '>' && Peek(1) == '>')) break;
       TPDFObject* key = ReadObject();
+      auto* name = PdxCast<TPDFName>(key);
+      // Where a key is due and something else stands (the rest of a name
+      // written with a bare blank, "/Arial,Unicode MS"), go on at the next
+      // name, as other readers do.
+      if (!name) {
+        if (!failed_ && (key || SkipStrayWord())) continue;
+        break;
+      }
       SkipWhite();
       TPDFObject* value = ReadObject();
-      auto* name = PdxCast<TPDFName>(key);
-      if (!name || !value) break;
+      if (!value) break;
       dictionary->SetEntry({name, value});
     }
     if (Peek() == '>' && Peek(1) == '>') pos_ += 2;
     return dictionary;
+  }
+
+  // Passes a run of regular characters that reads as no object; false when
+  // none stands here, or when it is a keyword that ends an object's text.
+  bool SkipStrayWord() {
+    size_t end = pos_;
+    while (!Ends(end)) ++end;
+    const std::string_view word = text_.substr(pos_, end - pos_);
+    if (word.empty() || word == "stream" || word == "endobj") return false;
+    pos_ = end;
+    return true;
   }
 
   TPDFObject* ReadArray() {

@@ -15,7 +15,6 @@ namespace {
 constexpr int64_t kSectionProbeBefore = 10;
 constexpr int64_t kSectionProbe = 40;
 constexpr int64_t kSubsectionHeader = 20;
-constexpr int64_t kTableEntry = 20;
 constexpr int64_t kEntryStep = 18;
 constexpr int64_t kTrailerWindow = 2048;
 constexpr int64_t kStreamWindow = 20480;
@@ -42,6 +41,22 @@ uint32_t ReadXRefField(std::string_view data, size_t& position, int32_t width) {
   uint64_t value = 0;
   for (int32_t i = 0; i < width; ++i) value = (value << 8) | static_cast<uint8_t>(data[position++]);
   return static_cast<uint32_t>(value);
+}
+
+// Line ends and blanks after a table entry.
+void SkipEntryBlanks(std::string_view text, size_t& at) {
+  while (at < text.size() && (text[at] == '\r' || text[at] == '\n' || text[at] == ' ')) ++at;
+}
+
+// What may stand before a table entry: line ends, blanks and comment lines.
+void SkipEntryGap(std::string_view text, size_t& at) {
+  for (SkipEntryBlanks(text, at); at < text.size() && text[at] == '%'; SkipEntryBlanks(text, at))
+    while (at < text.size() && text[at] != '\r' && text[at] != '\n') ++at;
+}
+
+// "0000000000 65535 f": the head of the free list, object 0.
+bool IsFreeHead(std::string_view entry) {
+  return entry[17] == 'f' && PdxStrToInt64Def(entry.substr(0, 10), -1) == 0 && PdxStrToIntDef(entry.substr(11, 5), 0) == 65535;
 }
 
 int32_t NumberItem(const TPDFArray* array, int32_t index) {
@@ -136,7 +151,7 @@ bool TPDFXRefReader::ReadTableSubsection(int64_t& position) {
     return i > from ? PdxStrToInt64Def(header.substr(from, i - from), fallback) : fallback;
   };
   skipNonDigits();
-  const int64_t first = digits(-1);
+  int64_t first = digits(-1);
   if (i < header.size()) ++i;
   skipNonDigits();
   const int64_t count = digits(0);
@@ -144,20 +159,23 @@ bool TPDFXRefReader::ReadTableSubsection(int64_t& position) {
   position += static_cast<int64_t>(i);
   if (first < 0 || count <= 0) return false;
 
-  // Count comes from the file: never read past the file for it.
-  const int64_t available = static_cast<int64_t>(Source.size()) - std::min<int64_t>(position, Source.size());
-  const int64_t wanted = count > available / kTableEntry + 1 ? available : count * kTableEntry;
-  const std::string entries = ReadBytes(position, wanted) + "trailer";
-  size_t at = 0;
-  for (int64_t k = 0; k < count && at + kEntryStep <= entries.size() - 7; ++k) {
-    const std::string_view entry = std::string_view(entries).substr(at, kEntryStep);
-    const int64_t offset = PdxStrToInt64Def(entry.substr(0, 10), 0);
-    const int32_t generation = PdxStrToIntDef(entry.substr(11, 5), 0);
-    Entry(first + k, offset, entry[17], generation);
+  // Entries of 19 or 20 bytes, each from the start of its line; line ends,
+  // blanks and comment lines between them are passed over (some producers
+  // write "% ..." lines inside a table). Count comes from the file: the
+  // entries stop where the file does.
+  size_t at = static_cast<size_t>(std::min<int64_t>(position, Source.size()));
+  for (int64_t k = 0; k < count; ++k) {
+    SkipEntryGap(Source, at);
+    if (at + kEntryStep > Source.size()) break;
+    const std::string_view entry = Source.substr(at, kEntryStep);
+    // A first section numbered from 1 whose first entry is the free head: the
+    // producer counted the head as object 1, so every number is one too high.
+    if (k == 0 && first == 1 && IsFreeHead(entry)) first = 0;
+    Entry(first + k, PdxStrToInt64Def(entry.substr(0, 10), 0), entry[17], PdxStrToIntDef(entry.substr(11, 5), 0));
     at += kEntryStep;
-    while (at < entries.size() && (entries[at] == '\r' || entries[at] == '\n' || entries[at] == ' ')) ++at;
+    SkipEntryBlanks(Source, at);
   }
-  position += static_cast<int64_t>(std::min(at, entries.size() - 7));
+  position = static_cast<int64_t>(at);
   return true;
 }
 

@@ -3,12 +3,14 @@
 // inline and palette pictures, optional content that is off, membership
 // dictionaries, a V2 crypt filter without its own length, page trees
 // without types, picture strips, indirect box numbers, damaged headers and
-// cross-reference streams, calibrated grey, a photograph placed off the
-// pixel grid under a line of text), drawn through the facade against the
-// peers' pixels.
+// cross-reference streams, comment lines in a table, a table numbered from 1
+// under an update, calibrated grey, a photograph placed off the pixel grid
+// under a line of text), drawn through the facade against the peers' pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -278,6 +280,56 @@ std::string BrokenXRefStream() {
          std::to_string(xref) + "\n%%EOF\n";
 }
 
+constexpr std::string_view kShapes = "0 0 1 rg 20 20 160 110 re f 1 0 0 rg 60 50 80 50 re f";
+
+// A comment line between two in-use entries of the table, as some
+// producers write one: the entries after it are still the file's.
+std::string CommentInsideTable() {
+  std::string pdf = orvtest::PagePdf(std::string(kBox), kShapes);
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.find("2 0 obj"));
+  const size_t at = pdf.find(entry);
+  EXPECT_NE(at, std::string::npos);
+  return at == std::string::npos ? pdf : pdf.insert(at + std::strlen(entry), "% pi 3141592653\n");
+}
+
+// An older table numbered from 1 (its first line the free head, so every
+// number is one too high) holding the page as object 1 under the catalog 3,
+// then an update that draws the page anew in object 4 and adds a picture as
+// object 7.
+std::string TableFromOneThenUpdate() {
+  std::string pdf = "%PDF-1.4\n";
+  std::vector<size_t> offsets;
+  auto add = [&](const std::string& object) {
+    offsets.push_back(pdf.size());
+    pdf += object;
+  };
+  add("1 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + std::string(kBox) +
+      " /Resources << /XObject << /Im 7 0 R >> >> >>\nendobj\n");
+  add("2 0 obj\n<< /Type /Pages /Kids [1 0 R] /Count 1 >>\nendobj\n");
+  add("3 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+  add(orvtest::StreamObject(4, "", "0 0 1 rg 20 20 160 110 re f"));
+  auto entry = [](size_t offset) {
+    char line[24];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", offset);
+    return std::string(line);
+  };
+  const size_t older = pdf.size();
+  pdf += "xref\n1 5\n0000000000 65535 f \n";
+  for (size_t offset : offsets) pdf += entry(offset);
+  pdf += "trailer\n<< /Size 5 /Root 3 0 R >>\nstartxref\n" + std::to_string(older) + "\n%%EOF\n";
+  const size_t content = pdf.size();
+  pdf += orvtest::StreamObject(4, "", std::string(kShapes) + " q 40 0 0 30 150 100 cm /Im Do Q");
+  const size_t picture = pdf.size();
+  pdf += orvtest::StreamObject(7, "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+                                  "/ColorSpace /DeviceRGB /Filter /ASCIIHexDecode",
+                               orvtest::HexData(std::string("\x00\xA0\x00\xFF\xC0\x00", 6)));
+  const size_t update = pdf.size();
+  return pdf + "xref\n0 1\n0000000000 65535 f \n4 1\n" + entry(content) + "7 1\n" + entry(picture) +
+         "trailer\n<< /Size 8 /Root 3 0 R /Prev " + std::to_string(older) + " >>\nstartxref\n" +
+         std::to_string(update) + "\n%%EOF\n";
+}
+
 // A photograph under a line of text, as a mark-up program writes it.
 std::function<std::string(const fs::path&)> PhotoPage(orvtest::TPhotoCoding coding) {
   return [coding](const fs::path& dir) { return orvtest::ReadFile(orvtest::WritePhotoPage(dir, coding)); };
@@ -327,6 +379,8 @@ std::vector<TPeerPage> Pages() {
       {"picture-strips", [](const fs::path&) { return PictureStrips(); }},
       {"indirect-box-numbers", [](const fs::path&) { return IndirectBoxes(); }},
       {"damaged-header", [](const fs::path&) { return DamagedHeader(); }},
+      {"comment-inside-table", [](const fs::path&) { return CommentInsideTable(); }},
+      {"table-from-one-then-update", [](const fs::path&) { return TableFromOneThenUpdate(); }},
       // pdftoppm finds no trailer without a "trailer" keyword.
       {"broken-xref-stream", [](const fs::path&) { return BrokenXRefStream(); }, TPeers::MutoolOnly},
   };

@@ -69,6 +69,11 @@ TEST(PdxObjectText, ParsesEveryKindAsThePdfTextSays) {
       {"-", "0", 1, "a lone minus reads as 0"},
       {"", "null", 0, "empty text"},
       {"}", "null", 0, "a stray delimiter is nothing"},
+      {"<</F /X+Arial,Unicode MS /D [6 0 R]>>", "<<\n/F /X+Arial,Unicode\n/D [ 6 0 R ]\n>>\n", 37,
+       "the rest of a name with a bare blank, where a key is due: the next name goes on"},
+      {"<</A 1 2 (s) [3] /B 4>>", "<<\n/A 1\n/B 4\n>>\n", 23, "objects where a key is due are passed over"},
+      {"<</Length 5 stream\nabcde", "<< /Length 5 >>\n", 12, "stream ends a dictionary that lost its >>"},
+      {"<</A 1 x) /B 2>>", "<< /A 1 >>\n", 8, "a stray delimiter still ends it"},
   };
   for (const Row& row : rows) {
     const TParsed parsed = ParseAndWrite(row.text);

@@ -321,6 +321,22 @@ TEST(PDXRef, HostileStructuresEndWithoutLoopsOrHugeTables) {
   }
 }
 
+// Producers number objects sparsely: numbers past the file's size are read
+// as listed, up to the bound other readers keep.
+TEST(PDXRef, ObjectNumbersPastTheFileSizeReadUpToTheirBound) {
+  for (const int32_t number : {limits::kMaxObjectNumber, limits::kMaxObjectNumber + 1}) {
+    TPdfWriter pdf;
+    WriteBasics(pdf);
+    pdf.Object(number, "(far)");
+    std::vector<TEntry> entries = BasicEntries(pdf);
+    entries.push_back(pdf.InUse(number));
+    pdf.StartXRef(pdf.Table(entries, "/Size 4 /Root 1 0 R"));
+    auto base = LoadBase(pdf.Text());
+    EXPECT_EQ(ShowObject(*base, number), number == limits::kMaxObjectNumber ? "(far)" : "nullptr") << number;
+    EXPECT_EQ(ShowObject(*base, 2), "<</Type /Pages /Kids [3 0 R] /Count 1>>") << number;
+  }
+}
+
 TEST(PDXRef, ReferencesThatCannotBeReadAreNil) {
   auto base = LoadBase(orvtest::MakeSimplePdf("q Q"));
   EXPECT_EQ(base->FetchObject(0), nullptr) << "object 0 is the free list head";

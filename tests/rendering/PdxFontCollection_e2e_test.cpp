@@ -2,13 +2,15 @@
 // pixels of both peers: programs under keys of other kinds, composite fonts
 // whose codes an encoding CMap decides, program font matrices, TrueType
 // cmaps of several kinds, an installed font standing in for a composite
-// font, and invisible Type 3 text. The programs are made at test time from
+// font, font dictionaries whose font name holds a bare blank, and invisible
+// Type 3 text. The programs are made at test time from
 // the URW and DejaVu faces.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -162,8 +164,10 @@ std::string CIDProgramWithFontDictMatrices() {
 struct TFontPage {
   const char* name;
   std::function<std::string(const fs::path& fonts)> pdf;
-  // mutool draws a font that is not embedded with a face of its own: such a
-  // page is held to pdftoppm, which takes the installed one as we do.
+  // mutool draws a font that is not embedded with a face of its own, and
+  // refuses a dictionary with a key that is no name: such a page is held to
+  // pdftoppm, which takes the installed face and reads on at the next name,
+  // as we do.
   bool pdftoppmOnly = false;
 };
 
@@ -242,6 +246,25 @@ const TFontPage kPages[] = {
                "7 0 obj\n<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-200 -300 1200 1000] "
                "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>\nendobj\n" +
                orvtest::StreamObject(8, "", toUnicode));
+     },
+     true},
+    {"type0-base-font-name-with-bare-blank",
+     [](const fs::path& fonts) {
+       // Both dictionaries name the font with an unescaped blank, as some
+       // producers write it; the entries after the name still count.
+       const std::string gids = Program(fonts, "dejavu.gids");
+       std::istringstream advance(Program(fonts, "dejavu.widths"));
+       std::vector<std::string> widths{std::istream_iterator<std::string>(advance), {}};
+       std::string w;
+       for (size_t i = 0; i < 5; ++i)
+         w += std::to_string(std::stoi(gids.substr(5 * i, 4), nullptr, 16)) + " [" + widths["Hello"[i] - 32] + "] ";
+       return orvtest::PagePdf(
+           kPage, "BT /F 40 Tf 10 25 Td <" + gids + "> Tj ET",
+           "5 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /X+Arial,Unicode MS /Encoding /Identity-H "
+           "/DescendantFonts [6 0 R] >>\nendobj\n6 0 obj\n<< /Type /Font /Subtype /CIDFontType2 "
+           "/BaseFont /X+Arial,Unicode MS /CIDToGIDMap /Identity " + std::string(kIdentity) +
+               " /FontDescriptor 7 0 R /W [" + w + "] >>\nendobj\n" + Descriptor(7, "32", "/FontFile2 9 0 R") +
+               orvtest::StreamObject(9, "", Program(fonts, "dejavu.ttf")));
      },
      true},
     {"type3-invisible-text",

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace orvtest {
 
@@ -181,6 +182,102 @@ std::vector<TextFixture> DamagedXRefFixtures() {
       {"xref-keyword-replaced", Replaced(pdf, "\nxref\n", "\n    \n"), line, "the table lost its keyword"},
       {"entry-table-cut", Replaced(pdf, entries, entries.substr(0, entries.size() / 2) + "\n"), line,
        "the table ends in the middle of its entries"},
+  };
+}
+
+namespace {
+
+// Objects appended one by one, each offset remembered for the tables.
+class TObjectFile {
+ public:
+  explicit TObjectFile(std::string text) : text_(std::move(text)) {}
+  void Add(int number, std::string_view body) {
+    offsets_[number] = text_.size();
+    text_ += std::to_string(number) + " 0 obj\n" + std::string(body) + "\nendobj\n";
+  }
+  size_t Offset(int number) const { return offsets_.at(number); }
+  std::string& Text() { return text_; }
+
+ private:
+  std::string text_;
+  std::map<int, size_t> offsets_;
+};
+
+std::string TextPage(int parent, int contents) {
+  return "<< /Type /Page /Parent " + std::to_string(parent) + " 0 R /MediaBox [0 0 612 792] /Resources << " +
+         Fonts() + " >> /Contents " + std::to_string(contents) + " 0 R >>";
+}
+
+std::string TextContent(const std::string& line) {
+  const std::string content = "BT /F1 18 Tf 72 700 Td (" + line + ") Tj ET";
+  return "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
+}
+
+std::string TableEntry(size_t offset) {
+  char entry[24];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+  return entry;
+}
+
+// Big-endian bytes of value, width of them.
+std::string Field(size_t value, int width) {
+  std::string bytes;
+  for (int i = width - 1; i >= 0; --i) bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+// One page in a classic table, then an update that adds a second page: its
+// objects numbered 2517, 2628 and 156326 (the new page tree node), listed
+// with the redefined catalog by a cross-reference stream of /Size 156342.
+std::string SparseStreamUpdate(const std::string& first, const std::string& second) {
+  TObjectFile pdf(FillPdfTemplate("%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                  "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                                  "3 0 obj\n" + TextPage(2, 4) + "\nendobj\n4 0 obj\n" + TextContent(first) +
+                                  "\nendobj\n{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\n"
+                                  "startxref\n{{startxref}}\n%%EOF\n"));
+  const size_t older = pdf.Text().find("\nxref\n") + 1;
+  pdf.Add(1, "<< /Type /Catalog /Pages 156326 0 R >>");
+  pdf.Add(2517, TextPage(156326, 2628));
+  pdf.Add(2628, TextContent(second));
+  pdf.Add(156326, "<< /Type /Pages /Kids [3 0 R 2517 0 R] /Count 2 >>");
+  const size_t stream = pdf.Text().size();
+  std::string entries;
+  for (int number : {1, 2517, 2628, 156326}) entries += Field(1, 1) + Field(pdf.Offset(number), 4) + Field(0, 2);
+  entries += Field(1, 1) + Field(stream, 4) + Field(0, 2);
+  pdf.Text() += "156341 0 obj\n<< /Type /XRef /Size 156342 /Index [1 1 2517 1 2628 1 156326 1 156341 1] /W [1 4 2] "
+                "/Root 1 0 R /Prev " + std::to_string(older) + " /Length " + std::to_string(entries.size()) +
+                " >>\nstream\n" + entries + "\nendstream\nendobj\nstartxref\n" + std::to_string(stream) + "\n%%EOF\n";
+  return pdf.Text();
+}
+
+// A classic table in two subsections, the second of objects 8799 to 8801
+// (the page tree node and the second page), under a trailer of /Size 9.
+std::string TableNumbersPastSize(const std::string& first, const std::string& second) {
+  TObjectFile pdf("%PDF-1.4\n");
+  pdf.Add(1, "<< /Type /Catalog /Pages 8799 0 R >>");
+  pdf.Add(2, TextPage(8799, 3));
+  pdf.Add(3, TextContent(first));
+  pdf.Add(8799, "<< /Type /Pages /Kids [2 0 R 8800 0 R] /Count 2 >>");
+  pdf.Add(8800, TextPage(8799, 8801));
+  pdf.Add(8801, TextContent(second));
+  const size_t table = pdf.Text().size();
+  std::string text = "xref\n0 4\n0000000000 65535 f \n";
+  for (int number : {1, 2, 3}) text += TableEntry(pdf.Offset(number));
+  text += "8799 3\n";
+  for (int number : {8799, 8800, 8801}) text += TableEntry(pdf.Offset(number));
+  return pdf.Text() + text + "trailer\n<< /Size 9 /Root 1 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
+}
+
+}  // namespace
+
+std::vector<TextFixture> HighObjectNumberFixtures() {
+  const std::string first = "Harbour pilots board at dawn";
+  const std::string second = "Tugboats wait beyond the breakwater";
+  return {
+      {"sparse-index-update", SparseStreamUpdate(first, second), second,
+       "an update's cross-reference stream lists objects up to 156341 by a sparse /Index"},
+      {"table-numbers-past-size", TableNumbersPastSize(first, second), second,
+       "a table's second subsection lists objects 8799 to 8801 under /Size 9"},
   };
 }
 

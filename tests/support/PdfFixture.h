@@ -43,4 +43,10 @@ std::vector<TextFixture> FormAndType3Fixtures();
 // only a scan of the file finds its objects.
 std::vector<TextFixture> DamagedXRefFixtures();
 
+// Two pages of text whose cross-reference names objects far past the file's
+// size and the trailer's /Size: an update whose cross-reference stream
+// lists a few high numbers through a sparse /Index, and a classic table in
+// subsections. Other readers read both as written.
+std::vector<TextFixture> HighObjectNumberFixtures();
+
 }  // namespace orvtest

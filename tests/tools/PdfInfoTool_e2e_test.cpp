@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "ExecuteCMD.h"
+#include "PdfFixture.h"
 #include "PdfInfoTool.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -72,6 +73,18 @@ TEST(PdfInfoTool, PageCountsMatchThePeerForEveryCorpusFile) {
     auto peer = PeerPageCount(pdf, pdf.filename() == "libreoffice-writer-password.pdf" ? "openpassword" : "");
     auto ours = Ask(pdf, pdf.filename() == "libreoffice-writer-password.pdf" ? "openpassword" : "");
     EXPECT_EQ(ours.pageCount, peer) << pdf.filename();
+  }
+}
+
+TEST(PdfInfoTool, PageCountsMatchThePeerForHighObjectNumbers) {
+  if (!orvtest::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo missing";
+  const fs::path dir = orvtest::ScratchDir();
+  for (const orvtest::TextFixture& f : orvtest::HighObjectNumberFixtures()) {
+    const fs::path pdf = dir / (f.name + ".pdf");
+    orvtest::WriteFile(pdf, f.pdf);
+    const auto peer = PeerPageCount(pdf);
+    EXPECT_EQ(peer, 2) << f.name;
+    EXPECT_EQ(Ask(pdf).pageCount, peer) << f.name << ": " << f.why;
   }
 }
 

@@ -348,6 +348,8 @@ TEST(QuenzorEngine, TextInFormsType3FontsAndTopDownPagesReachesTheDocument) {
   ExpectLinesKept(orvtest::FormAndType3Fixtures());
 }
 
+TEST(QuenzorEngine, HighObjectNumbersAreReadAsListed) { ExpectLinesKept(orvtest::HighObjectNumberFixtures()); }
+
 TEST(QuenzorEngine, CrossReferenceDataBeyondReadingIsRebuiltAndTheTextKept) {
   ExpectLinesKept(orvtest::DamagedXRefFixtures());
   // Files with nothing to rebuild still fail with their messages.

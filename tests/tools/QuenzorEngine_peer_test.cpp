@@ -8,6 +8,7 @@
 
 #include "EngineCommand.h"
 #include "FidelityReport.h"
+#include "PdfFixture.h"
 #include "PhotoPage.h"
 #include "TestPaths.h"
 
@@ -49,6 +50,22 @@ TEST(QuenzorEngine, ConvertedTextKeepsThePdfsWordsInOrder) {
   for (const fs::path& pdf : inputs) pairs.emplace_back(pdf, orvtest::ConvertSilently(pdf, scratch));
   const auto rows = orvtest::MeasureFidelity(pairs);
   EXPECT_EQ(rows.size(), inputs.size());
+  for (const auto& [name, row] : rows) orvtest::ExpectFaithful(name, row);
+}
+
+// Files whose cross-reference names objects past the file's size and its
+// /Size read as written: every page's words reach the document in order.
+TEST(QuenzorEngine, HighObjectNumbersKeepEveryPagesWords) {
+  if (!orvtest::CanMeasureFidelity()) GTEST_SKIP() << "needs LibreOffice and pdftotext";
+  const fs::path scratch = orvtest::ScratchDir();
+  std::vector<std::pair<fs::path, fs::path>> pairs;
+  for (const orvtest::TextFixture& f : orvtest::HighObjectNumberFixtures()) {
+    const fs::path pdf = scratch / (f.name + ".pdf");
+    orvtest::WriteFile(pdf, f.pdf);
+    pairs.emplace_back(pdf, orvtest::ConvertSilently(pdf, scratch));
+  }
+  const auto rows = orvtest::MeasureFidelity(pairs);
+  EXPECT_EQ(rows.size(), pairs.size());
   for (const auto& [name, row] : rows) orvtest::ExpectFaithful(name, row);
 }
 
