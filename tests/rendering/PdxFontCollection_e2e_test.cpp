@@ -129,16 +129,17 @@ def t1_charstring(glyph, scale):
     charstring.compile()
     return eexec.encrypt(b'\0\0\0\0' + charstring.bytecode, 4330)[0]
 
-def type1(units):
-    name = 'Sans%d' % units
+# A matrix written with exponents is the form some converters write.
+def type1(units, name=None, number=repr):
+    name = name or 'Sans%d' % units
     source = t1Lib.T1Font('/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1')
     source.parse()
     glyphs, encoding, scale = source['CharStrings'], source['Encoding'], units / 1000
     used = ['.notdef'] + sorted({encoding[ord(c)] for c in TEXT})
     clear = ('%%!PS-AdobeFont-1.0: %s\n11 dict begin\n/FontName /%s def\n/FontType 1 def\n/PaintType 0 def\n'
-             '/FontMatrix [%r 0 0 %r 0 0] readonly def\n/FontBBox {%d %d %d %d} readonly def\n'
+             '/FontMatrix [%s 0 0 %s 0 0] readonly def\n/FontBBox {%d %d %d %d} readonly def\n'
              '/Encoding StandardEncoding def\ncurrentdict end\ncurrentfile eexec\n'
-             % ((name, name, 1 / units, 1 / units) + tuple(round(v * scale) for v in (-210, -299, 1032, 1075)))).encode()
+             % ((name, name, number(1 / units), number(1 / units)) + tuple(round(v * scale) for v in (-210, -299, 1032, 1075)))).encode()
     private = [b'dup /Private 8 dict dup begin', b'/RD{string currentfile exch readstring pop}executeonly def',
                b'/ND{noaccess def}executeonly def', b'/NP{noaccess put}executeonly def', b'/MinFeature{16 16}def',
                b'/password 5839 def', b'/Subrs 1 array',
@@ -156,6 +157,7 @@ def type1(units):
 
 type1(2048)
 type1(1000)
+type1(2048, 'Sans2048e', lambda v: '%.7e' % v)
 
 # A name-keyed OpenType CFF subset of Nimbus Sans holding the text, the
 # CIDToGIDMap that sends each character's code (its CID) to its glyph, and
@@ -353,6 +355,8 @@ const TFontPage kPages[] = {
     {"type1-program-font-matrix", [](const fs::path& fonts) { return Type1Page(fonts, "z003", kShowHello); }},
     {"type1-program-2048-units", [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048", kShowFreeFonts); }},
     {"type1-program-1000-units", [](const fs::path& fonts) { return Type1Page(fonts, "Sans1000", kShowFreeFonts); }},
+    {"type1-program-2048-units-matrix-with-exponents",
+     [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048e", kShowFreeFonts); }},
     {"type1-program-2048-units-ghostscript", GhostscriptType1Page},
     {"cid-font-over-name-keyed-opentype-cff-with-cidtogidmap",
      [](const fs::path& fonts) {
