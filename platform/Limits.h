@@ -222,6 +222,9 @@ inline constexpr int kMaxCompositeGlyphParts = 1024;
 // subroutine loops included.
 inline constexpr int kMaxType1RunDepth = 10;
 inline constexpr int kMaxType1OpsPerGlyph = 100'000;
+// A Type 1 cleartext number with an exponent is written out in plain
+// decimals of at most this many characters; a longer one reads as 0.
+inline constexpr size_t kMaxPlainDecimalLength = 64;
 // CFF programs and Type 2 charstrings: nested subroutine calls and accent
 // parts under one glyph program (the format allows 10 levels); operators and
 // numbers one glyph may execute, its subroutines included; operands one

@@ -144,11 +144,26 @@ class TPSLexer {
     const size_t after = p_ + name.size();
     return after >= t_.size() || IsPDFWhiteSpace(t_[after]) || IsPDFDelimiter(t_[after]);
   }
+  // A number with an exponent ("4.8828125e-04") is given in plain decimals,
+  // the only form the font dictionary's reader takes.
   std::string Number() {
     const size_t start = p_++;
     bool point = t_[start] == '.';
     while (p_ < t_.size() && (IsDigit(t_[p_]) || (t_[p_] == '.' && !point))) point |= t_[p_++] == '.';
-    return std::string(t_.substr(start, p_ - start));
+    size_t digits = p_ + 1;
+    if (p_ >= t_.size() || (t_[p_] | 0x20) != 'e') return std::string(t_.substr(start, p_ - start));
+    if (digits < t_.size() && (t_[digits] == '-' || t_[digits] == '+')) ++digits;
+    if (digits >= t_.size() || !IsDigit(t_[digits])) return std::string(t_.substr(start, p_ - start));
+    while (digits < t_.size() && IsDigit(t_[digits])) ++digits;
+    p_ = digits;
+    return PlainDecimal(t_.substr(start, p_ - start));
+  }
+  static std::string PlainDecimal(std::string_view number) {
+    double value = 0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec != std::errc()) return "0";
+    char text[limits::kMaxPlainDecimalLength];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return ec == std::errc() ? std::string(text, end) : "0";
   }
   std::optional<std::string> String() {
     const size_t start = p_;

@@ -277,6 +277,14 @@ TProgramKind KindOfProgram(std::string_view data) {
   return TProgramKind::Unknown;
 }
 
+// A CID-keyed CFF program finds its glyphs by CID. A CIDFontType0 over any
+// other program reaches its glyphs by number, through a CIDToGIDMap where
+// the font gives one, as a CIDFontType2 does.
+bool ProgramHasCIDs(const TPDFFontRasterizer* rasterizer) {
+  const auto* program = dynamic_cast<const TPDFType1Decoder*>(rasterizer);
+  return program && program->IsCIDKeyed();
+}
+
 // The CFF decoder for an OpenType font with a "CFF " table; null when it
 // does not load.
 std::unique_ptr<TPDFFontRasterizer> CFFDecoder(std::string_view data) {
@@ -908,7 +916,8 @@ void TPDFFontCollection::TLoader::ReadWidths() {
       entry_->CIDWidths = std::make_unique<TPDFCIDWidths>();
       entry_->CIDWidths->Default = defaultWidth;
     }
-    if (subtype_ == "CIDFontType2") entry_->CIDToGIDMap = StreamData(dict_, "CIDToGIDMap");
+    if (subtype_ == "CIDFontType2" || !ProgramHasCIDs(entry_->Rasterizer.get()))
+      entry_->CIDToGIDMap = StreamData(dict_, "CIDToGIDMap");
     return;
   }
   if (auto* first = Get<TPDFNumeric>(dict_, "FirstChar")) {

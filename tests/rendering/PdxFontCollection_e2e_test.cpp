@@ -2,13 +2,15 @@
 // pixels of both peers: programs under keys of other kinds, composite fonts
 // whose codes an encoding CMap decides, program font matrices, TrueType
 // cmaps of several kinds, an installed font standing in for a composite
-// font, font dictionaries whose font name holds a bare blank, and invisible
-// Type 3 text. The programs are made at test time from
-// the URW and DejaVu faces.
+// font, font dictionaries whose font name holds a bare blank, invisible
+// Type 3 text, Type 1 programs of 2048 units, and CID fonts over name-keyed
+// CFF programs (a CIDToGIDMap, /W advances). The programs are made at test
+// time from the URW and DejaVu faces.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <iomanip>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -98,6 +100,120 @@ variant('uninames.ttf', [(3, 1, 4, unicode)])
 symbols = {ord(c): best[ord(c)] for c in 'Helo'}
 symbols.update({0xF000 + ord(c): best[ord('X')] for c in 'Helo'})
 variant('symbolic.ttf', [(3, 0, 4, symbols)])
+
+from fontTools import t1Lib
+from fontTools.misc import eexec, psCharStrings
+from fontTools.pens.recordingPen import RecordingPen
+from fontTools.pens.t2CharStringPen import T2CharStringPen
+from fontTools.pens.transformPen import TransformPen
+from fontTools.fontBuilder import FontBuilder
+from io import BytesIO
+
+TEXT = 'The Free Fonts'
+
+# Nimbus Sans as a Type 1 program of the given units per em: each glyph
+# drawn through the URW program (its subroutines, flex and accents), scaled
+# and written back as plain moves, lines and curves.
+def t1_charstring(glyph, scale):
+    pen = RecordingPen()
+    glyph.draw(pen)
+    program, x, y = [0, round(glyph.width * scale), 'hsbw'], 0, 0
+    for op, points in pen.value:
+        if op == 'closePath':
+            program.append('closepath')
+            continue
+        points = [(round(px * scale), round(py * scale)) for px, py in points]
+        for px, py in points:
+            program += [px - x, py - y]
+            x, y = px, py
+        program.append({'moveTo': 'rmoveto', 'lineTo': 'rlineto', 'curveTo': 'rrcurveto'}[op])
+    charstring = psCharStrings.T1CharString(program=program + ['endchar'])
+    charstring.compile()
+    return eexec.encrypt(b'\0\0\0\0' + charstring.bytecode, 4330)[0]
+
+# A matrix written with exponents is the form some converters write.
+def type1(units, name=None, number=repr):
+    name = name or 'Sans%d' % units
+    source = t1Lib.T1Font('/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1')
+    source.parse()
+    glyphs, encoding, scale = source['CharStrings'], source['Encoding'], units / 1000
+    used = ['.notdef'] + sorted({encoding[ord(c)] for c in TEXT})
+    clear = ('%%!PS-AdobeFont-1.0: %s\n11 dict begin\n/FontName /%s def\n/FontType 1 def\n/PaintType 0 def\n'
+             '/FontMatrix [%s 0 0 %s 0 0] readonly def\n/FontBBox {%d %d %d %d} readonly def\n'
+             '/Encoding StandardEncoding def\ncurrentdict end\ncurrentfile eexec\n'
+             % ((name, name, number(1 / units), number(1 / units)) + tuple(round(v * scale) for v in (-210, -299, 1032, 1075)))).encode()
+    private = [b'dup /Private 8 dict dup begin', b'/RD{string currentfile exch readstring pop}executeonly def',
+               b'/ND{noaccess def}executeonly def', b'/NP{noaccess put}executeonly def', b'/MinFeature{16 16}def',
+               b'/password 5839 def', b'/Subrs 1 array',
+               b'dup 0 5 RD ' + eexec.encrypt(b'\0\0\0\0\x0b', 4330)[0] + b' NP', b'ND',
+               b'2 index /CharStrings %d dict dup begin' % len(used)]
+    private += [b'/%s %d RD %s ND' % (g.encode(), len(c), c) for g, c in ((g, t1_charstring(glyphs[g], scale)) for g in used)]
+    private += [b'end', b'end', b'readonly put', b'noaccess put', b'dup/FontName get exch definefont pop',
+                b'mark currentfile closefile\n']
+    encrypted = eexec.encrypt(b'\0\0\0\0' + b'\n'.join(private), 55665)[0]
+    trailer = b'\n' + (b'0' * 64 + b'\n') * 8 + b'cleartomark\n'
+    save(name + '.t1', clear + encrypted + trailer)
+    save(name + '.t1.lengths', '%d %d %d' % (len(clear), len(encrypted), len(trailer)))
+    save(name + '.widths', ' '.join(str(round(glyphs[encoding[c]].width)) if encoding[c] in used else '0'
+                                    for c in range(32, 127)))
+
+type1(2048)
+type1(1000)
+type1(2048, 'Sans2048e', lambda v: '%.7e' % v)
+
+# A name-keyed OpenType CFF subset of Nimbus Sans holding the text, the
+# CIDToGIDMap that sends each character's code (its CID) to its glyph, and
+# /W of those CIDs.
+subsetter = subset.Subsetter(options)
+subsetter.populate(text=TEXT)
+face = TTFont('/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf')
+subsetter.subset(face)
+data = BytesIO()
+face.save(data)
+save('sans.otf', data.getvalue())
+face = TTFont(BytesIO(data.getvalue()))
+best = face.getBestCmap()
+cid_to_gid = bytearray(2 * 128)
+for c in TEXT:
+    cid_to_gid[2 * ord(c):2 * ord(c) + 2] = face.getGlyphID(best[ord(c)]).to_bytes(2, 'big')
+save('sans.cidtogid', bytes(cid_to_gid))
+save('sans.w', ' '.join('%d [%d]' % (ord(c), face['hmtx'][best[ord(c)]][0]) for c in sorted(set(TEXT))))
+
+# A bare name-keyed CFF program whose every advance is 720 (Nimbus Mono
+# scaled by 1.2), its glyphs in the order of their characters, and the
+# cidrange and cidchar lines of an encoding CMap from each character's code
+# to its glyph.
+mono = TTFont('/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf')
+cmap, glyphset = mono.getBestCmap(), mono.getGlyphSet()
+chars = sorted(set(TEXT))
+order = ['.notdef'] + [cmap[ord(c)] for c in chars]
+charstrings = {}
+for g in order:
+    pen = T2CharStringPen(720, glyphset)
+    glyphset[g].draw(TransformPen(pen, (1.2, 0, 0, 1.2, 0, 0)))
+    charstrings[g] = pen.getCharString()
+builder = FontBuilder(1000, isTTF=False)
+builder.setupGlyphOrder(order)
+builder.setupCharacterMap({ord(c): cmap[ord(c)] for c in chars})
+builder.setupCFF('Mono720', {'FullName': 'Mono720'}, charstrings, {})
+builder.setupHorizontalMetrics({g: (720, 0) for g in order})
+builder.setupHorizontalHeader(ascent=800, descent=-200)
+builder.setupNameTable({'familyName': 'Mono720', 'styleName': 'Regular'})
+builder.setupOS2()
+builder.setupPost()
+data = BytesIO()
+builder.save(data)
+save('mono720.cff', TTFont(BytesIO(data.getvalue())).reader['CFF '])
+runs = []
+for i, c in enumerate(chars):
+    if runs and ord(c) == ord(runs[-1][1]) + 1:
+        runs[-1][1] = c
+    else:
+        runs.append([c, c, i + 1])
+ranges = ['<%04X> <%04X> %d' % (ord(a), ord(b), gid) for a, b, gid in runs if a != b]
+singles = ['<%04X> %d' % (ord(a), gid) for a, b, gid in runs if a == b]
+save('mono720.cmap', '%d begincidrange\n%s\nendcidrange\n%d begincidchar\n%s\nendcidchar'
+     % (len(ranges), '\n'.join(ranges), len(singles), '\n'.join(singles)))
 )PY";
 
 // The system's interpreter, which has the Debian font tools.
@@ -161,6 +277,42 @@ std::string CIDProgramWithFontDictMatrices() {
   return font.Build();
 }
 
+// A simple Type 1 font over a program the script wrote, with its lengths.
+std::string Type1Page(const fs::path& fonts, const std::string& name, const std::string& content) {
+  std::istringstream lengths(Program(fonts, name + ".t1.lengths"));
+  int64_t length1 = 0, length2 = 0, length3 = 0;
+  lengths >> length1 >> length2 >> length3;
+  return orvtest::PagePdf(kPage, content,
+                          SimpleFont("Type1", "", Program(fonts, name + ".widths"), "32", "FontFile") +
+                              orvtest::StreamObject(7,
+                                                    "/Length1 " + std::to_string(length1) + " /Length2 " +
+                                                        std::to_string(length2) + " /Length3 " + std::to_string(length3),
+                                                    Program(fonts, name + ".t1")));
+}
+
+constexpr const char* kShowFreeFonts = "BT /F 24 Tf 10 30 Td (The Free Fonts) Tj ET";
+
+// The page of the 2048-unit program as ghostscript writes it for PDF 1.1,
+// which keeps Type 1 programs as they are.
+std::string GhostscriptType1Page(const fs::path& fonts) {
+  const fs::path ps = fonts / "sans2048.ps", pdf = fonts / "sans2048-gs.pdf";
+  orvtest::WriteFile(ps, Program(fonts, "Sans2048.t1") +
+                             "\n<< /PageSize [240 80] >> setpagedevice /Sans2048 findfont 24 scalefont setfont "
+                             "10 30 moveto (The Free Fonts) show showpage\n");
+  orvtest::Run({"gs", "-q", "-dBATCH", "-dNOPAUSE", "-dSAFER", "-sDEVICE=pdfwrite", "-dCompatibilityLevel=1.1",
+                "-o", pdf.string(), ps.string()});
+  return orvtest::ReadFile(pdf);
+}
+
+// "Show" of the text as two-byte codes, each its character's value.
+std::string ShowTwoByteCodes(std::string_view text) {
+  std::ostringstream show;
+  show << "BT /F 24 Tf 10 30 Td <" << std::hex << std::uppercase << std::setfill('0');
+  for (const char c : text) show << std::setw(4) << static_cast<int>(static_cast<unsigned char>(c));
+  show << "> Tj ET";
+  return show.str();
+}
+
 struct TFontPage {
   const char* name;
   std::function<std::string(const fs::path& fonts)> pdf;
@@ -204,18 +356,34 @@ const TFontPage kPages[] = {
                orvtest::StreamObject(9, "", Program(fonts, "dejavu.ttf")) +
                orvtest::StreamObject(10, std::string("/Type /CMap /CMapName /Used ") + kIdentity, used));
      }},
-    {"type1-program-font-matrix",
+    {"type1-program-font-matrix", [](const fs::path& fonts) { return Type1Page(fonts, "z003", kShowHello); }},
+    {"type1-program-2048-units", [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048", kShowFreeFonts); }},
+    {"type1-program-1000-units", [](const fs::path& fonts) { return Type1Page(fonts, "Sans1000", kShowFreeFonts); }},
+    {"type1-program-2048-units-matrix-with-exponents",
+     [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048e", kShowFreeFonts); }},
+    {"type1-program-2048-units-ghostscript", GhostscriptType1Page},
+    {"cid-font-over-name-keyed-opentype-cff-with-cidtogidmap",
      [](const fs::path& fonts) {
-       std::istringstream lengths(Program(fonts, "z003.t1.lengths"));
-       int64_t length1 = 0, length2 = 0, length3 = 0;
-       lengths >> length1 >> length2 >> length3;
-       return orvtest::PagePdf(kPage, kShowHello,
-                               SimpleFont("Type1", "", Program(fonts, "z003.widths"), "32", "FontFile") +
-                                   orvtest::StreamObject(7,
-                                                         "/Length1 " + std::to_string(length1) + " /Length2 " +
-                                                             std::to_string(length2) + " /Length3 " +
-                                                             std::to_string(length3),
-                                                         Program(fonts, "z003.t1")));
+       return orvtest::PagePdf(
+           kPage, ShowTwoByteCodes("The Free Fonts"),
+           Type0Font("/Identity-H", "",
+                     "/Subtype /CIDFontType0 /BaseFont /NimbusSans /W [" + Program(fonts, "sans.w") +
+                         "] /CIDToGIDMap 9 0 R") +
+               Descriptor(7, "32", "/FontFile3 8 0 R") +
+               orvtest::StreamObject(8, "/Subtype /OpenType", Program(fonts, "sans.otf")) +
+               orvtest::StreamObject(9, "", Program(fonts, "sans.cidtogid")));
+     }},
+    {"cid-font-over-bare-cff-advances-by-w",
+     [](const fs::path& fonts) {
+       // The program's advances are 720, /W's 719: the line follows /W.
+       return orvtest::PagePdf(
+           kPage, ShowTwoByteCodes("The Free Fonts"),
+           Type0Font("9 0 R", "",
+                     "/Subtype /CIDFontType0 /BaseFont /Mono720 /W [32 [719] 0 180 719 181 [878] 182 65534 719]") +
+               Descriptor(7, "32", "/FontFile3 8 0 R") +
+               orvtest::StreamObject(8, "/Subtype /OpenType", Program(fonts, "mono720.cff")) +
+               orvtest::StreamObject(9, std::string("/Type /CMap /CMapName /Mono720 ") + kIdentity,
+                                     CMapText("<0000> <FFFF>", Program(fonts, "mono720.cmap"))));
      }},
     {"cff-cid-font-dict-matrices",
      [](const fs::path&) {
@@ -276,7 +444,7 @@ const TFontPage kPages[] = {
 };
 
 TEST(FontPagesMatchPeers, WithinTheRenderTolerance) {
-  for (const char* tool : {"pdftoppm", "mutool", "python3"}) {
+  for (const char* tool : {"pdftoppm", "mutool", "python3", "gs"}) {
     if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
   }
   const fs::path dir = orvtest::ScratchDir();
@@ -303,6 +471,11 @@ TEST(FontPagesMatchPeers, WithinTheRenderTolerance) {
         EXPECT_TRUE(orvtest::MatchesReference(difference))
             << page.name << " at " << dpi << " dpi against " << tool << ": MAE " << difference.meanAbsoluteError
             << ", far with tolerance " << difference.farShareShifted * 100 << "%";
+        // The page shows enough that a blank picture fails the same check.
+        orv::TBitmap blank(reference->width, reference->height);
+        blank.FillRect(0, 0, reference->width, reference->height, 0xFFFFFF);
+        EXPECT_FALSE(orvtest::MatchesReference(orvtest::ComparePixels(orvtest::FromBitmap(blank), *reference)))
+            << page.name << " at " << dpi << " dpi against " << tool << ": a blank page passes";
       }
     }
   }
