@@ -43,6 +43,17 @@ void TovPDFParser::OpenFile(const std::string& fileName, const std::string& pass
     StorePassword(retry);
     document_->LoadFromFile(fileName);
   }
+  CountPages();
+}
+
+void TovPDFParser::OpenStream(TStream& stream, const std::string& password) {
+  if (!IsBlank(password)) StorePassword(password);
+  // Borrowed: a shared pointer that owns nothing.
+  document_->LoadFromStream(std::shared_ptr<TStream>(std::shared_ptr<TStream>(), &stream));
+  CountPages();
+}
+
+void TovPDFParser::CountPages() {
   pageCount_ = document_->GetPageCount();
   // Read once here: the page loop asks it for every page.
   range_ = TovPageRange(pageRange_);

@@ -27,6 +27,10 @@ class TovPDFParser : public TovDocumentParser {
   int32_t GetConvertedPageCount() override { return convertedPageCount_; }
   int32_t GetPagesInRangeCount() override { return pagesInRangeCount_; }
   void OpenFile(const std::string& fileName, const std::string& password) override;
+  // Loads the caller's stream, which the caller keeps and must keep open
+  // until Close or the next open; no password retry. Raises what
+  // TovPDDocument::LoadFromStream raises.
+  void OpenStream(TStream& stream, const std::string& password) override;
   void Parse() override;
   void Close() override;
 
@@ -34,6 +38,7 @@ class TovPDFParser : public TovDocumentParser {
 
  private:
   void StorePassword(const std::string& password);
+  void CountPages();
   void SizePage(int32_t pageNumber);
 
   std::unique_ptr<TovPDPageContentLayer> contentLayer_;

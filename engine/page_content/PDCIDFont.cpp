@@ -26,6 +26,10 @@ namespace orv {
 
 namespace {
 
+// A CMap's mapping blocks hold at most 100 entries each (Adobe Technical
+// Note 5014, the CMap and CIDFont file specification).
+constexpr size_t kMaxCMapBlockEntries = 100;
+
 std::string StringText(const TovPDBaseObject* value) {
   const auto* string = static_cast<const TovPDString*>(value);
   if (!string->IsHex()) return string->GetValue();
@@ -268,15 +272,26 @@ std::string TovPDCIDFont::ToUnicodeText() const {
     std::snprintf(text, sizeof text, "%04X", value);
     return std::string(text);
   };
+  // Every code is two bytes. A code space is matched byte by byte, so one
+  // from the lowest to the highest code would leave codes outside it.
   std::string text =
       "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n/CIDSystemInfo <</Registry "
-      "(Adobe)/Ordering (UCS)/Supplement 0>> def\r\n/CMapName /Adobe-Identity-UCS def\r\n/CMapType 2 def";
-  text += "\r\n1 begincodespacerange\r\n<" + hex(usedCodes_.begin()->first) + "><" + hex(usedCodes_.rbegin()->first) +
-          ">\r\nendcodespacerange\r\n" + std::to_string(usedCodes_.size()) + " beginbfrange\r\n";
+      "(Adobe)/Ordering (UCS)/Supplement 0>> def\r\n/CMapName /Adobe-Identity-UCS def\r\n/CMapType 2 def"
+      "\r\n1 begincodespacerange\r\n<0000><FFFF>\r\nendcodespacerange\r\n";
+  // One code each: single mappings, which Ghostscript also reads right where
+  // it misreads ranges of one code.
+  size_t left = usedCodes_.size();
+  size_t inBlock = 0;
   for (const auto& [code, used] : usedCodes_) {
-    text += "<" + hex(code) + "><" + hex(code) + "><" + hex(used.unicode) + ">\r\n";
+    if (inBlock == 0) {
+      inBlock = std::min(left, kMaxCMapBlockEntries);
+      left -= inBlock;
+      text += std::to_string(inBlock) + " beginbfchar\r\n";
+    }
+    text += "<" + hex(code) + "><" + hex(used.unicode) + ">\r\n";
+    if (--inBlock == 0) text += "endbfchar\r\n";
   }
-  return text + "endbfrange\r\nendcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend end\r\n";
+  return text + "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend end\r\n";
 }
 
 std::unique_ptr<TovPDArray> TovPDCIDFont::UsedWidths() const {

@@ -31,6 +31,8 @@ class TovCryptStream : public TovFilterStream {
                                               int32_t generation) const;
   // The writing side, or nullptr when the settings are not enabled.
   TovEncrypt* GetEncrypter() const;
+  // The reading side: the password check and the values it was made against.
+  const TovDecrypt& GetDecrypter() const { return Decrypter(); }
 
  private:
   TovDecrypt& Decrypter() const;

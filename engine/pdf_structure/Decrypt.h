@@ -37,6 +37,16 @@ class TovDecrypt : public TovDecode {
   void SetFileKey(const TKey& key) { fileKey_ = key; }
   bool GetOwnerMatched() const { return ownerMatched_; }
 
+  // The values the check was made against, as the dictionary gave them.
+  int32_t GetRevision() const { return revision_; }
+  // In bytes, 5..16.
+  int32_t GetKeyLength() const { return keyLength_; }
+  bool GetEncryptMetadata() const { return encryptMetadata_; }
+  const std::array<uint8_t, 32>& GetOwnerData() const { return owner_; }
+  const std::array<uint8_t, 32>& GetUserData() const { return user_; }
+  int32_t GetPermissionValue() const { return permissionValue_; }
+  const std::vector<uint8_t>& GetFileID() const { return fileID_; }
+
  private:
   void SetOwnerData(const std::string& text);
   void SetUserData(const std::string& text);

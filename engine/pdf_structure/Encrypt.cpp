@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "Decrypt.h"
+#include "PDBoolean.h"
 #include "PDDictionary.h"
 #include "PDInteger.h"
 #include "PDName.h"
@@ -12,11 +14,6 @@
 #include "Stream.h"
 
 namespace orv {
-
-namespace {
-
-
-}  // namespace
 
 TovEncrypt::TovEncrypt(TovStream* target, int32_t generation, int32_t objectNumber,
                        const TovEncryptionSettings& settings, std::string_view idText)
@@ -27,13 +24,25 @@ TovEncrypt::TovEncrypt(TovStream* target, int32_t generation, int32_t objectNumb
   TovMD5 id;
   id.Update(std::string_view("Output1.pdf"));
   id.Update(idText);
-  fileID_ = id.Final();
+  const TovMD5::TDigest digest = id.Final();
+  fileID_.assign(digest.begin(), digest.end());
   MakeOwnerData(settings.GetOwnerPassword(), settings.GetUserPassword());
   MakePermissionValue(settings.GetUserPermissions());
   MakeFileKey(settings.GetUserPassword());
   MakeUserData();
   SetObject(objectNumber, generation);
 }
+
+TovEncrypt::TovEncrypt(TovStream* target, const TovDecrypt& opened)
+    : target_(target),
+      revision_(opened.GetRevision()),
+      keyLength_(opened.GetKeyLength()),
+      fileID_(opened.GetFileID()),
+      owner_(opened.GetOwnerData()),
+      user_(opened.GetUserData()),
+      permissionValue_(opened.GetPermissionValue()),
+      encryptMetadata_(opened.GetEncryptMetadata()),
+      fileKey_(opened.GetFileKey()) {}
 
 void TovEncrypt::MakeOwnerData(const std::string& ownerPassword, const std::string& userPassword) {
   // Algorithm 3: the owner password (the user password when there is none)
@@ -131,14 +140,29 @@ int32_t TovEncrypt::EncodeTo(TovStream& source, int32_t count) {
 }
 
 std::unique_ptr<TovPDDictionary> TovEncrypt::CreateEncryptDictionary(TovPDDocumentIntf* document) const {
+  // ISO 32000-1, Table 20: V 1 is the 40-bit key of revision 2, V 2 a longer
+  // one; revision 4 names its RC4 crypt filter (V 4).
+  const int32_t version = revision_ == 2 ? 1 : revision_ == 3 ? 2 : 4;
   auto dictionary = std::make_unique<TovPDDictionary>(document);
   dictionary->AddValue("Filter", std::make_unique<TovPDName>("Standard"));
-  dictionary->AddValue("V", std::make_unique<TovPDInteger>(revision_ == 2 ? 1 : 2));
+  dictionary->AddValue("V", std::make_unique<TovPDInteger>(version));
   dictionary->AddValue("R", std::make_unique<TovPDInteger>(revision_));
   dictionary->AddValue("Length", std::make_unique<TovPDInteger>(GetKeyBits()));
   dictionary->AddValue("O", std::make_unique<TovPDString>(BufferToHex(owner_.data(), 32), true));
   dictionary->AddValue("U", std::make_unique<TovPDString>(BufferToHex(user_.data(), 32), true));
   dictionary->AddValue("P", std::make_unique<TovPDInteger>(permissionValue_));
+  if (version == 4) {
+    auto filter = std::make_unique<TovPDDictionary>(document);
+    filter->AddValue("CFM", std::make_unique<TovPDName>("V2"));
+    filter->AddValue("AuthEvent", std::make_unique<TovPDName>("DocOpen"));
+    filter->AddValue("Length", std::make_unique<TovPDInteger>(keyLength_));
+    auto filters = std::make_unique<TovPDDictionary>(document);
+    filters->AddValue("StdCF", std::move(filter));
+    dictionary->AddValue("CF", std::move(filters));
+    dictionary->AddValue("StmF", std::make_unique<TovPDName>("StdCF"));
+    dictionary->AddValue("StrF", std::make_unique<TovPDName>("StdCF"));
+    if (!encryptMetadata_) dictionary->AddValue("EncryptMetadata", std::make_unique<TovPDBoolean>(false));
+  }
   return dictionary;
 }
 

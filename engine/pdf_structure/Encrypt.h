@@ -14,6 +14,7 @@
 
 namespace orv {
 
+class TovDecrypt;
 class TovPDDictionary;
 class TovPDDocumentIntf;
 class TovStream;
@@ -21,16 +22,19 @@ class TovStream;
 // The writing side of the standard security handler in its RC4 forms: makes
 // O, U, P, the file identifier and the file key of a new document from
 // passwords, a level and permissions (ISO 32000-1, 7.6.3, algorithms 2 to
-// 5), and encrypts one object's strings and streams at a time.
+// 5), or keeps those a document was opened with, and encrypts one object's
+// strings and streams at a time.
 class TovEncrypt : public TovEncode {
  public:
-  using TFileID = TovMD5::TDigest;
-
   // idText completes the text whose digest is the file identifier (the
   // writers pass the document's creation date). target is borrowed and may
   // be nullptr until SetTarget.
   TovEncrypt(TovStream* target, int32_t generation, int32_t objectNumber, const TovEncryptionSettings& settings,
              std::string_view idText);
+  // The security of a document opened through opened's password check: its
+  // O, U, P, revision, key length and identifier, and the file key the
+  // password gave, so that its passwords and permissions stay as they were.
+  TovEncrypt(TovStream* target, const TovDecrypt& opened);
 
   // Encrypts data with the current object's key and writes it to the
   // target; answers the bytes written (0 on failure).
@@ -53,7 +57,7 @@ class TovEncrypt : public TovEncode {
   const TPaddedPassword& GetOwnerData() const { return owner_; }
   const TPaddedPassword& GetUserData() const { return user_; }
   int32_t GetPermissionValue() const { return permissionValue_; }
-  const TFileID& GetFileID() const { return fileID_; }
+  const std::vector<uint8_t>& GetFileID() const { return fileID_; }
 
   // The /Encrypt dictionary a reader needs for these values (direct; the
   // caller makes it indirect when it wants).
@@ -68,10 +72,11 @@ class TovEncrypt : public TovEncode {
   TovStream* target_;
   int32_t revision_;
   int32_t keyLength_;  // bytes
-  TFileID fileID_{};
+  std::vector<uint8_t> fileID_;
   TPaddedPassword owner_{};
   TPaddedPassword user_{};
   int32_t permissionValue_ = 0;
+  bool encryptMetadata_ = true;
   TovMD5::TDigest fileKey_{};
   std::pair<int32_t, int32_t> object_{0, 0};
   std::vector<uint8_t> objectKey_;

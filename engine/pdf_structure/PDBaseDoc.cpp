@@ -1,6 +1,8 @@
 #include "PDBaseDoc.h"
 
 #include "CryptStream.h"
+#include "Decrypt.h"
+#include "Encrypt.h"
 #include "EncryptionDictionary.h"
 #include "MemoryStream.h"
 #include "PDArray.h"
@@ -85,14 +87,21 @@ std::shared_ptr<TovStream> TovPDBaseDoc::MakeDecryptStream(std::shared_ptr<TovSt
 }
 
 TovEncrypt* TovPDBaseDoc::GetEncrypter() {
+  if (writeSettings_ && writeSettings_->GetEnabled()) return NewSecurityEncrypter();
+  // Without new settings the document keeps the security it was loaded
+  // with: its passwords open the written file and its permissions hold.
+  if (!keptEncrypter_ && cryptStream_) {
+    keptEncrypter_ = std::make_unique<TovEncrypt>(nullptr, cryptStream_->GetDecrypter());
+  }
+  return keptEncrypter_.get();
+}
+
+TovEncrypt* TovPDBaseDoc::NewSecurityEncrypter() {
   if (writeCrypt_) return writeCrypt_->GetEncrypter();
-  const TovEncryptionSettings* settings =
-      writeSettings_ && writeSettings_->GetEnabled() ? writeSettings_ : checkSettings_.get();
-  if (!settings) return nullptr;
   const TovPDDictionary* info = GetInfo();
   const std::string created = info ? StringText(info->GetValue("CreationDate")) : std::string();
   auto nothing = std::make_shared<TovMemoryStream>(std::make_shared<TMemoryStream>(), 0, 0, true);
-  writeCrypt_ = std::make_shared<TovCryptStream>(std::move(nothing), 0, 0, *settings, created);
+  writeCrypt_ = std::make_shared<TovCryptStream>(std::move(nothing), 0, 0, *writeSettings_, created);
   return writeCrypt_->GetEncrypter();
 }
 

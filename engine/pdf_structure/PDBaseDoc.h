@@ -38,9 +38,10 @@ class TovPDBaseDoc : public TovObject, public TovPDDocumentIntf {
   bool IsEncrypted() override { return encrypted_; }
   std::shared_ptr<TovStream> MakeDecryptStream(std::shared_ptr<TovStream> data, int32_t objectNumber,
                                                int32_t generationNumber) override;
-  // Made on first request from the security settings for writing, else from
-  // what the password check granted; the file identifier's text is the
-  // information dictionary's CreationDate.
+  // Made on first request from the enabled security settings for writing
+  // (the file identifier's text is the information dictionary's
+  // CreationDate), else, for a document loaded encrypted, from the values it
+  // was loaded with; nullptr for neither.
   TovEncrypt* GetEncrypter() override;
   // The settings a write encrypts with when enabled (borrowed; nullptr for none).
   void SetWriteSecurity(const TovEncryptionSettings* settings);
@@ -69,6 +70,7 @@ class TovPDBaseDoc : public TovObject, public TovPDDocumentIntf {
 
  private:
   bool LoadSecurity();
+  TovEncrypt* NewSecurityEncrypter();
   void Authenticate(const std::string& password);
   // Takes object into the fetched list and the cache; answers it.
   TovPDBaseObject* Keep(std::unique_ptr<TovPDBaseObject> object);
@@ -82,6 +84,7 @@ class TovPDBaseDoc : public TovObject, public TovPDDocumentIntf {
   std::shared_ptr<TovCryptStream> cryptStream_;
   const TovEncryptionSettings* writeSettings_ = nullptr;
   std::shared_ptr<TovCryptStream> writeCrypt_;
+  std::unique_ptr<TovEncrypt> keptEncrypter_;
   std::unique_ptr<TovPDReader> reader_;
   std::unique_ptr<TovPDDictionary> trailer_;
   std::vector<std::unique_ptr<TovPDBaseObject>> fetched_;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "CodePage1252.h"
 #include "Encrypt.h"
 #include "PDArray.h"
 #include "PDBaseExceptions.h"
@@ -12,6 +11,7 @@
 #include "PDString.h"
 #include "PDUtils.h"
 #include "PDXRefIntf.h"
+#include "PdfDocEncoding.h"
 #include "Stream.h"
 
 namespace orv {
@@ -31,11 +31,12 @@ std::string StringBytes(const TovPDString& string) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// "\xFE\xFF" and the text's UTF-16BE units; a text that already is UTF-16 stays.
+// "\xFE\xFF" and the text's UTF-16BE units; a text that already is UTF-16
+// stays. Other text strings are in PDFDocEncoding (ISO 32000-1, 7.9.2.2).
 std::string ToUTF16BE(const std::string& text) {
   if (text.size() >= 2 && text[0] == '\xFE' && text[1] == '\xFF') return text;
   std::string wide = "\xFE\xFF";
-  for (char16_t unit : cp1252::Decode(text)) {
+  for (char16_t unit : pdfdoc::Decode(text)) {
     wide += static_cast<char>(unit >> 8);
     wide += static_cast<char>(unit & 0xFF);
   }

@@ -78,24 +78,18 @@ int32_t SafeStrToInt(std::string_view text) {
 std::string SafeIntToStr(int32_t value) { return IntToStr(value); }
 
 std::string FloatToText(long double value) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  if (value == 0) return "0";
+  // PDF numbers have no exponent form (ISO 32000-1, 7.3.3) and no
+  // non-finite values.
+  if (!std::isfinite(value) || value == 0) return "0";
   // 15 significant digits, correctly rounded: d.dddddddddddddde±x.
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.14Le", std::fabs(value));
   std::string text(buffer);
   size_t ePos = text.find('e');
   std::string digits = TrimExponentDigits(text.substr(0, 1) + text.substr(2, ePos - 2));
-  const int exponent = std::atoi(text.c_str() + ePos + 1);
-  // With value = 0.d1d2... × 10^e, fixed notation for -3 <= e <= 15.
-  const int e = exponent + 1;
+  // With value = 0.d1d2... × 10^e, the digits after e zeros or before the point.
+  const int e = std::atoi(text.c_str() + ePos + 1) + 1;
   std::string result = value < 0 ? "-" : "";
-  if (e < -3 || e > 15) {
-    result += digits.substr(0, 1);
-    if (digits.size() > 1) result += "." + digits.substr(1);
-    return result + "E" + std::to_string(exponent);
-  }
   if (e <= 0) return result + "0." + std::string(static_cast<size_t>(-e), '0') + digits;
   if (static_cast<size_t>(e) >= digits.size()) return result + digits + std::string(e - digits.size(), '0');
   return result + digits.substr(0, e) + "." + digits.substr(e);

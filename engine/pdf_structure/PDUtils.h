@@ -31,8 +31,9 @@ std::string GetLineToken(std::string_view text, int32_t p);
 // The platform's integer conversion ("$" marks hex); 0 on any failure.
 int32_t SafeStrToInt(std::string_view text);
 std::string SafeIntToStr(int32_t value);
-// Shortest general format, at most 15 significant digits, always "." as the
-// decimal separator: 0.5, 100, 1E-5, 1.5E20.
+// A PDF number: plain decimal, at most 15 significant digits, always "." as
+// the decimal separator: 0.5, 100, 0.00001, 150000000000000000000; 0 for
+// values that are not finite.
 std::string FloatToText(long double value);
 
 // Frees the object held by holder, after emptying holder.

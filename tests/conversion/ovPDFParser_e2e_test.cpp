@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PDModelException.h"
 #include "PdfFixture.h"
 #include "RecordingWriter.h"
+#include "Streams.h"
 #include "TestPaths.h"
 #include "ovFormatter.h"
 
@@ -277,6 +279,61 @@ TEST(PDFParserImages, ADamagedJBIG2ImageIsSkippedAndTheTextAfterItKept) {
             "/XObject << /Im 5 0 R >>", c.objects);
     EXPECT_EQ(writer.CallsStartingWith("StretchDrawImage").size(), c.pictures) << c.why << "\n" << writer.Log();
     EXPECT_THAT(writer.Paragraphs(), testing::Contains("Drawn after the picture")) << c.why << "\n" << writer.Log();
+  }
+}
+
+TEST(PDFParserStreams, OpenStreamLoadsTheCallersStreamWithItsPasswordOnce) {
+  struct Case {
+    const char* name;
+    std::string pdf;
+    std::string password;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"clear", orvtest::MakeSimplePdf("BT /F1 10 Tf 72 700 Td (From a stream) Tj ET", "<< " + std::string(kTimes) + " >>"),
+       "", "a file without security, no password"},
+      {"encrypted", orvtest::ReadFile(orvtest::CorpusDir() / "libreoffice-writer-password.pdf"), "openpassword",
+       "RC4 with a user password"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    // What the same bytes give through OpenFile.
+    orvtest::RecordingWriter fromFile;
+    {
+      fs::path file = orvtest::ScratchDir() / (std::string(c.name) + ".pdf");
+      orvtest::WriteFile(file, c.pdf);
+      TovFormatter formatter(fromFile);
+      TovPDFParser parser(&formatter);
+      parser.SetOptions(3);
+      parser.OpenFile(file.string(), c.password);
+      parser.Parse();
+    }
+    ASSERT_FALSE(fromFile.Paragraphs().empty());
+
+    TMemoryStream stream(c.pdf);
+    orvtest::RecordingWriter fromStream;
+    {
+      TovFormatter formatter(fromStream);
+      TovPDFParser parser(&formatter);
+      parser.SetOptions(3);
+      bool asked = false;
+      parser.SetOnNeedPassword([&asked](void*, std::string&) { asked = true; });
+      if (!c.password.empty()) {
+        EXPECT_THROW(parser.OpenStream(stream, "wrong"), PDModelException::ExPasswordRequired);
+        EXPECT_FALSE(asked) << "a stream is opened once, without asking";
+      }
+      parser.OpenStream(stream, c.password);
+      EXPECT_EQ(parser.GetPageCount(), 1);
+      EXPECT_EQ(parser.GetPagesInRangeCount(), 1);
+      parser.Parse();
+      EXPECT_EQ(parser.GetConvertedPageCount(), 1);
+    }
+    EXPECT_EQ(fromStream.Paragraphs(), fromFile.Paragraphs());
+    // The parser is gone; the stream is still the caller's.
+    stream.SetPosition(0);
+    char head[5] = {};
+    EXPECT_EQ(stream.Read(head, 5), 5);
+    EXPECT_EQ(std::string(head, 5), "%PDF-");
   }
 }
 

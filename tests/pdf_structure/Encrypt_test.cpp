@@ -93,5 +93,59 @@ TEST(Encrypt, EncodeToEncryptsCountBytesOfItsSourceAndAFailureWritesNothing) {
   EXPECT_EQ(encrypt.EncodeTo(source, -1), 0);
 }
 
+TEST(Encrypt, OUTheFileKeyAndObjectKeysAreTheKnownAnswers) {
+  // What qpdf 11 computes for the passwords "user" and "owner" and the
+  // identifier our writer derives from "D:20260101"; the text "Known
+  // answer" encrypted as object 2. From revision 3 on only U's first 16
+  // bytes are defined.
+  struct Case {
+    TovPDFEncryptionLevel level;
+    bool printOnly;
+    int32_t p;
+    const char* o;
+    const char* u;
+    const char* fileKey;
+    const char* encrypted;
+  };
+  const Case cases[] = {
+      {TovPDFEncryptionLevel::el40Bit, true, -60, "94E8094419662A774442FB072E3D9F19E9D130EC09A4D0061E78FE920F7AB62F",
+       "478414F2B9E55821F5BB4DE4EB91A7C8B43DFE9B996B97730E15E3BCEC450C36", "726DE4D10E", "A4F71CE9F37F7510444CE273"},
+      {TovPDFEncryptionLevel::el128Bit, false, -4, "0BA3835F88F90388E74E54584125CE142BE0DE24C6B0D37746E075B891756671",
+       "A137701377AF726AA756AFA478125F98", "3D46B6E4AAAD1B7D2B3A633526A90785", "A079F2CD39F0915D882F759E"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileKey);
+    TovEncryptionSettings settings;
+    settings.SetEnabled(true);
+    settings.SetLevel(c.level);
+    settings.SetUserPassword("user");
+    settings.SetOwnerPassword("owner");
+    TovUserPermissions permissions = TovUserPermissions::All();
+    if (c.printOnly) {
+      permissions = TovUserPermissions();
+      permissions.Add(TovUserPermissionsType::AllowPrint);
+    }
+    settings.SetUserPermissions(permissions);
+    TovEncrypt encrypt(nullptr, 0, 2, settings, "D:20260101");
+    const auto hex = [](std::span<const uint8_t> bytes) {
+      return BufferToHex(bytes.data(), static_cast<int32_t>(bytes.size()));
+    };
+    EXPECT_EQ(hex(encrypt.GetFileID()), "9659978A59A194963AC6FF5222BD7218");
+    EXPECT_EQ(encrypt.GetPermissionValue(), c.p);
+    EXPECT_EQ(hex(encrypt.GetOwnerData()), c.o);
+    EXPECT_EQ(hex(encrypt.GetUserData()).substr(0, std::string_view(c.u).size()), c.u);
+    const std::string encrypted = encrypt.Encrypt("Known answer");
+    EXPECT_EQ(hex(std::span(reinterpret_cast<const uint8_t*>(encrypted.data()), encrypted.size())), c.encrypted);
+    // The reading side finds the same file key with either password.
+    for (const char* password : {"user", "owner"}) {
+      TovDecrypt checker(nullptr, 0, 0, AsRead(encrypt));
+      TovEncryptionSettings granted;
+      ASSERT_TRUE(checker.Authenticate(granted, password));
+      const size_t length = std::string_view(c.fileKey).size() / 2;
+      EXPECT_EQ(hex(std::span(checker.GetFileKey().data(), length)), c.fileKey) << password;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,14 +23,27 @@ TEST(PDUtils, CharClassesFollowThePDFSyntax) {
   EXPECT_FALSE(IsWhiteSpaceChar(256 + 32));
 }
 
-TEST(PDUtils, FloatToTextUsesGeneralFormatWithAPoint) {
+TEST(PDUtils, FloatToTextWritesPlainDecimalsWithAPoint) {
+  // PDF syntax has no exponent form: readers take 1E-7 for a string.
   struct Case {
     long double value;
     const char* text;
-  } cases[] = {{0.5L, "0.5"},      {100, "100"},          {0.00001L, "1E-5"},   {1e20L, "1E20"},
-               {1.5e20L, "1.5E20"}, {0.0001L, "0.0001"},   {-2.25L, "-2.25"},    {0, "0"},
-               {1e14L, "100000000000000"}, {1e15L, "1E15"}, {1.0L / 3, "0.333333333333333"},
-               {123456789012345678.0L, "1.23456789012346E17"}};
+  } cases[] = {{0.5L, "0.5"},
+               {100, "100"},
+               {0.00001L, "0.00001"},
+               {1e-7L, "0.0000001"},
+               {-1.5e-7L, "-0.00000015"},
+               {1e20L, "100000000000000000000"},
+               {1.5e20L, "150000000000000000000"},
+               {0.0001L, "0.0001"},
+               {-2.25L, "-2.25"},
+               {0, "0"},
+               {1e14L, "100000000000000"},
+               {1e15L, "1000000000000000"},
+               {1.0L / 3, "0.333333333333333"},
+               {123456789012345678.0L, "123456789012346000"},
+               {std::numeric_limits<long double>::quiet_NaN(), "0"},
+               {-std::numeric_limits<long double>::infinity(), "0"}};
   // A locale with a decimal comma must not change the text.
   const auto folder = orvtest::ScratchDir();
   if (auto problem = orvtest::CompileCommaLocale(folder); !problem.empty()) GTEST_SKIP() << problem;
