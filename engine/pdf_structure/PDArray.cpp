@@ -32,9 +32,7 @@ void TovPDArray::Assign(const TovPDBaseObject& source) {
 }
 
 int32_t TovPDArray::WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) {
-  std::vector<TovPDContainerWriter::Entry> entries;
-  for (int32_t i = 0; i < GetCount(); ++i) entries.push_back({"", "", GetRawItem(i)});
-  return TovPDContainerWriter(*this, GetDocument(), std::move(entries)).Write(output, onlyModified, xref, "[ ", "]");
+  return TovPDContainerWriter::WriteWithReferences(*this, GetDocument(), output, onlyModified, xref);
 }
 
 void TovPDArray::Add(std::unique_ptr<TovPDBaseObject> item) {

@@ -108,8 +108,7 @@ void TovPDDictionary::Assign(const TovPDBaseObject& source) {
 }
 
 int32_t TovPDDictionary::WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) {
-  return TovPDContainerWriter(*this, GetDocument(), TovPDContainerWriter::DictionaryEntries(*this))
-      .Write(output, onlyModified, xref, "<<", ">>");
+  return TovPDContainerWriter::WriteWithReferences(*this, GetDocument(), output, onlyModified, xref);
 }
 
 void TovPDDictionary::AddValue(std::string_view key, std::unique_ptr<TovPDBaseObject> value) {

@@ -41,6 +41,13 @@ bool Visit(const TovPDBaseObject* item, std::vector<bool>& visited) {
   return true;
 }
 
+// The same indirect object: itself, or a copy that carries its numbers.
+bool SameObject(const TovPDBaseObject* value, const TovPDBaseObject* listed) {
+  return value && listed && listed->IsIndirect() &&
+         (value == listed || (value->GetObjectNumber() == listed->GetObjectNumber() &&
+                              value->GetGenerationNumber() == listed->GetGenerationNumber()));
+}
+
 }  // namespace
 
 TovPDPageTree::TovPDPageTree(TovPDDocument* document, TovPDBaseObject* pages, TovPDCatalog* catalog)
@@ -130,15 +137,16 @@ void TovPDPageTree::MergeXObjects() {
       if (listed == names.end()) {
         names.push_back(name);
         objects.push_back(xobjects->GetValueAt(i));
-      } else {
-        shared.emplace_back(name, objects[static_cast<size_t>(listed - names.begin())]);
+        continue;
       }
+      // Pages name their pictures independently: /Im0 of one page may be
+      // another picture than /Im0 of the next.
+      TovPDBaseObject* object = objects[static_cast<size_t>(listed - names.begin())];
+      if (SameObject(xobjects->GetValueAt(i), object)) shared.emplace_back(name, object);
     }
     for (auto& [name, object] : shared) {
-      if (object && object->IsIndirect()) {
-        xobjects->SetValue(name,
-                           std::make_unique<TovPDIndirectRef>(object->GetObjectNumber(), object->GetGenerationNumber()));
-      }
+      xobjects->SetValue(name,
+                         std::make_unique<TovPDIndirectRef>(object->GetObjectNumber(), object->GetGenerationNumber()));
     }
   }
 }

@@ -28,8 +28,8 @@ class TovPDPageTree : public TovPDElement {
   // The page numbered pageNumber (1-based), or nullptr for a negative number
   // or one beyond the count. 0 raises EListError, as a list would.
   TovPDPage* GetPage(int32_t pageNumber);
-  // Writing side: flattens the tree into one /Kids array and lets pages share
-  // same-named XObjects.
+  // Writing side: flattens the tree into one /Kids array; a same-named
+  // XObject that is the same object on several pages is referred to as one.
   void Update() override;
 
  private:

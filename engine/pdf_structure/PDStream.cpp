@@ -105,12 +105,21 @@ std::string TovPDStream::RewrittenData() {
   return FlateCompressed(decoded);
 }
 
+bool TovPDStream::IsWrittenAnew() {
+  return GetModified() || !dictionary_ || !dictionary_->GetRawValue("Filter") ||
+         (document_ && document_->GetEncrypter());
+}
+
 int32_t TovPDStream::WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) {
+  return TovPDContainerWriter::WriteWithReferences(*this, document_, output, onlyModified, xref);
+}
+
+int32_t TovPDStream::WriteAlone(TovStream& output, TovPDXRefIntf& xref) {
+  const bool anew = IsWrittenAnew();
   if (!dictionary_) dictionary_ = std::make_unique<TovPDDictionary>(document_);
   TovEncrypt* encrypter = document_ ? document_->GetEncrypter() : nullptr;
-  const bool rewrite = GetModified() || !dictionary_->GetRawValue("Filter") || encrypter;
   std::string data;
-  if (rewrite) {
+  if (anew) {
     data = RewrittenData();
     SetModified(true);
   } else {
@@ -127,7 +136,8 @@ int32_t TovPDStream::WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf
     }
     return out.WriteString("\r\nstream\r\n") + out.WriteString(data) + out.WriteString("\r\nendstream");
   };
-  return TovPDContainerWriter(*this, document_, TovPDContainerWriter::DictionaryEntries(*dictionary_)).Write(output, onlyModified, xref, "<<", ">>", body);
+  return TovPDContainerWriter(*this, document_, TovPDContainerWriter::DictionaryEntries(*dictionary_))
+      .Write(output, xref, "<<", ">>", body);
 }
 
 }  // namespace orv

@@ -44,12 +44,19 @@ class TovPDStream : public TovPDBaseObject {
   // PDBaseExceptions::ExInvalidStream.
   void Reset();
   TovPDDocumentIntf* GetDocument() const { return document_; }
-  // The dictionary, "stream", the data and "endstream". A modified stream,
-  // one without /Filter, and every stream of a document written encrypted is
-  // written anew: its decoded data Flate-compressed (JBIG2 data copied as it
-  // is) and encrypted when the document has an encrypter; any other stream
-  // copies its undecoded bytes. /Length is set to the bytes written.
+  // The dictionary, "stream", the data and "endstream", after every object
+  // it leads to (see TovPDContainerWriter::WriteWithReferences). A modified
+  // stream, one without /Filter, and every stream of a document written
+  // encrypted is written anew: its decoded data Flate-compressed (JBIG2 data
+  // copied as it is) and encrypted when the document has an encrypter; any
+  // other stream copies its undecoded bytes. /Length is set to the bytes
+  // written.
   int32_t WriteTo(TovStream* output, bool onlyModified, TovPDXRefIntf& xref) override;
+  // Whether writing makes the data anew (see WriteTo).
+  bool IsWrittenAnew();
+  // This stream object alone, under the number it carries, the objects it
+  // refers to having been given theirs: the writer's walk calls it.
+  int32_t WriteAlone(TovStream& output, TovPDXRefIntf& xref);
 
  private:
   // The data as written anew; sets /Filter and drops /DecodeParms as it goes.

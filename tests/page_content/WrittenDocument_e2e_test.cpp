@@ -25,7 +25,6 @@
 #include "PDCatalog.h"
 #include "PDDictionary.h"
 #include "PDDocument.h"
-#include "PDIndirectRef.h"
 #include "PDInteger.h"
 #include "PDModelException.h"
 #include "PDName.h"
@@ -35,12 +34,12 @@
 #include "PDStream.h"
 #include "PDString.h"
 #include "PDUtils.h"
-#include "PDXRefIntf.h"
 #include "PageRunner.h"
 #include "PdfFixture.h"
 #include "Streams.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
+#include "WrittenFile.h"
 
 using namespace orv;
 namespace fs = std::filesystem;
@@ -129,75 +128,6 @@ void SetDescriptorValues(TovPDFont& font, const TFace& face) {
   font.SetFontBBox(TovPDRect(face.Em(f->bbox.xMin), face.Em(f->bbox.yMin), face.Em(f->bbox.xMax), face.Em(f->bbox.yMax)));
 }
 
-// The cross-reference table the serialisers renumber into, starting past
-// every number the document uses.
-class TFrameXRef : public TovPDXRefIntf {
- public:
-  explicit TFrameXRef(int32_t last) : last_(last) {}
-  int32_t GetLastObjectNumber() override { return last_; }
-  void SetLastObjectNumber(int32_t number) override { last_ = number; }
-  void SetEntry(int32_t index, int32_t offset, int32_t, uint8_t) override { offsets_[index] = offset; }
-
-  std::string Table() const {
-    std::string table = "xref\r\n0 " + std::to_string(last_ + 1) + "\r\n0000000000 65535 f\r\n";
-    char line[32];
-    for (int32_t i = 1; i <= last_; ++i) {
-      auto found = offsets_.find(i);
-      if (found == offsets_.end()) {
-        table += "0000000000 65535 f\r\n";
-      } else {
-        std::snprintf(line, sizeof line, "%010d 00000 n\r\n", found->second);
-        table += line;
-      }
-    }
-    return table;
-  }
-  int32_t Size() const { return last_ + 1; }
-
- private:
-  int32_t last_;
-  std::map<int32_t, int32_t> offsets_;
-};
-
-std::string Written(const std::shared_ptr<TMemoryStream>& platform) { return platform->ToString(); }
-
-// The file frame around the serialised objects: header, catalog and
-// information (each with all it refers to), the encryption dictionary when
-// the document is written encrypted, the table and the trailer.
-std::string WriteFile(TovPDDocument& document) {
-  TovPDBaseDoc& base = *document.GetBaseDoc();
-  auto platform = std::make_shared<TMemoryStream>();
-  TovMemoryStream out(platform, 0, 0, false);
-  out.WriteString("%PDF-1.4\r\n%\xE2\xE3\xCF\xD3\r\n");
-  TFrameXRef xref(document.GetLastObjectNumber());
-  TovPDDictionary trailer(&base);
-  trailer.AddValue("Root", std::make_unique<TovPDIndirectRef>(base.GetRoot()->GetObjectNumber(), 0));
-  trailer.AddValue("Info", std::make_unique<TovPDIndirectRef>(base.GetInfo()->GetObjectNumber(), 0));
-  base.GetRoot()->WriteTo(&out, false, xref);
-  base.GetInfo()->WriteTo(&out, false, xref);
-  if (TovEncrypt* encrypter = base.GetEncrypter()) {
-    std::unique_ptr<TovPDDictionary> encrypt = encrypter->CreateEncryptDictionary(&base);
-    encrypt->SetObjectNumber(0);  // indirect: the writer numbers it
-    encrypt->SetGenerationNumber(0);
-    encrypt->WriteTo(&out, false, xref);
-    trailer.AddValue("Encrypt", std::make_unique<TovPDIndirectRef>(encrypt->GetObjectNumber(), 0));
-    const std::vector<uint8_t>& fileID = encrypter->GetFileID();
-    const std::string id = BufferToHex(fileID.data(), static_cast<int32_t>(fileID.size()));
-    auto ids = std::make_unique<TovPDArray>(&base);
-    ids->Add(std::make_unique<TovPDString>(id, true));
-    ids->Add(std::make_unique<TovPDString>(id, true));
-    trailer.AddValue("ID", std::move(ids));
-  }
-  trailer.AddValue("Size", std::make_unique<TovPDInteger>(xref.Size()));
-  auto trailerText = std::make_shared<TMemoryStream>();
-  TovMemoryStream trailerOut(trailerText, 0, 0, false);
-  trailer.WriteTo(&trailerOut, false, xref);
-  const size_t tableAt = platform->ToString().size();
-  out.WriteString(xref.Table() + "trailer\r\n" + Written(trailerText) + "\r\nstartxref\r\n" + std::to_string(tableAt) +
-                  "\r\n%%EOF\r\n");
-  return Written(platform);
-}
-
 TovPDDictionary& Dictionary(TovPDBaseObject* object) { return *static_cast<TovPDDictionary*>(object); }
 
 // What a test changes in the built document before it is written.
@@ -266,7 +196,7 @@ std::string BuildAndWrite(const TovPDPermissions* security, const TChange& chang
   }
   if (change) change(document);
   document.GetCatalog()->Update();
-  return WriteFile(document);
+  return docfix::WriteWhole(document);
 }
 
 // dir: the test's folder when it keeps several files (ScratchDir empties it).
@@ -743,7 +673,7 @@ TEST_P(WrittenAgain, ADocumentLoadedEncryptedKeepsItsPasswordsPermissionsAndKey)
   TovPDDocument document;
   document.SetSecurity(TovPDPermissions{}, c.openWith);
   document.LoadFromStream(std::make_shared<TMemoryStream>(orvtest::ReadFile(original)));
-  const fs::path again = Save(WriteFile(document), "again.pdf", dir);
+  const fs::path again = Save(docfix::WriteWhole(document), "again.pdf", dir);
 
   const TQpdfSecurity before = QpdfSecurity(original, "o");
   ASSERT_EQ(before.p, std::to_string(c.p));

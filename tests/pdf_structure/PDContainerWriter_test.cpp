@@ -90,6 +90,18 @@ TEST(PDContainerWriter, OnlyModifiedWritesTheChangedObjectsAndThoseThatLeadToThe
        },
        {"stream", "/Type /Page ", "/Type /Pages", "/Catalog"},
        {"/Helvetica"}},
+      {"the page, reached through the catalog's open action before its tree",
+       [](TovPDDocument& d) {
+         auto action = std::make_unique<TovPDArray>(d.GetBaseDoc());
+         action->Add(std::make_unique<TovPDIndirectRef>(3, 0));
+         action->Add(std::make_unique<TovPDName>("Fit"));
+         Object(d, 1).SetValue("OpenAction", std::move(action));
+         Object(d, 1).GetValue("Type");  // a lookup sorts the keys: /OpenAction before /Pages
+         Object(d, 1).SetModified(false);
+         Object(d, 3).SetValue("Rotate", std::make_unique<TovPDInteger>(90));
+       },
+       {"/Rotate 90", "/Type /Pages", "/Catalog"},
+       {"/Helvetica", "stream"}},
       {"the catalog alone",
        [](TovPDDocument& d) { Object(d, 1).SetValue("Lang", std::make_unique<TovPDString>("en", false)); },
        {"/Catalog", "(en)"},
