@@ -97,4 +97,17 @@ std::string HexStringToBytes(std::string_view text) {
   return out;
 }
 
+std::string BytesToHexString(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(bytes.size() * 2 + 2);
+  text += '<';
+  for (char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 15];
+  }
+  return text + '>';
+}
+
 }  // namespace orv::pdx

@@ -11,5 +11,7 @@ std::string ASCII85DecodeString(std::string_view data);
 std::string ASCII85EncodeString(std::string_view data);
 // "<...>" read as hexadecimal pairs; any other text gives "".
 std::string HexStringToBytes(std::string_view text);
+// Bytes as "<...>" with two upper-case hexadecimal digits each.
+std::string BytesToHexString(std::string_view bytes);
 
 }  // namespace orv::pdx

@@ -4,8 +4,10 @@
 #include <charconv>
 #include <optional>
 
+#include "ByteOrder.h"
 #include "Limits.h"
 #include "PdfSyntax.h"
+#include "PdxAscii85.h"
 #include "PdxCFF.h"
 #include "PdxExtra.h"
 #include "PdxInstalledFontData.h"
@@ -18,6 +20,10 @@ namespace {
 constexpr uint16_t kEexecKey = 55665;
 constexpr uint16_t kCharstringKey = 4330;
 constexpr uint16_t kEexecDrop = 4;
+// A font file kept in segments starts with a text segment's header.
+constexpr std::string_view kSegmentStart = "\x80\x01";
+constexpr size_t kSegmentHeaderSize = 6;
+enum class TSegmentKind : uint8_t { Text = 1, Binary = 2 };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
@@ -101,21 +107,12 @@ class TPSLexer {
   TPSLexer(std::string_view text, const std::string& rd, const std::string& nd, const std::string& np)
       : t_(text), rd_(rd), nd_(nd), np_(np) {}
 
+  // The next token; none only at the end of the text. A character that
+  // starts no token of its own (a stray ">" or ")") is passed over, so what
+  // follows it is still read.
   std::optional<std::string> Next() {
-    SkipBlanks();
-    if (p_ >= t_.size()) return std::nullopt;
-    const char c = t_[p_];
-    if (std::string_view("[]{}").find(c) != std::string_view::npos) return std::string(t_.substr(p_++, 1));
-    for (const std::string* name : {&rd_, &nd_, &np_})
-      if (IsWordAt(*name)) {
-        p_ += name->size();
-        return *name;
-      }
-    if (c == '-' || c == '.' || IsDigit(c)) return Number();
-    if (c == '(') return String();
-    if (c == '<') return Hex();
-    if (c == '/') return "/" + Word(p_ + 1);
-    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') return "/ps:" + Word(p_);
+    for (SkipBlanks(); p_ < t_.size(); SkipBlanks())
+      if (auto token = TokenHere()) return token;
     return std::nullopt;
   }
   // n bytes after the one separator character.
@@ -128,6 +125,23 @@ class TPSLexer {
   }
 
  private:
+  std::optional<std::string> TokenHere() {
+    const char c = t_[p_];
+    if (std::string_view("[]{}").find(c) != std::string_view::npos) return std::string(t_.substr(p_++, 1));
+    for (const std::string* name : {&rd_, &nd_, &np_})
+      if (IsWordAt(*name)) {
+        p_ += name->size();
+        return *name;
+      }
+    if (c == '-' || c == '.' || IsDigit(c)) return Number();
+    if (c == '(') return String();
+    if (c == '<' || c == '>') return Angle();
+    if (c == '/') return "/" + Word(p_ + 1);
+    // Any other run of regular characters is an operator, as in PostScript.
+    if (!IsPDFDelimiter(c)) return "/ps:" + Word(p_);
+    ++p_;
+    return std::nullopt;
+  }
   void SkipBlanks() {
     while (p_ < t_.size()) {
       if (IsPDFWhiteSpace(t_[p_])) {
@@ -175,12 +189,29 @@ class TPSLexer {
     }
     return std::nullopt;
   }
-  std::string Hex() {
-    const size_t close = t_.find('>', p_);
-    const size_t end = close == std::string_view::npos ? t_.size() : close;
-    std::string out(t_.substr(p_ + 1, end - p_ - 1));
-    p_ = std::min(end + 1, t_.size());
-    return out;
+  // "<<" and ">>" delimit a dictionary, as in the font dictionary's own
+  // text; "<...>" and "<~...~>" are strings, given in the hexadecimal form
+  // that text reads. A lone ">" is none of these.
+  std::optional<std::string> Angle() {
+    const std::string_view two = t_.substr(p_, 2);
+    if (two == "<<" || two == ">>") {
+      p_ += 2;
+      return std::string(two);
+    }
+    if (t_[p_] == '>') {
+      ++p_;
+      return std::nullopt;
+    }
+    if (two == "<~") return BytesToHexString(ASCII85DecodeString(Through("~>", 2)));
+    return "<" + std::string(Through(">", 1)) + ">";
+  }
+  // The text after the opening of length open up to the closing mark, which
+  // is passed too (an unclosed one runs to the end of the text).
+  std::string_view Through(std::string_view close, size_t open) {
+    const size_t from = std::min(p_ + open, t_.size());
+    const size_t end = std::min(t_.find(close, from), t_.size());
+    p_ = std::min(end + close.size(), t_.size());
+    return t_.substr(from, end - from);
   }
   std::string Word(size_t from) {
     p_ = from;
@@ -220,7 +251,30 @@ bool TPDFType1Decoder::SplitFontFile(const TPDFStream& stream) {
   return SplitFontData(stream.DecodeStreamData(), length("Length1"), length("Length2"), length("Length3"));
 }
 
+// A program kept as a font file's segments (0x80, the kind, a 32-bit
+// little-endian length, the bytes) says its own parts: the text segments
+// before the first binary one are the cleartext, the binary ones after it
+// the encrypted part, the rest the trailer. A stream's lengths count the
+// headers or not, as its producer had it, so they are not used.
+bool TPDFType1Decoder::SplitSegments(std::string_view data) {
+  cleartext_.clear(), encrypted_.clear(), trailer_.clear();
+  bool whole = true;
+  for (size_t at = 0; at + kSegmentHeaderSize <= data.size() && data[at] == kSegmentStart[0];) {
+    const auto kind = static_cast<TSegmentKind>(data[at + 1]);
+    if (kind != TSegmentKind::Text && kind != TSegmentKind::Binary) break;  // the end mark, or damage
+    const size_t length = GetLE32(AsBytes(data), at + 2);
+    at += kSegmentHeaderSize;
+    const std::string_view bytes = data.substr(at, length);
+    whole = bytes.size() == length;
+    at += bytes.size();
+    if (kind == TSegmentKind::Binary) encrypted_ += bytes;
+    else (encrypted_.empty() ? cleartext_ : trailer_) += bytes;
+  }
+  return whole && !cleartext_.empty() && !encrypted_.empty();
+}
+
 bool TPDFType1Decoder::SplitFontData(std::string_view data, int64_t length1, int64_t length2, int64_t length3) {
+  if (data.starts_with(kSegmentStart)) return SplitSegments(data);
   if (length1 <= 0 || length2 <= 0) return false;
   auto cut = [&](size_t from, int64_t n) {
     return from >= data.size() ? std::string() : std::string(data.substr(from, static_cast<size_t>(std::max<int64_t>(n, 0))));
@@ -456,6 +510,25 @@ void TPDFType1Decoder::ReadFontMatrix(const TPDFDictionary& dictionary) {
   }
   fontMatrix_ = m;
   if (m[0] != 0) glyphScale_ = m[0];
+}
+
+void TPDFType1Decoder::ApplyWidths(const TPdxGlyphNames& names, TPdxGlyphWidths& widths) {
+  if (kind_ != TProgramKind::Type1) return;
+  for (size_t code = 0; code < names.size(); ++code)
+    if (const auto advance = GlyphAdvance(names[code])) widths[code] = *advance;
+}
+
+std::optional<double> TPDFType1Decoder::GlyphAdvance(const std::string& glyphName) {
+  if (!GetCommands(glyphName)) return std::nullopt;
+  GetCharString(glyphName);
+  const auto width = std::find_if(commands_.begin(), commands_.end(), [](const TType1Op& op) {
+    return (op.Kind == TType1OpKind::Hsbw && op.Args.size() == 2) || (op.Kind == TType1OpKind::Sbw && op.Args.size() == 4);
+  });
+  if (width == commands_.end()) return std::nullopt;
+  const bool sbw = width->Kind == TType1OpKind::Sbw;
+  const double wx = width->Args[sbw ? 2 : 1], wy = sbw ? width->Args[3] : 0;
+  const TPdxMatrix& matrix = GlyphMatrix();
+  return wx * matrix[0] + wy * matrix[2];
 }
 
 std::string TPDFType1Decoder::PlainCharstring(std::string_view stored) const {

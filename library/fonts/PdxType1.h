@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,7 +30,8 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   ~TPDFType1Decoder() override;
 
   // Cuts a FontFile stream by /Length1, /Length2, /Length3; false when a
-  // length is not above 0 or the data ran short.
+  // length is not above 0 or the data ran short. Data kept in font file
+  // segments is cut by its segment headers instead.
   bool SplitFontFile(const TPDFStream& stream);
   bool SplitFontData(std::string_view data, int64_t length1, int64_t length2, int64_t length3);
   // Reads the cleartext as the font dictionary (false when it is none) and
@@ -44,6 +46,10 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   // A FontFile3 stream: LoadCFF of its data after its filters.
   bool LoadCFFObject(const TPDFStream& stream);
   void GetEncodingNames(TPdxGlyphNames& names) const { names = encodingNames_; }
+  // Type 1: each named glyph's own advance (its hsbw or sbw) through the
+  // FontMatrix, in thousandths of text space; a code whose glyph the program
+  // lacks keeps its width. CFF programs leave the widths alone.
+  void ApplyWidths(const TPdxGlyphNames& names, TPdxGlyphWidths& widths);
 
   // eexec and charstring decryption; starts after "eexec" when the data
   // holds it and drops the first drop plain bytes.
@@ -100,12 +106,14 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
 
  private:
   class TCharstringRun;
+  bool SplitSegments(std::string_view data);
   std::string PlainCharstring(std::string_view stored) const;
   int64_t GlyphIndex(const std::string& glyphName);
   // The local subroutines of the current font dictionary; none for an
   // FDSelect entry beyond the FDArray.
   const std::vector<std::string>* CurrentLocalSubrs() const;
   std::string GetSubr(int32_t number) const;
+  std::optional<double> GlyphAdvance(const std::string& glyphName);
   // The matrix of the glyph GetCharString found last.
   const TPdxMatrix& GlyphMatrix() const;
   void ReadFontMatrix(const TPDFDictionary& dictionary);

@@ -455,9 +455,9 @@ void TPDFDocument::SetInfo(std::string_view key, const std::u16string& value) {
   xmp.LoadPacket(GetXMPText());
   for (const auto& property : kInfoProperties)
     if (property.Key == key) (xmp.*property.Setter)(value);
+  // A packet that does not parse is kept as it is, not replaced by nothing.
   std::string packet;
-  xmp.SavePacket(packet);
-  SetXMPText(packet);
+  if (xmp.SavePacket(packet)) SetXMPText(packet);
 }
 
 void TPDFDocument::SetInfoString(std::string_view key, std::string_view bytes) {

@@ -390,14 +390,9 @@ std::string TPDFName::ToText() const {
 }
 
 std::string TPDFString::ToText() const {
-  std::string text;
-  if (Form == TPDFStringForm::Hexadecimal) {
-    text.reserve(Value.size() * 2 + 2);
-    text += '<';
-    for (char c : Value) text += HexPair(static_cast<uint8_t>(c));
-    return text + '>';
-  }
+  if (Form == TPDFStringForm::Hexadecimal) return BytesToHexString(Value);
   if (Form != TPDFStringForm::Literal) return {};
+  std::string text;
   text.reserve(Value.size() + 2);
   text += '(';
   for (char c : Value) {

@@ -226,12 +226,12 @@ void TPdxXMP::SetProducer(const std::u16string& value) { Set(TProperty::Producer
 void TPdxXMP::SetCreationDate(const std::u16string& value) { Set(TProperty::CreateDate, value); }
 void TPdxXMP::SetModDate(const std::u16string& value) { Set(TProperty::ModifyDate, value); }
 
-void TPdxXMP::SavePacket(std::string& text) const {
-  if (!document_ || !rdf_) return;
+bool TPdxXMP::SavePacket(std::string& text) const {
+  if (!document_ || !rdf_) return false;
   xmlChar* buffer = nullptr;
   int size = 0;
   xmlDocDumpFormatMemoryEnc(document_.get(), &buffer, &size, "UTF-8", 1);
-  if (!buffer) return;
+  if (!buffer) return false;
   std::string out(reinterpret_cast<const char*>(buffer), static_cast<size_t>(size));
   xmlFree(buffer);
   // A packet without its xpacket wrapper still keeps its content: only the
@@ -244,6 +244,7 @@ void TPdxXMP::SavePacket(std::string& text) const {
   const size_t end = out.rfind(kPacketEnd);
   if (end != std::string::npos && end > 0) out.insert(end, std::string(kPaddingSpaces, ' ') + "\n");
   text = std::move(out);
+  return true;
 }
 
 }  // namespace orv::pdx

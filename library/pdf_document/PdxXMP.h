@@ -22,8 +22,9 @@ class TPdxXMP {
   // UTF-8 packet text; empty text starts a new packet, one without
   // x:xmpmeta is replaced by a new packet.
   void LoadPacket(std::string_view text);
-  // text is left unchanged when there is no packet to write.
-  void SavePacket(std::string& text) const;
+  // text is left unchanged, and the result false, when there is no packet
+  // to write (one that did not parse).
+  bool SavePacket(std::string& text) const;
 
   void SetTitle(const std::u16string& value);
   void SetAuthor(const std::u16string& value);

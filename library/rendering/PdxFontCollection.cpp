@@ -926,6 +926,10 @@ void TPDFFontCollection::TLoader::ReadWidths() {
       entry_->LastChar = std::min<int32_t>(static_cast<int32_t>(std::lround(last->GetValue())), 255);
   }
   auto* widths = Get<TPDFArray>(dict_, "Widths");
+  // Without /Widths an embedded Type 1 program's own advances stand, as
+  // other readers take them.
+  auto* program = dynamic_cast<TPDFType1Decoder*>(entry_->Rasterizer.get());
+  if (!widths && program) program->ApplyWidths(entry_->GlyphNames, entry_->Widths);
   if (!widths) return;
   for (int32_t i = 0; i < widths->GetCount(); ++i) {
     const int64_t code = static_cast<int64_t>(entry_->FirstChar) + i;

@@ -226,6 +226,36 @@ TEST(PdxType1, CleartextEncodingsAndDamage) {
   EXPECT_EQ(encoding->Value, "StandardEncoding");
 }
 
+// The FontInfo entries producers write before the matrix: whatever they
+// hold, the matrix after them still counts.
+TEST(PdxType1, CleartextReadsOnPastDictionariesStringsAndStrayDelimiters) {
+  struct Row {
+    const char* entries;
+    const char* value;  // of /Kept
+    const char* why;
+  };
+  const Row rows[] = {
+      {"/Kept << /T <0054> /Inner << >> >> def", "<< /T <0054> /Inner << >> >>", "dictionary literals"},
+      {"/Kept <4f72 76> readonly def", "<4F7276>", "a hexadecimal string"},
+      {"/Kept <~:NCU~> readonly def", "<4F7276>", "an ASCII85 string"},
+      {"/Stray 2 > ) def /Kept 1 def", "1", "stray delimiters are passed over"},
+  };
+  for (const Row& row : rows) {
+    TPDFType1Decoder decoder;
+    EXPECT_TRUE(LoadCleartext(decoder, std::string("11 dict begin /FontInfo 3 dict dup begin ") + row.entries +
+                                           " end readonly def /FontMatrix [0.00048828 0 0 0.00048828 0 0] "
+                                           "readonly def currentdict end currentfile eexec\n"))
+        << row.why;
+    EXPECT_DOUBLE_EQ(decoder.GetGlyphScale(), 0.48828) << row.why << ": " << decoder.FontDictionary().ToText();
+    auto* info = PdxCast<TPDFDictionary>(decoder.FontDictionary().GetValue("FontInfo"));
+    TPDFObject* kept = info ? info->GetValue("Kept") : nullptr;
+    std::string text = kept ? kept->ToText() : "(none)";
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text, row.value) << row.why;
+  }
+}
+
 TEST(PdxType1, ReferencesResolveThroughTheLookup) {
   TPDFStructure structure;
   TPDFType1Decoder decoder;

@@ -446,6 +446,24 @@ TEST(PdxDocumentInfo, SetInfoStoresTextStringsAndKeepsXmpInStep) {
   EXPECT_NE(document.GetXMPText().find("\xCE\xA9"), std::string::npos) << "the packet is UTF-8";
 }
 
+TEST(PdxDocumentInfo, SetInfoKeepsAPacketThatDoesNotParse) {
+  const std::string packet = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF><unclosed></rdf:RDF></x:xmpmeta>";
+  const std::string text = orvtest::FillPdfTemplate(
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R /Metadata 4 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Count 1 /Kids [3 0 R] >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 100] >>\nendobj\n" +
+      orvtest::StreamObject(4, "/Type /Metadata /Subtype /XML", packet) +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(text, ""), TPDFOpenResult::Opened);
+  ASSERT_EQ(document.GetXMPText(), packet);
+  document.SetInfo("Title", u"New");
+  auto* title = PdxCast<TPDFString>(document.GetInfo()->GetValue("Title", true));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->Value, "New") << "the Info entry is still set";
+  EXPECT_EQ(document.GetXMPText(), packet) << "the packet stays as it was";
+}
+
 TEST(PdxDocumentInfo, AStreamEntryIsReplacedByAString) {
   TPDFDocument document;
   document.NewBlankDocument();

@@ -92,7 +92,7 @@ TEST(PdxXMP, ForeignOrBrokenPacketsAreHandledSafely) {
   xmp.LoadPacket("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><unclosed>");
   xmp.SetTitle(u"T");
   std::string kept = "old metadata";
-  xmp.SavePacket(kept);
+  EXPECT_FALSE(xmp.SavePacket(kept)) << "nothing written";
   EXPECT_EQ(kept, "old metadata") << "a packet that does not parse leaves the metadata alone";
 
   xmp.LoadPacket("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");

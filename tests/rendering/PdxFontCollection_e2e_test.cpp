@@ -3,9 +3,10 @@
 // whose codes an encoding CMap decides, program font matrices, TrueType
 // cmaps of several kinds, an installed font standing in for a composite
 // font, font dictionaries whose font name holds a bare blank, invisible
-// Type 3 text, Type 1 programs of 2048 units, and CID fonts over name-keyed
-// CFF programs (a CIDToGIDMap, /W advances). The programs are made at test
-// time from the URW and DejaVu faces.
+// Type 3 text, Type 1 programs of 2048 units (with dictionary literals, kept
+// in segments, advancing by their own widths where the font gives none), and
+// CID fonts over name-keyed CFF programs (a CIDToGIDMap, /W advances). The
+// programs are made at test time from the URW and DejaVu faces.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -113,11 +114,13 @@ TEXT = 'The Free Fonts'
 
 # Nimbus Sans as a Type 1 program of the given units per em: each glyph
 # drawn through the URW program (its subroutines, flex and accents), scaled
-# and written back as plain moves, lines and curves.
-def t1_charstring(glyph, scale):
+# and written back as plain moves, lines and curves, its advance by hsbw or
+# by sbw.
+def t1_charstring(glyph, scale, sbw):
     pen = RecordingPen()
     glyph.draw(pen)
-    program, x, y = [0, round(glyph.width * scale), 'hsbw'], 0, 0
+    width = round(glyph.width * scale)
+    program, x, y = [0, 0, width, 0, 'sbw'] if sbw else [0, width, 'hsbw'], 0, 0
     for op, points in pen.value:
         if op == 'closePath':
             program.append('closepath')
@@ -131,28 +134,42 @@ def t1_charstring(glyph, scale):
     charstring.compile()
     return eexec.encrypt(b'\0\0\0\0' + charstring.bytecode, 4330)[0]
 
-# A matrix written with exponents is the form some converters write.
-def type1(units, name=None, number=repr):
+def segment(kind, data):
+    return b'\x80' + bytes([kind]) + len(data).to_bytes(4, 'little') + data
+
+# What producers vary: a matrix written with exponents (some converters); a
+# FontInfo dictionary first, in the URW order that puts FontMatrix after it,
+# with the entries given (info); Private entries before Subrs (private); sbw
+# in place of hsbw; the file kept in segments, the encrypted part in two, its
+# lengths those of the segments' data (segments).
+def type1(units, name=None, number=repr, info=None, private=b'', sbw=False, segments=False):
     name = name or 'Sans%d' % units
     source = t1Lib.T1Font('/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1')
     source.parse()
     glyphs, encoding, scale = source['CharStrings'], source['Encoding'], units / 1000
     used = ['.notdef'] + sorted({encoding[ord(c)] for c in TEXT})
-    clear = ('%%!PS-AdobeFont-1.0: %s\n11 dict begin\n/FontName /%s def\n/FontType 1 def\n/PaintType 0 def\n'
-             '/FontMatrix [%s 0 0 %s 0 0] readonly def\n/FontBBox {%d %d %d %d} readonly def\n'
-             '/Encoding StandardEncoding def\ncurrentdict end\ncurrentfile eexec\n'
-             % ((name, name, number(1 / units), number(1 / units)) + tuple(round(v * scale) for v in (-210, -299, 1032, 1075)))).encode()
+    keys = ['/FontName /%s def' % name, '/PaintType 0 def',
+            '/FontBBox {%d %d %d %d} readonly def' % tuple(round(v * scale) for v in (-210, -299, 1032, 1075)),
+            '/FontType 1 def', '/FontMatrix [%s 0 0 %s 0 0] readonly def' % (number(1 / units), number(1 / units)),
+            '/Encoding StandardEncoding def']
+    if info is not None:
+        keys.insert(0, '/FontInfo 10 dict dup begin\n/version (1.00) readonly def\n%s\nend readonly def' % info)
+    clear = ('%%!PS-AdobeFont-1.0: %s\n11 dict begin\n%s\ncurrentdict end\ncurrentfile eexec\n'
+             % (name, '\n'.join(keys))).encode()
     private = [b'dup /Private 8 dict dup begin', b'/RD{string currentfile exch readstring pop}executeonly def',
                b'/ND{noaccess def}executeonly def', b'/NP{noaccess put}executeonly def', b'/MinFeature{16 16}def',
-               b'/password 5839 def', b'/Subrs 1 array',
+               b'/password 5839 def', private, b'/Subrs 1 array',
                b'dup 0 5 RD ' + eexec.encrypt(b'\0\0\0\0\x0b', 4330)[0] + b' NP', b'ND',
                b'2 index /CharStrings %d dict dup begin' % len(used)]
-    private += [b'/%s %d RD %s ND' % (g.encode(), len(c), c) for g, c in ((g, t1_charstring(glyphs[g], scale)) for g in used)]
+    private += [b'/%s %d RD %s ND' % (g.encode(), len(c), c) for g, c in ((g, t1_charstring(glyphs[g], scale, sbw)) for g in used)]
     private += [b'end', b'end', b'readonly put', b'noaccess put', b'dup/FontName get exch definefont pop',
                 b'mark currentfile closefile\n']
     encrypted = eexec.encrypt(b'\0\0\0\0' + b'\n'.join(private), 55665)[0]
     trailer = b'\n' + (b'0' * 64 + b'\n') * 8 + b'cleartomark\n'
-    save(name + '.t1', clear + encrypted + trailer)
+    half = len(encrypted) // 2
+    program = (segment(1, clear) + segment(2, encrypted[:half]) + segment(2, encrypted[half:]) + segment(1, trailer)
+               + b'\x80\x03') if segments else clear + encrypted + trailer
+    save(name + '.t1', program)
     save(name + '.t1.lengths', '%d %d %d' % (len(clear), len(encrypted), len(trailer)))
     save(name + '.widths', ' '.join(str(round(glyphs[encoding[c]].width)) if encoding[c] in used else '0'
                                     for c in range(32, 127)))
@@ -160,6 +177,13 @@ def type1(units, name=None, number=repr):
 type1(2048)
 type1(1000)
 type1(2048, 'Sans2048e', lambda v: '%.7e' % v)
+# Dictionary literals: the Unicode values of glyph names in FontInfo, as
+# ghostscript keeps them; an entry of Private.
+type1(2048, 'Sans2048info', info='/GlyphNames2Unicode << /T <0054> /h <0068> /e <0065> >> def\n'
+      '/isFixedPitch false def')
+type1(2048, 'Sans2048private', private=b'/Metrics << /Units 2048 /Blend <00ff> >> def')
+type1(1000, 'SansPfb', segments=True)
+type1(1000, 'SansSbw', sbw=True)
 
 # A name-keyed OpenType CFF subset of Nimbus Sans holding the text, the
 # CIDToGIDMap that sends each character's code (its CID) to its glyph, and
@@ -233,12 +257,13 @@ std::string Descriptor(int number, const std::string& flags, const std::string& 
 }
 
 // A simple font (object 5) over a program (object 7): /Widths for codes 32
-// to 126 from the file the script wrote beside the program.
+// to 126 from the file the script wrote beside the program; none when
+// widths is empty.
 std::string SimpleFont(const std::string& subtype, const std::string& encoding, const std::string& widths,
                        const std::string& flags, const std::string& programKey) {
-  return "5 0 obj\n<< /Type /Font /Subtype /" + subtype + " /BaseFont /Embedded " + encoding +
-         " /FirstChar 32 /LastChar 126 /Widths [" + widths + "] /FontDescriptor 6 0 R >>\nendobj\n" +
-         Descriptor(6, flags, "/" + programKey + " 7 0 R");
+  const std::string metrics = widths.empty() ? "" : " /FirstChar 32 /LastChar 126 /Widths [" + widths + "]";
+  return "5 0 obj\n<< /Type /Font /Subtype /" + subtype + " /BaseFont /Embedded " + encoding + metrics +
+         " /FontDescriptor 6 0 R >>\nendobj\n" + Descriptor(6, flags, "/" + programKey + " 7 0 R");
 }
 
 // "Hello" in a simple TrueType font over one of the DejaVu variants.
@@ -277,13 +302,18 @@ std::string CIDProgramWithFontDictMatrices() {
   return font.Build();
 }
 
-// A simple Type 1 font over a program the script wrote, with its lengths.
-std::string Type1Page(const fs::path& fonts, const std::string& name, const std::string& content) {
+// A simple Type 1 font over a program the script wrote, with its lengths,
+// and its /Widths unless told otherwise.
+enum class TWidths { Given, Left };
+
+std::string Type1Page(const fs::path& fonts, const std::string& name, const std::string& content,
+                      TWidths widths = TWidths::Given) {
   std::istringstream lengths(Program(fonts, name + ".t1.lengths"));
   int64_t length1 = 0, length2 = 0, length3 = 0;
   lengths >> length1 >> length2 >> length3;
   return orvtest::PagePdf(kPage, content,
-                          SimpleFont("Type1", "", Program(fonts, name + ".widths"), "32", "FontFile") +
+                          SimpleFont("Type1", "", widths == TWidths::Given ? Program(fonts, name + ".widths") : "",
+                                     "32", "FontFile") +
                               orvtest::StreamObject(7,
                                                     "/Length1 " + std::to_string(length1) + " /Length2 " +
                                                         std::to_string(length2) + " /Length3 " + std::to_string(length3),
@@ -362,6 +392,15 @@ const TFontPage kPages[] = {
     {"type1-program-2048-units-matrix-with-exponents",
      [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048e", kShowFreeFonts); }},
     {"type1-program-2048-units-ghostscript", GhostscriptType1Page},
+    {"type1-program-dictionary-literal-with-hex-strings-in-fontinfo",
+     [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048info", kShowFreeFonts); }},
+    {"type1-program-dictionary-literal-in-private",
+     [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048private", kShowFreeFonts); }},
+    {"type1-program-in-segments", [](const fs::path& fonts) { return Type1Page(fonts, "SansPfb", kShowFreeFonts); }},
+    {"type1-program-2048-units-without-widths",
+     [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048", kShowFreeFonts, TWidths::Left); }},
+    {"type1-program-sbw-without-widths",
+     [](const fs::path& fonts) { return Type1Page(fonts, "SansSbw", kShowFreeFonts, TWidths::Left); }},
     {"cid-font-over-name-keyed-opentype-cff-with-cidtogidmap",
      [](const fs::path& fonts) {
        return orvtest::PagePdf(
