@@ -9,7 +9,7 @@ Pages written here at run time:
 - clips-and-curves: 7000 clips (`W n`, each the plot area again, never restored), 3600 rectangles and
   49000 curve segments;
 - cid-widths: a line of text in a composite font (DejaVu Sans embedded) whose /W holds 20000 ranges
-  `first last width` (240 KB), which once cost per CID the ranges claim;
+  `first last width` (300 KB), each reaching past CID 64000, which once cost per CID the ranges claim;
 - flate-pictures: 30 Flate-packed RGB pictures, for the free engine.
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first five; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all five.
@@ -88,7 +88,8 @@ def cid_widths(path, ranges=20000):
         program = pdf.stream("", face.read())
     descriptor = pdf.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
                          f"/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 {program} 0 R >>")
-    w = " ".join(f"{3 * i} {3 * i + 2} {400 + i % 300}" for i in range(ranges))
+    # Each range reaches far: the first CIDs' widths, then the rest of the font's.
+    w = " ".join(f"{i} {65534 - i % 1000} {400 + i % 300}" for i in range(ranges))
     descendant = pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDToGIDMap /Identity "
                          "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
                          f"/FontDescriptor {descriptor} 0 R /W [{w}] >>")

@@ -516,10 +516,11 @@ size_t TPDFFontCollection::GetCodes(std::string_view s, std::vector<uint32_t>& c
     for (size_t i = 0; i < s.size(); ++i) codes.push_back(byte(i));
   } else if (!current_->EncodingCodespace.empty()) {
     SplitCodesByCodespace(current_->EncodingCodespace, s, codes);
-  } else if (current_->EncodingCIDs.empty() && current_->ToUnicode.empty() && !current_->CIDSystemInfo.empty()) {
-    if (!SplitCodesByCMap(current_->EncodingCMapName, s, codes)) codes.clear();
-  } else {
-    for (size_t i = 0; i + 1 < s.size(); i += 2) codes.push_back(byte(i) << 8 | byte(i + 1));
+  } else if (!SplitCodesByCMap(current_->EncodingCMapName, s, codes)) {
+    // An encoding named but not known reads no codes unless the font maps them otherwise.
+    const TPDFFontCollectionData& font = *current_;
+    if (!font.EncodingCIDs.empty() || !font.ToUnicode.empty() || font.CIDSystemInfo.empty())
+      for (size_t i = 0; i + 1 < s.size(); i += 2) codes.push_back(byte(i) << 8 | byte(i + 1));
   }
   return codes.size();
 }

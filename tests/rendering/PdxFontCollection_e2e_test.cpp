@@ -4,8 +4,9 @@
 // cmaps of several kinds, an installed font standing in for a composite
 // font, font dictionaries whose font name holds a bare blank, invisible
 // Type 3 text, Type 1 programs of 2048 units, and CID fonts over name-keyed
-// CFF programs (a CIDToGIDMap, /W advances). The programs are made at test
-// time from the URW and DejaVu faces.
+// CFF programs (a CIDToGIDMap, /W advances, overlapping /W entries, encoding
+// CMaps with codes of one and two bytes). The programs are made at test time
+// from the URW and DejaVu faces.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -272,6 +272,10 @@ TEST(PdxFontCollection, CodesAndUnicodeTextFollowTheFontsMaps) {
   EXPECT_EQ(fonts.collection.GetUnicode(0x4142), u"c");
   EXPECT_EQ(fonts.collection.GetUnicode(0x4143), u"");
   EXPECT_EQ(fonts.collection.Current()->CIDSystemInfo, "Adobe-Identity-0");
+  fonts.Load("<< /Subtype /Type0 /Encoding /90ms-RKSJ-H /ToUnicode 9 0 R /DescendantFonts [<< /Subtype /CIDFontType0 "
+             "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> >>] >>");
+  ASSERT_EQ(fonts.collection.GetCodes("\x41\x82\xA0", codes), 2u) << "a predefined encoding's codes beside a ToUnicode map";
+  EXPECT_EQ(codes, (std::vector<uint32_t>{0x41, 0x82A0}));
 }
 
 TEST(PdxFontCollection, BaseFontNamesMapToInstalledFamilies) {
