@@ -8,8 +8,10 @@ Pages written here at run time:
 - inline-images: 2000 small inline images;
 - clips-and-curves: 7000 clips (`W n`, each the plot area again, never restored), 3600 rectangles and
   49000 curve segments;
+- cid-widths: a line of text in a composite font (DejaVu Sans embedded) whose /W holds 20000 ranges
+  `first last width` (300 KB), each reaching past CID 64000, which once cost per CID the ranges claim;
 - flate-pictures: 30 Flate-packed RGB pictures, for the free engine.
-The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first four; the free
+The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first five; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all five.
 Prints per page and tool the wall seconds, CPU seconds and peak resident memory, and each of ours against
 the slower peer's, with the goal: at most 2x its time and its memory.
@@ -22,6 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_vs_peers import ROOT, engine_argv, in_work_folder, timed  # noqa: E402
 from picture_pages import PAGE, Writer, draw, shifted_rows  # noqa: E402
 
+FACE = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 GOAL = 2.0  # ours at most this many times the slower peer's time and memory
 DPI = 72
 
@@ -79,6 +82,28 @@ def clips_and_curves(path, clips=7000, rectangles=3600, curves_per_clip=7):
     pdf.save(path, pdf.page([], "".join(parts)))
 
 
+def cid_widths(path, ranges=20000):
+    pdf = Writer()
+    with open(FACE, "rb") as face:
+        program = pdf.stream("", face.read())
+    descriptor = pdf.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                         f"/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 {program} 0 R >>")
+    # Each range reaches far: the first CIDs' widths, then the rest of the font's.
+    w = " ".join(f"{i} {65534 - i % 1000} {400 + i % 300}" for i in range(ranges))
+    descendant = pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDToGIDMap /Identity "
+                         "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
+                         f"/FontDescriptor {descriptor} 0 R /W [{w}] >>")
+    font = pdf.add(f"<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                   f"/DescendantFonts [{descendant} 0 R] >>")
+    codes = "".join(f"{c:04X}" for c in range(36, 90))
+    contents = pdf.stream("", f"BT /F1 12 Tf 20 700 Td <{codes}> Tj ET\n".encode())
+    pages = len(pdf.objects) + 2
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
+                   f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+
+
 def flate_pictures(path, count=30):
     pdf = Writer()
     sizes = [(640, 480), (800, 600), (400, 300)]
@@ -98,7 +123,7 @@ def flate_pictures(path, count=30):
 
 
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
-            "clips-and-curves": clips_and_curves}
+            "clips-and-curves": clips_and_curves, "cid-widths": cid_widths}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures}
 
 

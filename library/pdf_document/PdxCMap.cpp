@@ -30,11 +30,21 @@ std::string_view PredefinedData(TPdxPredefinedCMap resource) {
   return {};
 }
 
+// The codespace of both Shift-JIS maps: their data holds only mappings.
+constexpr TPdxCodespaceRange kShiftJISCodespace[] = {
+    {0x00, 0x80, 1}, {0x8140, 0x9FFC, 2}, {0xA0, 0xDF, 1}, {0xE040, 0xFCFC, 2}};
+
+std::unique_ptr<TPdxCMap> ShiftJISCMap(TPdxPredefinedCMap resource) {
+  std::unique_ptr<TPdxCMap> map = LoadPredefinedCMap(resource);
+  for (const TPdxCodespaceRange& range : kShiftJISCodespace) map->AddCodespaceRange(range.Low, range.High, range.Bytes);
+  return map;
+}
+
 // Loaded on first use and kept until the program ends.
 const TPdxCMap& Predefined(TPdxPredefinedCMap resource) {
   static const std::unique_ptr<TPdxCMap> japan1 = LoadPredefinedCMap(TPdxPredefinedCMap::AdobeJapan1);
-  static const std::unique_ptr<TPdxCMap> ms90p = LoadPredefinedCMap(TPdxPredefinedCMap::Ms90pRKSJH);
-  static const std::unique_ptr<TPdxCMap> ms90 = LoadPredefinedCMap(TPdxPredefinedCMap::Ms90RKSJH);
+  static const std::unique_ptr<TPdxCMap> ms90p = ShiftJISCMap(TPdxPredefinedCMap::Ms90pRKSJH);
+  static const std::unique_ptr<TPdxCMap> ms90 = ShiftJISCMap(TPdxPredefinedCMap::Ms90RKSJH);
   switch (resource) {
     case TPdxPredefinedCMap::AdobeJapan1: return *japan1;
     case TPdxPredefinedCMap::Ms90pRKSJH: return *ms90p;
@@ -54,7 +64,38 @@ const TPdxCMap* ShiftJISMap(std::string_view name) {
 
 uint8_t Byte(std::string_view s, size_t i) { return static_cast<uint8_t>(s[i]); }
 
+// Each byte between the bounds' bytes at its place.
+bool Matches(const TPdxCodespaceRange& range, std::string_view s, size_t p) {
+  const auto bytes = static_cast<size_t>(range.Bytes);
+  if (bytes > s.size() - p) return false;
+  for (size_t i = 0; i < bytes; ++i) {
+    const auto shift = static_cast<uint32_t>(8 * (bytes - 1 - i));
+    const uint32_t low = static_cast<uint32_t>(range.Low) >> shift & 0xFF;
+    const uint32_t high = static_cast<uint32_t>(range.High) >> shift & 0xFF;
+    if (Byte(s, p + i) < low || Byte(s, p + i) > high) return false;
+  }
+  return true;
+}
+
+size_t CodeLengthAt(const TPdxCodespace& codespace, std::string_view s, size_t p) {
+  for (int32_t bytes = 1; bytes <= static_cast<int32_t>(kMaxCodeLength); ++bytes)
+    for (const TPdxCodespaceRange& range : codespace)
+      if (range.Bytes == bytes && Matches(range, s, p)) return static_cast<size_t>(bytes);
+  return 1;
+}
+
 }  // namespace
+
+void SplitCodesByCodespace(const TPdxCodespace& codespace, std::string_view s, std::vector<uint32_t>& codes) {
+  codes.clear();
+  for (size_t p = 0; p < s.size();) {
+    const size_t length = CodeLengthAt(codespace, s, p);
+    uint32_t code = 0;
+    for (size_t i = 0; i < length; ++i) code = code << 8 | Byte(s, p + i);
+    codes.push_back(code);
+    p += length;
+  }
+}
 
 int64_t TPdxCMapSection::IndexOf(uint32_t code) const {
   const auto it = std::lower_bound(Codes.begin(), Codes.end(), code);
@@ -189,21 +230,7 @@ bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::ve
   }
   const TPdxCMap* map = ShiftJISMap(encodingName);
   if (map == nullptr) return false;
-  size_t p = 0;
-  uint32_t width = 1;
-  while (p < s.size()) {
-    const bool single = width == 1 || p + 1 == s.size();
-    const uint32_t candidate = single ? Byte(s, p) : uint32_t{Byte(s, p)} << 8 | Byte(s, p + 1);
-    if (map->HasCode(width, candidate)) {
-      codes.push_back(candidate);
-      p += width;
-      width = 1;
-    } else if (width == 1) {
-      width = 2;
-    } else {
-      p += 2;
-    }
-  }
+  SplitCodesByCodespace(map->CodespaceRanges, s, codes);
   return true;
 }
 

@@ -44,6 +44,12 @@ class TPdxCMapSection {
 struct TPdxCodespaceRange {
   int32_t Low, High, Bytes;
 };
+using TPdxCodespace = std::vector<TPdxCodespaceRange>;
+
+// The codes of s read by codespace ranges (ISO 32000-1, 9.7.6.2): at each
+// place the shortest range whose every byte lies between its bounds' bytes
+// reads the code; a byte that no range takes is a code of its own.
+void SplitCodesByCodespace(const TPdxCodespace& codespace, std::string_view s, std::vector<uint32_t>& codes);
 
 class TPdxCMap {
  public:
@@ -59,7 +65,7 @@ class TPdxCMap {
   void LoadFromStream(TStream& stream);
 
   std::vector<std::unique_ptr<TPdxCMapSection>> Sections;
-  std::vector<TPdxCodespaceRange> CodespaceRanges;
+  TPdxCodespace CodespaceRanges;
 
  private:
   const TPdxCMapSection* Find(uint32_t codeLength, uint32_t code) const;

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "PdxCMap.h"
+#include "PdxExtra.h"
 #include "PdxFontConstants.h"
+#include "PdxWidthLookup.h"
 
 namespace orv::pdx {
 
@@ -44,7 +46,11 @@ class TPDFFont {
   int32_t BoxRight = 0;
   int32_t BoxBottom = 0;
   TPDFDictionary* Dictionary = nullptr;
+  // Kept for writing text in the font; the application writes none.
+  TPdxCaseSensitiveStringList UsedGlyphNames;
+  TPdxCaseSensitiveStringList DifferenceNames;
   std::unique_ptr<TPdxCMap> UnicodeToCode;
+  TPdxWidthLookup WidthLookup;
 };
 
 inline constexpr int32_t kSymbolicFirstCode = 32;

@@ -12,6 +12,8 @@ void TPDFPainter::Reset() {
   Font = nullptr;
   FontSize = 0;
   FontSizeSixteenth = 0;
+  FontAscentSize = 0;
+  FontDescentSize = 0;
   FontSelector.clear();
   content_.clear();
   ResetFlags();
@@ -60,6 +62,8 @@ void TPDFPainter::SetFont(TPDFFont* font, double size) {
   Font = font;
   FontSize = size;
   FontSizeSixteenth = size * 6.25 / 100;
+  FontAscentSize = 0;
+  FontDescentSize = 0;
   FontSelector = "/" + (font ? font->ResourceName : std::string()) + " " + AppendNumber(size) + "Tf";
   for (TPainterFlag flag : {TPainterFlag::Font, TPainterFlag::HorizontalScaling, TPainterFlag::Spacing})
     flags_[static_cast<size_t>(flag)] = true;

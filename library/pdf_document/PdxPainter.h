@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "PdxExtra.h"
+
 namespace orv::pdx {
 
 class TPDFFont;
@@ -53,6 +55,9 @@ class TPDFPainter {
   TPDFFont* Font = nullptr;
   double FontSize = 0;
   double FontSizeSixteenth = 0;
+  // Cleared with the font.
+  double FontAscentSize = 0;
+  double FontDescentSize = 0;
   std::string FontSelector;
   std::string FillColorText;
   std::string SecondFillColorText;
@@ -69,6 +74,13 @@ class TPDFPainter {
   double WordSpacing = 0;
   double CharSpacing = 0;
   int32_t PrecisionDigits = 4;
+  // Further state for writing content, at its starting values; the
+  // application writes no content.
+  double TextLeading = 0;
+  double Flatness = 1.0;
+  double MiterLimit = 10.0;
+  bool InTextObject = false;
+  TPdxStringList Names;
 
  private:
   std::string content_;

@@ -186,6 +186,27 @@ TPDFCMap TPDFFontCollection::ParseCIDCMap(std::string_view text) {
   return map;
 }
 
+TPdxCodespace TPDFFontCollection::ParseCodespace(std::string_view text) {
+  constexpr std::string_view kBegin = "begincodespacerange", kEnd = "endcodespacerange";
+  TPdxCodespace codespace;
+  for (size_t at = text.find(kBegin); at != std::string_view::npos; at = text.find(kBegin, at)) {
+    const size_t stop = text.find(kEnd, at);
+    if (stop == std::string_view::npos) break;
+    TCMapReader reader(text.substr(at + kBegin.size(), stop - at - kBegin.size()));
+    for (;;) {
+      size_t digits = 0;
+      const int32_t low = reader.Value(&digits);
+      const int32_t high = reader.Value();
+      if (low < 0 || high < 0) break;
+      const auto bytes = static_cast<int32_t>((digits + 1) / 2);
+      if (bytes >= 1 && bytes <= 4 && codespace.size() < limits::kMaxCodeSpaceRanges)
+        codespace.push_back({low, high, bytes});
+    }
+    at = stop + kEnd.size();
+  }
+  return codespace;
+}
+
 TPDFCMap TPDFFontCollection::ParseTextCMap(std::string_view text, bool& oneByte) {
   TPDFCMap map;
   oneByte = false;
@@ -493,10 +514,13 @@ size_t TPDFFontCollection::GetCodes(std::string_view s, std::vector<uint32_t>& c
   const auto byte = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i])); };
   if (current_->OneByteCodes) {
     for (size_t i = 0; i < s.size(); ++i) codes.push_back(byte(i));
-  } else if (current_->EncodingCIDs.empty() && current_->ToUnicode.empty() && !current_->CIDSystemInfo.empty()) {
-    if (!SplitCodesByCMap(current_->EncodingCMapName, s, codes)) codes.clear();
-  } else {
-    for (size_t i = 0; i + 1 < s.size(); i += 2) codes.push_back(byte(i) << 8 | byte(i + 1));
+  } else if (!current_->EncodingCodespace.empty()) {
+    SplitCodesByCodespace(current_->EncodingCodespace, s, codes);
+  } else if (!SplitCodesByCMap(current_->EncodingCMapName, s, codes)) {
+    // An encoding named but not known reads no codes unless the font maps them otherwise.
+    const TPDFFontCollectionData& font = *current_;
+    if (!font.EncodingCIDs.empty() || !font.ToUnicode.empty() || font.CIDSystemInfo.empty())
+      for (size_t i = 0; i + 1 < s.size(); i += 2) codes.push_back(byte(i) << 8 | byte(i + 1));
   }
   return codes.size();
 }
@@ -535,6 +559,14 @@ std::u16string TPDFFontCollection::GetUnicode(int64_t code) const {
   return text;
 }
 
+namespace {
+
+uint16_t AsCID(int64_t cid) { return static_cast<uint16_t>(cid); }
+int32_t RoundedWidth(const TPDFNumeric& width) { return static_cast<int32_t>(std::lround(width.GetValue())); }
+
+}  // namespace
+
+// Each element of /W is held as it stands: a range once, whatever it claims.
 std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::ParseCIDWidths(const TPDFArray& w, int32_t defaultWidth) const {
   auto widths = std::make_unique<TPDFCIDWidths>();
   widths->Default = defaultWidth;
@@ -550,13 +582,12 @@ std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::ParseCIDWidths(const TPDFArra
       if (!width) break;
       // CIDs are 16-bit: a range the file claims larger is cut there.
       const int64_t last = std::min<int64_t>(std::lround(lastValue->GetValue()), kMaxCID);
-      for (int64_t cid = first; cid <= last; ++cid)
-        widths->Widths[static_cast<uint32_t>(cid)] = static_cast<int32_t>(std::lround(width->GetValue()));
+      if (first <= last) widths->Ranges.Add(AsCID(first), AsCID(last), RoundedWidth(*width));
       i += 3;
     } else if (auto* list = PdxCast<TPDFArray>(next)) {
       for (int32_t k = 0; k < list->GetCount() && first + k <= kMaxCID; ++k)
         if (auto* width = PdxCast<TPDFNumeric>(ResolveRef(list->GetItem(k))))
-          widths->Widths[static_cast<uint32_t>(first + k)] = static_cast<int32_t>(std::lround(width->GetValue()));
+          widths->Ranges.Add(AsCID(first + k), AsCID(first + k), RoundedWidth(*width));
       i += 2;
     } else {
       break;
@@ -574,7 +605,7 @@ std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::LoadBuiltInCIDWidths(std::str
     for (uint32_t low = 0; low < 256; ++low) {
       const size_t p = at + 1 + 2 * low;
       const int32_t w = GetBE16(AsBytes(records), p);
-      if (w != 0) widths->Widths[high << 8 | low] = w;
+      if (w != 0) widths->Ranges.Add(AsCID(high << 8 | low), AsCID(high << 8 | low), w);
     }
   }
   return widths;
@@ -627,9 +658,9 @@ class TPDFFontCollection::TLoader {
   TPDFArray* differences_ = nullptr;
   TPDFArray* setAsideDifferences_ = nullptr;
   TPDFCMap encodingCIDs_;
+  TPdxCodespace encodingCodespace_;
   int32_t standardNumber_ = 0;
   int32_t flags_ = 0;
-  bool encodingOneByte_ = false;
   bool cidKeyed_ = false;
   // A program is embedded: when it cannot be read no other font stands in.
   bool embedded_ = false;
@@ -696,10 +727,12 @@ void TPDFFontCollection::TLoader::ReadEncoding() {
     differences_ = Get<TPDFArray>(dictionary, "Differences");
   } else if (auto* stream = PdxCast<TPDFStream>(encoding)) {
     const std::string text = StreamData(dict_, "Encoding");
-    ParseTextCMap(text, encodingOneByte_);
-    // The CMap it builds on goes first: its own lines replace that one's.
-    encodingCIDs_ = ParseCIDCMap(StreamData(stream->Dictionary, "UseCMap"));
+    // The CMap it builds on goes first: its own lines replace that one's,
+    // its codespace adds to that one's.
+    const std::string used = StreamData(stream->Dictionary, "UseCMap");
+    encodingCIDs_ = ParseCIDCMap(used);
     for (TPDFCMapEntry& range : ParseCIDCMap(text)) encodingCIDs_.push_back(std::move(range));
+    encodingCodespace_ = ParseCodespace(used + "\n" + text);
   }
   GetEncodingGlyphNames(encodingType_, entry_->GlyphNames);
 }
@@ -872,7 +905,8 @@ void TPDFFontCollection::TLoader::LoadType0() {
   TPDFFontCollectionData& entry = *owner_.entries_.back();
   entry.Composite = true;
   entry.EncodingCMapName = encodingName_;
-  entry.OneByteCodes = encodingOneByte_;
+  entry.OneByteCodes = false;
+  entry.EncodingCodespace = std::move(encodingCodespace_);
   entry.EncodingCIDs = std::move(encodingCIDs_);
   cidKeyed_ = true;
   ReadUnicode(entry);

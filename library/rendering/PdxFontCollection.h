@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "GraphicsTypes.h"
+#include "PdxCMap.h"
 #include "PdxColorManagement.h"
 #include "PdxFontConstants.h"
 #include "PdxFontRasterizer.h"
+#include "PdxWidthLookup.h"
 
 namespace orv::pdx {
 
@@ -26,15 +27,12 @@ struct TPDFCMapEntry {
 };
 using TPDFCMap = std::vector<TPDFCMapEntry>;
 
-// Widths of a composite font: a default and one per CID.
+// Widths of a composite font: a default and the CID ranges of /W.
 struct TPDFCIDWidths {
   int32_t Default = 1000;
-  std::unordered_map<uint32_t, int32_t> Widths;
+  TPdxWidthLookup Ranges;
 
-  int32_t Of(uint32_t cid) const {
-    const auto found = Widths.find(cid);
-    return found == Widths.end() ? Default : found->second;
-  }
+  int32_t Of(uint32_t cid) const { return Ranges.WidthOf(cid, Default); }
 };
 
 // One loaded font.
@@ -55,8 +53,11 @@ struct TPDFFontCollectionData {
   int32_t FirstChar = 0;
   int32_t LastChar = 0;
   std::string CIDToGIDMap;  // two bytes a CID, high byte first
-  bool OneByteCodes = false;
+  bool OneByteCodes = false;  // a simple font's, by its ToUnicode map
   std::string EncodingCMapName;
+  // An embedded encoding CMap's codespace, which reads a string's codes;
+  // empty for an encoding by name.
+  TPdxCodespace EncodingCodespace;
   // An embedded encoding CMap's codes to CIDs (Values: the first code's
   // CID); empty when codes are CIDs.
   TPDFCMap EncodingCIDs;
@@ -147,6 +148,9 @@ class TPDFFontCollection {
   // A /ToUnicode or embedded /Encoding CMap; oneByte tells whether its first
   // codespace range is written with two hex digits. Ranges in file order.
   static TPDFCMap ParseTextCMap(std::string_view text, bool& oneByte);
+  // The ranges of every codespace block, in file order; ranges past the
+  // limit and ranges of more than four bytes are dropped.
+  static TPdxCodespace ParseCodespace(std::string_view text);
   // The cidrange lines of an encoding CMap, then its cidchar lines, each in
   // file order: a later line replaces an earlier one.
   static TPDFCMap ParseCIDCMap(std::string_view text);

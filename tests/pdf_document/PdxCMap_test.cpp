@@ -42,6 +42,10 @@ TEST(PdxCMap, ShiftJISBytesSplitIntoOneAndTwoByteCodes) {
   std::vector<uint32_t> codes;
   ASSERT_TRUE(SplitCodesByCMap("90ms-RKSJ-H", "\x41\x82\xA0", codes));
   EXPECT_EQ(codes, (std::vector<uint32_t>{0x41, 0x82A0}));
+  // By the codespace: 0xA0 is a one-byte code without a CID, 0xFD lies in
+  // no range; neither takes the byte after it along.
+  ASSERT_TRUE(SplitCodesByCMap("90msp-RKSJ-H", "\x41\xA0\x42\xFD\x82\xA0", codes));
+  EXPECT_EQ(codes, (std::vector<uint32_t>{0x41, 0xA0, 0x42, 0xFD, 0x82A0}));
   ASSERT_TRUE(SplitCodesByCMap("Identity-H", "\x01\x02\x03", codes));
   EXPECT_EQ(codes, (std::vector<uint32_t>{0x0102})) << "an odd last byte is dropped";
   EXPECT_FALSE(SplitCodesByCMap("GBK-EUC-H", "ab", codes));

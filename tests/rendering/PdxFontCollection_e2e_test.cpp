@@ -5,10 +5,12 @@
 // font, font dictionaries whose font name holds a bare blank, invisible
 // Type 3 text, Type 1 programs of 2048 units (with dictionary literals, kept
 // in segments, advancing by their own widths where the font gives none), and
-// CID fonts over name-keyed CFF programs (a CIDToGIDMap, /W advances). The
-// programs are made at test time from the URW and DejaVu faces.
+// CID fonts over name-keyed CFF programs (a CIDToGIDMap, /W advances,
+// overlapping /W entries, encoding CMaps with codes of one and two bytes).
+// The programs are made at test time from the URW and DejaVu faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iomanip>
@@ -282,9 +284,12 @@ std::string Type0Font(const std::string& encoding, const std::string& extra, con
          " /DW 700 /FontDescriptor 7 0 R >>\nendobj\n";
 }
 
+// The codespace: ranges "<low> <high>", one a line.
 std::string CMapText(const std::string& codespace, const std::string& body) {
-  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n1 begincodespacerange\n" + codespace +
-         "\nendcodespacerange\n" + body + "\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
+  const auto ranges = std::count(codespace.begin(), codespace.end(), '\n') + 1;
+  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n" + std::to_string(ranges) +
+         " begincodespacerange\n" + codespace + "\nendcodespacerange\n" + body +
+         "\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
 }
 
 // The CID-keyed CFF program: CID 1 a square in a font DICT whose matrix is a
@@ -334,13 +339,64 @@ std::string GhostscriptType1Page(const fs::path& fonts) {
   return orvtest::ReadFile(pdf);
 }
 
-// "Show" of the text as two-byte codes, each its character's value.
-std::string ShowTwoByteCodes(std::string_view text) {
-  std::ostringstream show;
-  show << "BT /F 24 Tf 10 30 Td <" << std::hex << std::uppercase << std::setfill('0');
-  for (const char c : text) show << std::setw(4) << static_cast<int>(static_cast<unsigned char>(c));
-  show << "> Tj ET";
-  return show.str();
+// The text as two-byte codes (hex digits), each its character's value.
+std::string TwoByteHex(std::string_view text) {
+  std::ostringstream hex;
+  hex << std::hex << std::uppercase << std::setfill('0');
+  for (const char c : text) hex << std::setw(4) << static_cast<int>(static_cast<unsigned char>(c));
+  return hex.str();
+}
+
+std::string ShowTwoByteCodes(std::string_view text) { return "BT /F 24 Tf 10 30 Td <" + TwoByteHex(text) + "> Tj ET"; }
+
+// A CIDFontType0 over the name-keyed
+// OpenType CFF program, each CID its character's code, its glyph found by
+// a /CIDToGIDMap stream (objects 8 and 9), with the encoding, content and
+// descendant entries given.
+std::string NameKeyedCIDFontPage(const fs::path& fonts, const std::string& encoding, const std::string& content,
+                                 const std::string& descendant, const std::string& extraObjects = "") {
+  return orvtest::PagePdf(
+      kPage, content,
+      Type0Font(encoding, "", "/Subtype /CIDFontType0 /BaseFont /NimbusSans /CIDToGIDMap 9 0 R " + descendant) +
+          Descriptor(7, "32", "/FontFile3 8 0 R") +
+          orvtest::StreamObject(8, "/Subtype /OpenType", Program(fonts, "sans.otf")) +
+          orvtest::StreamObject(9, "", Program(fonts, "sans.cidtogid")) + extraObjects);
+}
+
+// Two lines of the codes (hex digits) at the size: enough ink at 72 dpi
+// that a blank page fails.
+std::string ShowTwoLines(int size, const std::string& hex) {
+  return "BT /F " + std::to_string(size) + " Tf 10 45 Td <" + hex + "> Tj 0 -33 Td <" + hex + "> Tj ET";
+}
+
+// Overlapping /W entries: readers sort them by their first CID, and a CID
+// takes the entry with the greatest first CID not above it, or /DW (700)
+// when that entry ends before it.
+std::function<std::string(const fs::path&)> OverlappingWidths(const std::string& w) {
+  return [w](const fs::path& fonts) {
+    return NameKeyedCIDFontPage(fonts, "/Identity-H", ShowTwoLines(20, TwoByteHex("The Free Fonts")), "/W [" + w + "]");
+  };
+}
+
+// An embedded encoding CMap with codes of one and two bytes: the space is
+// <20> and "e" one byte of <E0>..<FF>, the other letters two bytes of
+// <0000>..<19FF>, the codespace ranges in the order given.
+std::function<std::string(const fs::path&)> MixedCodeLengths(const std::string& codespace) {
+  return [codespace](const fs::path& fonts) {
+    std::ostringstream hex;
+    hex << std::hex << std::uppercase << std::setfill('0');
+    for (const char c : std::string_view("The Free Fonts")) {
+      if (c == ' ') hex << "20";
+      else if (c == 'e') hex << "E5";
+      else hex << std::setw(4) << static_cast<int>(c);
+    }
+    const std::string cmap =
+        CMapText(codespace, "2 begincidrange\n<0000> <19FF> 0\n<E0> <FF> 96\nendcidrange\n"
+                            "1 begincidchar\n<20> 32\nendcidchar");
+    return NameKeyedCIDFontPage(
+        fonts, "10 0 R", ShowTwoLines(20, hex.str()), "/W [" + Program(fonts, "sans.w") + "]",
+        orvtest::StreamObject(10, std::string("/Type /CMap /CMapName /Mixed ") + kIdentity, cmap));
+  };
 }
 
 struct TFontPage {
@@ -403,14 +459,8 @@ const TFontPage kPages[] = {
      [](const fs::path& fonts) { return Type1Page(fonts, "SansSbw", kShowFreeFonts, TWidths::Left); }},
     {"cid-font-over-name-keyed-opentype-cff-with-cidtogidmap",
      [](const fs::path& fonts) {
-       return orvtest::PagePdf(
-           kPage, ShowTwoByteCodes("The Free Fonts"),
-           Type0Font("/Identity-H", "",
-                     "/Subtype /CIDFontType0 /BaseFont /NimbusSans /W [" + Program(fonts, "sans.w") +
-                         "] /CIDToGIDMap 9 0 R") +
-               Descriptor(7, "32", "/FontFile3 8 0 R") +
-               orvtest::StreamObject(8, "/Subtype /OpenType", Program(fonts, "sans.otf")) +
-               orvtest::StreamObject(9, "", Program(fonts, "sans.cidtogid")));
+       return NameKeyedCIDFontPage(fonts, "/Identity-H", ShowTwoByteCodes("The Free Fonts"),
+                                   "/W [" + Program(fonts, "sans.w") + "]");
      }},
     {"cid-font-over-bare-cff-advances-by-w",
      [](const fs::path& fonts) {
@@ -424,6 +474,18 @@ const TFontPage kPages[] = {
                orvtest::StreamObject(9, std::string("/Type /CMap /CMapName /Mono720 ") + kIdentity,
                                      CMapText("<0000> <FFFF>", Program(fonts, "mono720.cmap"))));
      }},
+    // The line as a converter wrote it: the space's own entry, then every
+    // CID below 181, then the rest.
+    {"cid-widths-overlap-range-under-earlier-list", OverlappingWidths("32 [278] 0 180 500 181 [878] 182 65534 500")},
+    // Ranges of other CIDs beside these overlaps lead mutool's search, which
+    // stops at the first entry holding the CID, to the entry both peers take.
+    {"cid-widths-overlap-range-under-earlier-range", OverlappingWidths("100 120 450 0 200 1000 300 [500] 400 500 600")},
+    {"cid-widths-overlap-list-then-lower-range", OverlappingWidths("100 [450 450 450 450 450] 0 200 1000")},
+    {"cid-widths-overlap-inner-range-leaves-a-hole", OverlappingWidths("0 200 1000 100 105 450 150 [600] 300 400 500")},
+    {"encoding-cmap-codes-of-one-and-two-bytes-one-byte-range-first",
+     MixedCodeLengths("<20> <20>\n<0000> <19FF>\n<E0> <FF>")},
+    {"encoding-cmap-codes-of-one-and-two-bytes-two-byte-range-first",
+     MixedCodeLengths("<0000> <0FFF>\n<20> <20>\n<1000> <19FF>\n<E0> <FF>")},
     {"cff-cid-font-dict-matrices",
      [](const fs::path&) {
        return orvtest::PagePdf(

@@ -240,11 +240,12 @@ TEST(PdxFontCollection, CIDWidthsFollowBothFormsAndStayWithin16Bits) {
   EXPECT_EQ(listed->Of(12), 250);
   EXPECT_EQ(listed->Of(13), 1000) << "Default";
   EXPECT_EQ(listed->Of(20), 1000) << "the walk ends at an element that does not fit";
-  EXPECT_EQ(listed->Widths.size(), 5u);
+  EXPECT_EQ(listed->Ranges.CodeCount(), 3u) << "a list's widths one each, a range once";
   // A range the file claims up to 2^32 is cut at the last CID.
   const auto start = std::chrono::steady_clock::now();
   const auto huge = widths("[65530 4294967295 300 -1 5 9]");
-  EXPECT_EQ(huge->Widths.size(), 6u);
+  EXPECT_EQ(huge->Ranges.CodeCount(), 1u);
+  EXPECT_EQ(huge->Of(65530), 300);
   EXPECT_EQ(huge->Of(65535), 300);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
@@ -271,6 +272,10 @@ TEST(PdxFontCollection, CodesAndUnicodeTextFollowTheFontsMaps) {
   EXPECT_EQ(fonts.collection.GetUnicode(0x4142), u"c");
   EXPECT_EQ(fonts.collection.GetUnicode(0x4143), u"");
   EXPECT_EQ(fonts.collection.Current()->CIDSystemInfo, "Adobe-Identity-0");
+  fonts.Load("<< /Subtype /Type0 /Encoding /90ms-RKSJ-H /ToUnicode 9 0 R /DescendantFonts [<< /Subtype /CIDFontType0 "
+             "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> >>] >>");
+  ASSERT_EQ(fonts.collection.GetCodes("\x41\x82\xA0", codes), 2u) << "a predefined encoding's codes beside a ToUnicode map";
+  EXPECT_EQ(codes, (std::vector<uint32_t>{0x41, 0x82A0}));
 }
 
 TEST(PdxFontCollection, BaseFontNamesMapToInstalledFamilies) {
