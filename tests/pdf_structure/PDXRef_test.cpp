@@ -282,7 +282,7 @@ TEST(PDXRef, HostileStructuresEndWithoutLoopsOrHugeTables) {
     pdf.StartXRef(pdf.XRefStream(6, {{0, 0, 0, 65535}, pdf.InUse(1), pdf.InUse(2), pdf.InUse(3),
                                      {4, 2, 5, 0}, pdf.InUse(5)},
                                  "/Size 7 /Root 1 0 R"));
-    cases.push_back({"object stream /N of 2^31-1", pdf.Text(), 4, "nullptr"});
+    cases.push_back({"object stream /N of 2^31-1: the one object its header lists", pdf.Text(), 4, "(x)"});
   }
   {
     TPdfWriter pdf;
