@@ -244,24 +244,38 @@ void AddObjectStream(TObjectFile& pdf, int number, const std::vector<std::pair<i
 // One page in a classic table, then an update that adds a second page: its
 // objects numbered 2517, 2628 and 156326 (the new page tree node), listed
 // with the redefined catalog by a cross-reference stream of /Size 156342.
-std::string SparseStreamUpdate(const std::string& first, const std::string& second) {
+// compressed: the catalog, the new page and node lie in object stream
+// 156340 of the update, where a scan of the file finds only the old catalog.
+std::string SparseStreamUpdate(const std::string& first, const std::string& second, bool compressed) {
   TObjectFile pdf(FillPdfTemplate("%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
                                   "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
                                   "3 0 obj\n" + TextPage(2, 4) + "\nendobj\n4 0 obj\n" + TextContent(first) +
                                   "\nendobj\n{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\n"
                                   "startxref\n{{startxref}}\n%%EOF\n"));
   const size_t older = pdf.Text().find("\nxref\n") + 1;
-  pdf.Add(1, "<< /Type /Catalog /Pages 156326 0 R >>");
-  pdf.Add(2517, TextPage(156326, 2628));
+  const std::vector<std::pair<int, std::string>> updated = {
+      {1, "<< /Type /Catalog /Pages 156326 0 R >>"},
+      {2517, TextPage(156326, 2628)},
+      {156326, "<< /Type /Pages /Kids [3 0 R 2517 0 R] /Count 2 >>"}};
+  if (compressed) {
+    AddObjectStream(pdf, 156340, updated, 3);
+  } else {
+    for (const auto& [number, body] : updated) pdf.Add(number, body);
+  }
   pdf.Add(2628, TextContent(second));
-  pdf.Add(156326, "<< /Type /Pages /Kids [3 0 R 2517 0 R] /Count 2 >>");
   const size_t stream = pdf.Text().size();
   std::string entries;
-  for (int number : {1, 2517, 2628, 156326}) entries += Field(1, 1) + Field(pdf.Offset(number), 4) + Field(0, 2);
+  for (size_t i = 0; i < updated.size(); ++i) {
+    entries += compressed ? Field(2, 1) + Field(156340, 4) + Field(i, 2)
+                          : Field(1, 1) + Field(pdf.Offset(updated[i].first), 4) + Field(0, 2);
+    if (updated[i].first == 2517) entries += Field(1, 1) + Field(pdf.Offset(2628), 4) + Field(0, 2);
+  }
+  if (compressed) entries += Field(1, 1) + Field(pdf.Offset(156340), 4) + Field(0, 2);
   entries += Field(1, 1) + Field(stream, 4) + Field(0, 2);
-  pdf.Text() += "156341 0 obj\n<< /Type /XRef /Size 156342 /Index [1 1 2517 1 2628 1 156326 1 156341 1] /W [1 4 2] "
-                "/Root 1 0 R /Prev " + std::to_string(older) + " /Length " + std::to_string(entries.size()) +
-                " >>\nstream\n" + entries + "\nendstream\nendobj\nstartxref\n" + std::to_string(stream) + "\n%%EOF\n";
+  pdf.Text() += "156341 0 obj\n<< /Type /XRef /Size 156342 /Index [1 1 2517 1 2628 1 156326 1 " +
+                std::string(compressed ? "156340 2" : "156341 1") + "] /W [1 4 2] /Root 1 0 R /Prev " +
+                std::to_string(older) + " /Length " + std::to_string(entries.size()) + " >>\nstream\n" + entries +
+                "\nendstream\nendobj\nstartxref\n" + std::to_string(stream) + "\n%%EOF\n";
   return pdf.Text();
 }
 
@@ -355,8 +369,10 @@ std::vector<TextFixture> HighObjectNumberFixtures() {
   const std::string first = "Harbour pilots board at dawn";
   const std::string second = "Tugboats wait beyond the breakwater";
   return {
-      {"sparse-index-update", SparseStreamUpdate(first, second), second,
+      {"sparse-index-update", SparseStreamUpdate(first, second, false), second,
        "an update's cross-reference stream lists objects up to 156341 by a sparse /Index"},
+      {"sparse-index-object-stream-update", SparseStreamUpdate(first, second, true), second,
+       "the same with the update's catalog, page and page tree node in its object stream"},
       {"table-numbers-past-size", TableNumbersPastSize(first, second), second,
        "a table's second subsection lists objects 8799 to 8801 under /Size 9"},
   };
