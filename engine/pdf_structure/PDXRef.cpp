@@ -173,9 +173,9 @@ void TovObjectStream::Parse(const std::string& data, int32_t count, int32_t firs
                                            static_cast<int32_t>(end - start), true);
   };
   // Header: up to N pairs of object number and offset. Producers overstate
-  // /N and fill the slots they leave unused with pairs that go back to the
-  // start: the header ends at the first pair that is not there, or that
-  // lists nothing further on, and the objects before it are read.
+  // /N, and some fill the slots they leave unused with "0 0": the header ends
+  // at the first pair that is not there or that goes back, and the objects
+  // listed before it are read, as other readers read them.
   std::unique_ptr<TovPDParser> header = MakeParser(window(0, first), nullptr, false);
   std::vector<int32_t> numbers;
   std::vector<int32_t> offsets;
