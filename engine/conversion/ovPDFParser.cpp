@@ -15,6 +15,19 @@ namespace {
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
+// A page whose boxes or rotation are not of their kind cannot be sized or
+// drawn: other readers still give the other pages, and so do we.
+bool IsDamaged(TovPDPage& page) {
+  try {
+    page.GetMediaBox();
+    page.GetCropBox();
+    page.GetRotate();
+    return false;
+  } catch (const PDModelException::ExBadPage&) {
+    return true;
+  }
+}
+
 }  // namespace
 
 TovPDFParser::TovPDFParser(TovFormatter* formatter) : TovDocumentParser(formatter) {
@@ -62,11 +75,15 @@ void TovPDFParser::CountPages() {
 
 bool TovPDFParser::IsPageInRange(int32_t pageNumber) const { return range_.Admits(pageNumber); }
 
-void TovPDFParser::SizePage(int32_t pageNumber) {
+TovPDPage& TovPDFParser::PageAt(int32_t pageNumber) {
   TovPDPage* page = document_->GetPage(pageNumber);
   if (page == nullptr) throw EListError("List index out of bounds (" + std::to_string(pageNumber - 1) + ")");
+  return *page;
+}
+
+void TovPDFParser::SizePage(TovPDPage& page) {
   double width = 0, height = 0;
-  page->GetPageSize(width, height);
+  page.GetPageSize(width, height);
   formatter_->SetMeasurementUnit(TovMeasurementUnit::muPoints);
   TovPageSettings& settings = formatter_->GetPageSettings();
   settings.SetPaperSize(TovPaperSize::Custom);
@@ -84,11 +101,17 @@ void TovPDFParser::Parse() {
   TovPDDocument::StartGDIPlus();
   DoBeginParse();
   bool begun = false;
+  int32_t damagedPages = 0;
   const int32_t count = document_->GetPageCount();
   for (int32_t j = 1; j <= count; ++j) {
     if (!IsBlank(pageRange_) && !IsPageInRange(j)) continue;
+    TovPDPage& page = PageAt(j);
+    if (IsDamaged(page)) {
+      ++damagedPages;
+      continue;
+    }
     ++convertedPageCount_;
-    SizePage(j);
+    SizePage(page);
     if (!begun) {
       formatter_->BeginDoc();
       begun = true;
@@ -99,6 +122,8 @@ void TovPDFParser::Parse() {
     document_->RenderPage(&extractor, j, dpi, dpi, 0, true, false, false, true);
   }
   if (begun) formatter_->EndDoc();
+  // Only damaged pages in the range: that, not an empty range, is the failure.
+  else if (damagedPages > 0) throw PDModelException::ExBadPage();
   TovPDDocument::StopGDIPlus();
   DoEndParse();
 }

@@ -10,12 +10,15 @@
 namespace orv {
 
 class TovPDDocument;
+class TovPDPage;
 class TovPDPageContentLayer;
 
 // The PDF parser: owns the document, opens it with one password retry and
 // renders every page of the range into a content extractor over the
-// formatter. An exception of the page loop leaves Parse with everything of
-// the loop released and the formatter's document not ended.
+// formatter; a page whose boxes or rotation are damaged is left out (a range
+// of damaged pages only raises PDModelException::ExBadPage). An exception of
+// the page loop leaves Parse with everything of the loop released and the
+// formatter's document not ended.
 class TovPDFParser : public TovDocumentParser {
  public:
   explicit TovPDFParser(TovFormatter* formatter);
@@ -39,7 +42,9 @@ class TovPDFParser : public TovDocumentParser {
  private:
   void StorePassword(const std::string& password);
   void CountPages();
-  void SizePage(int32_t pageNumber);
+  // The page numbered pageNumber; EListError past the pages found.
+  TovPDPage& PageAt(int32_t pageNumber);
+  void SizePage(TovPDPage& page);
 
   std::unique_ptr<TovPDPageContentLayer> contentLayer_;
   std::unique_ptr<TovPDDocument> document_;

@@ -48,6 +48,19 @@ bool SameObject(const TovPDBaseObject* value, const TovPDBaseObject* listed) {
                               value->GetGenerationNumber() == listed->GetGenerationNumber()));
 }
 
+enum class TNodeKind { Page, Pages, Other };
+
+// A kid's /Type says what it is. Some producers leave it out; other readers
+// then take a node with /Kids for a page tree node and one with /Contents or
+// /MediaBox for a page, and so do we.
+TNodeKind KindOf(const TovPDDictionary& kid) {
+  if (kid.HasType("Page")) return TNodeKind::Page;
+  if (kid.HasType("Pages") || (!kid.GetRawValue("Type") && kid.GetRawValue("Kids"))) return TNodeKind::Pages;
+  if (!kid.GetRawValue("Type") && (kid.GetRawValue("Contents") || kid.GetRawValue("MediaBox")))
+    return TNodeKind::Page;
+  return TNodeKind::Other;
+}
+
 }  // namespace
 
 TovPDPageTree::TovPDPageTree(TovPDDocument* document, TovPDBaseObject* pages, TovPDCatalog* catalog)
@@ -91,13 +104,14 @@ bool TovPDPageTree::Walk(TovPDBaseObject* node, const std::shared_ptr<TovPDInher
     if (!Visit(kids.GetRawItem(i), visited)) continue;
     TovPDDictionary* kid = AsDictionary(kids.GetItem(i));
     if (!kid) continue;
-    if (kid->HasType("Page")) {
+    const TNodeKind kind = KindOf(*kid);
+    if (kind == TNodeKind::Page) {
       auto page = std::make_unique<TovPDPage>(document_, kid, this);
       page->SetNumber(++pageCounter_);
       page->SetInheritedProperty(std::make_shared<TovPDInheritedProperty>(document_, kid, record));
       pageReferences_.push_back(std::make_unique<TovPDIndirectRef>(kid->GetObjectNumber(), kid->GetGenerationNumber()));
       pages_.push_back(std::move(page));
-    } else if (kid->HasType("Pages") && !Walk(kid, record, visited, depth + 1)) {
+    } else if (kind == TNodeKind::Pages && !Walk(kid, record, visited, depth + 1)) {
       return false;
     }
   }

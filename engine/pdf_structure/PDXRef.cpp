@@ -172,8 +172,10 @@ void TovObjectStream::Parse(const std::string& data, int32_t count, int32_t firs
     return std::make_shared<TovFileStream>(memory, static_cast<int32_t>(start),
                                            static_cast<int32_t>(end - start), true);
   };
-  // Header: N pairs of object number and offset; the count read from the file
-  // only bounds the loop, which ends at the first pair that is not there.
+  // Header: up to N pairs of object number and offset. Producers overstate
+  // /N, and some fill the slots they leave unused with "0 0": the header ends
+  // at the first pair that is not there or that goes back, and the objects
+  // listed before it are read, as other readers read them.
   std::unique_ptr<TovPDParser> header = MakeParser(window(0, first), nullptr, false);
   std::vector<int32_t> numbers;
   std::vector<int32_t> offsets;
@@ -182,14 +184,21 @@ void TovObjectStream::Parse(const std::string& data, int32_t count, int32_t firs
     int32_t offset = 0;
     if (!AsInteger(Next(*header).get(), number) || !AsInteger(Next(*header).get(), offset) || number < 0 ||
         offset < 0 || (!offsets.empty() && offset < offsets.back())) {
-      return;
+      break;
     }
     numbers.push_back(number);
     offsets.push_back(offset);
   }
   for (size_t j = 0; j < offsets.size(); ++j) {
-    int64_t start = int64_t{first} + offsets[j];
-    int64_t end = j + 1 < offsets.size() ? int64_t{first} + offsets[j + 1] : size;
+    // Each byte is parsed once: a pair at the offset of the one before lists nothing.
+    if (j > 0 && offsets[j] == offsets[j - 1]) {
+      objects_.push_back(std::make_unique<TovPDError>());
+      continue;
+    }
+    size_t next = j + 1;
+    while (next < offsets.size() && offsets[next] == offsets[j]) ++next;
+    const int64_t start = int64_t{first} + offsets[j];
+    const int64_t end = next < offsets.size() ? int64_t{first} + offsets[next] : size;
     std::unique_ptr<TovPDBaseObject> object = Next(*MakeParser(window(start, end), document, false));
     if (object->IsEOF()) object = std::make_unique<TovPDError>();
     objects_.push_back(std::move(object));

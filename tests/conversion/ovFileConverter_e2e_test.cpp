@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Exception.h"
+#include "PdfFixture.h"
 #include "TestPaths.h"
 #include "ovPDFConverter.h"
 #include "ovTypes.h"
@@ -74,6 +75,32 @@ TEST(FileConverter, RangeWithoutPagesFailsWithoutEndingTheJob) {
   converter.GetOutputSettings().SetPageRange("1");
   converter.ConvertFile(FourPages().string(), "", out.string());
   EXPECT_TRUE(fs::exists(out));
+}
+
+// Page 12 of 30 has a name for its /MediaBox: it is left out and the pages
+// around it converted; a range of that page alone fails with its error,
+// not as a range without pages.
+TEST(FileConverter, ADamagedPageIsLeftOutAndARangeOfItAloneFails) {
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path pdf = scratch / "one-bad-page.pdf";
+  for (const orvtest::TextFixture& f : orvtest::FlawsOtherReadersReadPast())
+    if (f.name == "one-bad-page-of-thirty") orvtest::WriteFile(pdf, f.pdf);
+  TovPDFConverter converter(nullptr);
+  TEventLog log;
+  Hook(converter, log);
+  converter.GetOutputSettings().SetPageRange("11-13");
+  converter.ConvertFile(pdf.string(), "", (scratch / "around.doc").string());
+  EXPECT_EQ(log.pagesInRange, 3);
+  EXPECT_EQ(log.pagesConverted, 2);
+  converter.GetOutputSettings().SetPageRange("12");
+  std::string message;
+  try {
+    converter.ConvertFile(pdf.string(), "", (scratch / "alone.doc").string());
+  } catch (const EPDFProcessor& error) {
+    message = error.what();
+  }
+  EXPECT_EQ(message, "Bad Page object");
+  EXPECT_FALSE(fs::exists(scratch / "alone.doc"));
 }
 
 TEST(FileConverter, OutputNamingAFolderFailsBeforeTheJobAndWritesNothingBesideIt) {

@@ -156,24 +156,31 @@ TEST(PDFParserText, TextLevelOnTheShownPageIsKeptWhateverTurnsIt) {
 }
 
 TEST(PDFParserText, AGlyphWithoutTextStillPartsTheWordsAroundIt) {
-  // A TrueType font without an encoding: its codes are their own
+  // TrueType fonts without an encoding: their codes are their own
   // characters, so code 2, which the ToUnicode map leaves out, would be
-  // U+0002. It draws the word space; code 3 draws a mark of no width.
-  std::string widths;
-  for (int code = 2; code <= 'z'; ++code) widths += code == 2 ? "250 " : code == 3 ? "0 " : "500 ";
-  const std::string font = "/F4 << /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Serif /FirstChar 2 /LastChar 122"
-                           " /Widths [" + widths + "] /FontDescriptor << /Flags 4 >> /ToUnicode 9 0 R >>";
+  // U+0002. It draws the word space, 250 units wide in F4 and 200 in the
+  // condensed F5; code 3 draws a mark of no width.
+  auto font = [](const std::string& name, int spaceWidth) {
+    std::string widths;
+    for (int code = 2; code <= 'z'; ++code)
+      widths += code == 2 ? std::to_string(spaceWidth) + " " : code == 3 ? "0 " : "500 ";
+    return "/" + name + " << /Type /Font /Subtype /TrueType /BaseFont /ABCDEF+Serif /FirstChar 2 /LastChar 122"
+           " /Widths [" + widths + "] /FontDescriptor << /Flags 4 >> /ToUnicode 9 0 R >>";
+  };
+  const std::string fonts = font("F4", 250) + " " + font("F5", 200);
   const std::string map = "1 beginbfrange <20> <7a> <0020> endbfrange";
   const TextCase cases[] = {
       {"space-then-kern", "BT /F4 10 Tf 72 700 Td [(Developing\002)20(measurement\002)20(scales)] TJ ET",
        {"Developing measurement scales"}, "the space glyph ends each string of a TJ, a small kern after it"},
       {"space-in-string", "BT /F4 10 Tf 72 700 Td (for\002the\002record) Tj ET", {"for the record"},
        "the space glyph inside one string"},
+      {"narrow-space-in-string", "BT /F5 10 Tf 72 700 Td (for\002the\002record) Tj ET", {"for the record"},
+       "a condensed font's narrow space glyph inside one string, too narrow to part words as a gap within a string"},
       {"zero-width", "BT /F4 10 Tf 72 700 Td (to\003gether) Tj ET", {"together"},
        "a glyph without text that does not move the pen parts nothing"},
   };
   for (const TextCase& c : cases) {
-    const std::string pdf = orvtest::MakeSimplePdf(c.content, "<< /Font << " + font + " >> >>", StreamObject(9, "", map));
+    const std::string pdf = orvtest::MakeSimplePdf(c.content, "<< /Font << " + fonts + " >> >>", StreamObject(9, "", map));
     EXPECT_EQ(ParagraphsOf(c.name, pdf), c.expected) << c.why;
   }
 }

@@ -203,6 +203,34 @@ TEST(PDXRef, ObjectStreamsAndHybridFiles) {
   EXPECT_EQ(base->FetchObject(4)->GetGenerationNumber(), 0) << "index inside the object stream";
 }
 
+// Producers overstate an object stream's /N: its objects are read up to
+// where the header stops listing them.
+TEST(PDXRef, ObjectStreamsAreReadUpToThePairsTheirHeaderLists) {
+  const struct {
+    std::string header;
+    int n;
+    const char* why;
+  } cases[] = {
+      {"4 0 6 7 ", 3, "/N one more than the header's pairs"},
+      {"4 0 6 7 0 0 0 0 0 0 ", 65542, "unused slots of \"0 0\" that go back to the start"},
+  };
+  for (const auto& c : cases) {
+    TPdfWriter pdf;
+    WriteBasics(pdf);
+    const std::string data = c.header + "(four)\n(six)\n";
+    pdf.Object(5, "<< /Type /ObjStm /N " + std::to_string(c.n) + " /First " + std::to_string(c.header.size()) +
+                      " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+    std::vector<TEntry> entries = BasicEntries(pdf);
+    entries.push_back({4, 2, 5, 0});
+    entries.push_back(pdf.InUse(5));
+    entries.push_back({6, 2, 5, 1});
+    pdf.StartXRef(pdf.XRefStream(7, entries, "/Size 8 /Root 1 0 R"));
+    auto base = LoadBase(pdf.Text());
+    EXPECT_EQ(ShowObject(*base, 4), "(four)") << c.why;
+    EXPECT_EQ(ShowObject(*base, 6), "(six)") << c.why;
+  }
+}
+
 TEST(PDXRef, ObjectsOfInterleavedObjectStreamsKeepTheirStream) {
   // Even objects in stream 30, odd ones in stream 31, fetched in turn: each
   // object must come from its own stream whichever stream was read last.
@@ -282,7 +310,7 @@ TEST(PDXRef, HostileStructuresEndWithoutLoopsOrHugeTables) {
     pdf.StartXRef(pdf.XRefStream(6, {{0, 0, 0, 65535}, pdf.InUse(1), pdf.InUse(2), pdf.InUse(3),
                                      {4, 2, 5, 0}, pdf.InUse(5)},
                                  "/Size 7 /Root 1 0 R"));
-    cases.push_back({"object stream /N of 2^31-1", pdf.Text(), 4, "nullptr"});
+    cases.push_back({"object stream /N of 2^31-1: the one object its header lists", pdf.Text(), 4, "(x)"});
   }
   {
     TPdfWriter pdf;

@@ -226,27 +226,56 @@ std::string Field(size_t value, int width) {
   return bytes;
 }
 
+// "/Type /ObjStm" stream number of objects: a header of "number offset"
+// pairs, then each object. A header of n pairs: those past the objects are
+// "0 0", slots a producer left unused.
+void AddObjectStream(TObjectFile& pdf, int number, const std::vector<std::pair<int, std::string>>& objects, int n) {
+  std::string header, bodies;
+  for (const auto& [objectNumber, body] : objects) {
+    header += std::to_string(objectNumber) + " " + std::to_string(bodies.size()) + " ";
+    bodies += body + "\n";
+  }
+  for (int unused = static_cast<int>(objects.size()); unused < n; ++unused) header += "0 0 ";
+  pdf.Add(number, "<< /Type /ObjStm /N " + std::to_string(n) + " /First " + std::to_string(header.size()) +
+                      " /Length " + std::to_string(header.size() + bodies.size()) + " >>\nstream\n" + header + bodies +
+                      "\nendstream");
+}
+
 // One page in a classic table, then an update that adds a second page: its
 // objects numbered 2517, 2628 and 156326 (the new page tree node), listed
 // with the redefined catalog by a cross-reference stream of /Size 156342.
-std::string SparseStreamUpdate(const std::string& first, const std::string& second) {
+// compressed: the catalog, the new page and node lie in object stream
+// 156340 of the update, where a scan of the file finds only the old catalog.
+std::string SparseStreamUpdate(const std::string& first, const std::string& second, bool compressed) {
   TObjectFile pdf(FillPdfTemplate("%PDF-1.5\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
                                   "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
                                   "3 0 obj\n" + TextPage(2, 4) + "\nendobj\n4 0 obj\n" + TextContent(first) +
                                   "\nendobj\n{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\n"
                                   "startxref\n{{startxref}}\n%%EOF\n"));
   const size_t older = pdf.Text().find("\nxref\n") + 1;
-  pdf.Add(1, "<< /Type /Catalog /Pages 156326 0 R >>");
-  pdf.Add(2517, TextPage(156326, 2628));
+  const std::vector<std::pair<int, std::string>> updated = {
+      {1, "<< /Type /Catalog /Pages 156326 0 R >>"},
+      {2517, TextPage(156326, 2628)},
+      {156326, "<< /Type /Pages /Kids [3 0 R 2517 0 R] /Count 2 >>"}};
+  if (compressed) {
+    AddObjectStream(pdf, 156340, updated, 3);
+  } else {
+    for (const auto& [number, body] : updated) pdf.Add(number, body);
+  }
   pdf.Add(2628, TextContent(second));
-  pdf.Add(156326, "<< /Type /Pages /Kids [3 0 R 2517 0 R] /Count 2 >>");
   const size_t stream = pdf.Text().size();
   std::string entries;
-  for (int number : {1, 2517, 2628, 156326}) entries += Field(1, 1) + Field(pdf.Offset(number), 4) + Field(0, 2);
+  for (size_t i = 0; i < updated.size(); ++i) {
+    entries += compressed ? Field(2, 1) + Field(156340, 4) + Field(i, 2)
+                          : Field(1, 1) + Field(pdf.Offset(updated[i].first), 4) + Field(0, 2);
+    if (updated[i].first == 2517) entries += Field(1, 1) + Field(pdf.Offset(2628), 4) + Field(0, 2);
+  }
+  if (compressed) entries += Field(1, 1) + Field(pdf.Offset(156340), 4) + Field(0, 2);
   entries += Field(1, 1) + Field(stream, 4) + Field(0, 2);
-  pdf.Text() += "156341 0 obj\n<< /Type /XRef /Size 156342 /Index [1 1 2517 1 2628 1 156326 1 156341 1] /W [1 4 2] "
-                "/Root 1 0 R /Prev " + std::to_string(older) + " /Length " + std::to_string(entries.size()) +
-                " >>\nstream\n" + entries + "\nendstream\nendobj\nstartxref\n" + std::to_string(stream) + "\n%%EOF\n";
+  pdf.Text() += "156341 0 obj\n<< /Type /XRef /Size 156342 /Index [1 1 2517 1 2628 1 156326 1 " +
+                std::string(compressed ? "156340 2" : "156341 1") + "] /W [1 4 2] /Root 1 0 R /Prev " +
+                std::to_string(older) + " /Length " + std::to_string(entries.size()) + " >>\nstream\n" + entries +
+                "\nendstream\nendobj\nstartxref\n" + std::to_string(stream) + "\n%%EOF\n";
   return pdf.Text();
 }
 
@@ -268,14 +297,82 @@ std::string TableNumbersPastSize(const std::string& first, const std::string& se
   return pdf.Text() + text + "trailer\n<< /Size 9 /Root 1 0 R >>\nstartxref\n" + std::to_string(table) + "\n%%EOF\n";
 }
 
+// Two pages whose catalog and page tree node lie in an object stream of
+// /N 65542 that holds those two, under a cross-reference stream.
+std::string OverstatedObjectStream(const std::string& first, const std::string& second) {
+  TObjectFile pdf("%PDF-1.5\n");
+  pdf.Add(3, TextPage(2, 4));
+  pdf.Add(4, TextContent(first));
+  pdf.Add(5, TextPage(2, 6));
+  pdf.Add(6, TextContent(second));
+  AddObjectStream(pdf, 7, {{1, "<< /Type /Catalog /Pages 2 0 R >>"}, {2, "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>"}},
+                  65542);
+  const size_t stream = pdf.Text().size();
+  std::string entries = Field(0, 1) + Field(0, 4) + Field(65535, 2);
+  for (int index : {0, 1}) entries += Field(2, 1) + Field(7, 4) + Field(index, 2);
+  for (int number : {3, 4, 5, 6, 7}) entries += Field(1, 1) + Field(pdf.Offset(number), 4) + Field(0, 2);
+  entries += Field(1, 1) + Field(stream, 4) + Field(0, 2);
+  pdf.Text() += "8 0 obj\n<< /Type /XRef /Size 9 /W [1 4 2] /Root 1 0 R /Length " + std::to_string(entries.size()) +
+                " >>\nstream\n" + entries + "\nendstream\nendobj\nstartxref\n" + std::to_string(stream) + "\n%%EOF\n";
+  return pdf.Text();
+}
+
+// Page k (0-based) of a logbook: object 3 + 2k with entries before its
+// resources, and its content, object 4 + 2k, showing "Logbook page k+1".
+std::string LogbookPage(int k, const std::string& entries) {
+  const int page = 3 + 2 * k;
+  return std::to_string(page) + " 0 obj\n<< " + entries + " /Resources << " + Fonts() + " >> /Contents " +
+         std::to_string(page + 1) + " 0 R >>\nendobj\n" + std::to_string(page + 1) + " 0 obj\n" +
+         TextContent("Logbook page " + std::to_string(k + 1)) + "\nendobj\n";
+}
+
+std::string WithClassicTable(const std::string& objects) {
+  return FillPdfTemplate("%PDF-1.4\n" + objects +
+                         "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// 30 pages, the twelfth with a name for its /MediaBox.
+std::string OneBadPageOfThirty() {
+  std::string kids, pages;
+  for (int k = 0; k < 30; ++k) {
+    kids += std::to_string(3 + 2 * k) + " 0 R ";
+    pages += LogbookPage(k, std::string("/Type /Page /Parent 2 0 R /MediaBox ") + (k == 11 ? "/Letter" : "[0 0 612 792]"));
+  }
+  return WithClassicTable("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                          "2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count 30 >>\nendobj\n" + pages);
+}
+
+// Three pages under a root and an inner node, none of them typed: the root
+// gives the media box, the last page has only /Contents.
+std::string UntypedPageTree() {
+  return WithClassicTable("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                          "2 0 obj\n<< /Kids [9 0 R 7 0 R] /Count 3 /MediaBox [0 0 612 792] >>\nendobj\n" +
+                          LogbookPage(0, "/Parent 9 0 R /MediaBox [0 0 612 792]") +
+                          LogbookPage(1, "/Parent 9 0 R /MediaBox [0 0 612 792]") + LogbookPage(2, "/Parent 2 0 R") +
+                          "9 0 obj\n<< /Parent 2 0 R /Kids [3 0 R 5 0 R] /Count 2 >>\nendobj\n");
+}
+
 }  // namespace
+
+std::vector<TextFixture> FlawsOtherReadersReadPast() {
+  return {
+      {"object-stream-n-overstated", OverstatedObjectStream("Harbour pilots board at dawn", "Tide tables for April"),
+       "Tide tables for April", "the catalog in an object stream whose header lists 2 objects in its 65542 slots"},
+      {"one-bad-page-of-thirty", OneBadPageOfThirty(), "Logbook page 30",
+       "page 12 of 30 has a name for its /MediaBox: it is left out, the others kept"},
+      {"untyped-page-tree", UntypedPageTree(), "Logbook page 3",
+       "no node of the page tree has a /Type; the last page has /Contents but no /MediaBox"},
+  };
+}
 
 std::vector<TextFixture> HighObjectNumberFixtures() {
   const std::string first = "Harbour pilots board at dawn";
   const std::string second = "Tugboats wait beyond the breakwater";
   return {
-      {"sparse-index-update", SparseStreamUpdate(first, second), second,
+      {"sparse-index-update", SparseStreamUpdate(first, second, false), second,
        "an update's cross-reference stream lists objects up to 156341 by a sparse /Index"},
+      {"sparse-index-object-stream-update", SparseStreamUpdate(first, second, true), second,
+       "the same with the update's catalog, page and page tree node in its object stream"},
       {"table-numbers-past-size", TableNumbersPastSize(first, second), second,
        "a table's second subsection lists objects 8799 to 8801 under /Size 9"},
   };

@@ -43,6 +43,12 @@ std::vector<TextFixture> FormAndType3Fixtures();
 // only a scan of the file finds its objects.
 std::vector<TextFixture> DamagedXRefFixtures();
 
+// Files whose structure other readers read past: an object stream whose
+// /N overstates the objects its header lists (the catalog among them), 30
+// pages of which one has a name for its /MediaBox (the line is on a later
+// page), and a page tree none of whose nodes has a /Type.
+std::vector<TextFixture> FlawsOtherReadersReadPast();
+
 // Two pages of text whose cross-reference names objects far past the file's
 // size and the trailer's /Size: an update whose cross-reference stream
 // lists a few high numbers through a sparse /Index, and a classic table in

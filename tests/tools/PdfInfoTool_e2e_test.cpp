@@ -88,6 +88,20 @@ TEST(PdfInfoTool, PageCountsMatchThePeerForHighObjectNumbers) {
   }
 }
 
+// qpdf's count (warnings and all): pdfinfo refuses the object stream whose
+// /N overstates its header, which qpdf and mutool read.
+TEST(PdfInfoTool, PageCountsMatchQpdfForFlawsOtherReadersReadPast) {
+  if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
+  const fs::path dir = orvtest::ScratchDir();
+  for (const orvtest::TextFixture& f : orvtest::FlawsOtherReadersReadPast()) {
+    const fs::path pdf = dir / (f.name + ".pdf");
+    orvtest::WriteFile(pdf, f.pdf);
+    const std::string peer = orvtest::Run({"qpdf", "--show-npages", pdf.string()}).output;
+    ASSERT_FALSE(peer.empty() || !std::isdigit(static_cast<unsigned char>(peer[0]))) << f.name << ": " << peer;
+    EXPECT_EQ(Ask(pdf).pageCount, std::stoi(peer)) << f.name << ": " << f.why;
+  }
+}
+
 TEST(PdfInfoTool, PasswordLineForMissingOrWrongPasswords) {
   if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
   fs::path dir = orvtest::ScratchDir();

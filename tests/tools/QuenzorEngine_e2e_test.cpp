@@ -322,17 +322,31 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   return count;
 }
 
-// Each fixture's line is what pdftotext extracts, and the document holds it
+// A peer that extracts a PDF's text.
+struct TTextPeer {
+  const char* tool;
+  std::vector<std::string> (*command)(const fs::path& pdf);
+};
+
+const TTextPeer kPdftotext = {"pdftotext", [](const fs::path& pdf) {
+                                return std::vector<std::string>{"pdftotext", "-q", pdf.string(), "-"};
+                              }};
+const TTextPeer kMutool = {"mutool", [](const fs::path& pdf) {
+                             return std::vector<std::string>{"mutool", "draw", "-q", "-F", "txt", "-o", "-", pdf.string()};
+                           }};
+
+// Each fixture's line is what the peer extracts, and the document holds it
 // once; the engine ends normally, silently, in time.
-void ExpectLinesKept(const std::vector<orvtest::TextFixture>& fixtures) {
+void ExpectLinesKept(const std::vector<orvtest::TextFixture>& fixtures, const TTextPeer& peer = kPdftotext) {
   const fs::path scratch = orvtest::ScratchDir();
-  const bool peer = orvtest::HaveTool("pdftotext");
+  const bool havePeer = orvtest::HaveTool(peer.tool);
   for (const orvtest::TextFixture& f : fixtures) {
     const fs::path input = scratch / (f.name + ".pdf");
     orvtest::WriteFile(input, f.pdf);
-    if (peer) {
-      const std::string extracted = orvtest::Run({"pdftotext", "-q", input.string(), "-"}).output;
-      EXPECT_NE(Squeezed(extracted).find(f.line), std::string::npos) << f.name << ": pdftotext gives " << extracted;
+    if (havePeer) {
+      const std::string extracted = orvtest::Run(peer.command(input)).output;
+      EXPECT_NE(Squeezed(extracted).find(f.line), std::string::npos) << f.name << ": " << peer.tool << " gives "
+                                                                       << extracted;
     }
     const fs::path out = Output(scratch, f.name);
     const auto result = Convert(input, out);
@@ -349,6 +363,12 @@ TEST(QuenzorEngine, TextInFormsType3FontsAndTopDownPagesReachesTheDocument) {
 }
 
 TEST(QuenzorEngine, HighObjectNumbersAreReadAsListed) { ExpectLinesKept(orvtest::HighObjectNumberFixtures()); }
+
+// mutool, as qpdf, reads the object stream whose /N overstates its header;
+// pdftotext refuses it.
+TEST(QuenzorEngine, FlawsOtherReadersReadPastKeepTheText) {
+  ExpectLinesKept(orvtest::FlawsOtherReadersReadPast(), kMutool);
+}
 
 TEST(QuenzorEngine, CrossReferenceDataBeyondReadingIsRebuiltAndTheTextKept) {
   ExpectLinesKept(orvtest::DamagedXRefFixtures());
