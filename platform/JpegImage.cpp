@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 #include <jpeglib.h>
 
@@ -40,8 +41,35 @@ void InstallTrap(TJpegErrorTrap& trap, jpeg_error_mgr*& err) {
   trap.message[0] = '\0';
 }
 
+// The caller's progress event, reached from the codec's monitor. An
+// exception must not unwind through the codec's C frames: it is kept, and
+// the decode leaves through the error trap's jump.
+struct TJpegProgressHook {
+  jpeg_progress_mgr manager{};  // first, so the codec's progress pointer leads here
+  const TJpegProgressEvent* event = nullptr;
+  std::jmp_buf* jump = nullptr;
+  std::exception_ptr failure;
+};
+
+bool RaiseProgress(TJpegProgressHook& hook) noexcept {
+  const jpeg_progress_mgr& m = hook.manager;
+  try {
+    (*hook.event)({m.pass_counter, m.pass_limit, m.completed_passes, m.total_passes});
+    return true;
+  } catch (...) {
+    hook.failure = std::current_exception();
+    return false;
+  }
+}
+
+void ReportProgress(j_common_ptr info) {
+  auto* hook = reinterpret_cast<TJpegProgressHook*>(info->progress);
+  if (!RaiseProgress(*hook)) std::longjmp(*hook->jump, 1);
+}
+
 struct TJpegDecompressor {
   TJpegErrorTrap trap;
+  TJpegProgressHook progress;
   jpeg_decompress_struct info{};
   TJpegDecompressor() { InstallTrap(trap, info.err); }
   ~TJpegDecompressor() { jpeg_destroy_decompress(&info); }
@@ -70,6 +98,11 @@ struct TJpegCompressor {
 
 [[noreturn]] void RaiseCodecError(const TJpegErrorTrap& trap) {
   throw EDecodeError(trap.message[0] != '\0' ? trap.message : "JPEG error");
+}
+
+[[noreturn]] void RaiseDecodeFailure(const TJpegDecompressor& codec) {
+  if (codec.progress.failure) std::rethrow_exception(codec.progress.failure);
+  RaiseCodecError(codec.trap);
 }
 
 bool ReadHeader(TJpegDecompressor& codec, std::span<const uint8_t> data) {
@@ -118,6 +151,25 @@ bool CalcOutputSize(TJpegDecompressor& codec, const TJpegDecodeOptions& options)
   return true;
 }
 
+void InstallProgress(TJpegDecompressor& codec, const TJpegDecodeOptions& options) {
+  if (!options.OnProgress) return;
+  codec.progress.manager.progress_monitor = ReportProgress;
+  codec.progress.event = &options.OnProgress;
+  codec.progress.jump = &codec.trap.jump;
+  codec.info.progress = &codec.progress.manager;
+}
+
+// Only the RGB quantiser maps onto a given map; the codec checks its size
+// when the pass starts.
+void UseColorMap(jpeg_decompress_struct& info, const std::vector<TColor>& colors) {
+  if (!info.quantize_colors || info.out_color_space != JCS_RGB || colors.empty()) return;
+  info.colormap = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                            static_cast<JDIMENSION>(colors.size()), 3);
+  info.actual_number_of_colors = static_cast<int>(colors.size());
+  for (size_t i = 0; i < colors.size(); ++i)
+    for (int c = 0; c < 3; ++c) info.colormap[c][i] = static_cast<JSAMPLE>(colors[i] >> (8 * c));
+}
+
 void TakeColorMap(const jpeg_decompress_struct& info, TJpegSamples& samples) {
   if (!info.quantize_colors || !info.colormap) return;
   const int last = info.out_color_components - 1;
@@ -131,6 +183,8 @@ bool Decompress(TJpegDecompressor& codec, TJpegSamples& samples, const TJpegDeco
   jpeg_decompress_struct& info = codec.info;
   if (setjmp(codec.trap.jump)) return false;
   ApplyOptions(info, options);
+  UseColorMap(info, options.ColorMap);
+  InstallProgress(codec, options);
   jpeg_start_decompress(&info);
   samples.Width = static_cast<int>(info.output_width);
   samples.Height = static_cast<int>(info.output_height);
@@ -222,7 +276,7 @@ TJpegSamples DecodeJpegSamples(std::span<const uint8_t> data, const TJpegDecodeO
   if (!ReadHeader(codec, data)) RaiseCodecError(codec.trap);
   CheckSize(codec.info.image_width, codec.info.image_height);
   TJpegSamples samples;
-  if (!Decompress(codec, samples, options)) RaiseCodecError(codec.trap);
+  if (!Decompress(codec, samples, options)) RaiseDecodeFailure(codec);
   return samples;
 }
 

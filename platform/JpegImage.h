@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -26,9 +27,19 @@ struct TJpegSamples {
   int Components = 0;
   bool AdobeMarker = false;
   std::vector<uint8_t> Bytes;
-  // With quantised output each byte is an index into these colours.
+  // With quantised output each byte is an index into these colours (the
+  // options' ColorMap when the codec used it).
   std::vector<TColor> ColorMap;
 };
+// Where a decode stands, as the codec's monitor counts it: PassCounter of
+// PassLimit units of the current pass, CompletedPasses of TotalPasses.
+struct TJpegProgress {
+  long PassCounter = 0;
+  long PassLimit = 0;
+  int CompletedPasses = 0;
+  int TotalPasses = 0;
+};
+using TJpegProgressEvent = std::function<void(const TJpegProgress&)>;
 // The codec's decoding choices; the defaults give the full picture.
 struct TJpegDecodeOptions {
   int ScaleDenominator = 1;  // 1, 2, 4 or 8
@@ -37,6 +48,12 @@ struct TJpegDecodeOptions {
   int Colors = 0;          // quantise to this many colours; 0 keeps full colour
   int GreyColors = 0;      // grey output (a grey file, or Grayscale) quantised to this many; 0: as Colors
   bool Fast = false;       // fast integer DCT, one-pass quantisation, ordered dither
+  // Quantised RGB output maps onto these colours (at most 256) instead of a
+  // map the codec chooses; grey and CMYK output keep the codec's own.
+  std::vector<TColor> ColorMap;
+  // Called many times a pass. An exception it raises ends the decode and
+  // reaches the caller of DecodeJpegSamples.
+  TJpegProgressEvent OnProgress;
 };
 // Raises EDecodeError for data the codec rejects or a size past the limits.
 TJpegSamples DecodeJpegSamples(std::span<const uint8_t> data, const TJpegDecodeOptions& options = {});

@@ -41,9 +41,23 @@ void TFileNameEdit::dragMoveEvent(QDragMoveEvent* event) {
 
 void TFileNameEdit::dropEvent(QDropEvent* event) {
   QString file = DroppedFile(event->mimeData());
-  if (file.isEmpty()) return;
-  event->acceptProposedAction();
-  setText(file);
+  if (!file.isEmpty() && TakeFileName(file)) event->acceptProposedAction();
+}
+
+void TFileNameEdit::SetLongestName(int characters, std::function<void()> onRefused) {
+  longestName_ = characters;
+  onRefused_ = std::move(onRefused);
+}
+
+// Characters as the user counts them: a letter outside the basic plane is
+// one, not two UTF-16 units.
+bool TFileNameEdit::TakeFileName(const QString& name) {
+  if (longestName_ > 0 && name.toUcs4().size() > longestName_) {
+    if (onRefused_) onRefused_();
+    return false;
+  }
+  setText(name);
+  return true;
 }
 
 }  // namespace orv

@@ -14,6 +14,12 @@ class TFileNameEdit : public QLineEdit {
   explicit TFileNameEdit(QWidget* parent = nullptr);
 
   void SetOnClick(std::function<void()> handler) { onClick_ = std::move(handler); }
+  // Names longer than characters are refused whole, never cut: the text
+  // stays and onRefused is called.
+  void SetLongestName(int characters, std::function<void()> onRefused);
+  // The name of a chosen or dropped file becomes the text unless it is
+  // refused; false when it is.
+  bool TakeFileName(const QString& name);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -23,6 +29,8 @@ class TFileNameEdit : public QLineEdit {
 
  private:
   std::function<void()> onClick_;
+  int longestName_ = 0;  // 0: any length
+  std::function<void()> onRefused_;
 };
 
 }  // namespace orv

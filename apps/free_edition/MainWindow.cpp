@@ -47,6 +47,10 @@ constexpr char kStopCaption[] = "Stop Conversion";
 constexpr char kStartProCaption[] = "Start Pro Version";
 constexpr char kPasswordRequired[] = "Encrypted PDF: Password required for loading";
 constexpr char kWrongPasswordReworded[] = "Wrong password! Please try it again!";
+// The file-name edits take names of at most this many characters.
+constexpr int kLongestFileName = 255;
+constexpr char kFileNameTooLong[] =
+    "The path of this file is longer than 255 characters! Please choose a file with a shorter path.";
 
 // Whether the file name ends in extension (".pdf"), in any letter case; a
 // name that is only the extension counts.
@@ -224,6 +228,11 @@ void TMainForm::BuildStatusBar() {
 void TMainForm::ConnectHandlers() {
   sFilenameEditInput_->SetOnClick([this] { sFilenameEditInputClick(); });
   sFilenameEditOutput_->SetOnClick([this] { sFilenameEditOutputClick(); });
+  const auto refuseLongName = [this] {
+    dialogs_.ShowMessage(this, TBoxKind::Warning, kFileNameTooLong, TBoxButtons::Ok);
+  };
+  sFilenameEditInput_->SetLongestName(kLongestFileName, refuseLongName);
+  sFilenameEditOutput_->SetLongestName(kLongestFileName, refuseLongName);
   connect(sFilenameEditInput_, &QLineEdit::textChanged, this, &TMainForm::sFilenameEditInputChange);
   connect(sFilenameEditOutput_, &QLineEdit::textChanged, this, &TMainForm::sFilenameEditOutputChange);
   connect(InputPDF_, &QAction::triggered, this, &TMainForm::InputPDFClick);
@@ -311,14 +320,14 @@ void TMainForm::sFilenameEditInputClick() {
 
 void TMainForm::InputPDFClick() {
   if (auto chosen = dialogs_.ChooseOpenFile(this, kPdfFilter, ".pdf"))
-    sFilenameEditInput_->setText(FromNativePath(*chosen));
+    sFilenameEditInput_->TakeFileName(FromNativePath(*chosen));
 }
 
 void TMainForm::sFilenameEditOutputClick() { OutputWordClick(); }
 
 void TMainForm::OutputWordClick() {
   if (auto chosen = dialogs_.ChooseSaveFile(this, kDocFilter, ".doc"))
-    sFilenameEditOutput_->setText(FromNativePath(*chosen));
+    sFilenameEditOutput_->TakeFileName(FromNativePath(*chosen));
 }
 
 void TMainForm::ClearInput() {

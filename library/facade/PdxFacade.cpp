@@ -201,10 +201,7 @@ TPDFFont* TPdxLibrary::FontById(int32_t id) const noexcept {
 
 int32_t TPdxLibrary::ActivateFont(int32_t id) noexcept {
   TPDFFont* font = FontById(id);
-  if (!font || !selected_) return 0;
-  const auto& fonts = selected_->Fonts;
-  if (std::none_of(fonts.begin(), fonts.end(), [&](const auto& candidate) { return candidate.get() == font; }))
-    return 0;
+  if (!font || !selected_ || !selected_->HasFont(font)) return 0;
   SelectedFont = font;
   TPDFPageTree& tree = selected_->GetPageTree();
   tree.AddFontResource(*font);

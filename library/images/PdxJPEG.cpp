@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "JpegImage.h"
 #include "Limits.h"
 #include "Streams.h"
 
@@ -16,6 +15,14 @@ namespace {
 
 // libjpeg's colour map leaves room for the twenty system colours.
 constexpr int kQuantisedColors = 236;
+constexpr std::chrono::milliseconds kProgressInterval{500};
+
+// (pass counter / pass limit + completed passes) × 100 / total passes.
+int PassPercent(const TJpegProgress& progress) {
+  if (progress.TotalPasses <= 0) return 0;
+  const double pass = progress.PassLimit > 0 ? static_cast<double>(progress.PassCounter) / progress.PassLimit : 0;
+  return std::clamp(static_cast<int>((pass + progress.CompletedPasses) * 100 / progress.TotalPasses), 0, 100);
+}
 
 std::span<const uint8_t> BytesOf(const std::string& text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
@@ -161,9 +168,33 @@ std::unique_ptr<TBitmap> TPDFJPEGImage::ToBitmap(const TJpegSamples& samples) co
 const TBitmap& TPDFJPEGImage::GetBitmap() {
   if (bitmap_) return *bitmap_;
   Progress(TJPEGProgressStage::Starting, 0);
-  bitmap_ = ToBitmap(DecodeJpegSamples(BytesOf(data_->Bytes), DecodeOptions()));
+  TJpegDecodeOptions options = DecodeOptions();
+  options.ColorMap = temporaryPalette_;
+  options.OnProgress = RunningProgress();
+  const TJpegSamples samples = DecodeJpegSamples(BytesOf(data_->Bytes), options);
+  if (samples.ColorMap.empty()) temporaryPalette_.clear();
+  bitmap_ = ToBitmap(samples);
   Progress(TJPEGProgressStage::Ending, 100);
   return *bitmap_;
+}
+
+// The codec calls its monitor for every row; the clock thins that out.
+TJpegProgressEvent TPDFJPEGImage::RunningProgress() const {
+  if (!OnProgress) return {};
+  return [this, last = ProgressClock(), percent = 0](const TJpegProgress& progress) mutable {
+    const std::chrono::milliseconds now = ProgressClock();
+    if (now - last < kProgressInterval) return;
+    last = now;
+    const int next = PassPercent(progress);
+    if (next == percent) return;
+    percent = next;
+    Progress(TJPEGProgressStage::Running, percent);
+  };
+}
+
+void TPDFJPEGImage::Draw(TBitmap& canvas, int left, int top, int right, int bottom) {
+  if (GetEmpty()) return;
+  canvas.StretchDraw(left, top, right, bottom, GetBitmap());
 }
 
 void TPDFJPEGImage::DecodeUninverted() {
@@ -191,6 +222,7 @@ void TPDFJPEGImage::SetSmoothing(bool smoothing) { SetOption(smoothing_, smoothi
 void TPDFJPEGImage::SetGrayscale(bool grayscale) { SetOption(grayscale_, grayscale); }
 void TPDFJPEGImage::SetPixelFormat(TJPEGPixelFormat format) { SetOption(pixelFormat_, format); }
 void TPDFJPEGImage::SetPerformance(TJPEGPerformance performance) { SetOption(performance_, performance); }
+void TPDFJPEGImage::SetPalette(std::vector<TColor> palette) { SetOption(temporaryPalette_, std::move(palette)); }
 
 void TPDFJPEGImage::CalcScaledSize() const {
   if (!needsRecalc_) return;

@@ -1,18 +1,19 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Bitmap.h"
+#include "JpegImage.h"
 #include "PdxImageSamples.h"
 
 namespace orv {
 class TStream;
-struct TJpegSamples;
-struct TJpegDecodeOptions;
 }
 
 namespace orv::pdx {
@@ -52,6 +53,7 @@ struct TJPEGData {
 class TPDFJPEGImage {
  public:
   using TProgressEvent = std::function<void(TJPEGProgressStage stage, int percent)>;
+  using TProgressClock = std::function<std::chrono::milliseconds()>;
 
   TPDFJPEGImage();
 
@@ -75,6 +77,9 @@ class TPDFJPEGImage {
   void DecodeUninverted();
   // The decoded picture as BMP bytes.
   void SaveBitmapToStream(TStream& stream);
+  // The decoded picture stretched over left <= x < right, top <= y < bottom
+  // of the canvas; an empty image draws nothing.
+  void Draw(TBitmap& canvas, int left, int top, int right, int bottom);
 
   bool GetEmpty() const { return data_->Bytes.empty() && (!bitmap_ || bitmap_->Empty()); }
   // The decoded size; before decoding the header's, scaled by the options.
@@ -103,10 +108,19 @@ class TPDFJPEGImage {
   void SetPixelFormat(TJPEGPixelFormat format);
   TJPEGPerformance Performance() const { return performance_; }
   void SetPerformance(TJPEGPerformance performance);
+  // Colours for 8-bit colour output: the codec maps onto them and the bitmap
+  // takes a copy as its palette. A decode at full colour drops them; empty:
+  // the codec chooses its own.
+  void SetPalette(std::vector<TColor> palette);
 
   uint8_t Quality = 90;
-  // Raised when a decode or an encode starts and ends.
+  // Raised when a decode or an encode starts and ends, and while a decode
+  // runs (Running) with its percentage, when that changed, at most once per
+  // half second of ProgressClock.
   TProgressEvent OnProgress;
+  TProgressClock ProgressClock = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+  };
 
  private:
   void ReadHeader();
@@ -121,6 +135,7 @@ class TPDFJPEGImage {
   void Progress(TJPEGProgressStage stage, int percent) const;
   void CalcScaledSize() const;
   TJpegDecodeOptions DecodeOptions() const;
+  TJpegProgressEvent RunningProgress() const;
   std::unique_ptr<TBitmap> ToBitmap(const TJpegSamples& samples) const;
 
   std::shared_ptr<TJPEGData> data_ = std::make_shared<TJPEGData>();
@@ -134,6 +149,7 @@ class TPDFJPEGImage {
   TJPEGPerformance performance_ = TJPEGPerformance::BestQuality;
   TJPEGScale scale_ = TJPEGScale::FullSize;
   bool directCmyk_ = false;
+  std::vector<TColor> temporaryPalette_;
   TPDFCmykToRgb cmykToRgb_ = PlainCmykToRgb;
 };
 

@@ -50,6 +50,7 @@ TPDFDocument::~TPDFDocument() {
 
 void TPDFDocument::Reset() {
   PageTree.reset();
+  ExtraObjects.clear();
   Fonts.clear();
   Structure->Reset();
   Trailer = Structure->NewDictionary();
@@ -60,7 +61,7 @@ void TPDFDocument::Reset() {
   FileText.clear();
   Damage.Clear();
   Security.Reset();
-  PageTree = std::make_unique<TPDFPageTree>(nullptr);
+  PageTree = std::make_unique<TPDFPageTree>(nullptr, &ExtraObjects);
 }
 
 TPDFOpenResult TPDFDocument::OpenFromStream(TStream& stream, const std::string& password) {
@@ -129,7 +130,7 @@ TPDFOpenResult TPDFDocument::OpenWithPassword(const std::string& password, bool 
   }
   TPDFDictionary* pages = GetPages();
   if (!pages) return TPDFOpenResult::Damaged;
-  PageTree = std::make_unique<TPDFPageTree>(pages);
+  PageTree = std::make_unique<TPDFPageTree>(pages, &ExtraObjects);
   PageTree->ActivatePage(1);
   return TPDFOpenResult::Opened;
 }
@@ -431,7 +432,7 @@ bool TPDFDocument::NewBlankDocument() {
   Trailer->SetValue("Root", AddObjectRef(catalog));
   Trailer->SetValue("Info", AddObjectRef(Structure->NewDictionary()));
   SetNewFileID();
-  PageTree = std::make_unique<TPDFPageTree>(node);
+  PageTree = std::make_unique<TPDFPageTree>(node, &ExtraObjects);
   return true;
 }
 
@@ -502,6 +503,14 @@ TPDFFont* TPDFDocument::AddBuiltInFont(int32_t fontIndex) {
 
 TPDFFont* TPDFDocument::FontByIndex(int32_t index) const {
   return index >= 0 && index < FontCount() ? Fonts[static_cast<size_t>(index)].get() : nullptr;
+}
+
+bool TPDFDocument::HasFont(const TPDFFont* font) const {
+  return std::any_of(Fonts.begin(), Fonts.end(), [&](const auto& own) { return own.get() == font; });
+}
+
+TPDFObject* TPDFDocument::ExtraObject(int32_t index) const {
+  return index >= 0 && index < ExtraObjectCount() ? ExtraObjects[static_cast<size_t>(index)].get() : nullptr;
 }
 
 namespace {

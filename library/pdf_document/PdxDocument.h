@@ -78,6 +78,11 @@ class TPDFDocument : public TPDFObjectSource {
   TPDFFont* AddBuiltInFont(int32_t fontIndex);
   TPDFFont* FontByIndex(int32_t index) const;
   int32_t FontCount() const { return static_cast<int32_t>(Fonts.size()); }
+  // Whether the font is one of this document's.
+  bool HasFont(const TPDFFont* font) const;
+  int32_t ExtraObjectCount() const { return static_cast<int32_t>(ExtraObjects.size()); }
+  // nullptr out of range.
+  TPDFObject* ExtraObject(int32_t index) const;
 
   TPdxSortedUniqueIntegerList SeenNumbers;
   std::vector<TPDFXRefEntry> Entries;
@@ -93,6 +98,9 @@ class TPDFDocument : public TPDFObjectSource {
   TPDFDictionary* Trailer = nullptr;
   std::unique_ptr<TPDFPageTree> PageTree;
   TPDFSecurityHandler Security;
+  // Owned apart from the structure; each page tree of the document is handed
+  // them. Declared after the structure, so they go before it.
+  TPDFExtraObjects ExtraObjects;
   std::vector<std::unique_ptr<TPDFFont>> Fonts;
 
  private:

@@ -28,7 +28,8 @@ bool IsPage(const TPDFDictionary* node) {
 
 }  // namespace
 
-TPDFPageTree::TPDFPageTree(TPDFDictionary* root) : Root(root) {
+TPDFPageTree::TPDFPageTree(TPDFDictionary* root, TPDFExtraObjects* extraObjects)
+    : Root(root), ExtraObjects(extraObjects) {
   Painter.OnChange = [this](TPDFPainter&) { FlushPainter(); };
   Annotations.PageTree = this;
   if (!root) return;

@@ -18,7 +18,7 @@ class TPDFPageTree {
  public:
   // root may be nullptr (a document without pages); with a root, page 1 is
   // selected.
-  explicit TPDFPageTree(TPDFDictionary* root);
+  explicit TPDFPageTree(TPDFDictionary* root, TPDFExtraObjects* extraObjects = nullptr);
 
   int32_t CountPages();
   // The page dictionary of page n (1-based), nullptr when it cannot be found.
@@ -37,6 +37,8 @@ class TPDFPageTree {
   int32_t ContentCount = 0;
   TPDFStructure* Structure = nullptr;
   TPDFDictionary* Root = nullptr;
+  // The document's; borrowed.
+  TPDFExtraObjects* ExtraObjects = nullptr;
   int32_t PageNumber = 0;
   TPDFDictionary* FoundParent = nullptr;
   TPDFDictionary* Page = nullptr;

@@ -220,6 +220,9 @@ class TPDFIndRef : public TPDFObject {
   int32_t RefNumber;
 };
 
+// Objects a document owns itself rather than through its structure's arena.
+using TPDFExtraObjects = std::vector<std::unique_ptr<TPDFObject>>;
+
 // Resolves an indirect reference to its object (a renderer's or a font's lookup).
 using TPDFLookupObject = std::function<TPDFObject*(TPDFObject*)>;
 // A reference through the handler when it is set, else through the

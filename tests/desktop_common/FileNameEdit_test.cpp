@@ -2,25 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
+#include "FileDrop.h"
 #include "QtTestApp.h"
 
 namespace orvtest {
 namespace {
-
-// Sends a drop of data onto the edit, as a drag from a file manager would.
-bool Drop(orv::TFileNameEdit& edit, QMimeData& data) {
-  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&edit, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&edit, &drop);
-  return drop.isAccepted();
-}
 
 TEST(FileNameEdit, TakesOnlyDroppedLocalFiles) {
   struct Case {

@@ -7,9 +7,12 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
+#include "FileDrop.h"
 #include "LocalHttpServer.h"
 #include "QtTestApp.h"
 #include "ScopedEnv.h"
@@ -121,6 +124,57 @@ TEST_F(WindowTest, OutputNamesMustEndInDoc) {
         << c.chosen;
   }
   EXPECT_EQ(dialogs.filters.back(), "Office Word Document (*.doc)|*.doc");
+}
+
+// The edits take at most 255 characters; a longer name, chosen or dropped,
+// is refused whole with a message and the edit keeps what it had.
+TEST_F(WindowTest, FileNamesOfMoreThan255CharactersAreRefusedWithAMessage) {
+  enum class Way { Dialog, Drop };
+  struct Case {
+    const char* edit;
+    Way way;
+    std::string name;
+    bool taken;
+    const char* why;
+  };
+  const std::string kTooLong =
+      "The path of this file is longer than 255 characters! Please choose a file with a shorter path.";
+  const std::string folder = scratch.string() + "/";
+  const auto named = [&](size_t bytes, const std::string& tail) {
+    return folder + std::string(bytes - folder.size() - tail.size(), 'n') + tail;
+  };
+  const std::string smiley = "\xF0\x9F\x98\x80";  // four bytes, two UTF-16 units, one character
+  const Case cases[] = {
+      {"sFilenameEditOutput", Way::Dialog, named(255, ".doc"), true, "the longest name taken"},
+      {"sFilenameEditOutput", Way::Dialog, named(256, ".doc"), false, "one character more"},
+      {"sFilenameEditOutput", Way::Dialog, named(258, smiley + ".doc"), true, "255 characters in 256 units"},
+      {"sFilenameEditOutput", Way::Dialog, named(259, smiley + ".doc"), false, "256 characters"},
+      {"sFilenameEditOutput", Way::Drop, named(255, ".doc"), true, "the longest name dropped"},
+      {"sFilenameEditOutput", Way::Drop, named(300, ".doc"), false, "a long name dropped"},
+      {"sFilenameEditInput", Way::Dialog, named(256, ".pdf"), false, "a long input chosen"},
+      {"sFilenameEditInput", Way::Drop, named(256, ".pdf"), false, "a long input dropped"},
+  };
+  auto window = MakeWindow();
+  const QString before = QString::fromStdString(folder + "before.doc");
+  for (const Case& c : cases) {
+    dialogs.boxes.clear();
+    auto* edit = Find<QLineEdit>(*window, c.edit);
+    edit->setText(c.edit == std::string("sFilenameEditOutput") ? before : QString());
+    const QString kept = edit->text();
+    if (c.way == Way::Dialog) {
+      (c.edit == std::string("sFilenameEditOutput") ? ChooseOutput : ChooseInput)(*window, dialogs, c.name);
+    } else {
+      QMimeData data;
+      data.setUrls({QUrl::fromLocalFile(QString::fromStdString(c.name))});
+      EXPECT_EQ(Drop(*edit, data), c.taken) << c.why;
+    }
+    EXPECT_EQ(edit->text(), c.taken ? QString::fromStdString(c.name) : kept) << c.why;
+    EXPECT_EQ(dialogs.Texts(), c.taken ? std::vector<std::string>{} : std::vector<std::string>{kTooLong}) << c.why;
+    for (const TShownBox& box : dialogs.boxes) {
+      EXPECT_EQ(box.kind, TBoxKind::Warning) << c.why;
+      EXPECT_EQ(box.buttons, TBoxButtons::Ok) << c.why;
+    }
+  }
 }
 
 TEST_F(WindowTest, InputNamesNotEndingInPdfEmptyTheInputEditsWithoutRunningTheTool) {

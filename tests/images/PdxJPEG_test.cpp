@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FuzzReplay.h"
 #include "JpegImage.h"
@@ -130,6 +134,7 @@ TEST(PdxJPEG, DecodesAndEncodesReportTheirStartAndEnd) {
   std::vector<std::pair<TJPEGProgressStage, int>> events;
   TPDFJPEGImage image;
   image.OnProgress = [&](TJPEGProgressStage stage, int percent) { events.emplace_back(stage, percent); };
+  image.ProgressClock = [] { return std::chrono::milliseconds(0); };  // no report while running
   image.AssignBitmap(Filled(8, 8, 0x102030));
   image.SetGrayscale(true);
   TMemoryStream out;
@@ -157,6 +162,131 @@ TEST(PdxJPEG, DefaultsRecordSetsNewImagesOptions) {
   EXPECT_EQ(image.PixelFormat(), TJPEGPixelFormat::Bits8);
   EXPECT_TRUE(image.Smoothing());
   EXPECT_EQ(TPDFJPEGImage().Quality, 90);
+}
+
+std::string JpegOf(const TBitmap& bitmap, bool grayscale = false) {
+  const std::vector<uint8_t> made = EncodeJpeg(bitmap, 95, grayscale);
+  return {made.begin(), made.end()};
+}
+
+// Dark left half, light right half, one grey component: flat 8 × 8 blocks
+// decode to their exact levels.
+std::string TwoGreysJpeg() {
+  TBitmap bitmap = Filled(16, 8, 0xE0E0E0);
+  bitmap.FillRect(0, 0, 8, 8, 0x202020);
+  return JpegOf(bitmap, true);
+}
+
+int Level(TColor color) { return static_cast<int>(static_cast<uint32_t>(color) & 0xFF); }
+
+TEST(PdxJPEG, DrawStretchesTheDecodedPictureOverTheRectangle) {
+  TBitmap canvas = Filled(100, 50, 0x00FF00);
+  TPDFJPEGImage image;
+  image.LoadFromBytes(TwoGreysJpeg());
+  image.Draw(canvas, 10, 5, 90, 45);
+  EXPECT_NEAR(Level(canvas.Pixel(10, 5)), 0x20, 2) << "the left half over the rectangle's left half";
+  EXPECT_NEAR(Level(canvas.Pixel(49, 44)), 0x20, 2);
+  EXPECT_NEAR(Level(canvas.Pixel(50, 5)), 0xE0, 2) << "the right half over its right half";
+  EXPECT_NEAR(Level(canvas.Pixel(89, 44)), 0xE0, 2);
+  for (auto [x, y] : {std::pair{9, 20}, {90, 20}, {50, 4}, {50, 45}})
+    EXPECT_EQ(canvas.Pixel(x, y), 0x00FF00) << "outside the rectangle at " << x << "," << y;
+
+  TBitmap untouched = Filled(20, 20, 0x00FF00);
+  TPDFJPEGImage().Draw(untouched, 0, 0, 20, 20);
+  EXPECT_EQ(untouched.Pixel(10, 10), 0x00FF00) << "an empty image draws nothing";
+}
+
+// The codec reports every row, more rows than percents here; the image's
+// clock decides which reports are raised.
+TEST(PdxJPEG, RunningDecodeReportsAChangedPercentageAtMostEveryHalfSecond) {
+  const std::string jpeg = JpegOf(Filled(16, 256, 0x808080));
+  struct Case {
+    int step;  // milliseconds the clock moves on each reading
+    bool raised;
+  };
+  for (const Case c : {Case{1000, true}, Case{250, true}, Case{0, false}}) {
+    std::chrono::milliseconds now{0};
+    std::vector<std::pair<int, std::chrono::milliseconds>> running;  // percent, time raised
+    TPDFJPEGImage image;
+    image.ProgressClock = [&] { return now += std::chrono::milliseconds(c.step); };
+    image.OnProgress = [&](TJPEGProgressStage stage, int percent) {
+      if (stage == TJPEGProgressStage::Running) running.emplace_back(percent, now);
+    };
+    image.LoadFromBytes(jpeg);
+    image.GetBitmap();
+    if (!c.raised) {
+      EXPECT_TRUE(running.empty()) << "the clock stands still: nothing between start and end";
+      continue;
+    }
+    ASSERT_GE(running.size(), 10u) << c.step;
+    EXPECT_GE(running.back().first, 90) << c.step;
+    for (size_t i = 1; i < running.size(); ++i) {
+      EXPECT_GT(running[i].first, running[i - 1].first) << "only a changed percentage, step " << c.step;
+      EXPECT_LE(running[i].first, 100);
+      EXPECT_GE(running[i].second - running[i - 1].second, std::chrono::milliseconds(500)) << c.step;
+    }
+  }
+}
+
+// The handler runs inside the codec; what it raises still reaches the
+// caller, and the image decodes afterwards.
+TEST(PdxJPEG, ExceptionFromTheProgressHandlerEndsTheDecode) {
+  TPDFJPEGImage image;
+  std::chrono::milliseconds now{0};
+  image.ProgressClock = [&] { return now += std::chrono::seconds(1); };
+  image.OnProgress = [](TJPEGProgressStage stage, int) {
+    if (stage == TJPEGProgressStage::Running) throw std::runtime_error("stop");
+  };
+  image.LoadFromBytes(JpegOf(Filled(16, 64, 0x808080)));
+  EXPECT_THROW(image.GetBitmap(), std::runtime_error);
+  image.OnProgress = nullptr;
+  EXPECT_EQ(image.GetBitmap().Height(), 64);
+}
+
+// 8-bit colour output maps onto the palette and the bitmap takes a copy of
+// it. Grey output cannot use it: the codec's greys stay, so the pixels keep
+// their levels instead of taking the palette's colours.
+TEST(PdxJPEG, EightBitOutputTakesTheGivenPalette) {
+  TBitmap redBlue = Filled(32, 16, 0xFF0000);
+  redBlue.FillRect(0, 0, 16, 16, 0x0000FF);
+  const std::vector<TColor> palette = {0x000000, 0xFFFFFF, 0x0000FF, 0xFF0000, 0x00FF00};
+  struct Case {
+    std::string jpeg;
+    bool grayscale;
+    bool paletteTaken;
+    TColor left, right;
+    const char* why;
+  };
+  const Case cases[] = {
+      {JpegOf(redBlue), false, true, 0x0000FF, 0xFF0000, "colour output"},
+      {TwoGreysJpeg(), false, false, 0x202020, 0xE0E0E0, "a grey file"},
+      {JpegOf(redBlue), true, false, 0x4C4C4C, 0x1D1D1D, "the grayscale option"},
+  };
+  for (const Case& c : cases) {
+    TPDFJPEGImage image;
+    image.LoadFromBytes(c.jpeg);
+    image.SetPixelFormat(TJPEGPixelFormat::Bits8);
+    image.SetGrayscale(c.grayscale);
+    image.SetPalette(palette);
+    const TBitmap& bitmap = image.GetBitmap();
+    EXPECT_EQ(bitmap.PixelFormat(), TPixelFormat::pf8bit) << c.why;
+    EXPECT_EQ(bitmap.Palette() == palette, c.paletteTaken) << c.why;
+    const int middle = bitmap.Height() / 2;
+    const TColor left = bitmap.Pixel(2, middle), right = bitmap.Pixel(bitmap.Width() - 3, middle);
+    for (auto [got, expected] : {std::pair{left, c.left}, {right, c.right}})
+      for (int shift : {0, 8, 16})
+        EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(expected >> shift & 0xFF), 8) << c.why;
+  }
+}
+
+TEST(PdxJPEG, FullColourDecodeDropsThePalette) {
+  TPDFJPEGImage image;
+  image.LoadFromBytes(JpegOf(Filled(16, 16, 0x0000FF)));
+  const std::vector<TColor> palette = {0x000000, 0x0000FF};
+  image.SetPalette(palette);
+  EXPECT_EQ(image.GetBitmap().PixelFormat(), TPixelFormat::pf24bit);
+  image.SetPixelFormat(TJPEGPixelFormat::Bits8);
+  EXPECT_NE(image.GetBitmap().Palette(), palette) << "the codec's own colour map";
 }
 
 }  // namespace
