@@ -252,6 +252,10 @@ inline constexpr uint64_t kMaxFontProgramSize = 64ull << 20;
 // Code-space ranges kept from one CMap (each code of a hex string is tried
 // against them; real CMaps have a handful).
 inline constexpr size_t kMaxCodeSpaceRanges = 256;
+// The largest code a CMap's mapping sections keep: codes are held as signed
+// 32-bit values, and a show string's codes (at most four bytes, ISO 32000-1,
+// 9.7.6.2) that pass it are codes no lookup asks for.
+inline constexpr int64_t kMaxCMapCode = INT32_MAX;
 // Glyphs shown on one page (a dense page holds some ten thousand); the rest
 // of its text is dropped.
 inline constexpr uint64_t kMaxGlyphsPerPage = 1'000'000;

@@ -23,8 +23,8 @@ bool IsRegular(int32_t c) { return c >= 0 && !IsWhite(c) && !IsDelimiter(c); }
 
 bool IsHexToken(const std::string& token) { return token.find('<') != std::string::npos; }
 
-// Hex digits of a "<...>" token; at most maxDigits of them count.
-std::optional<int32_t> HexNumber(const std::string& token, size_t maxDigits) {
+// Hex digits of a "<...>" token; at most maxDigits (up to 8) of them count.
+std::optional<int64_t> HexNumber(const std::string& token, size_t maxDigits) {
   std::string digits;
   for (char c : token) {
     if (c != '<' && c != '>') digits += c;
@@ -37,7 +37,7 @@ std::optional<int32_t> HexNumber(const std::string& token, size_t maxDigits) {
     if (digit < 0) return std::nullopt;
     value = value * 16 + digit;
   }
-  return static_cast<int32_t>(value);
+  return value;
 }
 
 // A bf destination string as UTF-16 units, four digits a unit; a short last
@@ -68,10 +68,15 @@ std::optional<int32_t> DecimalNumber(const std::string& token) {
   return static_cast<int32_t>(token[0] == '-' ? -value : value);
 }
 
-// Codes and CIDs are 32-bit; eight hex digits are the most a number can hold.
-std::optional<int32_t> Number(const std::string& token, size_t maxHexDigits = 8) {
-  return IsHexToken(token) ? HexNumber(token, maxHexDigits) : DecimalNumber(token);
+// Codes of four bytes are eight hex digits, the most a number can hold; in
+// 64 bits, so that counting from one cannot overflow.
+std::optional<int64_t> Number(const std::string& token, size_t maxHexDigits = 8) {
+  if (IsHexToken(token)) return HexNumber(token, maxHexDigits);
+  auto value = DecimalNumber(token);
+  return value ? std::optional<int64_t>(*value) : std::nullopt;
 }
+
+bool InCodeSpace(int64_t code) { return code >= 0 && code <= limits::kMaxCMapCode; }
 
 // A cid destination is a number. A bf destination string keeps all its
 // units (ISO 32000-1, 9.10.3: a glyph may stand for several characters, or
@@ -84,16 +89,32 @@ std::optional<TovCMapTarget> Destination(const std::string& token, bool bf) {
   }
   auto value = Number(token, 4);
   if (!value) return std::nullopt;
-  return TovCMapTarget{*value, std::nullopt};
+  return TovCMapTarget{static_cast<int32_t>(*value), std::nullopt};
 }
 
-// What a target gives the code offset places past its first code: a bf
-// string raises its last unit, a number itself.
-std::u16string TargetText(const TovCMapTarget& target, int32_t offset) {
-  if (!target.Text) return std::u16string(1, static_cast<char16_t>(target.Value + offset));
-  std::u16string text = *target.Text;
-  if (!text.empty()) text.back() = static_cast<char16_t>(text.back() + offset);
+// What a range gives code: its number target counted up from its first
+// code; none past what a value holds.
+std::optional<int32_t> RangeValue(const TovCIDRange& range, int32_t code) {
+  const int64_t value = int64_t{code} - range.Low + range.Target.Value;
+  if (value > INT32_MAX) return std::nullopt;
+  return static_cast<int32_t>(value);
+}
+
+// The text of a range's code: a bf string raises its last unit (in 16 bits,
+// as a unit counts), a number is one unit.
+std::optional<std::u16string> RangeText(const TovCIDRange& range, int32_t code) {
+  if (!range.Target.Text) {
+    auto value = RangeValue(range, code);
+    if (!value) return std::nullopt;
+    return std::u16string(1, static_cast<char16_t>(*value));
+  }
+  std::u16string text = *range.Target.Text;
+  if (!text.empty()) text.back() = static_cast<char16_t>(text.back() + static_cast<uint32_t>(code - range.Low));
   return text;
+}
+
+std::u16string TargetText(const TovCMapTarget& target) {
+  return target.Text ? *target.Text : std::u16string(1, static_cast<char16_t>(target.Value));
 }
 
 void RemoveParentheses(std::string& text) {
@@ -211,7 +232,7 @@ void TovPDCMapParser::ReadCodes(TovPSTokenizer& tokenizer, bool bf) {
     if (!tokenizer.NextToken(destination)) return;
     auto code = Number(source, 4);
     auto target = Destination(destination, bf);
-    if (code && target) AddCode(*code, std::move(*target));
+    if (code && target && InCodeSpace(*code)) AddCode(static_cast<int32_t>(*code), std::move(*target));
   }
 }
 
@@ -225,7 +246,7 @@ void TovPDCMapParser::ReadCodeSpace(TovPSTokenizer& tokenizer) {
     const size_t digits = std::count_if(lowToken.begin(), lowToken.end(), [](char c) { return HexDigitValue(c) >= 0; });
     const size_t bytes = (digits + 1) / 2;
     if (low && high && bytes >= 1 && bytes <= 4 && codeSpace_.size() < limits::kMaxCodeSpaceRanges)
-      codeSpace_.push_back({*low, *high, bytes});
+      codeSpace_.push_back({static_cast<uint32_t>(*low), static_cast<uint32_t>(*high), bytes});
   }
 }
 
@@ -235,7 +256,7 @@ size_t TovPDCMapParser::CodeLength(std::string_view bytes) const {
   for (size_t length = 1; length <= std::min<size_t>(bytes.size(), 4); ++length) {
     value = value * 256 + static_cast<uint8_t>(bytes[length - 1]);
     for (const TovCodeSpaceRange& range : codeSpace_)
-      if (range.Bytes == length && static_cast<uint32_t>(range.Low) <= value && value <= static_cast<uint32_t>(range.High))
+      if (range.Bytes == length && range.Low <= value && value <= range.High)
         return length;
   }
   size_t shortest = 4;
@@ -250,17 +271,24 @@ void TovPDCMapParser::ReadRanges(TovPSTokenizer& tokenizer, bool bf) {
     auto low = Number(lowToken);
     auto high = Number(highToken);
     if (valueToken == "[") {
-      std::string item;
-      int32_t code = low.value_or(0);
-      while (tokenizer.NextToken(item) && item != "]") {
-        auto target = Destination(item, bf);
-        if (low && target) ranges_.push_back({code, code, std::move(*target)});
-        ++code;
-      }
+      ReadRangeArray(tokenizer, low, bf);
       continue;
     }
     auto target = Destination(valueToken, bf);
-    if (low && high && target) ranges_.push_back({*high, *low, std::move(*target)});
+    // A range reaching past the code space keeps the codes inside it.
+    if (low && high && target && InCodeSpace(*low))
+      ranges_.push_back({static_cast<int32_t>(std::min(*high, limits::kMaxCMapCode)), static_cast<int32_t>(*low),
+                         std::move(*target)});
+  }
+}
+
+void TovPDCMapParser::ReadRangeArray(TovPSTokenizer& tokenizer, std::optional<int64_t> low, bool bf) {
+  std::string item;
+  int64_t code = low.value_or(0);
+  for (; tokenizer.NextToken(item) && item != "]"; ++code) {
+    auto target = Destination(item, bf);
+    if (low && target && InCodeSpace(code))
+      ranges_.push_back({static_cast<int32_t>(code), static_cast<int32_t>(code), std::move(*target)});
   }
 }
 
@@ -271,7 +299,7 @@ const TovCIDRange* TovPDCMapParser::FindRange(int32_t code) const {
 
 int32_t TovPDCMapParser::LookupRange(int32_t code) const {
   const TovCIDRange* range = FindRange(code);
-  return range ? code - range->Low + range->Target.Value : -1;
+  return range ? RangeValue(*range, code).value_or(-1) : -1;
 }
 
 int32_t TovPDCMapParser::Lookup(int32_t code) const {
@@ -282,10 +310,9 @@ int32_t TovPDCMapParser::Lookup(int32_t code) const {
 
 std::optional<std::u16string> TovPDCMapParser::LookupText(int32_t code) const {
   auto found = codeIndex_.find(code);
-  if (found != codeIndex_.end()) return TargetText(codes_[static_cast<size_t>(found->second)].Target, 0);
+  if (found != codeIndex_.end()) return TargetText(codes_[static_cast<size_t>(found->second)].Target);
   const TovCIDRange* range = FindRange(code);
-  if (!range) return std::nullopt;
-  return TargetText(range->Target, code - range->Low);
+  return range ? RangeText(*range, code) : std::nullopt;
 }
 
 }  // namespace orv

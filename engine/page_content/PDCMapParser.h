@@ -58,8 +58,8 @@ struct TovCIDRange {
 
 // Codes of Bytes bytes from Low to High are codes of the CMap.
 struct TovCodeSpaceRange {
-  int32_t Low;
-  int32_t High;
+  uint32_t Low;
+  uint32_t High;
   size_t Bytes;
 };
 
@@ -70,7 +70,8 @@ struct TovCIDCode {
 };
 
 // The mapping sections of a CMap (ISO 32000-1, 9.7.5 and 9.10.3): cid and
-// bf ranges and single codes. Malformed entries are skipped.
+// bf ranges and single codes. Malformed entries are skipped, and so are
+// codes past limits::kMaxCMapCode (a range keeps its codes up to it).
 class TovPDCMapParser {
  public:
   // Parses the whole program from the stream's current position.
@@ -101,6 +102,8 @@ class TovPDCMapParser {
  private:
   void ReadCodes(TovPSTokenizer& tokenizer, bool bf);
   void ReadRanges(TovPSTokenizer& tokenizer, bool bf);
+  // The destinations of "[...]" for codes from low on, one code each.
+  void ReadRangeArray(TovPSTokenizer& tokenizer, std::optional<int64_t> low, bool bf);
   void ReadCodeSpace(TovPSTokenizer& tokenizer);
   void AddCode(int32_t code, TovCMapTarget target);
   const TovCIDRange* FindRange(int32_t code) const;

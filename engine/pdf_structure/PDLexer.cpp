@@ -1,5 +1,7 @@
 #include "PDLexer.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "Limits.h"
@@ -27,6 +29,16 @@ bool IsRegular(int32_t c) { return c >= 0 && PDFCharClass[static_cast<size_t>(c)
 // the rest of an overlong token is read and dropped.
 void AppendBounded(std::string& text, char c) {
   if (text.size() < limits::kMaxTokenLength) text += c;
+}
+
+// The integer token of a whole number. Producers write 32-bit words as
+// unsigned numbers (/P 4294967292 for the permissions -4); the unsigned -1,
+// 4294967295, is read as 0. Past 32 bits a number is the nearest limit,
+// never another number.
+int32_t IntegerOf(double value) {
+  if (value == 4294967295.0) return 0;
+  if (value > INT32_MAX && value <= UINT32_MAX) return static_cast<int32_t>(static_cast<uint32_t>(value));
+  return static_cast<int32_t>(std::clamp<double>(value, INT32_MIN, INT32_MAX));
 }
 
 }  // namespace
@@ -73,28 +85,23 @@ std::unique_ptr<TovPDBaseObject> TovPDLexer::NextToken() {
 
 std::unique_ptr<TovPDBaseObject> TovPDLexer::ReadNumber(int first) {
   const bool negative = first == '-';
-  // Digits beyond the 64-bit range saturate instead of overflowing; the
-  // integer result keeps only the low 32 bits anyway.
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  int64_t integerPart = IsDigit(first) ? first - '0' : 0;
+  // The whole part in a double: exact far past 32 bits, and digits past the
+  // largest double saturate instead of becoming infinite.
+  double whole = IsDigit(first) ? first - '0' : 0;
   bool fraction = first == '.';
   while (!fraction) {
     const int32_t c = source_->LookChar();
     if (IsDigit(c)) {
       source_->GetChar();
-      const int digit = c - '0';
-      integerPart = integerPart > (kMax - digit) / 10 ? kMax : integerPart * 10 + digit;
+      whole = std::min(whole * 10 + (c - '0'), std::numeric_limits<double>::max());
     } else if (c == '.') {
       source_->GetChar();
       fraction = true;
     } else {
-      int64_t value = negative ? -integerPart : integerPart;
-      // Some producers write -1 as the unsigned 4294967295; read it as 0.
-      if (value == 4294967295LL) value = 0;
-      return std::make_unique<TovPDInteger>(static_cast<int32_t>(static_cast<uint32_t>(value)));
+      return std::make_unique<TovPDInteger>(IntegerOf(negative ? -whole : whole));
     }
   }
-  double value = static_cast<int32_t>(static_cast<uint32_t>(integerPart));
+  double value = whole;
   double weight = 0.1;
   for (;;) {
     const int32_t c = source_->LookChar();

@@ -8,24 +8,10 @@ namespace orv {
 
 namespace {
 
-// Characters a name holds only as #xx escapes (ISO 32000-1, 7.3.5): white
-// space and delimiters, plus BEL and the number sign itself.
-bool InEscapeSet(unsigned value) {
-  if (value > 127) return false;
-  switch (value) {
-    case 7: case 9: case 10: case 12: case 13: case 32:
-    case '#': case '%': case '(': case ')': case '/': case '<': case '>':
-    case '[': case ']': case '{': case '}':
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool IsBlank(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) > ' ') return false;
-  return true;
+// Bytes a name holds only as #xx escapes (ISO 32000-1, 7.3.5): those
+// outside "!" to "~", delimiters, and the number sign itself.
+bool NeedsEscape(unsigned char byte) {
+  return byte < '!' || byte > '~' || byte == '#' || PDFCharClass[byte] != kCharClassRegular;
 }
 
 }  // namespace
@@ -38,32 +24,25 @@ std::string DecodeNameEscapes(std::string_view text) {
       result += text[i++];
       continue;
     }
-    if (text.size() - i < 3) {
-      // A "#" too close to the end is dropped; what follows it stays.
-      result.append(text.substr(i + 1));
-      break;
-    }
-    const int high = HexDigitValue(text[i + 1]);
-    const int low = HexDigitValue(text[i + 2]);
-    if (high < 0 || low < 0) {
+    const int high = i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+    const int low = high < 0 ? -1 : HexDigitValue(text[i + 2]);
+    if (low < 0) {
       // Producers write a bare "#" in names now and then; keep it rather
       // than losing the name (and with it the document).
       result += text[i++];
       continue;
     }
-    const unsigned value = static_cast<unsigned>(high * 16 + low);
-    if (InEscapeSet(value)) result += static_cast<char>(value);
+    result += static_cast<char>(high * 16 + low);
     i += 3;
   }
   return result;
 }
 
 std::string EncodeNameEscapes(std::string_view text) {
-  if (IsBlank(text)) return std::string(text);
   std::string result;
   for (char c : text) {
     const unsigned char byte = static_cast<unsigned char>(c);
-    if (InEscapeSet(byte)) {
+    if (NeedsEscape(byte)) {
       char escape[4];
       std::snprintf(escape, sizeof escape, "#%02X", byte);
       result += escape;

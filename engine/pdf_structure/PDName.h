@@ -9,12 +9,13 @@
 
 namespace orv {
 
-// Decodes the #xx escapes of a name's characters. Escapes of the characters
-// a name cannot hold plainly (white space and delimiters) become that
-// character; escapes of any other byte are dropped. A "#" without two hex
-// digits after it stays as it is.
+// Decodes the #xx escapes of a name's characters: each is the byte it
+// writes, whatever the byte (ISO 32000-1, 7.3.5), so /F#31 is /F1. A "#"
+// without two hex digits after it stays as it is.
 std::string DecodeNameEscapes(std::string_view text);
-// Writes white space and delimiters of a name's text as #xx escapes.
+// Writes as #xx escapes the bytes a name cannot hold plainly: white space,
+// delimiters, "#" and every byte outside "!" to "~"; decoding gives the
+// text back.
 std::string EncodeNameEscapes(std::string_view text);
 
 // A name, without its slash, escapes decoded.

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
+#include "FuzzReplay.h"
 #include "Streams.h"
 #include "TestPaths.h"
+
+#define LLVMFuzzerTestOneInput PDCMapParserFuzzOne
+#include "../../fuzz/PDCMapParser_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace orv {
 namespace {
@@ -39,6 +45,13 @@ TEST(PDCMapParser, LookupsFollowTheMappingSections) {
       {"2 beginbfchar <zz> <0041> <42> <0042> endbfchar", 0x42, 0x42, "a malformed entry is skipped, not fatal"},
       {"1 beginbfchar <41> <0041> endbfchar", 66, -1, "unmapped"},
       {"1 beginbfchar <41> <0041>", 65, 65, "no endcmap: read to the end of the data"},
+      {"1 beginbfrange <7FFFFFFF> <FFFFFFFF> [<0041> <0042>] endbfrange", INT32_MAX, 0x41,
+       "an array running past the largest code keeps the codes up to it"},
+      {"1 beginbfrange <0000> <FFFFFFFF> <0041> endbfrange", 1, 0x42,
+       "a range ending at the largest four-byte code holds the codes below it"},
+      {"1 begincidrange <0000> <FFFF> 2147483647 endcidrange", 0, INT32_MAX, "the largest value"},
+      {"1 begincidrange <0000> <FFFF> 2147483647 endcidrange", 1, -1, "a value counted past the largest is none"},
+      {"1 begincidrange <80000000> <FFFFFFFF> 5 endcidrange", INT32_MAX, -1, "a range wholly past the codes kept"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseProgram(c.program).Lookup(c.code), c.expected) << c.why;
 }
@@ -67,6 +80,10 @@ TEST(PDCMapParser, TextKeepsEveryUnitOfABfDestination) {
       {"1 begincidrange <0020> <007e> 1 endcidrange", 0x21, u"\u0002", "a CID is one unit"},
       {"1 beginbfchar <01> <0041> endbfchar", 2, std::nullopt, "unmapped"},
       {"1 beginbfchar <01> <00zz> <02> <0042> endbfchar", 1, std::nullopt, "a malformed destination is skipped"},
+      {"1 beginbfrange <00000000> <7FFFFFFF> <FFFF> endbfrange", INT32_MAX, u"\uFFFE",
+       "a string's last unit counts up in 16 bits"},
+      {"1 beginbfrange <0000> <FFFF> 2147483647 endbfrange", 1, std::nullopt,
+       "a number counted past the largest value is unmapped"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseProgram(c.program).LookupText(c.code), c.expected) << c.why;
 }
@@ -98,6 +115,12 @@ TEST(PDCMapParser, ReadsSystemInfoKeysButNotInlineDictionaries) {
   EXPECT_EQ(separate.GetWMode(), 1);
   auto inlined = ParseProgram("/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def");
   EXPECT_EQ(inlined.GetRegistry(), "");
+}
+
+// Among the seeds, ranges and arrays at the largest codes and values, which
+// the sanitizer build checks for overflowing arithmetic.
+TEST(PDCMapParser, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PDCMapParser", PDCMapParserFuzzOne), 3);
 }
 
 TEST(PSTokenizer, SplitsStringsHexAndRegularRuns) {

@@ -79,6 +79,19 @@ std::string QpdfPage(const fs::path& file, int n) {
   return orvtest::Run({"qpdf", "--show-object=" + std::to_string(number), file.string()}).output;
 }
 
+// The object text qpdf shows for the object that holder's key refers to.
+std::string QpdfReferenced(const fs::path& file, const std::string& holder, const std::string& key) {
+  const size_t at = holder.find(key + " ");
+  if (at == std::string::npos) return "no " + key + " in " + holder;
+  const size_t number = at + key.size() + 1;
+  return orvtest::Run({"qpdf", "--show-object=" + holder.substr(number, holder.find(' ', number) - number), file.string()})
+      .output;
+}
+
+std::string QpdfCatalog(const fs::path& file) {
+  return QpdfReferenced(file, orvtest::Run({"qpdf", "--show-object=trailer", file.string()}).output, "/Root");
+}
+
 class PDContainerWriterReaders : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -164,10 +177,7 @@ TEST_F(PDContainerWriterReaders, AReferenceToNothingIsWrittenNull) {
   const fs::path file = Save(docfix::WriteWhole(*document), "whole.pdf");
 
   ExpectQpdfFindsNoFault(file);
-  const std::string trailer = orvtest::Run({"qpdf", "--show-object=trailer", file.string()}).output;
-  const size_t rootAt = trailer.find("/Root ") + 6;
-  const std::string catalog = orvtest::Run(
-      {"qpdf", "--show-object=" + trailer.substr(rootAt, trailer.find(' ', rootAt) - rootAt), file.string()}).output;
+  const std::string catalog = QpdfCatalog(file);
   EXPECT_EQ(catalog.find("/Foo"), std::string::npos) << "a key of null is no key\n" << catalog;
   EXPECT_NE(catalog.find("/Names [ (a) null (b) null ]"), std::string::npos) << catalog;
   const std::string page = QpdfPage(file, 1);
@@ -194,6 +204,29 @@ TEST_F(PDContainerWriterReaders, AnUpdateRewritesAReferenceToNothingThatANewObje
   const std::string page = QpdfPage(file, 2);
   EXPECT_EQ(page.find("/Foo"), std::string::npos) << page;
   EXPECT_EQ(Rotations(file), (std::vector<int>{90, 0}));
+}
+
+TEST_F(PDContainerWriterReaders, NamesAndNumbersAreWrittenAsTheyWereRead) {
+  // Names escaped in every way and reals past 32 bits come back as qpdf reads
+  // them in the original; integers past 32 bits are written as the nearest
+  // limit, and an unsigned 32-bit word as its signed value.
+  const std::string original = docfix::PdfFromObjects(
+      Obj(1, "<< /Type /Catalog /Pages 2 0 R /Names#20Read 5 0 R /Limits 6 0 R >>") +
+      Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>") + TextPage(3, 2, 4) + Contents(4, kPageTexts[0]) +
+      Obj(5, "<< /F#31 /F#31#E9#23#2F#20x /#82l#82r#20#96#BE 1234567890123.5 /Bare# -3000000000.25 >>") +
+      Obj(6, "[99999999999 -99999999999 4294967292]") + Font());
+  auto document = docfix::LoadDocument(original);
+  const fs::path file = Save(docfix::WriteWhole(*document), "whole.pdf");
+  const fs::path source = file.parent_path() / "original.pdf";
+  orvtest::WriteFile(source, original);
+
+  ExpectQpdfFindsNoFault(file);
+  const std::string catalog = QpdfCatalog(file);
+  const std::string names = QpdfReferenced(file, catalog, "/Names#20Read");
+  EXPECT_EQ(names, QpdfReferenced(source, QpdfCatalog(source), "/Names#20Read")) << catalog;
+  EXPECT_NE(names.find("1234567890123.5"), std::string::npos) << names;
+  EXPECT_EQ(QpdfReferenced(file, catalog, "/Limits"), "[ 2147483647 -2147483648 -4 ]\n");
+  EXPECT_NE(orvtest::Run({"pdftotext", file.string(), "-"}).output.find(kPageTexts[0]), std::string::npos);
 }
 
 // One page and an outline of count items, each chained to the next by /Next.

@@ -34,8 +34,12 @@ TEST(PDLexer, TokensFollowTheSyntaxAndItsTolerances) {
       {"1.2.3", {"1.2", "0.3"}, "a second point starts a new number"},
       {"1.5-2", {"1.52"}, "a minus inside the fraction is ignored"},
       {".5 -.5 -3 007", {"0.5", "-0.5", "-3", "7"}, "leading point, sign and zeros"},
-      {"4294967295 4294967296 2147483648", {"0", "0", "-2147483648"}, "integers keep their low 32 bits"},
-      {"-4294967295", {"1"}, "only the exact unsigned -1 becomes 0"},
+      {"4294967295 4294967292 2147483648", {"0", "-4", "-2147483648"},
+       "the unsigned -1 is 0, other unsigned 32-bit words their signed value"},
+      {"4294967296 99999999999 -2147483649 -4294967295", {"2147483647", "2147483647", "-2147483648", "-2147483648"},
+       "past 32 bits an integer is the nearest limit"},
+      {"1234567890123.5 3000000000.5 -3000000000.25", {"1234567890123.5", "3000000000.5", "-3000000000.25"},
+       "a real keeps its whole part"},
       {"- 5", {"0", "5"}, "a lone minus is the integer 0"},
       {"12abc", {"12", "cmd:abc"}, "a number ends at the first non-digit"},
       {"+5 truex true false null", {"cmd:+5", "cmd:truex", "true", "false", "null"}, "keywords match exactly"},
@@ -47,6 +51,7 @@ TEST(PDLexer, TokensFollowTheSyntaxAndItsTolerances) {
       {">1", {"error", "1"}, "a lone > is an error and consumes only itself"},
       {"/A#20B /#23 /", {"/A B", "/#", "/"}, "names decode escapes; a bare slash is the empty name"},
       {"/Bad#zzName 1", {"/Bad#zzName", "1"}, "a malformed escape stays in the name"},
+      {"/F#31 /#82l#82r /AB#", {"/F1", "/\x82l\x82r", "/AB#"}, "every escape is its byte; a # without two digits stays"},
       {"/A/B", {"/A", "/B"}, "a slash ends a name"},
       {"(a(b)c)", {"(a(b)c)"}, "balanced parentheses stay in the string"},
       {"(\\101\\53\\0053)", {"(A+\x05" "3)"}, "octal escapes take at most three digits"},
@@ -74,13 +79,17 @@ TEST(PDLexer, LongKeywordsAndNamesAreCutAt127Characters) {
   EXPECT_EQ(tokens[1], "cmd:nn");
 }
 
-TEST(PDLexer, NumbersBeyondSixtyFourBitsSaturate) {
-  // Saturation keeps the lexer defined; the digits are all consumed.
-  std::vector<std::string> tokens = ShownTokens(std::string(60, '9') + " 7 -" + std::string(40, '9') + ".5");
-  ASSERT_EQ(tokens.size(), 3u);
-  EXPECT_EQ(tokens[0], "-1");  // low 32 bits of the largest 64-bit value
+TEST(PDLexer, NumbersOfManyDigitsAreReadWholeOrSaturate) {
+  // The digits are all consumed; a real keeps its size, and one past the
+  // largest double stays finite.
+  std::vector<std::string> tokens =
+      ShownTokens(std::string(60, '9') + " 7 -" + std::string(40, '9') + ".5 " + std::string(400, '9') + ".0");
+  ASSERT_EQ(tokens.size(), 4u);
+  EXPECT_EQ(tokens[0], "2147483647");
   EXPECT_EQ(tokens[1], "7");
-  EXPECT_EQ(tokens[2], "0.5");  // -((int32) -1 + 0.5)
+  EXPECT_EQ(tokens[2], "-1" + std::string(40, '0'));
+  EXPECT_EQ(tokens[3].substr(0, 15), "179769313486232") << "the largest double";
+  EXPECT_EQ(tokens[3].size(), 309u);
 }
 
 TEST(PDLexer, EndOfDataIsAnsweredAgainAndAgain) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "DocumentFixture.h"
+#include "ObjectTestSupport.h"
 #include "PDDictionary.h"
 #include "PDDocument.h"
 #include "PDPage.h"
@@ -19,15 +21,17 @@ struct EscapeCase {
   const char* why;
 };
 
-TEST(PDName, DecodingKeepsOnlyEscapesOfCharactersNamesCannotHold) {
+TEST(PDName, DecodingGivesEveryEscapeItsByte) {
   const std::vector<EscapeCase> cases = {
       {"A#20B", "A B", "blank"},
       {"A#2FB", "A/B", "delimiter"},
       {"A#2fB", "A/B", "lower-case hex digits"},
-      {"A#41B", "AB", "a regular character's escape is dropped"},
-      {"A#E9B", "AB", "bytes above 127 are dropped"},
-      {"AB#4", "AB4", "a # with one character after it is dropped"},
-      {"AB#", "AB", "a trailing # is dropped"},
+      {"A#41B", "AAB", "a regular character's escape is that character"},
+      {"F#31", "F1", "a font key written escaped"},
+      {"A#E9B", "A\xE9" "B", "bytes above 127"},
+      {"#82l#82r#20#96#BE#92#A9", "\x82l\x82r \x96\xBE\x92\xA9", "a Shift-JIS font name"},
+      {"AB#4", "AB#4", "a # with one character after it stays"},
+      {"AB#", "AB#", "a trailing # stays"},
       {"#23", "#", "an escaped # is not decoded again"},
       {"#2341", "#41", "decoding resumes after the escape"},
       {"A#zzB", "A#zzB", "a malformed escape is kept, not fatal"},
@@ -37,14 +41,46 @@ TEST(PDName, DecodingKeepsOnlyEscapesOfCharactersNamesCannotHold) {
   for (const EscapeCase& c : cases) EXPECT_EQ(DecodeNameEscapes(c.input), c.expected) << c.why;
 }
 
-TEST(PDName, EncodingEscapesWhiteSpaceAndDelimiters) {
+TEST(PDName, EncodingEscapesEveryByteANameCannotHoldPlainly) {
   const std::vector<EscapeCase> cases = {
       {"A B/C", "A#20B#2FC", "blank and slash"},
       {"a#b(c)", "a#23b#28c#29", "number sign and parentheses"},
-      {"   ", "   ", "a blank text is left as it is"},
-      {"\xE9t\xE9", "\xE9t\xE9", "bytes above 127 stay"},
+      {"   ", "#20#20#20", "a blank text keeps its blanks"},
+      {"\xE9t\xE9", "#E9t#E9", "bytes above 127"},
+      {"\x01!~\x7F", "#01!~#7F", "control bytes and DEL; ! and ~ are plain"},
+      {"", "", "empty"},
   };
   for (const EscapeCase& c : cases) EXPECT_EQ(EncodeNameEscapes(c.input), c.expected) << c.why;
+}
+
+// Names as files write them and the bytes they stand for, each read,
+// written and read again. Every byte is among them, written as its escape
+// (a name token holds at most 127 characters, so forty bytes a name).
+TEST(PDName, ANameReadAndWrittenIsTheSameName) {
+  std::vector<EscapeCase> names = {{"/F#31", "F1", "a font key"},
+                                   {"/#82l#82r#20#96#BE", "\x82l\x82r \x96\xBE", "a Shift-JIS font name"},
+                                   {"/AB#", "AB#", "a bare #"},
+                                   {"/#23#2F#28#29", "#/()", "delimiters"}};
+  for (int first = 1; first < 256; first += 40) {
+    EscapeCase bytes{"/", "", "every byte"};
+    for (int byte = first; byte < std::min(first + 40, 256); ++byte) {
+      bytes.input += '#';
+      bytes.input += "0123456789ABCDEF"[byte / 16];
+      bytes.input += "0123456789ABCDEF"[byte % 16];
+      bytes.expected += static_cast<char>(byte);
+    }
+    names.push_back(bytes);
+  }
+  for (const EscapeCase& c : names) {
+    std::unique_ptr<TovPDBaseObject> read = std::move(objtest::LexAll(c.input).front());
+    ASSERT_TRUE(read->IsName()) << c.input;
+    EXPECT_EQ(static_cast<TovPDName&>(*read).GetValue(), c.expected) << c.why;
+    objtest::RecordingXRef xref;
+    const std::string written = objtest::Serialise(*read, false, xref);
+    std::unique_ptr<TovPDBaseObject> again = std::move(objtest::LexAll(written).front());
+    ASSERT_TRUE(again->IsName()) << written;
+    EXPECT_EQ(static_cast<TovPDName&>(*again).GetValue(), c.expected) << c.why << ": written " << written;
+  }
 }
 
 TEST(PDName, EqualityIsExactAfterDecoding) {
@@ -81,7 +117,7 @@ TEST(PDName, MalformedEscapesInADocumentLeaveItLoadable) {
   ASSERT_TRUE(fontEntry && fontEntry->IsDictionary());
   auto* fonts = static_cast<TovPDDictionary*>(fontEntry);
   EXPECT_NE(fonts->GetValue("F#G1"), nullptr) << "the malformed escape is kept in the key";
-  EXPECT_NE(fonts->GetValue("F2"), nullptr) << "a trailing # is dropped";
+  EXPECT_NE(fonts->GetValue("F2#"), nullptr) << "a trailing # stays";
 }
 
 }  // namespace

@@ -370,6 +370,31 @@ TEST(QuenzorEngine, FlawsOtherReadersReadPastKeepTheText) {
   ExpectLinesKept(orvtest::FlawsOtherReadersReadPast(), kMutool);
 }
 
+// A name's #xx escape is the byte it writes (ISO 32000-1, 7.3.5): resources
+// keyed in one writing of a name and used in another are the same resource.
+TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
+  const std::string helvetica = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
+  auto fonts = [&](const std::string& key) { return "<< /Font << /" + key + " " + helvetica + " >> >>"; };
+  auto shown = [](const std::string& font, const std::string& line) {
+    return "BT /" + font + " 24 Tf 72 700 Td (" + line + ") Tj ET";
+  };
+  const std::string form = orvtest::StreamObject(
+      5, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources " + fonts("F1"),
+      shown("F1", "Text of a form keyed escaped"));
+  const std::vector<orvtest::TextFixture> fixtures = {
+      {"escaped-font-key", orvtest::MakeSimplePdf(shown("F1", "Font keyed escaped"), fonts("F#31")),
+       "Font keyed escaped", "the key is /F#31, the content shows /F1"},
+      {"escaped-font-use", orvtest::MakeSimplePdf(shown("F#31", "Font used escaped"), fonts("F1")),
+       "Font used escaped", "the key is /F1, the content shows /F#31"},
+      {"escaped-high-bytes", orvtest::MakeSimplePdf(shown("\x82l\x82r", "Font keyed in Shift-JIS"), fonts("#82l#82r")),
+       "Font keyed in Shift-JIS", "bytes above 127 escaped in the key, plain in the content"},
+      {"escaped-form-key",
+       orvtest::MakeSimplePdf("/X1 Do", "<< /XObject << /X#31 5 0 R >> >>", form), "Text of a form keyed escaped",
+       "an XObject keyed /X#31 drawn as /X1"},
+  };
+  ExpectLinesKept(fixtures);
+}
+
 TEST(QuenzorEngine, CrossReferenceDataBeyondReadingIsRebuiltAndTheTextKept) {
   ExpectLinesKept(orvtest::DamagedXRefFixtures());
   // Files with nothing to rebuild still fail with their messages.
