@@ -96,6 +96,12 @@ int32_t TovPDPage::GetRotate() {
   TovPDDictionary* dictionary = GetDictionary();
   TovPDBaseObject* value = dictionary ? dictionary->GetValue("Rotate") : nullptr;
   if (value) {
+    // Some producers write a whole angle as a real (90.0); other readers take it.
+    if (value->IsReal()) {
+      const long double angle = static_cast<TovPDReal*>(value)->GetValue();
+      if (!(std::fabs(angle) <= INT32_MAX) || angle != std::trunc(angle)) throw PDModelException::ExBadPage();
+      return static_cast<int32_t>(angle);
+    }
     if (!value->IsInteger()) throw PDModelException::ExBadPage();
     return static_cast<TovPDInteger*>(value)->GetValue();
   }

@@ -64,11 +64,12 @@ TEST(PDPage, RotationOwnElseInherited) {
   EXPECT_EQ(OnePage("", "", "/Rotate 270")->GetPage(1)->GetRotate(), 270);
   EXPECT_EQ(OnePage("/Rotate 180", "/Rotate 90")->GetPage(1)->GetRotate(), 180);
   EXPECT_EQ(OnePage("/Rotate 450")->GetPage(1)->GetRotate(), 450) << "as the file gives it";
+  EXPECT_EQ(OnePage("/Rotate 90.0")->GetPage(1)->GetRotate(), 90) << "a whole angle written as a real";
   EXPECT_EQ(OnePage("")->GetPage(1)->GetRotate(), 0);
 }
 
 TEST(PDPage, MalformedEntriesAreBadPages) {
-  for (const char* entries : {"/MediaBox 5", "/CropBox /Name", "/Rotate 90.5", "/Rotate (x)"}) {
+  for (const char* entries : {"/MediaBox 5", "/CropBox /Name", "/Rotate 90.5", "/Rotate 10000000000.0", "/Rotate (x)"}) {
     auto document = OnePage(entries);
     TovPDPage& page = *document->GetPage(1);
     EXPECT_THROW(

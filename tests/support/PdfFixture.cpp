@@ -352,6 +352,16 @@ std::string UntypedPageTree() {
                           "9 0 obj\n<< /Parent 2 0 R /Kids [3 0 R 5 0 R] /Count 2 >>\nendobj\n");
 }
 
+// A landscape page whose /Rotate is written as a real; its text is turned
+// back so that it reads level on the page as shown.
+std::string RealRotate() {
+  const std::string content = "0 1 -1 0 612 0 cm BT /F1 18 Tf 72 500 Td (Landscape logbook) Tj ET";
+  return WithClassicTable("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate 90.0 /Resources << " +
+                          Fonts() + " >> /Contents 4 0 R >>\nendobj\n" + StreamObject(4, "", content));
+}
+
 }  // namespace
 
 std::vector<TextFixture> FlawsOtherReadersReadPast() {
@@ -362,6 +372,7 @@ std::vector<TextFixture> FlawsOtherReadersReadPast() {
        "page 12 of 30 has a name for its /MediaBox: it is left out, the others kept"},
       {"untyped-page-tree", UntypedPageTree(), "Logbook page 3",
        "no node of the page tree has a /Type; the last page has /Contents but no /MediaBox"},
+      {"real-rotate", RealRotate(), "Landscape logbook", "a landscape page whose /Rotate is 90.0"},
   };
 }
 

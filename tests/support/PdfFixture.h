@@ -46,7 +46,8 @@ std::vector<TextFixture> DamagedXRefFixtures();
 // Files whose structure other readers read past: an object stream whose
 // /N overstates the objects its header lists (the catalog among them), 30
 // pages of which one has a name for its /MediaBox (the line is on a later
-// page), and a page tree none of whose nodes has a /Type.
+// page), a page tree none of whose nodes has a /Type, and a /Rotate written
+// as a real.
 std::vector<TextFixture> FlawsOtherReadersReadPast();
 
 // Two pages of text whose cross-reference names objects far past the file's
