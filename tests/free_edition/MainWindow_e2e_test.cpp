@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QCheckBox>
+#include <iterator>
 #include <random>
 #include <regex>
 
@@ -261,6 +262,64 @@ TEST_F(MainWindowE2E, SecondClickOnStartAsksToStop) {
     EXPECT_EQ(shell.opened.size(), c.stopped ? 0u : 1u) << c.why;
     EXPECT_EQ(dialogs.boxes.size(), 1u) << c.why;
   }
+}
+
+// Yes to replacing the document, then Stop and Yes while the conversion
+// runs: the document that was there stays as it was, and the new one is
+// left nowhere.
+TEST_F(MainWindowE2E, StoppedConversionLeavesTheExistingDocumentAsItWas) {
+  const fs::path folder = scratch / "work";
+  fs::create_directories(folder);
+  const fs::path four = CorpusCopy(scratch, kMultiPage);
+  // A hundred pages: the run is far from its end when Stop follows Start.
+  std::vector<std::string> merge = {"qpdf", "--empty", "--pages"};
+  for (int i = 0; i < 25; ++i) merge.push_back(four.string());
+  const fs::path pdf = folder / "big.pdf";
+  merge.insert(merge.end(), {"--", pdf.string()});
+  ASSERT_EQ(orvtest::Run(merge).exitCode, 0);
+  const fs::path doc = folder / "big.doc";
+  WriteFile(doc, "old");
+  auto window = MakeWindow();
+  ChooseInput(*window, dialogs, pdf);
+  ChooseOutput(*window, dialogs, doc);
+  dialogs.answers = {TBoxAnswer::Yes, TBoxAnswer::Yes};  // replace, then stop
+  auto* start = Find<QPushButton>(*window, "sBitBtnStart");
+  start->click();
+  start->click();
+  ASSERT_TRUE(WaitForConversionEnd(*window));
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].text, orv::kCancelConversionQuestion);
+  EXPECT_EQ(ReadFile(doc), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2)
+      << "nothing but the PDF and the old document";
+  EXPECT_TRUE(shell.opened.empty());
+  EXPECT_TRUE(start->isEnabled());
+  EXPECT_EQ(start->text(), "Start Conversion");
+}
+
+// A Stop question still up when the conversion ends is closed: it has
+// nothing left to stop, and the finished result opens as usual.
+TEST_F(MainWindowE2E, StopQuestionStillUpWhenTheConversionEndsIsClosed) {
+  fs::path pdf = CorpusCopy(scratch, kMultiPage);
+  fs::remove(scratch / "pdflatex-4-pages.doc");
+  auto window = MakeWindow();
+  ChooseInput(*window, dialogs, pdf);
+  dialogs.answers = {TBoxAnswer::Yes};
+  dialogs.whileShown = [&](const TShownBox& box) {
+    if (box.text == orv::kCancelConversionQuestion) {
+      EXPECT_TRUE(WaitForConversionEnd(*window));
+    }
+  };
+  auto* start = Find<QPushButton>(*window, "sBitBtnStart");
+  start->click();
+  start->click();
+  dialogs.whileShown = nullptr;
+  ASSERT_EQ(dialogs.boxes.size(), 1u);
+  EXPECT_TRUE(dialogs.boxes[0].closedByWindow);
+  EXPECT_EQ(shell.opened, std::vector<std::string>{(scratch / "pdflatex-4-pages.doc").string()});
+  EXPECT_TRUE(ReadFile(scratch / "pdflatex-4-pages.doc").starts_with("{\\rtf"));
+  EXPECT_TRUE(start->isEnabled());
+  EXPECT_EQ(start->text(), "Start Conversion");
 }
 
 TEST_F(MainWindowE2E, ExistingOutputIsReplacedOnlyAfterYes) {

@@ -708,6 +708,7 @@ TEST_F(MainWindow, StopWarnsOnlyWhileTheBatchRunsAndRowsOfANewRunWait) {
   orvtest::PumpEventsFor(std::chrono::milliseconds(50));
   ASSERT_FALSE(dialogs.boxes.empty());
   EXPECT_EQ(dialogs.boxes.back().text, cancel) << "no warning once the batch has ended";
+  EXPECT_TRUE(dialogs.boxes.back().closedByWindow) << "the question is closed when the batch ends";
   EXPECT_EQ(Status(*window, 1), orv::ItemStatus::Successful);
   dialogs.whileShown = nullptr;
 }
