@@ -445,5 +445,101 @@ TEST_F(RTFDocGraphicsTest, ShapesAndTextBoxesReachTheDocument) {
   EXPECT_LT(box, body) << "the box's paragraph stays inside the box, before the body text";
 }
 
+// A paragraph ended into a table or text box that is then dropped unplaced
+// (a new page, or a second one begun over it) goes with it: later runs have
+// no paragraph until the next BeginParagraph.
+TEST_F(RTFDocGraphicsTest, RunsAfterADroppedHolderOfTheirParagraphAreDropped) {
+  struct Case {
+    std::function<void(TovRTFDoc&)> endInHolder;
+    std::function<void(TovRTFDoc&)> drop;
+    const char* why;
+  };
+  auto inCell = [](TovRTFDoc& doc) {
+    doc.BeginTable(1, 0, 100);
+    doc.AddRow(10);
+    doc.BeginCellParagraph(0, "");
+    doc.WriteText(u"held", 0, 0);
+    doc.EndParagraph();
+  };
+  auto inBox = [](TovRTFDoc& doc) {
+    doc.BeginTextBox({10, 10, 100, 50}, 0, 0);
+    doc.BeginParagraph("");
+    doc.WriteText(u"held", 0, 0);
+    doc.EndParagraph();
+  };
+  const Case cases[] = {
+      {inCell, [](TovRTFDoc& doc) { doc.NewPage(); }, "table cell, then a new page"},
+      {inBox, [](TovRTFDoc& doc) { doc.NewPage(); }, "text box, then a new page"},
+      {inCell,
+       [](TovRTFDoc& doc) {
+         doc.BeginTable(1, 0, 100);
+         doc.EndTable();
+       },
+       "table cell, then another table"},
+      {inBox,
+       [](TovRTFDoc& doc) {
+         doc.BeginTextBox({0, 0, 10, 10}, 0, 0);
+         doc.EndTextBox();
+       },
+       "text box, then another box"},
+  };
+  for (const Case& c : cases) {
+    TovRTFDoc doc(nullptr, std::make_unique<orvtest::FixedRandom>(7));
+    doc.SetFileName(file_.string());
+    doc.BeginDoc();
+    c.endInHolder(doc);
+    c.drop(doc);
+    doc.WriteText(u"late", 0, 0);
+    doc.BeginParagraph("");
+    doc.WriteText(u"after", 0, 0);
+    doc.EndParagraph();
+    doc.EndDoc();
+    const std::string rtf = orvtest::ReadFile(file_);
+    EXPECT_RTF_SOUND(rtf);
+    EXPECT_EQ(rtf.find("held"), std::string::npos) << c.why;
+    EXPECT_EQ(rtf.find("late"), std::string::npos) << c.why;
+    EXPECT_NE(rtf.find(" after\\par}"), std::string::npos) << c.why << "\n" << rtf;
+  }
+}
+
+// Each BeginDoc starts an empty document: what an earlier one drew, its
+// pictures included, is not written again, and the pictures it kept live as
+// long as the elements that show them.
+TEST_F(RTFDocGraphicsTest, EachBeginDocStartsAnEmptyDocument) {
+  struct Case {
+    bool endFirst;
+    const char* why;
+  };
+  const Case cases[] = {
+      {true, "BeginDoc ... EndDoc twice"},
+      {false, "a second BeginDoc before the first EndDoc"},
+  };
+  for (const Case& c : cases) {
+    TovRTFDoc doc(nullptr, std::make_unique<orvtest::FixedRandom>(7));
+    doc.SetFileName(file_.string());
+    doc.BeginDoc();
+    doc.StretchDrawImage({10, 10, 50, 50}, Square());
+    doc.BeginParagraph("");
+    doc.WriteText(u"first", 0, 0);
+    doc.EndParagraph();
+    if (c.endFirst) {
+      doc.EndDoc();
+      EXPECT_EQ(Count(orvtest::ReadFile(file_), "\\pict"), 1u) << c.why;
+    }
+    doc.BeginDoc();
+    doc.StretchDrawImage({20, 20, 60, 60}, Square());
+    doc.BeginParagraph("");
+    doc.WriteText(u"second", 0, 0);
+    doc.EndParagraph();
+    doc.EndDoc();
+    const std::string rtf = orvtest::ReadFile(file_);
+    EXPECT_RTF_SOUND(rtf);
+    EXPECT_EQ(rtf.find("first"), std::string::npos) << c.why;
+    EXPECT_NE(rtf.find("second"), std::string::npos) << c.why;
+    EXPECT_EQ(Count(rtf, "\\pict"), 1u) << c.why;
+    EXPECT_EQ(Count(rtf, "{\\rtf1"), 1u) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace orv
