@@ -593,6 +593,9 @@ TEST_F(MainWindow, ExistingDocumentsAreReplacedOnlyAfterOneYes) {
       {{"a", "b", "c", "d"}, {"a", "b", "d"}, true, true,
        "2 documents already exist in the output folder {out}:\r\na.doc\r\nb.doc\r\n\r\nReplace them? "},
       {{"a", "b"}, {"b"}, false, false, "This document already exists beside its PDF file:\r\n{in}/b.doc\r\n\r\nReplace it? "},
+      {{"a", "b", "c", "d", "e"}, {"a", "b", "c", "d", "e"}, true, false,
+       "5 documents already exist in the output folder {out}:\r\na.doc\r\nb.doc\r\nc.doc\r\nd.doc\r\ne.doc\r\n"
+       "\r\nReplace them? "},
       {{"a", "b", "c", "d", "e", "f", "g"}, {"g", "f", "e", "d", "c", "b", "a"}, false, false,
        "7 documents already exist beside their PDF files:\r\n{in}/a.doc\r\n{in}/b.doc\r\n{in}/c.doc\r\n{in}/d.doc\r\n"
        "{in}/e.doc\r\nand 2 more\r\n\r\nReplace them? "},
