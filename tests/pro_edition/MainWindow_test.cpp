@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -264,12 +265,12 @@ TEST_F(MainWindow, PreviewShowsEachPageAtFullSizeOrHalfAsTheViewAllows) {
     EXPECT_NEAR(narrow, 144.0 * view->logicalDpiX() / 72, 2) << "page " << c.page;
 
     view->setFixedSize(page.width() + 40, page.height() + 40);
-    orvtest::PumpEventsFor(std::chrono::milliseconds(50));
+    orvtest::PumpEventsUntil([&] { return view->Scale() == 1.0; });
     EXPECT_DOUBLE_EQ(view->Scale(), 1.0) << "page " << c.page;
     EXPECT_EQ(zoom->text().toStdString(), "Zoom: 100 %  ");
 
     view->setFixedSize(page.width() + 40, page.height() / 2);
-    orvtest::PumpEventsFor(std::chrono::milliseconds(50));
+    orvtest::PumpEventsUntil([&] { return std::abs(view->Scale() - 0.5) <= 0.005; });
     EXPECT_NEAR(view->Scale(), 0.5, 0.005) << "page " << c.page;
     EXPECT_EQ(zoom->text().toStdString(), "Zoom: 50 %  ");
     view->setMinimumSize(0, 0);
@@ -857,7 +858,14 @@ TEST_F(MainWindow, StartupCheckShowsTheVideoItemAndOffersANewerVersion) {
     auto window = MakeWindow(server.HostAndPort());
     auto* video = Find<QAction>(*window, "Video1");
     ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return server.Requests().size() == 2; })) << c.why;
-    orvtest::PumpEventsUntil([&] { return video->isVisible() || !dialogs.boxes.empty(); }, std::chrono::seconds(2));
+    // What the answers bring is waited for; where they bring nothing, a late
+    // box or video would show within the pause.
+    auto shown = [&] { return video->isVisible() == c.videoShown && dialogs.boxes.size() == c.boxes.size(); };
+    if (c.videoShown || !c.boxes.empty()) {
+      ASSERT_TRUE(orvtest::PumpEventsUntil(shown)) << c.why;
+    } else {
+      orvtest::PumpEventsFor(std::chrono::seconds(2));
+    }
     EXPECT_EQ(video->isVisible(), c.videoShown) << c.why;
     EXPECT_EQ(dialogs.Texts(), c.boxes) << c.why;
     for (const auto& request : server.Requests()) EXPECT_EQ(request.body, "product_id=9") << c.why;
