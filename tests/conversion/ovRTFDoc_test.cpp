@@ -55,8 +55,10 @@ class RTFDocTest : public ::testing::Test {
     doc_.SetFont(font);
   }
 
-  std::string Finish() {
-    doc_.EndDoc();
+  std::string Finish() { return Finish(doc_); }
+  // EndDoc of a writer of the test's file; what it wrote, checked for soundness.
+  std::string Finish(TovRTFDoc& doc) {
+    doc.EndDoc();
     std::string rtf = orvtest::ReadFile(file_);
     EXPECT_RTF_SOUND(rtf);
     return rtf;
@@ -374,6 +376,11 @@ class RTFDocGraphicsTest : public RTFDocTest {
     TBitmap bitmap(8, 8, TPixelFormat::pf24bit);
     return bitmap;
   }
+  static void WriteParagraph(TovRTFDoc& doc, const std::u16string& text) {
+    doc.BeginParagraph("");
+    doc.WriteText(text, 0, 0);
+    doc.EndParagraph();
+  }
   static size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -490,12 +497,8 @@ TEST_F(RTFDocGraphicsTest, RunsAfterADroppedHolderOfTheirParagraphAreDropped) {
     c.endInHolder(doc);
     c.drop(doc);
     doc.WriteText(u"late", 0, 0);
-    doc.BeginParagraph("");
-    doc.WriteText(u"after", 0, 0);
-    doc.EndParagraph();
-    doc.EndDoc();
-    const std::string rtf = orvtest::ReadFile(file_);
-    EXPECT_RTF_SOUND(rtf);
+    WriteParagraph(doc, u"after");
+    const std::string rtf = Finish(doc);
     EXPECT_EQ(rtf.find("held"), std::string::npos) << c.why;
     EXPECT_EQ(rtf.find("late"), std::string::npos) << c.why;
     EXPECT_NE(rtf.find(" after\\par}"), std::string::npos) << c.why << "\n" << rtf;
@@ -519,21 +522,14 @@ TEST_F(RTFDocGraphicsTest, EachBeginDocStartsAnEmptyDocument) {
     doc.SetFileName(file_.string());
     doc.BeginDoc();
     doc.StretchDrawImage({10, 10, 50, 50}, Square());
-    doc.BeginParagraph("");
-    doc.WriteText(u"first", 0, 0);
-    doc.EndParagraph();
+    WriteParagraph(doc, u"first");
     if (c.endFirst) {
-      doc.EndDoc();
-      EXPECT_EQ(Count(orvtest::ReadFile(file_), "\\pict"), 1u) << c.why;
+      EXPECT_EQ(Count(Finish(doc), "\\pict"), 1u) << c.why;
     }
     doc.BeginDoc();
     doc.StretchDrawImage({20, 20, 60, 60}, Square());
-    doc.BeginParagraph("");
-    doc.WriteText(u"second", 0, 0);
-    doc.EndParagraph();
-    doc.EndDoc();
-    const std::string rtf = orvtest::ReadFile(file_);
-    EXPECT_RTF_SOUND(rtf);
+    WriteParagraph(doc, u"second");
+    const std::string rtf = Finish(doc);
     EXPECT_EQ(rtf.find("first"), std::string::npos) << c.why;
     EXPECT_NE(rtf.find("second"), std::string::npos) << c.why;
     EXPECT_EQ(Count(rtf, "\\pict"), 1u) << c.why;
