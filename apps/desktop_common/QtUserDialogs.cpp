@@ -107,6 +107,12 @@ TBoxAnswer TQtUserDialogs::ShowMessage(QWidget* owner, TBoxKind kind, const std:
   return AnswerOf(box.exec(), buttons);
 }
 
+void TQtUserDialogs::CloseMessage(QWidget* owner, const std::string& text) {
+  if (owner == nullptr) return;
+  for (QMessageBox* box : owner->findChildren<QMessageBox*>(Qt::FindDirectChildrenOnly))
+    if (box->isVisible() && box->text() == Displayed(text)) box->reject();
+}
+
 std::optional<std::string> TQtUserDialogs::AskPassword(QWidget* owner, const std::string& caption,
                                                        const std::string& prompt) {
   QInputDialog dialog(owner);

@@ -9,6 +9,7 @@ namespace orv {
 class TQtUserDialogs : public TUserDialogs {
  public:
   TBoxAnswer ShowMessage(QWidget* owner, TBoxKind kind, const std::string& text, TBoxButtons buttons) override;
+  void CloseMessage(QWidget* owner, const std::string& text) override;
   std::optional<std::string> AskPassword(QWidget* owner, const std::string& caption,
                                          const std::string& prompt) override;
   std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& filter,

@@ -15,6 +15,10 @@ enum class TBoxAnswer { Ok, Cancel, Yes, No };
 // The About box's result word after a click through to the website.
 inline constexpr char kAboutGoToWeb[] = "gotoweb";
 
+// The question Stop asks while a conversion runs; the window closes it when
+// the conversion ends first.
+inline constexpr char kCancelConversionQuestion[] = "Are you sure you want to cancel the conversion?";
+
 // What a click on the About box's logo or labels does: close it with the
 // result word kAboutGoToWeb, or nothing (plain labels).
 enum class TAboutClicks { GoToWeb, None };
@@ -37,6 +41,9 @@ class TUserDialogs {
   virtual ~TUserDialogs() = default;
 
   virtual TBoxAnswer ShowMessage(QWidget* owner, TBoxKind kind, const std::string& text, TBoxButtons buttons) = 0;
+  // Closes the box open on owner that shows text, as Escape would: its
+  // ShowMessage answers No or Cancel. Nothing when no such box is open.
+  virtual void CloseMessage(QWidget* owner, const std::string& text) = 0;
   // A masked one-line query; nothing on Cancel. The answer is Windows-1252.
   virtual std::optional<std::string> AskPassword(QWidget* owner, const std::string& caption,
                                                  const std::string& prompt) = 0;

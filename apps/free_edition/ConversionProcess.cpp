@@ -12,6 +12,10 @@ namespace {
 
 constexpr char kUnknownFailure[] = "The conversion failed with an unknown error.";
 
+// Thrown from the converter's events to end a stopped run: the converter
+// then frees its document unwritten.
+struct TRunStopped {};
+
 }  // namespace
 
 TConversionProcess::TConversionProcess(QObject* uiContext, TConversionJob job, TCallbacks callbacks)
@@ -25,11 +29,21 @@ void TConversionProcess::Start() {
   if (!worker_.joinable()) worker_ = std::thread([this] { Execute(); });
 }
 
+bool TConversionProcess::Terminate() {
+  TRunState running = TRunState::Running;
+  return state_.compare_exchange_strong(running, TRunState::Stopping) || running == TRunState::Stopping;
+}
+
 void TConversionProcess::Execute() {
   TConversionOutcome outcome;
   // No failure may leave the thread: it would end the program.
   try {
     Convert();
+    // A run that ended without another event cannot be stopped any more.
+    TRunState running = TRunState::Running;
+    state_.compare_exchange_strong(running, TRunState::Finishing);
+  } catch (const TRunStopped&) {
+    outcome.stopped = true;
   } catch (const std::exception& error) {
     outcome.failed = true;
     outcome.errorText = error.what();
@@ -43,6 +57,7 @@ void TConversionProcess::Execute() {
 void TConversionProcess::Convert() {
   TovPDFConverter converter(nullptr);
   converter.SetOnProgress([this](TovFileConverter*, TovProgressEventArgs& args) { ConverterProgress(args); });
+  converter.SetOnEndPage([this](TovFileConverter*, TovPageEventArgs& args) { ConverterEndPage(args); });
   converter.SetOnElementDetected([this](TovFormatterElement*, TovFormatterElement* element, TovAction& action) {
     ConverterElementDetected(*element, action);
   });
@@ -56,14 +71,25 @@ void TConversionProcess::Convert() {
     converter.ConvertFile(converter.GetInputFileName(), job_.password, converter.GetOutputFileName());
 }
 
+void TConversionProcess::EndWhenStopped() {
+  if (state_ != TRunState::Stopping) return;
+  if (!stopReported_) Post(callbacks_.stoppedRunReachedPage);
+  stopReported_ = true;
+  throw TRunStopped();
+}
+
 void TConversionProcess::ConverterProgress(const TovProgressEventArgs& args) {
-  if (terminated_) {
-    if (!stopReported_) Post(callbacks_.stoppedRunReachedPage);
-    stopReported_ = true;
-    return;
-  }
+  EndWhenStopped();
   if (args.ProgressPhase != 0) return;
   Post([pageStarted = callbacks_.pageStarted, pages = args.PagesInRange] { pageStarted(pages); });
+}
+
+// After the last page the converter writes the document and replaces the
+// target with it; from here on a Stop finds nothing to stop.
+void TConversionProcess::ConverterEndPage(const TovPageEventArgs& args) {
+  if (args.PageIndex < args.PagesInRange) return EndWhenStopped();
+  TRunState running = TRunState::Running;
+  if (!state_.compare_exchange_strong(running, TRunState::Finishing)) EndWhenStopped();
 }
 
 void TConversionProcess::ConverterElementDetected(const TovFormatterElement& element, TovAction& action) const {

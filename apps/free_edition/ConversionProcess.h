@@ -14,6 +14,7 @@ class QObject;
 namespace orv {
 
 class TovFileConverter;
+struct TovPageEventArgs;
 struct TovProgressEventArgs;
 
 // What one conversion is asked for, gathered from the window on its own
@@ -29,13 +30,16 @@ struct TConversionJob {
 
 struct TConversionOutcome {
   bool failed = false;
+  bool stopped = false;   // ended by Terminate: no document was written
   std::string errorText;  // the failure's message
 };
 
-// One conversion on a worker thread of its own. The converter cannot be
-// interrupted, so Terminate only marks the run: it goes on to its end, and
-// its progress no longer reaches the window. Create, Start, Terminate and destroy on
-// the user-interface thread; the callbacks run there too, posted in order.
+// One conversion on a worker thread of its own. Terminate ends the run at
+// the converter's next event, which leaves no document behind (the document
+// that was there stays as it was). Once the last page is laid out the
+// document is being written and the run can no longer be stopped. Create,
+// Start, Terminate and destroy on the user-interface thread; the callbacks
+// run there too, posted in order.
 class TConversionProcess {
  public:
   struct TCallbacks {
@@ -54,19 +58,26 @@ class TConversionProcess {
   TConversionProcess& operator=(const TConversionProcess&) = delete;
 
   void Start();
-  void Terminate() { terminated_ = true; }
+  // False when the run is past its last page (its document is being
+  // written) or has ended: there is nothing left to stop.
+  bool Terminate();
 
  private:
+  enum class TRunState { Running, Stopping, Finishing };
+
   void Execute();
   void Convert();
+  // Raises TRunStopped when Terminate took effect.
+  void EndWhenStopped();
   void ConverterProgress(const TovProgressEventArgs& args);
+  void ConverterEndPage(const TovPageEventArgs& args);
   void ConverterElementDetected(const TovFormatterElement& element, TovAction& action) const;
   void Post(std::function<void()> call) const;
 
   QObject* uiContext_;
   TConversionJob job_;
   TCallbacks callbacks_;
-  std::atomic<bool> terminated_{false};
+  std::atomic<TRunState> state_{TRunState::Running};
   bool stopReported_ = false;  // worker thread only
   std::thread worker_;
 };

@@ -304,8 +304,8 @@ void TMainForm::ShowVideoTutorial() {
 }
 
 void TMainForm::FormDestroy() {
-  // A conversion cannot be interrupted: closing waits for it, quietly.
-  if (process_) process_->Terminate();
+  // Closing is no Stop: a conversion under way finishes its document first.
+  // What it posts goes with the window, unseen.
   process_.reset();
   updateCheck_.reset();
   toolFolder_.reset();
@@ -403,11 +403,11 @@ void TMainForm::sBitBtnStartClick() {
 }
 
 void TMainForm::AskToStop() {
-  TBoxAnswer answer = dialogs_.ShowMessage(this, TBoxKind::Confirmation,
-                                           "Are you sure you want to cancel the conversion?", TBoxButtons::YesNo);
-  // The conversion may have ended while the box was up.
-  if (answer != TBoxAnswer::Yes || !running_ || !process_) return;
-  process_->Terminate();
+  TBoxAnswer answer =
+      dialogs_.ShowMessage(this, TBoxKind::Confirmation, kCancelConversionQuestion, TBoxButtons::YesNo);
+  // The conversion may have ended while the box was up, or be writing its
+  // document: then there is nothing left to stop.
+  if (answer != TBoxAnswer::Yes || !running_ || !process_ || !process_->Terminate()) return;
   running_ = false;
   UpdateStartEnabled();
 }
@@ -492,8 +492,8 @@ void TMainForm::AdvanceGauge(int pagesInRange) {
 }
 
 void TMainForm::ConversionFinished(const TConversionOutcome& outcome) {
-  // Stop cleared the flag; a run that ended just before the answer counts
-  // as stopped too, as the user asked.
+  // A Stop question still up has nothing left to stop.
+  dialogs_.CloseMessage(this, kCancelConversionQuestion);
   bool stopped = !running_;
   // The thread has posted its last call: this join is immediate.
   process_.reset();

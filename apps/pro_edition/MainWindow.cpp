@@ -1190,8 +1190,8 @@ void TMainForm::sBitBtnClearOutputClick() {
 void TMainForm::sBitBtnStartClick() {
   FocusList();
   if (Converting()) {
-    if (dialogs_.ShowMessage(this, TBoxKind::Confirmation, "Are you sure you want to cancel the conversion?",
-                             TBoxButtons::YesNo) != TBoxAnswer::Yes)
+    if (dialogs_.ShowMessage(this, TBoxKind::Confirmation, kCancelConversionQuestion, TBoxButtons::YesNo) !=
+        TBoxAnswer::Yes)
       return;
     // The batch may have ended while the question was up: nothing is left to stop.
     if (!conversion_ || !conversion_->Running()) return;
@@ -1269,6 +1269,8 @@ void TMainForm::LockUserInterface(int total) {
 }
 
 void TMainForm::UnlockUserInterface() {
+  // The batch has ended: a Stop question still up has nothing left to stop.
+  dialogs_.CloseMessage(this, kCancelConversionQuestion);
   SetControlsEnabled(true);
   if (RowCount() > 0) {
     pagerAllowed_ = true;

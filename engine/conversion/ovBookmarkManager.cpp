@@ -10,6 +10,8 @@ int TovBookmarkManager::AddBookmark(const std::u16string& name, const TovRect& r
 
 int TovBookmarkManager::AddBookmarkKind(const std::u16string& name, uint8_t kind) { return Add(name, kind, {}); }
 
+void TovBookmarkManager::AddBookmarkCopy(const TovBookmark&) { RaiseAssignError("TovBookmark", "TovBookmark"); }
+
 const TovBookmark& TovBookmarkManager::GetBookmark(int index) const {
   CheckListIndex(index, bookmarks_.size());
   return bookmarks_[static_cast<size_t>(index)];

@@ -26,6 +26,8 @@ class TovBookmarkManager {
   // Index of the bookmark of that name, or of a new one of kind 3.
   int AddBookmark(const std::u16string& name, const TovRect& rect);
   int AddBookmarkKind(const std::u16string& name, uint8_t kind);
+  // A bookmark cannot be copied: raises EConvertError and adds nothing.
+  void AddBookmarkCopy(const TovBookmark& bookmark);
   // Raises EListError for an index outside the registry.
   const TovBookmark& GetBookmark(int index) const;
   int Count() const { return static_cast<int>(bookmarks_.size()); }

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "Exception.h"
 #include "StringList.h"
 
 namespace orv {
 
 void CheckListIndex(int index, size_t count) {
   if (index < 0 || static_cast<size_t>(index) >= count) RaiseListIndexError(index);
+}
+
+void RaiseAssignError(std::string_view sourceClass, std::string_view targetClass) {
+  throw EConvertError("Cannot assign a " + std::string(sourceClass) + " to a " + std::string(targetClass));
 }
 
 int TovExtMemStream::ReadByte() {

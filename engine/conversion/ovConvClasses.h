@@ -46,6 +46,10 @@ std::shared_ptr<T> AcquireShared() {
 // Raises EListError "List index out of bounds (%d)" unless 0 <= index < count.
 void CheckListIndex(int index, size_t count);
 
+// Raises EConvertError "Cannot assign a <source> to a <target>": what an
+// object without a copy operation answers to one.
+[[noreturn]] void RaiseAssignError(std::string_view sourceClass, std::string_view targetClass);
+
 // A growable byte buffer with big-endian writes (PNG chunks).
 class TovExtMemStream {
  public:

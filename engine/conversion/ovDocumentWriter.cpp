@@ -14,11 +14,11 @@ TovDocumentWriter::TovDocumentWriter(TovComponent* owner, TovDocumentWriter&) : 
 TovDocumentWriter::~TovDocumentWriter() = default;
 
 void TovDocumentWriter::SetStyleManager(const TovStyleManager&) {
-  throw EConvertError("Cannot assign a TovStyleManager to a TovStyleManager");
+  RaiseAssignError("TovStyleManager", "TovStyleManager");
 }
 
 void TovDocumentWriter::SetBookmarkManager(const TovBookmarkManager&) {
-  throw EConvertError("Cannot assign a TovBookmarkManager to a TovBookmarkManager");
+  RaiseAssignError("TovBookmarkManager", "TovBookmarkManager");
 }
 
 TovTextFormatting& TovDocumentWriter::GetTextFormatting() { return textFormatting_; }
@@ -40,6 +40,6 @@ void TovDocumentWriter::SetDocumentPageSettings(const TovPageSettings& settings)
 TovPageSettings& TovDocumentWriter::GetPageSettings() { return pageSettings_; }
 void TovDocumentWriter::SetPageSettings(const TovPageSettings& settings) { pageSettings_.Assign(settings); }
 
-void TovDocumentWriter::SetTableSettings(const TovTableSettings&) {}
+void TovDocumentWriter::SetTableSettings(const TovTableSettings& settings) { tableSettings_.Assign(settings); }
 
 }  // namespace orv

@@ -75,10 +75,10 @@ void TovRTFDoc::WriteBody(const std::string& text) { bodyText_ += text; }
 
 void TovRTFDoc::BeginDoc() {
   AsPlainError([this] {
-    docArea_.SetPageSettings(pageSettings_);
     CreateOutputFile(GetFileName());
+    ClearDocument();
+    docArea_.SetPageSettings(pageSettings_);
     pageRecords_.clear();
-    pictures_.clear();
     documentStarted_ = true;
     pageNumber_ = 0;
     pageCount_ = 0;
@@ -98,14 +98,39 @@ void TovRTFDoc::StartPage() {
   pageNumber_ = ++pageCount_;
   pageRecords_.emplace_back();
   pageRecords_.back().PageSettings.Assign(pageSettings_);
-  // A table left open is dropped with its page.
+  // A table or text box left open is dropped with its page.
+  DropOpenTable();
   inTable_ = false;
-  openTable_.reset();
   currentTable_ = nullptr;
   listActive_ = false;
+  DropOpenTextBox();
   inTextBox_ = false;
-  openTextBox_.reset();
   lastPictureRect_ = TovRect{};
+}
+
+void TovRTFDoc::DropOpenTable() {
+  if (openTable_ && openTable_.get() == paragraphHolder_) currentParagraph_ = nullptr;
+  openTable_.reset();
+}
+
+void TovRTFDoc::DropOpenTextBox() {
+  if (openTextBox_ && openTextBox_.get() == paragraphHolder_) currentParagraph_ = nullptr;
+  openTextBox_.reset();
+}
+
+void TovRTFDoc::ClearDocument() {
+  openParagraph_.reset();
+  currentParagraph_ = nullptr;
+  paragraphHolder_ = nullptr;
+  openTable_.reset();
+  currentTable_ = nullptr;
+  inTable_ = false;
+  openTextBox_.reset();
+  inTextBox_ = false;
+  docArea_.ClearSections();
+  MakeCurrent(docArea_.AddSection(TovRTFSectionKind::Page));
+  pictures_.clear();
+  bodyText_.clear();
 }
 
 void TovRTFDoc::EndDoc() {
@@ -184,10 +209,13 @@ void TovRTFDoc::EndParagraph() {
     cell.SetVerticalAlignment(table.VAlignment);
     cell.SetHorizontalAlignment(table.HAlignment);
     cell.AddParagraph(std::move(openParagraph_));
+    paragraphHolder_ = currentTable_;
   } else if (inTextBox_ && openTextBox_) {
     openTextBox_->AddParagraph(std::move(openParagraph_));
+    paragraphHolder_ = openTextBox_.get();
   } else {
     currentList_->push_back(std::move(openParagraph_));
+    paragraphHolder_ = nullptr;
   }
 }
 
@@ -196,6 +224,7 @@ TovRect TovRTFDoc::Scaled(const TovRect& rect) const {
 }
 
 void TovRTFDoc::BeginTextBox(const TovRect& rect, uint8_t horizontalPosition, int anchor) {
+  DropOpenTextBox();
   openTextBox_ = std::make_unique<TovRTFTextbox>(false);
   openTextBox_->SetRect(Scaled(rect));
   openTextBox_->SetPen(GetPen());
@@ -361,6 +390,7 @@ double TovRTFDoc::WriteBookmarkedText(const std::u16string& text, const std::u16
 }
 
 int TovRTFDoc::BeginTable(int columnCount, double left, double width) {
+  DropOpenTable();
   openTable_ = std::make_unique<TovRTFTableItem>(header_, left * unitFactor_, width * unitFactor_);
   currentTable_ = openTable_.get();
   tableColumnCount_ = columnCount;

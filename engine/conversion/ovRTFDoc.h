@@ -107,7 +107,14 @@ class TovRTFDoc : public TovDocumentWriter {
   void CreateOutputFile(const std::string& fileName);
   void WriteBody(const std::string& text);
   void StartPage();
+  // Drops every element of an earlier document and then the pictures they
+  // point at; the header's tables stay, as their indexes are the caller's.
+  void ClearDocument();
   void FinishDocument();
+  // An open table or text box is dropped unplaced; a paragraph ended into it
+  // goes with it and takes no more runs.
+  void DropOpenTable();
+  void DropOpenTextBox();
   void AddRunToParagraph(const std::u16string& text, double charSpacing, double tabPosition,
                          const std::u16string* bookmarkName);
   double AddTableRow(double pixelHeight);
@@ -144,6 +151,9 @@ class TovRTFDoc : public TovDocumentWriter {
   // current pointer stays on it afterwards, as runs may still follow.
   std::unique_ptr<TovRTFParagraph> openParagraph_;
   TovRTFParagraph* currentParagraph_ = nullptr;
+  // The open table or text box EndParagraph placed the current paragraph
+  // in; nullptr when it went to an element list.
+  const TovRTFElement* paragraphHolder_ = nullptr;
   TovRTFHeader header_;
   std::unique_ptr<TovRTFTableItem> openTable_;
   TovRTFTableItem* currentTable_ = nullptr;

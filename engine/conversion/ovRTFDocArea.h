@@ -18,6 +18,8 @@ class TovRTFDocArea : public TovRTFElement {
   TovRTFSection& AddColumnSection(int columnCount, int spacing, std::span<const TovRTFColumn> columns);
   void SetPageSettings(const TovPageSettings& settings) { pageSettings_.Assign(settings); }
   int SectionCount() const { return static_cast<int>(sections_.size()); }
+  // Frees every section and what it holds.
+  void ClearSections() { sections_.clear(); }
 
   std::string WriteTo() override;
   void AppendTo(std::string& text) override;

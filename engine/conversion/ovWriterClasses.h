@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Exception.h"
 #include "GraphicsTypes.h"
+#include "ovConvUtils.h"
 
 // Settings records every document writer owns and copies. Lengths are held
 // as screen pixels; a record with a native factor reads and writes them in
@@ -105,12 +107,14 @@ struct TovParaBorder : TovBorder {
   int Spacing = 0;  // pixels between border and text
 };
 
-// Which sides of a table cell carry a border line.
+// Which sides of a table cell carry a border line, and a rectangle; copy
+// to assign.
 struct TovFrame {
   bool Left = true;
   bool Right = true;
   bool Top = true;
   bool Bottom = true;
+  TovRect Rect;
 };
 
 enum class TovTextRenderMode : uint8_t { trmFill, trmStroke, trmFillStroke };
@@ -165,16 +169,39 @@ class TovTextFormatting {
 
 enum class TovVAlignment : uint8_t { vaTop = 0, vaCenter = 1, vaBottom = 2 };
 
-// Cell alignment for the next table cell paragraph. Horizontal: 0 left,
-// 1 right, 2 centre. Assigning copies neither alignment: each writer keeps
-// the alignment its own caller set.
+// The table values a writer's table settings carry from one to another.
+struct TovTableValues {
+  double First = 0;
+  double Second = 0;
+  TovRect Rect;
+  bool FirstFlag = false;
+  bool SecondFlag = false;
+  double Third = 0;
+};
+
+// Table values and the cell alignment for the next table cell paragraph.
+// Horizontal: 0 left, 1 right, 2 centre.
 struct TovTableSettings {
+  // Copies the values only: each writer keeps the alignment its own caller
+  // set, and its own factor.
+  void Assign(const TovTableSettings& source) { Values = source.Values; }
+
+  TovTableValues Values;
   TovVAlignment VAlignment = TovVAlignment::vaTop;
   uint8_t HAlignment = 0;
+  double NativeFactor = 1;
+};
+
+// Two lists of references the item borrows (it never frees what they
+// point at) and a value.
+struct TovBandItem {
+  std::vector<const void*> FirstList;
+  std::vector<const void*> SecondList;
+  int Value = 0;
 };
 
 // One begun page of the RTF writer.
-struct TovPageItem {
+struct TovPageItem : TovBandItem {
   TovPageSettings PageSettings;
 };
 

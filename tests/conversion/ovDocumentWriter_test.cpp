@@ -98,11 +98,26 @@ TEST(TovDocumentWriter, HooksAreStoredAndWritersShareRegistries) {
   EXPECT_THROW(first.SetBookmarkManager(second.GetBookmarkManager()), EConvertError);
 }
 
-TEST(TovDocumentWriter, TableSettingsCopyLeavesCellAlignments) {
+TEST(TovDocumentWriter, TableSettingsCopyTheValuesAndLeaveCellAlignmentsAndFactor) {
   TPlainWriter writer;
   writer.GetTableSettings().VAlignment = TovVAlignment::vaBottom;
-  writer.SetTableSettings(TovTableSettings{});
-  EXPECT_EQ(writer.GetTableSettings().VAlignment, TovVAlignment::vaBottom);
+  writer.GetTableSettings().HAlignment = 2;
+  TovTableSettings source;
+  source.Values = {1.5, 2.5, MakeRect(1, 2, 3, 4), true, true, 3.5};
+  source.VAlignment = TovVAlignment::vaCenter;
+  source.HAlignment = 1;
+  source.NativeFactor = 4;
+  writer.SetTableSettings(source);
+  const TovTableSettings& copy = writer.GetTableSettings();
+  EXPECT_EQ(copy.Values.First, 1.5);
+  EXPECT_EQ(copy.Values.Second, 2.5);
+  EXPECT_EQ(copy.Values.Rect, MakeRect(1, 2, 3, 4));
+  EXPECT_TRUE(copy.Values.FirstFlag);
+  EXPECT_TRUE(copy.Values.SecondFlag);
+  EXPECT_EQ(copy.Values.Third, 3.5);
+  EXPECT_EQ(copy.VAlignment, TovVAlignment::vaBottom);
+  EXPECT_EQ(copy.HAlignment, 2);
+  EXPECT_EQ(copy.NativeFactor, 1);
 }
 
 }  // namespace

@@ -55,8 +55,10 @@ class RTFDocTest : public ::testing::Test {
     doc_.SetFont(font);
   }
 
-  std::string Finish() {
-    doc_.EndDoc();
+  std::string Finish() { return Finish(doc_); }
+  // EndDoc of a writer of the test's file; what it wrote, checked for soundness.
+  std::string Finish(TovRTFDoc& doc) {
+    doc.EndDoc();
     std::string rtf = orvtest::ReadFile(file_);
     EXPECT_RTF_SOUND(rtf);
     return rtf;
@@ -374,6 +376,11 @@ class RTFDocGraphicsTest : public RTFDocTest {
     TBitmap bitmap(8, 8, TPixelFormat::pf24bit);
     return bitmap;
   }
+  static void WriteParagraph(TovRTFDoc& doc, const std::u16string& text) {
+    doc.BeginParagraph("");
+    doc.WriteText(text, 0, 0);
+    doc.EndParagraph();
+  }
   static size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -443,6 +450,91 @@ TEST_F(RTFDocGraphicsTest, ShapesAndTextBoxesReachTheDocument) {
   ASSERT_NE(box, std::string::npos);
   ASSERT_NE(body, std::string::npos);
   EXPECT_LT(box, body) << "the box's paragraph stays inside the box, before the body text";
+}
+
+// A paragraph ended into a table or text box that is then dropped unplaced
+// (a new page, or a second one begun over it) goes with it: later runs have
+// no paragraph until the next BeginParagraph.
+TEST_F(RTFDocGraphicsTest, RunsAfterADroppedHolderOfTheirParagraphAreDropped) {
+  struct Case {
+    std::function<void(TovRTFDoc&)> endInHolder;
+    std::function<void(TovRTFDoc&)> drop;
+    const char* why;
+  };
+  auto inCell = [](TovRTFDoc& doc) {
+    doc.BeginTable(1, 0, 100);
+    doc.AddRow(10);
+    doc.BeginCellParagraph(0, "");
+    doc.WriteText(u"held", 0, 0);
+    doc.EndParagraph();
+  };
+  auto inBox = [](TovRTFDoc& doc) {
+    doc.BeginTextBox({10, 10, 100, 50}, 0, 0);
+    doc.BeginParagraph("");
+    doc.WriteText(u"held", 0, 0);
+    doc.EndParagraph();
+  };
+  const Case cases[] = {
+      {inCell, [](TovRTFDoc& doc) { doc.NewPage(); }, "table cell, then a new page"},
+      {inBox, [](TovRTFDoc& doc) { doc.NewPage(); }, "text box, then a new page"},
+      {inCell,
+       [](TovRTFDoc& doc) {
+         doc.BeginTable(1, 0, 100);
+         doc.EndTable();
+       },
+       "table cell, then another table"},
+      {inBox,
+       [](TovRTFDoc& doc) {
+         doc.BeginTextBox({0, 0, 10, 10}, 0, 0);
+         doc.EndTextBox();
+       },
+       "text box, then another box"},
+  };
+  for (const Case& c : cases) {
+    TovRTFDoc doc(nullptr, std::make_unique<orvtest::FixedRandom>(7));
+    doc.SetFileName(file_.string());
+    doc.BeginDoc();
+    c.endInHolder(doc);
+    c.drop(doc);
+    doc.WriteText(u"late", 0, 0);
+    WriteParagraph(doc, u"after");
+    const std::string rtf = Finish(doc);
+    EXPECT_EQ(rtf.find("held"), std::string::npos) << c.why;
+    EXPECT_EQ(rtf.find("late"), std::string::npos) << c.why;
+    EXPECT_NE(rtf.find(" after\\par}"), std::string::npos) << c.why << "\n" << rtf;
+  }
+}
+
+// Each BeginDoc starts an empty document: what an earlier one drew, its
+// pictures included, is not written again, and the pictures it kept live as
+// long as the elements that show them.
+TEST_F(RTFDocGraphicsTest, EachBeginDocStartsAnEmptyDocument) {
+  struct Case {
+    bool endFirst;
+    const char* why;
+  };
+  const Case cases[] = {
+      {true, "BeginDoc ... EndDoc twice"},
+      {false, "a second BeginDoc before the first EndDoc"},
+  };
+  for (const Case& c : cases) {
+    TovRTFDoc doc(nullptr, std::make_unique<orvtest::FixedRandom>(7));
+    doc.SetFileName(file_.string());
+    doc.BeginDoc();
+    doc.StretchDrawImage({10, 10, 50, 50}, Square());
+    WriteParagraph(doc, u"first");
+    if (c.endFirst) {
+      EXPECT_EQ(Count(Finish(doc), "\\pict"), 1u) << c.why;
+    }
+    doc.BeginDoc();
+    doc.StretchDrawImage({20, 20, 60, 60}, Square());
+    WriteParagraph(doc, u"second");
+    const std::string rtf = Finish(doc);
+    EXPECT_EQ(rtf.find("first"), std::string::npos) << c.why;
+    EXPECT_NE(rtf.find("second"), std::string::npos) << c.why;
+    EXPECT_EQ(Count(rtf, "\\pict"), 1u) << c.why;
+    EXPECT_EQ(Count(rtf, "{\\rtf1"), 1u) << c.why;
+  }
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(RTFTableTest, BorderWordsPerPenStyleAndClearedFrameSides) {
       {{clBlack, 1, TPenStyle::psDashDotDot}, {}, "\\brdrdashdd\\brdrw15"},
       {{clBlack, 1, TPenStyle::psInsideFrame}, {}, "\\brdrs\\brdrw15"},
       {{clBlack, 1, TPenStyle::psClear}, {}, ""},
-      {{clBlack, 1, TPenStyle::psSolid}, {false, false, false, false}, "\\brdrs\\brdrw15\\brdrt\\brdrr\\brdrb\\brdrl"},
+      {{clBlack, 1, TPenStyle::psSolid}, {false, false, false, false, {}}, "\\brdrs\\brdrw15\\brdrt\\brdrr\\brdrb\\brdrl"},
   };
   for (const Case& c : cases) EXPECT_EQ(BorderWords(c.pen, c.frame), c.expected);
 }

@@ -28,12 +28,20 @@ orv::TBoxAnswer UnscriptedAnswer(orv::TBoxButtons buttons) {
 orv::TBoxAnswer TDialogScript::ShowMessage(QWidget*, orv::TBoxKind kind, const std::string& text,
                                            orv::TBoxButtons buttons) {
   asked.push_back("box");
-  boxes.push_back({kind, text, buttons});
+  boxes.push_back({kind, text, buttons, false});
+  const size_t shown = boxes.size() - 1;
+  openBoxes_.push_back(shown);
   if (whileShown) whileShown(boxes.back());
-  if (answers.empty()) return UnscriptedAnswer(buttons);
+  openBoxes_.pop_back();
+  if (boxes[shown].closedByWindow || answers.empty()) return UnscriptedAnswer(buttons);
   orv::TBoxAnswer answer = answers.front();
   answers.pop_front();
   return answer;
+}
+
+void TDialogScript::CloseMessage(QWidget*, const std::string& text) {
+  for (size_t open : openBoxes_)
+    if (boxes[open].text == text) boxes[open].closedByWindow = true;
 }
 
 std::optional<std::string> TDialogScript::AskPassword(QWidget*, const std::string&, const std::string& prompt) {

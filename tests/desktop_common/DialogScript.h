@@ -16,14 +16,18 @@ struct TShownBox {
   orv::TBoxKind kind;
   std::string text;
   orv::TBoxButtons buttons;
+  bool closedByWindow = false;  // CloseMessage while it was up
 };
 
 // The window's boxes and dialogs, answered from scripts and recorded. A box
-// without a scripted answer gets OK, or No / Cancel when it asks a question.
+// without a scripted answer gets OK, or No / Cancel when it asks a question;
+// so does a box the window closes while it is up, which leaves the scripted
+// answer for the next box.
 class TDialogScript : public orv::TUserDialogs {
  public:
   orv::TBoxAnswer ShowMessage(QWidget* owner, orv::TBoxKind kind, const std::string& text,
                               orv::TBoxButtons buttons) override;
+  void CloseMessage(QWidget* owner, const std::string& text) override;
   std::optional<std::string> AskPassword(QWidget* owner, const std::string& caption,
                                          const std::string& prompt) override;
   std::optional<std::string> ChooseOpenFile(QWidget* owner, const std::string& filter,
@@ -59,6 +63,9 @@ class TDialogScript : public orv::TUserDialogs {
   std::vector<std::string> titles;  // of file dialogs, in order
   std::vector<std::string> prompts;  // of passwords and texts
   std::vector<orv::TAboutTexts> aboutTexts;
+
+ private:
+  std::vector<size_t> openBoxes_;  // indexes in boxes, innermost last
 };
 
 class TShellRecorder : public orv::TDesktopShell {

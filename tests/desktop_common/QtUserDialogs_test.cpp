@@ -80,6 +80,24 @@ TEST(QtUserDialogs, MessageBoxShowsTheTextAndMapsTheAnswer) {
   }
 }
 
+// The window closes a question that lost its point; a box with another text
+// stays up.
+TEST(QtUserDialogs, CloseMessageClosesTheOpenBoxWithThatTextAsEscapeWould) {
+  QWidget owner;
+  orv::TQtUserDialogs dialogs;
+  bool otherTextKeptItOpen = false;
+  WhenShown<QMessageBox>([&](QMessageBox& box) {
+    dialogs.CloseMessage(&owner, "Another question?");
+    otherTextKeptItOpen = box.isVisible();
+    dialogs.CloseMessage(&owner, "Cancel it?\r\nReally?");
+    if (box.isVisible()) box.button(QMessageBox::Yes)->click();  // left up: the test's own answer
+  });
+  EXPECT_EQ(dialogs.ShowMessage(&owner, TBoxKind::Confirmation, "Cancel it?\r\nReally?", TBoxButtons::YesNo),
+            TBoxAnswer::No);
+  EXPECT_TRUE(otherTextKeptItOpen);
+  dialogs.CloseMessage(&owner, "Cancel it?\r\nReally?");  // none open: nothing happens
+}
+
 TEST(QtUserDialogs, PasswordQueryMasksItsFieldAndAnswersInTheCodePage) {
   orv::TQtUserDialogs dialogs;
   QLineEdit::EchoMode echo = QLineEdit::Normal;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
+#include <iterator>
 
 #include "QtTestApp.h"
 #include "TestPaths.h"
@@ -74,7 +75,10 @@ TEST(ConversionProcess, FailuresEndTheRunWithTheirMessage) {
   }
 }
 
-TEST(ConversionProcess, CountsStartedPagesAndAfterTerminateReportsTheStopOnce) {
+// A stopped run ends at the converter's next event and leaves the document
+// that was there as it was, with no new one beside it; once ended, a run
+// has nothing left to stop.
+TEST(ConversionProcess, CountsStartedPagesAndAfterTerminateReportsTheStopOnceAndWritesNothing) {
   fs::path scratch = ScratchDir();
   fs::path input = CorpusDir() / "pdflatex-4-pages.pdf";
   if (!fs::exists(input)) GTEST_SKIP() << "corpus missing";
@@ -84,16 +88,28 @@ TEST(ConversionProcess, CountsStartedPagesAndAfterTerminateReportsTheStopOnce) {
     int stopped;
   };
   for (const Case& c : {Case{false, {4, 4, 4, 4}, 0}, Case{true, {}, 1}}) {
+    const fs::path folder = scratch / (c.terminate ? "stopped" : "whole");
+    fs::create_directories(folder);
+    WriteFile(folder / "out.doc", "old");
     QObject window;
     TPosted posted;
-    auto process = MakeProcess(window, Job(input, scratch / "out.doc"), posted);
-    if (c.terminate) process->Terminate();
+    auto process = MakeProcess(window, Job(input, folder / "out.doc"), posted);
+    if (c.terminate) {
+      EXPECT_TRUE(process->Terminate());
+    }
     process->Start();
     ASSERT_TRUE(PumpEventsUntil([&] { return posted.outcome.has_value(); }, std::chrono::minutes(1)));
     EXPECT_FALSE(posted.outcome->failed) << posted.outcome->errorText;
+    EXPECT_EQ(posted.outcome->stopped, c.terminate);
     EXPECT_EQ(posted.pages, c.pages);
     EXPECT_EQ(posted.stopped, c.stopped);
-    EXPECT_TRUE(ReadFile(scratch / "out.doc").starts_with("{\\rtf")) << "a stopped run still writes its output";
+    const std::string written = ReadFile(folder / "out.doc");
+    EXPECT_EQ(written == "old", c.terminate) << "a stopped run keeps the old document";
+    EXPECT_EQ(written.starts_with("{\\rtf"), !c.terminate);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "no new file beside it";
+    if (!c.terminate) {
+      EXPECT_FALSE(process->Terminate()) << "after its end a run has nothing to stop";
+    }
   }
 }
 

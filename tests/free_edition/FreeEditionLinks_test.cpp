@@ -33,6 +33,7 @@ class TScriptedDialogs : public TUserDialogs {
     if (!answers.empty()) answers.pop_front();
     return answer;
   }
+  void CloseMessage(QWidget*, const std::string&) override {}
   std::optional<std::string> AskPassword(QWidget*, const std::string&, const std::string&) override {
     return std::nullopt;
   }

@@ -17,8 +17,9 @@
 namespace orv {
 namespace {
 
+// Up to 20 s: a busy machine may be slow to start the program.
 bool WaitForFile(const std::filesystem::path& path) {
-  for (int i = 0; i < 200 && !std::filesystem::exists(path); ++i)
+  for (int i = 0; i < 2000 && !std::filesystem::exists(path); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return std::filesystem::exists(path);
 }
@@ -32,9 +33,10 @@ TEST(SpawnDetachedTest, ArgumentsReachTheProgramUnchangedWithoutAShell) {
   EXPECT_FALSE(std::filesystem::exists(dir / "a"));
 }
 
-// Children of this process that ended and were not reaped.
-int ZombieChildren() {
-  int zombies = 0;
+// Children of this process whose arguments hold mark, running or ended and
+// not yet reaped (an ended one keeps no arguments: it counts by its name).
+int Children(const std::string& mark, const std::string& name) {
+  int children = 0;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     std::ifstream statFile(entry.path() / "stat");
     std::string stat;
@@ -46,24 +48,33 @@ int ZombieChildren() {
     char state = 0;
     pid_t parent = 0;
     rest >> state >> parent;
-    if (state == 'Z' && parent == getpid()) ++zombies;
+    if (parent != getpid()) continue;
+    const std::string arguments = orvtest::ReadFile(entry.path() / "cmdline");
+    if (arguments.find(mark) != std::string::npos || (state == 'Z' && stat.find("(" + name + ")") != std::string::npos))
+      ++children;
   }
-  return zombies;
+  return children;
 }
 
+// The children cannot end before the test lets them, so a caller that waited
+// for one would never get past the spawning; once let go, they end and are
+// reaped without the caller's help.
 TEST(SpawnDetachedTest, FinishedChildrenAreReapedWithoutWaitingForThem) {
   constexpr int kChildren = 5;
-  auto start = std::chrono::steady_clock::now();
-  // Waiting for even one child would take its whole second.
-  for (int i = 0; i < kChildren; ++i) SpawnDetached({"sleep", "1"});
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << "the caller waited";
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  int zombies = ZombieChildren();
-  for (int i = 0; i < 200 && zombies > 0; ++i) {
+  const std::filesystem::path go = orvtest::ScratchDir() / "go-reaped";
+  // A copy of the shell under a name of its own tells its ended children apart.
+  const std::filesystem::path shell = orvtest::ScratchDir() / "waitgo";
+  std::filesystem::copy_file("/bin/sh", shell);
+  for (int i = 0; i < kChildren; ++i)
+    SpawnDetached({shell.string(), "-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done", go.string()});
+  EXPECT_EQ(Children(go.string(), "waitgo"), kChildren) << "the children still wait";
+  orvtest::WriteFile(go, "");
+  int children = kChildren;
+  for (int i = 0; i < 2000 && children > 0; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    zombies = ZombieChildren();
+    children = Children(go.string(), "waitgo");
   }
-  EXPECT_EQ(zombies, 0);
+  EXPECT_EQ(children, 0) << "ended children are reaped";
 }
 
 // A viewer started for a document may outlive the program: it must hold

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QObject>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "ConversionHostRecorder.h"
 #include "QtTestApp.h"
@@ -263,16 +265,33 @@ TEST(ConversionProcess, SameDocumentFromTwoRowsFailsTheLaterRow) {
                                                   (scratch / "a" / "x.pdf").string() + " in this batch."});
 }
 
+// The first row's engine runs until the test lets it go, which it does only
+// once the process is being destroyed: however slow the machine, destroying
+// meets that row under way.
 TEST(ConversionProcess, DestroyingFinishesTheCurrentRowAndDropsWhatItPosted) {
   const fs::path scratch = ScratchDir();
-  WriteFakeEngine(scratch, std::string("sleep 0.2\n") + kLogEngineCall);
+  WriteFakeEngine(scratch, std::string(kLogEngineCall) + "while [ ! -e go ]; do sleep 0.02; done\n");
   TConversionHostRecorder host;
   {
     QObject window;
     auto process = StartBatch(window, host, {Row(0, scratch / "a.pdf"), Row(1, scratch / "b.pdf")},
                               Options(scratch));
+    // Waited for without serving the window: what the run posts stays queued.
+    for (int i = 0; i < 1000 && EngineCalls(scratch).empty(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (EngineCalls(scratch).size() != 1) {
+      WriteFile(scratch / "go", "");  // so that destroying ends
+      FAIL() << "the first row's engine never ran";
+    }
+    std::atomic<bool> destroying{false};
+    std::thread release([&] {
+      while (!destroying) std::this_thread::yield();
+      WriteFile(scratch / "go", "");
+    });
+    destroying = true;
     process.reset();
-    EXPECT_LE(EngineCalls(scratch).size(), 1u) << "the run stopped after the row it was converting";
+    release.join();
+    EXPECT_EQ(EngineCalls(scratch).size(), 1u) << "the run stopped after the row it was converting";
     PumpEventsFor(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(host.calls.empty()) << "no call reaches the window after the process is gone";

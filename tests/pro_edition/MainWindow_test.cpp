@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -264,12 +265,12 @@ TEST_F(MainWindow, PreviewShowsEachPageAtFullSizeOrHalfAsTheViewAllows) {
     EXPECT_NEAR(narrow, 144.0 * view->logicalDpiX() / 72, 2) << "page " << c.page;
 
     view->setFixedSize(page.width() + 40, page.height() + 40);
-    orvtest::PumpEventsFor(std::chrono::milliseconds(50));
+    orvtest::PumpEventsUntil([&] { return view->Scale() == 1.0; });
     EXPECT_DOUBLE_EQ(view->Scale(), 1.0) << "page " << c.page;
     EXPECT_EQ(zoom->text().toStdString(), "Zoom: 100 %  ");
 
     view->setFixedSize(page.width() + 40, page.height() / 2);
-    orvtest::PumpEventsFor(std::chrono::milliseconds(50));
+    orvtest::PumpEventsUntil([&] { return std::abs(view->Scale() - 0.5) <= 0.005; });
     EXPECT_NEAR(view->Scale(), 0.5, 0.005) << "page " << c.page;
     EXPECT_EQ(zoom->text().toStdString(), "Zoom: 50 %  ");
     view->setMinimumSize(0, 0);
@@ -593,6 +594,9 @@ TEST_F(MainWindow, ExistingDocumentsAreReplacedOnlyAfterOneYes) {
       {{"a", "b", "c", "d"}, {"a", "b", "d"}, true, true,
        "2 documents already exist in the output folder {out}:\r\na.doc\r\nb.doc\r\n\r\nReplace them? "},
       {{"a", "b"}, {"b"}, false, false, "This document already exists beside its PDF file:\r\n{in}/b.doc\r\n\r\nReplace it? "},
+      {{"a", "b", "c", "d", "e"}, {"a", "b", "c", "d", "e"}, true, false,
+       "5 documents already exist in the output folder {out}:\r\na.doc\r\nb.doc\r\nc.doc\r\nd.doc\r\ne.doc\r\n"
+       "\r\nReplace them? "},
       {{"a", "b", "c", "d", "e", "f", "g"}, {"g", "f", "e", "d", "c", "b", "a"}, false, false,
        "7 documents already exist beside their PDF files:\r\n{in}/a.doc\r\n{in}/b.doc\r\n{in}/c.doc\r\n{in}/d.doc\r\n"
        "{in}/e.doc\r\nand 2 more\r\n\r\nReplace them? "},
@@ -708,6 +712,7 @@ TEST_F(MainWindow, StopWarnsOnlyWhileTheBatchRunsAndRowsOfANewRunWait) {
   orvtest::PumpEventsFor(std::chrono::milliseconds(50));
   ASSERT_FALSE(dialogs.boxes.empty());
   EXPECT_EQ(dialogs.boxes.back().text, cancel) << "no warning once the batch has ended";
+  EXPECT_TRUE(dialogs.boxes.back().closedByWindow) << "the question is closed when the batch ends";
   EXPECT_EQ(Status(*window, 1), orv::ItemStatus::Successful);
   dialogs.whileShown = nullptr;
 }
@@ -853,7 +858,14 @@ TEST_F(MainWindow, StartupCheckShowsTheVideoItemAndOffersANewerVersion) {
     auto window = MakeWindow(server.HostAndPort());
     auto* video = Find<QAction>(*window, "Video1");
     ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return server.Requests().size() == 2; })) << c.why;
-    orvtest::PumpEventsUntil([&] { return video->isVisible() || !dialogs.boxes.empty(); }, std::chrono::seconds(2));
+    // What the answers bring is waited for; where they bring nothing, a late
+    // box or video would show within the pause.
+    auto shown = [&] { return video->isVisible() == c.videoShown && dialogs.boxes.size() == c.boxes.size(); };
+    if (c.videoShown || !c.boxes.empty()) {
+      ASSERT_TRUE(orvtest::PumpEventsUntil(shown)) << c.why;
+    } else {
+      orvtest::PumpEventsFor(std::chrono::seconds(2));
+    }
     EXPECT_EQ(video->isVisible(), c.videoShown) << c.why;
     EXPECT_EQ(dialogs.Texts(), c.boxes) << c.why;
     for (const auto& request : server.Requests()) EXPECT_EQ(request.body, "product_id=9") << c.why;

@@ -11,8 +11,8 @@
 
 namespace {
 
-// The real program: a second copy says so on its terminal as well, and ends
-// (here by the timeout, as its warning box waits for a click offscreen).
+// The real program: a second copy says so on its terminal as well (and is
+// then ended here, as its warning box waits for a click offscreen).
 TEST(ProEditionProgramE2E, SecondCopyOfTheProgramIsRefused) {
   const auto scratch = orvtest::ScratchDir();
   const auto runtime = orvtest::PrivateFolder(scratch / "runtime");
@@ -24,9 +24,9 @@ TEST(ProEditionProgramE2E, SecondCopyOfTheProgramIsRefused) {
   orv::TInstanceLock first(orv::kProEditionTitle);
   ASSERT_TRUE(first.Acquired());
   const std::string program = (orvtest::BinaryDir() / "apps" / "pro_edition" / "OrvandelPro").string();
-  auto result = orvtest::Run({"timeout", "5", program}, true);
-  EXPECT_NE(result.output.find("An instance of Quenzor Orvandel Pro is already running!"), std::string::npos)
-      << result.output;
+  const std::string refusal = "An instance of Quenzor Orvandel Pro is already running!";
+  auto result = orvtest::RunUntilOutput({program}, refusal);
+  EXPECT_NE(result.output.find(refusal), std::string::npos) << result.output;
 }
 
 }  // namespace

@@ -28,13 +28,18 @@ class TFailingOpener : public TShellOpener {
   void Open(const std::string&) override { throw TException("no opener"); }
 };
 
-// The detached program writes a file; wait a bounded time for it.
+// The detached program writes a file whole (by a rename); waits up to 20 s
+// for it, as a busy machine may be slow to start the program.
 std::string WaitForFile(const std::filesystem::path& path) {
-  for (int i = 0; i < 100 && !std::filesystem::exists(path); ++i) {
+  for (int i = 0; i < 400 && !std::filesystem::exists(path); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   return std::filesystem::exists(path) ? orvtest::ReadFile(path) : "(never written)";
+}
+
+// Shell text that writes what command prints into record, whole.
+std::string RecordedBy(const std::string& command, const std::filesystem::path& record) {
+  return command + " > '" + record.string() + ".part' && mv '" + record.string() + ".part' '" + record.string() +
+         "'\n";
 }
 
 void WriteScript(const std::filesystem::path& path, const std::string& body) {
@@ -61,7 +66,7 @@ TEST(DesktopShell, AFailingOpenerDoesNothingVisible) {
 TEST(DesktopShell, XdgOpenGetsTheTargetWithoutAShell) {
   auto folder = orvtest::ScratchDir();
   auto record = folder / "opened.txt";
-  WriteScript(folder / "xdg-open", "printf '%s:%s' \"$#\" \"$1\" > '" + record.string() + "'\n");
+  WriteScript(folder / "xdg-open", RecordedBy("printf '%s:%s' \"$#\" \"$1\"", record));
   orvtest::TScopedEnv path("PATH", folder.string() + ":/usr/bin:/bin");
   TSystemShell().OpenInShell("/docs/it's & $(x).doc");
   EXPECT_EQ(WaitForFile(record), "1:/docs/it's & $(x).doc");
@@ -70,7 +75,7 @@ TEST(DesktopShell, XdgOpenGetsTheTargetWithoutAShell) {
 TEST(DesktopShell, ProgramsAreStartedThemselves) {
   auto folder = orvtest::ScratchDir();
   auto record = folder / "started.txt";
-  WriteScript(folder / "Orvandel Pro", "echo started > '" + record.string() + "'\n");
+  WriteScript(folder / "Orvandel Pro", RecordedBy("echo started", record));
   TSystemShell().StartProgram((folder / "Orvandel Pro").string());
   EXPECT_EQ(WaitForFile(record), "started\n");
 }

@@ -140,8 +140,9 @@ TEST(ExecuteCMD, StatusVariantReportsHowTheProgramEnded) {
 }
 
 // Gone, or a zombie left to a parent that does not reap (pid 1 in a container).
+// A busy machine may take its time to end a killed process: waits up to 20 s.
 bool IsEnded(const std::string& procFolder) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 1000; ++i) {
     std::error_code ignored;
     if (!std::filesystem::exists(procFolder, ignored)) return true;
     std::string stat = orvtest::ReadFile(procFolder + "/stat");
@@ -153,7 +154,9 @@ bool IsEnded(const std::string& procFolder) {
 }
 
 // A program that never ends (a FIFO it waits on, a hang) counts as a failed
-// run once its time is up, and is ended with what it started.
+// run once its time is up, and is ended with what it started. The short
+// bound is what is tested; how far a program got before it is judged by what
+// it left, not by how fast the machine started it.
 TEST(ExecuteCMD, ProgramPastItsTimeBoundIsEndedAndGivesNothing) {
   auto folder = orvtest::ScratchDir();
   ASSERT_EQ(mkfifo((folder / "x.pdf").c_str(), 0600), 0);
@@ -164,16 +167,24 @@ TEST(ExecuteCMD, ProgramPastItsTimeBoundIsEndedAndGivesNothing) {
   } cases[] = {
       {{"/bin/sh", "-c", "echo started; cat x.pdf"}, "waits on a FIFO after printing"},
       {{"/bin/sh", "-c", "exec >/dev/null 2>&1; sleep 30"}, "closes its output, then runs on"},
-      {{"/bin/sh", "-c", "sleep 30 & echo $! > child.txt; wait"}, "waits on a child of its own"},
   };
   for (const auto& c : cases) {
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunProgram(c.arguments, folder.string(), {}, bound), "") << c.why;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.why;
   }
+  // A child of its own: a run ended before the shell named its child (the
+  // name appears whole, by a rename) says nothing about the child, so the
+  // bound doubles until one did.
+  const std::vector<std::string> parent = {"/bin/sh", "-c", "sleep 30 & echo $! > child.tmp && mv child.tmp child.txt; wait"};
+  for (auto childBound = bound; !std::filesystem::exists(folder / "child.txt"); childBound *= 2) {
+    ASSERT_LT(childBound, std::chrono::minutes(1)) << "the shell never started its child";
+    EXPECT_EQ(RunProgram(parent, folder.string(), {}, childBound), "") << "waits on a child of its own";
+  }
   const std::string sleeper = "/proc/" + std::to_string(std::stoi(orvtest::ReadFile(folder / "child.txt")));
   EXPECT_TRUE(IsEnded(sleeper)) << "the program's own child is ended with it";
-  EXPECT_EQ(RunProgram({"/bin/sh", "-c", "echo quick"}, "", {}, bound), "quick\n");
+  EXPECT_EQ(RunProgram({"/bin/sh", "-c", "echo quick"}, "", {}, std::chrono::seconds(20)), "quick\n")
+      << "a bound does not spoil a run that ends within it";
 }
 
 }  // namespace

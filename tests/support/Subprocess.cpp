@@ -32,8 +32,9 @@ using Clock = std::chrono::steady_clock;
   _exit(127);
 }
 
-// Reads until the pipe closes or the deadline passes; false on timeout.
-bool ReadAll(int fd, std::string& output, bool hasDeadline, Clock::time_point deadline) {
+// Reads until the pipe closes or the deadline passes, or the output holds
+// until (when not empty); false on timeout and on until.
+bool ReadAll(int fd, std::string& output, bool hasDeadline, Clock::time_point deadline, const std::string& until) {
   char buffer[65536];
   for (;;) {
     if (hasDeadline) {
@@ -47,6 +48,7 @@ bool ReadAll(int fd, std::string& output, bool hasDeadline, Clock::time_point de
     ssize_t n = read(fd, buffer, sizeof buffer);
     if (n <= 0) return true;
     output.append(buffer, static_cast<size_t>(n));
+    if (!until.empty() && output.find(until) != std::string::npos) return false;
   }
 }
 
@@ -65,10 +67,8 @@ int WaitFor(pid_t pid, bool hasDeadline, Clock::time_point deadline, bool& timed
   return status;
 }
 
-}  // namespace
-
-RunResult Run(const std::vector<std::string>& argv, bool mergeStderr, const std::filesystem::path& workDir,
-              std::chrono::milliseconds timeout) {
+RunResult RunReading(const std::vector<std::string>& argv, bool mergeStderr, const std::filesystem::path& workDir,
+                     std::chrono::milliseconds timeout, const std::string& until) {
   RunResult result;
   int fds[2];
   if (argv.empty() || pipe(fds) != 0) return result;
@@ -78,7 +78,7 @@ RunResult Run(const std::vector<std::string>& argv, bool mergeStderr, const std:
   if (pid == 0) ExecChild(argv, mergeStderr, workDir, fds[1], fds[0], hasDeadline);
   close(fds[1]);
   if (pid > 0 && hasDeadline) setpgid(pid, pid);  // closes the race with the child's own call
-  if (!ReadAll(fds[0], result.output, hasDeadline, deadline) && pid > 0) {
+  if (!ReadAll(fds[0], result.output, hasDeadline, deadline, until) && pid > 0) {
     result.timedOut = true;
     kill(-pid, SIGKILL);
   }
@@ -88,6 +88,18 @@ RunResult Run(const std::vector<std::string>& argv, bool mergeStderr, const std:
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+}  // namespace
+
+RunResult Run(const std::vector<std::string>& argv, bool mergeStderr, const std::filesystem::path& workDir,
+              std::chrono::milliseconds timeout) {
+  return RunReading(argv, mergeStderr, workDir, timeout, {});
+}
+
+RunResult RunUntilOutput(const std::vector<std::string>& argv, const std::string& text,
+                         std::chrono::milliseconds timeout) {
+  return RunReading(argv, true, {}, timeout, text);
 }
 
 bool HaveTool(const std::string& program) {
