@@ -28,6 +28,18 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// pdftotext keeps a ligature glyph's own character (U+FB01); its letters
+// are the word a reader searches for.
+std::string LigatureLetters(std::string text) {
+  static const std::pair<std::string, std::string> kLigatures[] = {
+      {"\uFB00", "ff"}, {"\uFB01", "fi"}, {"\uFB02", "fl"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}};
+  for (const auto& [ligature, letters] : kLigatures) {
+    for (size_t at = text.find(ligature); at != std::string::npos; at = text.find(ligature, at))
+      text.replace(at, ligature.size(), letters);
+  }
+  return text;
+}
+
 // Whether the words of expected stand in got in their order, other words
 // between them allowed.
 bool InOrder(const std::vector<std::string>& expected, const std::vector<std::string>& got) {
@@ -70,7 +82,7 @@ TEST(LayoutFixtures, EachReadsBackWithItsWordsInOrderAndItsTables) {
     EXPECT_TRUE(InOrder(expected, got)) << text;
     if (fixture.peerReads) {
       const std::string peer = orvtest::Run({"pdftotext", pairs[i].first.string(), "-"}).output;
-      EXPECT_TRUE(InOrder(expected, orvtest::Words(peer))) << "pdftotext: " << peer;
+      EXPECT_TRUE(InOrder(expected, orvtest::Words(LigatureLetters(peer)))) << "pdftotext: " << peer;
     }
     if (fixture.onlyThese) {
       EXPECT_EQ(got, expected) << text;
