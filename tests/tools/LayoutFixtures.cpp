@@ -521,6 +521,24 @@ std::string PagePdf(const std::string& pageEntries, const std::string& content, 
       "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
+// Upright text on a portrait page that qpdf gives /Rotate 180: shown
+// upside down, its lines run leftwards from the top right. Empty without qpdf.
+std::string UpsideDownPage() {
+  if (!HaveTool("qpdf")) return {};
+  const std::string content =
+      "BT /F1 14 Tf 72 700 Td (Page 3 - blue, 180, trim-to-crop=10) Tj ET\n"
+      "BT /F1 14 Tf 72 660 Td (Harbour dues for the winter season) Tj ET\n"
+      "BT /F1 11 Tf 72 632 Td (Vessels under twelve metres pay the reduced rate) Tj 0 -16 Td "
+      "(and moor along the inner wall of the basin) Tj ET\n";
+  const std::filesystem::path folder = ScratchDir() / "layout-fixtures";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path upright = folder / "upright.pdf";
+  const std::filesystem::path turned = folder / "upright-turned.pdf";
+  std::ofstream(upright, std::ios::binary) << PagePdf("/MediaBox [0 0 612 792]", content);
+  Run({"qpdf", "--rotate=+180", upright.string(), turned.string()});
+  return ReadAll(turned.string());
+}
+
 // Landscape pages as producers make them: a portrait /MediaBox, a /Rotate,
 // and content whose text matrix or cm turns the text back so that it reads
 // level on the page a viewer shows. Text that runs up or aslant the shown
@@ -565,6 +583,8 @@ std::vector<TLayoutFixture> TurnedBackPages() {
                          "q 0 1 -1 0 400 300 cm BT /F1 12 Tf 0 0 Td (Turned up the page) Tj ET Q\n"),
        "The level line", "", "-", "text a cm alone turns runs up the shown page: left out, not a letter a line"},
   };
+  fixtures.push_back({"rotate180-upright", UpsideDownPage(), "Page 3 - blue, 180, trim-to-crop=10 " + words, "", "-",
+                      "a page qpdf turned by 180 degrees over upright text: read as the text runs"});
   for (TLayoutFixture& fixture : fixtures) fixture.onlyThese = fixture.peerReads = true;
   return fixtures;
 }
