@@ -509,6 +509,42 @@ TLayoutFixture NamedGlyphs() {
   return fixture;
 }
 
+// Plane geometry whose plus and equals signs come from the Symbol font and
+// are drawn after the letters of the page, as producers that set one font
+// after the other do: in a line of prose, in a centred display and, set
+// tightly, at a line's end. The signs belong between the letters.
+TLayoutFixture SymbolsDrawnLast() {
+  // Times-Italic O 722, A B 611, C 667; Symbol plus and equal 549, at 12 points.
+  constexpr double kOA = 15.996, kOB = 15.996, kSign = 6.588;
+  std::string letters, signs;
+  // "OA + OB = OC" with its left end at x; answers where it ends.
+  auto formula = [&](double x, double y, double gap) {
+    const std::pair<const char*, double> parts[] = {{"OA", kOA}, {"+", kSign}, {"OB", kOB}, {"=", kSign}, {"OC", 0}};
+    for (const auto& [text, width] : parts) {
+      (std::string(text).size() == 1 ? signs : letters) += ShowAt(x, y, text, std::string(text).size() == 1 ? 2 : 3, 12);
+      x += width + gap;
+    }
+    return x + 16.66;
+  };
+  letters += ShowAt(72, 700, "In the plane the vectors of a parallelogram satisfy", 1, 12);
+  letters += ShowAt(formula(72, 684, 3), 684, " where C is the far corner.", 1, 12);
+  formula(250, 650, 3);
+  letters += ShowAt(72, 620, "and the sum does not depend on the order:", 1, 12);
+  formula(300, 620, 1.5);
+  const std::string fonts = "<< /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R >> >>";
+  const std::string objects =
+      "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>\nendobj\n"
+      "6 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>\nendobj\n"
+      "7 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Times-Italic >>\nendobj\n";
+  TLayoutFixture fixture{"symbols-drawn-last", MakeSimplePdf(letters + signs, fonts, objects),
+                         "In the plane the vectors of a parallelogram satisfy OA OB OC where C is the far corner "
+                         "OA OB OC and the sum does not depend on the order OA OB OC",
+                         "+=", "-", "signs of another font drawn after the letters keep their places"};
+  fixture.onlyThese = fixture.peerReads = true;
+  fixture.phrases = {"OA + OB = OC where", "OA + OB = OC and the sum", "order: OA + OB = OC"};
+  return fixture;
+}
+
 // A one-page PDF of a page dictionary's own entries (a /MediaBox, a
 // /Rotate) over the content, in Helvetica.
 std::string PagePdf(const std::string& pageEntries, const std::string& content, const std::string& objects = "") {
@@ -686,7 +722,8 @@ std::vector<TLayoutFixture> LayoutFixtures() {
                                           PartialToUnicode(),  MarginLineNumbers(), TiltedLines(),
                                           SparseColumns(),     LandscapeGroff(),    LandscapeOffice(),
                                           UnmappedSpaceGlyph(), JapaneseWithoutToUnicode(false),
-                                          JapaneseWithoutToUnicode(true),  NamedGlyphs()};
+                                          JapaneseWithoutToUnicode(true),  NamedGlyphs(),
+                                          SymbolsDrawnLast()};
   for (TLayoutFixture& fixture : TurnedBackPages()) fixtures.push_back(std::move(fixture));
   return fixtures;
 }
