@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "CodePage1252.h"
+
 namespace orv {
 namespace {
 
@@ -26,16 +28,6 @@ std::optional<char32_t> HexValue(std::string_view digits) {
 
 bool IsScalarValue(char32_t value) { return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF); }
 
-void AppendUtf16(std::u16string& text, char32_t value) {
-  if (value < 0x10000) {
-    text += static_cast<char16_t>(value);
-    return;
-  }
-  value -= 0x10000;
-  text += static_cast<char16_t>(0xD800 + (value >> 10));
-  text += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
-}
-
 // "uni" and groups of four digits, each a character outside the surrogates.
 std::u16string UniText(std::string_view digits) {
   if (digits.empty() || digits.size() % 4 != 0) return {};
@@ -54,7 +46,7 @@ std::u16string UText(std::string_view digits) {
   auto value = HexValue(digits);
   if (!value || !IsScalarValue(*value)) return {};
   std::u16string text;
-  AppendUtf16(text, *value);
+  cp1252::AppendUtf16(text, *value);
   return text;
 }
 
