@@ -80,15 +80,19 @@ std::u16string FromUtf8(std::string_view text) {
       c = (c << 6) | (static_cast<unsigned char>(text[i + j]) & 0x3F);
     }
     i += j;
-    if (c >= 0x10000) {
-      c -= 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(c));
-    }
+    AppendUtf16(out, c);
   }
   return out;
+}
+
+void AppendUtf16(std::u16string& text, char32_t value) {
+  if (value < 0x10000) {
+    text += static_cast<char16_t>(value);
+    return;
+  }
+  value -= 0x10000;
+  text += static_cast<char16_t>(0xD800 + (value >> 10));
+  text += static_cast<char16_t>(0xDC00 + (value & 0x3FF));
 }
 
 }  // namespace orv::cp1252

@@ -14,6 +14,9 @@ char FromUnicode(char16_t unit);
 std::u16string Decode(std::string_view bytes);
 std::string Encode(std::u16string_view text);
 
+// Appends a code point as UTF-16: one unit, or a surrogate pair past U+FFFF.
+void AppendUtf16(std::u16string& text, char32_t value);
+
 // UTF-8 <-> UTF-16 for file names and test output.
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);

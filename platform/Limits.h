@@ -262,6 +262,9 @@ inline constexpr uint64_t kMaxGlyphsPerPage = 1'000'000;
 // Pixels of the pictures one page may hand to the document (a 600 dpi scan of
 // a large page fits); pictures past it are left out.
 inline constexpr uint64_t kMaxPagePicturePixels = 1ull << 27;
+// Characters of a page's lines looked at to place glyphs drawn inside a
+// line after the text around them; past it such glyphs join as others do.
+inline constexpr uint64_t kMaxInLineSearchPerPage = 1ull << 22;
 // Form XObjects one page may run, forms drawn inside forms included: a few
 // forms drawing each other many times over would otherwise multiply.
 inline constexpr int kMaxFormRunsPerPage = 100'000;

@@ -142,6 +142,8 @@ int TovFormatter::NewPage() {
   lastRunId_ = 0;
   lastRunLine_ = nullptr;
   recentGlyphs_.Clear();
+  linesByBaseline_.clear();
+  inLineBudget_ = limits::kMaxInLineSearchPerPage;
   return pageCount_;
 }
 
@@ -160,6 +162,8 @@ void TovFormatter::EndPage() {
   document_.EndPage();
   page_.reset();
   lastRunLine_ = nullptr;
+  linesByBaseline_.clear();
+  inLineBudget_ = limits::kMaxInLineSearchPerPage;
   if (GetOnEndPage()) GetOnEndPage()(this, pageNumber);
 }
 
@@ -202,7 +206,7 @@ void TovFormatter::AddChar(const TChar& c) {
   // no "TTeeeesssstttt".
   if (c.Char != u' ' && recentGlyphs_.Repeats(c.Char, c.X, c.Y, c.Font.Size, c.Advance)) return;
   double baseline = pageSettings_.Height() - c.Y;
-  if (JoinLastRun(c, baseline)) {
+  if (PlaceInsideLine(c, baseline) || JoinLastRun(c, baseline)) {
     ShrinkMargins(c, baseline);
     return;
   }
@@ -210,6 +214,92 @@ void TovFormatter::AddChar(const TChar& c) {
   if (c.Char == u' ') return;
   NewTextLine(c, baseline);
   ShrinkMargins(c, baseline);
+}
+
+bool TovFormatter::PlaceInsideLine(const TChar& c, double baseline) {
+  // Spaces inside a line come back from the gaps around the glyph.
+  if (c.Char == u' ') return false;
+  auto found = linesByBaseline_.find(RoundEven(baseline));
+  if (found == linesByBaseline_.end()) return false;
+  // The newest lines first: the glyph's own line was most likely set last.
+  for (auto line = found->second.rbegin(); line != found->second.rend() && inLineBudget_ > 0; ++line) {
+    --inLineBudget_;
+    if (c.X <= (*line)->X || c.X + c.Advance >= (*line)->Right()) continue;
+    const double ppp = PixelsPerPoint();
+    if (auto place = FindInLinePlace(**line, c.X * ppp, (c.X + c.Advance) * ppp, inLineBudget_)) {
+      PlaceAt(c, **line, *place);
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// Erases the spaces between the characters on either side of a place (the
+// run after it left with its first character at 0); answers how many there were.
+size_t EraseSpacesBetween(const TovInLinePlace& place) {
+  auto erase = [](TovFormatterText& run, size_t first, size_t last) {
+    run.Text.erase(first, last - first);
+    run.CharBoxes.erase(run.CharBoxes.begin() + static_cast<std::ptrdiff_t>(first),
+                        run.CharBoxes.begin() + static_cast<std::ptrdiff_t>(last));
+    return last - first;
+  };
+  TovFormatterText& before = *place.before;
+  const size_t first = place.beforeIndex + 1;
+  if (place.after == &before) return erase(before, first, place.afterIndex);
+  return erase(before, first, before.Text.size()) + erase(*place.after, 0, place.afterIndex);
+}
+
+}  // namespace
+
+void TovFormatter::PlaceAt(const TChar& c, TovFormatterTextLine& line, const TovInLinePlace& place) {
+  TovFormatterText& before = *place.before;
+  const TovFormatterRect left = before.CharBoxes[place.beforeIndex];
+  const TovFormatterRect right = place.after->CharBoxes[place.afterIndex];
+  // A glyph set into a word gap parts the words on both sides it stands
+  // apart from; elsewhere each side's gap decides as between words.
+  const bool inWordGap = EraseSpacesBetween(place) > 0;
+  TovFormatterText* after = place.after == &before ? SplitRun(before, place.beforeIndex + 1) : place.after;
+  // The glyph's own span is its pen's, exact where its ink box is measured
+  // in a stand-in font; its neighbours' ink stands close to their pens.
+  const double ppp = PixelsPerPoint();
+  const double gap = inWordGap ? 0 : WordGapPt(c.Font, SpaceWidthPt(c.Font)) * ppp;
+  // Numbered as the run it stands in: the line's last run stays the newest.
+  TovFormatterText* run = MakeRun(c, before.Y);
+  run->Id = before.Id;
+  run->RunIndex = before.RunIndex;
+  if (c.X * ppp - left.Right > gap) {
+    run->Text.insert(0, 1, u' ');
+    run->CharBoxes.insert(run->CharBoxes.begin(), {left.Right, c.Box.Top, c.Box.Left, c.Box.Bottom});
+  }
+  if (right.Left - (c.X + c.Advance) * ppp > gap) {
+    run->Text += u' ';
+    run->AddCharBox({c.Box.Right, c.Box.Top, right.Left, c.Box.Bottom});
+  }
+  auto at = line.Runs.insert(std::next(std::find(line.Runs.begin(), line.Runs.end(), &before)), run);
+  if (after != place.after) line.Runs.insert(std::next(at), after);
+  GrowLine(c, line, true);
+}
+
+TovFormatterText* TovFormatter::SplitRun(TovFormatterText& run, size_t at) {
+  TovFormatterText* tail = page_->Make<TovFormatterText>();
+  const double ppp = PixelsPerPoint();
+  tail->Text = run.Text.substr(at);
+  tail->CharBoxes.assign(run.CharBoxes.begin() + static_cast<std::ptrdiff_t>(at), run.CharBoxes.end());
+  tail->Font = run.Font;
+  tail->CharSpacing = run.CharSpacing;
+  tail->RunIndex = run.RunIndex;
+  tail->Id = run.Id;
+  tail->Y = run.Y;
+  tail->X = tail->CharBoxes.empty() ? run.EndX : tail->CharBoxes.front().Left / ppp;
+  tail->EndX = run.EndX;
+  tail->Width = std::max(run.EndX - tail->X, 0.0);
+  run.Text.resize(at);
+  run.CharBoxes.resize(at);
+  run.EndX = run.CharBoxes.empty() ? run.X : run.CharBoxes.back().Right / ppp;
+  run.Width = std::max(run.EndX - run.X, 0.0);
+  return tail;
 }
 
 // The line holding the most recently created run takes the character when
@@ -225,8 +315,9 @@ bool TovFormatter::JoinLastRun(const TChar& c, double baseline) {
   double gap = std::abs(c.X - line->Right());
   bool gapBreak = gap > 2 * wWidth && std::abs((c.X - line->Right()) - wWidth) > 2;
   // A marker or a heading number stands close to its text; farther off
-  // it is a cell of its own (a table's bold total row).
-  const bool nearMarker = gap <= 8 * SpaceWidthPt(last.Font);
+  // it is a cell of its own (a table's bold total row). Only a mark that
+  // begins the line is one: text drawn left of it is no text after it.
+  const bool nearMarker = c.X > line->X && gap <= 8 * SpaceWidthPt(last.Font);
   line->IsListItem = IsListItemLine(*line) && nearMarker;
   bool boldNumber = !c.ContinuesOperator && nearMarker && StartsWithBoldNumber(*line, c.Font);
   // A gap break splits even one show operator: some producers set a whole
@@ -314,6 +405,12 @@ void TovFormatter::GrowLine(const TChar& c, TovFormatterTextLine& line, bool gro
 }
 
 TovFormatterText* TovFormatter::NewTextRun(const TChar& c, double baseline) {
+  TovFormatterText* run = MakeRun(c, baseline);
+  run->Id = ++lastRunId_;
+  return run;
+}
+
+TovFormatterText* TovFormatter::MakeRun(const TChar& c, double baseline) {
   TovFormatterText* run = page_->Make<TovFormatterText>();
   run->X = c.X;
   run->Y = baseline;
@@ -323,7 +420,6 @@ TovFormatterText* TovFormatter::NewTextRun(const TChar& c, double baseline) {
   run->Font = c.Font;
   run->AddCharBox(c.Box);
   run->CharSpacing = c.CharSpacing;
-  run->Id = ++lastRunId_;
   return run;
 }
 
@@ -337,6 +433,7 @@ void TovFormatter::NewTextLine(const TChar& c, double baseline) {
   if (height > 0) line->SetHeight(height);
   line->SetRight(c.X + c.Advance);
   page_->Lines.push_back(line);
+  linesByBaseline_[RoundEven(baseline)].push_back(line);
   lastRunLine_ = line;
   currentLine_ = static_cast<int32_t>(page_->Lines.size()) - 1;
 }

@@ -3,8 +3,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "Limits.h"
 #include "ovDocumentWriter.h"
+#include "ovInLinePlace.h"
 #include "ovRecentGlyphs.h"
 #include "ovFormatterElements.h"
 
@@ -73,6 +77,12 @@ class TovFormatter : public TovDocumentWriter {
   struct TChar;
 
   void AddChar(const TChar& c);
+  // A glyph that stands between characters of a line on its baseline takes
+  // its place among them, whatever its font and whenever it is drawn.
+  bool PlaceInsideLine(const TChar& c, double baseline);
+  void PlaceAt(const TChar& c, TovFormatterTextLine& line, const TovInLinePlace& place);
+  // The characters of run from index at on, as a run of their own.
+  TovFormatterText* SplitRun(TovFormatterText& run, size_t at);
   bool JoinLastRun(const TChar& c, double baseline);
   bool JoinCurrentLine(const TChar& c, double baseline);
   void AppendToRun(const TChar& c, TovFormatterText& run);
@@ -80,6 +90,8 @@ class TovFormatter : public TovDocumentWriter {
   void AddWordGap(const TChar& c, TovFormatterText& run);
   void GrowLine(const TChar& c, TovFormatterTextLine& line, bool growHeight);
   TovFormatterText* NewTextRun(const TChar& c, double baseline);
+  // A run of the character alone, not numbered.
+  TovFormatterText* MakeRun(const TChar& c, double baseline);
   void NewTextLine(const TChar& c, double baseline);
   void ShrinkMargins(const TChar& c, double baseline);
   void ResetMargins();
@@ -94,6 +106,10 @@ class TovFormatter : public TovDocumentWriter {
   // The line whose last run is the one numbered lastRunId_.
   TovFormatterTextLine* lastRunLine_ = nullptr;
   TovRecentGlyphs recentGlyphs_;
+  // The page's lines by rounded baseline, and what is left of the page's
+  // search for places inside them.
+  std::unordered_map<int64_t, std::vector<TovFormatterTextLine*>> linesByBaseline_;
+  uint64_t inLineBudget_ = limits::kMaxInLineSearchPerPage;
   int32_t nextLineId_ = 0;
   TovFormatterContext context_;
   std::unique_ptr<TovFormatterPage> page_;

@@ -91,6 +91,17 @@ TPointD BaselineOnPage(const TovPDState& state) {
   return {ctm.a * tm.a + ctm.c * tm.b, ctm.b * tm.a + ctm.d * tm.b};
 }
 
+// Text the page shows upside down: its baseline runs leftwards and its up
+// direction (the glyph space's, for a Type 3 font drawn upside down in it)
+// points down the shown page. Mirrored text, which reads leftwards with its
+// glyphs upright, is not.
+bool UpsideDownOnPage(const TovPDState& state) {
+  const TovPDMatrix& tm = state.TextMatrix;
+  const TovPDMatrix& ctm = state.CTM;
+  const double upY = (ctm.b * tm.c + ctm.d * tm.d) * GlyphFlip(*state.Font);
+  return BaselineOnPage(state).X < 0 && upY < 0;
+}
+
 // Points on the page per unit of text space along the text's baseline: the
 // text matrix and the CTM together, so that scaled, mirrored and rotated
 // transformations measure alike. Its sign says whether the text runs
@@ -355,6 +366,11 @@ TPointD TovPDFContentExtractor::TextToUserSpace(const TovPDState& state, double 
   return {tx + m.e, ty + m.f};
 }
 
+TPointD TovPDFContentExtractor::TurnedHalfRound(TPointD page) const {
+  const double k = PixelsPerPoint();
+  return {pageWidth_ / k - page.X, pageHeight_ / k - page.Y};
+}
+
 TPointD TovPDFContentExtractor::UserToPageSpace(const TovPDState& state, double x, double y) {
   const TovPDMatrix& m = state.CTM;
   const double k = PixelsPerPoint();
@@ -439,13 +455,20 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
   TPointD page = UserToPageSpace(state, user.X, user.Y);
   // The advance and the character spacing as they reach the page: a page
   // drawn at a scale measures its glyphs and gaps in the same points.
-  const double along = PageUnitsAlongText(state) * state.HorizontalScaling;
-  const double advance = state.LastGlyphWidth * along;
-  const double charSpacing = state.CharSpacing * along;
+  double along = PageUnitsAlongText(state) * state.HorizontalScaling;
   // Form fields clip their text to the field box with the first glyph's
   // origin on the box's edge (73.3 in a box from 73.25): the middle of the
   // glyph on its baseline decides, unrounded.
-  if (!clip_.Contains(page.X + advance / 2, page.Y)) return;
+  if (!clip_.Contains(page.X + state.LastGlyphWidth * along / 2, page.Y)) return;
+  // Text the page shows upside down (a /Rotate 180 page whose content is
+  // not turned back) is laid out as it reads: the page turned half round.
+  if (UpsideDownOnPage(state)) {
+    page = TurnedHalfRound(page);
+    box = {pageWidth_ - box.Right, pageHeight_ - box.Bottom, pageWidth_ - box.Left, pageHeight_ - box.Top};
+    along = -along;
+  }
+  const double advance = state.LastGlyphWidth * along;
+  const double charSpacing = state.CharSpacing * along;
   if (text.size() == 1) {
     PlaceGlyph(font, box, page, advance, character, charSpacing);
     return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <optional>
 
 #include "PDAdobeGlyphList.h"
 #include "PDArray.h"
@@ -253,39 +254,51 @@ std::string_view TovPD8bitFont::TextGlyphName(uint8_t code) const {
   return name;
 }
 
-uint16_t TovPD8bitFont::UnicodeOf(uint8_t code) const {
-  // Type 3 codes name drawings: only a glyph name the list knows makes
-  // them characters (0 when it does not).
-  if (kind_ == TovPDFontKind::Type3) return static_cast<uint16_t>(FindGlyphUnicode(encoding_[code], false));
+namespace {
+
+// A name that gives no text leaves the zero character, which the extractor
+// places nowhere.
+std::u16string NameTextOrZero(std::string_view name, bool zapfDingbats) {
+  std::u16string text = GlyphNameText(name, zapfDingbats);
+  return text.empty() ? std::u16string(1, u'\0') : text;
+}
+
+}  // namespace
+
+std::u16string TovPD8bitFont::CodeText(uint8_t code) const {
+  const std::u16string codeItself(1, static_cast<char16_t>(code));
+  // Type 3 codes name drawings: only a glyph name that gives text makes
+  // them characters.
+  if (kind_ == TovPDFontKind::Type3) return NameTextOrZero(encoding_[code], false);
   bool zapf = Contains(baseFont_, "ZapfDingbats");
   bool symbolName = Contains(baseFont_, "Symbol");
   std::string_view name = encoding_[code];
   if (IsType1Kind()) {
     if (symbolName) {
-      auto unicode = static_cast<uint16_t>(FindGlyphUnicode(TextGlyphName(code), false));
-      return unicode != 0 ? unicode : code;
+      std::u16string text = GlyphNameText(TextGlyphName(code), false);
+      return text.empty() ? codeItself : text;
     }
-    if (IsSymbolic() && name.empty()) return code;
-    auto unicode = static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
-    // A symbolic program's own name the glyph list does not know ("g12")
-    // leaves the code, as before the program was read.
-    if (unicode == 0 && programNames_ && IsSymbolic()) return code;
-    return unicode;
+    if (IsSymbolic() && name.empty()) return codeItself;
+    std::u16string text = GlyphNameText(name, zapf);
+    // A symbolic program's own name that gives no text ("g12") leaves the
+    // code, as before the program was read.
+    if (text.empty() && programNames_ && IsSymbolic()) return codeItself;
+    return text.empty() ? std::u16string(1, u'\0') : text;
   }
   // A TrueType font whose encoding has differences names its glyphs: the
-  // name is the character, embedded program or not. A name the glyph list
-  // does not know leaves the code.
+  // name is the character, embedded program or not. A name that gives no
+  // text leaves the code.
   if (kind_ == TovPDFontKind::TrueType && hasDifferences_) {
-    if (auto unicode = static_cast<uint16_t>(FindGlyphUnicode(name, zapf)); unicode != 0) return unicode;
+    if (std::u16string text = GlyphNameText(name, zapf); !text.empty()) return text;
   }
-  if (!hasEncoding_ || IsSymbolic() || symbolName || embedState_ != 0) return code;
-  return static_cast<uint16_t>(FindGlyphUnicode(name, zapf));
+  if (!hasEncoding_ || IsSymbolic() || symbolName || embedState_ != 0) return codeItself;
+  return NameTextOrZero(name, zapf);
 }
 
-uint16_t TovPD8bitFont::KeptUnicodeOf(uint8_t code) const {
-  int32_t& kept = unicodes_[code];
-  if (kept == kUnknownUnicode) kept = UnicodeOf(code);
-  return static_cast<uint16_t>(kept);
+const std::u16string& TovPD8bitFont::KeptCodeText(uint8_t code) const {
+  std::optional<std::u16string>& kept = codeTexts_[code];
+  if (!kept) kept = CodeText(code);
+  return *kept;
 }
 
 bool TovPD8bitFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const {
@@ -295,7 +308,7 @@ bool TovPD8bitFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharI
   auto code = static_cast<uint8_t>(text[pos] & 0xFF);
   info.code = code;
   info.glyphName = TextGlyphName(code);
-  info.text = MappedText(code, KeptUnicodeOf(code));
+  info.text = MappedText(code, KeptCodeText(code));
   // A Type 3 code that maps to nothing is drawn but is no text.
   if (kind_ == TovPDFontKind::Type3 && info.text == std::u16string_view(u"\0", 1)) info.text.clear();
   info.width = widths_[code];

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PDEncoding.h"
@@ -64,9 +65,11 @@ class TovPD8bitFont : public TovPDFont {
   bool IsType1Kind() const;
   // The glyph name a code's text comes from; empty where the code is its own value.
   std::string_view TextGlyphName(uint8_t code) const;
-  uint16_t UnicodeOf(uint8_t code) const;
-  // UnicodeOf searched in the glyph list once per code.
-  uint16_t KeptUnicodeOf(uint8_t code) const;
+  // The text of a code when the ToUnicode map has none: from its glyph
+  // name, or the code itself; the zero character for none.
+  std::u16string CodeText(uint8_t code) const;
+  // CodeText worked out once per code.
+  const std::u16string& KeptCodeText(uint8_t code) const;
   void JudgeType3Em();
 
   std::unique_ptr<TovPDArray> OutputWidths() const;
@@ -85,13 +88,8 @@ class TovPD8bitFont : public TovPDFont {
   int32_t firstCode_ = 0;
   int32_t lastCode_ = 0;
   TovPDDictionary* descriptor_ = nullptr;
-  // Filled as codes are met; everything UnicodeOf reads is settled at construction.
-  static constexpr int32_t kUnknownUnicode = -1;
-  mutable std::array<int32_t, 256> unicodes_ = [] {
-    std::array<int32_t, 256> unknown{};
-    unknown.fill(kUnknownUnicode);
-    return unknown;
-  }();
+  // Filled as codes are met; everything CodeText reads is settled at construction.
+  mutable std::array<std::optional<std::u16string>, 256> codeTexts_{};
 };
 
 }  // namespace orv

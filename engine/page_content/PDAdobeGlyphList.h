@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "PDFontTables.h"
@@ -20,6 +21,14 @@ int CompareGlyphNames(std::string_view a, std::string_view b);
 // name. Names are taken as they stand: "uniXXXX" forms, suffixed and
 // underscore-joined ligature names have no rule of their own.
 int32_t FindGlyphUnicode(std::string_view glyphName, bool zapfDingbats);
+
+// The text a glyph name stands for: its value in the list FindGlyphUnicode
+// searches, else by the glyph list specification's naming conventions: the
+// name up to its first period, split at underscores into components, each
+// a listed name, "uni" and groups of four upper-case hex digits, or "u" and
+// four to six of them ("f_f_i", "one.os", "uniFB01", "u1D400"). Empty when
+// nothing of it gives text (".notdef", "g12").
+std::u16string GlyphNameText(std::string_view glyphName, bool zapfDingbats);
 
 // The code under which the Symbol font's built-in encoding holds the glyph
 // with this Unicode value, or 0.

@@ -36,22 +36,6 @@ std::string StringText(const TovPDBaseObject* value) {
   return cp1252::Encode(HexTextToWideString(string->GetValue()));
 }
 
-// A glyph name's Unicode value: the glyph list's, or a "uniXXXX" or
-// "uXXXX" name's own; 0 for none.
-int32_t UnicodeOfGlyphName(const std::string& name) {
-  if (int32_t listed = FindGlyphUnicode(name, false); listed != 0) return listed;
-  size_t digits = name.rfind("uni", 0) == 0 ? 3 : name.rfind('u', 0) == 0 ? 1 : 0;
-  if (digits == 0 || name.size() != digits + 4) return 0;
-  int32_t value = 0;
-  for (size_t i = digits; i < name.size(); ++i) {
-    char c = name[i];
-    int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (digit < 0) return 0;
-    value = value * 16 + digit;
-  }
-  return value;
-}
-
 }  // namespace
 
 TovPDCIDFont::TovPDCIDFont(TovPDDocument* document, TovPDResource* resources, TovPDDictionary* dictionary,
@@ -104,8 +88,9 @@ void TovPDCIDFont::ReadGlyphUnicodes(const TovPDDictionary& descendant) {
   if (!program) return;
   std::vector<std::string> names =
       ReadProgramGlyphNames({program->Memory(), static_cast<size_t>(program->GetSize())});
-  glyphUnicodes_.resize(names.size());
-  std::transform(names.begin(), names.end(), glyphUnicodes_.begin(), UnicodeOfGlyphName);
+  glyphTexts_.resize(names.size());
+  std::transform(names.begin(), names.end(), glyphTexts_.begin(),
+                 [](const std::string& name) { return GlyphNameText(name, false); });
   TovPDBaseObject* map = descendant.GetValue("CIDToGIDMap");
   if (!map || !map->IsStream()) return;
   std::string bytes = ReadStreamBytes(map);
@@ -117,11 +102,11 @@ void TovPDCIDFont::ReadGlyphUnicodes(const TovPDDictionary& descendant) {
   }
 }
 
-int32_t TovPDCIDFont::UnicodeOfGlyph(int32_t cid) const {
-  if (cid < 0) return 0;
+std::u16string_view TovPDCIDFont::TextOfGlyph(int32_t cid) const {
+  if (cid < 0) return {};
   auto at = static_cast<size_t>(cid);
   size_t glyph = cidToGid_.empty() ? at : (at < cidToGid_.size() ? cidToGid_[at] : 0);
-  return glyph < glyphUnicodes_.size() ? glyphUnicodes_[glyph] : 0;
+  return glyph < glyphTexts_.size() ? std::u16string_view(glyphTexts_[glyph]) : std::u16string_view();
 }
 
 // ISO 32000-1, 9.10.2: a code the ToUnicode map leaves out takes its text
@@ -137,9 +122,9 @@ std::u16string TovPDCIDFont::TextOf(int32_t code, int32_t cid) const {
     auto text = companion->LookupText(cid);
     return text ? std::move(*text) : std::u16string();
   }
-  if (!toUnicodeMap_) return MappedText(code, cid);
-  int32_t unicode = UnicodeOfGlyph(cid);
-  return unicode > 0 && unicode <= 0xFFFF ? MappedText(code, unicode) : std::u16string();
+  if (!toUnicodeMap_) return MappedText(code, std::u16string(1, static_cast<char16_t>(cid)));
+  std::u16string_view glyph = TextOfGlyph(cid);
+  return glyph.empty() ? std::u16string() : MappedText(code, std::u16string(glyph));
 }
 
 bool TovPDCIDFont::ReadEncoding(const std::string& collection) {

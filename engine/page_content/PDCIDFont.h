@@ -67,8 +67,8 @@ class TovPDCIDFont : public TovPDFont {
   // an Identity-like CMap.
   int32_t RawCode(std::u16string_view text, size_t pos) const;
   void ReadGlyphUnicodes(const TovPDDictionary& descendant);
-  // The Unicode value the program's name of the glyph a CID shows gives, or 0.
-  int32_t UnicodeOfGlyph(int32_t cid) const;
+  // The text the program's name of the glyph a CID shows gives; empty for none.
+  std::u16string_view TextOfGlyph(int32_t cid) const;
   std::u16string TextOf(int32_t code, int32_t cid) const;
 
   std::unique_ptr<TovPDCMap> cmap_;
@@ -77,9 +77,9 @@ class TovPDCIDFont : public TovPDFont {
   // Over widths_: the first range holding a code gives its width.
   TovPDRangeIndex widthIndex_;
   // Filled only beside a ToUnicode map, for the codes it leaves out: the
-  // Unicode value of each glyph's name, and the CIDToGIDMap's stream (empty
+  // text of each glyph's name, and the CIDToGIDMap's stream (empty
   // for /Identity).
-  std::vector<int32_t> glyphUnicodes_;
+  std::vector<std::u16string> glyphTexts_;
   std::vector<uint16_t> cidToGid_;
   // Writing side.
   // By code, in code order.

@@ -175,7 +175,7 @@ void TovPDFont::ReadToUnicode(const TovPDDictionary& dictionary) {
   toUnicodeMap_ = std::make_unique<TovPDCMapParser>(stream);
 }
 
-std::u16string TovPDFont::MappedText(int32_t code, int32_t fallback) const {
+std::u16string TovPDFont::MappedText(int32_t code, std::u16string fallback) const {
   // ISO 32000-1, 9.10.2: a ToUnicode map, where it has the code, is the
   // first source of a character's Unicode value.
   if (toUnicodeMap_) {
@@ -184,8 +184,9 @@ std::u16string TovPDFont::MappedText(int32_t code, int32_t fallback) const {
   // An encoding that names a Latin ligature glyph (/fi) gives no text of its
   // own: its letters are what a reader types and searches for.
   static constexpr std::u16string_view kLigatureLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
-  if (fallback >= 0xFB00 && fallback <= 0xFB06) return std::u16string(kLigatureLetters[fallback - 0xFB00]);
-  return std::u16string(1, static_cast<char16_t>(fallback));
+  if (fallback.size() == 1 && fallback[0] >= 0xFB00 && fallback[0] <= 0xFB06)
+    return std::u16string(kLigatureLetters[fallback[0] - 0xFB00]);
+  return fallback;
 }
 
 TMemoryStream* TovPDFont::GetFontProgram() {

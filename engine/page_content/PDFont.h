@@ -127,8 +127,8 @@ class TovPDFont : public TovPDElement {
   void ReadDescriptor(TovPDDictionary& dictionary);
   // Parses /ToUnicode when it is a stream.
   void ReadToUnicode(const TovPDDictionary& dictionary);
-  // The text the ToUnicode map gives a code, or the fallback as one unit.
-  std::u16string MappedText(int32_t code, int32_t fallback) const;
+  // The text the ToUnicode map gives a code, or the fallback text.
+  std::u16string MappedText(int32_t code, std::u16string fallback) const;
   TovPDDictionary& Dictionary() const;
 
   std::string resourceName_;

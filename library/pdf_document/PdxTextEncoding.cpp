@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "CodePage1252.h"
 #include "PdfDocEncoding.h"
 #include "PdxExtra.h"
 
@@ -65,16 +66,6 @@ TDecoded DecodeUTF16(std::u16string_view w, size_t i) {
   return {Valid(0x10000 + ((char32_t(unit) - 0xD800) << 10) + (next - 0xDC00)), 2};
 }
 
-void AppendUTF16(std::u16string& out, char32_t c) {
-  if (c < 0x10000) {
-    out += static_cast<char16_t>(c);
-    return;
-  }
-  c -= 0x10000;
-  out += static_cast<char16_t>(0xD800 + (c >> 10));
-  out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-}
-
 void AppendUTF8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -95,7 +86,7 @@ void AppendUTF8(std::string& out, char32_t c) {
 
 void AppendUTF16BE(std::string& out, char32_t c) {
   std::u16string units;
-  AppendUTF16(units, c);
+  cp1252::AppendUtf16(units, c);
   for (const char16_t u : units) {
     out += static_cast<char>(u >> 8);
     out += static_cast<char>(u & 0xFF);
@@ -121,7 +112,7 @@ std::u16string UTF8ToWideString(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const TDecoded d = DecodeUTF8(bytes, i);
     i += d.Used;
-    if (!(out.empty() && d.Value == kByteOrderMark)) AppendUTF16(out, d.Value);
+    if (!(out.empty() && d.Value == kByteOrderMark)) cp1252::AppendUtf16(out, d.Value);
   }
   return out;
 }

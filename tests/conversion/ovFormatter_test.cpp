@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Bitmap.h"
+#include "Limits.h"
 #include "CodePage1252.h"
 #include "PageScript.h"
 
@@ -107,6 +108,7 @@ TEST(FormatterAddChar, ListMarkersAndBoldNumbersKeepTheirTextOnTheLine) {
       {"a bold section number before bold text", "12.", bold, bold, 140, {"12.|Item"}},
       {"a bold number before plain text is no heading", "12.", bold, arial, 140, {"12.", "Item"}},
       {"a bold number beyond eight space widths is a cell of its own", "25", bold, bold, 200, {"25", "Item"}},
+      {"text drawn left of a lone sign: the sign begins no line, no marker", "+", arial, arial, 75, {"+", "Item"}},
   };
   for (const Case& c : cases) {
     PageScript script;
@@ -148,6 +150,63 @@ TEST(FormatterAddChar, ASuperscriptNearTheLineEndJoinsTheLineInItsOwnFont) {
   EXPECT_EQ(line.Runs[0]->CharBoxes.size(), 1u) << "the raised box is not the base run's";
   EXPECT_EQ(line.Runs[1]->Font.Size, 6);
   EXPECT_EQ(line.Runs[1]->RunIndex, 0);
+}
+
+// Producers that set a line's letters first and its symbols in another
+// font afterwards: a glyph drawn between two characters of a line on its
+// baseline takes its place there, a run of its own font in the same tab stop.
+TEST(FormatterAddChar, AGlyphDrawnLaterBetweenALinesCharactersStandsInItsPlace) {
+  const TFont symbol = PageScript::Font("Symbol");
+  struct {
+    const char* why;
+    double second;        // where "OB" starts ("OA" stands at 100 to 110)
+    const char* late;     // drawn after both
+    double lateX;
+    double lateAdvance;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"in a word gap: spaces on both sides", 119, "+", 112, 5, {"OA| + |OB"}},
+      {"in a word gap, touching the left letter: a space after it only", 119, "+", 110, 5, {"OA|+ |OB"}},
+      {"tight between two letters: no spaces", 111, "-", 110.2, 0.6, {"OA|-|OB"}},
+      {"over a letter (an accent): not in the text", 119, "\xc2\xb4", 106, 5, {"OA OB", "\xc2\xb4"}},
+      {"left of the line: not inside it", 119, "+", 90, 5, {"OA OB", "+"}},
+      {"past the line's end: flows on as before", 119, "+", 130, 5, {"OA OB|+"}},
+  };
+  for (const auto& c : cases) {
+    PageScript script;
+    script.Text(100, 100, "OA");
+    script.Text(c.second, 100, "OB");
+    script.Text(c.lateX, 100, c.late, symbol, {.advance = c.lateAdvance});
+    EXPECT_EQ(Lines(script.formatter), c.expected) << c.why;
+  }
+  PageScript script;
+  script.Text(100, 100, "OA");
+  script.Text(119, 100, "OB");
+  script.Text(138, 100, "OC");
+  script.Text(112, 100, "+", symbol);
+  script.Text(131, 100, "=", symbol);
+  script.Text(151, 100, "x");
+  EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"OA| + |OB| = |OC x"})
+      << "the line's own text goes on at its end afterwards";
+}
+
+// Each glyph drawn inside a line looks at the line's characters up to its
+// place; a page's search is bounded, and glyphs past it join as others do.
+TEST(FormatterAddChar, SearchingLinesForPlacesStopsAtThePageBudget) {
+  constexpr int kLetters = 4000;
+  PageScript script;
+  for (int k = 0; k < kLetters; ++k) script.Text(100 + 10.0 * k, 100, "a");
+  // Every glyph stands in a gap near the line's end, so each looks at nearly
+  // all of the line's characters (letters and spaces).
+  const int glyphs = static_cast<int>(limits::kMaxInLineSearchPerPage / (2 * kLetters)) + 100;
+  for (int j = 0; j < glyphs; ++j)
+    script.Text(100 + 10.0 * (kLetters - 1 - j) - 3.5, 100, "+", PageScript::Font("Symbol"), {.advance = 2});
+  const auto& lines = script.formatter.Page()->Lines;
+  int inside = 0;
+  for (const TovFormatterText* run : lines.front()->Runs) inside += run->Text.find(u'+') != std::u16string::npos;
+  EXPECT_GT(inside, 0);
+  EXPECT_LT(inside, glyphs);
+  EXPECT_EQ(static_cast<int>(lines.size()), 1 + glyphs - inside) << "each glyph past the budget a line of its own";
 }
 
 TEST(FormatterAddChar, SpacesAndZeroCharactersStartNothing) {

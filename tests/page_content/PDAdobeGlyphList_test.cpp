@@ -111,6 +111,37 @@ TEST(FindGlyphUnicode, LooksNamesUpInTheChosenList) {
   }
 }
 
+TEST(GlyphNameText, FollowsTheNamingConventionsWhereTheListEnds) {
+  struct Case {
+    std::string name;
+    bool zapfDingbats;
+    std::u16string expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"fi", false, u"\uFB01", "a listed name keeps its value"},
+      {"a1", true, u"\u2701", "and so in the ZapfDingbats list"},
+      {"uni0041", false, u"A", "uniXXXX"},
+      {"uniD800", false, u"", "a surrogate is no character"},
+      {"uni00e9", false, u"", "lower-case digits name nothing"},
+      {"uni004", false, u"", "digits not in groups of four"},
+      {"u00E9", false, u"\u00E9", "uXXXX"},
+      {"u10FFFF", false, u"\U0010FFFF", "the last code point"},
+      {"u110000", false, u"", "past the last code point"},
+      {"u1234567", false, u"", "more than six digits"},
+      {"uDFFF", false, u"", "a surrogate by uXXXX"},
+      {"seven.oldstyle", false, u"7", "a suffix is dropped"},
+      {".notdef", false, u"", "nothing before the period"},
+      {"g12", false, u"", "a name of no convention"},
+      {"f_notaglyph_i", false, u"fi", "a component of no text gives none"},
+      {"a1_a2", true, u"\u2701\u2702", "components in the ZapfDingbats list"},
+      {"", false, u"", "empty name"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GlyphNameText(c.name, c.zapfDingbats), c.expected) << c.name << ": " << c.why;
+  }
+}
+
 TEST(SymbolCodeOfUnicode, MapsBackToTheSymbolEncoding) {
   struct Case {
     uint16_t unicode;

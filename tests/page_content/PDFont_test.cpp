@@ -136,6 +136,42 @@ TEST(PD8bitFont, SymbolAndDingbatsNames) {
   EXPECT_EQ(CharOf(*dingbats.font, u" ").text, std::u16string(1, 0));
 }
 
+// Names outside the glyph list follow its specification's conventions, in
+// every kind of simple font that takes its text from glyph names: a
+// subsetter's uniXXXX names, oldstyle figures and small capitals by their
+// suffixes, ligatures joined with underscores (all their letters).
+TEST(PD8bitFont, GlyphNamesOfTheNamingConventionsGiveTheirText) {
+  const std::string kinds[] = {
+      "/Subtype /Type1 /BaseFont /ABCDEF+LinLibertine /FontDescriptor << /Flags 32 /FontFile 9 0 R >>",
+      "/Subtype /TrueType /BaseFont /ABCDEF+Gentium /FontDescriptor << /Flags 32 /FontFile2 9 0 R >>",
+      "/Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0]",
+  };
+  const struct {
+    const char* name;
+    std::u16string expected;
+    const char* why;
+  } cases[] = {
+      {"uniFB01", u"fi", "a ligature by its code point: its letters"},
+      {"uni0053", u"S", "a letter by its code point"},
+      {"uni00410308", u"A\u0308", "several code points"},
+      {"one.os", u"1", "an oldstyle figure"},
+      {"a.sc", u"a", "a small capital"},
+      {"f_f_i", u"ffi", "a ligature of listed names"},
+      {"T_h", u"Th", "a discretionary ligature"},
+      {"f_i.alt", u"fi", "a suffixed ligature"},
+      {"u1D400", u"\U0001D400", "a character past the 16-bit plane"},
+      {"Lcommaaccent_uni20AC0308_u1040C.alternate", u"\u013B\u20AC\u0308\U0001040C",
+       "the specification's own example"},
+  };
+  for (const std::string& kind : kinds) {
+    for (const auto& c : cases) {
+      auto parsed = Make("<< " + kind + " /Encoding << /Differences [49 /" + c.name + "] >> >>");
+      ASSERT_TRUE(parsed.font) << kind;
+      EXPECT_EQ(CharOf(*parsed.font, u"1").text, c.expected) << kind << ": " << c.name << ": " << c.why;
+    }
+  }
+}
+
 TEST(PD8bitFont, ToUnicodeMapDecidesTheCharacter) {
   // A subset written with codes from 1, no /Encoding and a ToUnicode map.
   auto parsed = Make(

@@ -392,6 +392,159 @@ TLayoutFixture JapaneseWithoutToUnicode(bool embedded) {
   return fixture;
 }
 
+// Writes two programs whose glyphs are named after the glyph list
+// specification's conventions (uniXXXX, suffixes, underscore ligatures):
+// a bare CFF program drawn from Nimbus Roman and a TrueType program drawn
+// from DejaVu Sans, their widths in the order of the names, and the names.
+constexpr const char* kMakeNamedGlyphFonts = R"PY(
+import sys
+from io import BytesIO
+from fontTools.ttLib import TTFont
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.t2CharStringPen import T2CharStringPen
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+
+out = sys.argv[1]
+# Each glyph name the fonts carry, and the glyph of the source face drawn under it.
+NAMES = [('T_h', 'T'), ('e', 'e'), ('space', 'space'), ('uniFB01', 'fi'), ('g', 'g'), ('u', 'u'), ('r', 'r'),
+         ('o', 'o'), ('f', 'f'), ('one.os', 'one'), ('eight.os', 'eight'), ('four.os', 'four'), ('two.os', 'two'),
+         ('s', 's'), ('h', 'h'), ('w', 'w'), ('m', 'm'), ('a.sc', 'a'), ('l', 'l'), ('c', 'c'), ('p', 'p'),
+         ('i', 'i'), ('t', 't'), ('a', 'a'), ('n', 'n'), ('d', 'd'), ('f_f_i', 'fi'), ('f_i', 'fi'),
+         ('uni0053', 'S')]
+
+def build(source, cff):
+    face = TTFont(source)
+    glyphs, cmap = face.getGlyphSet(), face.getBestCmap()
+    by_name = {n: n for n in glyphs.keys()}
+    def source_glyph(name):
+        if name in by_name:
+            return name
+        return cmap[{'fi': 0xFB01}.get(name, ord(name[0]))]
+    order = ['.notdef'] + [n for n, _ in NAMES]
+    sources = {'.notdef': '.notdef'}
+    sources.update({n: source_glyph(s) for n, s in NAMES})
+    units = face['head'].unitsPerEm
+    builder = FontBuilder(units, isTTF=not cff)
+    builder.setupGlyphOrder(order)
+    builder.setupCharacterMap({})
+    metrics = {n: face['hmtx'][sources[n]] for n in order}
+    if cff:
+        charstrings = {}
+        for n in order:
+            pen = T2CharStringPen(metrics[n][0], glyphs)
+            glyphs[sources[n]].draw(pen)
+            charstrings[n] = pen.getCharString()
+        builder.setupCFF('NamedGlyphs', {'FullName': 'NamedGlyphs'}, charstrings, {})
+    else:
+        outlines = {}
+        for n in order:
+            pen = TTGlyphPen(glyphs)
+            glyphs[sources[n]].draw(pen)
+            outlines[n] = pen.glyph()
+        builder.setupGlyf(outlines)
+    builder.setupHorizontalMetrics(metrics)
+    builder.setupHorizontalHeader(ascent=800, descent=-200)
+    builder.setupNameTable({'familyName': 'NamedGlyphs', 'styleName': 'Regular'})
+    builder.setupOS2()
+    builder.setupPost(keepGlyphNames=True)
+    data = BytesIO()
+    builder.save(data)
+    made = TTFont(BytesIO(data.getvalue()))
+    program = made.reader['CFF '] if cff else data.getvalue()
+    widths = ' '.join(str(round(metrics[n][0] * 1000 / units)) for n, _ in NAMES)
+    return program, widths
+
+for stem, source, cff in (('cff', '/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf', True),
+                          ('ttf', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', False)):
+    program, widths = build(source, cff)
+    open(out + '/' + stem + '.font', 'wb').write(program)
+    open(out + '/' + stem + '.widths', 'w').write(widths)
+open(out + '/names', 'w').write(' '.join(n for n, _ in NAMES))
+)PY";
+
+// Text set in fonts whose glyph names the glyph list does not hold, as
+// LaTeX's and OpenType fonts name their figures, small capitals and
+// ligatures: a subset's codes from 33 in the order of the names, one line
+// in a Type 1 font over the CFF program, one in a TrueType font.
+TLayoutFixture NamedGlyphs() {
+  const std::string words = "The figure of 1842 shows small capitals in Sets and office files";
+  TLayoutFixture fixture{"named-glyphs", "", words + " " + words, "", "-",
+                         "glyph names of the naming conventions give their text"};
+  fixture.onlyThese = fixture.peerReads = true;
+  const std::filesystem::path folder = ScratchDir() / "layout-fixtures" / "named-glyphs";
+  std::filesystem::create_directories(folder);
+  Run({"/usr/bin/python3", "-c", kMakeNamedGlyphFonts, folder.string()});
+  const std::string names = ReadAll((folder / "names").string());
+  const std::string cff = ReadAll((folder / "cff.font").string());
+  const std::string ttf = ReadAll((folder / "ttf.font").string());
+  if (names.empty() || cff.empty() || ttf.empty()) return fixture;
+  std::map<std::string, int> codes;
+  std::string differences = "/Encoding << /Differences [33";
+  std::istringstream listed(names);
+  for (std::string name; listed >> name;) {
+    codes.emplace(name, 33 + static_cast<int>(codes.size()));
+    differences += " /" + name;
+  }
+  differences += "] >> /FirstChar 33 /LastChar " + std::to_string(32 + codes.size());
+  const std::string shown =
+      "T_h e space uniFB01 g u r e space o f space one.os eight.os four.os two.os space s h o w s space s m a.sc l l "
+      "space c a p i t a l s space i n space uni0053 e t s space a n d space o f_f_i c e space f_i l e s";
+  std::string hex;
+  std::istringstream glyphs(shown);
+  for (std::string name; glyphs >> name;) hex += Hex4(static_cast<unsigned>(codes.at(name))).substr(2);
+  const std::string content = "BT /F1 14 Tf 72 700 Td <" + hex + "> Tj /F2 14 Tf 0 -30 Td <" + hex + "> Tj ET";
+  auto font = [&](int number, const std::string& subtype, const std::string& name, const std::string& widths,
+                  const std::string& file) {
+    return std::to_string(number) + " 0 obj\n<< /Type /Font /Subtype /" + subtype + " /BaseFont /" + name + " " +
+           differences + " /Widths [" + widths + "] /FontDescriptor " + std::to_string(number + 2) +
+           " 0 R >>\nendobj\n" + std::to_string(number + 2) + " 0 obj\n<< /Type /FontDescriptor /FontName /" + name +
+           " /Flags 32 /FontBBox [-200 -300 1200 1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700"
+           " /StemV 80 /" + file + " " + std::to_string(number + 4) + " 0 R >>\nendobj\n";
+  };
+  const std::string objects =
+      font(5, "Type1", "ABCDEF+NamedSerif", ReadAll((folder / "cff.widths").string()), "FontFile3") +
+      font(6, "TrueType", "GHIJKL+NamedSans", ReadAll((folder / "ttf.widths").string()), "FontFile2") +
+      StreamObject(9, "/Subtype /Type1C", cff) + StreamObject(10, "/Length1 " + std::to_string(ttf.size()), ttf);
+  fixture.pdf = MakeSimplePdf(content, "<< /Font << /F1 5 0 R /F2 6 0 R >> >>", objects);
+  return fixture;
+}
+
+// Plane geometry whose plus and equals signs come from the Symbol font and
+// are drawn after the letters of the page, as producers that set one font
+// after the other do: in a line of prose, in a centred display and, set
+// tightly, at a line's end. The signs belong between the letters.
+TLayoutFixture SymbolsDrawnLast() {
+  // Times-Italic O 722, A B 611, C 667; Symbol plus and equal 549, at 12 points.
+  constexpr double kOA = 15.996, kOB = 15.996, kSign = 6.588;
+  std::string letters, signs;
+  // "OA + OB = OC" with its left end at x; answers where it ends.
+  auto formula = [&](double x, double y, double gap) {
+    const std::pair<const char*, double> parts[] = {{"OA", kOA}, {"+", kSign}, {"OB", kOB}, {"=", kSign}, {"OC", 0}};
+    for (const auto& [text, width] : parts) {
+      (std::string(text).size() == 1 ? signs : letters) += ShowAt(x, y, text, std::string(text).size() == 1 ? 2 : 3, 12);
+      x += width + gap;
+    }
+    return x + 16.66;
+  };
+  letters += ShowAt(72, 700, "In the plane the vectors of a parallelogram satisfy", 1, 12);
+  letters += ShowAt(formula(72, 684, 3), 684, " where C is the far corner.", 1, 12);
+  formula(250, 650, 3);
+  letters += ShowAt(72, 620, "and the sum does not depend on the order:", 1, 12);
+  formula(300, 620, 1.5);
+  const std::string fonts = "<< /Font << /F1 5 0 R /F2 6 0 R /F3 7 0 R >> >>";
+  const std::string objects =
+      "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >>\nendobj\n"
+      "6 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Symbol >>\nendobj\n"
+      "7 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Times-Italic >>\nendobj\n";
+  TLayoutFixture fixture{"symbols-drawn-last", MakeSimplePdf(letters + signs, fonts, objects),
+                         "In the plane the vectors of a parallelogram satisfy OA OB OC where C is the far corner "
+                         "OA OB OC and the sum does not depend on the order OA OB OC",
+                         "+=", "-", "signs of another font drawn after the letters keep their places"};
+  fixture.onlyThese = fixture.peerReads = true;
+  fixture.phrases = {"OA + OB = OC where", "OA + OB = OC and the sum", "order: OA + OB = OC"};
+  return fixture;
+}
+
 // A one-page PDF of a page dictionary's own entries (a /MediaBox, a
 // /Rotate) over the content, in Helvetica.
 std::string PagePdf(const std::string& pageEntries, const std::string& content, const std::string& objects = "") {
@@ -402,6 +555,24 @@ std::string PagePdf(const std::string& pageEntries, const std::string& content, 
       " /Contents 4 0 R >>\nendobj\n" + StreamObject(4, "", content) +
       (objects.empty() ? std::string(kHelveticaObject) : objects) +
       "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// Upright text on a portrait page that qpdf gives /Rotate 180: shown
+// upside down, its lines run leftwards from the top right. Empty without qpdf.
+std::string UpsideDownPage() {
+  if (!HaveTool("qpdf")) return {};
+  const std::string content =
+      "BT /F1 14 Tf 72 700 Td (Page 3 - blue, 180, trim-to-crop=10) Tj ET\n"
+      "BT /F1 14 Tf 72 660 Td (Harbour dues for the winter season) Tj ET\n"
+      "BT /F1 11 Tf 72 632 Td (Vessels under twelve metres pay the reduced rate) Tj 0 -16 Td "
+      "(and moor along the inner wall of the basin) Tj ET\n";
+  const std::filesystem::path folder = ScratchDir() / "layout-fixtures";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path upright = folder / "upright.pdf";
+  const std::filesystem::path turned = folder / "upright-turned.pdf";
+  std::ofstream(upright, std::ios::binary) << PagePdf("/MediaBox [0 0 612 792]", content);
+  Run({"qpdf", "--rotate=+180", upright.string(), turned.string()});
+  return ReadAll(turned.string());
 }
 
 // Landscape pages as producers make them: a portrait /MediaBox, a /Rotate,
@@ -448,6 +619,8 @@ std::vector<TLayoutFixture> TurnedBackPages() {
                          "q 0 1 -1 0 400 300 cm BT /F1 12 Tf 0 0 Td (Turned up the page) Tj ET Q\n"),
        "The level line", "", "-", "text a cm alone turns runs up the shown page: left out, not a letter a line"},
   };
+  fixtures.push_back({"rotate180-upright", UpsideDownPage(), "Page 3 - blue, 180, trim-to-crop=10 " + words, "", "-",
+                      "a page qpdf turned by 180 degrees over upright text: read as the text runs"});
   for (TLayoutFixture& fixture : fixtures) fixture.onlyThese = fixture.peerReads = true;
   return fixtures;
 }
@@ -549,7 +722,8 @@ std::vector<TLayoutFixture> LayoutFixtures() {
                                           PartialToUnicode(),  MarginLineNumbers(), TiltedLines(),
                                           SparseColumns(),     LandscapeGroff(),    LandscapeOffice(),
                                           UnmappedSpaceGlyph(), JapaneseWithoutToUnicode(false),
-                                          JapaneseWithoutToUnicode(true)};
+                                          JapaneseWithoutToUnicode(true),  NamedGlyphs(),
+                                          SymbolsDrawnLast()};
   for (TLayoutFixture& fixture : TurnedBackPages()) fixtures.push_back(std::move(fixture));
   return fixtures;
 }

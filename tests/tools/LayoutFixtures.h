@@ -16,6 +16,10 @@ struct TLayoutFixture {
   std::string why;
   bool onlyThese = false;  // the document holds no other words
   bool peerReads = false;  // pdftotext reads the words in this order too
+  // Stretches of text that must stand as written, runs of white space as
+  // one (symbols the words do not show in their places); pdftotext's too
+  // where it reads the words.
+  std::vector<std::string> phrases = {};
 };
 
 std::vector<TLayoutFixture> LayoutFixtures();

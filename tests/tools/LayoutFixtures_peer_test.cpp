@@ -28,6 +28,29 @@ std::string ReadAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// pdftotext keeps a ligature glyph's own character (U+FB01); its letters
+// are the word a reader searches for.
+std::string LigatureLetters(std::string text) {
+  static const std::pair<std::string, std::string> kLigatures[] = {
+      {"\uFB00", "ff"}, {"\uFB01", "fi"}, {"\uFB02", "fl"}, {"\uFB03", "ffi"}, {"\uFB04", "ffl"}};
+  for (const auto& [ligature, letters] : kLigatures) {
+    for (size_t at = text.find(ligature); at != std::string::npos; at = text.find(ligature, at))
+      text.replace(at, ligature.size(), letters);
+  }
+  return text;
+}
+
+// The text with every run of white space one blank.
+std::string FoldedSpace(const std::string& text) {
+  std::string folded;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (!blank) folded += c;
+    else if (!folded.empty() && folded.back() != ' ') folded += ' ';
+  }
+  return folded;
+}
+
 // Whether the words of expected stand in got in their order, other words
 // between them allowed.
 bool InOrder(const std::vector<std::string>& expected, const std::vector<std::string>& got) {
@@ -68,9 +91,16 @@ TEST(LayoutFixtures, EachReadsBackWithItsWordsInOrderAndItsTables) {
     const std::vector<std::string> got = orvtest::Words(text);
     EXPECT_EQ(orvtest::WordRecall(expected, got), 1.0) << text;
     EXPECT_TRUE(InOrder(expected, got)) << text;
+    const std::string peer =
+        fixture.peerReads ? orvtest::Run({"pdftotext", pairs[i].first.string(), "-"}).output : std::string();
     if (fixture.peerReads) {
-      const std::string peer = orvtest::Run({"pdftotext", pairs[i].first.string(), "-"}).output;
-      EXPECT_TRUE(InOrder(expected, orvtest::Words(peer))) << "pdftotext: " << peer;
+      EXPECT_TRUE(InOrder(expected, orvtest::Words(LigatureLetters(peer)))) << "pdftotext: " << peer;
+    }
+    for (const std::string& phrase : fixture.phrases) {
+      EXPECT_NE(FoldedSpace(text).find(phrase), std::string::npos) << phrase << " in " << text;
+      if (fixture.peerReads) {
+        EXPECT_NE(FoldedSpace(peer).find(phrase), std::string::npos) << phrase << " in pdftotext's " << peer;
+      }
     }
     if (fixture.onlyThese) {
       EXPECT_EQ(got, expected) << text;
