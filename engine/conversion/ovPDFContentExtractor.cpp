@@ -553,19 +553,28 @@ void TovPDFContentExtractor::DrawForm(TovPDState& state, TovPDForm& form) {
   foundByName_ = foundByName;
 }
 
+std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state, TovPDImage& image) {
+  // A picture whose data, masks or filters raise is left out alone; the
+  // interpreter would otherwise end the page's content there.
+  try {
+    TovPDColorSpace* space = image.GetColorSpace();
+    if (space != nullptr && space->GetKind() == TovPDColorSpaceKind::DeviceN) return nullptr;
+    // The page's pictures share one pixel budget, spent before anything is
+    // decoded: a few bytes may claim a picture of gigabytes.
+    const uint64_t pixels =
+        CheckedMul(std::max(image.GetWidth(), 0), std::max(image.GetHeight(), 0)).value_or(UINT64_MAX);
+    if (pixels > limits::kMaxPagePicturePixels - pagePicturePixels_) return nullptr;
+    pagePicturePixels_ += pixels;
+    image.SetState(&state);
+    // Packed at once: a page of many pictures holds the writer's form of each, not their pixels.
+    return formatter_.DropsPictures() ? std::make_unique<TBitmap>() : formatter_.PackPicture(image.DecodePicture());
+  } catch (const TException&) {
+    return nullptr;
+  }
+}
+
 void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
-  TovPDColorSpace* space = image.GetColorSpace();
-  if (space != nullptr && space->GetKind() == TovPDColorSpaceKind::DeviceN) return;
-  // The page's pictures share one pixel budget, spent before anything is
-  // decoded: a few bytes may claim a picture of gigabytes.
-  const uint64_t pixels =
-      CheckedMul(std::max(image.GetWidth(), 0), std::max(image.GetHeight(), 0)).value_or(UINT64_MAX);
-  if (pixels > limits::kMaxPagePicturePixels - pagePicturePixels_) return;
-  pagePicturePixels_ += pixels;
-  image.SetState(&state);
-  // Packed at once: a page of many pictures holds the writer's form of each, not their pixels.
-  std::unique_ptr<TGraphic> picture =
-      formatter_.DropsPictures() ? std::make_unique<TBitmap>() : formatter_.PackPicture(image.DecodePicture());
+  std::unique_ptr<TGraphic> picture = PagePicture(state, image);
   if (!picture) return;
   // The unit square of image space through the CTM, as a rectangle in
   // points from the page's top-left corner.

@@ -18,6 +18,7 @@
 
 namespace orv {
 
+class TGraphic;
 class TovDocumentParser;
 class TovDocumentWriter;
 class TovFontProcessor;
@@ -113,6 +114,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   void AddClip(const TovPDState& state, TFillRule rule);
   void ClipToFormBox(TovPDState& state, const TovPDBaseObject* box);
   bool MayRunForm(const TovPDBaseObject* form) const;
+  // The image as the writer takes it; nullptr when it is left out.
+  std::unique_ptr<TGraphic> PagePicture(TovPDState& state, TovPDImage& image);
   void ResetClip();
   std::string FirstInstalledFont() const;
   std::optional<std::string> FindInstalled(const std::string& name) const;

@@ -772,8 +772,13 @@ std::unique_ptr<TovPDStream> TovPDContentStream::ReadInlineImage() {
     if (value->IsError() || value->CommandEquals("ID")) break;
     dictionary->AddValue(NameOf(key.get()), std::move(value));
   }
-  std::unique_ptr<TovPDStream> image =
-      TovPDFilterManager::CreateStream(dictionary, std::make_shared<TovEmbededStream>(source_, 0, false));
+  std::unique_ptr<TovPDStream> image;
+  try {
+    image = TovPDFilterManager::CreateStream(dictionary, std::make_shared<TovEmbededStream>(source_, 0, false));
+  } catch (const TException&) {
+    // A filter that refuses its parameters (a fax row wider than the decoder
+    // takes) loses this picture only.
+  }
   // Filters that cannot be applied leave nothing to draw; the data is still skipped.
   if (!image) SkipInlineImageData();
   return image;

@@ -119,6 +119,9 @@ std::vector<uint8_t> ReadAll(TovStream& source) {
 TovPDImage::TovPDImage(TovPDDocument* document, TovPDBaseObject* object, TovPDElement* owner)
     : TovPDXObject(object, document, owner, TovPDXObjectKind::Image) {}
 
+TovPDImage::TovPDImage(const TovPDImage& picture, TovPDBaseObject* object)
+    : TovPDXObject(object, picture.document_, picture.owner_, TovPDXObjectKind::Image), masked_(&picture) {}
+
 TovPDImage::~TovPDImage() = default;
 
 TovPDDictionary* TovPDImage::Dictionary() const {
@@ -239,10 +242,11 @@ void TovPDImage::ReadMask() {
   TovPDBaseObject* mask = Entry("Mask", "Mask");
   if (!mask) return;
   if (mask->IsStream()) {
-    maskImage_ = std::make_unique<TovPDImage>(document_, mask, owner_);
+    if (!MayDecodeMask(mask)) return;
+    maskImage_ = std::make_unique<TovPDImage>(*this, mask);
     maskImage_->SetState(state_);
-    maskBitmap_ = std::make_unique<TMemoryStream>();
-    if (!maskImage_->SaveAsBitmap(*maskBitmap_)) maskBitmap_.reset();
+    auto bitmap = std::make_unique<TMemoryStream>();
+    if (maskImage_->SaveAsBitmap(*bitmap)) maskBitmap_ = std::move(bitmap);
     return;
   }
   auto ranges = NumbersOf(mask);
@@ -252,6 +256,16 @@ void TovPDImage::ReadMask() {
     keyMinimums_[i] = (*ranges)[2 * i];
     keyMaximums_[i] = (*ranges)[2 * i + 1];
   }
+}
+
+bool TovPDImage::MayDecodeMask(const TovPDBaseObject* mask) const {
+  // A picture masked by itself, or masks naming each other, would decode
+  // without end; such a mask is ignored and the picture drawn without it.
+  int32_t depth = 0;
+  for (const TovPDImage* picture = this; picture; picture = picture->masked_) {
+    if (picture->object_ == mask || ++depth > limits::kMaxReferenceDepth) return false;
+  }
+  return true;
 }
 
 TovPDImage* TovPDImage::GetMaskImage() {
@@ -268,7 +282,7 @@ TovPDImage* TovPDImage::GetSoftMask() {
   if (!softMaskRead_) {
     softMaskRead_ = true;
     TovPDBaseObject* value = Entry("SMask", "SMask");
-    if (value && value->IsStream()) softMask_ = std::make_unique<TovPDImage>(document_, value, owner_);
+    if (value && value->IsStream() && MayDecodeMask(value)) softMask_ = std::make_unique<TovPDImage>(*this, value);
   }
   return softMask_.get();
 }

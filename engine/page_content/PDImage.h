@@ -29,6 +29,9 @@ enum class TovPDImageFormat : int32_t { Bitmap = 0, PBM = 2, JPEG = 3 };
 class TovPDImage : public TovPDXObject {
  public:
   TovPDImage(TovPDDocument* document, TovPDBaseObject* object, TovPDElement* owner);
+  // A mask or soft mask of picture (borrowed; it outlives its masks), with
+  // that picture's document and owner.
+  TovPDImage(const TovPDImage& picture, TovPDBaseObject* object);
   ~TovPDImage() override;
 
   // /Width (/W): 0 when absent or not an integer, -1 when the object is not a stream.
@@ -88,6 +91,9 @@ class TovPDImage : public TovPDXObject {
   // Gray samples with no palette or tint transform between them and the page.
   bool IsPlainGray();
   void ReadMask();
+  // Whether a mask this picture names may be decoded: not when it is this
+  // picture or one this picture is a mask of, nor past the reference depth.
+  bool MayDecodeMask(const TovPDBaseObject* mask) const;
   TovPDColorSpace* ResourceColorSpace(TovPDBaseObject* value) const;
 
   std::unique_ptr<TBitmap> RGBBitmap();
@@ -110,6 +116,7 @@ class TovPDImage : public TovPDXObject {
   void WritePBM(TMemoryStream& stream);
   bool CopyJpeg(TMemoryStream& stream);
 
+  const TovPDImage* masked_ = nullptr;  // the picture this one masks
   int32_t width_ = -1;
   int32_t height_ = -1;
   int32_t bits_ = -1;

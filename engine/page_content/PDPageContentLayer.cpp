@@ -1,6 +1,5 @@
 #include "PDPageContentLayer.h"
 
-#include "Exception.h"
 #include "PDColorSpace.h"
 #include "PDContents.h"
 #include "PDDictionary.h"
@@ -17,13 +16,7 @@ namespace orv {
 std::unique_ptr<TovPDElement> TovPDPageContentLayer::CreateFont(TovPDDocument* document, TovPDResource* resource,
                                                                 TovPDBaseObject* value, const std::string& name) {
   if (!value || !value->IsDictionary()) return nullptr;
-  // Each font under its own guard: one damaged font must not take the other
-  // fonts of its resource dictionary, and with them the page's text, along.
-  try {
-    return TovPDFont::CreateFont(document, resource, name, static_cast<TovPDDictionary*>(value));
-  } catch (const TException&) {
-    return nullptr;
-  }
+  return TovPDFont::CreateFont(document, resource, name, static_cast<TovPDDictionary*>(value));
 }
 
 std::unique_ptr<TovPDElement> TovPDPageContentLayer::CreateXObject(TovPDDocument* document, TovPDResource* resource,

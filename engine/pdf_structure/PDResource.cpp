@@ -1,5 +1,6 @@
 #include "PDResource.h"
 
+#include "Exception.h"
 #include "PDContentLayer.h"
 #include "PDDictionary.h"
 #include "PDDocument.h"
@@ -43,12 +44,22 @@ void TovPDResource::Build(TovPDResourceKind kind) {
   TovPDBaseObject* entries = static_cast<TovPDDictionary*>(object_)->GetValue(kKeys[Slot(kind)]);
   if (!entries || !entries->IsDictionary()) return;
   auto& dictionary = static_cast<TovPDDictionary&>(*entries);
-  for (int32_t i = 0; i < dictionary.GetCount(); ++i) {
-    TovPDBaseObject* value = dictionary.GetValueAt(i);
-    if (!value) continue;
-    std::string name = dictionary.GetKey(i);
-    std::unique_ptr<TovPDElement> element = Create(*layer, kind, document_, this, value, name);
+  for (int32_t i = 0; i < dictionary.GetCount(); ++i) AddEntry(*layer, kind, dictionary, i);
+}
+
+void TovPDResource::AddEntry(TovPDContentLayer& layer, TovPDResourceKind kind, TovPDDictionary& entries,
+                             int32_t index) {
+  // Each entry under its own guard: one that cannot be read or made (a
+  // damaged font, a fax picture wider than the decoder takes) is left out
+  // alone. Raising would lose the entries after it, the list being marked
+  // built, and end the content that asked.
+  try {
+    TovPDBaseObject* value = entries.GetValueAt(index);
+    if (!value) return;
+    std::string name = entries.GetKey(index);
+    std::unique_ptr<TovPDElement> element = Create(layer, kind, document_, this, value, name);
     if (element) lists_[Slot(kind)].push_back({std::move(name), std::move(element)});
+  } catch (const TException&) {
   }
 }
 

@@ -11,6 +11,7 @@
 namespace orv {
 
 class TovPDColorSpace;
+class TovPDContentLayer;
 class TovPDDictionary;
 class TovPDFont;
 class TovPDGState;
@@ -71,6 +72,7 @@ class TovPDResource : public TovPDElement {
  private:
   const TovPDElementList& List(TovPDResourceKind kind);
   void Build(TovPDResourceKind kind);
+  void AddEntry(TovPDContentLayer& layer, TovPDResourceKind kind, TovPDDictionary& entries, int32_t index);
 
   std::array<TovPDElementList, 4> lists_;
   std::array<bool, 4> built_{};

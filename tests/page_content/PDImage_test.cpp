@@ -83,6 +83,13 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 6 0 R", "80FF") +
            HexStreamObject(6, "/Subtype /Image /Width 4 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray", "3000"),
        "", "32: 80808000 ffffffff", "a soft mask of another size and depth is sampled to the image"},
+      {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 5 0 R", "80FF"), "",
+       "8: 808080 ffffff", "a picture that is its own soft mask is drawn without it"},
+      {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 6 0 R", "FF000000FF00") +
+           HexStreamObject(6, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+                              "/Mask 5 0 R",
+                           "0080"),
+       "", "32: ff0000ff 80808000", "masks naming each other: the mask is taken without its own"},
   };
   for (const BitmapCase& c : cases) {
     auto images = Draw(c.objects, c.colour);

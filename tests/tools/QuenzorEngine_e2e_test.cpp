@@ -196,7 +196,8 @@ std::string Junk(size_t size, unsigned seed) {
 }
 
 const char* const kTextPage = "BT /F1 24 Tf 72 700 Td (Lighthouse) Tj ET";
-const char* const kFontResources = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+const char* const kHelveticaF1 = "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >>";
+const std::string kFontResources = std::string("<< ") + kHelveticaF1 + " >>";
 
 // The damage is made before the cross-reference table is filled in, so
 // that only the intended part is wrong.
@@ -269,6 +270,66 @@ TEST(QuenzorEngine, TextAfterAMalformedHexStringIsKept) {
   const std::string rtf = orvtest::ReadFile(out);
   EXPECT_NE(rtf.find("Before"), std::string::npos);
   EXPECT_NE(rtf.find("After"), std::string::npos) << "the bad digit once ended the content stream";
+}
+
+// Pictures the engine cannot show, drawn between two lines of text beside a
+// sound picture: the conversion goes on, both lines are kept, and of the
+// pictures those that can be shown are.
+TEST(QuenzorEngine, APictureThatCannotBeShownLosesNothingElseOnThePage) {
+  const fs::path scratch = orvtest::ScratchDir();
+  const std::string rgb = "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB";
+  const std::string pixels("\xFF\0\0\0\xFF\0", 6);
+  const std::string sound = orvtest::StreamObject(6, rgb, pixels);
+  // One Group 4 row wider than the fax decoder takes.
+  const std::string wideFax =
+      "/Width 70000 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray /Filter /CCITTFaxDecode "
+      "/DecodeParms << /K -1 /Columns 70000 /Rows 1 >>";
+  const std::string faxRow(4, '\0');
+  struct Case {
+    std::string name;
+    std::string objects;  // 5 and 6 are the page's /Im1 and /Im2
+    int pictures;
+    std::string first = "/Im1 Do";
+  } cases[] = {
+      {"masked-by-itself", orvtest::StreamObject(5, rgb + " /Mask 5 0 R", pixels) + sound, 2},
+      {"masks-naming-each-other",
+       orvtest::StreamObject(5, rgb + " /Mask 6 0 R", pixels) + orvtest::StreamObject(6, rgb + " /Mask 5 0 R", pixels),
+       2},
+      {"fax-row-too-wide", orvtest::StreamObject(5, "/Type /XObject /Subtype /Image " + wideFax, faxRow) + sound, 1},
+      {"mask-is-a-fax-row-too-wide",
+       orvtest::StreamObject(5, rgb + " /Mask 7 0 R", pixels) + sound +
+           orvtest::StreamObject(7, "/Subtype /Image /ImageMask true " + wideFax, faxRow),
+       1},
+      {"inline-fax-row-too-wide", orvtest::StreamObject(5, rgb, pixels) + sound, 1,
+       "BI " + wideFax.substr(0, wideFax.find("/Filter")) + "/F /CCF /DP << /K -1 /Columns 70000 >> ID " + faxRow +
+           " EI"},
+      {"soft-mask-in-JBIG2",
+       orvtest::StreamObject(5, rgb + " /SMask 7 0 R", pixels) + sound +
+           orvtest::StreamObject(7, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray "
+                                    "/Filter /JBIG2Decode",
+                                 std::string(4, '\0')),
+       1},
+  };
+  for (const Case& c : cases) {
+    const fs::path input = scratch / (c.name + ".pdf");
+    orvtest::WriteFile(input, orvtest::MakeSimplePdf(
+                                  "BT /F1 12 Tf 72 700 Td (Before image) Tj ET q 100 0 0 100 72 500 cm " + c.first +
+                                      " Q q 100 0 0 100 300 500 cm /Im2 Do Q BT /F1 12 Tf 72 400 Td (After image) Tj ET",
+                                  std::string("<< ") + kHelveticaF1 + " /XObject << /Im1 5 0 R /Im2 6 0 R >> >>",
+                                  c.objects));
+    const fs::path out = Output(scratch, c.name);
+    const auto result = Convert(input, out);
+    if (result.signal != 0) {
+      ADD_FAILURE() << c.name << ": ended by signal " << result.signal;
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 0) << c.name;
+    EXPECT_EQ(result.output, "") << c.name;
+    const std::string rtf = orvtest::ReadFile(out);
+    EXPECT_NE(rtf.find("Before image"), std::string::npos) << c.name;
+    EXPECT_NE(rtf.find("After image"), std::string::npos) << c.name;
+    EXPECT_EQ(orvtest::PictureCount(rtf), c.pictures) << c.name;
+  }
 }
 
 // A man page through groff and Ghostscript: the Symbol font's angle brackets
