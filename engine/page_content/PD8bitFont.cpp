@@ -258,10 +258,7 @@ namespace {
 
 // A name that gives no text leaves the zero character, which the extractor
 // places nowhere.
-std::u16string NameTextOrZero(std::string_view name, bool zapfDingbats) {
-  std::u16string text = GlyphNameText(name, zapfDingbats);
-  return text.empty() ? std::u16string(1, u'\0') : text;
-}
+std::u16string OrZero(std::u16string text) { return text.empty() ? std::u16string(1, u'\0') : text; }
 
 }  // namespace
 
@@ -269,7 +266,7 @@ std::u16string TovPD8bitFont::CodeText(uint8_t code) const {
   const std::u16string codeItself(1, static_cast<char16_t>(code));
   // Type 3 codes name drawings: only a glyph name that gives text makes
   // them characters.
-  if (kind_ == TovPDFontKind::Type3) return NameTextOrZero(encoding_[code], false);
+  if (kind_ == TovPDFontKind::Type3) return OrZero(GlyphNameText(encoding_[code], false));
   bool zapf = Contains(baseFont_, "ZapfDingbats");
   bool symbolName = Contains(baseFont_, "Symbol");
   std::string_view name = encoding_[code];
@@ -283,7 +280,7 @@ std::u16string TovPD8bitFont::CodeText(uint8_t code) const {
     // A symbolic program's own name that gives no text ("g12") leaves the
     // code, as before the program was read.
     if (text.empty() && programNames_ && IsSymbolic()) return codeItself;
-    return text.empty() ? std::u16string(1, u'\0') : text;
+    return OrZero(std::move(text));
   }
   // A TrueType font whose encoding has differences names its glyphs: the
   // name is the character, embedded program or not. A name that gives no
@@ -292,7 +289,7 @@ std::u16string TovPD8bitFont::CodeText(uint8_t code) const {
     if (std::u16string text = GlyphNameText(name, zapf); !text.empty()) return text;
   }
   if (!hasEncoding_ || IsSymbolic() || symbolName || embedState_ != 0) return codeItself;
-  return NameTextOrZero(name, zapf);
+  return OrZero(GlyphNameText(name, zapf));
 }
 
 const std::u16string& TovPD8bitFont::KeptCodeText(uint8_t code) const {
