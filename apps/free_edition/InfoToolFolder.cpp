@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -41,22 +42,43 @@ void RemoveStaleFolders(const std::filesystem::path& runtime) {
   }
 }
 
-std::filesystem::path MakePrivateFolder() {
+// A name made unique by its lock file, taken before the folder exists: a
+// start that clears folders of ended runs never sees a new folder unlocked.
+bool TakeFreshName(const std::filesystem::path& runtime, std::filesystem::path& folder,
+                   std::unique_ptr<TInstanceLock>& owner) {
+  constexpr char kLockSuffix[] = ".lock";
+  std::string lockPath = (runtime / (std::string(kFolderPrefix) + "XXXXXX" + kLockSuffix)).string();
+  int made = mkstemps(lockPath.data(), sizeof kLockSuffix - 1);
+  if (made < 0) return false;
+  close(made);
+  owner = std::make_unique<TInstanceLock>(TInstanceLock::TLockFile{lockPath});
+  folder = lockPath.substr(0, lockPath.size() - (sizeof kLockSuffix - 1));
+  if (owner->Acquired() && mkdir(folder.c_str(), 0700) == 0) return true;
+  // A folder of that name left without its lock, or a clean-up that took
+  // the lock first: try another name.
+  std::error_code ignored;
+  if (owner->Acquired()) std::filesystem::remove(lockPath, ignored);
+  owner.reset();
+  folder.clear();
+  return false;
+}
+
+void MakePrivateFolder(std::filesystem::path& folder, std::unique_ptr<TInstanceLock>& owner) {
+  constexpr int kNameAttempts = 8;
   try {
     std::filesystem::path runtime = UserRuntimeFolder();
     RemoveStaleFolders(runtime);
-    std::string pattern = (runtime / (std::string(kFolderPrefix) + "XXXXXX")).string();
-    if (mkdtemp(pattern.data()) != nullptr) return pattern;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt)
+      if (TakeFreshName(runtime, folder, owner)) return;
   } catch (const TException&) {
   }
-  return {};
 }
 
 }  // namespace
 
-TInfoToolFolder::TInfoToolFolder(const std::filesystem::path& programFolder) : folder_(MakePrivateFolder()) {
+TInfoToolFolder::TInfoToolFolder(const std::filesystem::path& programFolder) {
+  MakePrivateFolder(folder_, owner_);
   if (folder_.empty()) return;
-  owner_ = std::make_unique<TInstanceLock>(TInstanceLock::TLockFile{OwnerLockOf(folder_)});
   // The archive's password is an argument, not part of a shell command.
   RunProgram({(programFolder / kArchiveName).string(), std::string("-p") + ORV_PDFI_ARCHIVE_PASSWORD},
              folder_.string());

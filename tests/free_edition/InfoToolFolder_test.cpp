@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "InstanceLock.h"
 #include "ScopedEnv.h"
 #include "TestPaths.h"
@@ -75,6 +79,25 @@ TEST_F(InfoToolFolderTest, FoldersOfEndedRunsAreRemovedAtTheStart) {
   EXPECT_TRUE(fs::exists(living / "pdfi.bin")) << "its run still holds the lock";
   EXPECT_TRUE(fs::exists(other / "pdfi.bin")) << "not a tool folder";
   EXPECT_TRUE(fs::exists(tool.Folder() / "pdfi.bin"));
+}
+
+// Runs starting side by side each clear folders of ended runs; none may take
+// the folder another run has just made for itself.
+TEST_F(InfoToolFolderTest, RunsStartingTogetherKeepTheirOwnFolders) {
+  fs::path programFolder = scratch_ / "program";  // no archive: nothing to wait for
+  fs::create_directories(programFolder);
+  std::atomic<int> lost = 0;
+  std::vector<std::thread> runs;
+  for (int run = 0; run < 8; ++run)
+    runs.emplace_back([&] {
+      for (int start = 0; start < 40; ++start) {
+        orv::TInfoToolFolder tool(programFolder);
+        if (tool.Folder().empty() || !fs::is_directory(tool.Folder())) ++lost;
+      }
+    });
+  for (std::thread& run : runs) run.join();
+  EXPECT_EQ(lost, 0);
+  EXPECT_TRUE(fs::is_empty(runtime_)) << "every run took its folder and lock away";
 }
 
 }  // namespace
