@@ -19,8 +19,9 @@ namespace {
 constexpr char kArchiveName[] = "pdfi.dat";
 constexpr char kToolName[] = "pdfi.bin";
 constexpr char kFolderPrefix[] = "orvandel-pdfi-";
+constexpr char kLockSuffix[] = ".lock";
 
-std::filesystem::path OwnerLockOf(const std::filesystem::path& folder) { return folder.string() + ".lock"; }
+std::filesystem::path OwnerLockOf(const std::filesystem::path& folder) { return folder.string() + kLockSuffix; }
 
 bool IsOwnFolder(const std::filesystem::path& path) {
   struct stat info {};
@@ -46,7 +47,6 @@ void RemoveStaleFolders(const std::filesystem::path& runtime) {
 // start that clears folders of ended runs never sees a new folder unlocked.
 bool TakeFreshName(const std::filesystem::path& runtime, std::filesystem::path& folder,
                    std::unique_ptr<TInstanceLock>& owner) {
-  constexpr char kLockSuffix[] = ".lock";
   std::string lockPath = (runtime / (std::string(kFolderPrefix) + "XXXXXX" + kLockSuffix)).string();
   int made = mkstemps(lockPath.data(), sizeof kLockSuffix - 1);
   if (made < 0) return false;
