@@ -91,9 +91,7 @@ void THalftoneRegionSegment::Read() {
       region.Combine(*patterns[value], grid.CellX(mg, ng) >> kGridShift, grid.CellY(mg, ng) >> kGridShift,
                      static_cast<TCombinationOperator>(op));
     }
-  // Halftones draw into the page as it stands: one of unknown height is not
-  // extended for them.
-  Place(region, TPageGrowth::Keep);
+  Place(region);
 }
 
 TJBIG2Bitmap* THalftoneRegionSegment::SkipBitmap(const TGrid& grid, int64_t patternWidth, int64_t patternHeight) {

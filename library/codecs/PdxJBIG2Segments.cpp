@@ -116,13 +116,13 @@ void TRegionSegment::ExtendPage() const {
   page.PageBitmap()->ExtendHeight(static_cast<int32_t>(bottom), page.DefaultPixel());
 }
 
-void TRegionSegment::Place(TJBIG2Bitmap& bitmap, TPageGrowth growth) const {
+void TRegionSegment::Place(TJBIG2Bitmap& bitmap) const {
   if (!Immediate()) {
     bitmap.SetNumber(Header().segmentNumber);
     decoder_.AddRegionBitmap(bitmap);
     return;
   }
-  if (growth == TPageGrowth::Extend) ExtendPage();
+  ExtendPage();
   Page().PageBitmap()->Combine(bitmap, x_, y_, CombinationOperator());
 }
 

@@ -161,9 +161,9 @@ class TRegionSegment : public TSegment {
   TPageInformationSegment& Page() const;
   // A page of unknown height grows down to the region's bottom edge.
   void ExtendPage() const;
-  // An immediate result goes into the page, an intermediate one is kept by number.
-  enum class TPageGrowth : uint8_t { Extend, Keep };
-  void Place(TJBIG2Bitmap& bitmap, TPageGrowth growth = TPageGrowth::Extend) const;
+  // An immediate result goes into the page, growing one of unknown height;
+  // an intermediate one is kept by number.
+  void Place(TJBIG2Bitmap& bitmap) const;
 
  private:
   int64_t regionWidth_ = 0, regionHeight_ = 0, x_ = 0, y_ = 0;

@@ -321,5 +321,47 @@ TEST(PdxJBIG2Peers, SymbolAndHalftoneStreamsDecodeAlikeUnderThePeerAndUs) {
     }
 }
 
+// A striped page of unknown height, stripes of two rows: the first stripe
+// ends blank and a region of one kind fills the second.
+enum class TRegionKind { Generic, Text, Halftone };
+std::string GrowingPageStream(TRegionKind kind) {
+  TBitmap block(8, 2);
+  for (int32_t x = 0; x < 8; ++x) block.Set(x, x % 2, 1);
+  const std::vector<TBitmap> symbols = {block, TBitmap(8, 2)};
+  TSegmentWriter writer;
+  writer.PageInformation(8, TSegmentWriter::kUnknown, 0, 0x8002);
+  writer.Segment(50, BigEndian32(1));
+  const std::vector<uint32_t> dictionary = {writer.NextNumber()};
+  if (kind == TRegionKind::Generic) {
+    writer.Region(38, block, 0, 2, 0, 1, "", EncodeMMR(block));
+  } else if (kind == TRegionKind::Text) {
+    TDictionaryOptions symbolOptions;
+    symbolOptions.huffman = true;
+    TTextOptions text;
+    text.huffman = true;
+    writer.Segment(0, SymbolDictionaryData({}, symbols, symbolOptions));
+    const std::string data = TextRegionData(symbols, {{0, 0, 0}}, text);
+    writer.RegionOfSize(6, 8, 2, 0, 2, 0, static_cast<uint8_t>(data[0]), data.substr(1), "", dictionary);
+  } else {
+    writer.Segment(16, PatternDictionaryData(symbols, 0, false));
+    const std::string data = HalftoneRegionData({1, 1, 0, 0, 8 * 256, 0}, {0}, 1, 0, false, 0);
+    writer.RegionOfSize(22, 8, 2, 0, 2, 0, static_cast<uint8_t>(data[0]), data.substr(1), "", dictionary);
+  }
+  writer.Segment(50, BigEndian32(3));
+  writer.EndOfPage();
+  return writer.Data();
+}
+
+TEST(PdxJBIG2Peers, PagesOfUnknownHeightGrowAsThePeerGrowsThem) {
+  if (!orvtest::HaveTool("jbig2dec")) GTEST_SKIP() << "jbig2dec is not installed";
+  for (const auto& [kind, label] : {std::pair{TRegionKind::Generic, "generic"}, std::pair{TRegionKind::Text, "text"},
+                                    std::pair{TRegionKind::Halftone, "halftone"}}) {
+    const std::string stream = GrowingPageStream(kind);
+    const TBitmap peer = PeerDecode(stream);
+    EXPECT_EQ(peer.height, 4) << label;
+    EXPECT_TRUE(DecodePage(stream) == peer) << label;
+  }
+}
+
 }  // namespace
 }  // namespace orv::pdx

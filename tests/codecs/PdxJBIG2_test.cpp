@@ -393,10 +393,8 @@ TEST(PdxJBIG2, IndexesPastTheirListsAreGuarded) {
   for (int32_t x : {0, 1, 6, 7})
     for (int32_t y : {0, 1}) expected.Set(x, y, 1);
   EXPECT_TRUE(Same(DecodePage(HalftoneStream({0, 3, 1, 2}, kOr)), expected));
-  // A halftone does not grow a page of unknown height: its second row is cut.
-  TBitmap firstRow = Filled(8, 1, 0);
-  for (int32_t x : {0, 1, 6, 7}) firstRow.Set(x, 0, 1);
-  EXPECT_TRUE(Same(DecodePage(HalftoneStream({0, 3, 1, 2}, kOr, 0, true)), firstRow));
+  // A halftone grows a page of unknown height down to its bottom row.
+  EXPECT_TRUE(Same(DecodePage(HalftoneStream({0, 3, 1, 2}, kOr, 0, true)), expected));
 
   TDictionaryOptions refining;
   refining.refines = {1, 0};  // the first names the symbol not yet decoded

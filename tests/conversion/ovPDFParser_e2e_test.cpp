@@ -289,6 +289,31 @@ TEST(PDFParserImages, ADamagedJBIG2ImageIsSkippedAndTheTextAfterItKept) {
   }
 }
 
+// A picture takes the box its unit square covers on the page, however the
+// matrix turns or mirrors it.
+TEST(PDFParserPictures, APictureTakesTheBoxOfItsUnitSquare) {
+  const std::string image = StreamObject(
+      5, "/Type /XObject /Subtype /Image /Width 8 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray", "\xF0\x0F");
+  constexpr const char* kWide = "StretchDrawImage 0 65 100 85 8x2";
+  const struct {
+    const char* matrix;
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {"100 0 0 20 72 600", kWide, "upright"},
+      {"100 0 0 -20 72 620", kWide, "flipped top to bottom"},
+      {"-100 0 0 20 172 600", kWide, "mirrored left to right"},
+      {"-100 0 0 -20 172 620", kWide, "turned half round"},
+      {"0 100 -20 0 92 600", "StretchDrawImage 0 -15 20 85 8x2", "turned a quarter: the box stands tall"},
+  };
+  for (const auto& c : cases) {
+    orvtest::RecordingWriter writer;
+    Convert(writer, "picture-box", "q " + std::string(c.matrix) + " cm /Im Do Q", "/XObject << /Im 5 0 R >>", image);
+    EXPECT_EQ(writer.CallsStartingWith("StretchDrawImage"), std::vector<std::string>{c.expected})
+        << c.why << "\n" << writer.Log();
+  }
+}
+
 TEST(PDFParserStreams, OpenStreamLoadsTheCallersStreamWithItsPasswordOnce) {
   struct Case {
     const char* name;

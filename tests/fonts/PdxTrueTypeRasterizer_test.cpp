@@ -99,6 +99,7 @@ TEST(PdxTrueTypeRasterizer, GlyphNamesFindTheirGlyphs) {
       {"U+0042", false, 0, "a code without a glyph"},
       {"CID:65", true, 3, "symbolic: the (3,0) code whose low byte is 65"},
       {"GID:5", true, 5, "symbolic fonts keep glyph numbers"},
+      {"GID:65", true, 65, "even where a (3,0) code has that number as its low byte"},
       {"CID:65", false, 0, "not symbolic: no code lookup"},
   };
   for (const auto& c : cases) {
@@ -157,6 +158,18 @@ TEST(PdxTrueTypeRasterizer, StandardGlyphTablesResolveNamesAndUnicodeValues) {
       {"A", 1, "no Unicode entry: the post name"},
   };
   for (const auto& c : unicodeCases) EXPECT_EQ(unicode.FindGlyphIndex(c.name), c.glyph) << c.name << ": " << c.why;
+}
+
+// The outline stands where the glyph's left side bearing puts it, not where
+// its bounding box says (the fixture's boxes all start at 0).
+TEST(PdxTrueTypeRasterizer, OutlinesStartAtTheLeftSideBearing) {
+  const auto [glyf, loca] = orvtest::GlyfAndLoca({kSquare, kSquare});
+  auto r = Loaded(orvtest::BuildSfnt({{"head", orvtest::HeadTable(1000)}, {"maxp", orvtest::MaxpTable(2)},
+                                      {"hhea", orvtest::HheaTable(800, 2)},
+                                      {"hmtx", orvtest::TBigEndian().U16(500).U16(30).U16(500).U16(0).Bytes()},
+                                      {"loca", loca}, {"glyf", glyf}}));
+  EXPECT_EQ(Draw(r, "GID:0")[0], "M 30 0") << "bearing 30";
+  EXPECT_EQ(Draw(r, "GID:1")[0], "M 0 0") << "bearing 0";
 }
 
 TEST(PdxTrueTypeRasterizer, ShapesAreCachedByNameAndPlacedByTheCaller) {

@@ -159,6 +159,17 @@ TEST(PdxRendererText, ExtractionHandsTheShownTextToTheFunnel) {
   EXPECT_NEAR(red.Blocks()[0].A.X, 20, 1e-9);
 }
 
+// Glyphs handed over alone for their character spacing each keep their own
+// advance, so that the joined block spans the text as drawn.
+TEST(PdxRendererText, GlyphsSpreadByCharacterSpacingKeepTheirWidths) {
+  const Extraction spaced("BT /H 10 Tf 20 50 Td 3 Tc (Hi) Tj ET");
+  const Extraction plain("BT /H 10 Tf 20 50 Td (Hi) Tj ET");
+  ASSERT_EQ(spaced.Blocks().size(), 1u);
+  ASSERT_EQ(plain.Blocks().size(), 1u);
+  auto width = [](const Extraction& e) { return e.Blocks()[0].B.X - e.Blocks()[0].A.X; };
+  EXPECT_NEAR(width(spaced), width(plain) + 2 * 3, 1e-6) << "each glyph's width and its spacing";
+}
+
 TEST(PdxRendererText, OnlyTextExtractionSetsTheFontsTextFlag) {
   Extraction extraction("BT /H 10 Tf (A) Tj ET");
   EXPECT_TRUE(extraction.page.fonts->TextExtraction);

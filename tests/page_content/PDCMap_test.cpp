@@ -42,6 +42,8 @@ TEST(PDCMapParser, LookupsFollowTheMappingSections) {
       {"1 beginbfrange <0000> <0005> <00660069> endbfrange", 1, 0x67, "a range's single value counts up from its base's first unit"},
       {"1 begincidrange <0020> <007e> 1 endcidrange", 0x21, 2, "decimal CID start"},
       {"1 begincidchar <0003> 17 endcidchar", 3, 17, "decimal CID"},
+      {"1 begincidchar <0003> <00110022> endcidchar", 3, 0x11, "a hex CID keeps its first four digits"},
+      {"1 begincidrange <0000> <00FF> <00010000> endcidrange", 2, 3, "so does a range's hex start"},
       {"2 beginbfchar <zz> <0041> <42> <0042> endbfchar", 0x42, 0x42, "a malformed entry is skipped, not fatal"},
       {"1 beginbfchar <41> <0041> endbfchar", 66, -1, "unmapped"},
       {"1 beginbfchar <41> <0041>", 65, 65, "no endcmap: read to the end of the data"},
@@ -137,6 +139,25 @@ TEST(PSTokenizer, SplitsStringsHexAndRegularRuns) {
   EXPECT_EQ(tokens[4], "{x");
   EXPECT_EQ(tokens[5], "}");
   EXPECT_EQ(tokens[6].size(), TovPSTokenizer::kMaxToken);
+}
+
+TEST(PSTokenizer, AStringEndsAtItsFirstUnescapedParenthesis) {
+  const struct {
+    const char* text;
+    const char* first;
+    const char* why;
+  } cases[] = {
+      {R"((a\\)b))", R"((a\\))", "an escaped backslash escapes nothing after it"},
+      {R"((a\\\\)b))", R"((a\\\\))", "two escaped backslashes"},
+      {R"((a\\\)b))", R"((a\\\)b))", "the third backslash escapes the parenthesis"},
+  };
+  for (const auto& c : cases) {
+    TMemoryStream stream(c.text);
+    TovPSTokenizer tokenizer(stream);
+    std::string token;
+    ASSERT_TRUE(tokenizer.NextToken(token)) << c.why;
+    EXPECT_EQ(token, c.first) << c.why;
+  }
 }
 
 TEST(PDCMap, DecodesIdentityAndEmbeddedPrograms) {

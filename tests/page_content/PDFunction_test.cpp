@@ -45,6 +45,7 @@ TEST(PDFunction, TransformsOfEachType) {
       {stitching, 0.25, {0.5}, "first subdomain re-encoded to 0..1"},
       {stitching, 0.5, {10.0}, "a bound belongs to the next subdomain"},
       {"<< /FunctionType 2 /Domain [0 1] /N 1 >>"sv, 0.3, {0.3}, "C0 and C1 default to 0 and 1"},
+      {"<< /FunctionType 2 /Domain [0 1] /C0 [0.5 0] /N 1 >>"sv, 0.5, {0.75, 0.5}, "C1 defaults to 1 in every output"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<TovPDBaseObject> holder;

@@ -51,10 +51,18 @@ TEST(PdxDecodeStreamData, RunsTheFilterChain) {
     EXPECT_EQ(stream->DecodeStreamData(), row.expected) << row.why;
     EXPECT_TRUE(damage.Empty()) << row.why;
   }
-  TPDFStream* zeroRows = MakeStream(structure, "<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors 0 >> >>",
-                                    Deflate(text));
-  EXPECT_EQ(zeroRows->DecodeStreamData(), "");
-  EXPECT_EQ(damage.Count(TPDFDamageKind::StreamData), 1u) << "rows of no bytes end the chain with a failure";
+  // Rows of no bytes end the chain with a failure: empty data, counted.
+  const Row zeroRows[] = {
+      {"<< /Filter /FlateDecode /DecodeParms << /Predictor 12 /Colors 0 >> >>", Deflate(text), "", "PNG rows"},
+      {"<< /Filter /FlateDecode /DecodeParms << /Predictor 2 /Columns 0 >> >>", Deflate(text), "", "TIFF rows"},
+      {"<< /Filter /LZWDecode /DecodeParms << /Predictor 2 /Colors 0 >> >>",
+       std::string("\x80\x0b\x60\x50\x22\x0c\x0c\x85\x01", 9), "", "LZW rows"},
+  };
+  uint32_t failures = 0;
+  for (const Row& row : zeroRows) {
+    EXPECT_EQ(MakeStream(structure, row.dictionary, row.data)->DecodeStreamData(), row.expected) << row.why;
+    EXPECT_EQ(damage.Count(TPDFDamageKind::StreamData), ++failures) << row.why;
+  }
 }
 
 TEST(PdxDecodeStreamData, ResolvesFilterAndParmsOnce) {

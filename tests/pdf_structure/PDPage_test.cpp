@@ -9,6 +9,7 @@
 #include "PDDocument.h"
 #include "PDModelException.h"
 #include "PDRect.h"
+#include "PDResource.h"
 
 using namespace orv;
 
@@ -57,6 +58,24 @@ TEST(PDPage, SizeComesFromNormalisedCropBoxElseMediaBox) {
     auto document = OnePage(c.page, c.node, c.root);
     EXPECT_EQ(SizeOf(*document->GetPage(1)), c.size) << c.why;
   }
+}
+
+TEST(PDPage, ResourcesOwnElseTheNearestAncestors) {
+  const struct {
+    std::string page, node, root, from, why;
+  } cases[] = {
+      {"/Resources << /Page 1 >>", "/Resources << /Node 1 >>", "/Resources << /Root 1 >>", "Page", "own"},
+      {"", "/Resources << /Node 1 >>", "/Resources << /Root 1 >>", "Node", "the nearest ancestor's"},
+      {"", "", "/Resources << /Root 1 >>", "Root", "inherited through a node without any"},
+  };
+  for (const auto& c : cases) {
+    auto document = OnePage(c.page, c.node, c.root);
+    TovPDResource* resources = document->GetPage(1)->GetResources();
+    ASSERT_NE(resources, nullptr) << c.why;
+    auto* dictionary = static_cast<TovPDDictionary*>(resources->GetObject());
+    EXPECT_NE(dictionary->GetValue(c.from), nullptr) << c.why;
+  }
+  EXPECT_EQ(OnePage("")->GetPage(1)->GetResources(), nullptr) << "none anywhere";
 }
 
 TEST(PDPage, RotationOwnElseInherited) {
