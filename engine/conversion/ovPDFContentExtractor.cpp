@@ -82,6 +82,8 @@ double GlyphFlip(const TovPDFont& font) {
   return font.GetKind() == TovPDFontKind::Type3 && font.GetFontMatrix().d < 0 ? -1.0 : 1.0;
 }
 
+double SignOf(double value) { return value < 0 ? -1.0 : 1.0; }
+
 // Where a unit step along the text's baseline lands on the page as shown:
 // the text matrix, then the CTM, which holds the page's /Rotate from its
 // base matrix. Device units, y up.
@@ -91,21 +93,30 @@ TPointD BaselineOnPage(const TovPDState& state) {
   return {ctm.a * tm.a + ctm.c * tm.b, ctm.b * tm.a + ctm.d * tm.b};
 }
 
-// Text the page shows upside down: its baseline runs leftwards and its up
-// direction (the glyph space's, for a Type 3 font drawn upside down in it)
-// points down the shown page. Mirrored text, which reads leftwards with its
-// glyphs upright, is not.
-bool UpsideDownOnPage(const TovPDState& state) {
+// How the glyphs stand on the page as shown. The whole text rendering
+// matrix decides: a negative font size turns glyph space half round and a
+// negative horizontal scaling mirrors it, on top of the text matrix and the
+// CTM (the page's /Rotate included).
+enum class TGlyphFacing {
+  Upright,     // read as placed; also glyphs only flipped top to bottom
+  UpsideDown,  // baseline leftwards, heads down: the page turned half round reads it
+  Mirrored,    // baseline leftwards, heads up: the page mirrored left to right reads it
+};
+
+TGlyphFacing GlyphFacing(const TovPDState& state) {
   const TovPDMatrix& tm = state.TextMatrix;
   const TovPDMatrix& ctm = state.CTM;
-  const double upY = (ctm.b * tm.c + ctm.d * tm.d) * GlyphFlip(*state.Font);
-  return BaselineOnPage(state).X < 0 && upY < 0;
+  const double alongX = BaselineOnPage(state).X * SignOf(state.FontSize) * SignOf(state.HorizontalScaling);
+  const double upY = (ctm.b * tm.c + ctm.d * tm.d) * SignOf(state.FontSize) * GlyphFlip(*state.Font);
+  if (alongX >= 0) return TGlyphFacing::Upright;
+  return upY < 0 ? TGlyphFacing::UpsideDown : TGlyphFacing::Mirrored;
 }
 
 // Points on the page per unit of text space along the text's baseline: the
 // text matrix and the CTM together, so that scaled, mirrored and rotated
-// transformations measure alike. Its sign says whether the text runs
-// rightwards on the page.
+// transformations measure alike. Its sign says whether text space's x axis
+// runs rightwards on the page; the advance, in a signed font size and
+// horizontal scaling, may still run the other way.
 double PageUnitsAlongText(const TovPDState& state) {
   const TPointD baseline = BaselineOnPage(state);
   const double length = std::hypot(baseline.X, baseline.Y) / PixelsPerPoint();
@@ -371,6 +382,10 @@ TPointD TovPDFContentExtractor::TurnedHalfRound(TPointD page) const {
   return {pageWidth_ / k - page.X, pageHeight_ / k - page.Y};
 }
 
+TPointD TovPDFContentExtractor::MirroredAcross(TPointD page) const {
+  return {pageWidth_ / PixelsPerPoint() - page.X, page.Y};
+}
+
 TPointD TovPDFContentExtractor::UserToPageSpace(const TovPDState& state, double x, double y) {
   const TovPDMatrix& m = state.CTM;
   const double k = PixelsPerPoint();
@@ -460,12 +475,23 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
   // origin on the box's edge (73.3 in a box from 73.25): the middle of the
   // glyph on its baseline decides, unrounded.
   if (!clip_.Contains(page.X + state.LastGlyphWidth * along / 2, page.Y)) return;
-  // Text the page shows upside down (a /Rotate 180 page whose content is
-  // not turned back) is laid out as it reads: the page turned half round.
-  if (UpsideDownOnPage(state)) {
-    page = TurnedHalfRound(page);
-    box = {pageWidth_ - box.Right, pageHeight_ - box.Bottom, pageWidth_ - box.Left, pageHeight_ - box.Top};
-    along = -along;
+  // Text whose baseline runs leftwards on the page as shown is laid out as
+  // it reads: upside-down text (a /Rotate 180 page whose content is not
+  // turned back, a negative font size) on the page turned half round,
+  // mirrored text on the page mirrored left to right.
+  switch (GlyphFacing(state)) {
+    case TGlyphFacing::Upright:
+      break;
+    case TGlyphFacing::UpsideDown:
+      page = TurnedHalfRound(page);
+      box = {pageWidth_ - box.Right, pageHeight_ - box.Bottom, pageWidth_ - box.Left, pageHeight_ - box.Top};
+      along = -along;
+      break;
+    case TGlyphFacing::Mirrored:
+      page = MirroredAcross(page);
+      box = {pageWidth_ - box.Right, box.Top, pageWidth_ - box.Left, box.Bottom};
+      along = -along;
+      break;
   }
   const double advance = state.LastGlyphWidth * along;
   const double charSpacing = state.CharSpacing * along;

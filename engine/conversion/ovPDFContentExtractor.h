@@ -123,6 +123,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   TovRect GlyphBox(const TovPDState& state, char16_t character, double x, double y);
   // A point in page space where it stands with the page turned by 180 degrees.
   TPointD TurnedHalfRound(TPointD page) const;
+  // A point in page space where it stands with the page mirrored left to right.
+  TPointD MirroredAcross(TPointD page) const;
   TFont CharFont(const TovPDState& state) const;
   // One PlaceChar; later characters continue the operator and the string.
   void PlaceGlyph(const TFont& font, const TovRect& box, TPointD page, double advance, char16_t character,

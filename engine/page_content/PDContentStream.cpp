@@ -661,7 +661,10 @@ void TovPDContentStream::ShowStrings(TOperands o) {
     if (!item) continue;
     if (item->IsNumber()) {
       const double amount = Number(item);
-      state_->AdjustTextPosition(-amount / 1000.0 * std::fabs(state_->FontSize), 0);
+      // Thousandths of the font size, scaled as the glyphs' advance is (ISO
+      // 32000-1, 9.4.4): a negative size or horizontal scaling runs the
+      // advance leftwards, and the adjustment with it.
+      state_->AdjustTextPosition(-amount / 1000.0 * state_->FontSize * state_->HorizontalScaling, 0);
       device_->TextAdjust(*state_, amount);
     } else if (item->IsString()) {
       ShowPiece(*item);

@@ -192,7 +192,8 @@ TEST(FormatterAddChar, AGlyphDrawnLaterBetweenALinesCharactersStandsInItsPlace) 
 
 // Each glyph drawn inside a line looks at the line's characters up to its
 // place; a page's search is bounded, and glyphs past it join as others do.
-TEST(FormatterAddChar, SearchingLinesForPlacesStopsAtThePageBudget) {
+// The next page, begun as the page loop begins it, searches afresh.
+TEST(FormatterAddChar, SearchingLinesForPlacesStopsAtThePageBudgetAndTheNextPageHasItsOwn) {
   constexpr int kLetters = 4000;
   PageScript script;
   for (int k = 0; k < kLetters; ++k) script.Text(100 + 10.0 * k, 100, "a");
@@ -207,6 +208,12 @@ TEST(FormatterAddChar, SearchingLinesForPlacesStopsAtThePageBudget) {
   EXPECT_GT(inside, 0);
   EXPECT_LT(inside, glyphs);
   EXPECT_EQ(static_cast<int>(lines.size()), 1 + glyphs - inside) << "each glyph past the budget a line of its own";
+  script.formatter.EndPage();
+  script.formatter.NewPage();
+  script.Text(100, 100, "OA");
+  script.Text(119, 100, "OB");
+  script.Text(112, 100, "+", PageScript::Font("Symbol"));
+  EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"OA| + |OB"}) << "the sign in its place on the next page";
 }
 
 TEST(FormatterAddChar, SpacesAndZeroCharactersStartNothing) {

@@ -205,10 +205,15 @@ TEST(PDContentStreamTest, AdvancesUseWidthSpacingAndScaling) {
   EXPECT_THAT(From(Calls("BT /C1 10 Tf 1 Tc 2 Tw 50 Tz <00200041> Tj ET", kFontResources, "", true), "DrawChar"),
               ElementsAre("DrawChar 32 0 0 4 0 g32", "EndShowText", "BeginShowText <0041>",
                           "DrawChar 65 4 0 3 0 g65", "EndShowText", "EndString", "EndTextObject"));
-  // TJ numbers move by thousandths of the absolute font size: 500 at -12 is -6.
-  EXPECT_THAT(From(Calls("BT /F1 -12 Tf [(a) 500 (b)] TJ ET", kFontResources, "", true), "DrawChar"),
-              ElementsAre("DrawChar 97 0 0 -6 0 g97", "EndShowText", "TextAdjust 500 at -12", "BeginShowText <62>",
-                          "DrawChar 98 -12 0 -6 0 g98", "EndShowText", "EndString", "EndTextObject"));
+  // TJ numbers move against the advance by thousandths of the font size,
+  // scaled as the advance is: 250 at -12 is 3 to the right, back over the
+  // leftwards glyph; 250 at 10 and 50 Tz is 1.25 to the left.
+  EXPECT_THAT(From(Calls("BT /F1 -12 Tf [(a) 250 (b)] TJ ET", kFontResources, "", true), "DrawChar"),
+              ElementsAre("DrawChar 97 0 0 -6 0 g97", "EndShowText", "TextAdjust 250 at -3", "BeginShowText <62>",
+                          "DrawChar 98 -3 0 -6 0 g98", "EndShowText", "EndString", "EndTextObject"));
+  EXPECT_THAT(From(Calls("BT /F1 10 Tf 50 Tz [(a) 250 (b)] TJ ET", kFontResources, "", true), "DrawChar"),
+              ElementsAre("DrawChar 97 0 0 2.5 0 g97", "EndShowText", "TextAdjust 250 at 1.25", "BeginShowText <62>",
+                          "DrawChar 98 1.25 0 2.5 0 g98", "EndShowText", "EndString", "EndTextObject"));
 }
 
 TEST(PDContentStreamTest, ShowOperatorsCallOrder) {

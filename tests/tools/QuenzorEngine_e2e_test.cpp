@@ -415,7 +415,8 @@ void ExpectLinesKept(const std::vector<orvtest::TextFixture>& fixtures, const TT
     ASSERT_EQ(result.signal, 0) << f.name;
     EXPECT_EQ(result.exitCode, 0) << f.name << ": " << result.output;
     EXPECT_EQ(result.output, "") << f.name;
-    EXPECT_EQ(Occurrences(Squeezed(orvtest::RtfPlainText(orvtest::ReadFile(out))), f.line), 1u) << f.name << ": " << f.why;
+    EXPECT_EQ(Occurrences(Squeezed(orvtest::RtfParagraphsText(orvtest::ReadFile(out))), f.line), 1u)
+        << f.name << ": " << f.why;
   }
 }
 
@@ -429,6 +430,44 @@ TEST(QuenzorEngine, HighObjectNumbersAreReadAsListed) { ExpectLinesKept(orvtest:
 // pdftotext refuses it.
 TEST(QuenzorEngine, FlawsOtherReadersReadPastKeepTheText) {
   ExpectLinesKept(orvtest::FlawsOtherReadersReadPast(), kMutool);
+}
+
+// Text whose glyphs stand upside down or mirrored on the page as shown, by
+// the text rendering matrix as a whole: a negative font size turns glyph
+// space half round, a negative horizontal scaling or text matrix mirrors
+// it, and the page's /Rotate turns it further. Each reads whole and in order.
+TEST(QuenzorEngine, TextTurnedOrMirroredByItsSizeScaleOrMatrixReadsInOrder) {
+  const std::string times = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>";
+  auto page = [&](const std::string& content, const std::string& entries = "") {
+    return orvtest::MakeSimplePdf(content, times, "", entries);
+  };
+  // Lines run down the page as shown: up user space on a /Rotate 180 page.
+  // Each word set on its own (spaces between), in a TJ with word gaps, and
+  // in one string.
+  const std::string turnedPage =
+      "BT /F1 -15 Tf 1 0 0 1 500 100 Tm (Harbour) Tj ( ) Tj (dues) Tj ( ) Tj (for) Tj ( ) Tj (winter) Tj ET\n"
+      "BT /F1 -15 Tf 1 0 0 1 500 122 Tm [(Vessels)-300(pay)-300(the)-300(reduced)-300(rate)] TJ ET\n"
+      "BT /F1 -15 Tf 1 0 0 1 500 144 Tm (and moor along the wall) Tj ET";
+  // pdftotext reads mirrored text in page order, its letters reversed;
+  // mutool reads it as drawn.
+  const std::string mirroredLines = "(Mirrored words here) Tj 0 -20 Td [(Second)-300(mirrored)-300(line)] TJ ET";
+  const std::vector<orvtest::TextFixture> turned = {
+      {"negative-size", page("BT /F1 -12 Tf 1 0 0 1 200 700 Tm (Upside down words here) Tj ET"),
+       "Upside down words here", "a negative size turns the glyphs half round: read leftwards"},
+      {"turned-matrix", page("BT /F1 12 Tf -1 0 0 -1 200 700 Tm (Upside down words here) Tj ET"),
+       "Upside down words here", "the text matrix turns the glyphs half round"},
+      {"negative-size-rotate-180", page(turnedPage, "/Rotate 180"),
+       "Harbour dues for winter Vessels pay the reduced rate and moor along the wall",
+       "the page's half turn rights text the negative size turned: words whole, lines top to bottom"},
+  };
+  ExpectLinesKept(turned);
+  const std::vector<orvtest::TextFixture> mirrored = {
+      {"mirrored-matrix", page("BT /F1 12 Tf -1 0 0 1 300 700 Tm " + mirroredLines),
+       "Mirrored words here Second mirrored line", "a mirroring text matrix: lines top to bottom, not turned"},
+      {"negative-scaling", page("BT /F1 12 Tf -100 Tz 300 700 Td " + mirroredLines),
+       "Mirrored words here Second mirrored line", "a negative horizontal scaling mirrors the glyphs alike"},
+  };
+  ExpectLinesKept(mirrored, kMutool);
 }
 
 // A name's #xx escape is the byte it writes (ISO 32000-1, 7.3.5): resources

@@ -16,20 +16,6 @@ std::vector<size_t> WordPositions(std::string_view rtf, std::string_view word) {
   return found;
 }
 
-// The cell's paragraphs (the lines a cell wraps onto) joined by one space.
-std::string CellText(std::string_view cell) {
-  std::string text;
-  size_t start = 0;
-  for (size_t end : WordPositions(cell, "\\par")) {
-    text += RtfPlainText(cell.substr(start, end - start));
-    if (!text.empty() && text.back() != ' ') text += ' ';
-    start = end + 4;
-  }
-  text += RtfPlainText(cell.substr(start));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 // Cell texts follow the row's last cell definition, each closed by \cell.
 RtfTableRow CellsOf(std::string_view row) {
   RtfTableRow cells;
@@ -37,7 +23,7 @@ RtfTableRow CellsOf(std::string_view row) {
   start = start == std::string_view::npos ? 0 : row.find_first_not_of("-0123456789", start + 6);
   for (size_t end : WordPositions(row, "\\cell")) {
     if (start == std::string_view::npos || end < start) continue;
-    cells.push_back(CellText(row.substr(start, end - start)));
+    cells.push_back(RtfParagraphsText(row.substr(start, end - start)));
     start = end + 5;
   }
   return cells;
@@ -62,6 +48,18 @@ std::string RtfPlainText(std::string_view rtf) {
   return text;
 }
 
+std::string RtfParagraphsText(std::string_view rtf) {
+  std::string text;
+  size_t start = 0;
+  for (size_t end : WordPositions(rtf, "\\par")) {
+    text += RtfPlainText(rtf.substr(start, end - start));
+    if (!text.empty() && text.back() != ' ') text += ' ';
+    start = end + 4;
+  }
+  text += RtfPlainText(rtf.substr(start));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
 
 int SectionCount(std::string_view rtf) { return static_cast<int>(WordPositions(rtf, "\\sect").size()); }
 

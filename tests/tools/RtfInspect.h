@@ -9,6 +9,9 @@ namespace orvtest {
 // The text of an RTF document with control words, their parameters and
 // braces removed (the font table's names included).
 std::string RtfPlainText(std::string_view rtf);
+// The plain text with its paragraphs (\par) joined by one space, as a
+// reader shows them on lines of their own.
+std::string RtfParagraphsText(std::string_view rtf);
 
 // Counts in the engine's RTF output.
 // Sections: every converted page ends its own.
