@@ -1,5 +1,7 @@
 #include "PdxJBIG2.h"
 
+#include <exception>
+
 #include "PdxJBIG2Stream.h"
 
 namespace orv::pdx {
@@ -10,11 +12,21 @@ bool TPdxJBIG2Decoder::DecodeWithGlobals(const TJBIG2ByteArray& data, const TJBI
   if (data.empty()) return false;
   TJBIG2StreamDecoder stream(pixelCap_);
   stream.SetGlobalData(globals);
+  std::exception_ptr failure;
   try {
     stream.Decode(data);
   } catch (const EDecodeLimit&) {
     return false;
+  } catch (const EDecodeError&) {
+    // The regions decoded before the failing segment stay on the page.
+    failure = std::current_exception();
   }
+  const bool decoded = TakePage(stream);
+  if (failure) std::rethrow_exception(failure);
+  return decoded;
+}
+
+bool TPdxJBIG2Decoder::TakePage(const TJBIG2StreamDecoder& stream) {
   if (stream.NumberOfPages() < 1) return false;
   const TJBIG2Bitmap* page = stream.PageBitmap();
   if (!page) throw EDecodeError("page 1 is missing");

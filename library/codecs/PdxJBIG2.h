@@ -8,9 +8,12 @@
 
 namespace orv::pdx {
 
+class TJBIG2StreamDecoder;
+
 // Decodes the JBIG2 data of an image stream (with its globals) into page 1
 // as rows of one byte per pixel, 1 for black. Unsupported or inconsistent
-// segments raise EDecodeError; the image decoder catches it.
+// segments raise EDecodeError, once the page holds the regions decoded
+// before them; the image decoder catches it and draws that page.
 class TPdxJBIG2Decoder {
  public:
   // The fuzz target lowers the pixel cap to keep each input quick.
@@ -27,6 +30,9 @@ class TPdxJBIG2Decoder {
   int32_t Height = 0;
 
  private:
+  // The rows of page 1 as decoded so far; false when there is none.
+  bool TakePage(const TJBIG2StreamDecoder& stream);
+
   uint64_t pixelCap_;
   std::vector<TJBIG2ByteArray> rows_;
 };

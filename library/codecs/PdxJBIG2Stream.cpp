@@ -59,12 +59,15 @@ void TJBIG2StreamDecoder::Decode(std::string_view data) {
     StartReaders(data);
   }
   ReadSegments();
-  if (!pagesKnown_) {
-    // The pages the data holds, when its header does not say.
-    numberOfPages_ = static_cast<int32_t>(std::count_if(segments_.begin(), segments_.end(), [](const auto& s) {
-      return s->Header().segmentType == static_cast<uint8_t>(TSegmentType::PageInformation);
-    }));
-  }
+}
+
+// Without a count in the file header, the pages the segments read so far
+// hold: a decode that failed part way still knows its first page.
+int32_t TJBIG2StreamDecoder::NumberOfPages() const {
+  if (pagesKnown_) return numberOfPages_;
+  return static_cast<int32_t>(std::count_if(segments_.begin(), segments_.end(), [](const auto& s) {
+    return s->Header().segmentType == static_cast<uint8_t>(TSegmentType::PageInformation);
+  }));
 }
 
 void TJBIG2StreamDecoder::ReadSegments() {

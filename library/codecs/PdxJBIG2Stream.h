@@ -18,7 +18,7 @@ class TJBIG2StreamDecoder : public TJBIG2SegmentContext {
 
   void SetGlobalData(std::string_view globals) { globalData_ = globals; }
   void Decode(std::string_view data);
-  int32_t NumberOfPages() const { return numberOfPages_; }
+  int32_t NumberOfPages() const;
 
   TStreamReader& Reader() override { return *reader_; }
   TArithmeticDecoder& Arithmetic() override { return *arithmetic_; }

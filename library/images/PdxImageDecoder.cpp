@@ -125,6 +125,10 @@ bool TPDFImageDecoder::Reducible() const {
   return (TargetWidth > 0 || TargetHeight > 0) && (IsMask || MaskKind != TPDFMaskKind::Stencil);
 }
 
+int64_t TPDFImageDecoder::TargetFactor(int64_t size, int64_t target) const {
+  return Reducible() ? ReductionFactor(size, target) : 1;
+}
+
 // Paths that decode the whole picture at once (DCT, fax, JBIG2, JPX) are
 // reduced after it, before any encoding; masks likewise.
 void TPDFImageDecoder::ReduceToTarget() {
@@ -309,8 +313,7 @@ void TPDFImageDecoder::ConvertSamples() {
     DecodeText = "[ 0 1 0 1 0 1 ]";
   MakeColorKeyMask(Data);
   if (oneBit) {
-    // Drawn, the stencil lives on only as a two-colour PNG.
-    if (stencil && !BitmapOutput) EncodeStencil();
+    if (stencil) FinishStencil();
     return;
   }
   PostConvert(*Bitmap);
@@ -320,8 +323,7 @@ void TPDFImageDecoder::ConvertSamples() {
 // A picture far larger than its place is converted a band of rows at a
 // time, each band reduced to one row at once: never held at full size.
 std::optional<TPDFSampleBitmap> TPDFImageDecoder::ConvertReduced(bool& oneBit) const {
-  const int64_t fx = Reducible() ? ReductionFactor(Width, TargetWidth) : 1;
-  const int64_t fy = Reducible() ? ReductionFactor(Height, TargetHeight) : 1;
+  const int64_t fx = TargetFactor(Width, TargetWidth), fy = TargetFactor(Height, TargetHeight);
   const auto total = ExpectedSampleBytes(sample_);
   if ((fx == 1 && fy == 1) || !total) {
     auto bitmap = orv::pdx::ConvertSamples(Data, sample_);

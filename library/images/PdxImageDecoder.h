@@ -141,15 +141,19 @@ class TPDFImageDecoder {
   void ConvertSamples();
   std::optional<TPDFSampleBitmap> ConvertReduced(bool& oneBit) const;
   bool Reducible() const;
+  // The whole factor a side is reduced by while it is read (1: kept).
+  int64_t TargetFactor(int64_t size, int64_t target) const;
   void ReduceToTarget();
   void PostConvert(TPDFSampleBitmap& bitmap);
-  void EncodeStencil();
+  // A decoded one-bit stencil, encoded for drawing and the image list.
+  void FinishStencil();
   void EncodeAsPng();
   void MakeColorKeyMask(std::string_view samples);
   void DecodeImageFilter();
 
   // The paths of the image filters.
   void DecodeDCT();
+  void SizeRefusedPicture();
   void MakeJpegColorKeyMask();
   void DecodeCCITT();
   void DecodeCCITTFallback(int32_t columns, bool byteAlign, bool blackIs1);

@@ -131,7 +131,11 @@ TBitmap BitmapOf(const TPDFSampleBitmap& samples) {
 TPDFImageDecoder::TPDFImageDecoder() = default;
 TPDFImageDecoder::~TPDFImageDecoder() = default;
 
-void TPDFImageDecoder::EncodeStencil() {
+// Drawn or listed, the stencil lives on only as a two-colour PNG; the EPS
+// output keeps its bits. Its pixels still count as held.
+void TPDFImageDecoder::FinishStencil() {
+  if (BitmapOutput) return;
+  HeldPixels = Bitmap->Width * Bitmap->Height;
   EncodedStream = std::make_unique<TMemoryStream>(StencilPng(*Bitmap));
   EncodedKind = TPDFEncodedKind::Png;
   Bitmap.reset();

@@ -81,7 +81,9 @@ TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_
   const int64_t width = (bitmap.Width + fx - 1) / fx, height = (bitmap.Height + fy - 1) / fy;
   TPDFSampleBitmap out{width, height, false, width * kBgr, {}};
   out.Pixels.resize(static_cast<size_t>(out.Stride * height));
-  std::vector<uint32_t> sums(static_cast<size_t>(out.Stride));
+  // A box of a picture far larger than its place holds more than 2^32 / 255
+  // pixels: 32 bits would wrap.
+  std::vector<uint64_t> sums(static_cast<size_t>(out.Stride));
   for (int64_t y = 0; y < height; ++y) {
     std::fill(sums.begin(), sums.end(), 0);
     const int64_t rows = std::min(fy, bitmap.Height - y * fy);
@@ -89,15 +91,15 @@ TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_
       const uint8_t* row = bitmap.Pixels.data() + sy * bitmap.Stride;
       if (bitmap.OneBit) {
         for (int64_t x = 0; x < bitmap.Width; ++x) {
-          uint32_t* sum = sums.data() + x / fx * kBgr;
-          const uint32_t v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
+          uint64_t* sum = sums.data() + x / fx * kBgr;
+          const uint64_t v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
           sum[0] += v, sum[1] += v, sum[2] += v;
         }
         continue;
       }
       // A cell of fx pixels at a time: no division a pixel.
       for (int64_t x = 0, cell = 0; x < bitmap.Width; ++cell) {
-        uint32_t* sum = sums.data() + cell * kBgr;
+        uint64_t* sum = sums.data() + cell * kBgr;
         for (const int64_t end = std::min(bitmap.Width, x + fx); x < end; ++x) {
           const uint8_t* pixel = row + x * kBgr;
           sum[0] += pixel[0], sum[1] += pixel[1], sum[2] += pixel[2];
@@ -106,7 +108,7 @@ TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_
     }
     uint8_t* to = out.Pixels.data() + y * out.Stride;
     for (int64_t x = 0; x < width; ++x) {
-      const auto count = static_cast<uint32_t>(rows * std::min(fx, bitmap.Width - x * fx));
+      const auto count = static_cast<uint64_t>(rows * std::min(fx, bitmap.Width - x * fx));
       for (int c = 0; c < kBgr; ++c) to[x * kBgr + c] = static_cast<uint8_t>((sums[x * kBgr + c] + count / 2) / count);
     }
   }

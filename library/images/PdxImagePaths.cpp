@@ -109,10 +109,24 @@ void TPDFImageDecoder::DecodeDCT() {
     if (MaskKind == TPDFMaskKind::ColorKey) MakeJpegColorKeyMask();
     Ready = true;
   } catch (const std::exception&) {
-    // Data the codec rejects draws nothing.
-    Ready = false;
     RecordDamage(TPDFDamageKind::JpegPicture);
+    SizeRefusedPicture();
   }
+}
+
+// Data the codec rejects still covers its place, as other readers cover it
+// (pdftoppm in white, mutool in black): a white bitmap of the picture's
+// size, reduced to its place. A stencil paints nothing.
+void TPDFImageDecoder::SizeRefusedPicture() {
+  Ready = false;
+  Bitmap.reset();
+  if (MaskKind == TPDFMaskKind::Stencil || Width <= 0 || Height <= 0 || !limits::ImageSizeFits(Width, Height))
+    return;
+  const int64_t fx = TargetFactor(Width, TargetWidth), fy = TargetFactor(Height, TargetHeight);
+  TPDFSampleBitmap bitmap = BgrBitmapOf((Width + fx - 1) / fx, (Height + fy - 1) / fy);
+  std::fill(bitmap.Pixels.begin(), bitmap.Pixels.end(), kWhite);
+  Bitmap = std::move(bitmap);
+  Ready = true;
 }
 
 // The codec's grey or RGB values are the samples: /Decode inverts them as
@@ -164,6 +178,7 @@ void TPDFImageDecoder::SetBlackBits(const std::string& bits, int64_t stride, int
   }
   Bitmap = std::move(bitmap);
   Ready = true;
+  if (stencil) FinishStencil();
 }
 
 void TPDFImageDecoder::DecodeCCITT() {

@@ -17,12 +17,14 @@ namespace {
 
 constexpr std::string_view kDelimiters("\0\t\n\f\r (/<[]", 11);
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 19> kAbbreviations{{
+// Some producers name inline JPEG data /JPEGDecode; it reads as /DCTDecode,
+// so its end is found by its markers too.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kAbbreviations{{
     {"/W", "/Width"}, {"/H", "/Height"}, {"/BPC", "/BitsPerComponent"}, {"/CS", "/ColorSpace"},
     {"/F", "/Filter"}, {"/DP", "/DecodeParms"}, {"/D", "/Decode"}, {"/IM", "/ImageMask"},
     {"/G", "/DeviceGray"}, {"/RGB", "/DeviceRGB"}, {"/CMYK", "/DeviceCMYK"}, {"/I", "/Indexed"},
     {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"}, {"/LZW", "/LZWDecode"}, {"/Fl", "/FlateDecode"},
-    {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"},
+    {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"}, {"/JPEGDecode", "/DCTDecode"},
 }};
 
 // A size that does not read as an integer is 0, and counted as damage.
@@ -130,6 +132,11 @@ size_t TokensUpToEI(std::string_view text, size_t at) {
   return std::string_view::npos;
 }
 
+bool IsDeviceSpaceName(std::string_view name) {
+  constexpr std::string_view kDeviceNames = "/DeviceGray/DeviceRGB/DeviceCMYK/Indexed";
+  return kDeviceNames.find(name) != std::string_view::npos;
+}
+
 TPDFObject* Resolved(const TPDFInlineImageContext& context, TPDFObject* object) {
   if (context.LookupObject) return context.LookupObject(object);
   auto* ref = PdxCast<TPDFIndRef>(object);
@@ -140,12 +147,17 @@ TPDFObject* Resolved(const TPDFInlineImageContext& context, TPDFObject* object) 
 
 std::string ResolveInlineColorSpace(std::string_view name, const TPDFInlineImageContext& context,
                                     TPDFObject** object) {
-  constexpr std::string_view kDeviceNames = "/DeviceGray/DeviceRGB/DeviceCMYK/Indexed";
-  if (kDeviceNames.find(name) != std::string_view::npos) return std::string(name);
+  if (IsDeviceSpaceName(name)) return std::string(name);
   if (!context.Resources) return "";
   std::string result = "/DeviceRGB";
   auto* spaces = PdxCast<TPDFDictionary>(Resolved(context, context.Resources->GetValue("ColorSpace")));
   TPDFObject* entry = spaces ? Resolved(context, spaces->GetValue(name.substr(1))) : nullptr;
+  // A resource may name a device space (ISO 32000 8.6.3), abbreviated or
+  // not; a name that leads to another resource is not followed.
+  if (auto* named = PdxCast<TPDFName>(entry)) {
+    const std::string space = ExpandInlineImageName("/" + named->Value);
+    return IsDeviceSpaceName(space) ? space : result;
+  }
   auto* array = PdxCast<TPDFArray>(entry);
   if (!array || array->GetCount() < 2) return result;
   if (auto* family = PdxCast<TPDFName>(Resolved(context, array->GetItem(0)))) {

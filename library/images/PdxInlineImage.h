@@ -38,7 +38,8 @@ struct TPDFInlineImageContext {
 };
 
 std::string ReadInlineImageToken(std::string_view text, size_t& position);
-// An abbreviated key, space or filter name made full; anything else unchanged.
+// An abbreviated key, space or filter name made full (/JPEGDecode becomes
+// /DCTDecode); anything else unchanged.
 std::string ExpandInlineImageName(std::string_view token);
 // The colour-space text for a /CS name: a device space's own name, else the
 // family of the resources' entry ("/DeviceRGB" when it names none), empty

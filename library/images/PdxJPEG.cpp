@@ -106,15 +106,15 @@ bool TPDFJPEGImage::Equals(const TPDFJPEGImage& other) const {
 
 void TPDFJPEGImage::Compress() {
   if (!bitmap_ || bitmap_->Width() == 0 || bitmap_->Height() == 0) return;
-  Progress(TJPEGProgressStage::Starting, 0);
-  const std::vector<uint8_t> bytes = EncodeJpeg(*bitmap_, Quality, grayscale_);
-  auto data = std::make_shared<TJPEGData>();
-  data->Bytes.assign(bytes.begin(), bytes.end());
-  data->Width = bitmap_->Width();
-  data->Height = bitmap_->Height();
-  data->Grayscale = grayscale_;
-  data_ = std::move(data);
-  Progress(TJPEGProgressStage::Ending, 100);
+  Reported([this] {
+    const std::vector<uint8_t> bytes = EncodeJpeg(*bitmap_, Quality, grayscale_);
+    auto data = std::make_shared<TJPEGData>();
+    data->Bytes.assign(bytes.begin(), bytes.end());
+    data->Width = bitmap_->Width();
+    data->Height = bitmap_->Height();
+    data->Grayscale = grayscale_;
+    data_ = std::move(data);
+  });
 }
 
 void TPDFJPEGImage::SaveToStream(TStream& stream) {
@@ -167,15 +167,28 @@ std::unique_ptr<TBitmap> TPDFJPEGImage::ToBitmap(const TJpegSamples& samples) co
 
 const TBitmap& TPDFJPEGImage::GetBitmap() {
   if (bitmap_) return *bitmap_;
-  Progress(TJPEGProgressStage::Starting, 0);
-  TJpegDecodeOptions options = DecodeOptions();
-  options.ColorMap = temporaryPalette_;
-  options.OnProgress = RunningProgress();
-  const TJpegSamples samples = DecodeJpegSamples(BytesOf(data_->Bytes), options);
-  if (samples.ColorMap.empty()) temporaryPalette_.clear();
-  bitmap_ = ToBitmap(samples);
-  Progress(TJPEGProgressStage::Ending, 100);
+  Reported([this] {
+    TJpegDecodeOptions options = DecodeOptions();
+    options.ColorMap = temporaryPalette_;
+    options.OnProgress = RunningProgress();
+    const TJpegSamples samples = DecodeJpegSamples(BytesOf(data_->Bytes), options);
+    if (samples.ColorMap.empty()) temporaryPalette_.clear();
+    bitmap_ = ToBitmap(samples);
+  });
   return *bitmap_;
+}
+
+// A handler learns that the work ended even when the codec refused it: the
+// end is then raised at 0 %, before the error goes on.
+void TPDFJPEGImage::Reported(const std::function<void()>& work) {
+  Progress(TJPEGProgressStage::Starting, 0);
+  try {
+    work();
+  } catch (...) {
+    Progress(TJPEGProgressStage::Ending, 0);
+    throw;
+  }
+  Progress(TJPEGProgressStage::Ending, 100);
 }
 
 // The codec calls its monitor for every row; the clock thins that out.

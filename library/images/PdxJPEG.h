@@ -114,7 +114,8 @@ class TPDFJPEGImage {
   void SetPalette(std::vector<TColor> palette);
 
   uint8_t Quality = 90;
-  // Raised when a decode or an encode starts and ends, and while a decode
+  // Raised when a decode or an encode starts and ends (at 0 % when it
+  // failed), and while a decode
   // runs (Running) with its percentage, when that changed, at most once per
   // half second of ProgressClock.
   TProgressEvent OnProgress;
@@ -133,6 +134,8 @@ class TPDFJPEGImage {
     OptionChanged();
   }
   void Progress(TJPEGProgressStage stage, int percent) const;
+  // Starting, the work, then Ending at 100 %, or at 0 % when it raised.
+  void Reported(const std::function<void()>& work);
   void CalcScaledSize() const;
   TJpegDecodeOptions DecodeOptions() const;
   TJpegProgressEvent RunningProgress() const;

@@ -1,5 +1,7 @@
 #include "Jbig2Pictures.h"
 
+#include <algorithm>
+
 #include "PdxJBIG2.h"
 
 namespace orvtest::jbig2 {
@@ -33,6 +35,24 @@ TOffsets RandomAdaptivePixels(std::mt19937& random, int count) {
     at.emplace_back(x, y);
   }
   return at;
+}
+
+std::string SquareThenFailingSegment(TFailingSegment failing) {
+  TBitmap square(kSquare[2], kSquare[2]);
+  std::fill(square.pixels.begin(), square.pixels.end(), 1);
+  TSegmentWriter writer;
+  writer.PageInformation(kSquarePage[0], kSquarePage[1], 0);
+  writer.Region(38, square, kSquare[0], kSquare[1], 0, 1, "", EncodeMMR(square));
+  if (failing == TFailingSegment::TextRegionWithoutDictionary) {
+    const std::string info = BigEndian32(16) + BigEndian32(16) + BigEndian32(0) + BigEndian32(0) + '\0';
+    const std::string flags(2, '\0');
+    writer.Segment(6, info + flags + BigEndian32(1), {writer.NextNumber() + 5});
+  } else {
+    const uint32_t endRow = kSquarePage[1] - 1;
+    writer.Segment(50, BigEndian32(endRow), {}, 3);
+  }
+  writer.EndOfPage();
+  return writer.Data();
 }
 
 TBitmap DecodePage(const std::string& stream, const std::string& globals) {

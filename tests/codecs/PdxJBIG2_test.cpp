@@ -426,6 +426,32 @@ TEST(PdxJBIG2, IndexesPastTheirListsAreGuarded) {
   EXPECT_FALSE(decoder.Decode(TextStream(symbols, unaligned, {{0, 1, 1}}, {})));
 }
 
+// A segment that fails after a region leaves that region on the page: the
+// failure still reaches the caller, which draws the page as it stands. A
+// file header that leaves the page count out changes nothing.
+TEST(PdxJBIG2, AFailingSegmentKeepsTheRegionsDecodedBeforeIt) {
+  TBitmap square(kSquare[2], kSquare[2]);
+  std::fill(square.pixels.begin(), square.pixels.end(), 1);
+  const TBitmap expected = Compose(Filled(kSquarePage[0], kSquarePage[1], 0), square, kSquare[0], kSquare[1], kOr);
+  const std::string sequentialPagesUnknown = "\x97JB2\r\n\x1A\n\x03";
+  for (const auto failing : {TFailingSegment::TextRegionWithoutDictionary, TFailingSegment::ShortEndOfStripe})
+    for (const std::string& header : {std::string(), sequentialPagesUnknown}) {
+      SCOPED_TRACE(static_cast<int>(failing));
+      SCOPED_TRACE(header.empty() ? "embedded" : "file header");
+      TPdxJBIG2Decoder decoder;
+      EXPECT_THROW(decoder.Decode(header + SquareThenFailingSegment(failing)), EDecodeError);
+      ASSERT_EQ(decoder.Width, expected.width);
+      ASSERT_EQ(decoder.Height, expected.height);
+      TBitmap page(decoder.Width, decoder.Height);
+      std::string row;
+      for (int32_t y = 0; y < decoder.Height; ++y) {
+        EXPECT_TRUE(decoder.GetScanline(y, row));
+        for (int32_t x = 0; x < decoder.Width; ++x) page.Set(x, y, static_cast<uint8_t>(row[static_cast<size_t>(x)]));
+      }
+      EXPECT_TRUE(Same(page, expected));
+    }
+}
+
 TEST(PdxJBIG2, ScanlinesOutsideThePageAreZeroAndFalse) {
   TSegmentWriter w;
   w.PageInformation(5, 3, 1);

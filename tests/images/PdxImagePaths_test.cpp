@@ -1,6 +1,7 @@
 // The image decoder's paths for DCT, JBIG2 and JPEG 2000 data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,33 @@ TEST(PdxImagePaths, Jpeg2000DataFillsTheBitmapOrLeavesItUndrawn) {
   cut.resize(40);
   ASSERT_TRUE(orvtest::DecodeImageObject("/Width 24 /Height 16 /Filter /JPXDecode", cut, "", damaged));
   EXPECT_FALSE(damaged.decoder.Ready);
+}
+
+// JPEG data the codec refuses still covers its place: white, at the size
+// of the picture or of its place when that is smaller.
+TEST(PdxImagePaths, RefusedJpegIsAWhiteBitmapOfItsSize) {
+  const std::string entries = "/Width 40 /Height 20 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode";
+  struct Case {
+    int64_t targetWidth, targetHeight;
+    int64_t width, height;
+    const char* why;
+  } cases[] = {
+      {0, 0, 40, 20, "kept at its size"},
+      {10, 10, 10, 10, "reduced to its place"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvtest::DecodedImage image;
+    image.decoder.TargetWidth = c.targetWidth;
+    image.decoder.TargetHeight = c.targetHeight;
+    ASSERT_TRUE(orvtest::DecodeImageObject(entries, SmallJpeg().substr(0, 30), "", image));
+    EXPECT_TRUE(image.decoder.Ready);
+    ASSERT_TRUE(image.decoder.Bitmap);
+    EXPECT_EQ(image.decoder.Bitmap->Width, c.width);
+    EXPECT_EQ(image.decoder.Bitmap->Height, c.height);
+    const auto& pixels = image.decoder.Bitmap->Pixels;
+    EXPECT_TRUE(std::all_of(pixels.begin(), pixels.end(), [](uint8_t v) { return v == 255; }));
+  }
 }
 
 // A Group 4 stream the fax decoder refuses reaches the TIFF reader as it is,

@@ -77,12 +77,13 @@ TEST(PdxInlineImage, JpegDataEndsAfterItsEndOfImageMarker) {
                            "ab EI \xFF\x00 c"s + "\xFF\xD0" + "EI x" + "\xFF\xD7" + "d" + "\xFF\xD9";
   for (const auto& [filter, tail, why] :
        {std::tuple{"/DCT"s, " EI Q"s, "restart markers do not end the scan"},
+        std::tuple{"/JPEGDecode"s, " EI Q"s, "another name of DCT data, walked alike"},
         std::tuple{"[/DCTDecode]"s, "\nEI Q"s, "only a lone /DCTDecode is walked; an array ends at the first EI"}}) {
     const std::string content = " /W 1 /H 1 /CS /G /BPC 8 /F " + filter + " ID " + jpeg + tail;
     size_t position = 0;
     TPDFInlineImage record;
     ASSERT_TRUE(ParseInlineImage(content, position, record)) << why;
-    if (filter == "/DCT") {
+    if (!filter.starts_with("[")) {
       EXPECT_EQ(record.Data, jpeg) << why;
       EXPECT_EQ(position, content.size() - 2) << "just after EI";
     } else {
@@ -100,7 +101,7 @@ TEST(PdxInlineImage, ColourSpaceNamesResolveThroughTheResources) {
   TPDFStructure owner;
   TPDFObject* resources = owner.StringToObject(
       "<< /ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <FF000000FF00>] /CS1 [/CalRGB << >>] /CS2 [/Lab << >>] "
-      "/CS3 /DeviceGray >> >>");
+      "/CS3 /DeviceGray /CS4 /CMYK /CS5 /CS0 /CS6 7 >> >>");
   const TPDFInlineImageContext context{{}, PdxCast<TPDFDictionary>(resources)};
   struct Row {
     std::string name;
@@ -113,7 +114,10 @@ TEST(PdxInlineImage, ColourSpaceNamesResolveThroughTheResources) {
               {"/CS0", true, "/Indexed", "the entry's family"},
               {"/CS1", true, "/DeviceRGB", "CalRGB is RGB"},
               {"/CS2", true, "/Lab", "Lab kept for the decoder"},
-              {"/CS3", true, "/DeviceRGB", "not an array: the default"},
+              {"/CS3", true, "/DeviceGray", "a name: that device space"},
+              {"/CS4", true, "/DeviceCMYK", "abbreviated as in place"},
+              {"/CS5", true, "/DeviceRGB", "a name of another resource is not followed: the default"},
+              {"/CS6", true, "/DeviceRGB", "neither array nor name: the default"},
               {"/CS9", true, "/DeviceRGB", "missing: the default"}};
   for (const auto& row : rows) {
     TPDFObject* object = nullptr;

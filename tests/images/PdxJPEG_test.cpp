@@ -179,6 +179,25 @@ std::string TwoGreysJpeg() {
 
 int Level(TColor color) { return static_cast<int>(static_cast<uint32_t>(color) & 0xFF); }
 
+// Data whose header reads but whose decode the codec refuses (the frame's
+// component names a quantisation table never defined): the end is still
+// raised, at 0 %, and the error reaches the caller.
+TEST(PdxJPEG, RefusedDecodeReportsItsEndAtZero) {
+  std::string jpeg = JpegOf(Filled(16, 16, 0x808080), true);
+  const size_t frame = jpeg.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  constexpr size_t kFirstTableSelector = 12;  // marker, length, precision, sides, count, id, sampling
+  jpeg[frame + kFirstTableSelector] = 3;
+  std::vector<std::pair<TJPEGProgressStage, int>> events;
+  TPDFJPEGImage image;
+  image.OnProgress = [&](TJPEGProgressStage stage, int percent) { events.emplace_back(stage, percent); };
+  image.LoadFromBytes(jpeg);
+  EXPECT_THROW(image.GetBitmap(), EDecodeError);
+  const std::vector<std::pair<TJPEGProgressStage, int>> expected = {{TJPEGProgressStage::Starting, 0},
+                                                                    {TJPEGProgressStage::Ending, 0}};
+  EXPECT_EQ(events, expected);
+}
+
 TEST(PdxJPEG, DrawStretchesTheDecodedPictureOverTheRectangle) {
   TBitmap canvas = Filled(100, 50, 0x00FF00);
   TPDFJPEGImage image;
@@ -196,15 +215,19 @@ TEST(PdxJPEG, DrawStretchesTheDecodedPictureOverTheRectangle) {
   EXPECT_EQ(untouched.Pixel(10, 10), 0x00FF00) << "an empty image draws nothing";
 }
 
-// The codec reports every row, more rows than percents here; the image's
-// clock decides which reports are raised.
+// The codec reports every row; the image's clock decides which reports are
+// raised. Tall, the picture changes its percentage every few rows; short,
+// at every row, so that only the clock keeps the reports apart.
 TEST(PdxJPEG, RunningDecodeReportsAChangedPercentageAtMostEveryHalfSecond) {
-  const std::string jpeg = JpegOf(Filled(16, 256, 0x808080));
+  const std::string tall = JpegOf(Filled(16, 256, 0x808080)), shortPicture = JpegOf(Filled(16, 16, 0x808080));
   struct Case {
-    int step;  // milliseconds the clock moves on each reading
-    bool raised;
+    const std::string& jpeg;
+    int step;            // milliseconds the clock moves on each reading
+    size_t reports;      // at least these many Running reports
+    int lastPercent;     // the last one at least
   };
-  for (const Case c : {Case{1000, true}, Case{250, true}, Case{0, false}}) {
+  for (const Case& c : {Case{tall, 1000, 10, 90}, Case{tall, 250, 10, 90}, Case{tall, 0, 0, 0},
+                        Case{shortPicture, 250, 3, 50}}) {
     std::chrono::milliseconds now{0};
     std::vector<std::pair<int, std::chrono::milliseconds>> running;  // percent, time raised
     TPDFJPEGImage image;
@@ -212,14 +235,14 @@ TEST(PdxJPEG, RunningDecodeReportsAChangedPercentageAtMostEveryHalfSecond) {
     image.OnProgress = [&](TJPEGProgressStage stage, int percent) {
       if (stage == TJPEGProgressStage::Running) running.emplace_back(percent, now);
     };
-    image.LoadFromBytes(jpeg);
+    image.LoadFromBytes(c.jpeg);
     image.GetBitmap();
-    if (!c.raised) {
+    if (c.reports == 0) {
       EXPECT_TRUE(running.empty()) << "the clock stands still: nothing between start and end";
       continue;
     }
-    ASSERT_GE(running.size(), 10u) << c.step;
-    EXPECT_GE(running.back().first, 90) << c.step;
+    ASSERT_GE(running.size(), c.reports) << c.step;
+    EXPECT_GE(running.back().first, c.lastPercent) << c.step;
     for (size_t i = 1; i < running.size(); ++i) {
       EXPECT_GT(running[i].first, running[i - 1].first) << "only a changed percentage, step " << c.step;
       EXPECT_LE(running[i].first, 100);
@@ -277,6 +300,23 @@ TEST(PdxJPEG, EightBitOutputTakesTheGivenPalette) {
       for (int shift : {0, 8, 16})
         EXPECT_NEAR(static_cast<int>(got >> shift & 0xFF), static_cast<int>(expected >> shift & 0xFF), 8) << c.why;
   }
+}
+
+// A palette set after a decode decodes again onto the new colours.
+TEST(PdxJPEG, PaletteSetAfterADecodeIsTaken) {
+  TBitmap redBlue = Filled(32, 16, 0xFF0000);
+  redBlue.FillRect(0, 0, 16, 16, 0x0000FF);
+  TPDFJPEGImage image;
+  image.LoadFromBytes(JpegOf(redBlue));
+  image.SetPixelFormat(TJPEGPixelFormat::Bits8);
+  const std::vector<TColor> first = {0x000000, 0xFFFFFF, 0x0000FF, 0xFF0000};
+  const std::vector<TColor> second = {0x00FF00, 0x0000FE, 0xFE0000, 0x808080};
+  image.SetPalette(first);
+  EXPECT_EQ(image.GetBitmap().Palette(), first);
+  image.SetPalette(second);
+  const TBitmap& bitmap = image.GetBitmap();
+  EXPECT_EQ(bitmap.Palette(), second);
+  EXPECT_EQ(bitmap.Pixel(2, 8), 0x0000FE) << "the left half on the new palette's red";
 }
 
 TEST(PdxJPEG, FullColourDecodeDropsThePalette) {

@@ -1,7 +1,9 @@
 // Pictures in the colour spaces the decoder converts (Separation, DeviceN,
 // Lab, Indexed over those, inline ones naming a resource space, JPEG data
-// in a Separation space, ICC profiles other than sRGB), grey JPEG data, and a JBIG2 halftone with skipped cells, drawn
-// through the facade against the peers' pixels.
+// in a Separation space, ICC profiles other than sRGB), grey JPEG data, a
+// JBIG2 halftone with skipped cells, JBIG2 pages with a failing segment and
+// a huge picture drawn tiny, drawn through the facade against the peers'
+// pixels.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "ColorProfiles.h"
+#include "Jbig2Pictures.h"
 #include "Jbig2SymbolEncoder.h"
 #include "PageFixture.h"
 #include "PdfFixture.h"
@@ -28,6 +31,7 @@ struct TImagePage {
   std::string content;
   std::string objects;
   TPeers peers = TPeers::Both;
+  std::string mediaBox = "[0 0 200 150]";
 };
 
 constexpr int kSide = 8;
@@ -127,7 +131,26 @@ std::string IccBasedImage(const std::string& profile, int components) {
          orvtest::StreamObject(6, "/N " + n + " /Filter /ASCIIHexDecode", orvtest::HexData(profile));
 }
 
+std::string Jbig2Image(const std::string& data) {
+  return orvtest::StreamObject(5,
+                               "/Type /XObject /Subtype /Image /Width 64 /Height 48 /BitsPerComponent 1 "
+                               "/ColorSpace /DeviceGray /Filter [/ASCIIHexDecode /JBIG2Decode]",
+                               orvtest::HexData(data));
+}
+
+// A white one-bit picture of 16384 × 16384 drawn over a page of 3 × 3
+// points: each device pixel averages some 30 million of its pixels.
+std::string HugeWhitePicture() {
+  constexpr int kHugeSide = 16384;
+  const std::string side = std::to_string(kHugeSide);
+  return orvtest::FlateImageObject(
+      5, "/Width " + side + " /Height " + side + " /BitsPerComponent 1 /ColorSpace /DeviceGray",
+      std::string(size_t{kHugeSide} / 8 * kHugeSide, '\xFF'));
+}
+
 std::vector<TImagePage> Pages() {
+  using orvtest::jbig2::SquareThenFailingSegment;
+  using orvtest::jbig2::TFailingSegment;
   const std::string jbig2 = HalftoneWithSkip();
   const std::string jpeg = GreyJpeg();
   const std::string draw = "q 160 0 0 120 20 15 cm /Im1 Do Q";
@@ -148,6 +171,11 @@ std::vector<TImagePage> Pages() {
        "q 80 0 0 60 10 80 cm BI /W 4 /H 2 /CS /CS0 /BPC 8 /F /AHx ID 00010203 03020100> EI Q "
        "q 80 0 0 60 110 10 cm BI /W 4 /H 2 /CS /CS1 /BPC 8 /F /AHx ID 00508FFF FF8F5000> EI Q",
        ""},
+      // A resource that names a device space: a grey ramp, not RGB.
+      {"inline-resource-names-device-grey",
+       "q 160 0 0 120 20 15 cm BI /W 4 /H 4 /CS /CS2 /BPC 8 /F /AHx ID "
+       "0050A0FF 0050A0FF 0050A0FF 0050A0FF> EI Q",
+       ""},
       {"jpeg-separation", draw,
        orvtest::StreamObject(5,
                              "/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 "
@@ -162,13 +190,24 @@ std::vector<TImagePage> Pages() {
        // pdftoppm adds the pattern width to the cell's position before
        // shifting it to pixels, skips the first row and loses its place.
        TPeers::MutoolOnly},
+      // A segment that fails after a region: the region is still drawn, as
+      // pdftoppm and jbig2dec draw it; mutool here paints the whole
+      // picture black.
+      {"jbig2-text-region-without-dictionary", "q 128 0 0 96 36 27 cm /Im1 Do Q",
+       Jbig2Image(SquareThenFailingSegment(TFailingSegment::TextRegionWithoutDictionary)), TPeers::PdftoppmOnly},
+      {"jbig2-short-end-of-stripe", "q 128 0 0 96 36 27 cm /Im1 Do Q",
+       Jbig2Image(SquareThenFailingSegment(TFailingSegment::ShortEndOfStripe)), TPeers::PdftoppmOnly},
+      // pdftoppm draws this picture black.
+      {"huge-white-picture-drawn-small", "q 3 0 0 3 0 0 cm /Im1 Do Q", HugeWhitePicture(), TPeers::MutoolOnly,
+       "[0 0 3 3]"},
   };
 }
 
-std::string PageEntries() {
-  return "/MediaBox [0 0 200 150] /Resources << /XObject << /Im1 5 0 R >> /ColorSpace << "
+std::string PageEntries(const TImagePage& page) {
+  return "/MediaBox " + page.mediaBox +
+         " /Resources << /XObject << /Im1 5 0 R >> /ColorSpace << "
          "/CS0 [/Indexed /DeviceRGB 3 <FF0000 00A000 0000FF 202020>] /CS1 " +
-         std::string(kRedSpot) + " >> >>";
+         std::string(kRedSpot) + " /CS2 /DeviceGray >> >>";
 }
 
 bool HeldTo(const TImagePage& page, std::string_view tool) {
@@ -185,7 +224,7 @@ TEST(ImageSpacePagesMatchPeers, WithinTheRenderTolerance) {
   for (const TImagePage& page : pages) {
     SCOPED_TRACE(page.name);
     const auto pdf = dir / (page.name + ".pdf");
-    orvtest::WriteFile(pdf, orvtest::PagePdf(PageEntries(), page.content, page.objects));
+    orvtest::WriteFile(pdf, orvtest::PagePdf(PageEntries(page), page.content, page.objects));
     const orvtest::RgbImage ours = orvtest::FacadePicture(pdf, 72);
     if (page.peers != TPeers::Both) {
       EXPECT_TRUE(orvtest::PeersDisagree(pdf, 72)) << "else hold the page to both";
@@ -193,6 +232,24 @@ TEST(ImageSpacePagesMatchPeers, WithinTheRenderTolerance) {
     for (const char* tool : {"pdftoppm", "mutool"})
       if (HeldTo(page, tool)) orvtest::ExpectMatchesPeer(ours, tool, pdf, 72, page.name);
   }
+}
+
+// Some producers name inline JPEG data /JPEGDecode, which the peers do not
+// know: the page is drawn as the peers draw it named /DCT.
+TEST(InlineJpegPictures, JpegDecodeNameDrawsAsDct) {
+  for (const char* tool : {"pdftoppm", "mutool", "cjpeg"})
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  const auto dir = orvtest::ScratchDir();
+  const std::string jpeg = GreyJpeg();
+  auto page = [&](const std::string& filter) {
+    const auto pdf = dir / ("inline-" + filter + ".pdf");
+    orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 200 150]",
+                                             "0 1 0 rg 0 0 200 150 re f q 160 0 0 120 20 15 cm BI /W 16 /H 16 "
+                                             "/CS /G /BPC 8 /F /" + filter + " ID " + jpeg + " EI Q"));
+    return pdf;
+  };
+  const orvtest::RgbImage ours = orvtest::FacadePicture(page("JPEGDecode"), 72);
+  for (const char* tool : {"pdftoppm", "mutool"}) orvtest::ExpectMatchesPeer(ours, tool, page("DCT"), 72, tool);
 }
 
 // Every grey value once, in flat 8 × 8 blocks that decode exactly.

@@ -94,8 +94,16 @@ std::vector<ImagePage> Pages() {
   std::string boxes;
   for (int i = 0; i < 12; ++i)
     boxes += "q 40 0 0 20 " + std::to_string(10 + i % 4 * 45) + " " + std::to_string(20 + i / 4 * 40) + " cm /Im1 Do Q ";
+  // JPEG data cut inside its headers: the codec refuses it, and the
+  // picture's place is painted white.
+  const std::string refusedJpeg = orvtest::StreamObject(
+      5,
+      "/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+      "/Filter [/ASCIIHexDecode /DCTDecode]",
+      orvtest::HexData({reinterpret_cast<const char*>(jpeg.data()), 30}));
   return {
       {"wide-picture", "q 180 0 0 60 10 40 cm /Im1 Do Q", wide},
+      {"refused-jpeg", "q 160 0 0 120 20 15 cm /Im1 Do Q", refusedJpeg},
       {"huge-mask-many-times", boxes, hugeMask},
       {"stencil",
        "1 0 0 rg q 80 0 0 80 10 40 cm /Im1 Do Q 0 0 1 rg q 64 0 0 64 110 20 cm /Im1 Do Q "

@@ -7,6 +7,7 @@
 #include "Bitmap.h"
 #include "JpegImage.h"
 #include "PageFixture.h"
+#include "PdfFixture.h"
 
 namespace orv::pdx {
 namespace {
@@ -126,6 +127,44 @@ TEST(PdxRendererImages, ImageListKeepsJpegBytesAndCorners) {
   EXPECT_DOUBLE_EQ(item.BottomLeft.Y, 30);
   EXPECT_DOUBLE_EQ(item.TopRight.X, 50);
   EXPECT_DOUBLE_EQ(item.TopRight.Y, 50);
+}
+
+// A JBIG2 page of 16 × 8 that is black throughout: its page information
+// alone, with black as the default pixel.
+std::string BlackJbig2Page() {
+  const std::string information = std::string("\0\0\0\x10" "\0\0\0\x08", 8) + std::string(8, '\0') + "\x04" +
+                                  std::string(2, '\0');
+  return std::string("\0\0\0\0\x30\0\x01\0\0\0\x13", 11) + information +
+         std::string("\0\0\0\x01\x31\0\x01\0\0\0\0", 11);
+}
+
+// The image list holds every stencil as the two-colour PNG it is drawn
+// from, whatever filter its bits came through.
+TEST(PdxRendererImages, ImageListHoldsStencilsAsTwoColourPngs) {
+  const std::string stencil = "/Width 16 /Height 8 /ImageMask true /BitsPerComponent 1";
+  struct Case {
+    std::string entries, data;
+    const char* why;
+  } cases[] = {
+      {stencil, std::string(16, '\x0F'), "stored samples"},
+      {stencil + " /Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns 16 >>", orvtest::Group4Bar(false),
+       "fax data"},
+      {stencil + " /Filter /JBIG2Decode", BlackJbig2Page(), "JBIG2 data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvtest::RenderedPage page(orvtest::PagePdf(kResources, "q 40 0 0 20 10 30 cm /Im1 Do Q",
+                                                ImageObject(5, c.entries, c.data)));
+    page.renderer->Kind = TPDFOutputKind::ImageList;
+    page.Draw(72);
+    ASSERT_EQ(page.renderer->ImageList.Items.size(), 1u);
+    const std::string& data = page.renderer->ImageList.Items[0].Data;
+    EXPECT_TRUE(data.starts_with("\x89PNG\r\n\x1A\n")) << data.substr(0, 2);
+    const size_t palette = data.find("PLTE");
+    EXPECT_TRUE(palette != std::string::npos && palette >= 4 &&
+                data.compare(palette - 4, 4, std::string("\0\0\0\x06", 4)) == 0)
+        << "a palette of two entries";
+  }
 }
 
 // A stencil painted twice from the cache takes each fill colour.
