@@ -10,9 +10,12 @@ Pages written here at run time:
   49000 curve segments;
 - cid-widths: a line of text in a composite font (DejaVu Sans embedded) whose /W holds 20000 ranges
   `first last width` (300 KB), each reaching past CID 64000, which once cost per CID the ranges claim;
+- xref-far-from-data: a page of text whose last update is a cross-reference stream dictionary, 40 MB of
+  blanks long, with no stream after it and a /Prev that leads to the sound table; the pro engine once read
+  it again in a window grown by 20 KiB each time;
 - flate-pictures: 30 Flate-packed RGB pictures, for the free engine.
-The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first five; the free
-engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all five.
+The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first six; the free
+engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all seven.
 Prints per page and tool the wall seconds, CPU seconds and peak resident memory, and each of ours against
 the slower peer's, with the goal: at most 2x its time and its memory.
 
@@ -104,6 +107,26 @@ def cid_widths(path, ranges=20000):
     pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
 
 
+def xref_far_from_data(path, blanks=40 << 20):
+    pdf = Writer()
+    font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    contents = pdf.stream("", b"BT /F1 24 Tf 72 700 Td (An update without its stream.) Tj ET\n")
+    pages = len(pdf.objects) + 2
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
+                   f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    catalog = pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>")
+    pdf.save(path, catalog)
+    with open(path, "rb") as f:
+        sound = f.read()
+    table = int(sound[sound.rindex(b"startxref") + 9:].split()[0])
+    update = len(sound)
+    with open(path, "ab") as f:
+        f.write(f"{catalog + 1} 0 obj\n<< /Type /XRef /Size {catalog + 2} /Root {catalog} 0 R /Prev {table}".encode())
+        f.write(b" " * blanks)
+        f.write(f">>\nendobj\nstartxref\n{update}\n%%EOF\n".encode())
+
+
 def flate_pictures(path, count=30):
     pdf = Writer()
     sizes = [(640, 480), (800, 600), (400, 300)]
@@ -123,7 +146,7 @@ def flate_pictures(path, count=30):
 
 
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
-            "clips-and-curves": clips_and_curves, "cid-widths": cid_widths}
+            "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures}
 
 

@@ -1,8 +1,12 @@
 #include "PDInheritedProperty.h"
 
+#include <cmath>
+#include <cstdint>
+
 #include "PDArray.h"
 #include "PDDictionary.h"
 #include "PDInteger.h"
+#include "PDReal.h"
 #include "PDResource.h"
 
 namespace orv {
@@ -20,8 +24,8 @@ TovPDInheritedProperty::TovPDInheritedProperty(TovPDDocument* document, TovPDBas
     : TovPDElement(node, document, parent.get()), parent_(std::move(parent)) {
   mediaBox_ = OwnOrInheritedBox("MediaBox", parent_ ? parent_->GetMediaBox() : nullptr);
   cropBox_ = OwnOrInheritedBox("CropBox", parent_ ? parent_->GetCropBox() : nullptr);
-  TovPDBaseObject* rotate = Entry(node, "Rotate");
-  if (rotate && rotate->IsInteger()) rotate_ = static_cast<TovPDInteger*>(rotate)->GetValue();
+  // A node's unreadable /Rotate is passed over, as other readers do.
+  if (const std::optional<int32_t> angle = Angle(Entry(node, "Rotate"))) rotate_ = *angle;
   else if (parent_) rotate_ = parent_->GetRotate();
   TovPDBaseObject* resources = Entry(node, "Resources");
   if (resources && resources->IsDictionary()) {
@@ -33,6 +37,14 @@ TovPDInheritedProperty::TovPDInheritedProperty(TovPDDocument* document, TovPDBas
 }
 
 TovPDInheritedProperty::~TovPDInheritedProperty() = default;
+
+std::optional<int32_t> TovPDInheritedProperty::Angle(const TovPDBaseObject* value) {
+  if (value && value->IsInteger()) return static_cast<const TovPDInteger*>(value)->GetValue();
+  if (!value || !value->IsReal()) return std::nullopt;
+  const long double angle = static_cast<const TovPDReal*>(value)->GetValue();
+  if (!(std::fabs(angle) <= INT32_MAX) || angle != std::trunc(angle)) return std::nullopt;
+  return static_cast<int32_t>(angle);
+}
 
 std::optional<TovPDRect> TovPDInheritedProperty::OwnOrInheritedBox(const char* key,
                                                                    const TovPDRect* inherited) const {

@@ -1,7 +1,6 @@
 #include "PDPage.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "Limits.h"
 #include "PDArray.h"
@@ -95,17 +94,10 @@ TovPDRect* TovPDPage::GetCropBox() { return Box("CropBox", cropBox_, cropFromRec
 int32_t TovPDPage::GetRotate() {
   TovPDDictionary* dictionary = GetDictionary();
   TovPDBaseObject* value = dictionary ? dictionary->GetValue("Rotate") : nullptr;
-  if (value) {
-    // Some producers write a whole angle as a real (90.0); other readers take it.
-    if (value->IsReal()) {
-      const long double angle = static_cast<TovPDReal*>(value)->GetValue();
-      if (!(std::fabs(angle) <= INT32_MAX) || angle != std::trunc(angle)) throw PDModelException::ExBadPage();
-      return static_cast<int32_t>(angle);
-    }
-    if (!value->IsInteger()) throw PDModelException::ExBadPage();
-    return static_cast<TovPDInteger*>(value)->GetValue();
-  }
-  return inherited_ ? inherited_->GetRotate() : 0;
+  if (!value) return inherited_ ? inherited_->GetRotate() : 0;
+  const std::optional<int32_t> angle = TovPDInheritedProperty::Angle(value);
+  if (!angle) throw PDModelException::ExBadPage();
+  return *angle;
 }
 
 TovPDResource* TovPDPage::GetResources() {

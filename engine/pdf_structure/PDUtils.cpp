@@ -1,6 +1,7 @@
 #include "PDUtils.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -91,7 +92,12 @@ std::string FloatToText(long double value) {
   const int e = std::atoi(text.c_str() + ePos + 1) + 1;
   std::string result = value < 0 ? "-" : "";
   if (e <= 0) return result + "0." + std::string(static_cast<size_t>(-e), '0') + digits;
-  if (static_cast<size_t>(e) >= digits.size()) return result + digits + std::string(e - digits.size(), '0');
+  if (static_cast<size_t>(e) >= digits.size()) {
+    // Whole text past the 32-bit range would read as an integer that readers
+    // clamp or refuse (ISO 32000-1, Annex C): the point keeps it a real.
+    const char* point = std::fabs(value) > INT32_MAX ? ".0" : "";
+    return result + digits + std::string(e - digits.size(), '0') + point;
+  }
   return result + digits.substr(0, e) + "." + digits.substr(e);
 }
 

@@ -32,7 +32,8 @@ std::string GetLineToken(std::string_view text, int32_t p);
 int32_t SafeStrToInt(std::string_view text);
 std::string SafeIntToStr(int32_t value);
 // A PDF number: plain decimal, at most 15 significant digits, always "." as
-// the decimal separator: 0.5, 100, 0.00001, 150000000000000000000; 0 for
+// the decimal separator: 0.5, 100, 0.00001, 150000000000000000000.0 (a
+// point wherever the text would read as an integer past 32 bits); 0 for
 // values that are not finite.
 std::string FloatToText(long double value);
 

@@ -204,13 +204,26 @@ void TovObjectStream::Parse(const std::string& data, int32_t count, int32_t firs
     objects_.push_back(std::move(object));
   }
   objectNumbers_ = std::move(numbers);
+  IndexNumbers();
+}
+
+void TovObjectStream::IndexNumbers() {
+  byNumber_.reserve(objectNumbers_.size());
+  for (size_t index = 0; index < objectNumbers_.size(); ++index)
+    byNumber_.emplace_back(objectNumbers_[index], static_cast<int32_t>(index));
+  std::sort(byNumber_.begin(), byNumber_.end());
+}
+
+int32_t TovObjectStream::IndexOf(int32_t objectNumber, int32_t index) const {
+  if (index >= 0 && index < GetCount() && objectNumbers_[static_cast<size_t>(index)] == objectNumber) return index;
+  const auto listed = std::lower_bound(byNumber_.begin(), byNumber_.end(), std::make_pair(objectNumber, INT32_MIN));
+  return listed != byNumber_.end() && listed->first == objectNumber ? listed->second : -1;
 }
 
 std::unique_ptr<TovPDBaseObject> TovObjectStream::GetObject(int32_t index, int32_t objectNumber) const {
-  if (index < 0 || index >= GetCount() || objectNumbers_[static_cast<size_t>(index)] != objectNumber) {
-    return std::make_unique<TovPDError>();
-  }
-  return objects_[static_cast<size_t>(index)]->Clone();
+  const int32_t found = IndexOf(objectNumber, index);
+  if (found < 0) return std::make_unique<TovPDError>();
+  return objects_[static_cast<size_t>(found)]->Clone();
 }
 
 // ---- TovPDXRef

@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PDXRefEntry.h"
@@ -30,8 +31,10 @@ class TovObjectStream : public TovObject {
   TovObjectStream(TovPDXRef& xref, int32_t streamNumber);
   ~TovObjectStream() override;
 
-  // A copy of the object at index (the caller owns it), or a new TovPDError
-  // when index is outside the stream or holds another object number.
+  // A copy of the object at index (the caller owns it). Where index holds
+  // another object number, the first object the header lists by that number
+  // (a cross-reference stream with a two-byte index field lists index 65541
+  // as 5); a new TovPDError when the header lists the number nowhere.
   std::unique_ptr<TovPDBaseObject> GetObject(int32_t index, int32_t objectNumber) const;
   int32_t GetNumber() const { return number_; }
   int32_t GetCount() const { return static_cast<int32_t>(objects_.size()); }
@@ -40,10 +43,15 @@ class TovObjectStream : public TovObject {
 
  private:
   void Parse(const std::string& data, int32_t count, int32_t first, TovPDDocumentIntf* document);
+  void IndexNumbers();
+  // The index of objectNumber: index when it holds it, else the first listing it, else -1.
+  int32_t IndexOf(int32_t objectNumber, int32_t index) const;
 
   int32_t number_;
   std::vector<std::unique_ptr<TovPDBaseObject>> objects_;
   std::vector<int32_t> objectNumbers_;
+  // (object number, index) for every object, sorted: one search a lookup.
+  std::vector<std::pair<int32_t, int32_t>> byNumber_;
 };
 
 // The cross-reference reader: finds the newest section through "startxref",

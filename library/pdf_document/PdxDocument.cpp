@@ -226,12 +226,10 @@ void TPDFDocument::AddObjectStreamEntries(TPDFObjectScan& scan) {
     TPDFIndObj* container = FindIndObj(headers[i].ObjNum);
     if (!container || container->Compressed || container->Start != headers[i].Offset) continue;
     const TPDFObjectStream* cache = ObjectStreamOf(*container);
-    if (!cache || !cache->Offsets) continue;
-    const int32_t count = std::min(cache->Count, cache->Offsets->GetCount() / 2);
-    for (int32_t index = 0; index < count; ++index) {
-      auto* number = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(2 * index));
+    const int32_t pairs = cache ? cache->Pairs() : 0;
+    for (int32_t index = 0; index < pairs; ++index) {
       const size_t before = Entries.size();
-      if (number) XRefEntryHandler(number->GetInteger(), container->ObjNum, TPDFXRefReader::kCompressed, index);
+      XRefEntryHandler(cache->NumberAt(index), container->ObjNum, TPDFXRefReader::kCompressed, index);
       if (Entries.size() > before) AppendIndObj(Entries.back(), 0);
     }
   }
@@ -543,15 +541,15 @@ std::string TPDFDocument::GetObjectText(const TPDFIndObj& indObj) {
   }
   TPDFIndObj* container = FindIndObj(indObj.StreamNumber);
   TPDFObjectStream* cache = container && container != &indObj ? ObjectStreamOf(*container) : nullptr;
-  if (!cache || cache->First <= 0 || cache->Count <= 0 || indObj.StreamIndex < 0 || indObj.StreamIndex >= cache->Count ||
-      !cache->Offsets || cache->Offsets->GetCount() < 2 * static_cast<int64_t>(cache->Count))
-    return DefaultCompressedText(indObj);
-  const int32_t pair = 2 * indObj.StreamIndex;
-  auto* number = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair));
-  auto* offset = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair + 1));
-  if (!number || number->GetInteger() != indObj.ObjNum || !offset) return DefaultCompressedText(indObj);
-  auto* next = indObj.StreamIndex < cache->Count - 1 ? PdxCast<TPDFNumeric>(cache->Offsets->GetItem(pair + 3)) : nullptr;
-  const int64_t end = next ? next->GetInteger() : static_cast<int64_t>(cache->Text.size());
+  const int32_t pair = cache && cache->First > 0 ? cache->PairOf(indObj.ObjNum, indObj.StreamIndex) : -1;
+  if (pair < 0) return DefaultCompressedText(indObj);
+  auto* offset = PdxCast<TPDFNumeric>(cache->Offsets->GetItem(2 * pair + 1));
+  if (!offset) return DefaultCompressedText(indObj);
+  auto* next = pair < cache->Pairs() - 1 ? PdxCast<TPDFNumeric>(cache->Offsets->GetItem(2 * pair + 3)) : nullptr;
+  // A pair that goes back ends the header ("0 0" in slots a producer left
+  // unused): the object before it reaches to the end of the data.
+  const bool nextAhead = next && next->GetInteger() >= offset->GetInteger();
+  const int64_t end = nextAhead ? next->GetInteger() : static_cast<int64_t>(cache->Text.size());
   // Offsets come from the file: out of order or out of range gives a clamped
   // (maybe empty) text, never a read outside the data.
   const int64_t start = int64_t{cache->First} + offset->GetInteger();

@@ -171,4 +171,24 @@ bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t
   return true;
 }
 
+int32_t TPDFObjectStream::Pairs() const {
+  return Offsets ? std::clamp<int32_t>(Offsets->GetCount() / 2, 0, std::max(Count, 0)) : 0;
+}
+
+int32_t TPDFObjectStream::NumberAt(int32_t pair) const {
+  auto* number = PdxCast<TPDFNumeric>(Offsets->GetItem(2 * pair));
+  return number ? number->GetInteger() : -1;
+}
+
+int32_t TPDFObjectStream::PairOf(int32_t objNum, int32_t listedIndex) {
+  const int32_t pairs = Pairs();
+  if (listedIndex >= 0 && listedIndex < pairs && NumberAt(listedIndex) == objNum) return listedIndex;
+  if (byNumber_.empty()) {
+    for (int32_t pair = 0; pair < pairs; ++pair) byNumber_.emplace_back(NumberAt(pair), pair);
+    std::sort(byNumber_.begin(), byNumber_.end());
+  }
+  const auto listed = std::lower_bound(byNumber_.begin(), byNumber_.end(), std::make_pair(objNum, INT32_MIN));
+  return listed != byNumber_.end() && listed->first == objNum ? listed->second : -1;
+}
+
 }  // namespace orv::pdx

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "PdxStructure.h"
 
@@ -65,6 +67,19 @@ class TPDFObjectStream : public TPDFLinkedData {
   TPDFArray* Offsets = nullptr;
   int32_t First = 0;
   int32_t Count = 0;
+
+  // The "number offset" pairs of the header: /N of them, or as many as it holds.
+  int32_t Pairs() const;
+  // The object number of a pair; -1 when it is not a number.
+  int32_t NumberAt(int32_t pair) const;
+  // The pair of objNum: listedIndex when that pair holds it, else the first
+  // pair that does (a two-byte index field of a cross-reference stream lists
+  // index 65541 as 5); -1 when the header lists it nowhere.
+  int32_t PairOf(int32_t objNum, int32_t listedIndex);
+
+ private:
+  // (object number, pair) of every pair, sorted; made at the first miss.
+  std::vector<std::pair<int32_t, int32_t>> byNumber_;
 };
 
 // Number and keyword readers of an object header: each removes its token

@@ -22,16 +22,22 @@ constexpr size_t kEndMarkerTail = 10;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// "<<", then "/Index", then "[" and "]", that "]" before the first "stream".
-bool HasIndexBeforeStream(std::string_view text) {
-  const size_t open = text.find("<<");
-  if (open == std::string_view::npos) return false;
-  const size_t index = text.find("/Index", open);
-  if (index == std::string_view::npos) return false;
-  const size_t bracket = text.find('[', index);
-  if (bracket == std::string_view::npos) return false;
-  const size_t close = text.find(']', bracket);
-  return close != std::string_view::npos && close < text.find("stream");
+// How much of rest a cross-reference stream's dictionary needs: up to the
+// "]" of an /Index array that closes before the first "stream" keyword, or
+// up to that keyword, in whole windows; all of rest when neither comes.
+// Each search runs once over the file's bytes.
+size_t DictionaryWindow(std::string_view rest) {
+  constexpr size_t npos = std::string_view::npos;
+  const size_t keyword = rest.find("stream");
+  size_t needed = keyword == npos ? npos : keyword + 6;
+  const size_t open = rest.find("<<");
+  const size_t index = open == npos ? npos : rest.find("/Index", open);
+  const size_t bracket = index == npos ? npos : rest.find('[', index);
+  const size_t close = bracket == npos ? npos : rest.find(']', bracket);
+  if (close != npos && close < keyword) needed = close + 1;
+  if (needed == npos) return rest.size();
+  const auto window = static_cast<size_t>(kStreamWindow);
+  return std::min(rest.size(), std::max<size_t>(1, (needed + window - 1) / window) * window);
 }
 
 // A big-endian field of a cross-reference stream entry; widths above 4
@@ -81,11 +87,13 @@ size_t StreamDataStart(std::string_view text, size_t keyword) {
 
 }  // namespace
 
-std::string TPDFXRefReader::ReadBytes(int64_t offset, int64_t count) const {
+std::string TPDFXRefReader::ReadBytes(int64_t offset, int64_t count) {
   const auto size = static_cast<int64_t>(Source.size());
   offset = std::clamp<int64_t>(offset, 0, size);
   if (count <= 0) return {};
-  return std::string(Source.substr(static_cast<size_t>(offset), static_cast<size_t>(std::min(count, size - offset))));
+  const int64_t taken = std::min(count, size - offset);
+  bytesRead_ += taken;
+  return std::string(Source.substr(static_cast<size_t>(offset), static_cast<size_t>(taken)));
 }
 
 void TPDFXRefReader::Entry(int64_t objNum, int64_t offsetOrStream, char typeChar, int64_t genOrIndex) const {
@@ -198,15 +206,10 @@ bool TPDFXRefReader::ReadXRefTable(int64_t position) {
 }
 
 bool TPDFXRefReader::ReadXRefStream(int64_t position) {
-  // Grow the window until the dictionary's /Index is in it, or until a
-  // "stream" keyword shows that no /Index comes before the data.
-  const auto size = static_cast<int64_t>(Source.size());
-  int64_t windowSize = kStreamWindow;
-  std::string text = ReadBytes(position, windowSize);
-  while (!HasIndexBeforeStream(text) && text.find("stream") == std::string::npos && position + windowSize < size) {
-    windowSize += kStreamWindow;
-    text = ReadBytes(position, windowSize);
-  }
+  // The dictionary up to its /Index, or up to a "stream" keyword that shows
+  // no /Index comes before the data.
+  const std::string_view rest = Source.substr(static_cast<size_t>(std::clamp<int64_t>(position, 0, Source.size())));
+  std::string text = ReadBytes(position, static_cast<int64_t>(DictionaryWindow(rest)));
   TPDFStructure scratch;
   int32_t used = 0;
   auto* dictionary = PdxCast<TPDFDictionary>(scratch.ParseObject(text, used));
@@ -225,8 +228,6 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position) {
   if (widths && widths->GetCount() >= 3) {
     const int32_t w[3] = {NumberItem(widths, 0), NumberItem(widths, 1), NumberItem(widths, 2)};
     std::fill(text.begin(), text.begin() + std::min<size_t>(static_cast<size_t>(used), text.size()), ' ');
-    for (size_t close = text.find(">>"); close != std::string::npos && close < text.find("stream"); close = text.find(">>"))
-      std::fill(text.begin(), text.begin() + static_cast<ptrdiff_t>(close) + 2, ' ');
     const size_t keyword = text.find("stream");
     const size_t dataStart = keyword == std::string::npos ? std::string::npos : StreamDataStart(text, keyword);
     auto* length = PdxCast<TPDFNumeric>(dictionary->GetValue("Length"));

@@ -34,7 +34,9 @@ class TPDFXRefReader {
   // ends it as if absent, so /Prev and /XRefStm loops end.
   bool ReadXRefSection(int32_t offset);
   // Up to count bytes from offset, clamped to the file.
-  std::string ReadBytes(int64_t offset, int64_t count) const;
+  std::string ReadBytes(int64_t offset, int64_t count);
+  // The bytes ReadBytes has copied so far: what reading the sections cost.
+  int64_t BytesRead() const { return bytesRead_; }
 
   std::string_view Source;
   TEntryHandler OnXRefEntry;
@@ -48,6 +50,7 @@ class TPDFXRefReader {
   void Entry(int64_t objNum, int64_t offsetOrStream, char typeChar, int64_t genOrIndex) const;
 
   std::set<int32_t> visited_;
+  int64_t bytesRead_ = 0;
 };
 
 }  // namespace orv::pdx

@@ -77,30 +77,38 @@ TEST(FileConverter, RangeWithoutPagesFailsWithoutEndingTheJob) {
   EXPECT_TRUE(fs::exists(out));
 }
 
-// Page 12 of 30 has a name for its /MediaBox: it is left out and the pages
-// around it converted; a range of that page alone fails with its error,
-// not as a range without pages.
+// Page 12 of 30 has a name for its /MediaBox, /CropBox or /Rotate: it is
+// left out and the pages around it converted; a range of that page alone
+// fails with its error, not as a range without pages.
 TEST(FileConverter, ADamagedPageIsLeftOutAndARangeOfItAloneFails) {
   const fs::path scratch = orvtest::ScratchDir();
-  const fs::path pdf = scratch / "one-bad-page.pdf";
-  for (const orvtest::TextFixture& f : orvtest::FlawsOtherReadersReadPast())
-    if (f.name == "one-bad-page-of-thirty") orvtest::WriteFile(pdf, f.pdf);
-  TovPDFConverter converter(nullptr);
-  TEventLog log;
-  Hook(converter, log);
-  converter.GetOutputSettings().SetPageRange("11-13");
-  converter.ConvertFile(pdf.string(), "", (scratch / "around.doc").string());
-  EXPECT_EQ(log.pagesInRange, 3);
-  EXPECT_EQ(log.pagesConverted, 2);
-  converter.GetOutputSettings().SetPageRange("12");
-  std::string message;
-  try {
-    converter.ConvertFile(pdf.string(), "", (scratch / "alone.doc").string());
-  } catch (const EPDFProcessor& error) {
-    message = error.what();
+  for (const char* name : {"one-bad-page-of-thirty", "one-bad-crop-box-of-thirty", "one-bad-rotate-of-thirty"}) {
+    const fs::path pdf = scratch / (std::string(name) + ".pdf");
+    for (const orvtest::TextFixture& f : orvtest::FlawsOtherReadersReadPast())
+      if (f.name == name) orvtest::WriteFile(pdf, f.pdf);
+    ASSERT_TRUE(fs::exists(pdf)) << name;
+    TovPDFConverter converter(nullptr);
+    TEventLog log;
+    Hook(converter, log);
+    converter.GetOutputSettings().SetPageRange("11-13");
+    std::string message;
+    try {
+      converter.ConvertFile(pdf.string(), "", (scratch / "around.doc").string());
+    } catch (const EPDFProcessor& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, "") << name;
+    EXPECT_EQ(log.pagesInRange, 3) << name;
+    EXPECT_EQ(log.pagesConverted, 2) << name;
+    converter.GetOutputSettings().SetPageRange("12");
+    try {
+      converter.ConvertFile(pdf.string(), "", (scratch / "alone.doc").string());
+    } catch (const EPDFProcessor& error) {
+      message = error.what();
+    }
+    EXPECT_EQ(message, "Bad Page object") << name;
+    EXPECT_FALSE(fs::exists(scratch / "alone.doc")) << name;
   }
-  EXPECT_EQ(message, "Bad Page object");
-  EXPECT_FALSE(fs::exists(scratch / "alone.doc"));
 }
 
 TEST(FileConverter, OutputNamingAFolderFailsBeforeTheJobAndWritesNothingBesideIt) {

@@ -320,6 +320,27 @@ TEST(PdxFacadePeers, DamagedCrossReferencesOpenAndDrawLikeThePeers) {
   }
 }
 
+// mutool and qpdf read these; the facade opens them with mutool's page count
+// and draws their first page as mutool does (a page turned by an inherited
+// real /Rotate among them).
+TEST(PdxFacadePeers, FlawsOtherReadersReadPastOpenAndDrawLikeMutool) {
+  if (!orvtest::HaveTool("mutool")) GTEST_SKIP() << "mutool missing";
+  const fs::path dir = orvtest::ScratchDir();
+  for (const orvtest::TextFixture& f : orvtest::FlawsOtherReadersReadPast()) {
+    const fs::path file = dir / (f.name + ".pdf");
+    orvtest::WriteFile(file, f.pdf);
+    const int pages = MutoolPages(file);
+    ASSERT_GT(pages, 0) << f.name << ": mutool reads the file";
+    TPdxFacade facade;
+    EXPECT_EQ(facade.OpenDocumentFile(file.string(), ""), 1) << f.name;
+    EXPECT_EQ(facade.LastError(), kPdxErrorNone) << f.name << ": " << f.why;
+    EXPECT_EQ(facade.CountPages(), pages) << f.name;
+    const orvtest::RgbImage ours = orvtest::FacadePicture(file, 36);
+    const orvtest::RgbImage peer = orvtest::PeerPicture("mutool", file, 36);
+    EXPECT_TRUE(orvtest::MatchesReference(orvtest::ComparePixels(ours, peer))) << f.name << ": " << f.why;
+  }
+}
+
 TEST(PdxFacadePeers, FilesThePeersRefuseStayUnreadable) {
   if (!orvtest::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo missing";
   const fs::path dir = orvtest::ScratchDir();

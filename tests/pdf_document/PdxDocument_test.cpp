@@ -286,6 +286,34 @@ TEST(PdxDocument, XRefStreamBoundsHold) {
   }
 }
 
+TEST(PdxXRefReader, AStreamDictionaryFarFromItsDataIsReadOnce) {
+  // Megabytes of blanks in a cross-reference stream's dictionary: the reader
+  // copies the rest of the file once, not a window grown by 20 KiB each time.
+  const std::string blanks(4 << 20, ' ');
+  const struct {
+    const char* why;
+    std::string dictionary;
+    int entries;
+  } rows[] = {
+      {"no stream keyword", "<</Type/XRef/Size 1" + blanks, 0},
+      {"the keyword behind the blanks",
+       "<</Type/XRef/Size 1/W [1 1 1]/Length 3>>" + blanks + std::string("stream\n\x01\x09\x00\nendstream", 20), 1},
+      {"/Index behind the blanks", "<</Type/XRef/Size 2" + blanks + "/Index [0 1]>>", 0},
+  };
+  for (const auto& row : rows) {
+    std::string text = "%PDF-1.5\n";
+    const size_t at = text.size();
+    text += "1 0 obj\n" + row.dictionary + "\nendobj\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+    TPDFXRefReader reader(text);
+    int entries = 0;
+    reader.OnXRefEntry = [&](int32_t, int32_t, char, int32_t) { ++entries; };
+    reader.ReadXRefSection(reader.FindStartXRef());
+    EXPECT_EQ(entries, row.entries) << row.why;
+    EXPECT_GT(reader.BytesRead(), static_cast<int64_t>(blanks.size())) << row.why << ": the dictionary is read";
+    EXPECT_LE(reader.BytesRead(), 2 * static_cast<int64_t>(text.size())) << row.why;
+  }
+}
+
 TEST(PdxIndObj, LengthRepairs) {
   struct Row {
     std::string length;

@@ -99,7 +99,7 @@ TEST(PDBaseObject, ScalarsSerialiseAsPDFSyntax) {
   cases.push_back({std::make_unique<TovPDBoolean>(false), "false"});
   cases.push_back({std::make_unique<TovPDInteger>(-42), "-42"});
   cases.push_back({std::make_unique<TovPDReal>(0.5L), "0.5"});
-  cases.push_back({std::make_unique<TovPDReal>(1e20L), "100000000000000000000"});
+  cases.push_back({std::make_unique<TovPDReal>(1e20L), "100000000000000000000.0"});
   cases.push_back({std::make_unique<TovPDReal>(1e-7L), "0.0000001"});
   cases.push_back({std::make_unique<TovPDName>("A B"), "/A#20B"});
   cases.push_back({std::make_unique<TovPDString>("a(b)\\\n", false), "(a\\(b\\)\\\\\\n)"});

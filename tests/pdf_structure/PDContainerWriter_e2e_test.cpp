@@ -209,12 +209,14 @@ TEST_F(PDContainerWriterReaders, AnUpdateRewritesAReferenceToNothingThatANewObje
 TEST_F(PDContainerWriterReaders, NamesAndNumbersAreWrittenAsTheyWereRead) {
   // Names escaped in every way and reals past 32 bits come back as qpdf reads
   // them in the original; integers past 32 bits are written as the nearest
-  // limit, and an unsigned 32-bit word as its signed value.
+  // limit, and an unsigned 32-bit word as its signed value. Whole reals past
+  // 32 bits, one past 64, stay reals.
   const std::string original = docfix::PdfFromObjects(
-      Obj(1, "<< /Type /Catalog /Pages 2 0 R /Names#20Read 5 0 R /Limits 6 0 R >>") +
+      Obj(1, "<< /Type /Catalog /Pages 2 0 R /Names#20Read 5 0 R /Limits 6 0 R /Reals 7 0 R >>") +
       Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>") + TextPage(3, 2, 4) + Contents(4, kPageTexts[0]) +
       Obj(5, "<< /F#31 /F#31#E9#23#2F#20x /#82l#82r#20#96#BE 1234567890123.5 /Bare# -3000000000.25 >>") +
-      Obj(6, "[99999999999 -99999999999 4294967292]") + Font());
+      Obj(6, "[99999999999 -99999999999 4294967292]") +
+      Obj(7, "<< /BigR 123456789012345678901234567890.5 /Whole 3000000000.0 /Small 90.0 >>") + Font());
   auto document = docfix::LoadDocument(original);
   const fs::path file = Save(docfix::WriteWhole(*document), "whole.pdf");
   const fs::path source = file.parent_path() / "original.pdf";
@@ -226,6 +228,8 @@ TEST_F(PDContainerWriterReaders, NamesAndNumbersAreWrittenAsTheyWereRead) {
   EXPECT_EQ(names, QpdfReferenced(source, QpdfCatalog(source), "/Names#20Read")) << catalog;
   EXPECT_NE(names.find("1234567890123.5"), std::string::npos) << names;
   EXPECT_EQ(QpdfReferenced(file, catalog, "/Limits"), "[ 2147483647 -2147483648 -4 ]\n");
+  EXPECT_EQ(QpdfReferenced(file, catalog, "/Reals"),
+            "<< /BigR 123456789012346000000000000000.0 /Small 90 /Whole 3000000000.0 >>\n");
   EXPECT_NE(orvtest::Run({"pdftotext", file.string(), "-"}).output.find(kPageTexts[0]), std::string::npos);
 }
 

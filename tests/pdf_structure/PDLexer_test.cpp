@@ -87,9 +87,9 @@ TEST(PDLexer, NumbersOfManyDigitsAreReadWholeOrSaturate) {
   ASSERT_EQ(tokens.size(), 4u);
   EXPECT_EQ(tokens[0], "2147483647");
   EXPECT_EQ(tokens[1], "7");
-  EXPECT_EQ(tokens[2], "-1" + std::string(40, '0'));
+  EXPECT_EQ(tokens[2], "-1" + std::string(40, '0') + ".0");
   EXPECT_EQ(tokens[3].substr(0, 15), "179769313486232") << "the largest double";
-  EXPECT_EQ(tokens[3].size(), 309u);
+  EXPECT_EQ(tokens[3].size(), 311u) << "309 digits and a point";
 }
 
 TEST(PDLexer, EndOfDataIsAnsweredAgainAndAgain) {

@@ -24,7 +24,9 @@ TEST(PDUtils, CharClassesFollowThePDFSyntax) {
 }
 
 TEST(PDUtils, FloatToTextWritesPlainDecimalsWithAPoint) {
-  // PDF syntax has no exponent form: readers take 1E-7 for a string.
+  // PDF syntax has no exponent form: readers take 1E-7 for a string. A
+  // whole value past 32 bits keeps a point, else readers take an integer
+  // they clamp (ours) or refuse past 64 bits (qpdf).
   struct Case {
     long double value;
     const char* text;
@@ -33,15 +35,19 @@ TEST(PDUtils, FloatToTextWritesPlainDecimalsWithAPoint) {
                {0.00001L, "0.00001"},
                {1e-7L, "0.0000001"},
                {-1.5e-7L, "-0.00000015"},
-               {1e20L, "100000000000000000000"},
-               {1.5e20L, "150000000000000000000"},
+               {1e20L, "100000000000000000000.0"},
+               {1.5e20L, "150000000000000000000.0"},
                {0.0001L, "0.0001"},
                {-2.25L, "-2.25"},
                {0, "0"},
-               {1e14L, "100000000000000"},
-               {1e15L, "1000000000000000"},
+               {1e14L, "100000000000000.0"},
+               {1e15L, "1000000000000000.0"},
                {1.0L / 3, "0.333333333333333"},
-               {123456789012345678.0L, "123456789012346000"},
+               {123456789012345678.0L, "123456789012346000.0"},
+               {123456789012345678901234567890.5L, "123456789012346000000000000000.0"},
+               {2147483647.0L, "2147483647"},
+               {-2147483648.0L, "-2147483648.0"},
+               {-3000000000.0L, "-3000000000.0"},
                {std::numeric_limits<long double>::quiet_NaN(), "0"},
                {-std::numeric_limits<long double>::infinity(), "0"}};
   // A locale with a decimal comma must not change the text.

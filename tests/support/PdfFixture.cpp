@@ -318,6 +318,36 @@ std::string OverstatedObjectStream(const std::string& first, const std::string& 
   return pdf.Text();
 }
 
+// One page whose catalog and page tree node are the last two of the 65542
+// objects of an object stream, under a cross-reference stream of /W [1 3 2]:
+// its two-byte index field lists the catalog, at index 65541, as index 5, as
+// a real producer writes it.
+std::string ObjectStreamIndexPastTwoBytes(const std::string& line) {
+  constexpr int kFillers = 65540;
+  constexpr int kFirstFiller = 9;
+  TObjectFile pdf("%PDF-1.5\n");
+  pdf.Add(3, TextPage(2, 4));
+  pdf.Add(4, TextContent(line));
+  std::vector<std::pair<int, std::string>> held;
+  for (int i = 0; i < kFillers; ++i) held.emplace_back(kFirstFiller + i, "<< /Filler " + std::to_string(i) + " >>");
+  held.emplace_back(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  held.emplace_back(1, "<< /Type /Catalog /Pages 2 0 R >>");
+  AddObjectStream(pdf, 7, held, static_cast<int>(held.size()));
+  const size_t stream = pdf.Text().size();
+  std::vector<std::string> entries(kFirstFiller + kFillers, Field(0, 1) + Field(0, 3) + Field(0, 2));
+  entries[0] = Field(0, 1) + Field(0, 3) + Field(65535, 2);
+  for (size_t index = 0; index < held.size(); ++index)
+    entries[static_cast<size_t>(held[index].first)] = Field(2, 1) + Field(7, 3) + Field(index, 2);
+  for (int number : {3, 4, 7}) entries[static_cast<size_t>(number)] = Field(1, 1) + Field(pdf.Offset(number), 3) + Field(0, 2);
+  entries[8] = Field(1, 1) + Field(stream, 3) + Field(0, 2);
+  std::string data;
+  for (const std::string& entry : entries) data += entry;
+  pdf.Text() += "8 0 obj\n<< /Type /XRef /Size " + std::to_string(entries.size()) + " /W [1 3 2] /Root 1 0 R /Length " +
+                std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream\nendobj\nstartxref\n" +
+                std::to_string(stream) + "\n%%EOF\n";
+  return pdf.Text();
+}
+
 // Page k (0-based) of a logbook: object 3 + 2k with entries before its
 // resources, and its content, object 4 + 2k, showing "Logbook page k+1".
 std::string LogbookPage(int k, const std::string& entries) {
@@ -332,12 +362,13 @@ std::string WithClassicTable(const std::string& objects) {
                          "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
-// 30 pages, the twelfth with a name for its /MediaBox.
-std::string OneBadPageOfThirty() {
+// 30 pages, the twelfth with badEntry (a box or a turn that is not of its
+// kind) after a sound media box.
+std::string OneBadPageOfThirty(const std::string& badEntry) {
   std::string kids, pages;
   for (int k = 0; k < 30; ++k) {
     kids += std::to_string(3 + 2 * k) + " 0 R ";
-    pages += LogbookPage(k, std::string("/Type /Page /Parent 2 0 R /MediaBox ") + (k == 11 ? "/Letter" : "[0 0 612 792]"));
+    pages += LogbookPage(k, "/Type /Page /Parent 2 0 R " + (k == 11 ? badEntry : "/MediaBox [0 0 612 792]"));
   }
   return WithClassicTable("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
                           "2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count 30 >>\nendobj\n" + pages);
@@ -353,14 +384,15 @@ std::string UntypedPageTree() {
                           "9 0 obj\n<< /Parent 2 0 R /Kids [3 0 R 5 0 R] /Count 2 >>\nendobj\n");
 }
 
-// A landscape page whose /Rotate is written as a real; its text is turned
-// back so that it reads level on the page as shown.
-std::string RealRotate() {
+// A landscape page whose /Rotate is written as a real, on the page itself
+// or on the page tree node above it; its text is turned back so that it
+// reads level on the page as shown.
+std::string RealRotate(const std::string& pageEntry, const std::string& nodeEntry) {
   const std::string content = "0 1 -1 0 612 0 cm BT /F1 18 Tf 72 500 Td (Landscape logbook) Tj ET";
   return WithClassicTable("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-                          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
-                          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate 90.0 /Resources << " +
-                          Fonts() + " >> /Contents 4 0 R >>\nendobj\n" + StreamObject(4, "", content));
+                          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 " + nodeEntry + " >>\nendobj\n"
+                          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + pageEntry +
+                          " /Resources << " + Fonts() + " >> /Contents 4 0 R >>\nendobj\n" + StreamObject(4, "", content));
 }
 
 }  // namespace
@@ -369,11 +401,20 @@ std::vector<TextFixture> FlawsOtherReadersReadPast() {
   return {
       {"object-stream-n-overstated", OverstatedObjectStream("Harbour pilots board at dawn", "Tide tables for April"),
        "Tide tables for April", "the catalog in an object stream whose header lists 2 objects in its 65542 slots"},
-      {"one-bad-page-of-thirty", OneBadPageOfThirty(), "Logbook page 30",
+      {"object-stream-index-past-two-bytes", ObjectStreamIndexPastTwoBytes("Harbour pilots board at dawn"),
+       "Harbour pilots board at dawn",
+       "the catalog at index 65541 of an object stream, listed as index 5 by a two-byte index field"},
+      {"one-bad-page-of-thirty", OneBadPageOfThirty("/MediaBox /Letter"), "Logbook page 30",
        "page 12 of 30 has a name for its /MediaBox: it is left out, the others kept"},
+      {"one-bad-crop-box-of-thirty", OneBadPageOfThirty("/MediaBox [0 0 612 792] /CropBox /Letter"), "Logbook page 30",
+       "page 12 of 30 has a name for its /CropBox: it is left out, the others kept"},
+      {"one-bad-rotate-of-thirty", OneBadPageOfThirty("/MediaBox [0 0 612 792] /Rotate /Landscape"), "Logbook page 30",
+       "page 12 of 30 has a name for its /Rotate: it is left out, the others kept"},
       {"untyped-page-tree", UntypedPageTree(), "Logbook page 3",
        "no node of the page tree has a /Type; the last page has /Contents but no /MediaBox"},
-      {"real-rotate", RealRotate(), "Landscape logbook", "a landscape page whose /Rotate is 90.0"},
+      {"real-rotate", RealRotate("/Rotate 90.0", ""), "Landscape logbook", "a landscape page whose /Rotate is 90.0"},
+      {"inherited-real-rotate", RealRotate("", "/Rotate 90.0"), "Landscape logbook",
+       "a landscape page that inherits /Rotate 90.0 from its page tree node"},
   };
 }
 

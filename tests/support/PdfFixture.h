@@ -44,10 +44,12 @@ std::vector<TextFixture> FormAndType3Fixtures();
 std::vector<TextFixture> DamagedXRefFixtures();
 
 // Files whose structure other readers read past: an object stream whose
-// /N overstates the objects its header lists (the catalog among them), 30
-// pages of which one has a name for its /MediaBox (the line is on a later
-// page), a page tree none of whose nodes has a /Type, and a /Rotate written
-// as a real.
+// /N overstates the objects its header lists (the catalog among them), one
+// of 65542 objects whose catalog a two-byte index field lists by the index
+// modulo 65536, 30
+// pages of which one has a name for its /MediaBox, /CropBox or /Rotate (the
+// line is on a later page), a page tree none of whose nodes has a /Type,
+// and a /Rotate written as a real on a page or on the node above it.
 std::vector<TextFixture> FlawsOtherReadersReadPast();
 
 // Two pages of text whose cross-reference names objects far past the file's
