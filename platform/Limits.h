@@ -256,6 +256,9 @@ inline constexpr size_t kMaxCodeSpaceRanges = 256;
 // 32-bit values, and a show string's codes (at most four bytes, ISO 32000-1,
 // 9.7.6.2) that pass it are codes no lookup asks for.
 inline constexpr int64_t kMaxCMapCode = INT32_MAX;
+// The highest CID a composite font's widths name: CIDs are 16-bit (Adobe
+// Technical Note 5014); width entries past it are left out.
+inline constexpr int64_t kMaxCID = 0xFFFF;
 // Glyphs shown on one page (a dense page holds some ten thousand); the rest
 // of its text is dropped.
 inline constexpr uint64_t kMaxGlyphsPerPage = 1'000'000;
