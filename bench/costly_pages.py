@@ -10,7 +10,10 @@ Pages written here at run time:
   49000 curve segments;
 - cid-widths: a line of text in a composite font (DejaVu Sans embedded) whose /W holds 20000 ranges
   `first last width` (300 KB), each reaching past CID 64000, which once cost per CID the ranges claim;
-- flate-pictures: 30 Flate-packed RGB pictures, for the free engine.
+- flate-pictures: 30 Flate-packed RGB pictures, for the free engine;
+- saved-paths, nested-saves, saved-dashes: for the free engine, 8000 unpainted rectangles then 8000 `q Q`;
+  4000 rectangles then 4000 nested `q`; a dash array of 100000 entries then 500 nested `q` (each save
+  once copied the path and the dash array; pdftotext copies the dash array too, so fewer saves here).
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first five; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all five.
 Prints per page and tool the wall seconds, CPU seconds and peak resident memory, and each of ours against
@@ -122,9 +125,25 @@ def flate_pictures(path, count=30):
     pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
 
 
+def saved_paths(path, rectangles=8000, saves=8000):
+    pdf = Writer()
+    pdf.save(path, pdf.page([], "0 0 1 1 re " * rectangles + "q Q " * saves + "n\n"))
+
+
+def nested_saves(path, rectangles=4000, saves=4000):
+    pdf = Writer()
+    pdf.save(path, pdf.page([], "0 0 1 1 re " * rectangles + "q " * saves + "n " + "Q " * saves + "\n"))
+
+
+def saved_dashes(path, dashes=100000, saves=500):
+    pdf = Writer()
+    pdf.save(path, pdf.page([], "[" + "3 " * dashes + "] 0 d " + "q " * saves + "0 0 m 100 100 l S " + "Q " * saves))
+
+
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths}
-CONVERTED = {**RENDERED, "flate-pictures": flate_pictures}
+CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
+             "saved-dashes": saved_dashes}
 
 
 def renderers(render_pages, out):
