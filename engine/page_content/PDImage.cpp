@@ -583,7 +583,8 @@ std::unique_ptr<TBitmap> TovPDImage::JBIG2Bitmap() {
   auto& filter = static_cast<TovJBIG2Stream&>(*Data());
   if (!filter.GetSource()) return nullptr;
   const std::vector<uint8_t> page = ReadAll(*filter.GetSource());
-  TovJBIG2Decode decoder;
+  // Held within what the image claims, which the page's picture budget counted.
+  TovJBIG2Decode decoder(limits::Jbig2HeldBytes(CheckedMul(GetWidth(), GetHeight()).value_or(UINT64_MAX)));
   std::optional<TovMonoBitmap> mono;
   if (filter.GetGlobals()) {
     const std::vector<uint8_t> globals = ReadAll(*filter.GetGlobals());
