@@ -13,15 +13,20 @@ Pages written here at run time:
 - xref-far-from-data: a page of text whose last update is a cross-reference stream dictionary, 40 MB of
   blanks long, with no stream after it and a /Prev that leads to the sound table; the pro engine once read
   it again in a window grown by 20 KiB each time;
-- flate-pictures: 30 Flate-packed RGB pictures, for the free engine.
+- flate-pictures: 30 Flate-packed RGB pictures, for the free engine;
+- saved-paths, nested-saves, saved-dashes: for the free engine, 8000 unpainted rectangles then 8000 `q Q`;
+  4000 rectangles then 4000 nested `q`; a dash array of 100000 entries then 500 nested `q` (each save
+  once copied the path and the dash array; pdftotext copies the dash array too, so fewer saves here);
+- jpeg-frame, jbig2-page: for the free engine, an 8 x 8 picture whose JPEG (cjpeg, progressive) and JBIG2
+  data claim a 16384 x 16384 and a 60000 x 60000 page, beside a line of text.
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first six; the free
-engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all seven.
+engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
 Prints per page and tool the wall seconds, CPU seconds and peak resident memory, and each of ours against
 the slower peer's, with the goal: at most 2x its time and its memory.
 
 usage: costly_pages.py [--render-pages PATH] [--engine PATH] [--work DIR] [--timeout S]
 """
-import argparse, os, subprocess, sys, tempfile
+import argparse, os, struct, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_vs_peers import ROOT, engine_argv, in_work_folder, timed  # noqa: E402
@@ -145,9 +150,58 @@ def flate_pictures(path, count=30):
     pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
 
 
+def saved_paths(path, rectangles=8000, saves=8000):
+    pdf = Writer()
+    pdf.save(path, pdf.page([], "0 0 1 1 re " * rectangles + "q Q " * saves + "n\n"))
+
+
+def nested_saves(path, rectangles=4000, saves=4000):
+    pdf = Writer()
+    pdf.save(path, pdf.page([], "0 0 1 1 re " * rectangles + "q " * saves + "n " + "Q " * saves + "\n"))
+
+
+def saved_dashes(path, dashes=100000, saves=500):
+    pdf = Writer()
+    pdf.save(path, pdf.page([], "[" + "3 " * dashes + "] 0 d " + "q " * saves + "0 0 m 100 100 l S " + "Q " * saves))
+
+
+def claimed_picture(path, filter_name, data):
+    pdf = Writer()
+    image = pdf.stream(f"/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                       f"/BitsPerComponent {1 if filter_name == 'JBIG2Decode' else 8} /Filter /{filter_name}", data,
+                       compress=False)
+    content = "BT /F1 12 Tf 72 700 Td (A line beside the picture.) Tj ET\n" + draw(0, 72, 500, 100, 100)
+    contents = pdf.stream("", content.encode())
+    pages = len(pdf.objects) + 3
+    font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
+                   f"/Resources << /XObject << /Im0 {image} 0 R >> /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+
+
+def jpeg_frame(path, side=16384):
+    """A progressive grey JPEG of 8 x 8 pixels whose frame header claims side x side."""
+    jpeg = bytearray(subprocess.run(["cjpeg", "-grayscale", "-progressive"], input=b"P5\n8 8\n255\n" + bytes(64),
+                                    check=True, capture_output=True).stdout)
+    at = 2
+    while jpeg[at + 1] not in (0xC0, 0xC2):
+        at += 2 + (jpeg[at + 2] << 8 | jpeg[at + 3])
+    jpeg[at + 5:at + 9] = side.to_bytes(2, "big") * 2
+    claimed_picture(path, "DCTDecode", bytes(jpeg))
+
+
+def jbig2_page(path, side=60000):
+    """An embedded JBIG2 stream of a page information segment claiming side x side, then the end of the page."""
+    def segment(number, kind, data):
+        return struct.pack(">IBBBI", number, kind, 0, 1, len(data)) + data
+    claimed_picture(path, "JBIG2Decode", segment(0, 48, struct.pack(">IIIIBH", side, side, 0, 0, 0, 0)) + segment(1, 49, b""))
+
+
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data}
-CONVERTED = {**RENDERED, "flate-pictures": flate_pictures}
+CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
+             "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page}
 
 
 def renderers(render_pages, out):

@@ -256,6 +256,20 @@ inline constexpr size_t kMaxCodeSpaceRanges = 256;
 // 32-bit values, and a show string's codes (at most four bytes, ISO 32000-1,
 // 9.7.6.2) that pass it are codes no lookup asks for.
 inline constexpr int64_t kMaxCMapCode = INT32_MAX;
+// The highest CID a composite font's widths name: CIDs are 16-bit (Adobe
+// Technical Note 5014); width entries past it are left out.
+inline constexpr int64_t kMaxCID = 0xFFFF;
+// Bytes the JBIG2 decoder of the free engine may hold for one image: the
+// floor, and this many times the bytes of the bitmap the image dictionary
+// claims (a page bitmap, a region's, symbols). A few bytes of data may claim
+// a page of gigabytes.
+inline constexpr uint64_t kJbig2HeldBytesFloor = 16ull << 20;
+inline constexpr uint64_t kJbig2HeldBytesPerBitmapByte = 4;
+
+constexpr uint64_t Jbig2HeldBytes(uint64_t claimedPixels) {
+  const uint64_t bitmapBytes = (claimedPixels < kMaxImagePixels ? claimedPixels : kMaxImagePixels) / 8 + 1;
+  return kJbig2HeldBytesFloor + kJbig2HeldBytesPerBitmapByte * bitmapBytes;
+}
 // Glyphs shown on one page (a dense page holds some ten thousand); the rest
 // of its text is dropped.
 inline constexpr uint64_t kMaxGlyphsPerPage = 1'000'000;

@@ -561,7 +561,6 @@ void TovPDFContentExtractor::DrawForm(TovPDState& state, TovPDForm& form) {
   const bool foundByName = foundByName_;
   runningForms_.push_back(object);
   std::unique_ptr<TovPDState> inner = state.Clone();
-  inner->NewPath();
   const TovPDMatrix matrix = TovPDMatrix::CreateFromArray(dictionary ? dictionary->GetValue("Matrix") : nullptr);
   inner->ConcatMatrix(matrix);
   UpdateCTM(*inner, matrix);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "CodePage1252.h"
+#include "Limits.h"
 #include "PDAdobeGlyphList.h"
 #include "PDArray.h"
 #include "PDBaseDoc.h"
@@ -151,16 +152,14 @@ void TovPDCIDFont::ReadWidths(const TovPDDictionary& descendant) {
     auto first = IntegerOf(w->GetItem(i));
     auto second = w->GetItem(i + 1);
     if (first && IntegerOf(second) && i + 2 < count) {
-      if (auto width = NumberOf(w->GetItem(i + 2))) {
-        widths_.push_back({static_cast<uint16_t>(*first), static_cast<uint16_t>(*IntegerOf(second)), *width * 0.001});
-      }
+      if (auto width = NumberOf(w->GetItem(i + 2))) AddWidths(*first, *IntegerOf(second), *width);
       i += 3;
     } else if (first && second && second->IsArray()) {
       const auto* list = static_cast<const TovPDArray*>(second);
-      int32_t cid = *first;
-      for (int32_t j = 0; j < list->GetCount(); ++j) {
+      int64_t cid = *first;
+      for (int32_t j = 0; j < list->GetCount() && cid <= limits::kMaxCID; ++j) {
         if (auto width = NumberOf(list->GetItem(j))) {
-          widths_.push_back({static_cast<uint16_t>(cid), static_cast<uint16_t>(cid), *width * 0.001});
+          AddWidths(cid, cid, *width);
           ++cid;
         }
       }
@@ -175,9 +174,21 @@ void TovPDCIDFont::ReadWidths(const TovPDDictionary& descendant) {
   widthIndex_ = TovPDRangeIndex(ranges);
 }
 
-double TovPDCIDFont::GetWidth(uint16_t code) const {
+// A CID is 16-bit: the part of first..last outside 0..kMaxCID is left out,
+// where a cast would wrap it onto other CIDs.
+void TovPDCIDFont::AddWidths(int64_t first, int64_t last, double width) {
+  first = std::max<int64_t>(first, 0);
+  last = std::min(last, limits::kMaxCID);
+  if (first <= last) widths_.push_back({static_cast<uint16_t>(first), static_cast<uint16_t>(last), width * 0.001});
+}
+
+double TovPDCIDFont::GetWidth(uint16_t code) const { return CIDWidth(code); }
+
+// /W names no CID past 16 bits: such a CID (or none, -1) has the default
+// width rather than a wrapped CID's.
+double TovPDCIDFont::CIDWidth(int32_t cid) const {
   if (!cmap_ || cmap_->GetVertical()) return 0.0;
-  std::optional<size_t> range = widthIndex_.Find(code);
+  std::optional<size_t> range = cid <= limits::kMaxCID ? widthIndex_.Find(cid) : std::nullopt;
   return range ? widths_[*range].width : defaultWidth_;
 }
 
@@ -200,7 +211,7 @@ bool TovPDCIDFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharIn
   if (!cmap_) return false;
   if (pos >= text.size()) return true;
   const int32_t cid = cmap_->Decode(text, pos, info.advance);
-  info.width = GetWidth(static_cast<uint16_t>(cid));
+  info.width = CIDWidth(cid);
   info.code = RawCode(text, pos);
   // The glyph index a CIDToGIDMap gives names a glyph, not a character: the
   // text keeps the code, through the ToUnicode map when there is one.

@@ -63,6 +63,9 @@ class TovPDCIDFont : public TovPDFont {
   // (Registry-Ordering) with "-UCS2".
   bool ReadEncoding(const std::string& collection);
   void ReadWidths(const TovPDDictionary& descendant);
+  double CIDWidth(int32_t cid) const;
+  // Widths in glyph units of the CIDs first..last.
+  void AddWidths(int64_t first, int64_t last, double width);
   // The code as the show string holds it: one character, or two bytes for
   // an Identity-like CMap.
   int32_t RawCode(std::u16string_view text, size_t pos) const;

@@ -370,7 +370,7 @@ void TovPDContentStream::SetDash(TOperands o) {
   TovDashArray dashes(static_cast<size_t>(array->GetCount()));
   // An item that is not a number counts as 0.
   for (int32_t i = 0; i < array->GetCount(); ++i) dashes[i] = static_cast<float>(Number(array->GetItem(i)));
-  state_->SetDash(dashes, array->GetCount(), Number(o[1]));
+  state_->SetDash(std::move(dashes), array->GetCount(), Number(o[1]));
   device_->UpdateLineDash(*state_);
 }
 

@@ -325,10 +325,24 @@ bool TovPDImage::CopyJpeg(TMemoryStream& stream) {
   TovStream* source = static_cast<TovDCTStream*>(Data())->GetSource();
   if (!source) return false;
   const std::vector<uint8_t> bytes = ReadAll(*source);
+  if (!FrameIsOwnSize(bytes)) return false;
   stream.SetSize(0);
   stream.Write(bytes.data(), static_cast<int32_t>(bytes.size()));
   stream.SetPosition(0);
   return true;
+}
+
+// A JPEG passed on is drawn at its frame's size: one larger than the image
+// claims would cost past what the page's picture budget counted, so such data
+// is decoded at the image's size instead. A header the codec rejects stays
+// for the JPEG's reader to refuse, as before.
+bool TovPDImage::FrameIsOwnSize(std::span<const uint8_t> jpeg) {
+  try {
+    const TJpegHeader header = ReadJpegHeader(jpeg);
+    return header.Width == GetWidth() && header.Height == GetHeight();
+  } catch (const EDecodeError&) {
+    return true;
+  }
 }
 
 void TovPDImage::WritePBM(TMemoryStream& stream) {
@@ -569,7 +583,8 @@ std::unique_ptr<TBitmap> TovPDImage::JBIG2Bitmap() {
   auto& filter = static_cast<TovJBIG2Stream&>(*Data());
   if (!filter.GetSource()) return nullptr;
   const std::vector<uint8_t> page = ReadAll(*filter.GetSource());
-  TovJBIG2Decode decoder;
+  // Held within what the image claims, which the page's picture budget counted.
+  TovJBIG2Decode decoder(limits::Jbig2HeldBytes(CheckedMul(GetWidth(), GetHeight()).value_or(UINT64_MAX)));
   std::optional<TovMonoBitmap> mono;
   if (filter.GetGlobals()) {
     const std::vector<uint8_t> globals = ReadAll(*filter.GetGlobals());

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "GraphicsTypes.h"
@@ -114,7 +115,9 @@ class TovPDImage : public TovPDXObject {
   std::unique_ptr<TBitmap> MaskedPicture();
   bool MayCopyJpeg();
   void WritePBM(TMemoryStream& stream);
+  // False, with nothing written, for a JPEG whose frame is not the image's size.
   bool CopyJpeg(TMemoryStream& stream);
+  bool FrameIsOwnSize(std::span<const uint8_t> jpeg);
 
   const TovPDImage* masked_ = nullptr;  // the picture this one masks
   int32_t width_ = -1;

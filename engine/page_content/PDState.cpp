@@ -62,9 +62,7 @@ void TovPDState::SetBaseMatrix() {
 
 TovPDState::TovPDState(const TovPDState& other)
     : TovObject(),
-      Path(other.Path->Clone()),
       LineJoin(other.LineJoin),
-      DashArray(other.DashArray),
       DashCount(other.DashCount),
       DashPhase(other.DashPhase),
       LineWidth(other.LineWidth),
@@ -97,12 +95,16 @@ TovPDState::TovPDState(const TovPDState& other)
       Rotation(0),
       PageNumber(other.PageNumber),
       fillColorSpace_(other.fillColorSpace_),
-      strokeColorSpace_(other.strokeColorSpace_) {}
+      strokeColorSpace_(other.strokeColorSpace_),
+      dashArray_(other.dashArray_) {}
 
 std::unique_ptr<TovPDState> TovPDState::Clone() const { return std::unique_ptr<TovPDState>(new TovPDState(*this)); }
 
 std::unique_ptr<TovPDState> TovPDState::Save(std::unique_ptr<TovPDState> current) {
   auto copy = current->Clone();
+  // Q hands the inner path back, so the saved state need not keep its own.
+  copy->Path = std::move(current->Path);
+  current->NewPath();
   copy->saveDepth_ = current->saveDepth_ + 1;
   copy->parent_ = std::move(current);
   return copy;
@@ -187,9 +189,10 @@ void TovPDState::GetFillRGB(TovPDColor& rgb) const {
   }
 }
 
-void TovPDState::SetDash(const TovDashArray& array, int32_t count, double phase) {
+void TovPDState::SetDash(TovDashArray array, int32_t count, double phase) {
   count = std::max(0, std::min(count, static_cast<int32_t>(array.size())));
-  DashArray.assign(array.begin(), array.begin() + count);
+  array.resize(static_cast<size_t>(count));
+  dashArray_ = std::make_shared<const TovDashArray>(std::move(array));
   DashCount = count;
   DashPhase = phase;
 }

@@ -24,14 +24,18 @@ struct TovPDPageRect {
 // The graphics and text state handed with every device call. States form the
 // q/Q save stack: a saved copy owns the state below it. Colour spaces are
 // owned or borrowed (from the resources, or from the state a copy was made of).
+// A save copies neither the current path, which is no part of the graphics
+// state, nor the dash array, which copies share: a page's cost follows its
+// size however often it saves.
 class TovPDState : public TovObject {
  public:
   TovPDState(int32_t rotation, double resolutionX, double resolutionY, std::optional<TovPDPageRect> pageRect);
   ~TovPDState() override;
 
-  // An equal state without a parent that borrows the colour spaces.
+  // An equal state without a parent and without a path that borrows the
+  // colour spaces.
   std::unique_ptr<TovPDState> Clone() const;
-  // q: a copy of current on top of it.
+  // q: a copy of current on top of it, which takes the current path over.
   static std::unique_ptr<TovPDState> Save(std::unique_ptr<TovPDState> current);
   // Q: the saved state again, keeping the inner path, current point and line
   // origin; current itself when nothing was saved.
@@ -58,7 +62,9 @@ class TovPDState : public TovObject {
   double GetTransformedFontSize() const;
   void GetFillRGB(TovPDColor& rgb) const;
 
-  void SetDash(const TovDashArray& array, int32_t count, double phase);
+  // The first count entries of array (all when it has fewer).
+  void SetDash(TovDashArray array, int32_t count, double phase);
+  const TovDashArray& GetDashArray() const { return *dashArray_; }
   void SetFillColor(const TovPDColor& components) { FillColor = components; }
   void SetStrokeColor(const TovPDColor& components) { StrokeColor = components; }
   void SetFillColorSpace(std::unique_ptr<TovPDColorSpace> space);
@@ -73,7 +79,6 @@ class TovPDState : public TovObject {
 
   std::unique_ptr<TovPDPath> Path = std::make_unique<TovPDPath>();
   int32_t LineJoin = 0;
-  TovDashArray DashArray;
   int32_t DashCount = 0;
   double DashPhase = 0;
   double LineWidth = 1.0;
@@ -116,6 +121,8 @@ class TovPDState : public TovObject {
   std::unique_ptr<TovPDColorSpace> ownedFill_;
   std::unique_ptr<TovPDColorSpace> ownedStroke_;
   std::unique_ptr<TovPDState> parent_;
+  // Never changed once set, so saved copies share it.
+  std::shared_ptr<const TovDashArray> dashArray_ = std::make_shared<const TovDashArray>();
   int saveDepth_ = 0;
 };
 

@@ -128,8 +128,8 @@ int32_t CeilDiv(int64_t a, int64_t b) { return static_cast<int32_t>((a + b - 1) 
 
 }  // namespace
 
-TovDCTDecode::TovDCTDecode(TovStream* source, int32_t colorTransform)
-    : source_(source), colorTransformParameter_(colorTransform) {}
+TovDCTDecode::TovDCTDecode(TovStream* source, int32_t colorTransform, std::optional<uint64_t> claimedPixels)
+    : source_(source), colorTransformParameter_(colorTransform), claimedPixels_(claimedPixels) {}
 
 TovStream& TovDCTDecode::Source() {
   if (source_ == nullptr) throw StreamExceptions::ExInvalidStream();
@@ -420,6 +420,12 @@ bool TovDCTDecode::SetUpImage() {
     colorTransform_ = components_.size() == 3 && (jfifSeen_ || !rgbIds) ? 1 : 0;
   }
   const bool whole = progressive_ || !interleaved_;
+  // A frame decoded whole is held whole: no larger than the image claims,
+  // which is what the page's picture budget counted (a few bytes of data
+  // may claim a frame of gigabytes). Rows decoded one at a time cost only
+  // the rows the image reads.
+  if (whole && claimedPixels_ && static_cast<uint64_t>(width_) * static_cast<uint64_t>(height_) > *claimedPixels_)
+    return false;
   planeRows_ = whole ? mcusDown_ * mcuHeight_ : mcuHeight_;
   try {
     for (TComponent& c : components_) {

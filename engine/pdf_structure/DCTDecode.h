@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "DecodeIntf.h"
@@ -20,8 +21,10 @@ class TovStream;
 class TovDCTDecode : public TovDecode {
  public:
   // source is borrowed. colorTransform: -1 decide from the image, 0 none,
-  // otherwise YCbCr (and YCCK) to RGB (and CMYK).
-  TovDCTDecode(TovStream* source, int32_t colorTransform);
+  // otherwise YCbCr (and YCCK) to RGB (and CMYK). claimedPixels: the size
+  // the image dictionary gives; a frame decoded whole (progressive or
+  // multi-scan) that is larger gives an empty image.
+  TovDCTDecode(TovStream* source, int32_t colorTransform, std::optional<uint64_t> claimedPixels = std::nullopt);
 
   // Reads the headers; progressive and multi-scan images are decoded whole
   // here. Raises ExOutofMemory when the buffers cannot be had.
@@ -101,6 +104,7 @@ class TovDCTDecode : public TovDecode {
 
   TovStream* source_;
   int32_t colorTransformParameter_;
+  std::optional<uint64_t> claimedPixels_;
 
   bool progressive_ = false;
   bool interleaved_ = false;

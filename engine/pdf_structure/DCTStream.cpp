@@ -5,9 +5,10 @@
 
 namespace orv {
 
-TovDCTStream::TovDCTStream(std::shared_ptr<TovStream> source, int32_t colorTransform)
+TovDCTStream::TovDCTStream(std::shared_ptr<TovStream> source, int32_t colorTransform,
+                           std::optional<uint64_t> claimedPixels)
     : TovFilterStream(std::move(source)) {
-  decoder_ = std::make_unique<TovDCTDecode>(source_.get(), colorTransform);
+  decoder_ = std::make_unique<TovDCTDecode>(source_.get(), colorTransform, claimedPixels);
   encoder_ = std::make_unique<TovDCTEncode>(source_.get());
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "FilterStream.h"
 
@@ -12,7 +13,10 @@ namespace orv {
 class TovDCTStream : public TovFilterStream {
  public:
   // colorTransform: the ColorTransform parameter, -1 when absent.
-  TovDCTStream(std::shared_ptr<TovStream> source, int32_t colorTransform);
+  // claimedPixels: the size of the image the data is of, when its dictionary
+  // gives one (see TovDCTDecode).
+  TovDCTStream(std::shared_ptr<TovStream> source, int32_t colorTransform,
+               std::optional<uint64_t> claimedPixels = std::nullopt);
 
   int32_t Write(const uint8_t*, int32_t) override { return 0; }
   TovStreamKind GetKind() override { return TovStreamKind::DCT; }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include "CheckedMath.h"
@@ -28,8 +30,54 @@ struct TGlobalFree {
 using TContext = std::unique_ptr<Jbig2Ctx, TContextFree>;
 using TGlobalContext = std::unique_ptr<Jbig2GlobalCtx, TGlobalFree>;
 
-TContext NewContext(Jbig2GlobalCtx* globals) {
-  return TContext(jbig2_ctx_new(nullptr, JBIG2_OPTIONS_EMBEDDED, globals, SilentError, nullptr));
+// jbig2dec's allocations, refused once together they would hold more than
+// the budget: jbig2dec answers a refused allocation by failing the segment,
+// where a page of gigabytes claimed by a few bytes would be allocated first.
+// Each block keeps its size in front, for free and realloc to give back.
+struct TBudgetAllocator {
+  Jbig2Allocator functions;  // first: jbig2dec hands this member back
+  uint64_t left;
+};
+
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+TBudgetAllocator& BudgetOf(Jbig2Allocator* allocator) { return *reinterpret_cast<TBudgetAllocator*>(allocator); }
+
+size_t BlockSize(const unsigned char* block) {
+  size_t size;
+  std::memcpy(&size, block, sizeof size);
+  return size;
+}
+
+// A block of size bytes in place of block (a new one when nullptr) within
+// the budget, which holds oldSize bytes of it; nullptr when refused.
+void* Place(Jbig2Allocator* allocator, unsigned char* block, size_t oldSize, size_t size) {
+  TBudgetAllocator& budget = BudgetOf(allocator);
+  if (size > SIZE_MAX - kBlockHeader || (size > oldSize && size - oldSize > budget.left)) return nullptr;
+  auto* placed = static_cast<unsigned char*>(std::realloc(block, size + kBlockHeader));
+  if (placed == nullptr) return nullptr;
+  budget.left = budget.left + oldSize - size;
+  std::memcpy(placed, &size, sizeof size);
+  return placed + kBlockHeader;
+}
+
+void* Allocate(Jbig2Allocator* allocator, size_t size) { return Place(allocator, nullptr, 0, size); }
+
+void* Reallocate(Jbig2Allocator* allocator, void* p, size_t size) {
+  if (p == nullptr) return Allocate(allocator, size);
+  unsigned char* block = static_cast<unsigned char*>(p) - kBlockHeader;
+  return Place(allocator, block, BlockSize(block), size);
+}
+
+void Free(Jbig2Allocator* allocator, void* p) {
+  if (p == nullptr) return;
+  unsigned char* block = static_cast<unsigned char*>(p) - kBlockHeader;
+  BudgetOf(allocator).left += BlockSize(block);
+  std::free(block);
+}
+
+TContext NewContext(Jbig2GlobalCtx* globals, TBudgetAllocator& allocator) {
+  return TContext(jbig2_ctx_new(&allocator.functions, JBIG2_OPTIONS_EMBEDDED, globals, SilentError, nullptr));
 }
 
 // Feeds the data in pieces of 4096 bytes until it ends or jbig2dec fails.
@@ -83,9 +131,11 @@ std::optional<TovMonoBitmap> TovJBIG2Decode::Run(std::span<const uint8_t> page,
                                                  const std::span<const uint8_t>* globals, bool polarity) {
   width_ = 0;
   height_ = 0;
+  // Outlives the contexts below, which free their blocks through it.
+  TBudgetAllocator allocator{{Allocate, Free, Reallocate}, maxHeldBytes_};
   TGlobalContext globalContext;
   if (globals != nullptr) {
-    TContext reader = NewContext(nullptr);
+    TContext reader = NewContext(nullptr, allocator);
     if (!reader) return std::nullopt;
     Feed(reader.get(), *globals);
     // The global context takes the reading context over.
@@ -93,7 +143,7 @@ std::optional<TovMonoBitmap> TovJBIG2Decode::Run(std::span<const uint8_t> page,
   }
   std::optional<TovMonoBitmap> bitmap;
   {
-    TContext context = NewContext(globalContext.get());
+    TContext context = NewContext(globalContext.get(), allocator);
     if (!context) return std::nullopt;
     Feed(context.get(), page);
     jbig2_complete_page(context.get());

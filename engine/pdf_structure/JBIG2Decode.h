@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DecodeIntf.h"
+#include "Limits.h"
 
 namespace orv {
 
@@ -26,6 +27,11 @@ struct TovMonoBitmap {
 // decoders share no state, and jbig2dec's messages are not printed.
 class TovJBIG2Decode : public TovDecode {
  public:
+  // maxHeldBytes: what jbig2dec may hold at once for one decode; past it
+  // the decode fails (see limits::Jbig2HeldBytes).
+  explicit TovJBIG2Decode(uint64_t maxHeldBytes = limits::Jbig2HeldBytes(limits::kMaxImagePixels))
+      : maxHeldBytes_(maxHeldBytes) {}
+
   // polarity true: a 1 bit is drawn black; false (Decode [1 0]): white.
   // No bitmap when jbig2dec gives no page: the image is skipped.
   std::optional<TovMonoBitmap> Decode(std::span<const uint8_t> page, bool polarity);
@@ -39,6 +45,7 @@ class TovJBIG2Decode : public TovDecode {
   std::optional<TovMonoBitmap> Run(std::span<const uint8_t> page, const std::span<const uint8_t>* globals,
                                    bool polarity);
 
+  uint64_t maxHeldBytes_;
   int32_t width_ = 0;
   int32_t height_ = 0;
 };

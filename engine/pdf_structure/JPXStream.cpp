@@ -3,20 +3,15 @@
 #include <algorithm>
 
 #include "CheckedMath.h"
+#include "ImageSize.h"
 #include "JPXDecode.h"
 #include "Limits.h"
 #include "PDDictionary.h"
-#include "PDInteger.h"
 #include "PDName.h"
 
 namespace orv {
 
 namespace {
-
-int32_t IntegerValue(const TovPDDictionary* dictionary, std::string_view key) {
-  const TovPDBaseObject* value = dictionary ? dictionary->GetValue(key) : nullptr;
-  return value && value->IsInteger() ? static_cast<const TovPDInteger*>(value)->GetValue() : 0;
-}
 
 // Samples per pixel the image code reads: the device spaces by name; a JPX
 // image without a colour space (it carries its own) and every other space
@@ -29,8 +24,8 @@ int32_t ComponentCount(const TovPDDictionary* dictionary) {
 }
 
 uint64_t SampleCount(const TovPDDictionary* dictionary) {
-  const auto count = CheckedMul(IntegerValue(dictionary, "Width"), IntegerValue(dictionary, "Height"),
-                                ComponentCount(dictionary));
+  const std::optional<uint64_t> pixels = ClaimedImagePixels(dictionary);
+  const auto count = pixels ? CheckedMul(*pixels, ComponentCount(dictionary)) : std::nullopt;
   return count ? std::min(*count, limits::kMaxImagePixels) : 0;
 }
 

@@ -4,6 +4,7 @@
 #include "ASCIIHexStream.h"
 #include "CCITTStream.h"
 #include "DCTStream.h"
+#include "ImageSize.h"
 #include "EOFStream.h"
 #include "FlateStream.h"
 #include "JBIG2Stream.h"
@@ -80,8 +81,9 @@ TFilter MakeCCITT(const TParameters& p, const TovPDDictionary*, TSource source) 
                                           p.Boolean("BlackIs1", false));
 }
 
-TFilter MakeDCT(const TParameters& p, const TovPDDictionary*, TSource source) {
-  return std::make_shared<TovDCTStream>(std::move(source), p.Integer("ColorTransform", -1));
+TFilter MakeDCT(const TParameters& p, const TovPDDictionary* dictionary, TSource source) {
+  return std::make_shared<TovDCTStream>(std::move(source), p.Integer("ColorTransform", -1),
+                                        ClaimedImagePixels(dictionary));
 }
 
 TFilter MakeJPX(const TParameters&, const TovPDDictionary* dictionary, TSource source) {

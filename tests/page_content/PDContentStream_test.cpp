@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Limits.h"
+#include "PDExportDevice.h"
 #include "PDImage.h"
+#include "PDState.h"
 #include "PDStream.h"
 #include "PageRunner.h"
 #include "PdfFixture.h"
@@ -133,6 +136,52 @@ TEST(PDContentStreamTest, SavesPastTheDepthLimitAreDroppedWithTheirRestores) {
   std::string deep;
   for (int i = 0; i < 1'000'000; ++i) deep += "q ";
   EXPECT_THAT(Calls(deep + "1 w"), testing::Contains("UpdateLineWidth 1"));
+}
+
+// What the save stack holds when a line width is set inside it: the
+// sub-paths of every state and the dash arrays' distinct storage.
+class SaveStackDevice : public orv::TovPDExportDevice {
+ public:
+  void UpdateLineWidth(orv::TovPDState& state) override {
+    for (const orv::TovPDState* s = &state; s; s = s->GetParent()) {
+      subPaths_ += s->Path->GetSubPathCount();
+      dashEntries_.emplace(s->GetDashArray().data(), s->GetDashArray().size());
+    }
+  }
+  int64_t SubPaths() const { return subPaths_; }
+  // Dash entries held in all, each storage counted once.
+  size_t DashEntries() const {
+    size_t entries = 0;
+    for (const auto& [storage, size] : dashEntries_) entries += size;
+    return entries;
+  }
+
+ private:
+  int64_t subPaths_ = 0;
+  std::map<const float*, size_t> dashEntries_;
+};
+
+// q copies neither the current path (no part of the graphics state; Q hands
+// the inner path back) nor the dash array: what nested saves hold follows
+// the page's size, where each copy made it grow with the square of it.
+TEST(PDContentStreamTest, SavesHoldNoCopiesOfThePathOrTheDashArray) {
+  constexpr int kRectangles = 2000;
+  constexpr int kDashes = 1000;
+  constexpr int kSaves = 500;
+  std::string content;
+  for (int i = 0; i < kRectangles; ++i) content += "0 0 1 1 re ";
+  content += "[";
+  for (int i = 0; i < kDashes; ++i) content += "1 ";
+  content += "] 0 d ";
+  for (int i = 0; i < kSaves; ++i) content += "q ";
+  content += "2 w ";
+  for (int i = 0; i < kSaves; ++i) content += "Q ";
+  content += "1 w S";
+  pctest::LoadedPdf pdf(orvtest::MakeSimplePdf(content));
+  SaveStackDevice device;
+  pdf.Render(device);
+  EXPECT_EQ(device.SubPaths(), 2 * kRectangles) << "the path once inside the saves, once after them";
+  EXPECT_EQ(device.DashEntries(), size_t{kDashes}) << "one dash array shared by every saved state";
 }
 
 TEST(PDContentStreamTest, ColorOperators) {

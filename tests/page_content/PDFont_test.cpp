@@ -10,9 +10,14 @@
 #include "PDCIDFont.h"
 #include "PDCMap.h"
 #include "PDDictionary.h"
+#include "FuzzReplay.h"
 #include "PDObjectText.h"
 #include "PageRunner.h"
 #include "PdfFixture.h"
+
+#define LLVMFuzzerTestOneInput PDFontFuzzOne
+#include "../../fuzz/PDFont_fuzz.cpp"
+#undef LLVMFuzzerTestOneInput
 
 namespace orv {
 namespace {
@@ -249,6 +254,40 @@ TEST(PDCIDFont, IdentityWidthsAndToUnicode) {
   EXPECT_EQ(info.code, 1);
   EXPECT_EQ(info.text, std::u16string(1, 'A'));
   EXPECT_DOUBLE_EQ(info.width, 0.5);
+}
+
+// CIDs are 16-bit: a /W entry reaching past 0..65535 keeps the CIDs inside
+// and leaves the rest out, where a count past INT32_MAX overflowed and a cast
+// wrapped widths onto other CIDs.
+TEST(PDCIDFont, WidthsPastSixteenBitsAreLeftOut) {
+  const struct {
+    const char* widths;
+    uint16_t cid;
+    double width;
+    const char* why;
+  } cases[] = {
+      {"[2147483647 [500 600]]", 65535, 1.0, "a list starting past the CIDs names none"},
+      {"[99999999999 [500 600]]", 65535, 1.0, "a start past 32 bits reads as INT32_MAX"},
+      {"[65535 [500 600]]", 65535, 0.5, "the last CID keeps its width"},
+      {"[65535 [500 600]]", 0, 1.0, "the width after the last CID does not wrap to CID 0"},
+      {"[-2 [100 200 300]]", 0, 0.3, "a list starting below 0 counts from its start"},
+      {"[-2 [100 200 300]]", 65534, 1.0, "a negative CID does not wrap to the top"},
+      {"[65530 70000 300]", 65535, 0.3, "a range past the CIDs keeps those inside"},
+      {"[65530 70000 300]", 4464, 1.0, "nor wraps its end onto low CIDs"},
+      {"[-5 3 300]", 2, 0.3, "a range starting below 0 keeps CIDs from 0"},
+  };
+  for (const auto& c : cases) {
+    auto parsed = Make(
+        "<< /Subtype /Type0 /BaseFont /F /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 "
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /W " +
+        std::string(c.widths) + " >>] >>");
+    ASSERT_TRUE(parsed.font) << c.why;
+    EXPECT_DOUBLE_EQ(parsed.font->GetWidth(c.cid), c.width) << c.widths << ": " << c.why;
+  }
+}
+
+TEST(PDFont, FuzzSeedsAndRegressionsReplayWithoutFault) {
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PDFont", PDFontFuzzOne), 3);
 }
 
 TEST(PDCIDFont, GlyphMapKeepsTheCodeForText) {

@@ -198,6 +198,44 @@ TEST(PDImageE2ETest, InlineJpegBecomesABitmap) {
   EXPECT_EQ(ours[0].savedFormat, static_cast<int32_t>(orv::TovPDImageFormat::Bitmap));
 }
 
+// A JPEG whose own frame is larger than the image it is the data of is not
+// passed on at its frame's size (drawn and allocated past what the page's
+// picture budget counted) but decoded at the image's size; one of the
+// image's size still passes unchanged.
+TEST(PDImageE2ETest, JpegFrameLargerThanItsImageIsDecodedAtTheImageSize) {
+  if (!orvtest::HaveTool("cjpeg")) GTEST_SKIP();
+  const fs::path dir = orvtest::ScratchDir();
+  std::string ppm = "P6\n16 16\n255\n";
+  for (int i = 0; i < 16 * 16; ++i) ppm += {static_cast<char>(i), static_cast<char>(255 - i), '\x40'};
+  orvtest::WriteFile(dir / "in.ppm", ppm);
+  const std::string jpeg = orvtest::Run({"cjpeg", (dir / "in.ppm").string()}).output;
+  ASSERT_GT(jpeg.size(), 20u);
+  std::string large = jpeg;
+  const size_t frame = large.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  large.replace(frame + 5, 4, std::string("\x08\x00\x08\x00", 4));  // 2048 x 2048
+  const struct {
+    const std::string& data;
+    int32_t format;
+    const char* why;
+  } cases[] = {
+      {jpeg, static_cast<int32_t>(orv::TovPDImageFormat::JPEG), "the image's own size passes unchanged"},
+      {large, static_cast<int32_t>(orv::TovPDImageFormat::Bitmap), "a larger frame is decoded"},
+  };
+  for (const auto& c : cases) {
+    const std::string image = "5 0 obj\n<< /Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceRGB "
+                              "/BitsPerComponent 8 /Filter /DCTDecode /Length " + std::to_string(c.data.size()) +
+                              " >>\nstream\n" + c.data + "\nendstream\nendobj\n";
+    const auto images = pctest::CaptureImages(
+        orvtest::MakeSimplePdf("q 100 0 0 100 72 500 cm /Im Do Q", "<< /XObject << /Im 5 0 R >> >>", image));
+    ASSERT_EQ(images.size(), 1u) << c.why;
+    ASSERT_TRUE(images[0].picture) << c.why;
+    EXPECT_EQ(images[0].picture->Width(), 16) << c.why;
+    EXPECT_EQ(images[0].picture->Height(), 16) << c.why;
+    EXPECT_EQ(images[0].savedFormat, c.format) << c.why;
+  }
+}
+
 TEST(PDImageE2ETest, PixelsMatchPdfimagesForCorpusFiles) {
   if (!orvtest::HaveTool("pdfimages")) GTEST_SKIP();
   const char* names[] = {"cmyk-image.pdf",          "grayscale-image.pdf", "imagemagick-ASCII85Decode.pdf",

@@ -109,7 +109,7 @@ void RecordingDevice::UpdateCTM(TovPDState& state, const orv::TovPDMatrix& matri
 
 void RecordingDevice::UpdateLineDash(TovPDState& state) {
   std::string line = "UpdateLineDash [";
-  for (float dash : state.DashArray) line += " " + Num(dash);
+  for (float dash : state.GetDashArray()) line += " " + Num(dash);
   Log(line + " ] " + Num(state.DashPhase));
 }
 

@@ -5,6 +5,11 @@
 
 #include "DCTStream.h"
 #include "FilterTestHelpers.h"
+#include "ObjectTestSupport.h"
+#include "PDDictionary.h"
+#include "PDFilterManager.h"
+#include "PDParser.h"
+#include "PDStream.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 
@@ -173,6 +178,52 @@ TEST_F(DCTDecodeE2eTest, TruncatedFilesKeepWhatWasDecoded) {
   const std::string progressive = Cjpeg({"-progressive"});
   EXPECT_EQ(Decode(progressive.substr(0, progressive.size() / 2)).size(), peer.size())
       << "a progressive image is built from the scans that were read";
+}
+
+// The frame header's sizes replaced, as a damaged or hostile file gives
+// sizes that are not the picture's.
+std::string WithFrameSize(std::string jpeg, int32_t width, int32_t height) {
+  for (size_t at = 2; at + 9 < jpeg.size();) {
+    const auto marker = static_cast<uint8_t>(jpeg[at + 1]);
+    if (marker == 0xC0 || marker == 0xC2) {
+      jpeg[at + 5] = static_cast<char>(height >> 8);
+      jpeg[at + 6] = static_cast<char>(height & 0xFF);
+      jpeg[at + 7] = static_cast<char>(width >> 8);
+      jpeg[at + 8] = static_cast<char>(width & 0xFF);
+      return jpeg;
+    }
+    at += 2 + (static_cast<uint8_t>(jpeg[at + 2]) << 8 | static_cast<uint8_t>(jpeg[at + 3]));
+  }
+  ADD_FAILURE() << "no frame header";
+  return jpeg;
+}
+
+// A frame decoded whole (progressive) is held whole, so it is decoded only
+// when it is no larger than the image its stream dictionary claims: the
+// page's picture budget counts that size, and a few bytes of data may claim
+// a frame of gigabytes.
+TEST_F(DCTDecodeE2eTest, WholeDecodedFrameLargerThanItsImageIsRefused) {
+  const std::string progressive = Cjpeg({"-progressive"});
+  const std::string large = WithFrameSize(progressive, 1024, 1024);
+  const struct {
+    const std::string& jpeg;
+    const char* size;
+    size_t bytes;
+    const char* why;
+  } cases[] = {
+      {progressive, "/Width 67 /Height 45", size_t{kWidth} * kHeight * 3, "the frame the image claims"},
+      {large, "/Width 67 /Height 45", 0, "a frame of 1024 x 1024 is not held for 67 x 45 pixels"},
+      {large, "/W 67 /H 45", 0, "an inline image's sizes bound it the same"},
+      {large, "", size_t{1024} * 1024 * 3, "a dictionary without sizes leaves the frame to decide"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TovPDBaseObject> object =
+        objtest::MakeParser("<< /Filter /DCTDecode " + std::string(c.size) + " >>", nullptr, false)->GetObject("", -1, -1);
+    std::unique_ptr<TovPDDictionary> dictionary(static_cast<TovPDDictionary*>(object.release()));
+    std::unique_ptr<TovPDStream> stream = TovPDFilterManager::CreateStream(dictionary, filtertest::MemorySource(c.jpeg));
+    ASSERT_TRUE(stream) << c.why;
+    EXPECT_EQ(filtertest::ReadAll(*stream->GetStream()).size(), c.bytes) << c.why;
+  }
 }
 
 TEST_F(DCTDecodeE2eTest, ArithmeticCodingGivesAnEmptyImage) {

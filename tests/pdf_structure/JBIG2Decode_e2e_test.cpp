@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FaxFixture.h"
+#include "Limits.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 
@@ -105,6 +106,28 @@ TEST_F(JBIG2DecodeE2eTest, PolarityChoosesThePalette) {
   EXPECT_EQ(normal->palette, (std::array<uint8_t, 2>{255, 0})) << "a 1 bit is black";
   EXPECT_EQ(inverted->palette, (std::array<uint8_t, 2>{0, 255})) << "Decode [1 0]: a 1 bit is white";
   EXPECT_EQ(normal->bits, inverted->bits);
+}
+
+// jbig2dec allocates the page its page information claims before any data
+// fills it: a decode holds no more than the image's budget, so a few bytes
+// claiming a page far larger than the image's dictionary allocate nothing
+// of it, while a page that large decodes under a budget that counts it.
+TEST(JBIG2DecodeBudget, PageLargerThanTheBudgetIsRefusedBeforeItIsAllocated) {
+  const std::string page = Segment(0, 48, 1, Words({16000, 11000, 0, 0}) + std::string("\0\0\0", 3)) +
+                           Segment(1, 49, 1, "");
+  const struct {
+    uint64_t claimedPixels;
+    int32_t width;
+    const char* why;
+  } cases[] = {
+      {8 * 8, 0, "an 8 x 8 image does not pay for a 16000 x 11000 page"},
+      {16000 * 11000, 16000, "an image of the page's size does"},
+  };
+  for (const auto& c : cases) {
+    TovJBIG2Decode decoder(limits::Jbig2HeldBytes(c.claimedPixels));
+    const std::optional<TovMonoBitmap> bitmap = decoder.Decode(Bytes(page), true);
+    EXPECT_EQ(bitmap ? bitmap->width : 0, c.width) << c.why;
+  }
 }
 
 }  // namespace
