@@ -10,9 +10,11 @@ Pages written here at run time:
   49000 curve segments;
 - cid-widths: a line of text in a composite font (DejaVu Sans embedded) whose /W holds 20000 ranges
   `first last width` (300 KB), each reaching past CID 64000, which once cost per CID the ranges claim;
-- flate-pictures: 30 Flate-packed RGB pictures, for the free engine.
+- flate-pictures: 30 Flate-packed RGB pictures, for the free engine;
+- tall-page: one line of text on a page two billion points tall, whose blank space above the line once
+  became blank paragraphs in proportion to the height, for the free engine.
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first five; the free
-engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all five.
+engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
 Prints per page and tool the wall seconds, CPU seconds and peak resident memory, and each of ours against
 the slower peer's, with the goal: at most 2x its time and its memory.
 
@@ -122,9 +124,20 @@ def flate_pictures(path, count=30):
     pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
 
 
+def tall_page(path, height=2_000_000_000):
+    pdf = Writer()
+    contents = pdf.stream("", b"BT /F1 12 Tf 72 720 Td (One line on a very tall page.) Tj ET\n")
+    pages = len(pdf.objects) + 3
+    font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {height}] "
+                   f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+
+
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths}
-CONVERTED = {**RENDERED, "flate-pictures": flate_pictures}
+CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "tall-page": tall_page}
 
 
 def renderers(render_pages, out):
