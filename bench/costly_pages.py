@@ -18,7 +18,9 @@ Pages written here at run time:
   4000 rectangles then 4000 nested `q`; a dash array of 100000 entries then 500 nested `q` (each save
   once copied the path and the dash array; pdftotext copies the dash array too, so fewer saves here);
 - jpeg-frame, jbig2-page: for the free engine, an 8 x 8 picture whose JPEG (cjpeg, progressive) and JBIG2
-  data claim a 16384 x 16384 and a 60000 x 60000 page, beside a line of text.
+  data claim a 16384 x 16384 and a 60000 x 60000 page, beside a line of text;
+- tall-page: one line of text on a page two billion points tall, whose blank space above the line once
+  became blank paragraphs in proportion to the height, for the free engine.
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first six; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
 Prints per page and tool the wall seconds, CPU seconds and peak resident memory, and each of ours against
@@ -180,6 +182,17 @@ def claimed_picture(path, filter_name, data):
     pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
 
 
+def tall_page(path, height=2_000_000_000):
+    pdf = Writer()
+    contents = pdf.stream("", b"BT /F1 12 Tf 72 720 Td (One line on a very tall page.) Tj ET\n")
+    pages = len(pdf.objects) + 3
+    font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {height}] "
+                   f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+
+
 def jpeg_frame(path, side=16384):
     """A progressive grey JPEG of 8 x 8 pixels whose frame header claims side x side."""
     jpeg = bytearray(subprocess.run(["cjpeg", "-grayscale", "-progressive"], input=b"P5\n8 8\n255\n" + bytes(64),
@@ -201,7 +214,8 @@ def jbig2_page(path, side=60000):
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
-             "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page}
+             "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
+             "tall-page": tall_page}
 
 
 def renderers(render_pages, out):

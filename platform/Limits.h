@@ -279,6 +279,10 @@ inline constexpr uint64_t kMaxPagePicturePixels = 1ull << 27;
 // Characters of a page's lines looked at to place glyphs drawn inside a
 // line after the text around them; past it such glyphs join as others do.
 inline constexpr uint64_t kMaxInLineSearchPerPage = 1ull << 22;
+// Blank space one gap of a page is filled with, in points: the tallest page
+// Word lays out (22 inches); a taller gap is still one page of blank lines,
+// so a page claiming a huge height writes no more than its content.
+inline constexpr double kMaxBlankFillerPoints = 22 * 72;
 // Form XObjects one page may run, forms drawn inside forms included: a few
 // forms drawing each other many times over would otherwise multiply.
 inline constexpr int kMaxFormRunsPerPage = 100'000;

@@ -1,7 +1,9 @@
 #include "FileNameEdit.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -17,6 +19,12 @@ QString DroppedFile(const QMimeData* data) {
     if (url.isLocalFile()) return url.toLocalFile();
   }
   return {};
+}
+
+// A folder as it is; a file's own folder.
+QString FolderOf(const QString& path) {
+  const QFileInfo info(path);
+  return info.isDir() ? QDir::cleanPath(path) : info.absolutePath();
 }
 
 }  // namespace
@@ -41,7 +49,9 @@ void TFileNameEdit::dragMoveEvent(QDragMoveEvent* event) {
 
 void TFileNameEdit::dropEvent(QDropEvent* event) {
   QString file = DroppedFile(event->mimeData());
-  if (!file.isEmpty() && TakeFileName(file)) event->acceptProposedAction();
+  if (file.isEmpty()) return;
+  if (namesFolder_) file = FolderOf(file);
+  if (TakeFileName(file)) event->acceptProposedAction();
 }
 
 void TFileNameEdit::SetLongestName(int characters, std::function<void()> onRefused) {

@@ -17,6 +17,9 @@ class TFileNameEdit : public QLineEdit {
   // Names longer than characters are refused whole, never cut: the text
   // stays and onRefused is called.
   void SetLongestName(int characters, std::function<void()> onRefused);
+  // The field names a folder: a dropped file stands for the folder it is in,
+  // as a file manager's folder field takes it.
+  void SetNamesFolder() { namesFolder_ = true; }
   // The name of a chosen or dropped file becomes the text unless it is
   // refused; false when it is.
   bool TakeFileName(const QString& name);
@@ -30,6 +33,7 @@ class TFileNameEdit : public QLineEdit {
  private:
   std::function<void()> onClick_;
   int longestName_ = 0;  // 0: any length
+  bool namesFolder_ = false;
   std::function<void()> onRefused_;
 };
 

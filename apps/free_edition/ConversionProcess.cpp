@@ -39,9 +39,6 @@ void TConversionProcess::Execute() {
   // No failure may leave the thread: it would end the program.
   try {
     Convert();
-    // A run that ended without another event cannot be stopped any more.
-    TRunState running = TRunState::Running;
-    state_.compare_exchange_strong(running, TRunState::Finishing);
   } catch (const TRunStopped&) {
     outcome.stopped = true;
   } catch (const std::exception& error) {
@@ -51,13 +48,17 @@ void TConversionProcess::Execute() {
     outcome.failed = true;
     outcome.errorText = kUnknownFailure;
   }
+  // An ended run, a failed one too, has nothing left to stop.
+  TRunState running = TRunState::Running;
+  state_.compare_exchange_strong(running, TRunState::Finishing);
   Post([finished = callbacks_.finished, outcome] { finished(outcome); });
 }
 
 void TConversionProcess::Convert() {
   TovPDFConverter converter(nullptr);
   converter.SetOnProgress([this](TovFileConverter*, TovProgressEventArgs& args) { ConverterProgress(args); });
-  converter.SetOnEndPage([this](TovFileConverter*, TovPageEventArgs& args) { ConverterEndPage(args); });
+  converter.SetOnEndPage([this](TovFileConverter*, TovPageEventArgs&) { EndWhenStopped(); });
+  converter.SetOnEndPages([this](TovFileConverter*, TovConverterEventArgs&) { ConverterEndPages(); });
   converter.SetOnElementDetected([this](TovFormatterElement*, TovFormatterElement* element, TovAction& action) {
     ConverterElementDetected(*element, action);
   });
@@ -84,12 +85,13 @@ void TConversionProcess::ConverterProgress(const TovProgressEventArgs& args) {
   Post([pageStarted = callbacks_.pageStarted, pages = args.PagesInRange] { pageStarted(pages); });
 }
 
-// After the last page the converter writes the document and replaces the
-// target with it; from here on a Stop finds nothing to stop.
-void TConversionProcess::ConverterEndPage(const TovPageEventArgs& args) {
-  if (args.PageIndex < args.PagesInRange) return EndWhenStopped();
+// The converter's own end of its pages, not a count of the range, which
+// holds the damaged pages it leaves out: next it writes the document and
+// replaces the target with it, and a Stop finds nothing to stop.
+void TConversionProcess::ConverterEndPages() {
   TRunState running = TRunState::Running;
-  if (!state_.compare_exchange_strong(running, TRunState::Finishing)) EndWhenStopped();
+  if (!state_.compare_exchange_strong(running, TRunState::Finishing)) return EndWhenStopped();
+  Post(callbacks_.documentWriting);
 }
 
 void TConversionProcess::ConverterElementDetected(const TovFormatterElement& element, TovAction& action) const {

@@ -14,7 +14,6 @@ class QObject;
 namespace orv {
 
 class TovFileConverter;
-struct TovPageEventArgs;
 struct TovProgressEventArgs;
 
 // What one conversion is asked for, gathered from the window on its own
@@ -36,8 +35,8 @@ struct TConversionOutcome {
 
 // One conversion on a worker thread of its own. Terminate ends the run at
 // the converter's next event, which leaves no document behind (the document
-// that was there stays as it was). Once the last page is laid out the
-// document is being written and the run can no longer be stopped. Create,
+// that was there stays as it was). Once the converter has ended its pages
+// the document is being written and the run can no longer be stopped. Create,
 // Start, Terminate and destroy on the user-interface thread; the callbacks
 // run there too, posted in order.
 class TConversionProcess {
@@ -47,6 +46,9 @@ class TConversionProcess {
     std::function<void(int pagesInRange)> pageStarted;
     // The first progress event after Terminate: the window may look idle.
     std::function<void()> stoppedRunReachedPage;
+    // The pages are done and the document is being written: from here on
+    // Terminate has nothing to stop.
+    std::function<void()> documentWriting;
     // The last callback of a run, after the converter is freed.
     std::function<void(const TConversionOutcome& outcome)> finished;
   };
@@ -70,7 +72,7 @@ class TConversionProcess {
   // Raises TRunStopped when Terminate took effect.
   void EndWhenStopped();
   void ConverterProgress(const TovProgressEventArgs& args);
-  void ConverterEndPage(const TovPageEventArgs& args);
+  void ConverterEndPages();
   void ConverterElementDetected(const TovFormatterElement& element, TovAction& action) const;
   void Post(std::function<void()> call) const;
 

@@ -440,6 +440,7 @@ void TMainForm::StartConversion() {
   TConversionProcess::TCallbacks callbacks{
       [this](int pagesInRange) { AdvanceGauge(pagesInRange); },
       [this] { UnlockUserInterface(); },
+      [this] { CloseStopQuestion(); },
       [this](const TConversionOutcome& outcome) { ConversionFinished(outcome); },
   };
   // Set here, not on the worker, so that a quick second click is a Stop.
@@ -491,9 +492,12 @@ void TMainForm::AdvanceGauge(int pagesInRange) {
   sGaugeProcess_->setValue(sGaugeProcess_->value() + 1);
 }
 
+// Once the document is being written a Stop question still up has nothing
+// left to stop.
+void TMainForm::CloseStopQuestion() { dialogs_.CloseMessage(this, kCancelConversionQuestion); }
+
 void TMainForm::ConversionFinished(const TConversionOutcome& outcome) {
-  // A Stop question still up has nothing left to stop.
-  dialogs_.CloseMessage(this, kCancelConversionQuestion);
+  CloseStopQuestion();
   bool stopped = !running_;
   // The thread has posted its last call: this join is immediate.
   process_.reset();

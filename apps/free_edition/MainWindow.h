@@ -95,6 +95,7 @@ class TMainForm : public QMainWindow {
   void SetInputsEnabled(bool enabled);
   void UpdateStartEnabled();
   void AdvanceGauge(int pagesInRange);
+  void CloseStopQuestion();
   void ConversionFinished(const TConversionOutcome& outcome);
   void ShowErrorMessage(std::string text);
 

@@ -57,6 +57,7 @@ constexpr char kListFilter[] = "List Text File (*.lst)|*.lst";
 constexpr char kNoPdfFiles[] = "Could not found PDF files!";
 constexpr char kRenderingError[] = "Rendering error!";
 constexpr char kClickToPreview[] = "Click on the list to preview";
+constexpr char kStopNotice[] = "Process will terminated after the current document conversion!";
 constexpr uint32_t kListBackground = 0xFFF5EB;  // red 235, green 245, blue 255
 constexpr int kAlternateRowPercent = 96;
 constexpr int kInfoLabelMargin = 8;
@@ -364,6 +365,7 @@ QWidget* TMainForm::BuildOptionsPanel() {
   sBitBtnClearOutput_ = Named(new QToolButton, "sBitBtnClearOutput", "Clear output field");
   sBitBtnClearOutput_->setIcon(style()->standardIcon(QStyle::SP_LineEditClearButton));
   sFilenameEditOutput_ = Named(new TFileNameEdit, "sFilenameEditOutput");
+  sFilenameEditOutput_->SetNamesFolder();
   sCheckBoxOpen_ = Named(new QCheckBox("Open"), "sCheckBoxOpen", "Open folder after conversion");
   sCheckBoxOpen_->setChecked(true);
   outputRow->addWidget(sBitBtnClearOutput_);
@@ -1196,8 +1198,7 @@ void TMainForm::sBitBtnStartClick() {
     // The batch may have ended while the question was up: nothing is left to stop.
     if (!conversion_ || !conversion_->Running()) return;
     conversion_->Stop();
-    dialogs_.ShowMessage(this, TBoxKind::Warning, "Process will terminated after the current document conversion!",
-                         TBoxButtons::Ok);
+    dialogs_.ShowMessage(this, TBoxKind::Warning, kStopNotice, TBoxButtons::Ok);
     return;
   }
   if (Reading()) return reading_->Stop();
@@ -1269,8 +1270,9 @@ void TMainForm::LockUserInterface(int total) {
 }
 
 void TMainForm::UnlockUserInterface() {
-  // The batch has ended: a Stop question still up has nothing left to stop.
-  dialogs_.CloseMessage(this, kCancelConversionQuestion);
+  // The batch has ended: a Stop question still up has nothing left to stop,
+  // and a stop notice nothing left to announce.
+  for (const char* box : {kCancelConversionQuestion, kStopNotice}) dialogs_.CloseMessage(this, box);
   SetControlsEnabled(true);
   if (RowCount() > 0) {
     pagerAllowed_ = true;

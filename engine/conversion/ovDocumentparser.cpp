@@ -10,6 +10,10 @@ void TovDocumentParser::DoEndParse() {
   if (onEndParse_) onEndParse_(this);
 }
 
+void TovDocumentParser::DoEndPages() {
+  if (onEndPages_) onEndPages_(this);
+}
+
 void TovDocumentParser::DoStartPage(int32_t pageNumber) {
   if (onStartPage_) onStartPage_(this, pageNumber);
 }

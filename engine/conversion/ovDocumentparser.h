@@ -34,8 +34,12 @@ class TovDocumentParser {
   virtual void DoEndParse();
   virtual void DoStartPage(int32_t pageNumber);
   virtual void DoEndPage(int32_t pageNumber);
+  // Once the page loop has ended, before the formatter's document is ended
+  // and written; an exception of the hook leaves the document unwritten.
+  void DoEndPages();
 
   void SetOnEndPage(TovParserPageEvent handler) { onEndPage_ = std::move(handler); }
+  void SetOnEndPages(TovParserNotifyEvent handler) { onEndPages_ = std::move(handler); }
   void SetOnStartPage(TovParserPageEvent handler) { onStartPage_ = std::move(handler); }
   void SetOnNeedPassword(TovOnNeedPassword handler) { onNeedPassword_ = std::move(handler); }
   void SetPageRange(const std::string& range) { pageRange_ = range; }
@@ -49,6 +53,7 @@ class TovDocumentParser {
   TovParserNotifyEvent onBeginParse_;
   TovParserNotifyEvent onEndParse_;
   TovParserPageEvent onEndPage_;
+  TovParserNotifyEvent onEndPages_;
   TovParserPageEvent onStartPage_;
   TovFormatter* formatter_;
 };

@@ -82,6 +82,7 @@ void TovFileConverter::AssignEventHandlers() {
     DoProgress();
   });
   parser_->SetOnEndPage({});
+  parser_->SetOnEndPages([this](TovDocumentParser*) { DoEndPages(); });
   formatter_->SetOnFormatPage([this](TovDocumentWriter*, int number) {
     pageIndex_ = number;
     progressPhase_ = 1;
@@ -152,6 +153,12 @@ void TovFileConverter::DoEndPage() {
   if (!onEndPage_) return;
   FillPageArgs(pageArgs_);
   onEndPage_(this, pageArgs_);
+}
+
+void TovFileConverter::DoEndPages() {
+  if (!onEndPages_) return;
+  FillArgs(endPagesArgs_);
+  onEndPages_(this, endPagesArgs_);
 }
 
 void TovFileConverter::DoProgress() {

@@ -22,6 +22,7 @@ using TovOnEndJob = std::function<void(TovFileConverter* sender, TovEndJobEventA
 using TovOnProgress = std::function<void(TovFileConverter* sender, TovProgressEventArgs& args)>;
 using TovOnStartPage = std::function<void(TovFileConverter* sender, TovPageEventArgs& args)>;
 using TovOnEndPage = TovOnStartPage;
+using TovOnEndPages = std::function<void(TovFileConverter* sender, TovConverterEventArgs& args)>;
 
 // The conversion engine's entry point: converts one PDF into an RTF
 // document through a parser, a layout formatter and the RTF writer, made
@@ -54,6 +55,10 @@ class TovFileConverter : public TovComponent {
   void SetOnProgress(TovOnProgress handler) { onProgress_ = std::move(handler); }
   void SetOnStartPage(TovOnStartPage handler) { onStartPage_ = std::move(handler); }
   void SetOnEndPage(TovOnEndPage handler) { onEndPage_ = std::move(handler); }
+  // Raised once every page of the range is laid out (damaged pages left
+  // out), before the document is written and replaces the target; an
+  // exception of the handler ends the conversion with nothing written.
+  void SetOnEndPages(TovOnEndPages handler) { onEndPages_ = std::move(handler); }
   void SetOnFontSubstituting(TovOnFontSubstituting handler) { onFontSubstituting_ = std::move(handler); }
   void SetOnElementDetected(TovOnElementDetected handler) { onElementDetected_ = std::move(handler); }
 
@@ -69,6 +74,7 @@ class TovFileConverter : public TovComponent {
   void DoEndJob();
   void DoStartPage();
   void DoEndPage();
+  void DoEndPages();
   void DoProgress();
 
   std::unique_ptr<TovDocumentWriter> document_;
@@ -79,6 +85,7 @@ class TovFileConverter : public TovComponent {
   TovEndJobEventArgs endJobArgs_;
   TovPageEventArgs pageArgs_;
   TovProgressEventArgs progressArgs_;
+  TovConverterEventArgs endPagesArgs_;
   std::string jobInputName_;
   std::string jobOutputName_;
   uint8_t progressPhase_ = 0;
@@ -92,6 +99,7 @@ class TovFileConverter : public TovComponent {
   TovOnNeedPassword onNeedPassword_;
   bool openAfterCreate_ = false;
   TovOnEndPage onEndPage_;
+  TovOnEndPages onEndPages_;
   TovOnStartJob onStartJob_;
   TovOnEndJob onEndJob_;
   TovOnStartPage onStartPage_;

@@ -1,9 +1,11 @@
 #include "ovLayoutEmit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "CodePage1252.h"
+#include "Limits.h"
 #include "ovLayoutText.h"
 
 namespace orv {
@@ -157,7 +159,7 @@ void AddBlankParagraphs(std::vector<TovFormatterParagraph*>& list, TovFormatterP
   // Whole lines and the rest of the rounded height, so that the filler adds
   // up to it (rounding height / 10 - 0.5 halves to even would drop a line at
   // every odd multiple of 10).
-  int64_t total = RoundEven(height);
+  int64_t total = RoundEven(std::min(height, limits::kMaxBlankFillerPoints));
   if (total <= 0) return;
   for (int64_t i = 0; i < total / 10; ++i) addBlank(10);
   if (total % 10 != 0) addBlank(static_cast<double>(total % 10));

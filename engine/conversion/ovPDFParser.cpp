@@ -121,9 +121,13 @@ void TovPDFParser::Parse() {
     const double dpi = ScreenPixelsPerInch();
     document_->RenderPage(&extractor, j, dpi, dpi, 0, true, false, false, true);
   }
-  if (begun) formatter_->EndDoc();
-  // Only damaged pages in the range: that, not an empty range, is the failure.
-  else if (damagedPages > 0) throw PDModelException::ExBadPage();
+  if (begun) {
+    DoEndPages();
+    formatter_->EndDoc();
+  } else if (damagedPages > 0) {
+    // Only damaged pages in the range: that, not an empty range, is the failure.
+    throw PDModelException::ExBadPage();
+  }
   TovPDDocument::StopGDIPlus();
   DoEndParse();
 }

@@ -77,15 +77,21 @@ TEST(FileConverter, RangeWithoutPagesFailsWithoutEndingTheJob) {
   EXPECT_TRUE(fs::exists(out));
 }
 
+// A fixture of thirty pages of text whose page 12 is damaged.
+fs::path DamagedPageOfThirty(const fs::path& folder, const std::string& name) {
+  const fs::path pdf = folder / (name + ".pdf");
+  for (const orvtest::TextFixture& f : orvtest::FlawsOtherReadersReadPast())
+    if (f.name == name) orvtest::WriteFile(pdf, f.pdf);
+  return pdf;
+}
+
 // Page 12 of 30 has a name for its /MediaBox, /CropBox or /Rotate: it is
 // left out and the pages around it converted; a range of that page alone
 // fails with its error, not as a range without pages.
 TEST(FileConverter, ADamagedPageIsLeftOutAndARangeOfItAloneFails) {
   const fs::path scratch = orvtest::ScratchDir();
   for (const char* name : {"one-bad-page-of-thirty", "one-bad-crop-box-of-thirty", "one-bad-rotate-of-thirty"}) {
-    const fs::path pdf = scratch / (std::string(name) + ".pdf");
-    for (const orvtest::TextFixture& f : orvtest::FlawsOtherReadersReadPast())
-      if (f.name == name) orvtest::WriteFile(pdf, f.pdf);
+    const fs::path pdf = DamagedPageOfThirty(scratch, name);
     ASSERT_TRUE(fs::exists(pdf)) << name;
     TovPDFConverter converter(nullptr);
     TEventLog log;
@@ -108,6 +114,48 @@ TEST(FileConverter, ADamagedPageIsLeftOutAndARangeOfItAloneFails) {
     }
     EXPECT_EQ(message, "Bad Page object") << name;
     EXPECT_FALSE(fs::exists(scratch / "alone.doc")) << name;
+  }
+}
+
+// The converter says when its pages are done, before the document is
+// written, also when the range holds a damaged page it leaves out; a
+// handler that fails there leaves the old document as it was.
+TEST(FileConverter, TheEndOfThePagesComesOnceBeforeTheDocumentIsWritten) {
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path pdf = DamagedPageOfThirty(scratch, "one-bad-page-of-thirty");
+  const fs::path out = scratch / "out.doc";
+  struct Case {
+    const char* range;
+    bool failAtTheEnd;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"11-12", false, "the damaged page ends the range"},
+      {"12-13", false, "the damaged page opens the range"},
+      {"1-3", false, "no damaged page"},
+      {"11-12", true, "a handler that fails at the end of the pages"},
+  };
+  for (const Case& c : cases) {
+    orvtest::WriteFile(out, "old");
+    TovPDFConverter converter(nullptr);
+    int pagesEnded = 0;
+    std::vector<int> pagesEndedAtTheEnd;
+    std::vector<std::string> documentAtTheEnd;
+    converter.SetOnEndPage([&](TovFileConverter*, TovPageEventArgs&) { ++pagesEnded; });
+    converter.SetOnEndPages([&](TovFileConverter*, TovConverterEventArgs&) {
+      pagesEndedAtTheEnd.push_back(pagesEnded);
+      documentAtTheEnd.push_back(orvtest::ReadFile(out));
+      if (c.failAtTheEnd) throw EPDFProcessor("stopped");
+    });
+    converter.GetOutputSettings().SetPageRange(c.range);
+    if (c.failAtTheEnd) {
+      EXPECT_THROW(converter.ConvertFile(pdf.string(), "", out.string()), EPDFProcessor) << c.why;
+    } else {
+      converter.ConvertFile(pdf.string(), "", out.string());
+    }
+    EXPECT_EQ(pagesEndedAtTheEnd, std::vector<int>{pagesEnded}) << c.why << ": once, after every page";
+    EXPECT_EQ(documentAtTheEnd, std::vector<std::string>{"old"}) << c.why << ": before the document is written";
+    EXPECT_EQ(orvtest::ReadFile(out).starts_with("{\\rtf"), !c.failAtTheEnd) << c.why;
   }
 }
 

@@ -5,8 +5,10 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
+#include <functional>
 #include <iterator>
 
+#include "PdfFixture.h"
 #include "QtTestApp.h"
 #include "TestPaths.h"
 
@@ -19,6 +21,9 @@ namespace fs = std::filesystem;
 struct TPosted {
   std::vector<int> pages;
   int stopped = 0;
+  int writing = 0;
+  // Runs when the document is being written, as a Stop answered then would.
+  std::function<void()> whileWriting;
   std::optional<orv::TConversionOutcome> outcome;
   bool offUiThread = false;
 };
@@ -42,6 +47,11 @@ std::unique_ptr<orv::TConversionProcess> MakeProcess(QObject& window, orv::TConv
       [&posted, note] {
         note();
         ++posted.stopped;
+      },
+      [&posted, note] {
+        note();
+        ++posted.writing;
+        if (posted.whileWriting) posted.whileWriting();
       },
       [&posted, note](const orv::TConversionOutcome& outcome) {
         note();
@@ -110,6 +120,46 @@ TEST(ConversionProcess, CountsStartedPagesAndAfterTerminateReportsTheStopOnceAnd
     if (!c.terminate) {
       EXPECT_FALSE(process->Terminate()) << "after its end a run has nothing to stop";
     }
+  }
+}
+
+// The range holds a damaged page, which the converter leaves out: the run
+// is past its pages when the converter says so, not when it has counted
+// every page of the range. A Stop then has nothing to stop, and the document
+// replaces the old one as a finished run's does.
+TEST(ConversionProcess, AStopWhileTheDocumentIsWrittenHasNothingToStop) {
+  const fs::path scratch = ScratchDir();
+  const fs::path input = scratch / "one-bad-page.pdf";
+  for (const TextFixture& f : FlawsOtherReadersReadPast())
+    if (f.name == "one-bad-page-of-thirty") WriteFile(input, f.pdf);
+  struct Case {
+    const char* range;
+    size_t pagesStarted;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"11-12", 1, "the damaged page 12 ends the range"},
+      {"12-13", 1, "the damaged page 12 opens the range"},
+      {"11-13", 2, "the damaged page 12 in the middle"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(scratch / "out.doc", "old");
+    QObject window;
+    TPosted posted;
+    orv::TConversionJob job = Job(input, scratch / "out.doc");
+    job.pageRange = c.range;
+    auto process = MakeProcess(window, std::move(job), posted);
+    bool terminated = true;
+    posted.whileWriting = [&] { terminated = process->Terminate(); };
+    process->Start();
+    ASSERT_TRUE(PumpEventsUntil([&] { return posted.outcome.has_value(); }, std::chrono::minutes(1))) << c.why;
+    EXPECT_EQ(posted.writing, 1) << c.why;
+    EXPECT_FALSE(terminated) << c.why << ": a Stop while the document is written stops nothing";
+    EXPECT_FALSE(posted.outcome->stopped) << c.why;
+    EXPECT_FALSE(posted.outcome->failed) << c.why << ": " << posted.outcome->errorText;
+    EXPECT_EQ(posted.stopped, 0) << c.why;
+    EXPECT_EQ(posted.pages.size(), c.pagesStarted) << c.why;
+    EXPECT_TRUE(ReadFile(scratch / "out.doc").starts_with("{\\rtf")) << c.why;
   }
 }
 

@@ -8,11 +8,14 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +28,7 @@
 #include "LocalHttpServer.h"
 #include "PdfFixture.h"
 #include "ConversionHostRecorder.h"
+#include "FileDrop.h"
 #include "PreviewView.h"
 #include "ProWindowFixture.h"
 #include "QtTestApp.h"
@@ -544,6 +548,43 @@ TEST_F(MainWindow, DroppedFolderAddsItsPdfFilesAndOtherFilesAreIgnored) {
   EXPECT_EQ(Cell(*window, 0, kPath), (folder / "one.pdf").string());
 }
 
+// The output field names a folder: a file dropped on it stands for the
+// folder it is in, so the documents land beside it and not "inside" it.
+TEST_F(MainWindow, OutputFolderFieldTakesADroppedFileAsItsFolder) {
+  const fs::path folder = scratch / "out folder";
+  fs::create_directories(folder);
+  const fs::path pdf = folder / "one.pdf";
+  orvtest::WriteFile(pdf, orvtest::TwoPagePdf());
+  struct Case {
+    QString dropped;
+    const char* why;
+  };
+  const Case cases[] = {
+      {QString::fromStdString(pdf.string()), "a PDF file: its folder"},
+      {QString::fromStdString(folder.string()), "a folder as it is"},
+      {QString::fromStdString(folder.string() + "/"), "a folder named with a closing slash"},
+  };
+  auto window = MakeWindow();
+  auto* output = Find<QLineEdit>(*window, "sFilenameEditOutput");
+  for (const Case& c : cases) {
+    output->clear();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(c.dropped)});
+    EXPECT_TRUE(orvtest::Drop(*output, data)) << c.why;
+    EXPECT_EQ(output->text().toStdString(), folder.string()) << c.why;
+  }
+  output->clear();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(pdf.string()))});
+  orvtest::Drop(*output, data);
+  AddFiles(*window, {pdf});
+  orvtest::WriteFakeEngine(scratch, "");
+  window->sBitBtnStartClick();
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
+  EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Successful);
+  EXPECT_TRUE(fs::exists(folder / "one.doc"));
+}
+
 TEST_F(MainWindow, StartChecksTheListThenConvertsTheCheckedRows) {
   auto window = MakeWindow();
   window->sBitBtnStartClick();
@@ -661,6 +702,16 @@ TEST_F(MainWindow, ExistingDocumentsAreReplacedOnlyAfterOneYes) {
   }
 }
 
+// Two PDF files, a.pdf and b.pdf, in the folder.
+std::vector<fs::path> TwoPdfs(const fs::path& folder) {
+  std::vector<fs::path> pdfs;
+  for (const char* name : {"a", "b"}) {
+    pdfs.push_back(folder / (std::string(name) + ".pdf"));
+    orvtest::WriteFile(pdfs.back(), orvtest::TwoPagePdf());
+  }
+  return pdfs;
+}
+
 // Stop asks first and warns only while a document is still being converted:
 // a batch that ended while the question was up has nothing left to stop.
 // Every row checked for a run waits from its start, so a row the stopped run
@@ -668,13 +719,8 @@ TEST_F(MainWindow, ExistingDocumentsAreReplacedOnlyAfterOneYes) {
 TEST_F(MainWindow, StopWarnsOnlyWhileTheBatchRunsAndRowsOfANewRunWait) {
   const char* const cancel = "Are you sure you want to cancel the conversion?";
   const char* const warning = "Process will terminated after the current document conversion!";
-  std::vector<fs::path> pdfs;
-  for (const char* name : {"a", "b"}) {
-    pdfs.push_back(scratch / (std::string(name) + ".pdf"));
-    orvtest::WriteFile(pdfs.back(), orvtest::TwoPagePdf());
-  }
   auto window = MakeWindow();
-  AddFiles(*window, pdfs);
+  AddFiles(*window, TwoPdfs(scratch));
   orvtest::WriteFakeEngine(scratch, "");
   window->sBitBtnStartClick();
   ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
@@ -715,6 +761,32 @@ TEST_F(MainWindow, StopWarnsOnlyWhileTheBatchRunsAndRowsOfANewRunWait) {
   EXPECT_TRUE(dialogs.boxes.back().closedByWindow) << "the question is closed when the batch ends";
   EXPECT_EQ(Status(*window, 1), orv::ItemStatus::Successful);
   dialogs.whileShown = nullptr;
+}
+
+// The notice that the batch stops after the current document is closed when
+// the batch ends, as the Stop question is: it would stay over an idle window.
+TEST_F(MainWindow, StopNoticeStillUpWhenTheBatchEndsIsClosed) {
+  const char* const notice = "Process will terminated after the current document conversion!";
+  auto window = MakeWindow();
+  AddFiles(*window, TwoPdfs(scratch));
+  orvtest::WriteFakeEngine(scratch, "while [ ! -e go ]; do sleep 0.02; done\n");
+  dialogs.boxes.clear();
+  dialogs.answers = {orv::TBoxAnswer::Yes};  // stop
+  dialogs.whileShown = [&](const orvtest::TShownBox& box) {
+    if (box.text != notice) return;
+    orvtest::WriteFile(scratch / "go", "");
+    EXPECT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); }));
+  };
+  window->sBitBtnStartClick();
+  ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return Status(*window, 0) == orv::ItemStatus::Converting; }));
+  window->sBitBtnStartClick();
+  dialogs.whileShown = nullptr;
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[1].text, notice);
+  EXPECT_TRUE(dialogs.boxes[1].closedByWindow) << "the notice is closed when the batch ends";
+  EXPECT_FALSE(window->Converting());
+  EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Successful);
+  EXPECT_EQ(Status(*window, 1), orv::ItemStatus::Waiting) << "the stopped batch never reached it";
 }
 
 // A failed row says why in its tooltip, also when no box showed it.

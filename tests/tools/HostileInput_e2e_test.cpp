@@ -53,12 +53,14 @@ std::string FlateStream(const std::string& dictionaryExtra, const std::string& d
 // page's font and resource dictionaries.
 std::string HostilePdf(const std::string& content, const std::string& fonts, const std::string& resources,
                        const std::vector<std::pair<int, std::string>>& plain,
-                       const std::vector<std::pair<int, std::string>>& packed = {}) {
+                       const std::vector<std::pair<int, std::string>>& packed = {},
+                       const std::string& pageHeight = "792") {
   std::string pdf = "%PDF-1.5\n";
   std::vector<std::pair<int, std::string>> objects = {
       {1, "<< /Type /Catalog /Pages 2 0 R >>"},
       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
-      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 << /Type /Font "
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 " + pageHeight +
+              "] /Resources << /Font << /F1 << /Type /Font "
           "/Subtype /Type1 /BaseFont /Helvetica >> " + fonts + " >> " + resources + " >> /Contents 4 0 R >>"},
       {4, FlateStream("", std::string("BT /F1 12 Tf 72 720 Td (") + kText + ") Tj ET\n" + content)}};
   objects.insert(objects.end(), plain.begin(), plain.end());
@@ -196,6 +198,49 @@ std::vector<THostileCase> HostileCases() {
       {"two million words each in its own Tj",
        HostilePdf("BT /F1 10 Tf 72 200 Td " + Repeated("(word ) Tj ", 2'000'000) + "ET", "", "", {}), "word"},
   };
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+  return count;
+}
+
+// A page far taller than any Word page, with its one line at the top or the
+// bottom: the blank space above the line is bounded, so the document's
+// paragraphs and bytes follow its content, not the page's height.
+TEST(HostileInput, ATallPageWritesADocumentTheSizeOfItsContent) {
+  const fs::path scratch = orvtest::ScratchDir();
+  struct Case {
+    const char* height;
+    const char* why;
+  } cases[] = {
+      {"1000000", "a million points: once 200,000 blank paragraphs"},
+      {"2000000000", "two billion points: once out of memory"},
+  };
+  const auto convert = [&](const std::string& pdfText) {
+    const fs::path pdf = scratch / "tall.pdf", doc = scratch / "tall.doc";
+    fs::remove(doc);
+    orvtest::WriteFile(pdf, pdfText);
+    orvtest::EngineJob job;
+    job.input = pdf;
+    job.output = doc;
+    orvtest::RunResult result = orvtest::RunEngine(job, kRunLimit);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    return orvtest::ReadFile(doc);
+  };
+  const std::string ordinary = convert(HostilePdf("", "", "", {}));
+  // The tallest page Word lays out, 22 inches, holds no more than this many
+  // ten-point blank lines.
+  constexpr size_t kWordPageLines = 22 * 72 / 10 + 1;
+  for (const Case& c : cases) {
+    const std::string rtf = convert(HostilePdf("", "", "", {}, {}, c.height));
+    EXPECT_NE(rtf.find(kText), std::string::npos) << c.why;
+    EXPECT_LE(Occurrences(rtf, "\\par"), Occurrences(ordinary, "\\par") + 2 * kWordPageLines) << c.why;
+    EXPECT_LT(rtf.size(), ordinary.size() + 100'000) << c.why;
+  }
+  fs::remove_all(scratch);
 }
 
 TEST(HostileInput, SmallFilesClaimingHugeCostsConvertWithTheirText) {
