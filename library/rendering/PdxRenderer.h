@@ -121,7 +121,7 @@ class TPDFRenderer {
 
   void SetMetafileStream(TStream* stream) { metafileStream_ = stream; }
   void SetHTMLStream(TStream* stream) { htmlStream_ = stream; }
-  // Raises std::invalid_argument without a page.
+  // Without a page, a blank page of the default box.
   void DrawPage();
 
   bool GetPageBox(std::string_view name, TPdxBox& box);
