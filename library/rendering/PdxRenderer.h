@@ -179,6 +179,7 @@ class TPDFRenderer {
     std::vector<std::string> Operands;
     TPDFGraphicsState State;
     std::vector<TPDFGraphicsState> States;
+    size_t DroppedSaves = 0;  // q past the depth limit, each waiting for its Q
     std::vector<bool> MarkedContent;  // the visible flag before each BDC/BMC
     std::string Text;
     size_t Position = 0;  // 0-based; reported 1-based
@@ -247,6 +248,9 @@ class TPDFRenderer {
   void PushOperand(std::string text);
   double PopNumber();
   std::string PopString();
+  // The q and Q operators.
+  void SaveOperator();
+  void RestoreOperator();
   void SaveGraphicsState();
   void RestoreGraphicsState(bool selectFont);
   void ConcatMatrix();

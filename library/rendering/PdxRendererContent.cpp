@@ -178,8 +178,8 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
       {"n", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::EndPath); }},
       {"W", [](TPDFRenderer& r) { r.SetClip(TPdxFillRule::NonZero); }},
       {"W*", [](TPDFRenderer& r) { r.SetClip(TPdxFillRule::EvenOdd); }},
-      {"q", [](TPDFRenderer& r) { r.SaveGraphicsState(); }},
-      {"Q", [](TPDFRenderer& r) { r.RestoreGraphicsState(true); }},
+      {"q", [](TPDFRenderer& r) { r.SaveOperator(); }},
+      {"Q", [](TPDFRenderer& r) { r.RestoreOperator(); }},
       {"cm", [](TPDFRenderer& r) { r.ConcatMatrix(); }},
       {"gs", [](TPDFRenderer& r) { r.ApplyExtGState(r.PopString()); }},
       {"w", [](TPDFRenderer& r) { r.SetLineWidth(); }},
@@ -262,9 +262,30 @@ void TPDFRenderer::NextTextLine() {
   state.TextMatrix = state.TextLineMatrix;
 }
 
+// A q past the depth limit saves nothing and the Q that pairs with it
+// restores nothing: the page goes on in the state it has.
+void TPDFRenderer::SaveOperator() {
+  auto& run = *run_;
+  if (run.States.size() >= static_cast<size_t>(limits::kMaxSaveDepth)) {
+    ++run.DroppedSaves;
+    return;
+  }
+  SaveGraphicsState();
+}
+
+void TPDFRenderer::RestoreOperator() {
+  auto& run = *run_;
+  if (run.DroppedSaves > 0) {
+    --run.DroppedSaves;
+    return;
+  }
+  RestoreGraphicsState(true);
+}
+
+// The renderer's own saves (around forms, images and glyph procedures) are
+// paired within one operator and bounded by the nesting depth.
 void TPDFRenderer::SaveGraphicsState() {
   auto& run = *run_;
-  if (run.States.size() >= static_cast<size_t>(limits::kMaxSaveDepth)) throw std::runtime_error("Too many q");
   device_->SaveUserState();
   run.State.ClipHandle = canvas_->SaveClip();
   run.States.push_back(run.State);
