@@ -188,6 +188,9 @@ class TPDFRenderer {
     bool Visible = true;
     size_t ArrayCount = 0;
     bool ColorDisabled = false;
+    // Outlines of text shown in a clipping mode since BT, in output space:
+    // ET adds them to the clip as one path.
+    TPDFGenericShape TextClip;
   };
   enum class TPaintOp : uint8_t { Stroke, CloseStroke, Fill, FillEvenOdd, FillStroke, FillStrokeEvenOdd,
                                   CloseFillStroke, CloseFillStrokeEvenOdd, EndPath };
@@ -237,6 +240,8 @@ class TPDFRenderer {
                      const std::string& glyphName);
   void RunType3Glyph(TPDFType3Rasterizer& font, const std::string& glyphName, double x, double y);
   void PaintText(int32_t mode);
+  void BeginText();
+  void EndText();
   // A device that collects text gets the shown text run by run.
   void FunnelGlyph(TTextShow& show, const std::u16string& text, double advance);
   void FlushFunnelRun(TTextShow& show);

@@ -209,7 +209,8 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
       // Shadings are looked up but not painted.
       {"sh", [](TPDFRenderer& r) { r.PopString(); }},
       {"Tf", [](TPDFRenderer& r) { r.SetFont(); }},
-      {"BT", [](TPDFRenderer& r) { r.run_->State.TextMatrix = r.run_->State.TextLineMatrix = kIdentityMatrix; }},
+      {"BT", [](TPDFRenderer& r) { r.BeginText(); }},
+      {"ET", [](TPDFRenderer& r) { r.EndText(); }},
       {"Tc", [](TPDFRenderer& r) { r.run_->State.CharSpacing = r.PopNumber(); }},
       {"Tw", [](TPDFRenderer& r) { r.run_->State.WordSpacing = r.PopNumber(); }},
       {"Tz", [](TPDFRenderer& r) { r.run_->State.HorizontalScaling = r.PopNumber(); }},

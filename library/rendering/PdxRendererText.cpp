@@ -45,7 +45,41 @@ uint32_t GlyphOfCID(const std::string& map, uint32_t cid) {
   return static_cast<uint32_t>(static_cast<uint8_t>(map[2 * cid]) << 8 | static_cast<uint8_t>(map[2 * cid + 1]));
 }
 
+// Keeps the outlines drawn on it in a shape.
+class TOutlineRecorder final : public TPDFPathlessCanvas {
+ public:
+  explicit TOutlineRecorder(TPDFGenericShape& shape) : shape_(shape) {}
+  void MoveTo(double x, double y) override { shape_.MoveTo(x, y); }
+  void LineTo(double x, double y) override { shape_.LineTo(x, y); }
+  void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) override {
+    shape_.CurveTo(x1, y1, x2, y2, x3, y3);
+  }
+  void QuadCurveTo(double x1, double y1, double x2, double y2) override { shape_.QuadCurveTo(x1, y1, x2, y2); }
+  void ClosePath() override { shape_.ClosePath(); }
+
+ private:
+  TPDFGenericShape& shape_;
+};
+
 }  // namespace
+
+void TPDFRenderer::BeginText() {
+  auto& run = *run_;
+  run.State.TextMatrix = run.State.TextLineMatrix = kIdentityMatrix;
+  run.TextClip = TPDFGenericShape();
+}
+
+// The clipping modes clip to the union of the object's glyphs, and only
+// once it ends: its own later glyphs are not clipped by its earlier ones.
+void TPDFRenderer::EndText() {
+  auto& run = *run_;
+  if (run.TextClip.Commands().empty()) return;
+  canvas_->BeginPath();
+  DrawShape(*canvas_, run.TextClip, kIdentityMatrix);
+  canvas_->SetClipRule(TPdxFillRule::NonZero);
+  canvas_->DiscardPath();
+  run.TextClip = TPDFGenericShape();
+}
 
 void TPDFRenderer::SelectFont() {
   if (!fonts_) return;
@@ -231,6 +265,10 @@ void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) 
     const TPdxMatrix matrix = device_->KeepsUserSpace() ? matrix_ : SnappedGlyphMatrix(show.Advance, rise);
     if (show.Masked && AddGlyphMask(show, matrix, show.Advance, rise, glyphName)) return;
     rasterizer->DrawGlyph(PathTarget(), matrix, show.Advance, rise, glyphName);
+    if (ModeClips(state.TextRenderMode) && !device_->KeepsUserSpace()) {
+      TOutlineRecorder clip(run_->TextClip);
+      rasterizer->DrawGlyph(clip, matrix, show.Advance, rise, glyphName);
+    }
   }
 }
 
@@ -275,7 +313,7 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
   FallbackResources = run_->Resources;
   const TPdxMatrix keptMatrix = matrix_;
   MatrixMultiply(matrix_, {1, 0, 0, 1, x, y}, matrix_);
-  const int32_t keptFont = fonts_->Current() ? fonts_->Current()->ObjectNumber : 0;
+  TPDFFontCollectionData* keptFont = fonts_->Current();
   inheritState_ = true;
   inheritedState_ = std::make_unique<TPDFGraphicsState>(run_->State);
   const std::string procedure = font.GetCharProc(glyphName);
@@ -286,7 +324,7 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
   PathTarget().BeginPath();
   matrix_ = keptMatrix;
   FallbackResources = keptFallback;
-  fonts_->SelectFontByNumber(keptFont);
+  fonts_->Reselect(keptFont);
   LeaveNested(dictionary);
 }
 
@@ -294,7 +332,6 @@ void TPDFRenderer::PaintText(int32_t mode) {
   PaintOnDevice(ModeFills(mode), ModeStrokes(mode), false, false);
   if (ModeStrokes(mode)) ApplyStrokeStyle();
   if (ModeFills(mode)) ApplyFillStyle(TPdxFillRule::NonZero);
-  if (ModeClips(mode)) canvas_->SetClipRule(TPdxFillRule::NonZero);
   switch (static_cast<TRenderMode>(mode)) {
     case TRenderMode::Fill:
     case TRenderMode::FillClip:
@@ -309,11 +346,13 @@ void TPDFRenderer::PaintText(int32_t mode) {
       canvas_->FillAndStroke();
       break;
     case TRenderMode::Clip:
+    case TRenderMode::Invisible:
       canvas_->DiscardPath();
       break;
-    case TRenderMode::Invisible:
-      break;
   }
+  // Outlines neither filled nor stroked are no path for the next painting
+  // operator, on a device in user space too.
+  if (!ModeFills(mode) && !ModeStrokes(mode) && device_->KeepsUserSpace()) device_->BeginPath();
 }
 
 // One glyph's Unicode text on its way to the funnel: gathered into the
