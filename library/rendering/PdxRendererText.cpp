@@ -163,9 +163,8 @@ void TPDFRenderer::ShowInGlyphSpace(TTextShow& show) {
   show.OutputFontSize = std::hypot(em.X - origin.X, em.Y - origin.Y);
   ShowOperands(show);
   // Horizontal scaling is applied here once: widths and TJ numbers are in
-  // unscaled glyph units.
-  const double tx = std::fabs(state.FontSize) * show.Advance * (show.Scale != 0 ? show.Scale : 1) * th /
-                    show.SpacingUnits;
+  // unscaled glyph units. The size keeps its sign, as it did for the glyphs.
+  const double tx = state.FontSize * show.Advance * (show.Scale != 0 ? show.Scale : 1) * th / show.SpacingUnits;
   MatrixMultiply(state.TextMatrix, {1, 0, 0, 1, tx, 0}, state.TextMatrix);
   run_->ArrayCount = 0;
 }
@@ -214,7 +213,7 @@ void TPDFRenderer::ShowCompositeString(const std::string& bytes, TTextShow& show
     const uint32_t cid = fonts_->GetCID(codes[i]);
     double advance = show.SpacingUnits;
     if (font.CIDWidths)
-      advance = state.CharSpacing * show.SpacingUnits / std::fabs(state.FontSize) + font.CIDWidths->Of(cid);
+      advance = state.CharSpacing * show.SpacingUnits / state.FontSize + font.CIDWidths->Of(cid);
     // In the rasterizer's glyph units, as simple fonts' advances are.
     if (font.Rasterizer && show.Scale != 0) advance /= show.Scale;
     DrawTextGlyph(show, CompositeGlyphName(font, codes[i], cid));
@@ -237,7 +236,9 @@ std::string TPDFRenderer::CompositeGlyphName(const TPDFFontCollectionData& font,
 void TPDFRenderer::ShowSimpleString(const std::string& bytes, TTextShow& show) {
   const auto& state = run_->State;
   const TPDFFontCollectionData& font = *show.Font;
-  const double spacingScale = show.SpacingUnits / std::fabs(state.FontSize);
+  // Spacing is in text space: over the signed size it keeps its direction
+  // when the glyph space, flipped by a negative size, scales it back.
+  const double spacingScale = show.SpacingUnits / state.FontSize;
   for (const char byte : bytes) {
     const auto code = static_cast<uint8_t>(byte);
     double advance = font.Widths[code];
@@ -254,7 +255,7 @@ void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) 
   TPDFFontRasterizer* rasterizer = show.Font->Rasterizer.get();
   if (device_->CollectsText() || !run_->Visible || !rasterizer) return;
   const auto& state = run_->State;
-  const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
+  const double rise = state.TextRise * show.SpacingUnits / state.FontSize;
   if (show.Type3) {
     // Procedures paint as they run: in the modes that neither fill nor
     // stroke they are not run.
@@ -398,7 +399,7 @@ void TPDFRenderer::AddFunnelRun(const TTextShow& show, const std::u16string& tex
                                 double left, double width) {
   const auto& state = run_->State;
   const TPDFFontCollectionData& font = *show.Font;
-  const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
+  const double rise = state.TextRise * show.SpacingUnits / state.FontSize;
   device_->AddTextRun(matrix_, text, advances, font.Ascent - font.Descent, width, font.Descent + rise, left,
                   show.OutputFontSize, font.BaseFontName, FunnelColorText());
 }

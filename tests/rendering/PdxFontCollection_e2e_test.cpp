@@ -570,6 +570,15 @@ const TFontPage kPages[] = {
        return orvtest::PagePdf("/MediaBox [0 0 400 180] /Resources << /Font << /H 11 0 R >> >>", content,
                                orvtest::kFonts);
      }},
+    {"negative-font-size-moves-the-pen-the-signed-way",
+     [](const fs::path&) {
+       // Widths and TJ numbers turn with the size, character and word
+       // spacing and the rise do not; the Tj after each TJ goes on leftwards.
+       return orvtest::PagePdf("/MediaBox [0 0 300 100] /Resources << /Font << /T 5 0 R /H 11 0 R >> >>",
+                               "BT /H -24 Tf 4 Tc 6 Tw 280 90 Td [(A B) -2000 (CD)] TJ 5 Ts (EF) Tj ET "
+                               "BT /T -20 Tf 280 40 Td [(ab) -2000 (a)] TJ (b) Tj ET",
+                               orvtest::kFonts);
+     }},
     {"type3-invisible-text",
      [](const fs::path&) {
        // The first line is drawn; the second, in render mode 3, is not.
