@@ -125,6 +125,9 @@ class TPDFFontCollection {
   void SelectFont(TPDFIndRef& reference);
   // Nothing changes when no entry has the number.
   void SelectFontByNumber(int32_t objectNumber);
+  // Makes current again what Current() gave earlier: a direct font
+  // dictionary has no number to find it by.
+  void Reselect(TPDFFontCollectionData* entry) { current_ = entry; }
   // A direct dictionary is loaded on its first selection only: fonts of a
   // page are selected at every Tf.
   void SelectFontDict(TPDFDictionary& dictionary);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <stdexcept>
 
 #include "AffineMatrix.h"
 #include "Bitmap.h"
@@ -40,6 +39,18 @@ bool HasCanvasSurface(TPDFOutputKind kind) {
 // A metafile's side: size × dpi / 72 rounded to the nearest pixel, at
 // least one so that the picture is never empty.
 int MetafileSize(double size, double dpi) { return std::max(1, static_cast<int>(std::nearbyint(size * dpi / 72))); }
+
+// The rectangle of output pixels filled white.
+void PaintWhite(TPDFPicasso& canvas, double x, double y, double w, double h) {
+  canvas.SetFillColor(0xFFFFFF);
+  canvas.BeginPath();
+  canvas.MoveTo(x, y);
+  canvas.LineTo(x + w, y);
+  canvas.LineTo(x + w, y + h);
+  canvas.LineTo(x, y + h);
+  canvas.ClosePath();
+  canvas.Fill();
+}
 
 // Kind 6's page device: it draws nothing and has the renderer keep the
 // encoded images in its image list.
@@ -137,7 +148,6 @@ int32_t TPDFRenderer::PageRotation() {
 void TPDFRenderer::PrependMatrix(const TPdxMatrix& m) { MatrixMultiply(matrix_, m, matrix_); }
 
 void TPDFRenderer::DrawPage() {
-  if (!Page) throw std::invalid_argument("No page to render");
   inheritState_ = false;
   // Symbolic TrueType fonts read their /Differences only for text extraction.
   if (fonts_) fonts_->TextExtraction = Kind == TPDFOutputKind::TextExtraction;
@@ -302,16 +312,9 @@ void TPDFRenderer::BindCanvas(TPDFPicasso& canvas, TBitmap* surface, int w, int 
   } else {
     canvas.UseGDI(surface);
   }
-  if (Kind == TPDFOutputKind::DeviceContext && EraseDeviceContext) {
-    canvas.SetFillColor(0xFFFFFF);
-    canvas.BeginPath();
-    canvas.MoveTo(DeviceOffsetX, DeviceOffsetY);
-    canvas.LineTo(DeviceOffsetX + w, DeviceOffsetY);
-    canvas.LineTo(DeviceOffsetX + w, DeviceOffsetY + h);
-    canvas.LineTo(DeviceOffsetX, DeviceOffsetY + h);
-    canvas.ClosePath();
-    canvas.Fill();
-  }
+  // A metafile starts empty: its page is painted white as a bitmap's is.
+  if (metafileCanvas_ != nullptr) PaintWhite(canvas, 0, 0, w, h);
+  if (Kind == TPDFOutputKind::DeviceContext && EraseDeviceContext) PaintWhite(canvas, DeviceOffsetX, DeviceOffsetY, w, h);
 }
 
 }  // namespace orv::pdx

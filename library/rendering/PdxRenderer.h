@@ -121,7 +121,7 @@ class TPDFRenderer {
 
   void SetMetafileStream(TStream* stream) { metafileStream_ = stream; }
   void SetHTMLStream(TStream* stream) { htmlStream_ = stream; }
-  // Raises std::invalid_argument without a page.
+  // Without a page, a blank page of the default box.
   void DrawPage();
 
   bool GetPageBox(std::string_view name, TPdxBox& box);
@@ -179,6 +179,7 @@ class TPDFRenderer {
     std::vector<std::string> Operands;
     TPDFGraphicsState State;
     std::vector<TPDFGraphicsState> States;
+    size_t DroppedSaves = 0;  // q past the depth limit, each waiting for its Q
     std::vector<bool> MarkedContent;  // the visible flag before each BDC/BMC
     std::string Text;
     size_t Position = 0;  // 0-based; reported 1-based
@@ -187,6 +188,9 @@ class TPDFRenderer {
     bool Visible = true;
     size_t ArrayCount = 0;
     bool ColorDisabled = false;
+    // Outlines of text shown in a clipping mode since BT, in output space:
+    // ET adds them to the clip as one path.
+    TPDFGenericShape TextClip;
   };
   enum class TPaintOp : uint8_t { Stroke, CloseStroke, Fill, FillEvenOdd, FillStroke, FillStrokeEvenOdd,
                                   CloseFillStroke, CloseFillStrokeEvenOdd, EndPath };
@@ -236,6 +240,8 @@ class TPDFRenderer {
                      const std::string& glyphName);
   void RunType3Glyph(TPDFType3Rasterizer& font, const std::string& glyphName, double x, double y);
   void PaintText(int32_t mode);
+  void BeginText();
+  void EndText();
   // A device that collects text gets the shown text run by run.
   void FunnelGlyph(TTextShow& show, const std::u16string& text, double advance);
   void FlushFunnelRun(TTextShow& show);
@@ -247,6 +253,9 @@ class TPDFRenderer {
   void PushOperand(std::string text);
   double PopNumber();
   std::string PopString();
+  // The q and Q operators.
+  void SaveOperator();
+  void RestoreOperator();
   void SaveGraphicsState();
   void RestoreGraphicsState(bool selectFont);
   void ConcatMatrix();

@@ -178,8 +178,8 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
       {"n", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::EndPath); }},
       {"W", [](TPDFRenderer& r) { r.SetClip(TPdxFillRule::NonZero); }},
       {"W*", [](TPDFRenderer& r) { r.SetClip(TPdxFillRule::EvenOdd); }},
-      {"q", [](TPDFRenderer& r) { r.SaveGraphicsState(); }},
-      {"Q", [](TPDFRenderer& r) { r.RestoreGraphicsState(true); }},
+      {"q", [](TPDFRenderer& r) { r.SaveOperator(); }},
+      {"Q", [](TPDFRenderer& r) { r.RestoreOperator(); }},
       {"cm", [](TPDFRenderer& r) { r.ConcatMatrix(); }},
       {"gs", [](TPDFRenderer& r) { r.ApplyExtGState(r.PopString()); }},
       {"w", [](TPDFRenderer& r) { r.SetLineWidth(); }},
@@ -209,7 +209,8 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
       // Shadings are looked up but not painted.
       {"sh", [](TPDFRenderer& r) { r.PopString(); }},
       {"Tf", [](TPDFRenderer& r) { r.SetFont(); }},
-      {"BT", [](TPDFRenderer& r) { r.run_->State.TextMatrix = r.run_->State.TextLineMatrix = kIdentityMatrix; }},
+      {"BT", [](TPDFRenderer& r) { r.BeginText(); }},
+      {"ET", [](TPDFRenderer& r) { r.EndText(); }},
       {"Tc", [](TPDFRenderer& r) { r.run_->State.CharSpacing = r.PopNumber(); }},
       {"Tw", [](TPDFRenderer& r) { r.run_->State.WordSpacing = r.PopNumber(); }},
       {"Tz", [](TPDFRenderer& r) { r.run_->State.HorizontalScaling = r.PopNumber(); }},
@@ -262,9 +263,30 @@ void TPDFRenderer::NextTextLine() {
   state.TextMatrix = state.TextLineMatrix;
 }
 
+// A q past the depth limit saves nothing and the Q that pairs with it
+// restores nothing: the page goes on in the state it has.
+void TPDFRenderer::SaveOperator() {
+  auto& run = *run_;
+  if (run.States.size() >= static_cast<size_t>(limits::kMaxSaveDepth)) {
+    ++run.DroppedSaves;
+    return;
+  }
+  SaveGraphicsState();
+}
+
+void TPDFRenderer::RestoreOperator() {
+  auto& run = *run_;
+  if (run.DroppedSaves > 0) {
+    --run.DroppedSaves;
+    return;
+  }
+  RestoreGraphicsState(true);
+}
+
+// The renderer's own saves (around forms, images and glyph procedures) are
+// paired within one operator and bounded by the nesting depth.
 void TPDFRenderer::SaveGraphicsState() {
   auto& run = *run_;
-  if (run.States.size() >= static_cast<size_t>(limits::kMaxSaveDepth)) throw std::runtime_error("Too many q");
   device_->SaveUserState();
   run.State.ClipHandle = canvas_->SaveClip();
   run.States.push_back(run.State);

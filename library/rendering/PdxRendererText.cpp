@@ -45,7 +45,41 @@ uint32_t GlyphOfCID(const std::string& map, uint32_t cid) {
   return static_cast<uint32_t>(static_cast<uint8_t>(map[2 * cid]) << 8 | static_cast<uint8_t>(map[2 * cid + 1]));
 }
 
+// Keeps the outlines drawn on it in a shape.
+class TOutlineRecorder final : public TPDFPathlessCanvas {
+ public:
+  explicit TOutlineRecorder(TPDFGenericShape& shape) : shape_(shape) {}
+  void MoveTo(double x, double y) override { shape_.MoveTo(x, y); }
+  void LineTo(double x, double y) override { shape_.LineTo(x, y); }
+  void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) override {
+    shape_.CurveTo(x1, y1, x2, y2, x3, y3);
+  }
+  void QuadCurveTo(double x1, double y1, double x2, double y2) override { shape_.QuadCurveTo(x1, y1, x2, y2); }
+  void ClosePath() override { shape_.ClosePath(); }
+
+ private:
+  TPDFGenericShape& shape_;
+};
+
 }  // namespace
+
+void TPDFRenderer::BeginText() {
+  auto& run = *run_;
+  run.State.TextMatrix = run.State.TextLineMatrix = kIdentityMatrix;
+  run.TextClip = TPDFGenericShape();
+}
+
+// The clipping modes clip to the union of the object's glyphs, and only
+// once it ends: its own later glyphs are not clipped by its earlier ones.
+void TPDFRenderer::EndText() {
+  auto& run = *run_;
+  if (run.TextClip.Commands().empty()) return;
+  canvas_->BeginPath();
+  DrawShape(*canvas_, run.TextClip, kIdentityMatrix);
+  canvas_->SetClipRule(TPdxFillRule::NonZero);
+  canvas_->DiscardPath();
+  run.TextClip = TPDFGenericShape();
+}
 
 void TPDFRenderer::SelectFont() {
   if (!fonts_) return;
@@ -129,9 +163,8 @@ void TPDFRenderer::ShowInGlyphSpace(TTextShow& show) {
   show.OutputFontSize = std::hypot(em.X - origin.X, em.Y - origin.Y);
   ShowOperands(show);
   // Horizontal scaling is applied here once: widths and TJ numbers are in
-  // unscaled glyph units.
-  const double tx = std::fabs(state.FontSize) * show.Advance * (show.Scale != 0 ? show.Scale : 1) * th /
-                    show.SpacingUnits;
+  // unscaled glyph units. The size keeps its sign, as it did for the glyphs.
+  const double tx = state.FontSize * show.Advance * (show.Scale != 0 ? show.Scale : 1) * th / show.SpacingUnits;
   MatrixMultiply(state.TextMatrix, {1, 0, 0, 1, tx, 0}, state.TextMatrix);
   run_->ArrayCount = 0;
 }
@@ -180,7 +213,7 @@ void TPDFRenderer::ShowCompositeString(const std::string& bytes, TTextShow& show
     const uint32_t cid = fonts_->GetCID(codes[i]);
     double advance = show.SpacingUnits;
     if (font.CIDWidths)
-      advance = state.CharSpacing * show.SpacingUnits / std::fabs(state.FontSize) + font.CIDWidths->Of(cid);
+      advance = state.CharSpacing * show.SpacingUnits / state.FontSize + font.CIDWidths->Of(cid);
     // In the rasterizer's glyph units, as simple fonts' advances are.
     if (font.Rasterizer && show.Scale != 0) advance /= show.Scale;
     DrawTextGlyph(show, CompositeGlyphName(font, codes[i], cid));
@@ -203,7 +236,9 @@ std::string TPDFRenderer::CompositeGlyphName(const TPDFFontCollectionData& font,
 void TPDFRenderer::ShowSimpleString(const std::string& bytes, TTextShow& show) {
   const auto& state = run_->State;
   const TPDFFontCollectionData& font = *show.Font;
-  const double spacingScale = show.SpacingUnits / std::fabs(state.FontSize);
+  // Spacing is in text space: over the signed size it keeps its direction
+  // when the glyph space, flipped by a negative size, scales it back.
+  const double spacingScale = show.SpacingUnits / state.FontSize;
   for (const char byte : bytes) {
     const auto code = static_cast<uint8_t>(byte);
     double advance = font.Widths[code];
@@ -220,7 +255,7 @@ void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) 
   TPDFFontRasterizer* rasterizer = show.Font->Rasterizer.get();
   if (device_->CollectsText() || !run_->Visible || !rasterizer) return;
   const auto& state = run_->State;
-  const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
+  const double rise = state.TextRise * show.SpacingUnits / state.FontSize;
   if (show.Type3) {
     // Procedures paint as they run: in the modes that neither fill nor
     // stroke they are not run.
@@ -231,6 +266,10 @@ void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) 
     const TPdxMatrix matrix = device_->KeepsUserSpace() ? matrix_ : SnappedGlyphMatrix(show.Advance, rise);
     if (show.Masked && AddGlyphMask(show, matrix, show.Advance, rise, glyphName)) return;
     rasterizer->DrawGlyph(PathTarget(), matrix, show.Advance, rise, glyphName);
+    if (ModeClips(state.TextRenderMode) && !device_->KeepsUserSpace()) {
+      TOutlineRecorder clip(run_->TextClip);
+      rasterizer->DrawGlyph(clip, matrix, show.Advance, rise, glyphName);
+    }
   }
 }
 
@@ -275,7 +314,7 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
   FallbackResources = run_->Resources;
   const TPdxMatrix keptMatrix = matrix_;
   MatrixMultiply(matrix_, {1, 0, 0, 1, x, y}, matrix_);
-  const int32_t keptFont = fonts_->Current() ? fonts_->Current()->ObjectNumber : 0;
+  TPDFFontCollectionData* keptFont = fonts_->Current();
   inheritState_ = true;
   inheritedState_ = std::make_unique<TPDFGraphicsState>(run_->State);
   const std::string procedure = font.GetCharProc(glyphName);
@@ -286,7 +325,7 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
   PathTarget().BeginPath();
   matrix_ = keptMatrix;
   FallbackResources = keptFallback;
-  fonts_->SelectFontByNumber(keptFont);
+  fonts_->Reselect(keptFont);
   LeaveNested(dictionary);
 }
 
@@ -294,7 +333,6 @@ void TPDFRenderer::PaintText(int32_t mode) {
   PaintOnDevice(ModeFills(mode), ModeStrokes(mode), false, false);
   if (ModeStrokes(mode)) ApplyStrokeStyle();
   if (ModeFills(mode)) ApplyFillStyle(TPdxFillRule::NonZero);
-  if (ModeClips(mode)) canvas_->SetClipRule(TPdxFillRule::NonZero);
   switch (static_cast<TRenderMode>(mode)) {
     case TRenderMode::Fill:
     case TRenderMode::FillClip:
@@ -309,11 +347,13 @@ void TPDFRenderer::PaintText(int32_t mode) {
       canvas_->FillAndStroke();
       break;
     case TRenderMode::Clip:
+    case TRenderMode::Invisible:
       canvas_->DiscardPath();
       break;
-    case TRenderMode::Invisible:
-      break;
   }
+  // Outlines neither filled nor stroked are no path for the next painting
+  // operator, on a device in user space too.
+  if (!ModeFills(mode) && !ModeStrokes(mode) && device_->KeepsUserSpace()) device_->BeginPath();
 }
 
 // One glyph's Unicode text on its way to the funnel: gathered into the
@@ -359,7 +399,7 @@ void TPDFRenderer::AddFunnelRun(const TTextShow& show, const std::u16string& tex
                                 double left, double width) {
   const auto& state = run_->State;
   const TPDFFontCollectionData& font = *show.Font;
-  const double rise = state.TextRise * show.SpacingUnits / std::fabs(state.FontSize);
+  const double rise = state.TextRise * show.SpacingUnits / state.FontSize;
   device_->AddTextRun(matrix_, text, advances, font.Ascent - font.Descent, width, font.Descent + rise, left,
                   show.OutputFontSize, font.BaseFontName, FunnelColorText());
 }

@@ -122,6 +122,9 @@ std::vector<EpsPage> Pages() {
      "BT /F1 48 Tf 20 130 Td (Text) Tj 1 Tr 0 0 1 RG 2 w 0 -60 Td (Lines) Tj\n"
      "2 Tr 1 0 0 rg 0 -60 Td (Both) Tj ET",
      kHelvetica},
+    // Invisible text leaves no outlines for a fill without a path of its own.
+    {"invisible-text-then-a-fill", "/MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R >> >>",
+     "BT 3 Tr /F1 48 Tf 20 80 Td (Text) Tj ET 1 0 0 rg f 0 0 1 rg 20 20 40 40 re f", kHelvetica},
     {"images", "/MediaBox [0 0 300 200] /Resources << /XObject << /Im1 5 0 R >> >>",
      "q 120 0 0 60 20 20 cm /Im1 Do Q q 80 0 0 40 180 20 cm /Im1 Do Q\n"
      "q 100 0 0 100 100 90 cm BI /W 2 /H 2 /BPC 8 /CS /RGB /F /AHx ID 00FF00FF00FF0000FFFFFFFF> EI Q",

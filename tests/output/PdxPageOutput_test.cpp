@@ -43,11 +43,12 @@ std::span<const uint8_t> Bytes(const std::string& bytes) {
   return {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
 }
 
-// The far right and left ends of the first polygon of a placeable Windows
-// metafile, in its logical units.
-std::pair<int, int> FirstPolygonAcross(std::span<const uint8_t> wmf) {
+// The left and right ends of each polygon of a placeable Windows metafile,
+// in its logical units.
+std::vector<std::pair<int, int>> PolygonsAcross(std::span<const uint8_t> wmf) {
   constexpr uint16_t kPolyPolygon = 0x0538;
   constexpr size_t kFirstRecord = 22 + 18;  // after the placeable and the standard header
+  std::vector<std::pair<int, int>> polygons;
   for (size_t at = kFirstRecord; at + 6 <= wmf.size();) {
     const uint32_t words = orv::GetLE32(wmf, at);
     if (words < 3 || at + 2 * size_t{words} > wmf.size()) break;
@@ -58,17 +59,17 @@ std::pair<int, int> FirstPolygonAcross(std::span<const uint8_t> wmf) {
         const int x = static_cast<int16_t>(orv::GetLE16(wmf, points + 4 * i));
         left = std::min(left, x), right = std::max(right, x);
       }
-      return {left, right};
+      polygons.emplace_back(left, right);
     }
     at += 2 * size_t{words};
   }
-  return {0, 0};
+  return polygons;
 }
 
 // A page wider than 16 bits of pixels is written in both forms, the Windows
 // one with coarser logical units: the frame is the page's 555.6 by 0.14
 // inches, and the rectangle drawn at its right end lands there, 39000 to
-// 39990 pixels across and 2 to 8 down.
+// 39990 pixels across and 2 to 8 down, over the white page.
 TEST(PdxPageOutput, MetafilesBeyondSixteenBitsAreWritten) {
   orv::pdx::TPDFDocument document;
   ASSERT_EQ(document.OpenFromText(orvtest::PagePdf("/MediaBox [0 0 40000 10]", "0 0 1 rg 39000 2 990 6 re f"), ""),
@@ -103,7 +104,10 @@ TEST(PdxPageOutput, MetafilesBeyondSixteenBitsAreWritten) {
   ASSERT_LE(right, INT16_MAX) << "the picture fits 16-bit fields";
   EXPECT_DOUBLE_EQ(right / inch * 72, 40000) << "the page's width in inches";
   EXPECT_DOUBLE_EQ(bottom / inch * 72, 10);
-  const auto [left, end] = FirstPolygonAcross(placeable);
+  const auto polygons = PolygonsAcross(placeable);
+  ASSERT_EQ(polygons.size(), 2u) << "the white page, then the rectangle";
+  EXPECT_EQ(polygons[0], std::make_pair(0, static_cast<int>(right))) << "the page across the whole frame";
+  const auto [left, end] = polygons[1];
   EXPECT_DOUBLE_EQ(left / right * 40000, 39000) << "the rectangle in pixels";
   EXPECT_DOUBLE_EQ(end / right * 40000, 39990);
 }

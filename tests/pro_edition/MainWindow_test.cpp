@@ -299,15 +299,23 @@ std::string FirstPageThenAPlainOne(const std::string& firstPage, const std::stri
       "3 0 obj << /Type /Page /Parent 2 0 R " + firstPage + " >> endobj\n"
       "4 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 144 288] /Resources << >> >> endobj\n" +
       extraObjects + "{{xref}}"
-      "trailer << /Size 6 /Root 1 0 R >>\n"
+      "trailer << /Size {{size}} /Root 1 0 R >>\n"
       "startxref\n{{startxref}}\n%%EOF\n");
 }
 
-// Something drawn, then saves that never end, past the nesting limit.
-std::string BlueThenUnbalancedSaves() {
-  std::string content = "0 0 1 rg 0 0 144 288 re f ";
-  for (int i = 0; i <= orv::limits::kMaxSaveDepth; ++i) content += "q ";
-  return orvtest::StreamObject(5, "", content);
+// Forms from object 6 on, each drawing the next, one more than may nest: the
+// last is refused and the deepest form drawn stops there. Had it gone on, that
+// form would paint the page red over the blue the page's content drew first.
+std::string FormsNestedPastTheDepthLimit() {
+  std::string objects = orvtest::StreamObject(5, "", "0 0 1 rg 0 0 144 288 re f /X Do ");
+  for (int depth = 1; depth <= orv::limits::kMaxXObjectDepth + 1; ++depth) {
+    const int number = 5 + depth;
+    const std::string entries = "/Subtype /Form /BBox [0 0 144 288] /Resources << /XObject << /X " +
+                                std::to_string(number + 1) + " 0 R >> >>";
+    const bool deepest = depth == orv::limits::kMaxXObjectDepth;
+    objects += orvtest::StreamObject(number, entries, deepest ? "/X Do 1 0 0 rg 0 0 144 288 re f" : "/X Do");
+  }
+  return objects;
 }
 
 // A page the engine cannot draw at all shows "Rendering error!" in place of
@@ -323,8 +331,9 @@ TEST_F(MainWindow, PageThatFailsShowsWhatWasDrawnOrRenderingErrorAndThePagerStay
   const Case cases[] = {
       {FirstPageThenAPlainOne("/MediaBox [0 0 200000 200000] /Resources << >>"), false,
        "a page over the pixel budget"},
-      {FirstPageThenAPlainOne("/MediaBox [0 0 144 288] /Resources << >> /Contents 5 0 R", BlueThenUnbalancedSaves()),
-       true, "a content stream that fails after a blue fill"},
+      {FirstPageThenAPlainOne("/MediaBox [0 0 144 288] /Resources << /XObject << /X 6 0 R >> >> /Contents 5 0 R",
+                              FormsNestedPastTheDepthLimit()),
+       true, "forms nested too deeply after a blue fill"},
   };
   auto window = MakeWindow();
   window->resize(1000, 800);

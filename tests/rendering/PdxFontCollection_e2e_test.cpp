@@ -3,7 +3,8 @@
 // whose codes an encoding CMap decides, program font matrices, TrueType
 // cmaps of several kinds, an installed font standing in for a composite
 // font, font dictionaries whose font name holds a bare blank, invisible
-// Type 3 text, Type 1 programs of 2048 units (with dictionary literals, kept
+// Type 3 text, Type 3 glyphs between strings of direct font dictionaries,
+// every text render mode, Type 1 programs of 2048 units (with dictionary literals, kept
 // in segments, advancing by their own widths where the font gives none), and
 // CID fonts over name-keyed CFF programs (a CIDToGIDMap, /W advances,
 // overlapping /W entries, encoding CMaps with codes of one and two bytes).
@@ -536,6 +537,48 @@ const TFontPage kPages[] = {
                orvtest::StreamObject(9, "", Program(fonts, "dejavu.ttf")));
      },
      true},
+    {"type3-direct-font-after-direct-font",
+     [](const fs::path&) {
+       // Both fonts are written in the resources: after each square the
+       // Type 3 font is current again, though it has no object number.
+       return orvtest::PagePdf(
+           "/MediaBox [0 0 200 100] /Resources << /Font << /F2 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
+           "/F1 << /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
+           "/CharProcs << /a 7 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
+           "/Widths [1000] >> >> >>",
+           "BT /F2 20 Tf ET BT /F1 30 Tf 10 40 Td (a) Tj (aaa) Tj ET", orvtest::kFonts);
+     }},
+    {"invisible-text-leaves-no-path",
+     [](const fs::path&) {
+       // The fill has no path of its own: it paints nothing.
+       return orvtest::PagePdf("/MediaBox [0 0 200 100] /Resources << /Font << /H 11 0 R >> >>",
+                               "BT 3 Tr /H 48 Tf 10 30 Td (abc) Tj ET 1 0 0 rg f 0 0 1 rg 150 10 40 80 re f",
+                               orvtest::kFonts);
+     }},
+    {"text-render-modes-leave-no-path-and-clip-when-text-ends",
+     [](const fs::path&) {
+       // Each mode shows two strings, then fills with no path of its own and
+       // paints a blue bar over the first letters: no mode leaves outlines
+       // to the fill, and the clipping modes clip the bar to all their
+       // glyphs once ET ends the text.
+       std::string content;
+       for (int mode = 0; mode < 8; ++mode) {
+         const std::string x = std::to_string(10 + mode % 4 * 100), y = std::to_string(110 - mode / 4 * 90);
+         content += "q BT " + std::to_string(mode) + " Tr /H 36 Tf " + x + " " + y + " Td (ab) Tj (c) Tj ET 1 0 0 rg f "
+                    "0 0 1 rg " + x + " " + y + " 30 40 re f Q\n";
+       }
+       return orvtest::PagePdf("/MediaBox [0 0 400 180] /Resources << /Font << /H 11 0 R >> >>", content,
+                               orvtest::kFonts);
+     }},
+    {"negative-font-size-moves-the-pen-the-signed-way",
+     [](const fs::path&) {
+       // Widths and TJ numbers turn with the size, character and word
+       // spacing and the rise do not; the Tj after each TJ goes on leftwards.
+       return orvtest::PagePdf("/MediaBox [0 0 300 100] /Resources << /Font << /T 5 0 R /H 11 0 R >> >>",
+                               "BT /H -24 Tf 4 Tc 6 Tw 280 90 Td [(A B) -2000 (CD)] TJ 5 Ts (EF) Tj ET "
+                               "BT /T -20 Tf 280 40 Td [(ab) -2000 (a)] TJ (b) Tj ET",
+                               orvtest::kFonts);
+     }},
     {"type3-invisible-text",
      [](const fs::path&) {
        // The first line is drawn; the second, in render mode 3, is not.

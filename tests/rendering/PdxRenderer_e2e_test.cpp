@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "Limits.h"
 #include "PageFixture.h"
 #include "PeerRendering.h"
 #include "PixelCompare.h"
@@ -18,7 +19,7 @@ namespace {
 struct VectorPage {
   const char* name;
   const char* pageEntries;
-  const char* content;
+  std::string content;
   const char* extraObjects;
   // The two peers convert CMYK differently and disagree beyond the tolerance
   // on this page (checked below): it is held to pdftoppm, whose conversion
@@ -29,6 +30,21 @@ struct VectorPage {
 constexpr const char* kSpotSpace =
     "5 0 obj\n[/Separation /Spot /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
     "/C1 [0 0.8 0.9 0] /N 1 >>]\nendobj\n";
+
+std::string Repeated(std::string_view word, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += word;
+  return text;
+}
+
+// q nested deeper than the renderer keeps: a green state saved first, blue
+// inside the saves, then as many Q. The saves past the limit and their Q
+// change nothing, so the squares are blue, green and red.
+std::string SavesPastTheDepthLimit() {
+  const int depth = orv::limits::kMaxSaveDepth + 903;
+  return "1 0 0 rg q 0 1 0 rg " + Repeated("q ", depth) + "0 0 1 rg 10 10 50 50 re f " + Repeated("Q ", depth) +
+         "70 10 50 50 re f Q 130 10 50 50 re f";
+}
 
 // pdftoppm snaps strokes to whole pixels, which the renderer does not: the
 // horizontal dashed line lies on whole pixels at 72 dpi.
@@ -58,6 +74,7 @@ const VectorPage kPages[] = {
      "1 0 0 rg 10 10 100 50 re f 0 0 1 rg 200 150 90 40 re f 0 g 4 w 0 0 m 300 200 l S", ""},
     {"crop-box", "/MediaBox [0 0 400 300] /CropBox [50 40 350 240] /Resources << >>",
      "0 0 1 rg 0 0 400 300 re f 1 1 0 rg 60 50 100 100 re f 1 0 0 RG 5 w 50 40 m 350 240 l S", ""},
+    {"saves-past-the-depth-limit", "/MediaBox [0 0 200 100] /Resources << >>", SavesPastTheDepthLimit(), ""},
 };
 
 // ScratchDir empties the test's folder on each call: call it once a test.

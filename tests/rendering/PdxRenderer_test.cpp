@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -102,9 +101,17 @@ TEST(PdxRenderer, PageAbovePixelBudgetReportsAnError) {
   EXPECT_EQ(page.renderer->ErrorText, "Page size above the pixel budget");
 }
 
-TEST(PdxRenderer, DrawingWithoutPageRaises) {
+// A page that cannot be found leaves the renderer without one: it draws a
+// blank page of the default box, 612 by 792 points.
+TEST(PdxRenderer, DrawingWithoutPageDrawsABlankDefaultPage) {
   orv::pdx::TPDFRenderer renderer(nullptr);
-  EXPECT_THROW(renderer.DrawPage(), std::invalid_argument);
+  renderer.DPI = 36;
+  renderer.DrawPage();
+  EXPECT_EQ(renderer.ErrorText, "");
+  const orv::TBitmap& page = renderer.WorkBitmap();
+  EXPECT_EQ(page.Width(), 306);
+  EXPECT_EQ(page.Height(), 396);
+  EXPECT_EQ(page.Pixel(150, 200), orv::clWhite);
 }
 
 struct PaintCase {
@@ -358,9 +365,9 @@ TEST(PdxRendererKinds, UserSpaceDeviceGetsTheContentAsWritten) {
 
 // Kinds 1 and 2 record the page's drawing, sized by rounding where the
 // bitmap takes the ceiling; one renderer drawing both keeps only the last.
-// The rectangle's fill bounds are its device pixels: x 10 to 40, y 26 to
-// 46 down from the top, the page's foot on the picture's last row (51) as
-// on the bitmap.
+// The page is first painted white, as the bitmap is; the rectangle's fill
+// bounds are its device pixels: x 10 to 40, y 26 to 46 down from the top,
+// the page's foot on the picture's last row (51) as on the bitmap.
 TEST(PdxRendererKinds, MetafilesRecordThePageAtTheRoundedSize) {
   struct Row {
     orv::pdx::TPDFOutputKind kind;
@@ -381,21 +388,26 @@ TEST(PdxRendererKinds, MetafilesRecordThePageAtTheRoundedSize) {
     EXPECT_EQ(metafile.Height(), 51);
     EXPECT_EQ(metafile.Enhanced(), row.enhanced);
     EXPECT_EQ(metafile.PixelsPerInch(), 72);
-    int fills = 0, pictures = 0;
+    struct Fill {
+      uint32_t brush;
+      std::vector<int32_t> bounds;  // left, top, right, bottom
+    };
+    std::vector<Fill> fills;
+    int pictures = 0;
     uint32_t brush = 0;
-    std::vector<int32_t> fillBounds;
     for (const auto& record : orv::emf::ReadRecords(metafile.Records(), 0, orv::emf::TEnd::DataEnd)) {
       const auto type = static_cast<orv::emf::TRecordType>(record.Type);
-      fills += type == orv::emf::TRecordType::FillPath;
       pictures += type == orv::emf::TRecordType::StretchDIBits;
       if (type == orv::emf::TRecordType::CreateBrushIndirect) brush = record.U32(16);
       if (type == orv::emf::TRecordType::FillPath)
-        fillBounds = {record.I32(8), record.I32(12), record.I32(16), record.I32(20)};
+        fills.push_back({brush, {record.I32(8), record.I32(12), record.I32(16), record.I32(20)}});
     }
-    EXPECT_EQ(fills, 1) << "the rectangle as a path";
-    EXPECT_EQ(fillBounds, (std::vector<int32_t>{10, 26, 40, 46})) << "left, top, right, bottom";
+    ASSERT_EQ(fills.size(), 2u) << "the white page, then the rectangle as a path";
+    EXPECT_EQ(fills[0].brush, 0xFFFFFFu) << "white";
+    EXPECT_EQ(fills[0].bounds, (std::vector<int32_t>{0, 0, 100, 51})) << "the whole frame";
+    EXPECT_EQ(fills[1].brush, 0x0000FFu) << "red";
+    EXPECT_EQ(fills[1].bounds, (std::vector<int32_t>{10, 26, 40, 46}));
     EXPECT_EQ(pictures, 0) << "no picture of the page";
-    EXPECT_EQ(brush, 0x0000FFu) << "red";
   }
   page.renderer->Kind = orv::pdx::TPDFOutputKind::Bitmap;
   page.Draw(72);
