@@ -25,6 +25,10 @@ void PlotArc(TBitmap& bitmap, const TPen& pen, double left, double top, double r
   double cx = (left + right) / 2, cy = (top + bottom) / 2;
   double rx = std::abs(right - left) / 2, ry = std::abs(bottom - top) / 2;
   if (!std::isfinite(cx + cy + rx + ry) || rx > limits::kMaxImageSide || ry > limits::kMaxImageSide) return;
+  // A centre that far out leaves every point of the arc off any bitmap, and
+  // its pixel positions beyond the integers.
+  constexpr double kFarCentre = 4.0 * limits::kMaxImageSide;
+  if (std::fabs(cx) > kFarCentre || std::fabs(cy) > kFarCentre) return;
   // Angles on the unit circle the ellipse is stretched from, y pointing up
   // so that growing angles turn counter-clockwise on the screen.
   auto angleOf = [&](double x, double y) { return std::atan2((cy - y) / std::max(ry, 1e-9), (x - cx) / std::max(rx, 1e-9)); };

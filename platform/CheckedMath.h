@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -32,6 +33,13 @@ constexpr To SaturateCast(From value) {
     if (value >= static_cast<From>(std::numeric_limits<To>::max())) return std::numeric_limits<To>::max();
     return static_cast<To>(value);
   }
+}
+
+// Nearest integer, halves away from zero as std::lround, but a number from a
+// file beyond To's range saturates instead of giving an unspecified value.
+template <typename To>
+To SaturateRound(double value) {
+  return SaturateCast<To>(std::round(value));
 }
 
 }  // namespace orv

@@ -245,8 +245,8 @@ void TovPDFContentExtractor::KeepFontProcessor(const TovPDState& state) {
   if (!program) return;
   int32_t failure = TovFontProcessor::kOk;
   processor_ = std::make_unique<TovFontProcessor>(
-      *program, failure, static_cast<int32_t>(std::lround(state.ResolutionX)),
-      static_cast<int32_t>(std::lround(state.ResolutionY)), static_cast<int32_t>(std::lround(state.FontSize)));
+      *program, failure, SaturateRound<int32_t>(state.ResolutionX),
+      SaturateRound<int32_t>(state.ResolutionY), SaturateRound<int32_t>(state.FontSize));
   if (failure != TovFontProcessor::kOk) processor_.reset();
 }
 
@@ -438,7 +438,7 @@ TFont TovPDFContentExtractor::CharFont(const TovPDState& state) const {
     else if (state.Font->IsFixedPitch())
       font.Name = "Courier New";
   }
-  font.Size = static_cast<int>(std::lround(state.GetTransformedFontSize() * EmScale(*state.Font) / PixelsPerPoint()));
+  font.Size = SaturateRound<int>(state.GetTransformedFontSize() * EmScale(*state.Font) / PixelsPerPoint());
   font.Color = FillColor(state);
   return font;
 }

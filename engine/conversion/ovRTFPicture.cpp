@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Bitmap.h"
+#include "CheckedMath.h"
 #include "JpegImage.h"
 #include "Metafile.h"
 #include "Screen.h"
@@ -16,7 +17,7 @@ namespace {
 
 constexpr std::string_view kEndRecord = "030000000000";
 
-int Rounded(double value) { return static_cast<int>(std::lround(value)); }
+int Rounded(double value) { return SaturateRound<int>(value); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 
 #include "ArcPlotter.h"
 #include "Bitmap.h"
+#include "CheckedMath.h"
 #include "RandomSource.h"
 #include "ovRTFShapeConsts.h"
 #include "ovRTFUtils.h"
@@ -130,8 +131,8 @@ std::string TovRTFShapes::DrawingObject() const {
 std::string TovRTFShapes::ArcPicture() const {
   if (points_.size() < 4) return {};
   double left = std::min(points_[0].X, points_[1].X), top = std::min(points_[0].Y, points_[1].Y);
-  int width = static_cast<int>(std::lround(std::abs(points_[1].X - points_[0].X)));
-  int height = static_cast<int>(std::lround(std::abs(points_[1].Y - points_[0].Y)));
+  int width = SaturateRound<int>(std::abs(points_[1].X - points_[0].X));
+  int height = SaturateRound<int>(std::abs(points_[1].Y - points_[0].Y));
   if (width <= 0 || height <= 0) return {};  // nothing to see, and no JPEG of it
   TBitmap bitmap(width, height);
   bitmap.SetTransparent(true);

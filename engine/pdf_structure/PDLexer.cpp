@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "CheckedMath.h"
 #include "Limits.h"
 #include "PDBoolean.h"
 #include "PDCommand.h"
@@ -38,7 +39,7 @@ void AppendBounded(std::string& text, char c) {
 int32_t IntegerOf(double value) {
   if (value == 4294967295.0) return 0;
   if (value > INT32_MAX && value <= UINT32_MAX) return static_cast<int32_t>(static_cast<uint32_t>(value));
-  return static_cast<int32_t>(std::clamp<double>(value, INT32_MIN, INT32_MAX));
+  return SaturateCast<int32_t>(value);
 }
 
 }  // namespace

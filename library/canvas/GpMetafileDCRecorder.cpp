@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Bitmap.h"
+#include "CheckedMath.h"
 #include "MetafileCanvas.h"
 
 namespace orv::pdx {
@@ -90,10 +91,11 @@ TMaskedPicture MaskedPicture(const TGpPixels& pixels, std::span<const TGpPointF>
     return {};
   const auto [left, top, right, bottom] = shape.Bounds();
   TMaskedPicture masked;
-  masked.Left = static_cast<int>(std::clamp(left, 0.0, double(frameWidth)));
-  masked.Top = static_cast<int>(std::clamp(top, 0.0, double(frameHeight)));
-  const int w = static_cast<int>(std::clamp(right, 0.0, double(frameWidth))) - masked.Left;
-  const int h = static_cast<int>(std::clamp(bottom, 0.0, double(frameHeight))) - masked.Top;
+  // Saturating: a clamp keeps a NaN corner, which no cast may take.
+  masked.Left = SaturateCast<int>(std::clamp(left, 0.0, double(frameWidth)));
+  masked.Top = SaturateCast<int>(std::clamp(top, 0.0, double(frameHeight)));
+  const int w = SaturateCast<int>(std::clamp(right, 0.0, double(frameWidth))) - masked.Left;
+  const int h = SaturateCast<int>(std::clamp(bottom, 0.0, double(frameHeight))) - masked.Top;
   if (w <= 0 || h <= 0) return {};
   masked.Picture = TBitmap(w, h, TPixelFormat::pf24bit, TBitmapFill::Zero);
   masked.Mask = TBitmap(w, h);

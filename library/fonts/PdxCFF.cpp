@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 
+#include "CheckedMath.h"
 #include "Limits.h"
 #include "PdxCFFTables.h"
 #include "PdxTrueTypeParser.h"
@@ -168,7 +169,9 @@ TCFFProgram::TMatrix Thousandfold(TCFFProgram::TMatrix m) {
   return m;
 }
 
-int64_t ToOffset(std::optional<double> v) { return v ? static_cast<int64_t>(*v) : -1; }
+// DICT numbers may be reals of any size: one outside the 64-bit range
+// saturates, which no Seek accepts, rather than being undefined.
+int64_t ToOffset(std::optional<double> v) { return v ? SaturateCast<int64_t>(*v) : -1; }
 
 // The whole program, read from its header on; offsets count from there.
 class TCFFLoader {
@@ -227,11 +230,12 @@ class TCFFLoader {
   std::vector<std::string> PrivateSubrs(const TCFFDict& font) {
     const auto* priv = font.Find(TDictOp::Private);
     if (!priv || priv->size() != 2 || (*priv)[0] <= 0 || (*priv)[1] < 0) return {};
-    const auto size = static_cast<int64_t>((*priv)[0]), offset = static_cast<int64_t>((*priv)[1]);
+    const int64_t size = ToOffset((*priv)[0]), offset = ToOffset((*priv)[1]);
     if (!r_.Seek(offset)) return {};
     const TCFFDict privateDict(r_.Bytes(size));
     const auto subrs = privateDict.Number(TDictOp::Subrs);
-    return subrs && *subrs >= 0 ? IndexAt(offset + static_cast<int64_t>(*subrs)) : std::vector<std::string>{};
+    // Added as reals: a saturated Subrs offset must not overflow the sum.
+    return subrs && *subrs >= 0 ? IndexAt(ToOffset(static_cast<double>(offset) + *subrs)) : std::vector<std::string>{};
   }
 
   void ReadCharset(const TCFFDict& top, const std::vector<std::string>& charStrings) {
@@ -239,8 +243,8 @@ class TCFFLoader {
     std::vector<int64_t> sids(n, 0);
     const auto id = top.Number(TDictOp::Charset).value_or(0);
     if (id < 3) {
-      PredefinedCharset(static_cast<TPredefinedCharset>(static_cast<int>(id)), sids);
-    } else if (r_.Seek(static_cast<int64_t>(id))) {
+      PredefinedCharset(static_cast<TPredefinedCharset>(SaturateCast<int>(id)), sids);
+    } else if (r_.Seek(ToOffset(id))) {
       const uint8_t format = r_.U8();
       if (format == 0) {
         for (size_t g = 1; g < n; ++g) sids[g] = r_.U16();
@@ -275,7 +279,7 @@ class TCFFLoader {
       return;
     }
     p_.EncodingNames.fill(".notdef");
-    if (!r_.Seek(static_cast<int64_t>(id))) return;
+    if (!r_.Seek(ToOffset(id))) return;
     const uint8_t format = r_.U8();
     auto name = [&](size_t code, size_t glyph) {
       if (code < 256 && glyph < p_.GlyphNames.size()) p_.EncodingNames[code] = p_.GlyphNames[glyph];

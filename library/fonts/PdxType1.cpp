@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ByteOrder.h"
+#include "CheckedMath.h"
 #include "Limits.h"
 #include "PdfSyntax.h"
 #include "PdxAscii85.h"
@@ -246,7 +247,7 @@ TPDFType1Decoder::~TPDFType1Decoder() = default;
 bool TPDFType1Decoder::SplitFontFile(const TPDFStream& stream) {
   auto length = [&](std::string_view key) -> int64_t {
     const auto* n = stream.Dictionary ? PdxCast<TPDFNumeric>(FindObject(stream.Dictionary->GetValue(key))) : nullptr;
-    return n ? static_cast<int64_t>(n->Value) : 0;
+    return n ? SaturateCast<int64_t>(n->Value) : 0;
   };
   return SplitFontData(stream.DecodeStreamData(), length("Length1"), length("Length2"), length("Length3"));
 }
@@ -621,7 +622,7 @@ class TPDFType1Decoder::TCharstringRun {
       case 7: { const double dy = Pop(); Emit(TType1OpKind::RLineTo, {0, dy}); break; }
       case 8: Emit(TType1OpKind::RRCurveTo, PopN(6)); break;
       case 9: Emit(TType1OpKind::ClosePath, {}); break;
-      case 10: Run(d_.GetSubr(static_cast<int32_t>(Pop()))); break;
+      case 10: Run(d_.GetSubr(SaturateCast<int32_t>(Pop()))); break;
       case 13: { const auto a = PopN(2); Emit(TType1OpKind::Hsbw, a); break; }
       case 14: Emit(TType1OpKind::EndChar, {}); break;
       case 21: { const auto a = PopN(2); Move(a[0], a[1]); break; }
@@ -649,7 +650,7 @@ class TPDFType1Decoder::TCharstringRun {
   }
 
   void OtherSubr() {
-    const auto k = static_cast<int64_t>(Pop());
+    const auto k = SaturateCast<int64_t>(Pop());
     Pop();
     if (k == 0) {
       const auto a = PopN(3);
@@ -668,7 +669,8 @@ class TPDFType1Decoder::TCharstringRun {
 
   void Seac() {
     const auto a = PopN(5);  // asb, adx, ady, bchar, achar
-    const std::string base = StandardName(static_cast<int64_t>(a[3])), accent = StandardName(static_cast<int64_t>(a[4]));
+    const std::string base = StandardName(SaturateCast<int64_t>(a[3]));
+    const std::string accent = StandardName(SaturateCast<int64_t>(a[4]));
     stack_.clear();
     if (base.empty() || accent.empty()) return;
     const std::string baseCode = d_.PlainCharstring(d_.GetCharString(base));

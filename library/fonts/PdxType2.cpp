@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "CheckedMath.h"
 #include "Limits.h"
 #include "PdxFontConstants.h"
 
@@ -286,7 +287,8 @@ class TType2Interpreter::TRun {
   void Call(const std::vector<std::string>* subrs, int depth) {
     const double top = PopTop();
     if (!subrs || !std::isfinite(top)) return;
-    const int64_t index = static_cast<int64_t>(top) + SubrBias(subrs->size());
+    // An operand beyond 32 bits names no subroutine; saturating keeps the sum in range.
+    const int64_t index = int64_t{SaturateCast<int32_t>(top)} + SubrBias(subrs->size());
     if (index < 0 || index >= static_cast<int64_t>(subrs->size())) return;
     Run((*subrs)[static_cast<size_t>(index)], depth + 1);
   }

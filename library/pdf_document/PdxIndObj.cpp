@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CheckedMath.h"
 #include "Limits.h"
 #include "PdxExtra.h"
 
@@ -110,7 +111,7 @@ int64_t TPDFIndObj::StreamLength(const TPDFDictionary& dictionary) {
   }
   auto* number = PdxCast<TPDFNumeric>(length);
   if (!number) return -1;
-  return std::max<int64_t>(0, static_cast<int64_t>(std::nearbyint(std::clamp(number->Value, 0.0, 2147483647.0))));
+  return std::max<int64_t>(0, SaturateCast<int32_t>(std::nearbyint(number->Value)));
 }
 
 bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t& dataLength) {

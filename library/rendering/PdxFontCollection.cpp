@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ByteOrder.h"
+#include "CheckedMath.h"
 #include "Limits.h"
 #include "PdfSyntax.h"
 #include "PdxCMap.h"
@@ -562,7 +563,7 @@ std::u16string TPDFFontCollection::GetUnicode(int64_t code) const {
 namespace {
 
 uint16_t AsCID(int64_t cid) { return static_cast<uint16_t>(cid); }
-int32_t RoundedWidth(const TPDFNumeric& width) { return static_cast<int32_t>(std::lround(width.GetValue())); }
+int32_t RoundedWidth(const TPDFNumeric& width) { return SaturateRound<int32_t>(width.GetValue()); }
 
 }  // namespace
 
@@ -574,14 +575,14 @@ std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::ParseCIDWidths(const TPDFArra
   const auto number = [&](int32_t i) { return i < count ? PdxCast<TPDFNumeric>(ResolveRef(w.GetItem(i))) : nullptr; };
   for (int32_t i = 0; i < count - 1;) {
     auto* firstValue = number(i);
-    if (!firstValue || std::lround(firstValue->GetValue()) < 0) break;
-    const int64_t first = std::lround(firstValue->GetValue());
+    if (!firstValue || SaturateRound<int64_t>(firstValue->GetValue()) < 0) break;
+    const int64_t first = SaturateRound<int64_t>(firstValue->GetValue());
     TPDFObject* next = ResolveRef(w.GetItem(i + 1));
     if (auto* lastValue = PdxCast<TPDFNumeric>(next)) {
       auto* width = number(i + 2);
       if (!width) break;
       // CIDs are 16-bit: a range the file claims larger is cut there.
-      const int64_t last = std::min<int64_t>(std::lround(lastValue->GetValue()), kMaxCID);
+      const int64_t last = std::min<int64_t>(SaturateRound<int64_t>(lastValue->GetValue()), kMaxCID);
       if (first <= last) widths->Ranges.Add(AsCID(first), AsCID(last), RoundedWidth(*width));
       i += 3;
     } else if (auto* list = PdxCast<TPDFArray>(next)) {
@@ -935,13 +936,14 @@ void TPDFFontCollection::TLoader::ReadCIDSystemInfo() {
   text += "-";
   if (auto* ordering = Get<TPDFString>(info, "Ordering")) text += ordering->Value;
   text += "-";
-  if (auto* supplement = Get<TPDFNumeric>(info, "Supplement")) text += std::to_string(std::lround(supplement->GetValue()));
+  if (auto* supplement = Get<TPDFNumeric>(info, "Supplement"))
+    text += std::to_string(SaturateRound<int64_t>(supplement->GetValue()));
 }
 
 void TPDFFontCollection::TLoader::ReadWidths() {
   if (subtype_ == "CIDFontType0" || subtype_ == "CIDFontType2") {
     auto* dw = Get<TPDFNumeric>(dict_, "DW");
-    const auto defaultWidth = dw ? static_cast<int32_t>(std::lround(dw->GetValue())) : kDefaultCIDWidth;
+    const auto defaultWidth = dw ? SaturateRound<int32_t>(dw->GetValue()) : kDefaultCIDWidth;
     if (subtype_ == "CIDFontType0" && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
       entry_->CIDWidths = LoadBuiltInCIDWidths(InflateString(HeiseiKakuGoWidthData()), defaultWidth);
     } else if (auto* w = Get<TPDFArray>(dict_, "W")) {
@@ -955,9 +957,9 @@ void TPDFFontCollection::TLoader::ReadWidths() {
     return;
   }
   if (auto* first = Get<TPDFNumeric>(dict_, "FirstChar")) {
-    entry_->FirstChar = static_cast<int32_t>(std::lround(first->GetValue()));
+    entry_->FirstChar = SaturateRound<int32_t>(first->GetValue());
     if (auto* last = Get<TPDFNumeric>(dict_, "LastChar"))
-      entry_->LastChar = std::min<int32_t>(static_cast<int32_t>(std::lround(last->GetValue())), 255);
+      entry_->LastChar = std::min<int32_t>(SaturateRound<int32_t>(last->GetValue()), 255);
   }
   auto* widths = Get<TPDFArray>(dict_, "Widths");
   // Without /Widths an embedded Type 1 program's own advances stand, as

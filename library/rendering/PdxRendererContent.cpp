@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "CheckedMath.h"
 #include "Limits.h"
 #include "PdxExtra.h"
 #include "PdxRenderer.h"
@@ -216,7 +217,7 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
       {"Tz", [](TPDFRenderer& r) { r.run_->State.HorizontalScaling = r.PopNumber(); }},
       {"TL", [](TPDFRenderer& r) { r.run_->State.Leading = r.PopNumber(); }},
       {"Ts", [](TPDFRenderer& r) { r.run_->State.TextRise = r.PopNumber(); }},
-      {"Tr", [](TPDFRenderer& r) { r.run_->State.TextRenderMode = static_cast<int32_t>(std::lround(r.PopNumber())); }},
+      {"Tr", [](TPDFRenderer& r) { r.run_->State.TextRenderMode = SaturateRound<int32_t>(r.PopNumber()); }},
       {"Tm", [](TPDFRenderer& r) { r.SetTextMatrix(); }},
       {"Td", [](TPDFRenderer& r) { r.MoveTextLine(false); }},
       {"TD", [](TPDFRenderer& r) { r.MoveTextLine(true); }},
@@ -325,8 +326,8 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
     if (auto* value = PdxCast<TPDFNumeric>(ResolvedEntry(dictionary, key))) apply(value->GetValue());
   };
   number("LW", [&](double v) { state.LineWidth = v; });
-  number("LC", [&](double v) { state.LineCap = static_cast<int32_t>(std::lround(v)); });
-  number("LJ", [&](double v) { state.LineJoin = static_cast<int32_t>(std::lround(v)); });
+  number("LC", [&](double v) { state.LineCap = SaturateRound<int32_t>(v); });
+  number("LJ", [&](double v) { state.LineJoin = SaturateRound<int32_t>(v); });
   number("ML", [&](double v) { state.MiterLimit = v; });
   number("CA", [&](double v) { state.StrokeOpacity = v; });
   number("ca", [&](double v) { state.FillOpacity = v; });

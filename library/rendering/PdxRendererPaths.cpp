@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "CheckedMath.h"
 #include "Limits.h"
 #include "PdxRenderer.h"
 
@@ -165,7 +166,7 @@ void TPDFRenderer::SetLineStyle(char op) {
     state.MiterLimit = value;
     return;
   }
-  const auto rounded = static_cast<int32_t>(std::lround(value));
+  const auto rounded = SaturateRound<int32_t>(value);
   op == 'J' ? device_->UserLineCap(rounded) : device_->UserLineJoin(rounded);
   (op == 'J' ? state.LineCap : state.LineJoin) = rounded;
 }

@@ -71,17 +71,7 @@ std::string Op(int op) {
 std::string MatrixEntry(const std::vector<double>& matrix) {
   if (matrix.empty()) return {};
   std::string d;
-  for (const double v : matrix) {
-    std::ostringstream text;
-    text << v;
-    std::string nibbles;
-    for (const char c : text.str())
-      nibbles += c == '.' ? char(0xa) : c == '-' ? char(0xe) : c == 'e' ? char(0xb) : char(c - '0');
-    nibbles += char(0xf);
-    if (nibbles.size() % 2) nibbles += char(0xf);
-    d += '\x1e';
-    for (size_t k = 0; k < nibbles.size(); k += 2) d += static_cast<char>(nibbles[k] << 4 | nibbles[k + 1]);
-  }
+  for (const double v : matrix) d += DictReal(v);
   return d + Op(1207);
 }
 
@@ -116,6 +106,24 @@ std::string Type2Charstring(std::string_view text) {
     out += Type2Number(std::stod(word));
   }
   return out;
+}
+
+std::string DictReal(double v) {
+  std::ostringstream out;
+  out << v;
+  const std::string text = out.str();
+  std::string nibbles;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == 'e' && i + 1 < text.size() && text[i + 1] == '-') nibbles += char(0xc), ++i;
+    else if (c == 'e') nibbles += char(0xb);
+    else if (c != '+') nibbles += c == '.' ? char(0xa) : c == '-' ? char(0xe) : char(c - '0');
+  }
+  nibbles += char(0xf);
+  if (nibbles.size() % 2) nibbles += char(0xf);
+  std::string d(1, '\x1e');
+  for (size_t k = 0; k < nibbles.size(); k += 2) d += static_cast<char>(nibbles[k] << 4 | nibbles[k + 1]);
+  return d;
 }
 
 std::string DictInteger(int32_t v) {
@@ -160,7 +168,7 @@ std::string TCFFFont::Build() const {
     d += DictInteger(get("charstrings")) + Op(17);
     if (!CIDKeyed) d += DictInteger(topPrivate.first) + DictInteger(get("private")) + Op(18);
     if (CIDKeyed) d += DictInteger(get("fdarray")) + Op(1236) + DictInteger(get("fdselect")) + Op(1237);
-    return d;
+    return d + TopDictSuffix;
   };
   auto fdDicts = [&](int32_t firstPrivate) {
     std::vector<std::string> dicts;

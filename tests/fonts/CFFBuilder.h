@@ -22,6 +22,7 @@ struct TCFFFont {
   std::vector<std::string> LocalSubrs, GlobalSubrs;          // charstring texts
   std::vector<double> FontMatrix;                            // none when empty
   std::string TopDictPrefix;    // raw DICT bytes written first in the Top DICT
+  std::string TopDictSuffix;    // raw DICT bytes written last, overriding the entries before
   std::string CharsetData;      // raw charset; empty: format 0 of the glyph names
   int PredefinedCharset = -1;   // 0 to 2: that charset instead
   std::string EncodingData;     // raw encoding; empty: the standard encoding
@@ -36,6 +37,8 @@ struct TCFFFont {
   std::string Build() const;
 };
 
+// DICT operand bytes of a real number, nibble by nibble.
+std::string DictReal(double v);
 // DICT operand bytes of an integer, in the five-byte form.
 std::string DictInteger(int32_t v);
 

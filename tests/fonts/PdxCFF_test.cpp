@@ -228,6 +228,60 @@ TEST(PdxCFF, TruncatedProgramsLoadWhatTheyHold) {
   }
 }
 
+// DICT numbers are reals of any size: offsets, sizes and ids beyond the
+// 64-bit range point nowhere instead of being undefined.
+TEST(PdxCFF, HugeDictNumbersPointNowhere) {
+  const std::string huge = orvtest::DictReal(1e30), hugeNegative = orvtest::DictReal(-1e30);
+  const std::vector<std::string> threeNames = {".notdef", "A", "B"};
+  const std::vector<std::string> cids = {"CID:0", "CID:5", "CID:7", "CID:9"};
+  const struct {
+    bool cid;
+    std::string suffix;
+    std::vector<std::string> names;
+    const char* why;
+  } rows[] = {
+      {false, huge + "\x11", {}, "CharStrings far past the end"},
+      {false, hugeNegative + "\x11", {}, "CharStrings far before the start"},
+      {false, huge + "\x0f", {".notdef", ".notdef", ".notdef"}, "a charset far past the end names nothing"},
+      {false, hugeNegative + "\x0f", {".notdef", "space", "exclam"}, "a negative charset id reads as ISOAdobe"},
+      {false, huge + "\x10", threeNames, "an encoding far past the end"},
+      {false, huge + huge + "\x12", threeNames, "a Private DICT of a huge size at a huge offset"},
+      {false, orvtest::DictInteger(6) + huge + "\x12", threeNames, "a Private DICT at a huge offset"},
+      {true, huge + "\x0c\x25", cids, "an FDSelect far past the end"},
+      {true, huge + "\x0c\x24", cids, "an FDArray far past the end"},
+  };
+  for (const auto& row : rows) {
+    orvtest::TCFFFont font = row.cid ? CIDFont(1) : ThreeGlyphs();
+    font.LocalSubrs = {"1 0 rlineto return"};
+    font.TopDictSuffix = row.suffix;
+    TCFFProgram program;
+    ASSERT_TRUE(ReadCFFProgram(font.Build(), program)) << row.why;
+    EXPECT_EQ(program.GlyphNames, row.names) << row.why;
+    TPDFType1Decoder decoder;
+    decoder.LoadCFF(font.Build());
+    for (const std::string& name : decoder.GlyphNames()) decoder.GetCommands(name);
+  }
+}
+
+// The Subrs offset counts from the Private DICT: a huge one must not
+// overflow the sum. The Private DICT here is a String INDEX entry.
+TEST(PdxCFF, HugeSubrsOffsetFindsNoSubroutines) {
+  const std::string privateDict = orvtest::DictReal(1e30) + "\x13";
+  orvtest::TCFFFont font = ThreeGlyphs();
+  font.ExtraStrings = {privateDict};
+  const auto privateEntry = [&](int32_t offset) {
+    return orvtest::DictInteger(static_cast<int32_t>(privateDict.size())) + orvtest::DictInteger(offset) + "\x12";
+  };
+  font.TopDictSuffix = privateEntry(0);
+  const size_t at = font.Build().find(privateDict);
+  ASSERT_NE(at, std::string::npos);
+  font.TopDictSuffix = privateEntry(static_cast<int32_t>(at));  // the same size, so the layout stays
+  TCFFProgram program;
+  ASSERT_TRUE(ReadCFFProgram(font.Build(), program));
+  EXPECT_EQ(program.GlyphNames, (std::vector<std::string>{".notdef", "A", "B"}));
+  EXPECT_TRUE(program.LocalSubrs.empty());
+}
+
 TEST(PdxCFF, FuzzSeedsAndRegressionsReplayWithoutFault) {
   EXPECT_GE(orvtest::ReplayFuzzInputs("PdxCFF", PdxCFFFuzzOne), 3);
 }

@@ -68,6 +68,8 @@ TEST(PdxType1, CharstringsBecomeTypedOperations) {
        "rmoveto(80,600) endchar",
        "seac runs the base, then the accent"},
       {"40 700 hsbw 30 160 80 65 1 seac", "hsbw(40,700)", "seac with a code StandardEncoding leaves unnamed"},
+      {"0 500 hsbw -2147483648 -1 div callsubr 5 5 rmoveto", "hsbw(0,500) rmoveto(5,5)",
+       "a subroutine number past 32 bits names none"},
   };
   for (const auto& row : rows) {
     auto decoder = LoadFont(OneGlyphFont(row.charstring));
@@ -273,6 +275,19 @@ TEST(PdxType1, ReferencesResolveThroughTheLookup) {
   stream->Dictionary->SetValue("Length3", structure.NewNumeric(0));
   EXPECT_TRUE(decoder.SplitFontFile(*stream)) << "Length1 read through the lookup";
   EXPECT_TRUE(decoder.ParseCleartext());
+}
+
+TEST(PdxType1, HugeStreamLengthsSplitNothing) {
+  TPDFStructure structure;
+  const std::string cleartext = "11 dict begin end ";
+  for (const double huge : {1e30, -1e30}) {
+    TPDFType1Decoder decoder;
+    TPDFStream* stream = structure.NewStream(cleartext + "encrypted", false);
+    stream->Dictionary->SetValue("Length1", structure.NewNumeric(static_cast<double>(cleartext.size())));
+    stream->Dictionary->SetValue("Length2", structure.NewNumeric(huge));
+    stream->Dictionary->SetValue("Length3", structure.NewNumeric(huge));
+    EXPECT_FALSE(decoder.SplitFontFile(*stream)) << huge;
+  }
 }
 
 TEST(PdxType1, TokenizerFollowsTheFontsProcedureNames) {

@@ -153,6 +153,10 @@ TEST(PdxType2, DamagedCharstringsEndWithoutFault) {
       {"#0c", "hsbw(0,0)", "an escape without its second byte"},
       {"0 10 hstem hintmask", "hsbw(0,0) hint(0,10) hint(0)", "a mask beyond the end reads 0"},
       {"1 callsubr 99 callgsubr 5 5 rmoveto", "hsbw(0,0) rmoveto(5,5)", "missing subroutines add nothing"},
+      {"32767 dup mul dup mul dup mul callsubr 5 5 rmoveto", "hsbw(0,0) rmoveto(5,5)",
+       "a subroutine number past 2^63 names none"},
+      {"-32767 dup mul dup mul dup mul neg callgsubr 5 5 rmoveto", "hsbw(0,0) rmoveto(5,5)",
+       "nor one below -2^63"},
       {"0 0 rmoveto 1 2 250 251 endchar", "hsbw(0,0) rmoveto(0,0) endchar",
        "accent parts the font lacks draw nothing"},
   };
