@@ -167,30 +167,28 @@ def saved_dashes(path, dashes=100000, saves=500):
     pdf.save(path, pdf.page([], "[" + "3 " * dashes + "] 0 d " + "q " * saves + "0 0 m 100 100 l S " + "Q " * saves))
 
 
+def text_page(pdf, path, content, height=PAGE[1], xobjects=""):
+    """Saves pdf with one page of the given content and height, Helvetica as /F1 beside the XObjects."""
+    contents = pdf.stream("", content.encode())
+    pages = len(pdf.objects) + 3
+    font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {height}] "
+                   f"/Resources << /XObject << {xobjects} >> /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+
+
 def claimed_picture(path, filter_name, data):
     pdf = Writer()
     image = pdf.stream(f"/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
                        f"/BitsPerComponent {1 if filter_name == 'JBIG2Decode' else 8} /Filter /{filter_name}", data,
                        compress=False)
     content = "BT /F1 12 Tf 72 700 Td (A line beside the picture.) Tj ET\n" + draw(0, 72, 500, 100, 100)
-    contents = pdf.stream("", content.encode())
-    pages = len(pdf.objects) + 3
-    font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
-                   f"/Resources << /XObject << /Im0 {image} 0 R >> /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
-    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
-    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+    text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R")
 
 
 def tall_page(path, height=2_000_000_000):
-    pdf = Writer()
-    contents = pdf.stream("", b"BT /F1 12 Tf 72 720 Td (One line on a very tall page.) Tj ET\n")
-    pages = len(pdf.objects) + 3
-    font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
-    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {height}] "
-                   f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
-    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
-    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+    text_page(Writer(), path, "BT /F1 12 Tf 72 720 Td (One line on a very tall page.) Tj ET\n", height)
 
 
 def jpeg_frame(path, side=16384):
