@@ -115,9 +115,8 @@ class TPDFJPEGImage {
 
   uint8_t Quality = 90;
   // Raised when a decode or an encode starts and ends (at 0 % when it
-  // failed), and while a decode
-  // runs (Running) with its percentage, when that changed, at most once per
-  // half second of ProgressClock.
+  // failed), and while a decode runs (Running) with its percentage, when
+  // that changed, at most once per half second of ProgressClock.
   TProgressEvent OnProgress;
   TProgressClock ProgressClock = [] {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
