@@ -191,9 +191,11 @@ TPdxClipHandle TPicassoGdiPlusDevice::SaveClip() {
   return savedRegion_;
 }
 
+// The restored clip is the kept region itself: a save after it shares it.
 void TPicassoGdiPlusDevice::RestoreClip(TPdxClipHandle region) {
   if (region == savedRegion_) return;
   savedRegion_ = region;
+  clipChanged_ = false;
   GdipSetClipRegion(graphics_.get(), region, TGpCombineMode::Replace);
 }
 

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "PdfSyntax.h"
@@ -74,7 +75,8 @@ void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, 
 // is a number and there are exactly four (or at least four when exact is clear).
 bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box);
 
-// One record: every field is copied on save and restore.
+// One record: every field is copied on save and restore, but for the dash
+// array, which the saves share until d replaces it.
 struct TPDFGraphicsState {
   TPdxPoint CurrentPoint{110, 700};  // output space
   TPDFPackedColor FillColor = 0;
@@ -103,7 +105,7 @@ struct TPDFGraphicsState {
   double FillOpacity = 1;
   TPdxClipHandle ClipHandle = nullptr;
   double DashPhase = 0;
-  std::vector<double> DashArray;
+  std::shared_ptr<const std::vector<double>> DashArray;  // null: solid
 };
 
 // Renders one page of a loaded document. Nothing raised while content runs
@@ -296,6 +298,7 @@ class TPDFRenderer {
   void SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk);
   std::string ResolveColorSpace(const std::string& operand);
   std::string ResolveColorSpaceArray(TPDFArray& array, const std::string& operand);
+  std::string NewColorSpace(const std::string& family, TPDFArray& array, const std::string& operand);
   void ClipToBox(double x0, double y0, double x1, double y1);
 
   // XObjects and annotations.
@@ -326,6 +329,9 @@ class TPDFRenderer {
   std::vector<std::unique_ptr<TPDFSeparationColorSpace>> separations_;
   std::vector<std::unique_ptr<TPDFLabColorSpace>> labSpaces_;
   std::vector<std::unique_ptr<TPDFDeviceNColorSpace>> deviceNSpaces_;
+  // The identifier each space array of the page was given: selecting a space
+  // again reuses it, tint transform and all.
+  std::unordered_map<const TPDFArray*, std::string> spaceIdentifiers_;
   std::unique_ptr<TPDFGenericCanvas> eps_;
   std::unique_ptr<TPDFGenericCanvas> funnel_;
   TStream* metafileStream_ = nullptr;  // not owned

@@ -25,6 +25,13 @@ T* SpaceOf(const std::string& text, size_t prefixLength, const std::vector<std::
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
+// Adds the space to its list; the identifier names it by its place there.
+template <typename T>
+std::string Kept(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> space, const std::string& prefix) {
+  list.push_back(std::move(space));
+  return prefix + std::to_string(list.size() - 1);
+}
+
 }  // namespace
 
 TPdxPoint TPDFRenderer::PopPoint() {
@@ -130,10 +137,10 @@ void TPDFRenderer::ApplyStrokeStyle() {
   canvas_->SetLineWidth(std::hypot(end.X - origin.X, end.Y - origin.Y));
   TGPDashArray dashes;
   double phase = 0;
-  if (!state.DashArray.empty()) {
+  if (state.DashArray && !state.DashArray->empty()) {
     // The canvas measures dashes in pen widths.
     const double unit = state.LineWidth > 0 ? state.LineWidth : 1;
-    for (double element : state.DashArray) dashes.push_back(static_cast<float>(element / unit));
+    for (double element : *state.DashArray) dashes.push_back(static_cast<float>(element / unit));
     phase = state.DashPhase / unit;
   }
   canvas_->SetDash(dashes, phase);
@@ -177,7 +184,7 @@ void TPDFRenderer::SetDash() {
   std::vector<double> elements(std::min(run_->ArrayCount, run_->Operands.size()));
   for (auto it = elements.rbegin(); it != elements.rend(); ++it) *it = PopNumber();
   if (elements.size() % 2 == 1) elements.insert(elements.end(), elements.begin(), elements.end());
-  state.DashArray = std::move(elements);
+  state.DashArray = std::make_shared<const std::vector<double>>(std::move(elements));
   run_->ArrayCount = 0;
 }
 
@@ -262,29 +269,31 @@ std::string TPDFRenderer::ResolveColorSpaceArray(TPDFArray& array, const std::st
     const int32_t n = profile->Dictionary->GetInteger("N", 0);
     return n == 1 ? "DeviceGray" : n == 4 ? "DeviceCMYK" : "DeviceRGB";
   }
-  if (family->Value == "Separation") {
-    for (size_t i = separations_.size(); i-- > 0;) {
-      if (separations_[i]->ResourceName == operand) return "Separation" + std::to_string(i);
-    }
+  const auto kept = spaceIdentifiers_.find(&array);
+  if (kept != spaceIdentifiers_.end()) return kept->second;
+  std::string identifier = NewColorSpace(family->Value, array, operand);
+  spaceIdentifiers_.emplace(&array, identifier);
+  return identifier;
+}
+
+std::string TPDFRenderer::NewColorSpace(const std::string& family, TPDFArray& array, const std::string& operand) {
+  if (family == "Separation") {
     auto space = std::make_unique<TPDFSeparationColorSpace>(&colorManager_);
     space->OnLookupObject = OnLookupObject;
     space->LoadFromObject(&array, operand);
-    separations_.push_back(std::move(space));
-    return "Separation" + std::to_string(separations_.size() - 1);
+    return Kept(separations_, std::move(space), "Separation");
   }
-  if (family->Value == "Lab") {
+  if (family == "Lab") {
     auto space = std::make_unique<TPDFLabColorSpace>();
     space->OnLookupObject = OnLookupObject;
     space->LoadFromObject(&array);
-    labSpaces_.push_back(std::move(space));
-    return "Lab" + std::to_string(labSpaces_.size() - 1);
+    return Kept(labSpaces_, std::move(space), "Lab");
   }
-  if (family->Value == "DeviceN") {
+  if (family == "DeviceN") {
     auto space = std::make_unique<TPDFDeviceNColorSpace>(&colorManager_);
     space->OnLookupObject = OnLookupObject;
     space->LoadFromObject(&array, operand);
-    deviceNSpaces_.push_back(std::move(space));
-    return "DeviceN" + std::to_string(deviceNSpaces_.size() - 1);
+    return Kept(deviceNSpaces_, std::move(space), "DeviceN");
   }
   return "DeviceRGB";
 }

@@ -182,6 +182,33 @@ TEST(PdxPicasso, SaveClipReturnsTheSameRegionUntilTheClipChanges) {
   EXPECT_NE(p.SaveClip(), first);
 }
 
+// q (re W n f Q) repeated: each save after a restore shares the region the
+// restore brought back, so blocks cost no copy of the clip and still clip.
+TEST(PdxPicasso, SavesAfterARestoreShareTheRestoredClip) {
+  TBitmap bitmap(20, 10);
+  {
+    TPDFPicasso p;
+    p.UseGDIPlus(&bitmap, Settings(false));
+    Rectangle(p, 0, 0, 10, 10);
+    p.SetClipRule(TPdxFillRule::NonZero);
+    p.DiscardPath();
+    const TPdxClipHandle outer = p.SaveClip();
+    for (int block = 0; block < 20; ++block) {
+      EXPECT_EQ(p.SaveClip(), outer) << "block " << block;
+      Rectangle(p, block % 2 == 0 ? 0 : 5, 0, block % 2 == 0 ? 5 : 20, 10);
+      p.SetClipRule(TPdxFillRule::NonZero);
+      p.DiscardPath();
+      p.SetFillColor(block % 2 == 0 ? kRed : kBlue);
+      Rectangle(p, 0, 0, 20, 10);
+      p.Fill();
+      p.RestoreClip(outer);
+    }
+  }
+  EXPECT_EQ(bitmap.Pixel(2, 5), kRed);
+  EXPECT_EQ(bitmap.Pixel(7, 5), kBlue);
+  EXPECT_EQ(bitmap.Pixel(15, 5), clWhite) << "outside the outer clip";
+}
+
 TEST(PdxPicasso, GdiFillsFollowTheFillRule) {
   for (const auto& [rule, centre, why] : {std::tuple{TPdxFillRule::NonZero, kRed, "nested squares wound alike"},
                                           std::tuple{TPdxFillRule::EvenOdd, clWhite, "the inner square a hole"}}) {

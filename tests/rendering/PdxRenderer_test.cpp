@@ -11,6 +11,7 @@
 #include "Bitmap.h"
 #include "EmfRecords.h"
 #include "FuzzReplay.h"
+#include "HeapInUse.h"
 #include "Metafile.h"
 #include "PageFixture.h"
 #include "Streams.h"
@@ -207,6 +208,67 @@ TEST(PdxRenderer, FormsClipToTheirBoxAndUseTheCallersResources) {
   auto hidden = Draw("<< /XObject << /Fm1 5 0 R >> /Properties << /OC1 << /Usage << /View << /ViewState /OFF >> >> >> >> >>",
                      "/OC /OC1 BDC /Fm1 Do EMC", kFormObjects);
   EXPECT_EQ(ColourAt(*hidden, 25, 25), kWhite) << "Do inside hidden content draws nothing";
+}
+
+std::string FormObject(int number, const std::string& entries, const std::string& body) {
+  return std::to_string(number) + " 0 obj\n<< /Subtype /Form " + entries + " /Length " +
+         std::to_string(body.size()) + " >>\nstream\n" + body + "\nendstream\nendobj\n";
+}
+
+// A space selected again is the space built the first time, its tint
+// transform read once however often cs names it; a form's own /CS0 is its
+// own space, though the page's has the same name.
+TEST(PdxRenderer, ColourSpacesAreBuiltOncePerSpaceObject) {
+  const std::string resources =
+      "<< /XObject << /Fm 5 0 R >> /ColorSpace << /CS0 [/Separation /Spot /DeviceRGB 7 0 R] "
+      "/DN [/DeviceN [/Ink] /DeviceRGB 6 0 R] >> >>";
+  const std::string objects =
+      FormObject(5, "/Resources << /ColorSpace << /CS0 [/Separation /Other /DeviceRGB 8 0 R] >> >>",
+                 "/CS0 cs 1 scn 200 0 100 200 re f") +
+      "6 0 obj\n<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 0 1] /N 1 >>\nendobj\n"
+      "7 0 obj\n<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [0 1 0] /N 1 >>\nendobj\n"
+      "8 0 obj\n<< /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0 0] /N 1 >>\nendobj\n";
+  constexpr int kSelections = 500;
+  std::string content = "/CS0 cs 1 scn 100 0 100 200 re f ";
+  for (int i = 0; i < kSelections; ++i) content += "/DN cs 1 scn 0 0 100 200 re f ";
+  content += "/Fm Do";
+  RenderedPage page(PagePdf("/MediaBox [0 0 300 200] /Resources " + resources, content, objects));
+  int transformReads = 0;
+  page.renderer->OnLookupObject = [&](orv::pdx::TPDFObject* object) {
+    auto* reference = orv::pdx::PdxCast<orv::pdx::TPDFIndRef>(object);
+    if (reference->RefNumber == 6) ++transformReads;
+    return reference->ResolveIndRef();
+  };
+  page.Draw(72);
+  EXPECT_EQ(transformReads, 1) << kSelections << " selections of one DeviceN space";
+  EXPECT_EQ(ColourAt(page, 50, 100), kBlue);
+  EXPECT_EQ(ColourAt(page, 150, 100), kGreen) << "the page's /CS0";
+  EXPECT_EQ(ColourAt(page, 250, 100), kRed) << "the form's own /CS0";
+}
+
+// Nested saves share the dash array they did not change: what the page
+// holds at its deepest save does not grow with the saves times the dashes.
+TEST(PdxRenderer, SavesShareTheDashArray) {
+  constexpr int kDashes = 20000;
+  constexpr int kSaves = 1000;
+  std::string content = "[";
+  for (int i = 0; i < kDashes; ++i) content += "2 ";
+  content += "] 0 d ";
+  for (int i = 0; i < kSaves; ++i) content += "q ";
+  content += "/Fm Do 0 0 1 RG 0 100 m 300 100 l S ";
+  for (int i = 0; i < kSaves; ++i) content += "Q ";
+  RenderedPage page(PagePdf("/MediaBox [0 0 300 200] /Resources << /XObject << /Fm 5 0 R >> >>", content,
+                            FormObject(5, "", "0 0 1 rg 0 0 10 10 re f")));
+  const size_t before = orvtest::HeapInUse();
+  size_t deepest = 0;
+  page.renderer->OnBeforeStreamRead = [&](orv::pdx::TPDFStream*, orv::pdx::TPDFIndRef* reference) {
+    if (reference && reference->RefNumber == 5) deepest = orvtest::HeapInUse();
+  };
+  page.Draw(72);
+  ASSERT_GT(deepest, 0u) << "the form inside the saves is read";
+  const size_t oneCopy = kDashes * sizeof(double);
+  EXPECT_LT(deepest - std::min(deepest, before), 20 * oneCopy) << "held at the deepest save";
+  EXPECT_EQ(ColourAt(page, 5, 5), kBlue);
 }
 
 TEST(PdxRenderer, FormsNestedTooDeeplyEndWithAnError) {
