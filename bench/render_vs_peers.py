@@ -9,8 +9,9 @@ at run time (picture_pages.py). Prints per file the milliseconds per page and
 the peak memory of each tool, then per tool the milliseconds per page over all pages (wall and
 CPU time: on a shared machine the CPU time is the steadier measure), the
 largest peak resident memory of one run, and render_pages' ratios to each
-peer with the goals (at most 2.0x mutool draw's time, faster than pdftoppm;
-on the picture pages at most 2.0x pdftoppm's, no page over 10 s or 500 MB).
+peer with the goals (at most 2.0x mutool draw's time, faster than pdftoppm); with --pictures, each
+page is judged alone as well: at most 2.0x mutool draw's time, faster than pdftoppm (but on the huge-mask
+page) and at most 4x the larger peer's peak memory plus the page's bitmap.
 
 usage: render_vs_peers.py [--render-pages PATH] [--dpi N] [--work DIR] [--timeout S] [--pictures] [PDF...]
 """
@@ -21,8 +22,12 @@ from engine_vs_peers import ROOT, encrypted, in_work_folder, pages, timed
 
 MUTOOL_GOAL = 2.0  # render_pages may take at most this many times mutool draw's time
 PDFTOPPM_GOAL = 1.0  # and less than pdftoppm's
-PICTURES_GOAL = 2.0  # on the picture pages, at most this many times pdftoppm's time
-PAGE_SECONDS, PAGE_MIB = 10, 500  # and no picture page beyond these
+# Each picture page: at most this many times mutool draw's time and faster than pdftoppm, peak memory at
+# most this many times the larger peer's plus the page's own bitmap.
+PICTURES_MUTOOL_GOAL = 2.0
+PICTURES_MEMORY_GOAL = 4.0
+# pdftoppm spends seconds scaling a huge mask down for each of the page's forty small pictures.
+PDFTOPPM_EXEMPT = {"huge-mask"}
 
 
 def tools(render_pages, dpi, work):
@@ -61,18 +66,33 @@ def run(args, work):
         print(f"{os.path.basename(pdf)[:40]:40s} {counts[pdf]:5d} " + " ".join(cells))
     summarize(results, counts)
     if args.pictures:
-        picture_goals(results)
+        picture_goals(results, args.dpi)
 
 
-def picture_goals(results):
-    """The picture pages' goals: total time against pdftoppm's, and each page's bounds."""
-    ours, peer = results["render_pages"], results["pdftoppm"]
-    ratio = sum(r["seconds"] for r in ours.values()) / sum(r["seconds"] for r in peer.values())
-    print(f"  picture pages, render_pages / pdftoppm (wall): {ratio:.2f}x "
-          f"(goal at most {PICTURES_GOAL:.1f}x: {'met' if ratio <= PICTURES_GOAL else 'not met'})")
-    over = [os.path.basename(f) for f, r in ours.items()
-            if not r["ok"] or r["seconds"] > PAGE_SECONDS or r["peak_kib"] / 1024 > PAGE_MIB]
-    print(f"  pages over {PAGE_SECONDS} s or {PAGE_MIB} MB (or failed): {', '.join(over) or 'none'}")
+def picture_goals(results, dpi):
+    """Each picture page judged alone, so that one slow peer page cannot hide the rest: time against
+    both peers, peak memory against the larger peer's plus the page's own bitmap."""
+    ours, mutool, pdftoppm = results["render_pages"], results["mutool draw"], results["pdftoppm"]
+    page_bitmap_kib = picture_pages.PAGE[0] * dpi / 72 * picture_pages.PAGE[1] * dpi / 72 * 3 / 1024
+    missed = []
+    for pdf, run in ours.items():
+        name = os.path.splitext(os.path.basename(pdf))[0]
+        if not (run["ok"] and mutool[pdf]["ok"] and pdftoppm[pdf]["ok"]):
+            missed.append(f"{name} (failed)")
+            continue
+        reasons = []
+        if run["seconds"] > PICTURES_MUTOOL_GOAL * mutool[pdf]["seconds"]:
+            reasons.append(f"{run['seconds'] / mutool[pdf]['seconds']:.1f}x mutool's time")
+        if name not in PDFTOPPM_EXEMPT and run["seconds"] >= pdftoppm[pdf]["seconds"]:
+            reasons.append(f"{run['seconds'] / pdftoppm[pdf]['seconds']:.1f}x pdftoppm's time")
+        memory_bound = PICTURES_MEMORY_GOAL * max(mutool[pdf]["peak_kib"], pdftoppm[pdf]["peak_kib"]) + page_bitmap_kib
+        if run["peak_kib"] > memory_bound:
+            reasons.append(f"{run['peak_kib'] / 1024:.0f} MiB, bound {memory_bound / 1024:.0f}")
+        if reasons:
+            missed.append(f"{name} ({', '.join(reasons)})")
+    print(f"  picture pages, each at most {PICTURES_MUTOOL_GOAL:.1f}x mutool draw's time, faster than pdftoppm "
+          f"(but on {', '.join(sorted(PDFTOPPM_EXEMPT))}), peak memory at most {PICTURES_MEMORY_GOAL:.0f}x the "
+          f"larger peer's plus the page's bitmap: " + ("met on every page" if not missed else "not met on " + "; ".join(missed)))
 
 
 def summarize(results, counts):

@@ -19,6 +19,15 @@ namespace {
 
 constexpr int32_t kFaxColumns = 1728;
 constexpr int kBgr = 3;
+
+// The codec scales by 1/2, 1/4 or 1/8 as it decodes, far cheaper than
+// decoding whole: the largest scale within the reduction's factor, which
+// reduces what is left.
+TJPEGScale ScaleWithin(int64_t factor) {
+  if (factor >= 8) return TJPEGScale::Eighth;
+  if (factor >= 4) return TJPEGScale::Quarter;
+  return factor >= 2 ? TJPEGScale::Half : TJPEGScale::FullSize;
+}
 constexpr uint8_t kWhite = 255;
 constexpr std::string_view kUninvertedCmykDecode = "[ 0 1 0 1 0 1 0 1 ]";
 
@@ -100,6 +109,9 @@ void TPDFImageDecoder::DecodeDCT() {
     // is inverted, whatever its Adobe marker says.
     const bool inkAmounts = DecodeText.empty() || DecodeText == kUninvertedCmykDecode;
     if (sample_.Space == TPDFImageSpace::DeviceCMYK && inkAmounts) jpeg.DecodeUninverted();
+    // Colour keys match exact samples: a keyed picture decodes whole.
+    if (MaskKind != TPDFMaskKind::ColorKey)
+      jpeg.SetScale(ScaleWithin(std::min(TargetFactor(Width, TargetWidth), TargetFactor(Height, TargetHeight))));
     TPDFSampleBitmap bitmap = BgrBitmapOf(jpeg.GetBitmap());
     InvertDecodedComponents(bitmap);
     Bitmap = std::move(bitmap);

@@ -101,7 +101,21 @@ std::vector<ImagePage> Pages() {
       "/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
       "/Filter [/ASCIIHexDecode /DCTDecode]",
       orvtest::HexData({reinterpret_cast<const char*>(jpeg.data()), 30}));
+  // A 1024 × 768 JPEG of coloured blocks, drawn a quarter and a
+  // twenty-fifth of its size: the codec scales it down as it decodes.
+  orv::TBitmap photo(1024, 768);
+  for (int y = 0; y < 768; y += 64)
+    for (int x = 0; x < 1024; x += 128)
+      photo.FillRect(x, y, x + 128, y + 64, static_cast<orv::TColor>((x * 255 / 1023) | (y * 255 / 767) << 8 |
+                                                                     ((x / 128 + y / 64) % 2 ? 0xC0 : 0x20) << 16));
+  const auto photoJpeg = orv::EncodeJpeg(photo, 90);
+  const std::string largeJpeg = orvtest::StreamObject(
+      5,
+      "/Type /XObject /Subtype /Image /Width 1024 /Height 768 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+      "/Filter [/ASCIIHexDecode /DCTDecode]",
+      orvtest::HexData({reinterpret_cast<const char*>(photoJpeg.data()), photoJpeg.size()}));
   return {
+      {"large-jpeg-drawn-small", "q 160 0 0 120 20 15 cm /Im1 Do Q q 40 0 0 30 150 110 cm /Im1 Do Q", largeJpeg},
       {"wide-picture", "q 180 0 0 60 10 40 cm /Im1 Do Q", wide},
       {"refused-jpeg", "q 160 0 0 120 20 15 cm /Im1 Do Q", refusedJpeg},
       {"huge-mask-many-times", boxes, hugeMask},
