@@ -75,6 +75,9 @@ class TPDFGenericCanvas {
   // keeps its own matrix at the page's.
   virtual bool KeepsUserSpace() const { return false; }
   virtual void ConcatUserMatrix(const TPdxMatrix&) {}
+  // The matrices handed over, as the saves and restores since the page
+  // began leave them.
+  virtual TPdxMatrix UserMatrix() const { return {1, 0, 0, 1, 0, 0}; }
   virtual void SaveUserState() {}
   virtual void RestoreUserState() {}
   virtual void UserLineWidth(double) {}

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "AffineMatrix.h"
 #include "Bitmap.h"
 #include "GifImage.h"
 #include "PdxAscii85.h"
@@ -72,7 +73,8 @@ void TPDFEPSExport::BeginDocument(double x1, double y1, double x2, double y2) {
   // Nothing is written for the colour in force at the start, PostScript's
   // black, which the content's first colour always replaces.
   lastColor_.clear();
-  colorStack_.clear();
+  saved_.clear();
+  matrix_ = {1, 0, 0, 1, 0, 0};
   customColors_.clear();
   images_.clear();
   WriteLine("%!PS-Adobe-3.0 EPSF-3.0");
@@ -111,14 +113,15 @@ void TPDFEPSExport::WriteLine(std::string_view text) {
 
 void TPDFEPSExport::SaveState() {
   WriteLine("q");
-  colorStack_.push_back(lastColor_);
+  saved_.push_back({lastColor_, matrix_});
 }
 
 void TPDFEPSExport::RestoreState() {
   WriteLine("Q");
-  if (colorStack_.empty()) return;
-  lastColor_ = std::move(colorStack_.back());
-  colorStack_.pop_back();
+  if (saved_.empty()) return;
+  lastColor_ = std::move(saved_.back().Color);
+  matrix_ = saved_.back().Matrix;
+  saved_.pop_back();
 }
 
 void TPDFEPSExport::SetColor(const std::string& colorText) {
@@ -166,6 +169,7 @@ void TPDFEPSExport::ConcatMatrix(const TPdxMatrix& m) {
   std::string line = "[ ";
   for (double value : m) line += Number(value);
   WriteLine(line + "] cm");
+  matrix_ = Compose(m, matrix_);
 }
 
 void TPDFEPSExport::NewPath() { WriteLine("n"); }

@@ -82,6 +82,7 @@ class TPDFEPSExport : public TPDFGenericCanvas {
   void EndUserPage() override { EndDocument(); }
   bool KeepsUserSpace() const override { return true; }
   void ConcatUserMatrix(const TPdxMatrix& m) override { ConcatMatrix(m); }
+  TPdxMatrix UserMatrix() const override { return matrix_; }
   void SaveUserState() override { SaveState(); }
   void RestoreUserState() override { RestoreState(); }
   void UserLineWidth(double width) override { SetLineWidth(width); }
@@ -104,6 +105,11 @@ class TPDFEPSExport : public TPDFGenericCanvas {
   void WriteImageDictionary(const std::string& dictionary, int width, int height, int bits,
                             const std::string& source, const std::string& decode);
 
+  // What a restore brings back.
+  struct TSavedState {
+    std::string Color;
+    TPdxMatrix Matrix;
+  };
   struct TWrittenImage {
     std::string Name;
     bool Masked = false;
@@ -112,8 +118,9 @@ class TPDFEPSExport : public TPDFGenericCanvas {
   TPdxStringList lines_;
   std::vector<TWrittenImage> images_;
   std::vector<std::string> customColors_;
-  std::vector<std::string> colorStack_;
+  std::vector<TSavedState> saved_;
   std::string lastColor_;
+  TPdxMatrix matrix_ = {1, 0, 0, 1, 0, 0};
   double currentX_ = 0;
   double currentY_ = 0;
 };

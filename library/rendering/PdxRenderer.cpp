@@ -165,6 +165,7 @@ void TPDFRenderer::DrawPage() {
   if (rotation == 90 || rotation == 270) std::swap(W, H);
   matrix_ = kIdentityMatrix;
   pagePicturePixels_ = 0;
+  inlineImageNames_.clear();
   if (Kind == TPDFOutputKind::Printer) return DrawOnPrinter(rotation, W, H, box);
   if (!HasCanvasSurface(Kind)) return DrawWithoutSurface(box);
   const double pixels = std::ceil(W * DPI / 72) * std::ceil(H * DPI / 72);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "PdfSyntax.h"
@@ -190,7 +191,8 @@ class TPDFRenderer {
     bool Visible = true;
     size_t ArrayCount = 0;
     bool ColorDisabled = false;
-    // Outlines of text shown in a clipping mode since BT, in output space:
+    // Outlines of text shown in a clipping mode since BT, where the glyphs'
+    // paths go (output space, or user space on a device that keeps it):
     // ET adds them to the clip as one path.
     TPDFGenericShape TextClip;
   };
@@ -312,11 +314,15 @@ class TPDFRenderer {
   // bitmaps gets them decoded whole, which the decoder otherwise turns into
   // PNGs.
   std::unique_ptr<TPDFImageDecoder> NewImageDecoder();
+  TPdxMatrix PixelMatrix() const;
   int64_t UnitSquareSide(int first) const;
   std::unique_ptr<TPDFImageDecoder> DecodeImage(TPDFStream& image, TPDFIndRef* reference);
   void AddToImageList(const TPDFImageDecoder& decoder);
   void TrimImageCache();
   void DrawInlineImage();
+  // A name for the inline picture read from start up to the run's position,
+  // the same only for the same source under the same resources.
+  std::string InlineImageName(size_t start);
   void DrawAnnotation(TPDFDictionary* annotation);
   bool FindAppearance(TPDFDictionary* annotation, TPDFStream*& stream, TPDFIndRef*& reference);
   bool EnterNested(const TPDFObject* object);
@@ -359,6 +365,9 @@ class TPDFRenderer {
   int64_t imageCacheBytes_ = 0;
   // Pixels of the pictures decoded for the page being drawn.
   int64_t pagePicturePixels_ = 0;
+  // The page's inline pictures by resources and source text, each with the
+  // number its name carries.
+  std::map<std::pair<const TPDFDictionary*, std::string>, size_t> inlineImageNames_;
 };
 
 }  // namespace orv::pdx

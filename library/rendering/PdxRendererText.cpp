@@ -74,10 +74,12 @@ void TPDFRenderer::BeginText() {
 void TPDFRenderer::EndText() {
   auto& run = *run_;
   if (run.TextClip.Commands().empty()) return;
-  canvas_->BeginPath();
-  DrawShape(*canvas_, run.TextClip, kIdentityMatrix);
-  canvas_->SetClipRule(TPdxFillRule::NonZero);
+  // Clipped as W n clips: a device in user space takes the outlines itself.
+  PathTarget().BeginPath();
+  DrawShape(PathTarget(), run.TextClip, kIdentityMatrix);
+  SetClip(TPdxFillRule::NonZero);
   canvas_->DiscardPath();
+  run.PathOpen = false;
   run.TextClip = TPDFGenericShape();
 }
 
@@ -266,7 +268,7 @@ void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) 
     const TPdxMatrix matrix = device_->KeepsUserSpace() ? matrix_ : SnappedGlyphMatrix(show.Advance, rise);
     if (show.Masked && AddGlyphMask(show, matrix, show.Advance, rise, glyphName)) return;
     rasterizer->DrawGlyph(PathTarget(), matrix, show.Advance, rise, glyphName);
-    if (ModeClips(state.TextRenderMode) && !device_->KeepsUserSpace()) {
+    if (ModeClips(state.TextRenderMode)) {
       TOutlineRecorder clip(run_->TextClip);
       rasterizer->DrawGlyph(clip, matrix, show.Advance, rise, glyphName);
     }
@@ -313,7 +315,12 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
   TPDFDictionary* keptFallback = FallbackResources;
   FallbackResources = run_->Resources;
   const TPdxMatrix keptMatrix = matrix_;
-  MatrixMultiply(matrix_, {1, 0, 0, 1, x, y}, matrix_);
+  // The glyph's placement is handed over as a matrix, so that a device in
+  // user space places the procedure's pictures and its own cm as its paths.
+  TPdxMatrix placement;
+  MatrixMultiply(placement, {1, 0, 0, 1, x, y}, matrix_);
+  matrix_ = kIdentityMatrix;
+  ConcatOrPrepend(placement);
   TPDFFontCollectionData* keptFont = fonts_->Current();
   inheritState_ = true;
   inheritedState_ = std::make_unique<TPDFGraphicsState>(run_->State);

@@ -4,7 +4,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "AffineMatrix.h"
 #include "Bitmap.h"
 #include "Limits.h"
 #include "PdxRenderer.h"
@@ -114,18 +116,28 @@ void TPDFRenderer::AddToImageList(const TPDFImageDecoder& decoder) {
   AddImageListItem(ImageList, std::move(item));
 }
 
+// The current matrix onto output pixels: a device in user space holds the
+// content's matrices, which the page's resolution scales.
+TPdxMatrix TPDFRenderer::PixelMatrix() const {
+  if (!device_->KeepsUserSpace()) return matrix_;
+  const double scale = DPI / 72;
+  return Compose(Compose(matrix_, device_->UserMatrix()), {scale, 0, 0, scale, 0, 0});
+}
+
 // The device length of one side of the unit square, in whole pixels within
 // what a picture may have.
 int64_t TPDFRenderer::UnitSquareSide(int first) const {
-  const double side = std::ceil(std::hypot(matrix_[first], matrix_[first + 1]));
+  const TPdxMatrix m = PixelMatrix();
+  const double side = std::ceil(std::hypot(m[first], m[first + 1]));
   return static_cast<int64_t>(std::clamp(side, 1.0, double{limits::kMaxImageSide}));
 }
 
-// A decoder for a drawing output gets the device size of the unit square,
-// so that a picture larger than its place is reduced while it is read.
+// A decoder for a drawing output, or for a device that takes bitmaps, gets
+// the device size of the unit square, so that a picture larger than its place
+// is reduced while it is read.
 std::unique_ptr<TPDFImageDecoder> TPDFRenderer::DecodeImage(TPDFStream& image, TPDFIndRef* reference) {
   auto decoder = NewImageDecoder();
-  if (!decoder->EncodedOutput && !decoder->BitmapOutput) {
+  if (!decoder->EncodedOutput) {
     decoder->TargetWidth = UnitSquareSide(0);
     decoder->TargetHeight = UnitSquareSide(2);
   }
@@ -174,6 +186,7 @@ void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, co
 // past. A colour space by name comes from the resources.
 void TPDFRenderer::DrawInlineImage() {
   TPDFInlineImage record;
+  const size_t start = run_->Position;
   // A /CS name is looked up in the run's resources (a Type 3 glyph's are its font's).
   const TPDFInlineImageContext context{[this](TPDFObject* object) { return ResolveObject(object); }, run_->Resources};
   if (!ParseInlineImage(run_->Text, run_->Position, record, context) || !structure_ || !run_->Visible) return;
@@ -182,14 +195,27 @@ void TPDFRenderer::DrawInlineImage() {
   if (use == TPdxImageUse::Ignore || use == TPdxImageUse::Encoded) return;
   std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
   decoder->LoadFromInlineImage(record, *structure_);
-  if (use == TPdxImageUse::Bitmap) WriteImageToDevice(*decoder, "Inline" + std::to_string(run_->Position));
+  if (use == TPdxImageUse::Bitmap) WriteImageToDevice(*decoder, InlineImageName(start));
   else decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
 }
 
+// Read positions repeat across forms and glyph procedures; the source text
+// does not, but for the same picture drawn again, whose data is then written
+// once.
+std::string TPDFRenderer::InlineImageName(size_t start) {
+  const std::string_view source = std::string_view(run_->Text).substr(start, run_->Position - start);
+  const auto named = inlineImageNames_.try_emplace({run_->Resources, std::string(source)}, inlineImageNames_.size());
+  return "Inline" + std::to_string(named.first->second);
+}
+
 // A device that takes bitmaps gets the picture, drawn into the unit square
-// of the matrices handed over so far. A decoder without a picture draws nothing.
-void TPDFRenderer::WriteImageToDevice(const TPDFImageDecoder& decoder, const std::string& identifier) {
+// of the matrices handed over so far. A decoder without a picture draws
+// nothing. The name carries the size, as one image reduced for two places
+// has two pictures.
+void TPDFRenderer::WriteImageToDevice(const TPDFImageDecoder& decoder, const std::string& image) {
   if (!decoder.Ready || !decoder.Bitmap || decoder.Bitmap->Width <= 0 || decoder.Bitmap->Height <= 0) return;
+  const std::string identifier =
+      image + "." + std::to_string(decoder.Bitmap->Width) + "x" + std::to_string(decoder.Bitmap->Height);
   if (decoder.MaskKind == TPDFMaskKind::Stencil) return WriteStencilToDevice(decoder, identifier);
   const TBitmap picture = BitmapOf(ToBgr(*decoder.Bitmap));
   std::optional<TBitmap> mask;

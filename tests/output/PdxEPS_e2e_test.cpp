@@ -97,6 +97,43 @@ constexpr const char* kStencil =
     "5 0 obj\n<< /Type /XObject /Subtype /Image /Width 8 /Height 8 /ImageMask true /BitsPerComponent 1 "
     "/Filter /ASCIIHexDecode /Length 18 >>\nstream\nFFC3811818 81C3FF>\nendstream\nendobj\n";
 
+// A Type 3 font of pictures, as bitmap fonts are set: two glyphs drawn by
+// an inline image mask each (read at the same place of their procedures),
+// and one whose procedure scales its square with a cm.
+std::string Type3Font() {
+  const std::string bitmap = "100 0 0 0 100 100 d1 q 100 0 0 100 0 0 cm BI /W 8 /H 8 /IM true /F /AHx ID ";
+  return "5 0 obj\n<< /Type /Font /Subtype /Type3 /FontBBox [0 0 100 100] /FontMatrix [0.01 0 0 0.01 0 0] "
+         "/CharProcs << /a 6 0 R /b 7 0 R /c 8 0 R >> /Encoding << /Differences [97 /a /b /c] >> "
+         "/FirstChar 97 /LastChar 99 /Widths [110 110 110] /Resources << >> >>\nendobj\n" +
+         orvtest::StreamObject(6, "", bitmap + "00FF00FF00FF00FF> EI Q") +
+         orvtest::StreamObject(7, "", bitmap + "FF8181818181C3FF> EI Q") +
+         orvtest::StreamObject(8, "", "100 0 0 0 100 100 d1 0.5 0 0 0.5 50 0 cm 0 0 100 200 re f");
+}
+
+// Two forms holding an inline image at the same place of their content, red
+// and blue.
+std::string InlineForms() {
+  const auto form = [](int number, const char* rgb) {
+    return orvtest::StreamObject(number, "/Type /XObject /Subtype /Form /BBox [0 0 1 1]",
+                                 std::string("BI /W 1 /H 1 /BPC 8 /CS /RGB /F /AHx ID ") + rgb + "> EI");
+  };
+  return form(5, "FF0000") + form(6, "0000FF");
+}
+
+// A one-bit picture of 8200 × 8200 (black left, white right) with a soft mask
+// of its size (its top half shows), far larger than its place.
+std::string LargeMaskedImage() {
+  const size_t rowBytes = 8200 / 8 + 1;
+  std::string rows;
+  std::string mask;
+  for (size_t y = 0; y < 8200; ++y) {
+    rows += std::string(rowBytes / 2, '\0') + std::string(rowBytes - rowBytes / 2, '\xFF');
+    mask += std::string(rowBytes, y < 4100 ? '\xFF' : '\0');
+  }
+  const std::string one = "/Width 8200 /Height 8200 /BitsPerComponent 1 /ColorSpace /DeviceGray";
+  return orvtest::FlateImageObject(5, one + " /SMask 6 0 R", rows) + orvtest::FlateImageObject(6, one, mask);
+}
+
 // Pages without dashes: the EPS output writes none.
 std::vector<EpsPage> Pages() {
   return {
@@ -135,6 +172,23 @@ std::vector<EpsPage> Pages() {
      kStencil},
     DctPage(),
     FaxPage(),
+    // Glyph procedures placed by the text matrix, scaled and turned, their
+    // pictures and their cm included.
+    {"type3-pictures", "/MediaBox [0 0 300 200] /Resources << /Font << /T3 5 0 R >> >>",
+     "0 0 1 rg BT /T3 40 Tf 20 20 Td (abcab) Tj 1 0 0 rg 1.5 0 0 1 20 80 Tm (cba) Tj ET\n"
+     "0 0.5 0 rg BT /T3 30 Tf 0 1 -1 0 280 60 Tm (bac) Tj ET",
+     Type3Font()},
+    {"inline-images-in-forms", "/MediaBox [0 0 300 200] /Resources << /XObject << /Fa 5 0 R /Fb 6 0 R >> >>",
+     "q 100 0 0 100 20 50 cm /Fa Do Q q 100 0 0 100 160 50 cm /Fb Do Q", InlineForms()},
+    // The clip of text outlines ends with its save; a paint after it is whole.
+    {"text-clip", "/MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R >> >>",
+     "q BT 7 Tr /F1 120 Tf 20 50 Td (HI) Tj ET 1 0 0 rg 0 0 300 200 re f Q\n"
+     "q BT 4 Tr 0 1 0 rg /F1 40 Tf 200 150 Td (O) Tj ET 0 0 1 rg 0 0 300 200 re f Q 0 0 0 rg 0 0 300 20 re f",
+     kHelvetica},
+    // A picture past the page's pixel budget at full size, reduced to its
+    // place as the bitmap output reduces it; the square after it is drawn.
+    {"large-masked-image", "/MediaBox [0 0 300 200] /Resources << /XObject << /Im1 5 0 R >> >>",
+     "q 200 0 0 150 20 20 cm /Im1 Do Q 0 0 1 rg 230 20 50 50 re f", LargeMaskedImage()},
   };
 }
 
