@@ -362,23 +362,25 @@ void TPDFType3Rasterizer::LoadFont(TPDFDictionary& dictionary) {
   }
   auto* procedures = PdxCast<TPDFDictionary>(ResolveRef(dictionary.GetValue("CharProcs")));
   if (!procedures) return;
-  for (const TPDFDictionaryEntry& entry : procedures->Pairs) {
-    if (!entry.Key) continue;
-    std::string text;
-    auto* reference = PdxCast<TPDFIndRef>(entry.Value);
-    if (auto* stream = PdxCast<TPDFStream>(ResolveRef(entry.Value)); stream && reference) {
-      if (OnBeforeStreamData) OnBeforeStreamData(stream, reference);
-      text = stream->DecodeStreamData();
-      if (OnAfterStreamData) OnAfterStreamData(stream, reference);
-    }
-    procedures_.emplace(entry.Key->Value, std::move(text));
-  }
+  for (const TPDFDictionaryEntry& entry : procedures->Pairs)
+    if (entry.Key) procedures_.emplace(entry.Key->Value, PdxCast<TPDFIndRef>(entry.Value));
 }
 
-const std::string& TPDFType3Rasterizer::GetCharProc(const std::string& glyphName) const {
+// Fonts name one stream under many glyphs: a stream is decoded when a glyph
+// of it is first drawn, once however many names it has.
+const std::string& TPDFType3Rasterizer::GetCharProc(const std::string& glyphName) {
   static const std::string kNone;
   const auto found = procedures_.find(glyphName);
-  return found == procedures_.end() ? kNone : found->second;
+  TPDFIndRef* reference = found == procedures_.end() ? nullptr : found->second;
+  auto* stream = reference ? PdxCast<TPDFStream>(ResolveRef(reference)) : nullptr;
+  if (!stream) return kNone;
+  const auto [decoded, first] = decoded_.try_emplace(stream);
+  if (first) {
+    if (OnBeforeStreamData) OnBeforeStreamData(stream, reference);
+    decoded->second = stream->DecodeStreamData();
+    if (OnAfterStreamData) OnAfterStreamData(stream, reference);
+  }
+  return decoded->second;
 }
 
 namespace {
@@ -406,11 +408,10 @@ class TGlyphOperands {
 
 bool TPDFType3Rasterizer::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
                                     const std::string& glyphName) {
-  const auto found = procedures_.find(glyphName);
-  if (found == procedures_.end()) return false;
+  if (!procedures_.contains(glyphName)) return false;
   TPdxMatrix m = Compose({1, 0, 0, 1, x, y}, matrix);
   canvas.BeginPath();
-  const std::string_view text = found->second;
+  const std::string_view text = GetCharProc(glyphName);
   TGlyphOperands operands;
   size_t position = 0;
   for (std::string_view token = NextContentToken(text, position); !token.empty();
@@ -431,7 +432,7 @@ bool TPDFType3Rasterizer::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix&
       const double b = operands.Pop();
       m = Compose({operands.Pop(), b, c, d, e, f}, m);
     } else if (token == "BI") {
-      if (!DrawInlineImage(canvas, m, found->first, text, position)) break;
+      if (!DrawInlineImage(canvas, m, glyphName, text, position)) break;
     } else {
       operands.Push(token);
     }

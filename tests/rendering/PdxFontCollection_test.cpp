@@ -321,6 +321,29 @@ TEST(PdxType3Rasterizer, GlyphProceduresBecomePathsFilledOnlyByF) {
   EXPECT_EQ(rasterizer.GetCharProc("direct"), "") << "a direct value is no procedure";
 }
 
+// Producers name one procedure under many glyphs: a stream is decoded when
+// a glyph of it is first drawn, once for all its names.
+TEST(PdxType3Rasterizer, GlyphProceduresDecodeOnFirstDrawOncePerStream) {
+  orvtest::ObjectFixture objects;
+  objects.Define(6, objects.Stream("<< >>", "0 0 m 500 0 l 500 700 l h f"));
+  objects.Define(7, objects.Stream("<< >>", "0 0 m 10 0 l 10 10 l h f"));
+  constexpr int kNames = 1000;
+  std::string names;
+  for (int i = 0; i < kNames; ++i) names += "/g" + std::to_string(i) + " 6 0 R ";
+  auto* font = PdxCast<TPDFDictionary>(objects.Parse("<< /CharProcs << " + names + "/other 7 0 R >> >>"));
+  TPDFType3Rasterizer rasterizer;
+  std::vector<int32_t> decoded;
+  rasterizer.OnBeforeStreamData = [&](TPDFStream*, TPDFIndRef* reference) { decoded.push_back(reference->RefNumber); };
+  rasterizer.LoadFont(*font);
+  EXPECT_TRUE(decoded.empty()) << "loading decodes no procedure";
+  orvtest::TRecordingCanvas canvas;
+  for (int i = 0; i < kNames; ++i) rasterizer.DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "g" + std::to_string(i));
+  EXPECT_EQ(decoded, std::vector<int32_t>{6}) << "one decode for every name of a stream";
+  EXPECT_EQ(&rasterizer.GetCharProc("g0"), &rasterizer.GetCharProc("g999")) << "the names share one text";
+  EXPECT_EQ(rasterizer.GetCharProc("other"), "0 0 m 10 0 l 10 10 l h f");
+  EXPECT_EQ(decoded, (std::vector<int32_t>{6, 7}));
+}
+
 // Glyphs made of inline images, drawn on a 40 × 20 picture whose top-left
 // corner the unit square's (0, 1) maps to.
 TEST(PdxType3Rasterizer, InlineImageGlyphsDrawFromTheirCache) {
