@@ -579,6 +579,14 @@ const TFontPage kPages[] = {
                                "BT /T -20 Tf 280 40 Td [(ab) -2000 (a)] TJ (b) Tj ET",
                                orvtest::kFonts);
      }},
+    {"negative-font-size-composite-font-character-spacing",
+     [](const fs::path& fonts) {
+       // The spacing keeps its direction in text space, across both shows.
+       return NameKeyedCIDFontPage(fonts, "/Identity-H",
+                                   "BT /F -24 Tf 6 Tc 230 60 Td <" + TwoByteHex("The Fr") + "> Tj <" +
+                                       TwoByteHex("ee") + "> Tj ET",
+                                   "/W [" + Program(fonts, "sans.w") + "]");
+     }},
     {"type3-invisible-text",
      [](const fs::path&) {
        // The first line is drawn; the second, in render mode 3, is not.

@@ -178,6 +178,15 @@ TEST(PdxFontCollection, FontDictionariesGiveMetricsNamesAndWidths) {
   EXPECT_EQ(widths.LastChar, 255);
   EXPECT_EQ(widths.GlyphNames['B'], "eacute");
   EXPECT_EQ(widths.UnicodeTexts['B'], u"\u00e9");
+  // A number object of 1e30, held as the parser holds every number.
+  auto* farFirst =
+      PdxCast<TPDFDictionary>(fonts.objects.Parse("<< /Subtype /Type1 /BaseFont /Helvetica /Widths [2000] >>"));
+  farFirst->SetValue("FirstChar", fonts.objects.structure.NewNumeric(1e30));
+  farFirst->SetValue("LastChar", fonts.objects.structure.NewNumeric(1e30));
+  fonts.collection.SelectFontDict(*farFirst);
+  const auto& farWidths = fonts.collection.Current()->Widths;
+  EXPECT_EQ(std::count(farWidths.begin(), farWidths.end(), 2000), 0)
+      << "a first code past the integer range gives no code its width";
 }
 
 TEST(PdxFontCollection, EachFontIsLoadedOncePerReferenceOrDictionary) {
