@@ -664,8 +664,6 @@ class TPDFFontCollection::TLoader {
   int32_t standardNumber_ = 0;
   int32_t flags_ = 0;
   bool cidKeyed_ = false;
-  // A program is embedded: when it cannot be read no other font stands in.
-  bool embedded_ = false;
 };
 
 std::string TPDFFontCollection::TLoader::StreamData(TPDFDictionary* dictionary, std::string_view key,
@@ -751,7 +749,7 @@ void TPDFFontCollection::TLoader::LoadType1Family() {
   ReadDescriptorMetrics();
   LoadEmbeddedProgram();
   auto& rasterizer = entry_->Rasterizer;
-  if (!rasterizer && !embedded_ && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
+  if (!rasterizer && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
     auto japanese = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
     const TPdxStringList& families = GetFontFamilies(kShiftJISCharset);
     TFont& font = japanese->GetFont();
@@ -822,7 +820,6 @@ void TPDFFontCollection::TLoader::LoadEmbeddedProgram() {
     TPDFObject* raw = descriptor_->GetValue(key);
     auto* stream = PdxCast<TPDFStream>(owner_.ResolveRef(raw));
     if (!stream) continue;
-    embedded_ = true;
     const std::string data = StreamData(descriptor_, key);
     TProgramKind kind = KindOfProgram(data);
     if (kind == TProgramKind::Unknown) kind = kindOfKey;
@@ -840,7 +837,7 @@ void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFInd
   if (reference && owner_.OnBeforeStreamData) owner_.OnBeforeStreamData(&fontFile, reference);
   const bool split = decoder->SplitFontFile(fontFile);
   if (reference && owner_.OnAfterStreamData) owner_.OnAfterStreamData(&fontFile, reference);
-  if (!split || !decoder->ParseCleartext() || !decoder->ParsePrivate()) return;
+  if (!split || !decoder->ParseCleartext() || !decoder->ParsePrivate() || decoder->GlyphNames().empty()) return;
   if (encodingName_.empty() || (flags_ & kSymbolicFlag)) decoder->GetEncodingNames(entry_->GlyphNames);
   entry_->Rasterizer = std::move(decoder);
 }
@@ -848,7 +845,7 @@ void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFInd
 // Loaded whatever MakeRasterizers says: text extraction takes its encoding.
 void TPDFFontCollection::TLoader::LoadCFFProgram(std::string_view data) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
-  if (!decoder->LoadCFF(data)) return;
+  if (!decoder->LoadCFF(data) || decoder->GlyphNames().empty()) return;
   if (encodingName_.empty()) decoder->GetEncodingNames(entry_->GlyphNames);
   entry_->Rasterizer = std::move(decoder);
 }
@@ -857,6 +854,7 @@ void TPDFFontCollection::TLoader::LoadTrueTypeProgram(const std::string& program
   if (!owner_.MakeRasterizers || program.empty()) return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
   rasterizer->Parser().LoadFromString(program);
+  if (rasterizer->Parser().GetGlyphCount() == 0) return;
   if (rasterizer->Parser().GetCFFOffset() >= 1) {
     entry_->Rasterizer = CFFDecoder(program);
     return;
@@ -882,7 +880,7 @@ void TPDFFontCollection::TLoader::LoadType3() {
 }
 
 void TPDFFontCollection::TLoader::LoadInstalledFont() {
-  if (!owner_.MakeRasterizers || entry_->Rasterizer || embedded_ || subtype_ == "Type0") return;
+  if (!owner_.MakeRasterizers || entry_->Rasterizer || subtype_ == "Type0") return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
   MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_);
   rasterizer->LoadSystemFont();

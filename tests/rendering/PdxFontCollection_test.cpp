@@ -112,15 +112,18 @@ struct Fonts {
   }
 };
 
-// An embedded program that cannot be read draws nothing: an installed font
-// would draw the codes with glyphs of another design. Without a program the
-// installed font stands in.
-TEST(PdxFontCollection, UnreadableProgramsGetNoInstalledStandIn) {
+// A program that cannot be used draws nothing of its own: the installed
+// font the name and flags choose stands in, as for a font without one.
+TEST(PdxFontCollection, UnusableProgramsGetTheInstalledStandIn) {
   Fonts fonts;
   const struct {
     const char* key;
     const char* data;
-  } programs[] = {{"FontFile", "no program at all"}, {"FontFile2", ""}, {"FontFile2", "no program at all"}};
+  } programs[] = {{"FontFile", "no program at all"},
+                  {"FontFile", "%!FontType1 currentfile eexec\n"},
+                  {"FontFile2", ""},
+                  {"FontFile2", "no program at all"},
+                  {"FontFile3", "\1\0\4\4 a header and nothing"}};
   int number = 20;
   for (const auto& program : programs) {
     fonts.objects.Define(number, fonts.objects.Stream("<< /Length1 5 /Length2 5 /Length3 0 >>", program.data));
@@ -129,17 +132,21 @@ TEST(PdxFontCollection, UnreadableProgramsGetNoInstalledStandIn) {
           fonts.Load(std::string("<< /Subtype /") + subtype + " /BaseFont /Arial /FontDescriptor << /" + program.key +
                      " " + std::to_string(number) + " 0 R >> >>");
       orvtest::TRecordingCanvas canvas;
-      if (font.Rasterizer) font.Rasterizer->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "A");
-      EXPECT_TRUE(!font.InstalledProgram && std::count(canvas.Calls.begin(), canvas.Calls.end(), "Z") == 0)
-          << subtype << " over " << program.key << " \"" << program.data << "\"";
+      ASSERT_TRUE(font.Rasterizer && font.InstalledProgram) << subtype << " over " << program.key << " \""
+                                                            << program.data << "\"";
+      font.Rasterizer->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "A");
+      EXPECT_GT(std::count(canvas.Calls.begin(), canvas.Calls.end(), "Z"), 0)
+          << subtype << " over " << program.key << " \"" << program.data << "\": the installed A has contours";
     }
     ++number;
   }
-  const TPDFFontCollectionData& installed = fonts.Load("<< /Subtype /Type1 /BaseFont /Arial /FontDescriptor << >> >>");
-  orvtest::TRecordingCanvas canvas;
-  ASSERT_TRUE(installed.Rasterizer && installed.InstalledProgram);
-  installed.Rasterizer->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "A");
-  EXPECT_GT(std::count(canvas.Calls.begin(), canvas.Calls.end(), "Z"), 0) << "the installed A has contours";
+  for (const auto& [subtype, key] : {std::pair{"CIDFontType2", "FontFile2 23"}, {"CIDFontType0", "FontFile3 24"}}) {
+    const TPDFFontCollectionData& descendant =
+        fonts.Load(std::string("<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /") + subtype +
+                   " /BaseFont /Arial /FontDescriptor << /" + key + " 0 R >> >>] >>");
+    EXPECT_TRUE(descendant.Rasterizer && descendant.InstalledProgram)
+        << subtype << " over a program that cannot be read";
+  }
 }
 
 TEST(PdxFontCollection, FontDictionariesGiveMetricsNamesAndWidths) {
