@@ -13,6 +13,8 @@ Pages written here at run time:
 - xref-far-from-data: a page of text whose last update is a cross-reference stream dictionary, 40 MB of
   blanks long, with no stream after it and a /Prev that leads to the sound table; the pro engine once read
   it again in a window grown by 20 KiB each time;
+- type3-char-procs: a line of text in a Type 3 font whose 20000 /CharProcs names all point at one procedure
+  that decodes to 1 MB, which the renderer once decoded for every name when the font loaded;
 - flate-pictures: 30 Flate-packed RGB pictures, for the free engine;
 - saved-paths, nested-saves, saved-dashes: for the free engine, 8000 unpainted rectangles then 8000 `q Q`;
   4000 rectangles then 4000 nested `q`; a dash array of 100000 entries then 500 nested `q` (each save
@@ -21,7 +23,7 @@ Pages written here at run time:
   data claim a 16384 x 16384 and a 60000 x 60000 page, beside a line of text;
 - tall-page: one line of text on a page two billion points tall, whose blank space above the line once
   became blank paragraphs in proportion to the height, for the free engine.
-The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first six; the free
+The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first seven; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
 Prints per page and tool the wall seconds, CPU seconds and peak resident memory, and each of ours against
 the slower peer's, with the goal: at most 2x its time and its memory.
@@ -107,6 +109,23 @@ def cid_widths(path, ranges=20000):
                    f"/DescendantFonts [{descendant} 0 R] >>")
     codes = "".join(f"{c:04X}" for c in range(36, 90))
     contents = pdf.stream("", f"BT /F1 12 Tf 20 700 Td <{codes}> Tj ET\n".encode())
+    pages = len(pdf.objects) + 2
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
+                   f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+
+
+def type3_char_procs(path, names=20000, size=1 << 20):
+    pdf = Writer()
+    # One glyph procedure of a square and a long comment, named by every glyph.
+    filler = ("%" + "x" * 1022 + "\n") * (size // 1024)
+    procedure = pdf.stream("", f"1000 0 0 0 750 750 d1 0 0 750 750 re f\n{filler}".encode())
+    procs = " ".join(f"/g{i} {procedure} 0 R" for i in range(names))
+    font = pdf.add("<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 750 750] "
+                   f"/CharProcs << {procs} >> /Encoding << /Differences [97 /g0 /g1 /g2] >> "
+                   "/FirstChar 97 /LastChar 99 /Widths [1000 1000 1000] >>")
+    contents = pdf.stream("", b"BT /F1 24 Tf 72 700 Td (abcabc) Tj ET\n")
     pages = len(pdf.objects) + 2
     page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
                    f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
@@ -210,7 +229,8 @@ def jbig2_page(path, side=60000):
 
 
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
-            "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data}
+            "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data,
+            "type3-char-procs": type3_char_procs}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "tall-page": tall_page}

@@ -21,6 +21,7 @@ namespace {
 constexpr uint16_t kEexecKey = 55665;
 constexpr uint16_t kCharstringKey = 4330;
 constexpr uint16_t kEexecDrop = 4;
+constexpr std::string_view kEexec = "eexec";
 // A font file kept in segments starts with a text segment's header.
 constexpr std::string_view kSegmentStart = "\x80\x01";
 constexpr size_t kSegmentHeaderSize = 6;
@@ -276,6 +277,10 @@ bool TPDFType1Decoder::SplitSegments(std::string_view data) {
 
 bool TPDFType1Decoder::SplitFontData(std::string_view data, int64_t length1, int64_t length2, int64_t length3) {
   if (data.starts_with(kSegmentStart)) return SplitSegments(data);
+  return SplitByLengths(data, length1, length2, length3) || SplitAtEexec(data);
+}
+
+bool TPDFType1Decoder::SplitByLengths(std::string_view data, int64_t length1, int64_t length2, int64_t length3) {
   if (length1 <= 0 || length2 <= 0) return false;
   auto cut = [&](size_t from, int64_t n) {
     return from >= data.size() ? std::string() : std::string(data.substr(from, static_cast<size_t>(std::max<int64_t>(n, 0))));
@@ -287,9 +292,31 @@ bool TPDFType1Decoder::SplitFontData(std::string_view data, int64_t length1, int
          static_cast<int64_t>(trailer_.size()) == std::max<int64_t>(length3, 0);
 }
 
+// Producers write lengths far past the data, or none: the program then says
+// its own parts, as other readers take them. The cleartext ends after
+// "eexec" and its line end, the trailer is the run of zeros (and
+// "cleartomark") that closes the data.
+bool TPDFType1Decoder::SplitAtEexec(std::string_view data) {
+  size_t clearEnd = data.find(kEexec);
+  if (clearEnd == std::string_view::npos) return false;
+  // Binary data may start with a blank's byte: only the line end is passed.
+  clearEnd += kEexec.size();
+  while (clearEnd < data.size() && (data[clearEnd] == ' ' || data[clearEnd] == '\t')) ++clearEnd;
+  if (data.substr(clearEnd).starts_with("\r\n")) clearEnd += 2;
+  else if (clearEnd < data.size() && (data[clearEnd] == '\r' || data[clearEnd] == '\n')) ++clearEnd;
+  const size_t mark = data.rfind("cleartomark");
+  size_t trailerStart = mark == std::string_view::npos || mark < clearEnd ? data.size() : mark;
+  while (trailerStart > clearEnd && (data[trailerStart - 1] == '0' || IsPDFWhiteSpace(data[trailerStart - 1])))
+    --trailerStart;
+  cleartext_ = data.substr(0, clearEnd);
+  encrypted_ = data.substr(clearEnd, trailerStart - clearEnd);
+  trailer_ = data.substr(trailerStart);
+  return !encrypted_.empty();
+}
+
 std::string TPDFType1Decoder::Decrypt(uint16_t key, uint16_t drop, std::string_view data) {
-  const size_t eexec = data.find("eexec");
-  if (eexec != std::string_view::npos) data.remove_prefix(std::min(data.size(), eexec + 6));
+  const size_t eexec = data.find(kEexec);
+  if (eexec != std::string_view::npos) data.remove_prefix(std::min(data.size(), eexec + kEexec.size() + 1));
   uint16_t r = key;
   std::string out;
   out.reserve(data.size());

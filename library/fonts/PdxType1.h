@@ -29,9 +29,10 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   TPDFType1Decoder();
   ~TPDFType1Decoder() override;
 
-  // Cuts a FontFile stream by /Length1, /Length2, /Length3; false when a
-  // length is not above 0 or the data ran short. Data kept in font file
-  // segments is cut by its segment headers instead.
+  // Cuts a FontFile stream by /Length1, /Length2, /Length3; where a length
+  // is not above 0 or the data runs short, at "eexec" and the trailing
+  // zeros instead (false when the data has no "eexec"). Data kept in font
+  // file segments is cut by its segment headers instead.
   bool SplitFontFile(const TPDFStream& stream);
   bool SplitFontData(std::string_view data, int64_t length1, int64_t length2, int64_t length3);
   // Reads the cleartext as the font dictionary (false when it is none) and
@@ -107,6 +108,8 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
  private:
   class TCharstringRun;
   bool SplitSegments(std::string_view data);
+  bool SplitByLengths(std::string_view data, int64_t length1, int64_t length2, int64_t length3);
+  bool SplitAtEexec(std::string_view data);
   std::string PlainCharstring(std::string_view stored) const;
   int64_t GlyphIndex(const std::string& glyphName);
   // The local subroutines of the current font dictionary; none for an

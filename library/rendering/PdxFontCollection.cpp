@@ -362,23 +362,25 @@ void TPDFType3Rasterizer::LoadFont(TPDFDictionary& dictionary) {
   }
   auto* procedures = PdxCast<TPDFDictionary>(ResolveRef(dictionary.GetValue("CharProcs")));
   if (!procedures) return;
-  for (const TPDFDictionaryEntry& entry : procedures->Pairs) {
-    if (!entry.Key) continue;
-    std::string text;
-    auto* reference = PdxCast<TPDFIndRef>(entry.Value);
-    if (auto* stream = PdxCast<TPDFStream>(ResolveRef(entry.Value)); stream && reference) {
-      if (OnBeforeStreamData) OnBeforeStreamData(stream, reference);
-      text = stream->DecodeStreamData();
-      if (OnAfterStreamData) OnAfterStreamData(stream, reference);
-    }
-    procedures_.emplace(entry.Key->Value, std::move(text));
-  }
+  for (const TPDFDictionaryEntry& entry : procedures->Pairs)
+    if (entry.Key) procedures_.emplace(entry.Key->Value, PdxCast<TPDFIndRef>(entry.Value));
 }
 
-const std::string& TPDFType3Rasterizer::GetCharProc(const std::string& glyphName) const {
+// Fonts name one stream under many glyphs: a stream is decoded when a glyph
+// of it is first drawn, once however many names it has.
+const std::string& TPDFType3Rasterizer::GetCharProc(const std::string& glyphName) {
   static const std::string kNone;
   const auto found = procedures_.find(glyphName);
-  return found == procedures_.end() ? kNone : found->second;
+  TPDFIndRef* reference = found == procedures_.end() ? nullptr : found->second;
+  auto* stream = reference ? PdxCast<TPDFStream>(ResolveRef(reference)) : nullptr;
+  if (!stream) return kNone;
+  const auto [decoded, first] = decoded_.try_emplace(stream);
+  if (first) {
+    if (OnBeforeStreamData) OnBeforeStreamData(stream, reference);
+    decoded->second = stream->DecodeStreamData();
+    if (OnAfterStreamData) OnAfterStreamData(stream, reference);
+  }
+  return decoded->second;
 }
 
 namespace {
@@ -406,11 +408,10 @@ class TGlyphOperands {
 
 bool TPDFType3Rasterizer::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
                                     const std::string& glyphName) {
-  const auto found = procedures_.find(glyphName);
-  if (found == procedures_.end()) return false;
+  if (!procedures_.contains(glyphName)) return false;
   TPdxMatrix m = Compose({1, 0, 0, 1, x, y}, matrix);
   canvas.BeginPath();
-  const std::string_view text = found->second;
+  const std::string_view text = GetCharProc(glyphName);
   TGlyphOperands operands;
   size_t position = 0;
   for (std::string_view token = NextContentToken(text, position); !token.empty();
@@ -431,7 +432,7 @@ bool TPDFType3Rasterizer::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix&
       const double b = operands.Pop();
       m = Compose({operands.Pop(), b, c, d, e, f}, m);
     } else if (token == "BI") {
-      if (!DrawInlineImage(canvas, m, found->first, text, position)) break;
+      if (!DrawInlineImage(canvas, m, glyphName, text, position)) break;
     } else {
       operands.Push(token);
     }
@@ -663,8 +664,6 @@ class TPDFFontCollection::TLoader {
   int32_t standardNumber_ = 0;
   int32_t flags_ = 0;
   bool cidKeyed_ = false;
-  // A program is embedded: when it cannot be read no other font stands in.
-  bool embedded_ = false;
 };
 
 std::string TPDFFontCollection::TLoader::StreamData(TPDFDictionary* dictionary, std::string_view key,
@@ -750,7 +749,7 @@ void TPDFFontCollection::TLoader::LoadType1Family() {
   ReadDescriptorMetrics();
   LoadEmbeddedProgram();
   auto& rasterizer = entry_->Rasterizer;
-  if (!rasterizer && !embedded_ && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
+  if (!rasterizer && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
     auto japanese = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
     const TPdxStringList& families = GetFontFamilies(kShiftJISCharset);
     TFont& font = japanese->GetFont();
@@ -821,7 +820,6 @@ void TPDFFontCollection::TLoader::LoadEmbeddedProgram() {
     TPDFObject* raw = descriptor_->GetValue(key);
     auto* stream = PdxCast<TPDFStream>(owner_.ResolveRef(raw));
     if (!stream) continue;
-    embedded_ = true;
     const std::string data = StreamData(descriptor_, key);
     TProgramKind kind = KindOfProgram(data);
     if (kind == TProgramKind::Unknown) kind = kindOfKey;
@@ -839,7 +837,7 @@ void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFInd
   if (reference && owner_.OnBeforeStreamData) owner_.OnBeforeStreamData(&fontFile, reference);
   const bool split = decoder->SplitFontFile(fontFile);
   if (reference && owner_.OnAfterStreamData) owner_.OnAfterStreamData(&fontFile, reference);
-  if (!split || !decoder->ParseCleartext() || !decoder->ParsePrivate()) return;
+  if (!split || !decoder->ParseCleartext() || !decoder->ParsePrivate() || decoder->GlyphNames().empty()) return;
   if (encodingName_.empty() || (flags_ & kSymbolicFlag)) decoder->GetEncodingNames(entry_->GlyphNames);
   entry_->Rasterizer = std::move(decoder);
 }
@@ -847,7 +845,7 @@ void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFInd
 // Loaded whatever MakeRasterizers says: text extraction takes its encoding.
 void TPDFFontCollection::TLoader::LoadCFFProgram(std::string_view data) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
-  if (!decoder->LoadCFF(data)) return;
+  if (!decoder->LoadCFF(data) || decoder->GlyphNames().empty()) return;
   if (encodingName_.empty()) decoder->GetEncodingNames(entry_->GlyphNames);
   entry_->Rasterizer = std::move(decoder);
 }
@@ -856,6 +854,7 @@ void TPDFFontCollection::TLoader::LoadTrueTypeProgram(const std::string& program
   if (!owner_.MakeRasterizers || program.empty()) return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
   rasterizer->Parser().LoadFromString(program);
+  if (rasterizer->Parser().GetGlyphCount() == 0) return;
   if (rasterizer->Parser().GetCFFOffset() >= 1) {
     entry_->Rasterizer = CFFDecoder(program);
     return;
@@ -881,7 +880,7 @@ void TPDFFontCollection::TLoader::LoadType3() {
 }
 
 void TPDFFontCollection::TLoader::LoadInstalledFont() {
-  if (!owner_.MakeRasterizers || entry_->Rasterizer || embedded_ || subtype_ == "Type0") return;
+  if (!owner_.MakeRasterizers || entry_->Rasterizer || subtype_ == "Type0") return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
   MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_);
   rasterizer->LoadSystemFont();

@@ -79,8 +79,9 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
 
   // The dictionary is the document's and outlives the rasterizer.
   void LoadFont(TPDFDictionary& dictionary);
-  // Empty when the name is unknown (names are case-sensitive).
-  const std::string& GetCharProc(const std::string& glyphName) const;
+  // Empty when the name is unknown (names are case-sensitive). Decodes the
+  // glyph's stream on first use; the text lives as long as the rasterizer.
+  const std::string& GetCharProc(const std::string& glyphName);
   bool DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
                  const std::string& glyphName) override;
   double GetGlyphScale() override { return 1.0; }
@@ -103,7 +104,10 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
                        std::string_view text, size_t& position);
 
   TPDFDictionary* dictionary_ = nullptr;
-  std::map<std::string, std::string> procedures_;
+  // By glyph name, the procedure's stream (null for a direct value).
+  std::map<std::string, TPDFIndRef*> procedures_;
+  // What each stream decodes to, shared by the names that point at it.
+  std::map<const TPDFStream*, std::string> decoded_;
   // By glyph name; a procedure with several images keeps one entry each.
   std::map<std::string, std::vector<TGlyphImage>> images_;
 };

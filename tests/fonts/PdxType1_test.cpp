@@ -132,20 +132,32 @@ TEST(PdxType1, FontFileParts) {
   font.EncodingText = "256 array 0 1 255 {1 index exch /.notdef put} for dup 65 /A put dup 32 /space put readonly";
   font.LenIV = 0;
   const auto program = font.Build();
+  // Lengths that do not fit the data, or none, leave the split to "eexec"
+  // and the trailing zeros.
+  const struct {
+    int64_t length1, length2, length3;
+    const char* why;
+  } cases[] = {
+      {program.Length1, program.Length2, program.Length3, "the stated lengths"},
+      {program.Length1, program.Length2 + 10, program.Length3, "data shorter than the stated lengths"},
+      {0, program.Length2, program.Length3, "no first length"},
+      {163312838540, 163312838540, 163312838540, "lengths far past the data"},
+  };
+  for (const auto& row : cases) {
+    TPDFType1Decoder decoder;
+    ASSERT_TRUE(decoder.SplitFontData(program.Data, row.length1, row.length2, row.length3)) << row.why;
+    decoder.ParseCleartext();
+    decoder.ParsePrivate();
+    EXPECT_EQ(decoder.LenIV(), 0) << row.why;
+    EXPECT_EQ(decoder.GlyphNames(), (std::vector<std::string>{"g", "A", "acute"})) << row.why;
+    TPdxGlyphNames names;
+    decoder.GetEncodingNames(names);
+    EXPECT_EQ(names[65], "A") << row.why;
+    EXPECT_EQ(names[32], "space") << row.why;
+    EXPECT_EQ(names[66], ".notdef") << "a code the font's array leaves unset: " << row.why;
+  }
   TPDFType1Decoder decoder;
-  EXPECT_FALSE(decoder.SplitFontData(program.Data, program.Length1, program.Length2 + 10, program.Length3))
-      << "data shorter than the stated lengths";
-  EXPECT_FALSE(decoder.SplitFontData(program.Data, 0, program.Length2, program.Length3));
-  ASSERT_TRUE(decoder.SplitFontData(program.Data, program.Length1, program.Length2, program.Length3));
-  decoder.ParseCleartext();
-  decoder.ParsePrivate();
-  EXPECT_EQ(decoder.LenIV(), 0);
-  EXPECT_EQ(decoder.GlyphNames(), (std::vector<std::string>{"g", "A", "acute"}));
-  TPdxGlyphNames names;
-  decoder.GetEncodingNames(names);
-  EXPECT_EQ(names[65], "A");
-  EXPECT_EQ(names[32], "space");
-  EXPECT_EQ(names[66], ".notdef") << "a code the font's array leaves unset";
+  EXPECT_FALSE(decoder.SplitFontData(program.Data.substr(0, 10), 0, 0, 0)) << "no eexec to split at";
 }
 
 // A cleartext as font tools write it: the font directory test first, a

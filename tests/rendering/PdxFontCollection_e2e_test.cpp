@@ -5,9 +5,12 @@
 // font, font dictionaries whose font name holds a bare blank, invisible
 // Type 3 text, Type 3 glyphs between strings of direct font dictionaries,
 // every text render mode, Type 1 programs of 2048 units (with dictionary literals, kept
-// in segments, advancing by their own widths where the font gives none), and
-// CID fonts over name-keyed CFF programs (a CIDToGIDMap, /W advances,
-// overlapping /W entries, encoding CMaps with codes of one and two bytes).
+// in segments, advancing by their own widths where the font gives none),
+// programs that cannot be used as their stream says (Type 1 lengths past the
+// data or none, a damaged CFF program), a composite font at a negative size
+// with character spacing, and CID fonts over name-keyed CFF programs (a
+// CIDToGIDMap, /W advances, overlapping /W entries, encoding CMaps with codes
+// of one and two bytes).
 // The programs are made at test time from the URW and DejaVu faces.
 #include <gtest/gtest.h>
 
@@ -144,8 +147,9 @@ def segment(kind, data):
 # FontInfo dictionary first, in the URW order that puts FontMatrix after it,
 # with the entries given (info); Private entries before Subrs (private); sbw
 # in place of hsbw; the file kept in segments, the encrypted part in two, its
-# lengths those of the segments' data (segments).
-def type1(units, name=None, number=repr, info=None, private=b'', sbw=False, segments=False):
+# lengths those of the segments' data (segments); the encrypted part in
+# hexadecimal lines (hexed).
+def type1(units, name=None, number=repr, info=None, private=b'', sbw=False, segments=False, hexed=False):
     name = name or 'Sans%d' % units
     source = t1Lib.T1Font('/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1')
     source.parse()
@@ -168,6 +172,9 @@ def type1(units, name=None, number=repr, info=None, private=b'', sbw=False, segm
     private += [b'end', b'end', b'readonly put', b'noaccess put', b'dup/FontName get exch definefont pop',
                 b'mark currentfile closefile\n']
     encrypted = eexec.encrypt(b'\0\0\0\0' + b'\n'.join(private), 55665)[0]
+    if hexed:
+        digits = encrypted.hex().encode()
+        encrypted = b'\n'.join(digits[i:i + 64] for i in range(0, len(digits), 64))
     trailer = b'\n' + (b'0' * 64 + b'\n') * 8 + b'cleartomark\n'
     half = len(encrypted) // 2
     program = (segment(1, clear) + segment(2, encrypted[:half]) + segment(2, encrypted[half:]) + segment(1, trailer)
@@ -187,6 +194,7 @@ type1(2048, 'Sans2048info', info='/GlyphNames2Unicode << /T <0054> /h <0068> /e 
 type1(2048, 'Sans2048private', private=b'/Metrics << /Units 2048 /Blend <00ff> >> def')
 type1(1000, 'SansPfb', segments=True)
 type1(1000, 'SansSbw', sbw=True)
+type1(1000, 'SansPfa', hexed=True)
 
 # A name-keyed OpenType CFF subset of Nimbus Sans holding the text, the
 # CIDToGIDMap that sends each character's code (its CID) to its glyph, and
@@ -263,9 +271,10 @@ std::string Descriptor(int number, const std::string& flags, const std::string& 
 // to 126 from the file the script wrote beside the program; none when
 // widths is empty.
 std::string SimpleFont(const std::string& subtype, const std::string& encoding, const std::string& widths,
-                       const std::string& flags, const std::string& programKey) {
+                       const std::string& flags, const std::string& programKey,
+                       const std::string& baseFont = "Embedded") {
   const std::string metrics = widths.empty() ? "" : " /FirstChar 32 /LastChar 126 /Widths [" + widths + "]";
-  return "5 0 obj\n<< /Type /Font /Subtype /" + subtype + " /BaseFont /Embedded " + encoding + metrics +
+  return "5 0 obj\n<< /Type /Font /Subtype /" + subtype + " /BaseFont /" + baseFont + " " + encoding + metrics +
          " /FontDescriptor 6 0 R >>\nendobj\n" + Descriptor(6, flags, "/" + programKey + " 7 0 R");
 }
 
@@ -308,22 +317,28 @@ std::string CIDProgramWithFontDictMatrices() {
   return font.Build();
 }
 
-// A simple Type 1 font over a program the script wrote, with its lengths,
-// and its /Widths unless told otherwise.
+// A simple Type 1 font over a program the script wrote, with the stream
+// entries given, and its /Widths unless told otherwise.
 enum class TWidths { Given, Left };
 
+std::string Type1PageWithEntries(const fs::path& fonts, const std::string& name, const std::string& content,
+                                 const std::string& entries, TWidths widths = TWidths::Given) {
+  return orvtest::PagePdf(kPage, content,
+                          SimpleFont("Type1", "", widths == TWidths::Given ? Program(fonts, name + ".widths") : "",
+                                     "32", "FontFile") +
+                              orvtest::StreamObject(7, entries, Program(fonts, name + ".t1")));
+}
+
+// The program with its own lengths.
 std::string Type1Page(const fs::path& fonts, const std::string& name, const std::string& content,
                       TWidths widths = TWidths::Given) {
   std::istringstream lengths(Program(fonts, name + ".t1.lengths"));
   int64_t length1 = 0, length2 = 0, length3 = 0;
   lengths >> length1 >> length2 >> length3;
-  return orvtest::PagePdf(kPage, content,
-                          SimpleFont("Type1", "", widths == TWidths::Given ? Program(fonts, name + ".widths") : "",
-                                     "32", "FontFile") +
-                              orvtest::StreamObject(7,
-                                                    "/Length1 " + std::to_string(length1) + " /Length2 " +
-                                                        std::to_string(length2) + " /Length3 " + std::to_string(length3),
-                                                    Program(fonts, name + ".t1")));
+  return Type1PageWithEntries(fonts, name, content,
+                              "/Length1 " + std::to_string(length1) + " /Length2 " + std::to_string(length2) +
+                                  " /Length3 " + std::to_string(length3),
+                              widths);
 }
 
 constexpr const char* kShowFreeFonts = "BT /F 24 Tf 10 30 Td (The Free Fonts) Tj ET";
@@ -518,6 +533,27 @@ const TFontPage kPages[] = {
                orvtest::StreamObject(8, "", toUnicode));
      },
      true},
+    // The installed face the name and flags choose stands in for a program
+    // that cannot be read, as for one that is not embedded.
+    {"cff-program-unusable",
+     [](const fs::path& fonts) {
+       return orvtest::PagePdf(kPage, kShowFreeFonts,
+                               SimpleFont("Type1", "", Program(fonts, "Sans1000.widths"), "32", "FontFile3",
+                                          "NimbusSans") +
+                                   orvtest::StreamObject(7, "/Subtype /Type1C",
+                                                         Program(fonts, "mono720.cff").substr(0, 40)));
+     }},
+    // A Type 1 program whose lengths do not fit its data, or that has none,
+    // is split at its "eexec" and its trailing zeros.
+    {"type1-program-lengths-past-the-data",
+     [](const fs::path& fonts) {
+       return Type1PageWithEntries(fonts, "Sans1000", kShowFreeFonts,
+                                   "/Length1 163312838540 /Length2 163312838540 /Length3 163312838540");
+     }},
+    {"type1-program-without-lengths",
+     [](const fs::path& fonts) { return Type1PageWithEntries(fonts, "Sans1000", kShowFreeFonts, ""); }},
+    {"type1-program-hexadecimal-without-lengths",
+     [](const fs::path& fonts) { return Type1PageWithEntries(fonts, "SansPfa", kShowFreeFonts, ""); }},
     {"type0-base-font-name-with-bare-blank",
      [](const fs::path& fonts) {
        // Both dictionaries name the font with an unescaped blank, as some
@@ -578,6 +614,14 @@ const TFontPage kPages[] = {
                                "BT /H -24 Tf 4 Tc 6 Tw 280 90 Td [(A B) -2000 (CD)] TJ 5 Ts (EF) Tj ET "
                                "BT /T -20 Tf 280 40 Td [(ab) -2000 (a)] TJ (b) Tj ET",
                                orvtest::kFonts);
+     }},
+    {"negative-font-size-composite-font-character-spacing",
+     [](const fs::path& fonts) {
+       // The spacing keeps its direction in text space, across both shows.
+       return NameKeyedCIDFontPage(fonts, "/Identity-H",
+                                   "BT /F -24 Tf 6 Tc 230 60 Td <" + TwoByteHex("The Fr") + "> Tj <" +
+                                       TwoByteHex("ee") + "> Tj ET",
+                                   "/W [" + Program(fonts, "sans.w") + "]");
      }},
     {"type3-invisible-text",
      [](const fs::path&) {

@@ -112,15 +112,18 @@ struct Fonts {
   }
 };
 
-// An embedded program that cannot be read draws nothing: an installed font
-// would draw the codes with glyphs of another design. Without a program the
-// installed font stands in.
-TEST(PdxFontCollection, UnreadableProgramsGetNoInstalledStandIn) {
+// A program that cannot be used draws nothing of its own: the installed
+// font the name and flags choose stands in, as for a font without one.
+TEST(PdxFontCollection, UnusableProgramsGetTheInstalledStandIn) {
   Fonts fonts;
   const struct {
     const char* key;
     const char* data;
-  } programs[] = {{"FontFile", "no program at all"}, {"FontFile2", ""}, {"FontFile2", "no program at all"}};
+  } programs[] = {{"FontFile", "no program at all"},
+                  {"FontFile", "%!FontType1 currentfile eexec\n"},
+                  {"FontFile2", ""},
+                  {"FontFile2", "no program at all"},
+                  {"FontFile3", "\1\0\4\4 a header and nothing"}};
   int number = 20;
   for (const auto& program : programs) {
     fonts.objects.Define(number, fonts.objects.Stream("<< /Length1 5 /Length2 5 /Length3 0 >>", program.data));
@@ -129,17 +132,21 @@ TEST(PdxFontCollection, UnreadableProgramsGetNoInstalledStandIn) {
           fonts.Load(std::string("<< /Subtype /") + subtype + " /BaseFont /Arial /FontDescriptor << /" + program.key +
                      " " + std::to_string(number) + " 0 R >> >>");
       orvtest::TRecordingCanvas canvas;
-      if (font.Rasterizer) font.Rasterizer->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "A");
-      EXPECT_TRUE(!font.InstalledProgram && std::count(canvas.Calls.begin(), canvas.Calls.end(), "Z") == 0)
-          << subtype << " over " << program.key << " \"" << program.data << "\"";
+      ASSERT_TRUE(font.Rasterizer && font.InstalledProgram) << subtype << " over " << program.key << " \""
+                                                            << program.data << "\"";
+      font.Rasterizer->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "A");
+      EXPECT_GT(std::count(canvas.Calls.begin(), canvas.Calls.end(), "Z"), 0)
+          << subtype << " over " << program.key << " \"" << program.data << "\": the installed A has contours";
     }
     ++number;
   }
-  const TPDFFontCollectionData& installed = fonts.Load("<< /Subtype /Type1 /BaseFont /Arial /FontDescriptor << >> >>");
-  orvtest::TRecordingCanvas canvas;
-  ASSERT_TRUE(installed.Rasterizer && installed.InstalledProgram);
-  installed.Rasterizer->DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "A");
-  EXPECT_GT(std::count(canvas.Calls.begin(), canvas.Calls.end(), "Z"), 0) << "the installed A has contours";
+  for (const auto& [subtype, key] : {std::pair{"CIDFontType2", "FontFile2 23"}, {"CIDFontType0", "FontFile3 24"}}) {
+    const TPDFFontCollectionData& descendant =
+        fonts.Load(std::string("<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /") + subtype +
+                   " /BaseFont /Arial /FontDescriptor << /" + key + " 0 R >> >>] >>");
+    EXPECT_TRUE(descendant.Rasterizer && descendant.InstalledProgram)
+        << subtype << " over a program that cannot be read";
+  }
 }
 
 TEST(PdxFontCollection, FontDictionariesGiveMetricsNamesAndWidths) {
@@ -178,6 +185,15 @@ TEST(PdxFontCollection, FontDictionariesGiveMetricsNamesAndWidths) {
   EXPECT_EQ(widths.LastChar, 255);
   EXPECT_EQ(widths.GlyphNames['B'], "eacute");
   EXPECT_EQ(widths.UnicodeTexts['B'], u"\u00e9");
+  // A number object of 1e30, held as the parser holds every number.
+  auto* farFirst =
+      PdxCast<TPDFDictionary>(fonts.objects.Parse("<< /Subtype /Type1 /BaseFont /Helvetica /Widths [2000] >>"));
+  farFirst->SetValue("FirstChar", fonts.objects.structure.NewNumeric(1e30));
+  farFirst->SetValue("LastChar", fonts.objects.structure.NewNumeric(1e30));
+  fonts.collection.SelectFontDict(*farFirst);
+  const auto& farWidths = fonts.collection.Current()->Widths;
+  EXPECT_EQ(std::count(farWidths.begin(), farWidths.end(), 2000), 0)
+      << "a first code past the integer range gives no code its width";
 }
 
 TEST(PdxFontCollection, EachFontIsLoadedOncePerReferenceOrDictionary) {
@@ -319,6 +335,29 @@ TEST(PdxType3Rasterizer, GlyphProceduresBecomePathsFilledOnlyByF) {
   EXPECT_FALSE(rasterizer.DrawGlyph(canvas, identity, 0, 0, "Tri")) << "names are case-sensitive";
   EXPECT_TRUE(canvas.Calls.empty());
   EXPECT_EQ(rasterizer.GetCharProc("direct"), "") << "a direct value is no procedure";
+}
+
+// Producers name one procedure under many glyphs: a stream is decoded when
+// a glyph of it is first drawn, once for all its names.
+TEST(PdxType3Rasterizer, GlyphProceduresDecodeOnFirstDrawOncePerStream) {
+  orvtest::ObjectFixture objects;
+  objects.Define(6, objects.Stream("<< >>", "0 0 m 500 0 l 500 700 l h f"));
+  objects.Define(7, objects.Stream("<< >>", "0 0 m 10 0 l 10 10 l h f"));
+  constexpr int kNames = 1000;
+  std::string names;
+  for (int i = 0; i < kNames; ++i) names += "/g" + std::to_string(i) + " 6 0 R ";
+  auto* font = PdxCast<TPDFDictionary>(objects.Parse("<< /CharProcs << " + names + "/other 7 0 R >> >>"));
+  TPDFType3Rasterizer rasterizer;
+  std::vector<int32_t> decoded;
+  rasterizer.OnBeforeStreamData = [&](TPDFStream*, TPDFIndRef* reference) { decoded.push_back(reference->RefNumber); };
+  rasterizer.LoadFont(*font);
+  EXPECT_TRUE(decoded.empty()) << "loading decodes no procedure";
+  orvtest::TRecordingCanvas canvas;
+  for (int i = 0; i < kNames; ++i) rasterizer.DrawGlyph(canvas, {1, 0, 0, 1, 0, 0}, 0, 0, "g" + std::to_string(i));
+  EXPECT_EQ(decoded, std::vector<int32_t>{6}) << "one decode for every name of a stream";
+  EXPECT_EQ(&rasterizer.GetCharProc("g0"), &rasterizer.GetCharProc("g999")) << "the names share one text";
+  EXPECT_EQ(rasterizer.GetCharProc("other"), "0 0 m 10 0 l 10 10 l h f");
+  EXPECT_EQ(decoded, (std::vector<int32_t>{6, 7}));
 }
 
 // Glyphs made of inline images, drawn on a 40 × 20 picture whose top-left
