@@ -29,9 +29,10 @@ constexpr TGenericLayout kGenericLayouts[4] = {
 };
 
 // The context of the typical-prediction bit of each template, in the context
-// bit order above.
+// bit order above. Both refinement templates mark the centre reference pixel
+// (T.88 figures 14 and 15); template 1's r(1,0) decodes conformance files as noise.
 constexpr uint32_t kGenericSltp[] = {0x9B25, 0x0795, 0x00E5, 0x0195};
-constexpr uint32_t kRefinementSltp[] = {0x0100, 0x0040};
+constexpr uint32_t kRefinementSltp[] = {0x0100, 0x0080};
 
 uint8_t Combined(uint8_t page, uint8_t region, TCombinationOperator op) {
   switch (op) {

@@ -24,17 +24,6 @@ int32_t IntegerOr(TPDFObject* object, int32_t fallback) {
   return number ? number->GetInteger() : fallback;
 }
 
-TPDFImageSpace SpaceByName(std::string_view name) {
-  if (name == "DeviceGray" || name == "CalGray" || name == "G") return TPDFImageSpace::DeviceGray;
-  if (name == "DeviceRGB" || name == "CalRGB" || name == "RGB") return TPDFImageSpace::DeviceRGB;
-  if (name == "DeviceCMYK" || name == "CMYK") return TPDFImageSpace::DeviceCMYK;
-  if (name == "Indexed" || name == "I") return TPDFImageSpace::Indexed;
-  if (name == "Lab") return TPDFImageSpace::Lab;
-  if (name == "Separation") return TPDFImageSpace::Separation;
-  if (name == "DeviceN") return TPDFImageSpace::DeviceN;
-  return TPDFImageSpace::None;
-}
-
 TPDFFlateParms PredictorParms(const TPDFDictionary& parms) {
   TPDFFlateParms out;
   out.Predictor = parms.GetInteger("Predictor", 1);

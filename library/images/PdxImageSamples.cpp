@@ -260,6 +260,17 @@ TPDFSampleBitmap ToBgr(const TPDFSampleBitmap& bitmap) {
   return out;
 }
 
+TPDFImageSpace SpaceByName(std::string_view name) {
+  if (name == "DeviceGray" || name == "CalGray" || name == "G") return TPDFImageSpace::DeviceGray;
+  if (name == "DeviceRGB" || name == "CalRGB" || name == "RGB") return TPDFImageSpace::DeviceRGB;
+  if (name == "DeviceCMYK" || name == "CMYK") return TPDFImageSpace::DeviceCMYK;
+  if (name == "Indexed" || name == "I") return TPDFImageSpace::Indexed;
+  if (name == "Lab") return TPDFImageSpace::Lab;
+  if (name == "Separation") return TPDFImageSpace::Separation;
+  if (name == "DeviceN") return TPDFImageSpace::DeviceN;
+  return TPDFImageSpace::None;
+}
+
 int32_t SpaceComponents(TPDFImageSpace space, int32_t deviceNComponents) {
   switch (space) {
     case TPDFImageSpace::DeviceRGB:

@@ -91,6 +91,8 @@ void PutPackedColor(uint8_t* pixel, uint32_t color);
 // A one-bit bitmap (set bits white) as 24 bits; a 24-bit one unchanged.
 TPDFSampleBitmap ToBgr(const TPDFSampleBitmap& bitmap);
 
+// The space of a family name, full or abbreviated (no slash).
+TPDFImageSpace SpaceByName(std::string_view name);
 // Samples a pixel of the space carries.
 int32_t SpaceComponents(TPDFImageSpace space, int32_t deviceNComponents);
 // Bytes one stored row takes, or nothing when the sizes are out of bounds.

@@ -10,6 +10,7 @@
 #include "Limits.h"
 #include "PdfSyntax.h"
 #include "PdxFlate.h"
+#include "PdxImageSamples.h"
 
 namespace orv::pdx {
 
@@ -60,11 +61,12 @@ size_t SearchEI(std::string_view text, size_t from) {
 }
 
 // The header's sizes may be anything: a product past the range saturates.
-int64_t ExpectedSize(const TPDFInlineImage& record) {
-  const int64_t components = record.ColorSpace == "/DeviceRGB" ? 3 : record.ColorSpace == "/DeviceCMYK" ? 4 : 1;
-  const auto rowBits = CheckedMul(std::max<int64_t>(record.Width, 0), std::max<int64_t>(record.BitsPerComponent, 0));
+// Below 8 bits a row packs all its samples before its padding.
+int64_t ExpectedSize(const TPDFInlineImage& record, int32_t components) {
+  const auto rowBits =
+      CheckedMul(std::max<int64_t>(record.Width, 0), std::max<int64_t>(record.BitsPerComponent, 0), components);
   if (!rowBits) return INT64_MAX;
-  const auto size = CheckedMul((*rowBits + 7) / 8, std::max<int64_t>(record.Height, 0), components);
+  const auto size = CheckedMul(*rowBits / 8 + (*rowBits % 8 != 0 ? 1 : 0), std::max<int64_t>(record.Height, 0));
   return size && *size <= uint64_t{INT64_MAX} ? static_cast<int64_t>(*size) : INT64_MAX;
 }
 
@@ -141,6 +143,31 @@ TPDFObject* Resolved(const TPDFInlineImageContext& context, TPDFObject* object) 
   if (context.LookupObject) return context.LookupObject(object);
   auto* ref = PdxCast<TPDFIndRef>(object);
   return ref ? ref->ResolveIndRef() : object;
+}
+
+// Samples a pixel of the space the header resolved to: an ICC profile's /N,
+// a DeviceN space's colorants, else its family's count (an inline array such
+// as [/I /RGB 1 <...>] by its first name).
+int32_t InlineSpaceComponents(const TPDFInlineImage& record, const TPDFInlineImageContext& context) {
+  std::string_view family = record.ColorSpace;
+  if (family.starts_with("[ ")) family.remove_prefix(2);
+  family = family.substr(0, family.find(' '));
+  if (!family.starts_with('/')) return 1;
+  family.remove_prefix(1);
+  auto* array = PdxCast<TPDFArray>(record.ColorSpaceObject);
+  TPDFObject* second = array && array->GetCount() > 1 ? Resolved(context, array->GetItem(1)) : nullptr;
+  int32_t components = SpaceComponents(SpaceByName(family), 1);
+  if (auto* profile = PdxCast<TPDFStream>(second); profile && profile->Dictionary && family == "ICCBased") {
+    auto* n = PdxCast<TPDFNumeric>(Resolved(context, profile->Dictionary->GetValue("N")));
+    components = n ? n->GetInteger() : 1;
+  }
+  if (auto* colorants = PdxCast<TPDFArray>(second); colorants && family == "DeviceN")
+    components = colorants->GetCount();
+  return components >= 1 && components <= limits::kMaxColorComponents ? components : 1;
+}
+
+bool StartsWithAscii85(std::string_view filter) {
+  return filter == "/ASCII85Decode" || filter.starts_with("[ /ASCII85Decode ");
 }
 
 }  // namespace
@@ -235,11 +262,12 @@ bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& 
   size_t end = std::string_view::npos;
   size_t dataEnd = std::string_view::npos;
   // Sizes from the header are never trusted to move the position back.
-  const int64_t expected = std::max<int64_t>(ExpectedSize(record), 0);
+  const int64_t expected = std::max<int64_t>(ExpectedSize(record, InlineSpaceComponents(record, context)), 0);
   if (record.Filter == "/DCTDecode") {
     dataEnd = WalkJpegMarkers(text, start);
     if (dataEnd != std::string_view::npos) end = TokensUpToEI(text, dataEnd);
-  } else if (record.Filter == "[ /ASCII85Decode /FlateDecode ]") {
+  } else if (StartsWithAscii85(record.Filter)) {
+    // '~' is no ASCII85 digit: the first "~>" ends the data, whatever EI its lines hold.
     const size_t tilde = text.find("~>", start);
     if (tilde != std::string_view::npos) {
       dataEnd = tilde + 2;

@@ -13,6 +13,30 @@
 
 namespace orv::pdx {
 
+namespace {
+
+// A form's /Matrix when it is six numbers.
+std::optional<TPdxMatrix> FormMatrix(TPDFObject* entry) {
+  auto* matrix = PdxCast<TPDFArray>(entry);
+  if (!matrix || matrix->GetCount() != 6 || !matrix->IsAllNumeric()) return std::nullopt;
+  TPdxMatrix m;
+  for (int32_t i = 0; i < 6; ++i) m[static_cast<size_t>(i)] = PdxCast<TPDFNumeric>(matrix->GetItem(i))->GetValue();
+  return m;
+}
+
+// The box around the four corners of box mapped by m.
+TPdxBox TransformedBox(const TPdxMatrix& m, const TPdxBox& box) {
+  TPdxBox out{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const TPdxPoint corner : {TPdxPoint{box.Llx, box.Lly}, TPdxPoint{box.Urx, box.Lly}, TPdxPoint{box.Llx, box.Ury},
+                                 TPdxPoint{box.Urx, box.Ury}}) {
+    const TPdxPoint p = MatrixTransformPoint(m, corner);
+    out = {std::min(out.Llx, p.X), std::min(out.Lly, p.Y), std::max(out.Urx, p.X), std::max(out.Ury, p.Y)};
+  }
+  return out;
+}
+
+}  // namespace
+
 void TPDFRenderer::ConcatOrPrepend(const TPdxMatrix& m) {
   device_->ConcatUserMatrix(m);
   if (device_->KeepsUserSpace()) return;
@@ -58,12 +82,7 @@ void TPDFRenderer::DoXObject(std::string name) {
 
 void TPDFRenderer::DrawForm(TPDFStream& form, TPDFIndRef* reference) {
   if (!EnterNested(&form)) return;
-  auto* matrix = PdxCast<TPDFArray>(ResolvedEntry(form.Dictionary, "Matrix"));
-  if (matrix && matrix->GetCount() == 6 && matrix->IsAllNumeric()) {
-    TPdxMatrix m;
-    for (int32_t i = 0; i < 6; ++i) m[static_cast<size_t>(i)] = PdxCast<TPDFNumeric>(matrix->GetItem(i))->GetValue();
-    ConcatOrPrepend(m);
-  }
+  if (const auto matrix = FormMatrix(ResolvedEntry(form.Dictionary, "Matrix"))) ConcatOrPrepend(*matrix);
   FallbackResources = run_->Resources;
   SaveGraphicsState();
   inheritState_ = true;
@@ -260,6 +279,10 @@ void TPDFRenderer::DrawAnnotation(TPDFDictionary* annotation) {
   if (!EnterNested(appearance)) return;
   SaveGraphicsState();
   ClipToBox(rect.Llx, rect.Lly, rect.Urx, rect.Ury);
+  // ISO 32000-1 12.5.5: the box as the appearance's matrix maps it is what
+  // is fitted to the rectangle; the content is drawn through both.
+  const std::optional<TPdxMatrix> formMatrix = FormMatrix(ResolvedEntry(appearance->Dictionary, "Matrix"));
+  if (formMatrix) bbox = TransformedBox(*formMatrix, bbox);
   const double sx = bbox.Urx == bbox.Llx ? 1 : (rect.Urx - rect.Llx) / (bbox.Urx - bbox.Llx);
   const double sy = bbox.Ury == bbox.Lly ? 1 : (rect.Ury - rect.Lly) / (bbox.Ury - bbox.Lly);
   struct TPutBack {
@@ -272,6 +295,7 @@ void TPDFRenderer::DrawAnnotation(TPDFDictionary* annotation) {
     }
   } putBack{*this, matrix_, appearance};
   ConcatOrPrepend({sx, 0, 0, sy, rect.Llx - bbox.Llx * sx, rect.Lly - bbox.Lly * sy});
+  if (formMatrix) ConcatOrPrepend(*formMatrix);
   FallbackResources = run_->Resources;
   RunContent(*canvas_, appearance, nullptr, reference);
   matrix_ = putBack.matrix;

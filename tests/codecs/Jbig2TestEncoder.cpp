@@ -44,8 +44,8 @@ const TRefinementTemplate& RefinementTemplate(int number) {
 }
 
 constexpr uint32_t kGenericSltp[] = {0x9B25, 0x0795, 0x00E5, 0x0195};
-// The reference pixel under the one coded (template 0), its right neighbour (template 1).
-constexpr uint32_t kRefinementSltp[] = {0x0100, 0x0040};
+// The reference pixel under the one coded, in both templates (T.88 figures 14 and 15).
+constexpr uint32_t kRefinementSltp[] = {0x0100, 0x0080};
 
 
 uint32_t Context(const TTemplate& pixels, const TBitmap& bitmap, int64_t x, int64_t y, const TOffsets& at,

@@ -76,7 +76,9 @@ void AddGenericRegion(std::mt19937& random, TSegmentWriter& writer, uint8_t type
 void AddRefinement(std::mt19937& random, TSegmentWriter& writer, const TBitmap& target, const TBitmap& reference,
                    TPlace at, std::vector<uint32_t> referred, std::string& label) {
   const int templateNumber = static_cast<int>(random() % 2);
-  const bool typical = random() % 2 == 0;
+  // The peer reads template 1's typical-line bit in another pixel's context
+  // than T.88 marks; the unit tests cover that case against its own picture.
+  const bool typical = random() % 2 == 0 && templateNumber == 0;
   const TOffsets pixels = RefinementAdaptivePixels(random);
   label += " refinement " + std::to_string(templateNumber) + (typical ? " tpgron" : "");
   writer.Region(42, target, at.x, at.y, 4, static_cast<uint8_t>(templateNumber | (typical ? 2 : 0)),

@@ -62,6 +62,17 @@ TBitmap Compose(TBitmap page, const TBitmap& region, int32_t x0, int32_t y0, uin
   return page;
 }
 
+// Lone dots, which code in the contexts of a single reference pixel; `extra`
+// adds dots on every other blank row, so that typical and other rows alternate.
+TBitmap Dots(bool extra) {
+  TBitmap dots(40, 24);
+  for (int32_t y = 1; y < dots.height; y += 4)
+    for (int32_t x = 2; x < dots.width; x += 5) dots.Set(x, y, 1);
+  for (int32_t y = 3; extra && y < dots.height; y += 8)
+    for (int32_t x = y; x < dots.width; x += 9) dots.Set(x, y, 1);
+  return dots;
+}
+
 struct TStreamCase {
   std::function<std::string()> stream;
   std::function<TBitmap()> page;  // empty bitmap: the decode answers false
@@ -171,6 +182,17 @@ TEST(PdxJBIG2, StreamsDecodeToTheirPages) {
        },
        [&] { return Compose(Filled(64, 32, 0), region, 0, 0, kOr); },
        "typical prediction over a white reference gives white"},
+      {[&] {
+         TSegmentWriter w;
+         w.PageInformation(64, 32, 0);
+         const uint32_t intermediate = w.NextNumber();
+         AddGeneric(w, 36, Dots(false), 0, 0);
+         w.Region(42, Dots(true), 0, 0, kReplace, 2 | 1, "",
+                  EncodeRefinementRegion(Dots(true), Dots(false), 1, {}, true), {intermediate});
+         return w.Data();
+       },
+       [&] { return Compose(Filled(64, 32, 0), Dots(true), 0, 0, kReplace); },
+       "template 1 with typical prediction reads each line's bit in the centre reference pixel's context"},
       {[&] {
          TSegmentWriter w;
          w.PageInformation(64, 32, 0);

@@ -96,24 +96,32 @@ TEST(PdxImagePaths, Jpeg2000DataFillsTheBitmapOrLeavesItUndrawn) {
 }
 
 // JPEG data the codec refuses still covers its place: white, at the size
-// of the picture or of its place when that is smaller.
+// of the picture or of its place when that is smaller. A stencil paints
+// nothing: no bitmap, not even a white one.
 TEST(PdxImagePaths, RefusedJpegIsAWhiteBitmapOfItsSize) {
-  const std::string entries = "/Width 40 /Height 20 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode";
+  const std::string picture = "/Width 40 /Height 20 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Filter /DCTDecode";
+  const std::string stencil = "/Width 40 /Height 20 /ImageMask true /BitsPerComponent 1 /Filter /DCTDecode";
   struct Case {
+    const std::string& entries;
     int64_t targetWidth, targetHeight;
-    int64_t width, height;
+    int64_t width, height;  // 0: no bitmap
     const char* why;
   } cases[] = {
-      {0, 0, 40, 20, "kept at its size"},
-      {10, 10, 10, 10, "reduced to its place"},
+      {picture, 0, 0, 40, 20, "kept at its size"},
+      {picture, 10, 10, 10, 10, "reduced to its place"},
+      {stencil, 0, 0, 0, 0, "a stencil"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     orvtest::DecodedImage image;
     image.decoder.TargetWidth = c.targetWidth;
     image.decoder.TargetHeight = c.targetHeight;
-    ASSERT_TRUE(orvtest::DecodeImageObject(entries, SmallJpeg().substr(0, 30), "", image));
-    EXPECT_TRUE(image.decoder.Ready);
+    ASSERT_TRUE(orvtest::DecodeImageObject(c.entries, SmallJpeg().substr(0, 30), "", image));
+    EXPECT_EQ(image.decoder.Ready, c.width > 0);
+    if (c.width == 0) {
+      EXPECT_FALSE(image.decoder.Bitmap);
+      continue;
+    }
     ASSERT_TRUE(image.decoder.Bitmap);
     EXPECT_EQ(image.decoder.Bitmap->Width, c.width);
     EXPECT_EQ(image.decoder.Bitmap->Height, c.height);

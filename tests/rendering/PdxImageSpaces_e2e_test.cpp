@@ -148,6 +148,25 @@ std::string HugeWhitePicture() {
       std::string(size_t{kHugeSide} / 8 * kHugeSide, '\xFF'));
 }
 
+// 8 × 8 RGB samples, red over blue, whose fourth row starts with the bytes
+// "EI ": past the size of one sample a pixel, inside that of three.
+std::string RedOverBlueHoldingEI() {
+  std::string samples;
+  const std::string red("\xFF\0\0", 3), blue("\0\0\xFF", 3);
+  for (int pixel = 0; pixel < kSide * kSide; ++pixel) samples += pixel < kSide * kSide / 2 ? red : blue;
+  samples.replace(3 * kSide * 3, 3, "EI ");
+  return samples;
+}
+
+// 3 × 40 RGB at 4 bits, red rows over green ones: 5 bytes a row (the row's
+// nine samples, then padding), 200 in all.
+std::string FourBitRgbRows() {
+  std::string samples;
+  const std::string red("\xF0\x0F\x00\xF0\x00", 5), green("\x0F\x00\xF0\x0F\x00", 5);
+  for (int row = 0; row < 40; ++row) samples += row < 20 ? red : green;
+  return samples;
+}
+
 std::vector<TImagePage> Pages() {
   using orvtest::jbig2::SquareThenFailingSegment;
   using orvtest::jbig2::TFailingSegment;
@@ -175,6 +194,25 @@ std::vector<TImagePage> Pages() {
       {"inline-resource-names-device-grey",
        "q 160 0 0 120 20 15 cm BI /W 4 /H 4 /CS /CS2 /BPC 8 /F /AHx ID "
        "0050A0FF 0050A0FF 0050A0FF 0050A0FF> EI Q",
+       ""},
+      // The inline picture's size counts the three samples of its named
+      // ICC space, so the "EI " inside its samples does not end it.
+      {"inline-icc-space-holding-ei",
+       "q 160 0 0 120 20 15 cm BI /W 8 /H 8 /CS /CS3 /BPC 8 ID " + RedOverBlueHoldingEI() + " EI Q",
+       orvtest::StreamObject(7, "/N 3 /Filter /ASCIIHexDecode",
+                             orvtest::HexData(orvtest::WideGamutRgbProfile().substr(0, 200)))},
+      // Below 8 bits a row packs all its samples: the search for the end
+      // starts at 200 bytes, not 240, and the 1 × 1 picture after it draws.
+      {"inline-four-bit-rgb-then-another",
+       "q 80 0 0 120 20 15 cm BI /W 3 /H 40 /CS /RGB /BPC 4 ID " + FourBitRgbRows() +
+           "\nEI Q q 60 0 0 60 120 40 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID 00\xC0 EI Q",
+       ""},
+      // ASCII85 data, alone or before another filter, ends at its "~>",
+      // though a line of it ends in "EI".
+      {"inline-ascii85-lines-ending-in-ei",
+       "q 80 0 0 60 10 80 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F /A85 ID rr<'!abcEI\n!!*$!rr<'!!<3$!rr<'!~> EI Q "
+       "q 80 0 0 60 110 10 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F [/A85 /RL] ID (]OI8abcEI\n!!*$!rr<'!!<3$!rr<'!!.Y~> "
+       "EI Q",
        ""},
       {"jpeg-separation", draw,
        orvtest::StreamObject(5,
@@ -207,7 +245,7 @@ std::string PageEntries(const TImagePage& page) {
   return "/MediaBox " + page.mediaBox +
          " /Resources << /XObject << /Im1 5 0 R >> /ColorSpace << "
          "/CS0 [/Indexed /DeviceRGB 3 <FF0000 00A000 0000FF 202020>] /CS1 " +
-         std::string(kRedSpot) + " /CS2 /DeviceGray >> >>";
+         std::string(kRedSpot) + " /CS2 /DeviceGray /CS3 [/ICCBased 7 0 R] >> >>";
 }
 
 bool HeldTo(const TImagePage& page, std::string_view tool) {

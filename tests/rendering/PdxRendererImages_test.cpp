@@ -178,5 +178,20 @@ TEST(PdxRendererImages, StencilPaintsInEachFillColour) {
   EXPECT_EQ(page.Pixel(75, 75), 0xFFFFFFu);
 }
 
+// A stencil whose JPEG data the codec refuses paints nothing: the red under
+// it stays, where a refused picture would cover it in white.
+TEST(PdxRendererImages, ARefusedJpegStencilLeavesWhatIsUnderIt) {
+  orv::TBitmap black(16, 16);
+  black.FillRect(0, 0, 16, 16, 0);
+  const auto jpeg = orv::EncodeJpeg(black, 90);
+  const std::string stencil =
+      ImageObject(5, "/Width 16 /Height 16 /ImageMask true /BitsPerComponent 1 /Filter /DCTDecode",
+                  std::string(reinterpret_cast<const char*>(jpeg.data()), 30));
+  orvtest::RenderedPage page(
+      orvtest::PagePdf(kResources, "1 0 0 rg 0 0 100 100 re f 0 0 1 rg q 60 0 0 60 20 20 cm /Im1 Do Q", stencil));
+  page.Draw(72);
+  EXPECT_EQ(page.Pixel(50, 50), 0x0000FFu);  // red in the low byte
+}
+
 }  // namespace
 }  // namespace orv::pdx

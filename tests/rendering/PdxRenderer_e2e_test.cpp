@@ -46,6 +46,13 @@ std::string SavesPastTheDepthLimit() {
          "70 10 50 50 re f Q 130 10 50 50 re f";
 }
 
+// An appearance turned a quarter by its /Matrix: its box of 50 × 100 turns
+// into 100 × 50 and fills its rectangle without being squashed.
+constexpr const char* kTurnedAppearance =
+    "5 0 obj\n<< /Type /Annot /Subtype /Square /F 4 /Rect [100 60 200 110] /AP << /N 6 0 R >> >>\nendobj\n"
+    "6 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 50 100] /Matrix [0 1 -1 0 100 0] /Length 69 >>\n"
+    "stream\n1 0 0 rg 0 0 50 30 re f 0 0 1 rg 0 70 20 30 re f 0 g 40 80 10 20 re f\nendstream\nendobj\n";
+
 // pdftoppm snaps strokes to whole pixels, which the renderer does not: the
 // horizontal dashed line lies on whole pixels at 72 dpi.
 const VectorPage kPages[] = {
@@ -75,6 +82,8 @@ const VectorPage kPages[] = {
     {"crop-box", "/MediaBox [0 0 400 300] /CropBox [50 40 350 240] /Resources << >>",
      "0 0 1 rg 0 0 400 300 re f 1 1 0 rg 60 50 100 100 re f 1 0 0 RG 5 w 50 40 m 350 240 l S", ""},
     {"saves-past-the-depth-limit", "/MediaBox [0 0 200 100] /Resources << >>", SavesPastTheDepthLimit(), ""},
+    {"turned-annotation-appearance", "/MediaBox [0 0 300 200] /Annots [5 0 R] /Resources << >>",
+     "0.9 g 0 0 300 200 re f", kTurnedAppearance},
 };
 
 // ScratchDir empties the test's folder on each call: call it once a test.
