@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Exception.h"
 #include "Limits.h"
@@ -755,13 +756,22 @@ void TovPDContentStream::DrawXObject(TOperands o) {
 }
 
 void TovPDContentStream::BeginImage(TOperands) {
-  std::unique_ptr<TovPDStream> image = ReadInlineImage();
-  if (!image) return;
-  DrawInlineImage(*image);
-  SkipInlineImageData();
+  std::unique_ptr<TovPDDictionary> dictionary = ReadInlineImageDictionary();
+  if (!dictionary) return;
+  std::unique_ptr<TovPDStream> stream = InlineImageStream(dictionary);
+  // Filters that cannot be applied leave nothing to draw; the data is still skipped.
+  if (!stream) return SkipToLikelyImageEnd();
+  const int64_t dataStart = source_->GetPos();
+  TovPDElement* owner = owner_;
+  if (auto* contents = dynamic_cast<TovPDContents*>(owner)) owner = contents->GetOwner();
+  TovPDImage image(document_, stream.get(), owner);
+  image.SetInline(true);
+  device_->DrawImage(*state_, image);
+  if (source_->GetPos() == dataStart) SkipUnreadImageData(image, *stream);
+  else SkipInlineImageData();
 }
 
-std::unique_ptr<TovPDStream> TovPDContentStream::ReadInlineImage() {
+std::unique_ptr<TovPDDictionary> TovPDContentStream::ReadInlineImageDictionary() {
   TovPDDocumentIntf* lookup = document_ ? document_->GetBaseDoc() : nullptr;
   auto dictionary = std::make_unique<TovPDDictionary>(lookup);
   for (;;) {
@@ -775,24 +785,29 @@ std::unique_ptr<TovPDStream> TovPDContentStream::ReadInlineImage() {
     if (value->IsError() || value->CommandEquals("ID")) break;
     dictionary->AddValue(NameOf(key.get()), std::move(value));
   }
-  std::unique_ptr<TovPDStream> image;
+  return dictionary;
+}
+
+std::unique_ptr<TovPDStream> TovPDContentStream::InlineImageStream(std::unique_ptr<TovPDDictionary>& dictionary) {
   try {
-    image = TovPDFilterManager::CreateStream(dictionary, std::make_shared<TovEmbededStream>(source_, 0, false));
+    return TovPDFilterManager::CreateStream(dictionary, std::make_shared<TovEmbededStream>(source_, 0, false));
   } catch (const TException&) {
     // A filter that refuses its parameters (a fax row wider than the decoder
     // takes) loses this picture only.
+    return nullptr;
   }
-  // Filters that cannot be applied leave nothing to draw; the data is still skipped.
-  if (!image) SkipInlineImageData();
-  return image;
 }
 
-void TovPDContentStream::DrawInlineImage(TovPDStream& stream) {
-  TovPDElement* owner = owner_;
-  if (auto* contents = dynamic_cast<TovPDContents*>(owner)) owner = contents->GetOwner();
-  TovPDImage image(document_, &stream, owner);
-  image.SetInline(true);
-  device_->DrawImage(*state_, image);
+void TovPDContentStream::SkipUnreadImageData(TovPDImage& image, TovPDStream& stream) {
+  // Samples may hold "EI": the data ends where its size or its filter says,
+  // as when the picture is read.
+  const std::optional<uint64_t> size = image.GetSampleBytes();
+  if (!size) return SkipToLikelyImageEnd();
+  TovStream& data = *stream.GetStream();
+  data.Reset();
+  uint64_t read = 0;
+  while (read < *size && data.GetChar() >= 0) ++read;
+  SkipInlineImageData();
 }
 
 void TovPDContentStream::SkipInlineImageData() {
@@ -801,6 +816,19 @@ void TovPDContentStream::SkipInlineImageData() {
   for (int32_t byte = source_->GetChar(); byte >= 0; byte = source_->GetChar()) {
     if (previous == 'E' && byte == 'I') return;
     previous = byte;
+  }
+}
+
+void TovPDContentStream::SkipToLikelyImageEnd() {
+  // Data of unknown length: its end is an "EI" that white space and then the
+  // start of a token follow, not one that the samples happen to hold.
+  for (;;) {
+    SkipInlineImageData();
+    if (source_->LookChar() < 0) return;
+    if (!IsWhiteSpaceChar(source_->LookChar())) continue;
+    while (IsWhiteSpaceChar(source_->LookChar())) source_->GetChar();
+    const int32_t next = source_->LookChar();
+    if (next < 0 || (next > ' ' && next < 0x7F)) return;
   }
 }
 

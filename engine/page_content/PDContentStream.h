@@ -13,7 +13,9 @@
 
 namespace orv {
 
+class TovPDDictionary;
 class TovPDExportDevice;
+class TovPDImage;
 class TovPDLexer;
 class TovPDParser;
 class TovPDRect;
@@ -101,9 +103,16 @@ class TovPDContentStream : public TovPDElement {
 
   // Inline images.
   void BeginImage(TOperands operands);
-  std::unique_ptr<TovPDStream> ReadInlineImage();
-  void DrawInlineImage(TovPDStream& image);
+  // nullptr when the content ends before ID.
+  std::unique_ptr<TovPDDictionary> ReadInlineImageDictionary();
+  // nullptr when a filter refuses its parameters.
+  std::unique_ptr<TovPDStream> InlineImageStream(std::unique_ptr<TovPDDictionary>& dictionary);
+  // Past data the device did not read: by its size or its filter's end.
+  void SkipUnreadImageData(TovPDImage& image, TovPDStream& stream);
+  // Past the first "EI" from where reading stopped.
   void SkipInlineImageData();
+  // Past an "EI" that ends data of unknown length.
+  void SkipToLikelyImageEnd();
 
   // Operator handlers.
   void NoOperation(TOperands operands);

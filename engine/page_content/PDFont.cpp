@@ -63,16 +63,16 @@ std::unique_ptr<TovPDFont> TovPDFont::CreateFont(TovPDDocument* document, TovPDR
                                                  std::string_view resourceName, TovPDDictionary* dictionary) {
   if (!dictionary) return nullptr;
   std::string baseFont = NameText(dictionary->GetValue("BaseFont"));
-  const TovPDBaseObject* subtype = dictionary->GetValue("Subtype");
-  if (!subtype) return nullptr;
+  // A font without /Subtype is read as one of an unknown subtype, as other readers read it.
+  const std::string subtype = NameText(dictionary->GetValue("Subtype"));
   auto simple = [&](TovPDFontKind kind) -> std::unique_ptr<TovPDFont> {
     return std::make_unique<TovPD8bitFont>(document, resources, dictionary, resourceName, baseFont, kind);
   };
-  if (subtype->NameEquals("Type1") || subtype->NameEquals("MMType1")) return simple(TovPDFontKind::Type1);
-  if (subtype->NameEquals("Type1C")) return simple(TovPDFontKind::Type1C);
-  if (subtype->NameEquals("Type3")) return simple(TovPDFontKind::Type3);
-  if (subtype->NameEquals("TrueType")) return simple(TovPDFontKind::TrueType);
-  if (subtype->NameEquals("Type0")) {
+  if (subtype == "Type1" || subtype == "MMType1") return simple(TovPDFontKind::Type1);
+  if (subtype == "Type1C") return simple(TovPDFontKind::Type1C);
+  if (subtype == "Type3") return simple(TovPDFontKind::Type3);
+  if (subtype == "TrueType") return simple(TovPDFontKind::TrueType);
+  if (subtype == "Type0") {
     return std::make_unique<TovPDCIDFont>(document, resources, dictionary, resourceName, baseFont);
   }
   return simple(TovPDFontKind::Unknown);

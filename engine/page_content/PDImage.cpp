@@ -200,6 +200,16 @@ int32_t TovPDImage::ComponentCount() {
   return space ? space->GetComponentCount() : 1;
 }
 
+std::optional<uint64_t> TovPDImage::GetSampleBytes() {
+  const int32_t width = GetWidth(), height = GetHeight(), bits = GetBitsPerComponent();
+  if (width <= 0 || height <= 0 || bits <= 0) return std::nullopt;
+  const bool mask = IsImageMask();
+  if (!mask && !GetColorSpace()) return std::nullopt;
+  const std::optional<uint64_t> rowBits = CheckedMul(width, mask ? 1 : ComponentCount(), bits);
+  if (!rowBits) return std::nullopt;
+  return CheckedMul((*rowBits + 7) / 8, static_cast<uint64_t>(height));
+}
+
 TovPDImageColorMap* TovPDImage::GetColorMap() {
   if (!colorMap_) {
     const int32_t bits = GetBitsPerComponent();

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -46,6 +47,9 @@ class TovPDImage : public TovPDXObject {
   // /ColorSpace (/CS), kept; a name the factory does not know is looked up in
   // the owner's resources each time. nullptr when there is none.
   TovPDColorSpace* GetColorSpace();
+  // Bytes of the samples the dictionary claims, each row whole bytes; none
+  // when a size, the depth or the colour space is missing or unusable.
+  std::optional<uint64_t> GetSampleBytes();
   // nullptr when the bits per component are not usable.
   TovPDImageColorMap* GetColorMap();
   // The /Mask stream as an image, converted at once into its own bitmap.

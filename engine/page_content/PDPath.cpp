@@ -60,22 +60,27 @@ void TovPDPath::MoveTo(double x, double y) {
   pendingY_ = y;
 }
 
-TovPDSubPath& TovPDPath::Current() {
+TovPDSubPath* TovPDPath::Current() {
   if (pending_) {
     subPaths_.push_back(std::make_unique<TovPDSubPath>(pendingX_, pendingY_));
     pending_ = false;
   }
-  if (subPaths_.empty()) throw EListError("List index out of bounds (-1)");
-  return *subPaths_.back();
+  return subPaths_.empty() ? nullptr : subPaths_.back().get();
 }
 
-void TovPDPath::LineTo(double x, double y) { Current().LineTo(x, y); }
+// With no current point the segment is dropped and the content goes on, as
+// other readers do with this damage (ISO 32000-1, 8.5.2.1 calls it an error).
+void TovPDPath::LineTo(double x, double y) {
+  if (TovPDSubPath* subPath = Current()) subPath->LineTo(x, y);
+}
 
 void TovPDPath::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
-  Current().CurveTo(x1, y1, x2, y2, x3, y3);
+  if (TovPDSubPath* subPath = Current()) subPath->CurveTo(x1, y1, x2, y2, x3, y3);
 }
 
-void TovPDPath::Close() { Current().Close(); }
+void TovPDPath::Close() {
+  if (TovPDSubPath* subPath = Current()) subPath->Close();
+}
 
 const TovPDSubPath* TovPDPath::GetSubPath(int32_t index) const {
   if (index < 0 || index >= GetSubPathCount()) return nullptr;

@@ -53,7 +53,7 @@ class TovPDPath : public TovObject {
 
   // Remembers a start point; the sub-path begins with the next segment.
   void MoveTo(double x, double y);
-  // The three below raise EListError with neither a sub-path nor a start point.
+  // The three below do nothing with neither a sub-path nor a start point.
   void LineTo(double x, double y);
   void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3);
   void Close();
@@ -67,7 +67,8 @@ class TovPDPath : public TovObject {
   double GetLastY() const;
 
  private:
-  TovPDSubPath& Current();
+  // The sub-path segments are added to; nullptr when there is no current point.
+  TovPDSubPath* Current();
 
   bool pending_ = false;
   double pendingX_ = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EncryptionSettings.h"
+#include "EndstreamIndex.h"
 #include "PDDocumentIntf.h"
 #include "ovObject.h"
 
@@ -43,6 +44,7 @@ class TovPDBaseDoc : public TovObject, public TovPDDocumentIntf {
   // CreationDate), else, for a document loaded encrypted, from the values it
   // was loaded with; nullptr for neither.
   TovEncrypt* GetEncrypter() override;
+  TovEndstreamIndex* GetEndstreamIndex() override { return &endstreamIndex_; }
   // The settings a write encrypts with when enabled (borrowed; nullptr for none).
   void SetWriteSecurity(const TovEncryptionSettings* settings);
 
@@ -90,6 +92,7 @@ class TovPDBaseDoc : public TovObject, public TovPDDocumentIntf {
   std::vector<std::unique_ptr<TovPDBaseObject>> fetched_;
   std::unique_ptr<TovPDCollection> collection_;
   std::string password_;
+  TovEndstreamIndex endstreamIndex_;
   TovPDDictionary* catalog_ = nullptr;
   TovPDDictionary* encrypt_ = nullptr;
   TovPDDictionary* info_ = nullptr;

@@ -8,6 +8,7 @@
 namespace orv {
 
 class TovEncrypt;
+class TovEndstreamIndex;
 class TovStream;
 
 // What dictionaries, arrays and the parser need from the document that
@@ -30,6 +31,9 @@ class TovPDDocumentIntf {
   // loaded encrypted or carries enabled security settings. nullptr writes
   // them in clear.
   virtual TovEncrypt* GetEncrypter() { return nullptr; }
+  // Where streams whose /Length misses "endstream" find their end (borrowed);
+  // nullptr reads such a stream to a fixed slack past its /Length.
+  virtual TovEndstreamIndex* GetEndstreamIndex() { return nullptr; }
 };
 
 // value, or the object it refers to when it is a reference and there is a

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "BaseStream.h"
+#include "EndstreamIndex.h"
 #include "Limits.h"
 #include "MemoryStream.h"
 #include "PDArray.h"
@@ -20,13 +21,14 @@
 #include "PDString.h"
 #include "PDUtils.h"
 #include "Stream.h"
+#include "Streams.h"
 
 namespace orv {
 
 namespace {
 
-// Bytes read past the declared /Length when "endstream" is not where the
-// length says: tolerates producers that write a wrong /Length.
+// Bytes read past the declared /Length when "endstream" is neither where the
+// length says nor anywhere after the data's start.
 constexpr int64_t kMissingEndstreamSlack = 5000;
 
 bool IsCommand(const TovPDBaseObject& token, std::string_view text) { return token.CommandEquals(text); }
@@ -182,10 +184,19 @@ std::unique_ptr<TovPDBaseObject> TovPDParser::MakeStream(std::unique_ptr<TovPDDi
   Shift();
   Shift();
   if (IsCommand(*current_, "endstream")) Shift();
-  else length += kMissingEndstreamSlack;
+  else length = LengthToEndstream(*base, start, length);
   std::shared_ptr<TovStream> raw = base->MakeSubStream(ClampToInt32(start), ClampToInt32(length), true);
   if (IsEncrypted()) raw = document_->MakeDecryptStream(raw, objectNumber, generationNumber);
   return TovPDFilterManager::CreateStream(dictionary, raw);
+}
+
+int64_t TovPDParser::LengthToEndstream(TovBaseStream& base, int64_t start, int64_t length) {
+  // A producer wrote a wrong /Length, too short by any amount or too long:
+  // the data runs to the first "endstream" after its start.
+  TStream* file = base.GetStream();
+  TovEndstreamIndex* index = document_ ? document_->GetEndstreamIndex() : nullptr;
+  const std::optional<int64_t> end = file && index ? index->DataEndAfter(*file, start) : std::nullopt;
+  return end ? *end - start : length + kMissingEndstreamSlack;
 }
 
 }  // namespace orv

@@ -9,6 +9,7 @@
 
 namespace orv {
 
+class TovBaseStream;
 class TovStream;
 class TovPDBaseObject;
 class TovPDDictionary;
@@ -49,6 +50,8 @@ class TovPDParser : public TovObject {
   // Stream object for the dictionary just read; nullptr when it cannot be made.
   std::unique_ptr<TovPDBaseObject> MakeStream(std::unique_ptr<TovPDDictionary>& dictionary, int32_t objectNumber,
                                               int32_t generationNumber);
+  // The data's length when "endstream" does not follow it at length.
+  int64_t LengthToEndstream(TovBaseStream& base, int64_t start, int64_t length);
   // Skips the tokens of a container nested too deep, up to its end.
   void SkipNested();
   void Shift();

@@ -103,7 +103,11 @@ TEST(PDContentStreamTest, PaintingAppliesThePendingClipAfterPainting) {
       {"0 0 m 4 0 l s", {"Stroke m 0 0 l 4 0 l 0 0 h"}, "s closes"},
       {"1 1 m 2 2 3 3 v 4 4 5 5 y S", {"Stroke m 1 1 c 1 1 c 2 2 l 3 3 c 4 4 c 5 5 l 5 5"},
        "v and y repeat the current and the end point"},
-      {"h 0 0 l S", {}, "l without a start point ends the stream"},
+      {"h 0 0 l S 1 1 m 2 2 l S", {"Stroke m 1 1 l 2 2"}, "l without a start point is dropped, the rest read"},
+      {"1 2 3 4 5 6 c 3 4 5 6 v 1 2 5 6 y S 7 7 m 8 8 l S", {"Stroke m 7 7 l 8 8"},
+       "c, v and y without a start point are dropped"},
+      {"1 1 m 2 2 l S 3 3 l S 4 4 m 5 5 l S", {"Stroke m 1 1 l 2 2", "Stroke m 4 4 l 5 5"},
+       "a path continued after its paint has no current point"},
   };
   for (const auto& c : cases) EXPECT_THAT(Calls(c.content), ElementsAreArray(c.expected)) << c.why;
 }
@@ -335,6 +339,10 @@ TEST(PDContentStreamTest, InlineImages) {
       {"BI /W 2 /H 1 0 0 m 1 1 l S", {}, "no ID up to the end: nothing drawn"},
       {"BI /W 2 /H 1 /F 5 ID ab EI 0 0 m 2 2 l S", {"Stroke m 0 0 l 2 2"},
        "an unusable filter draws nothing but still skips the data"},
+      {"BI /W 2 /H 1 /F 5 ID aEI(bEI 0 0 m 2 2 l S", {"Stroke m 0 0 l 2 2"},
+       "data of unknown length ends at an EI that white space and a token follow"},
+      {"BI /W 3 /H 1 /BPC 8 /CS /G /F /RL ID \x02" "EI(\x80 EI 0 0 m 3 3 l S",
+       {"DrawImage inline 3x1 ctm 1 0 0 1 0 0", "Stroke m 0 0 l 3 3"}, "filtered data ends where its filter says"},
   };
   for (const auto& c : cases) EXPECT_THAT(Calls(c.content), ElementsAreArray(c.expected)) << c.why;
 
@@ -345,8 +353,8 @@ TEST(PDContentStreamTest, InlineImages) {
   pdf.Render(reader);
   EXPECT_EQ(reader.read, "EI0 0 m 9 9 l S");
   EXPECT_THAT(reader.LinesOf("Stroke"), ElementsAre("Stroke m 0 0 l 1 1"));
-  EXPECT_THAT(Only(Calls(content), {"Stroke"}), ElementsAre("Stroke m 0 0 l 9 9", "Stroke m 0 0 l 1 1"))
-      << "a device that reads nothing ends the skip at the first EI";
+  EXPECT_THAT(Only(Calls(content), {"Stroke"}), ElementsAre("Stroke m 0 0 l 1 1"))
+      << "data a device does not read is skipped by its size";
 }
 
 }  // namespace

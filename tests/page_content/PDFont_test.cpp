@@ -48,13 +48,14 @@ TEST(PDFont, FactoryChoosesClassAndKindBySubtype) {
       {"<< /Type /Font /Subtype /Type3 >>", TovPDFontKind::Type3},
       {"<< /Type /Font /Subtype /CIDFontType2 >>", TovPDFontKind::Unknown},
       {"<< /Type /Font /Subtype /TrueType /FontDescriptor << /FontFile3 9 0 R >> >>", TovPDFontKind::TrueType},
+      {"<< /Type /Font /BaseFont /Helvetica >>", TovPDFontKind::Unknown},
+      {"<< /Type /Font /Subtype 1 >>", TovPDFontKind::Unknown},
   };
   for (const auto& [text, kind] : cases) {
     auto parsed = Make(text);
     ASSERT_TRUE(parsed.font) << text;
     EXPECT_EQ(parsed.font->GetKind(), kind) << text;
   }
-  EXPECT_EQ(Make("<< /Type /Font >>").font, nullptr);
 }
 
 TEST(PDFont, DescriptorValues) {
@@ -284,6 +285,36 @@ TEST(PDCIDFont, WidthsPastSixteenBitsAreLeftOut) {
     ASSERT_TRUE(parsed.font) << c.why;
     EXPECT_DOUBLE_EQ(parsed.font->GetWidth(c.cid), c.width) << c.widths << ": " << c.why;
   }
+}
+
+// A CMap may give a CID past 16 bits, or none (-1): decoded from a show
+// string such a CID has the default width, not that of the CID its low 16
+// bits name.
+TEST(PDCIDFont, CMapCIDsPastSixteenBitsTakeTheDefaultWidth) {
+  const std::string cmap =
+      "/CIDInit /ProcSet findresource begin 12 dict begin begincmap 1 begincodespacerange <0000> <FFFF> "
+      "endcodespacerange 5 begincidrange <0001> <0001> 65536 <0002> <0002> 131071 <0003> <0003> 0 "
+      "<0004> <0004> 65535 <0010> <0011> 2147483647 endcidrange endcmap";
+  auto parsed = Make("<< /Subtype /Type0 /BaseFont /F /Encoding << /Length " + std::to_string(cmap.size()) +
+                     " >>\nstream\n" + cmap +
+                     "\nendstream /DescendantFonts [<< /Subtype /CIDFontType2 /CIDSystemInfo << /Registry (Adobe) "
+                     "/Ordering (Identity) /Supplement 0 >> /W [0 [500] 65535 [700]] >>] >>");
+  ASSERT_TRUE(parsed.font);
+  const struct {
+    char16_t code;
+    double width;
+    const char* why;
+  } cases[] = {
+      {0x01, 1.0, "CID 65536, not CID 0"},
+      {0x02, 1.0, "CID 131071, not CID 65535"},
+      {0x10, 1.0, "CID 2147483647, not CID 65535"},
+      {0x11, 1.0, "no CID (-1), not CID 65535"},
+      {0x03, 0.5, "CID 0 has its width"},
+      {0x04, 0.7, "so has CID 65535"},
+  };
+  // A CMap program's code is one unit of the show string.
+  for (const auto& c : cases)
+    EXPECT_DOUBLE_EQ(CharOf(*parsed.font, std::u16string(1, c.code)).width, c.width) << c.why;
 }
 
 TEST(PDFont, FuzzSeedsAndRegressionsReplayWithoutFault) {

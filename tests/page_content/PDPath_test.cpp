@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "Exception.h"
-
 namespace orv {
 namespace {
 
@@ -57,10 +55,16 @@ TEST(PDPath, SubPathsCountPointsAndSegments) {
   EXPECT_FALSE(sub->IsCurvePoint(100));
 }
 
-TEST(PDPath, SegmentWithoutStartRaisesListError) {
+TEST(PDPath, SegmentWithoutStartIsDropped) {
   TovPDPath path;
-  EXPECT_THROW(path.LineTo(1, 1), EListError);
-  EXPECT_THROW(path.Close(), EListError);
+  path.LineTo(1, 1);
+  path.CurveTo(1, 2, 3, 4, 5, 6);
+  path.Close();
+  EXPECT_FALSE(path.HasPath());
+  path.MoveTo(7, 8);
+  path.LineTo(9, 9);
+  ASSERT_EQ(path.GetSubPathCount(), 1);
+  EXPECT_EQ(path.GetSubPath(0)->GetPointCount(), 2);
 }
 
 TEST(PDPath, CloneIsDeep) {

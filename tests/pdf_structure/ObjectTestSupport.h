@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "EndstreamIndex.h"
 #include "PDBaseObject.h"
 #include "PDDocumentIntf.h"
 #include "PDXRefIntf.h"
@@ -37,6 +38,7 @@ class TableDocument : public orv::TovPDDocumentIntf {
 
   orv::TovPDBaseObject* FetchObject(int32_t objectNumber) override;
   bool IsEncrypted() override { return encrypted_; }
+  orv::TovEndstreamIndex* GetEndstreamIndex() override { return &endstreamIndex_; }
   std::shared_ptr<orv::TovStream> MakeDecryptStream(std::shared_ptr<orv::TovStream> data, int32_t objectNumber,
                                                     int32_t generationNumber) override;
 
@@ -44,6 +46,7 @@ class TableDocument : public orv::TovPDDocumentIntf {
 
  private:
   std::map<int32_t, std::unique_ptr<orv::TovPDBaseObject>> objects_;
+  orv::TovEndstreamIndex endstreamIndex_;
   bool encrypted_ = false;
 };
 

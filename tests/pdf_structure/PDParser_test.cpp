@@ -67,6 +67,29 @@ TEST(PDParser, MissingEndstreamWidensTheWindowBy5000Bytes) {
   EXPECT_EQ(ReadData(*stream), "0123456789" + tail.substr(0, 5000));
 }
 
+// A producer's /Length that misses "endstream", by any amount: the data runs
+// to the keyword, its end-of-line left out.
+TEST(PDParser, WrongLengthEndsTheDataAtEndstream) {
+  const std::string longData(20000, 'x');
+  const struct {
+    std::string text;
+    std::string data;
+    const char* why;
+  } cases[] = {
+      {"<< /Length 10 >>\nstream\n0123456789" + longData + "\r\nendstream", "0123456789" + longData,
+       "far too short"},
+      {"<< /Length 500 >>\nstream\n0123456789\nendstream\nendobj\n2 0 obj << /Length 1 >> stream\nx\nendstream",
+       "0123456789", "too long: the stream's own keyword, not a later one"},
+  };
+  for (const auto& c : cases) {
+    objtest::TableDocument document;
+    auto parser = objtest::MakeParser(c.text, &document);
+    std::unique_ptr<TovPDBaseObject> stream = parser->GetObject("", 1, 0);
+    ASSERT_TRUE(stream->IsStream()) << c.why;
+    EXPECT_EQ(ReadData(*stream), c.data) << c.why;
+  }
+}
+
 TEST(PDParser, StreamsNeedAnIntegerLength) {
   const std::vector<ParseCase> cases = {
       {"<< /Type /X >>\nstream\nabc\nendstream", {"error"}, "no /Length"},

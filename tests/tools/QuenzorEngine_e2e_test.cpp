@@ -398,7 +398,8 @@ const TTextPeer kMutool = {"mutool", [](const fs::path& pdf) {
 
 // Each fixture's line is what the peer extracts, and the document holds it
 // once; the engine ends normally, silently, in time.
-void ExpectLinesKept(const std::vector<orvtest::TextFixture>& fixtures, const TTextPeer& peer = kPdftotext) {
+void ExpectLinesKept(const std::vector<orvtest::TextFixture>& fixtures, const TTextPeer& peer = kPdftotext,
+                     const std::string& images = "yes") {
   const fs::path scratch = orvtest::ScratchDir();
   const bool havePeer = orvtest::HaveTool(peer.tool);
   for (const orvtest::TextFixture& f : fixtures) {
@@ -410,7 +411,7 @@ void ExpectLinesKept(const std::vector<orvtest::TextFixture>& fixtures, const TT
                                                                        << extracted;
     }
     const fs::path out = Output(scratch, f.name);
-    const auto result = Convert(input, out);
+    const auto result = Convert(input, out, kNoPassword, "", images);
     ASSERT_FALSE(result.timedOut) << f.name;
     ASSERT_EQ(result.signal, 0) << f.name;
     EXPECT_EQ(result.exitCode, 0) << f.name << ": " << result.output;
@@ -430,6 +431,76 @@ TEST(QuenzorEngine, HighObjectNumbersAreReadAsListed) { ExpectLinesKept(orvtest:
 // pdftotext refuses it.
 TEST(QuenzorEngine, FlawsOtherReadersReadPastKeepTheText) {
   ExpectLinesKept(orvtest::FlawsOtherReadersReadPast(), kMutool);
+}
+
+const std::string kPilots = "Harbour pilots board at dawn";
+const std::string kPilotsLine = "BT /F1 12 Tf 72 600 Td (" + kPilots + ") Tj ET";
+
+// A page of text after content whose stream a one-line mend must read past.
+orvtest::TextFixture LineAfter(const std::string& name, const std::string& content, const std::string& why,
+                               const std::string& resources = kFontResources, const std::string& objects = "") {
+  return {name, orvtest::MakeSimplePdf(content + "\n" + kPilotsLine, resources, objects), kPilots, why};
+}
+
+// 16 x 16 samples of one component holding "EI(", as random samples may.
+std::string SamplesHoldingEI() { return std::string(100, '\x80') + " EI(" + std::string(152, '\x80'); }
+
+// bytes as RunLengthDecode data of literal runs, "EI(" kept as it is.
+std::string RunLengthLiterals(const std::string& bytes) {
+  std::string data;
+  for (size_t at = 0; at < bytes.size(); at += 128) {
+    const std::string run = bytes.substr(at, 128);
+    data += static_cast<char>(run.size() - 1) + run;
+  }
+  return data + '\x80';
+}
+
+// A stream of text lines whose /Length says 100 bytes: the number is
+// overwritten in place, so that the cross-reference stays right.
+std::string LengthFarTooShort() {
+  std::string filler;
+  for (int i = 0; i < 2000; ++i) filler += "q Q\n";
+  std::string pdf = orvtest::MakeSimplePdf(filler + kPilotsLine, kFontResources);
+  const std::string declared = "/Length " + std::to_string(filler.size() + kPilotsLine.size());
+  const std::string shortLength = "/Length 100";
+  pdf.replace(pdf.find(declared), declared.size(), shortLength + std::string(declared.size() - shortLength.size(), ' '));
+  return pdf;
+}
+
+// Damage in a content stream other readers read past: the text after it is kept.
+std::vector<orvtest::TextFixture> ContentFlawsReadPast() {
+  const std::string deviceN =
+      "<< " + std::string(kHelveticaF1) +
+      " /ColorSpace << /Ink [/DeviceN [/Spot] /DeviceCMYK << /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] "
+      "/C1 [0 0 0 1] /N 1 >>] >> >>";
+  return {
+      LineAfter("lineto-without-start", "1 0 0 RG 100 100 l S", "l with no current point"),
+      LineAfter("curveto-without-start", "1 2 3 4 5 6 c S", "c with no current point"),
+      LineAfter("path-continued-after-paint", "10 10 m 20 20 l S 30 30 l S", "l after the path was painted"),
+      LineAfter("font-without-subtype", "", "a font dictionary without /Subtype",
+                "<< /Font << /F1 << /Type /Font /BaseFont /Helvetica >> >> >>"),
+      {"length-far-too-short", LengthFarTooShort(), kPilots, "8 KB of content under /Length 100"},
+      LineAfter("inline-device-n-holding-EI",
+                "q 16 0 0 16 72 700 cm BI /W 16 /H 16 /CS /Ink /BPC 8 ID " + SamplesHoldingEI() + "\nEI Q",
+                "inline samples holding EI in a DeviceN space the extractor does not read", deviceN),
+  };
+}
+
+std::vector<orvtest::TextFixture> InlineDataHoldingEI() {
+  return {
+      LineAfter("inline-gray-holding-EI",
+                "q 16 0 0 16 72 700 cm BI /W 16 /H 16 /CS /G /BPC 8 ID " + SamplesHoldingEI() + "\nEI Q",
+                "unfiltered inline samples holding EI, not read with pictures off"),
+      LineAfter("inline-run-length-holding-EI",
+                "q 16 0 0 16 72 700 cm BI /W 16 /H 16 /CS /G /BPC 8 /F /RL ID " + RunLengthLiterals(SamplesHoldingEI()) +
+                    "\nEI Q",
+                "filtered inline data holding EI, not read with pictures off"),
+  };
+}
+
+TEST(QuenzorEngine, ContentDamageOtherReadersReadPastKeepsTheText) {
+  ExpectLinesKept(ContentFlawsReadPast());
+  ExpectLinesKept(InlineDataHoldingEI(), kPdftotext, "no");
 }
 
 // Text whose glyphs stand upside down or mirrored on the page as shown, by
