@@ -22,15 +22,22 @@ Pages written here at run time:
 - jpeg-frame, jbig2-page: for the free engine, an 8 x 8 picture whose JPEG (cjpeg, progressive) and JBIG2
   data claim a 16384 x 16384 and a 60000 x 60000 page, beside a line of text;
 - tall-page: one line of text on a page two billion points tall, whose blank space above the line once
-  became blank paragraphs in proportion to the height, for the free engine.
-The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the first seven; the free
+  became blank paragraphs in proportion to the height, for the free engine;
+- space-selections: 1000000 selections of one DeviceN space (each once built the space and read its tint
+  transform again);
+- clip-blocks: a clip of 5000 points, then 5000 blocks `q re W n re f Q` (each save once copied the whole
+  clip, kept to the page's end);
+- nested-dashes: a dash array of 60000 entries, then 4000 nested `q` and a stroke (each save once copied
+  the dash array).
+The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the seven pages above
+flate-pictures and the last three; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
 Prints per page and tool the wall seconds, CPU seconds and peak resident memory, and each of ours against
 the slower peer's, with the goal: at most 2x its time and its memory.
 
 usage: costly_pages.py [--render-pages PATH] [--engine PATH] [--work DIR] [--timeout S]
 """
-import argparse, os, struct, subprocess, sys, tempfile
+import argparse, math, os, struct, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_vs_peers import ROOT, engine_argv, in_work_folder, timed  # noqa: E402
@@ -228,9 +235,36 @@ def jbig2_page(path, side=60000):
     claimed_picture(path, "JBIG2Decode", segment(0, 48, struct.pack(">IIIIBH", side, side, 0, 0, 0, 0)) + segment(1, 49, b""))
 
 
+def space_selections(path, selections=1000000):
+    pdf = Writer()
+    tint = pdf.add("<< /FunctionType 2 /Domain [0 1] /C0 [0 0 0 0] /C1 [0 1 1 0] /N 1 >>")
+    contents = pdf.stream("", ("/CS0 cs 1 scn " * selections + "36 36 540 720 re f\n").encode())
+    pages = len(pdf.objects) + 2
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
+                   f"/Resources << /ColorSpace << /CS0 [/DeviceN [/Spot] /DeviceCMYK {tint} 0 R] >> >> "
+                   f"/Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+
+
+def clip_blocks(path, points=5000, blocks=5000):
+    pdf = Writer()
+    ring = [(306 + r * math.cos(2 * math.pi * i / points), 396 + r * math.sin(2 * math.pi * i / points))
+            for i, r in ((i, 280 if i % 2 else 260) for i in range(points))]
+    star = " ".join(f"{x:.2f} {y:.2f} " + ("m" if i == 0 else "l") for i, (x, y) in enumerate(ring))
+    body = "".join(f"q {36 + i % 500} {36 + i // 10 % 700} 20 20 re W n 1 0 0 rg 0 0 612 792 re f Q " for i in range(blocks))
+    pdf.save(path, pdf.page([], star + " h W n " + body + "\n"))
+
+
+def nested_dashes(path, dashes=60000, saves=4000):
+    pdf = Writer()
+    pdf.save(path, pdf.page([], "[" + "3 " * dashes + "] 0 d " + "q " * saves + "36 36 m 576 756 l S " + "Q " * saves))
+
+
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data,
-            "type3-char-procs": type3_char_procs}
+            "type3-char-procs": type3_char_procs, "space-selections": space_selections, "clip-blocks": clip_blocks,
+            "nested-dashes": nested_dashes}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "tall-page": tall_page}
