@@ -10,6 +10,7 @@
 #include "PdxExtra.h"
 #include "PdxFlate.h"
 #include "PdxLZW.h"
+#include "PdxRunLength.h"
 #include "Rounding.h"
 
 namespace orv::pdx {
@@ -348,6 +349,8 @@ std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictio
   }
   if (name == "ASCII85Decode" || name == "A85") return ASCII85DecodeString(data);
   if (name == "ASCIIHexDecode") return HexStringToBytes("<" + std::string(data) + ">");
+  if (name == "RunLengthDecode" || name == "RL")
+    return RunLengthDecode(data, static_cast<size_t>(limits::DecodeBudget(data.size())));
   if (name == "LZWDecode") {
     TPDFLZWDecompressor lzw;
     lzw.MSBFirst = true;

@@ -316,40 +316,43 @@ TEST(PdxXRefReader, AStreamDictionaryFarFromItsDataIsReadOnce) {
 
 TEST(PdxIndObj, LengthRepairs) {
   struct Row {
-    std::string length;
-    std::string extraObjects;
+    std::string lengthEntry;
+    std::string object6;  // none when empty
+    std::string afterStream;
     std::string expected;
     const char* why;
   };
   const std::string body = "0123456789abcdefghij";
+  const std::string comment = "% a comment line after the object, longer than the keyword\n";
   const std::vector<Row> rows = {
-      {"20", "", body, "right"},
-      {"10", "", body + "\n", "too short: on to the keyword, its end of line included"},
-      {"22", "", body, "two too long: stops before the keyword"},
-      {"-5", "", body + "\n", "negative"},
-      {"99999999", "", body, "far too long: the data before the keyword"},
-      {"6 0 R", "6 0 obj\n20\nendobj\n", body, "indirect length"},
-      {"4 0 R", "", "", "a length that is the stream itself: no data"},
+      {"/Length 20", "", "", body, "right"},
+      {"/Length 10", "", "", body + "\n", "too short: on to the keyword, its end of line included"},
+      {"/Length 22", "", "", body, "two too long: stops before the keyword"},
+      {"/Length -5", "", "", body + "\n", "negative"},
+      {"/Length 99999999", "", "", body, "far too long: the data before the keyword"},
+      {"/Length 9999", "", comment, body, "too long, a comment line after the object: the data before the keyword"},
+      {"/Length 6 0 R", "20", "", body, "indirect length"},
+      {"/Length 4 0 R", "", "", body, "a length that is the stream itself: up to the keyword"},
+      {"/Length 99 0 R", "", "", body, "a length in an absent object: up to the keyword"},
+      {"/Length 6 0 R", "/Twenty", "", body, "a length that names a name: up to the keyword"},
+      {"", "", "", body, "no length: up to the keyword"},
   };
   for (const Row& row : rows) {
     TPdfText pdf;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
-    pdf.Object(4, "<< /Length " + row.length + " >>\nstream\n" + body + "\nendstream");
+    pdf.Object(4, "<< " + row.lengthEntry + " >>\nstream\n" + body + "\nendstream");
+    pdf.Raw(row.afterStream);
     std::vector<int> numbers = {1, 2, 3, 4};
-    if (!row.extraObjects.empty()) {
-      pdf.Object(6, "20");
+    if (!row.object6.empty()) {
+      pdf.Object(6, row.object6);
       numbers.push_back(6);
     }
     pdf.Table(numbers, "<< /Size 7 /Root 1 0 R >>");
     TPDFDocument document;
     ASSERT_EQ(document.OpenFromText(pdf.Text(), ""), TPDFOpenResult::Opened) << row.why;
     auto* stream = PdxCast<TPDFStream>(document.FindIndObj(4)->GetObject());
-    if (row.expected.empty()) {
-      EXPECT_EQ(stream, nullptr) << row.why;
-      continue;
-    }
     ASSERT_NE(stream, nullptr) << row.why;
     EXPECT_EQ(stream->Data, row.expected) << row.why;
     EXPECT_EQ(stream->Dictionary->GetInteger("Length", 0), static_cast<int32_t>(row.expected.size())) << row.why;
