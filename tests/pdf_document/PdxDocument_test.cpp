@@ -314,6 +314,39 @@ TEST(PdxXRefReader, AStreamDictionaryFarFromItsDataIsReadOnce) {
   }
 }
 
+TEST(PdxDictionary, KeysAreFoundThroughAnIndexInTheirOrder) {
+  // A catalog whose /Dests holds 20,000 keys, one of them twice: parsing it
+  // compares each key with a few others, not with every key before it.
+  constexpr int kKeys = 20000;
+  std::string dests;
+  for (int i = 0; i < kKeys; ++i) dests += "/D" + std::to_string(i) + " [3 0 R /Fit]\n";
+  dests += "/D7 [3 0 R /FitH 100]\n";
+  TPdfText pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Dests << " + dests + " >> >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+  pdf.Object(4, ContentStream("hello"));
+  pdf.Table({1, 2, 3, 4}, "<< /Size 5 /Root 1 0 R >>");
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(pdf.Text(), ""), TPDFOpenResult::Opened);
+  auto* destinations = PdxCast<TPDFDictionary>(document.GetRoot()->GetValue("Dests"));
+  ASSERT_NE(destinations, nullptr);
+  EXPECT_LT(document.Structure->KeysCompared, 8 * kKeys);
+
+  // The entries keep the file's order; a repeated key keeps its first place
+  // with the later value; a removed key leaves the others found.
+  ASSERT_EQ(destinations->GetCount(), kKeys);
+  EXPECT_EQ(destinations->GetEntry(0).Key->Value, "D0");
+  EXPECT_EQ(destinations->GetEntry(kKeys - 1).Key->Value, "D" + std::to_string(kKeys - 1));
+  auto* seventh = PdxCast<TPDFArray>(destinations->GetEntry(7).Value);
+  ASSERT_NE(seventh, nullptr);
+  EXPECT_EQ(PdxCast<TPDFName>(seventh->GetItem(1))->Value, "FitH");
+  destinations->RemoveKey("D5");
+  EXPECT_EQ(destinations->GetValue("D5"), nullptr);
+  EXPECT_EQ(destinations->GetEntry(5).Key->Value, "D6");
+  EXPECT_EQ(destinations->IndexOfKey("D" + std::to_string(kKeys - 1)), kKeys - 2);
+}
+
 TEST(PdxIndObj, LengthRepairs) {
   struct Row {
     std::string lengthEntry;
