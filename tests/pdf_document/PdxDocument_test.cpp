@@ -286,19 +286,32 @@ TEST(PdxDocument, XRefStreamBoundsHold) {
   }
 }
 
+// What reading a cross-reference stream's dictionary may copy: the rest of
+// the file up to the end of what the dictionary needs, in whole windows of
+// 20 KiB, and the probe and data around it.
+constexpr int64_t kDictionaryWindow = 20 << 10;
+constexpr int64_t kAroundTheDictionary = 256;
+
+int64_t OneWindowPast(int64_t needed) {
+  return (needed + kDictionaryWindow - 1) / kDictionaryWindow * kDictionaryWindow + kAroundTheDictionary;
+}
+
 TEST(PdxXRefReader, AStreamDictionaryFarFromItsDataIsReadOnce) {
   // Megabytes of blanks in a cross-reference stream's dictionary: the reader
-  // copies the rest of the file once, not a window grown by 20 KiB each time.
+  // copies one window past the keyword (or past /Index), not a window grown
+  // by 20 KiB each time; all of the rest only when neither comes.
   const std::string blanks(4 << 20, ' ');
   const struct {
     const char* why;
     std::string dictionary;
+    std::string needed;  // what ends the part read; none: the rest of the file
     int entries;
   } rows[] = {
-      {"no stream keyword", "<</Type/XRef/Size 1" + blanks, 0},
+      {"no stream keyword", "<</Type/XRef/Size 1" + blanks, "", 0},
       {"the keyword behind the blanks",
-       "<</Type/XRef/Size 1/W [1 1 1]/Length 3>>" + blanks + std::string("stream\n\x01\x09\x00\nendstream", 20), 1},
-      {"/Index behind the blanks", "<</Type/XRef/Size 2" + blanks + "/Index [0 1]>>", 0},
+       "<</Type/XRef/Size 1/W [1 1 1]/Length 3>>" + blanks + std::string("stream\n\x01\x09\x00\nendstream", 20),
+       "stream", 1},
+      {"/Index behind the blanks", "<</Type/XRef/Size 2" + blanks + "/Index [0 1]>>", "]", 0},
   };
   for (const auto& row : rows) {
     std::string text = "%PDF-1.5\n";
@@ -310,8 +323,35 @@ TEST(PdxXRefReader, AStreamDictionaryFarFromItsDataIsReadOnce) {
     reader.ReadXRefSection(reader.FindStartXRef());
     EXPECT_EQ(entries, row.entries) << row.why;
     EXPECT_GT(reader.BytesRead(), static_cast<int64_t>(blanks.size())) << row.why << ": the dictionary is read";
-    EXPECT_LE(reader.BytesRead(), 2 * static_cast<int64_t>(text.size())) << row.why;
+    const size_t dictionary = text.find("<<");
+    const size_t end = row.needed.empty() ? text.size() : text.find(row.needed, dictionary) + row.needed.size();
+    EXPECT_LE(reader.BytesRead(), OneWindowPast(static_cast<int64_t>(end - dictionary))) << row.why;
   }
+}
+
+TEST(PdxXRefReader, UpdatesBeforeMuchDataReadOneWindowEach) {
+  // Fifty updates, each ending in a cross-reference stream, then 4 MB of
+  // data and the newest section: each dictionary costs one window, not the
+  // rest of the file.
+  constexpr int kUpdates = 50;
+  TPdfText pdf = BasePages();
+  size_t prev = pdf.XRefStream(5, {1, 2, 3, 4}, "/Size 6 /Root 1 0 R");
+  int number = 6;
+  for (int update = 0; update < kUpdates; ++update, number += 2) {
+    pdf.Object(number, "<< /Producer (update " + std::to_string(update) + ") >>");
+    prev = pdf.XRefStream(number + 1, {number},
+                          "/Size " + std::to_string(number + 2) + " /Root 1 0 R /Prev " + std::to_string(prev));
+  }
+  const std::string data(4 << 20, 'x');
+  pdf.Object(number, "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+  pdf.XRefStream(number + 1, {number},
+                 "/Size " + std::to_string(number + 2) + " /Root 1 0 R /Prev " + std::to_string(prev));
+  TPDFXRefReader reader(pdf.Text());
+  int entries = 0;
+  reader.OnXRefEntry = [&](int32_t, int32_t, char, int32_t) { ++entries; };
+  ASSERT_TRUE(reader.ReadXRefSection(reader.FindStartXRef()));
+  EXPECT_EQ(entries, 4 + 1 + 2 * (kUpdates + 1)) << "every section is read";
+  EXPECT_LE(reader.BytesRead(), (kUpdates + 2) * OneWindowPast(kDictionaryWindow));
 }
 
 TEST(PdxDictionary, KeysAreFoundThroughAnIndexInTheirOrder) {
