@@ -15,6 +15,9 @@ Pages written here at run time:
   it again in a window grown by 20 KiB each time;
 - type3-char-procs: a line of text in a Type 3 font whose 20000 /CharProcs names all point at one procedure
   that decodes to 1 MB, which the renderer once decoded for every name when the font loaded;
+- many-dests: a page of text whose catalog holds a direct /Dests of 50000 keys (1.4 MB), and
+  many-xobjects: a page whose /XObject holds 50000 keys, ten of them drawn; each key parsed once searched
+  the keys before it;
 - flate-pictures: 30 Flate-packed RGB pictures, for the free engine;
 - saved-paths, nested-saves, saved-dashes: for the free engine, 8000 unpainted rectangles then 8000 `q Q`;
   4000 rectangles then 4000 nested `q`; a dash array of 100000 entries then 500 nested `q` (each save
@@ -29,8 +32,8 @@ Pages written here at run time:
   clip, kept to the page's end);
 - nested-dashes: a dash array of 60000 entries, then 4000 nested `q` and a stroke (each save once copied
   the dash array).
-The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on the seven pages above
-flate-pictures and the last three; the free
+The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on every page not said to be
+for the free engine; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
 Prints per page and tool the wall seconds, CPU seconds and peak resident memory, and each of ours against
 the slower peer's, with the goal: at most 2x its time and its memory.
@@ -160,6 +163,26 @@ def xref_far_from_data(path, blanks=40 << 20):
         f.write(f">>\nendobj\nstartxref\n{update}\n%%EOF\n".encode())
 
 
+def many_dests(path, keys=50000):
+    pdf = Writer()
+    contents = pdf.stream("", b"BT /F1 24 Tf 72 700 Td (A catalog of many destinations.) Tj ET\n")
+    pages = len(pdf.objects) + 3
+    font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
+                   f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    dests = "\n".join(f"/D{i} [{page} 0 R /XYZ 0 {i % 792} 0]" for i in range(keys))
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R /Dests << {dests} >> >>"))
+
+
+def many_xobjects(path, keys=50000, drawn=10):
+    pdf = Writer()
+    form = pdf.stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]", b"0 0 1 1 re f\n")
+    xobjects = " ".join(f"/X{i} {form} 0 R" for i in range(keys))
+    content = "".join(f"q 40 0 0 40 {72 + 45 * k} 400 cm /X{k * (keys // drawn)} Do Q\n" for k in range(drawn))
+    text_page(pdf, path, content + "BT /F1 12 Tf 72 700 Td (Ten of many forms.) Tj ET\n", xobjects=xobjects)
+
+
 def flate_pictures(path, count=30):
     pdf = Writer()
     sizes = [(640, 480), (800, 600), (400, 300)]
@@ -263,8 +286,8 @@ def nested_dashes(path, dashes=60000, saves=4000):
 
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data,
-            "type3-char-procs": type3_char_procs, "space-selections": space_selections, "clip-blocks": clip_blocks,
-            "nested-dashes": nested_dashes}
+            "type3-char-procs": type3_char_procs, "many-dests": many_dests, "many-xobjects": many_xobjects,
+            "space-selections": space_selections, "clip-blocks": clip_blocks, "nested-dashes": nested_dashes}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "tall-page": tall_page}

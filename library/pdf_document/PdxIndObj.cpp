@@ -27,13 +27,34 @@ class TFetchGuard {
 
 constexpr std::string_view kNumberChars = "0123456789.";
 constexpr std::string_view kEndStream = "endstream";
-constexpr size_t kEndStreamSearch = 20;
 constexpr size_t kMinStreamText = 13;
 
 void SkipDelimiters(std::string& text) {
   size_t n = 0;
   while (n + 1 < text.size() && IsPDFWhiteSpace(text[n])) ++n;
   text.erase(0, n);
+}
+
+bool OnlyWhiteSpace(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return IsPDFWhiteSpace(c); });
+}
+
+// Where data that run up to the "endstream" at keyword end: before its end
+// of line.
+size_t EndBeforeKeyword(std::string_view text, size_t dataStart, size_t keyword) {
+  size_t stop = keyword;
+  if (stop > dataStart && text[stop - 1] == '\n') --stop;
+  if (stop > dataStart && text[stop - 1] == '\r') --stop;
+  return stop;
+}
+
+// Data whose /Length is of no use end at the first "endstream" after their
+// start, however far (one pass over the object's text); none without one.
+bool DataBeforeKeyword(std::string_view text, size_t dataStart, size_t& dataLength) {
+  const size_t keyword = text.find(kEndStream, dataStart);
+  if (keyword == std::string_view::npos) return false;
+  dataLength = EndBeforeKeyword(text, dataStart, keyword) - dataStart;
+  return true;
 }
 
 }  // namespace
@@ -130,34 +151,19 @@ bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t
   else return false;
   dataStart = p;
   const int64_t length = StreamLength(*dictionary);
-  if (length < 0) return false;
-  const auto size = static_cast<int64_t>(text.size());
-  int64_t end = static_cast<int64_t>(dataStart) + length;
-  if (end > size) {
-    // The /Length reaches past the object: the data run up to the
-    // "endstream" near the end of the object's text, its end of line not
-    // included.
-    for (size_t k = 1; k <= kEndStreamSearch && k < text.size(); ++k) {
-      const size_t at = text.size() - 1 - k;
-      if (at >= dataStart && text.compare(at, kEndStream.size(), kEndStream) == 0) {
-        size_t stop = at;
-        if (stop > dataStart && text[stop - 1] == '\n') --stop;
-        if (stop > dataStart && text[stop - 1] == '\r') --stop;
-        dataLength = stop - dataStart;
-        return true;
-      }
-    }
-    return false;
-  }
+  // A /Length that cannot be used, or that reaches past the object: the
+  // data run up to the first "endstream" after them. Then only a keyword
+  // right after the dictionary makes a stream: a dictionary followed by
+  // the text of other objects (an offset out of step) stays a dictionary.
+  if (length < 0 || static_cast<int64_t>(dataStart) + length > static_cast<int64_t>(text.size()))
+    return OnlyWhiteSpace(text.substr(from, keyword - from)) && DataBeforeKeyword(text, dataStart, dataLength);
+  const int64_t end = static_cast<int64_t>(dataStart) + length;
   // A /Length a few bytes too long reaches into the keyword: the data end
   // before it (and before its end of line) instead of taking part of it.
   const size_t overshoot = end > 0 ? text.rfind(kEndStream, static_cast<size_t>(end) - 1) : std::string_view::npos;
   if (overshoot != std::string_view::npos && overshoot >= dataStart &&
       overshoot + kEndStream.size() + 2 > static_cast<size_t>(end)) {
-    size_t stop = overshoot;
-    if (stop > dataStart && text[stop - 1] == '\n') --stop;
-    if (stop > dataStart && text[stop - 1] == '\r') --stop;
-    dataLength = stop - dataStart;
+    dataLength = EndBeforeKeyword(text, dataStart, overshoot) - dataStart;
     return true;
   }
   auto at = static_cast<size_t>(end);
@@ -166,7 +172,8 @@ bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t
   if (at < text.size() && text[at] == '\r') ++at;
   if (at < text.size() && text[at] == '\n') ++at;
   const size_t found = text.find(kEndStream, at);
-  if (found == std::string_view::npos) return false;
+  // No keyword after the /Length: it overshot, past an "endstream" further back.
+  if (found == std::string_view::npos) return DataBeforeKeyword(text, dataStart, dataLength);
   dataLength = static_cast<size_t>(length) + (found - at);
   dataLength = std::min(dataLength, text.size() - dataStart);
   return true;

@@ -10,6 +10,7 @@
 #include "PdxExtra.h"
 #include "PdxFlate.h"
 #include "PdxLZW.h"
+#include "PdxRunLength.h"
 #include "Rounding.h"
 
 namespace orv::pdx {
@@ -40,6 +41,9 @@ constexpr int32_t kGrowSlots = 1000;
 constexpr int32_t kLowSlots = 100;
 constexpr size_t kArrayLineLength = 80;
 constexpr size_t kLongIntegerToken = 8;  // longer digit runs read through the real-number path
+// Dictionaries of up to this many keys are searched key by key; larger ones
+// get a hash index (cheaper than hashing for the few keys most hold).
+constexpr size_t kPlainKeySearch = 16;
 
 bool IsCommonName(std::string_view key) {
   return kCommonNames.find("[" + std::string(key) + "]") != std::string_view::npos;
@@ -348,6 +352,8 @@ std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictio
   }
   if (name == "ASCII85Decode" || name == "A85") return ASCII85DecodeString(data);
   if (name == "ASCIIHexDecode") return HexStringToBytes("<" + std::string(data) + ">");
+  if (name == "RunLengthDecode" || name == "RL")
+    return RunLengthDecode(data, static_cast<size_t>(limits::DecodeBudget(data.size())));
   if (name == "LZWDecode") {
     TPDFLZWDecompressor lzw;
     lzw.MSBFirst = true;
@@ -555,17 +561,41 @@ bool TPDFDictionary::References(const TPDFObject* obj) const {
 }
 
 int32_t TPDFDictionary::IndexOfKey(std::string_view key) const {
-  for (size_t i = 0; i < Pairs.size(); ++i)
+  int64_t compared = 0;
+  return FindKey(key, compared);
+}
+
+int32_t TPDFDictionary::FindKey(std::string_view key, int64_t& compared) const {
+  if (!keyIndex_.empty()) {
+    ++compared;
+    const auto found = keyIndex_.find(std::string(key));
+    return found == keyIndex_.end() ? -1 : found->second;
+  }
+  for (size_t i = 0; i < Pairs.size(); ++i) {
+    ++compared;
     if (Pairs[i].Key && Pairs[i].Key->Value == key) return static_cast<int32_t>(i);
+  }
   return -1;
 }
 
+void TPDFDictionary::RebuildKeyIndex() {
+  keyIndex_.clear();
+  if (Pairs.size() <= kPlainKeySearch) return;
+  for (size_t i = 0; i < Pairs.size(); ++i)
+    if (Pairs[i].Key) keyIndex_.emplace(Pairs[i].Key->Value, static_cast<int32_t>(i));
+}
+
 void TPDFDictionary::SetEntry(const TPDFDictionaryEntry& entry) {
-  const int32_t index = entry.Key ? IndexOfKey(entry.Key->Value) : -1;
+  int64_t compared = 0;
+  const int32_t index = entry.Key ? FindKey(entry.Key->Value, compared) : -1;
+  Owner->KeysCompared += compared;
   Owner->Hold(entry.Key);
   Owner->Hold(entry.Value);
   if (index < 0) {
     Pairs.push_back(entry);
+    if (Pairs.size() == kPlainKeySearch + 1) RebuildKeyIndex();
+    else if (!keyIndex_.empty() && entry.Key)
+      keyIndex_.emplace(entry.Key->Value, static_cast<int32_t>(Pairs.size() - 1));
     return;
   }
   Owner->Unhold(Pairs[static_cast<size_t>(index)].Key);
@@ -606,6 +636,7 @@ void TPDFDictionary::RemoveKey(std::string_view key) {
   Owner->Unhold(Pairs[static_cast<size_t>(index)].Key);
   Owner->Unhold(Pairs[static_cast<size_t>(index)].Value);
   Pairs.erase(Pairs.begin() + index);
+  if (!keyIndex_.empty()) RebuildKeyIndex();
 }
 
 void TPDFDictionary::DeleteKey(std::string_view key) {
@@ -630,6 +661,7 @@ void TPDFDictionary::Clear() {
     Owner->Unhold(entry.Value);
   }
   Pairs.clear();
+  keyIndex_.clear();
 }
 
 void TPDFDictionary::Assign(const TPDFDictionary& other) {
@@ -644,6 +676,7 @@ void TPDFDictionary::Assign(const TPDFDictionary& other) {
       Owner->Unhold(entry.Value);
     }
     Pairs = other.Pairs;
+    RebuildKeyIndex();
     return;
   }
   if (auto* copy = PdxCast<TPDFDictionary>(Owner->StringToObject(other.ToText()))) Assign(*copy);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "PdfSyntax.h"
@@ -174,7 +175,19 @@ class TPDFDictionary : public TPDFObject {
   void Clear();
   void Assign(const TPDFDictionary& other);
 
+  // In the order the entries were first set; read only: entries change
+  // through the methods above, which keep the key index in step.
   std::vector<TPDFDictionaryEntry> Pairs;
+
+ private:
+  // The entry of key, counting the keys compared to find it.
+  int32_t FindKey(std::string_view key, int64_t& compared) const;
+  void RebuildKeyIndex();
+
+  // Position of each key in Pairs once a dictionary outgrows a plain search
+  // (a catalog's /Dests, a page's /XObject of thousands of keys); empty
+  // before.
+  std::unordered_map<std::string, int32_t> keyIndex_;
 };
 
 // What the document hangs on a stream for later (the parsed objects of an
@@ -291,6 +304,9 @@ class TPDFStructure {
   // Where readers of the objects count what they skip as damaged (borrowed
   // from the document that owns both); none for a structure on its own.
   TPDFDamageReport* Damage = nullptr;
+  // Keys compared by dictionaries looking up the entries they set: what
+  // parsing and building them cost.
+  int64_t KeysCompared = 0;
   bool LineBreaks = true;
   std::string PrecisionText = "0.0000";
   int32_t PrecisionDigits = 4;

@@ -85,6 +85,17 @@ size_t StreamDataStart(std::string_view text, size_t keyword) {
   return std::string_view::npos;
 }
 
+// Where the "N G obj" header ends by " obj" at keyword of probe (read
+// from probeStart) begins: its two numbers and the blanks between them.
+int64_t ObjectHeaderStart(std::string_view probe, size_t keyword, int64_t probeStart) {
+  size_t at = keyword;
+  for (int field = 0; field < 2; ++field) {
+    while (at > 0 && IsPDFWhiteSpace(probe[at - 1])) --at;
+    while (at > 0 && IsDigit(probe[at - 1])) --at;
+  }
+  return probeStart + static_cast<int64_t>(at);
+}
+
 }  // namespace
 
 std::string TPDFXRefReader::ReadBytes(int64_t offset, int64_t count) {
@@ -129,18 +140,25 @@ bool TPDFXRefReader::ReadXRefSection(int32_t offset) {
   // absent; so does a chain longer than any real file has.
   if (!visited_.insert(offset).second) return true;
   if (visited_.size() > static_cast<size_t>(limits::kMaxXRefSections)) return false;
-  if (OnXRefOffset) OnXRefOffset(offset);
   const int64_t start = std::max<int64_t>(0, int64_t{offset} - kSectionProbeBefore);
   const std::string probe = ReadBytes(start, kSectionProbe);
   const size_t txref = probe.find("txref");
   size_t xref = probe.find("xref");
   const size_t obj = probe.find(" obj");
   if (xref != std::string::npos && txref != std::string::npos && xref == txref + 1) xref = std::string::npos;
+  const bool stream = xref == std::string::npos && obj != std::string::npos;
+  const bool table = xref != std::string::npos && (obj == std::string::npos || obj > xref);
+  // The section is marked where it was found, not where the offset said: an
+  // offset a few bytes early must not cut the object in front of it.
+  int64_t found = offset;
+  if (stream) found = ObjectHeaderStart(probe, obj, start);
+  else if (table) found = start + static_cast<int64_t>(xref);
+  const auto mark = static_cast<int32_t>(found);
+  if (OnXRefOffset) OnXRefOffset(mark);
   bool result = false;
-  if (xref == std::string::npos && obj != std::string::npos) result = ReadXRefStream(start + static_cast<int64_t>(obj) + 4);
-  else if (xref != std::string::npos && (obj == std::string::npos || obj > xref))
-    result = ReadXRefTable(start + static_cast<int64_t>(xref) + 4);
-  if (!result && OnXRefOffset) OnXRefOffset(-offset);
+  if (stream) result = ReadXRefStream(start + static_cast<int64_t>(obj) + 4);
+  else if (table) result = ReadXRefTable(start + static_cast<int64_t>(xref) + 4);
+  if (!result && OnXRefOffset) OnXRefOffset(-mark);
   return result;
 }
 

@@ -4,8 +4,10 @@
 // dictionaries, a V2 crypt filter without its own length, page trees
 // without types, picture strips, indirect box numbers, damaged headers and
 // cross-reference streams, comment lines in a table, a table numbered from 1
-// under an update, calibrated grey, a photograph placed off the pixel grid
-// under a line of text), drawn through the facade against the peers' pixels.
+// under an update, tables a few bytes after where startxref or /Prev say,
+// content whose /Length cannot be used, run-length content, calibrated
+// grey, a photograph placed off the pixel grid under a line of text), drawn
+// through the facade against the peers' pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -330,6 +332,60 @@ std::string TableFromOneThenUpdate() {
          std::to_string(update) + "\n%%EOF\n";
 }
 
+// One page of shapes whose content, object 4, is written as given after
+// the extra objects, just before the table.
+std::string PageWithContentObject(std::string_view contentObject, std::string_view extraObjects = "") {
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n"
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + std::string(kBox) + " /Resources << >> >>\nendobj\n" +
+      std::string(extraObjects) + std::string(contentObject) +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// The shapes' content with the given /Length entry (or none), and what
+// follows the object.
+std::string ContentWithLength(std::string_view lengthEntry, std::string_view after = "") {
+  return "4 0 obj\n<< " + std::string(lengthEntry) + " >>\nstream\n" + std::string(kShapes) + "\nendstream\nendobj\n" +
+         std::string(after);
+}
+
+// The shapes' page whose startxref points ten bytes before its table,
+// inside the "endstream" of the content in front of it.
+std::string StartXRefBeforeTheTable() {
+  const std::string pdf = PageWithContentObject(orvtest::StreamObject(4, "", kShapes));
+  return orvtest::WithStartXRef(pdf, orvtest::StartXRef(pdf) - 10);
+}
+
+// The same page, then an update adding an Info dictionary whose /Prev
+// points ten bytes before the older table.
+std::string PrevBeforeTheOlderTable() {
+  std::string pdf = PageWithContentObject(orvtest::StreamObject(4, "", kShapes));
+  const int64_t older = orvtest::StartXRef(pdf);
+  const size_t info = pdf.size();
+  pdf += "5 0 obj\n<< /Producer (update) >>\nendobj\n";
+  const size_t update = pdf.size();
+  char entry[32];
+  std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", info);
+  return pdf + "xref\n5 1\n" + entry + "trailer\n<< /Size 6 /Root 1 0 R /Info 5 0 R /Prev " +
+         std::to_string(older - 10) + " >>\nstartxref\n" + std::to_string(update) + "\n%%EOF\n";
+}
+
+// Bytes as RunLengthDecode data: a repeated run of blanks, then the bytes
+// in literal runs of up to 128, then the end mark.
+std::string RunLengthData(std::string_view bytes) {
+  constexpr size_t kLongestRun = 128;
+  constexpr int kBlanks = 8;
+  std::string data{static_cast<char>(257 - kBlanks), ' '};
+  for (size_t at = 0; at < bytes.size(); at += kLongestRun) {
+    const std::string_view run = bytes.substr(at, kLongestRun);
+    data += static_cast<char>(run.size() - 1);
+    data += run;
+  }
+  return data + static_cast<char>(128);
+}
+
 // A photograph under a line of text, as a mark-up program writes it.
 std::function<std::string(const fs::path&)> PhotoPage(orvtest::TPhotoCoding coding) {
   return [coding](const fs::path& dir) { return orvtest::ReadFile(orvtest::WritePhotoPage(dir, coding)); };
@@ -381,6 +437,24 @@ std::vector<TPeerPage> Pages() {
       {"damaged-header", [](const fs::path&) { return DamagedHeader(); }},
       {"comment-inside-table", [](const fs::path&) { return CommentInsideTable(); }},
       {"table-from-one-then-update", [](const fs::path&) { return TableFromOneThenUpdate(); }},
+      {"startxref-ten-bytes-before-the-table", [](const fs::path&) { return StartXRefBeforeTheTable(); }},
+      {"prev-ten-bytes-before-the-older-table", [](const fs::path&) { return PrevBeforeTheOlderTable(); }},
+      {"stream-length-in-an-absent-object",
+       [](const fs::path&) { return PageWithContentObject(ContentWithLength("/Length 99 0 R")); }},
+      {"stream-length-naming-a-name",
+       [](const fs::path&) {
+         return PageWithContentObject(ContentWithLength("/Length 5 0 R"), "5 0 obj\n/Fifty\nendobj\n");
+       }},
+      {"stream-without-length", [](const fs::path&) { return PageWithContentObject(ContentWithLength("")); }},
+      {"stream-length-past-the-data-then-a-comment",
+       [](const fs::path&) {
+         return PageWithContentObject(
+             ContentWithLength("/Length 9999", "% written by hand, the length left as it was in the template\n"));
+       }},
+      {"run-length-content",
+       [](const fs::path&) {
+         return PageWithContentObject(orvtest::StreamObject(4, "/Filter /RunLengthDecode", RunLengthData(kShapes)));
+       }},
       // pdftoppm finds no trailer without a "trailer" keyword.
       {"broken-xref-stream", [](const fs::path&) { return BrokenXRefStream(); }, TPeers::MutoolOnly},
   };

@@ -198,27 +198,6 @@ std::string ThreePagePdf() {
       "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
-// The number after the last "startxref", and where its digits are.
-size_t StartXRefDigits(const std::string& text, size_t& length) {
-  size_t at = text.rfind("startxref") + 9;
-  while (at < text.size() && (text[at] == '\r' || text[at] == '\n' || text[at] == ' ')) ++at;
-  length = 0;
-  while (at + length < text.size() && std::isdigit(static_cast<unsigned char>(text[at + length]))) ++length;
-  return at;
-}
-
-int64_t StartXRef(const std::string& text) {
-  size_t length = 0;
-  const size_t at = StartXRefDigits(text, length);
-  return std::stoll(text.substr(at, length));
-}
-
-std::string WithStartXRef(std::string text, int64_t offset) {
-  size_t length = 0;
-  const size_t at = StartXRefDigits(text, length);
-  return text.replace(at, length, std::to_string(offset));
-}
-
 // The last "/Key N" of the text (trailers and cross-reference streams).
 std::string LastNumberAfter(const std::string& text, const std::string& key) {
   size_t at = text.rfind(key + " ");
@@ -236,7 +215,7 @@ std::string ObjectsShifted(const std::string& text, size_t bytes) {
   const size_t line = text.find('\n') + 1;
   std::string shifted = text;
   shifted.insert(line, "%" + std::string(bytes - 2, 'x') + "\n");
-  return WithStartXRef(shifted, StartXRef(text) + static_cast<int64_t>(bytes));
+  return orvtest::WithStartXRef(shifted, orvtest::StartXRef(text) + static_cast<int64_t>(bytes));
 }
 
 // Every table entry in use says its object starts some bytes later than it
@@ -255,7 +234,7 @@ std::string EntriesMoved(const std::string& text, int bytes) {
 std::string UpdateWithPrevBefore(const std::string& text) {
   const int size = std::stoi(LastNumberAfter(text, "/Size"));
   const std::string root = LastNumberAfter(text, "/Root");
-  const int64_t older = StartXRef(text);
+  const int64_t older = orvtest::StartXRef(text);
   std::string pdf = text;
   pdf.insert(static_cast<size_t>(older), std::string(199, ' ') + "\n");
   const size_t object = pdf.size();
@@ -279,7 +258,8 @@ struct DamagedKind {
 
 const DamagedKind kRepairedKinds[] = {
     {"no-startxref-no-eof", [](const std::string& t) { return t.substr(0, t.rfind("startxref")); }, false},
-    {"startxref-on-an-object", [](const std::string& t) { return WithStartXRef(t, t.find("1 0 obj")); }, false},
+    {"startxref-on-an-object",
+     [](const std::string& t) { return orvtest::WithStartXRef(t, static_cast<int64_t>(t.find("1 0 obj"))); }, false},
     {"prev-before-older-section", UpdateWithPrevBefore, true},
     {"offsets-a-few-bytes-off", [](const std::string& t) { return EntriesMoved(t, 2); }, false},
     {"offsets-far-off", [](const std::string& t) { return ObjectsShifted(t, 700); }, false},
@@ -349,7 +329,7 @@ TEST(PdxFacadePeers, FilesThePeersRefuseStayUnreadable) {
       {"header-only", "%PDF-1.4\n%%EOF\n"},
       {"no-trailer-anywhere", pdf.substr(0, pdf.find("trailer"))},
       {"trailer-without-root", pdf.substr(0, pdf.find("trailer")) + "trailer\n<< /Size 8 >>\nstartxref\n" +
-                                   std::to_string(StartXRef(pdf)) + "\n%%EOF\n"},
+                                   std::to_string(orvtest::StartXRef(pdf)) + "\n%%EOF\n"},
       {"no-objects", "%PDF-1.4\ntrailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n9\n%%EOF\n"},
   };
   for (const auto& [name, text] : rows) {

@@ -286,19 +286,32 @@ TEST(PdxDocument, XRefStreamBoundsHold) {
   }
 }
 
+// What reading a cross-reference stream's dictionary may copy: the rest of
+// the file up to the end of what the dictionary needs, in whole windows of
+// 20 KiB, and the probe and data around it.
+constexpr int64_t kDictionaryWindow = 20 << 10;
+constexpr int64_t kAroundTheDictionary = 256;
+
+int64_t OneWindowPast(int64_t needed) {
+  return (needed + kDictionaryWindow - 1) / kDictionaryWindow * kDictionaryWindow + kAroundTheDictionary;
+}
+
 TEST(PdxXRefReader, AStreamDictionaryFarFromItsDataIsReadOnce) {
   // Megabytes of blanks in a cross-reference stream's dictionary: the reader
-  // copies the rest of the file once, not a window grown by 20 KiB each time.
+  // copies one window past the keyword (or past /Index), not a window grown
+  // by 20 KiB each time; all of the rest only when neither comes.
   const std::string blanks(4 << 20, ' ');
   const struct {
     const char* why;
     std::string dictionary;
+    std::string needed;  // what ends the part read; none: the rest of the file
     int entries;
   } rows[] = {
-      {"no stream keyword", "<</Type/XRef/Size 1" + blanks, 0},
+      {"no stream keyword", "<</Type/XRef/Size 1" + blanks, "", 0},
       {"the keyword behind the blanks",
-       "<</Type/XRef/Size 1/W [1 1 1]/Length 3>>" + blanks + std::string("stream\n\x01\x09\x00\nendstream", 20), 1},
-      {"/Index behind the blanks", "<</Type/XRef/Size 2" + blanks + "/Index [0 1]>>", 0},
+       "<</Type/XRef/Size 1/W [1 1 1]/Length 3>>" + blanks + std::string("stream\n\x01\x09\x00\nendstream", 20),
+       "stream", 1},
+      {"/Index behind the blanks", "<</Type/XRef/Size 2" + blanks + "/Index [0 1]>>", "]", 0},
   };
   for (const auto& row : rows) {
     std::string text = "%PDF-1.5\n";
@@ -310,46 +323,109 @@ TEST(PdxXRefReader, AStreamDictionaryFarFromItsDataIsReadOnce) {
     reader.ReadXRefSection(reader.FindStartXRef());
     EXPECT_EQ(entries, row.entries) << row.why;
     EXPECT_GT(reader.BytesRead(), static_cast<int64_t>(blanks.size())) << row.why << ": the dictionary is read";
-    EXPECT_LE(reader.BytesRead(), 2 * static_cast<int64_t>(text.size())) << row.why;
+    const size_t dictionary = text.find("<<");
+    const size_t end = row.needed.empty() ? text.size() : text.find(row.needed, dictionary) + row.needed.size();
+    EXPECT_LE(reader.BytesRead(), OneWindowPast(static_cast<int64_t>(end - dictionary))) << row.why;
   }
+}
+
+TEST(PdxXRefReader, UpdatesBeforeMuchDataReadOneWindowEach) {
+  // Fifty updates, each ending in a cross-reference stream, then 4 MB of
+  // data and the newest section: each dictionary costs one window, not the
+  // rest of the file.
+  constexpr int kUpdates = 50;
+  TPdfText pdf = BasePages();
+  size_t prev = pdf.XRefStream(5, {1, 2, 3, 4}, "/Size 6 /Root 1 0 R");
+  int number = 6;
+  for (int update = 0; update < kUpdates; ++update, number += 2) {
+    pdf.Object(number, "<< /Producer (update " + std::to_string(update) + ") >>");
+    prev = pdf.XRefStream(number + 1, {number},
+                          "/Size " + std::to_string(number + 2) + " /Root 1 0 R /Prev " + std::to_string(prev));
+  }
+  const std::string data(4 << 20, 'x');
+  pdf.Object(number, "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream");
+  pdf.XRefStream(number + 1, {number},
+                 "/Size " + std::to_string(number + 2) + " /Root 1 0 R /Prev " + std::to_string(prev));
+  TPDFXRefReader reader(pdf.Text());
+  int entries = 0;
+  reader.OnXRefEntry = [&](int32_t, int32_t, char, int32_t) { ++entries; };
+  ASSERT_TRUE(reader.ReadXRefSection(reader.FindStartXRef()));
+  EXPECT_EQ(entries, 4 + 1 + 2 * (kUpdates + 1)) << "every section is read";
+  EXPECT_LE(reader.BytesRead(), (kUpdates + 2) * OneWindowPast(kDictionaryWindow));
+}
+
+TEST(PdxDictionary, KeysAreFoundThroughAnIndexInTheirOrder) {
+  // A catalog whose /Dests holds 20,000 keys, one of them twice: parsing it
+  // compares each key with a few others, not with every key before it.
+  constexpr int kKeys = 20000;
+  std::string dests;
+  for (int i = 0; i < kKeys; ++i) dests += "/D" + std::to_string(i) + " [3 0 R /Fit]\n";
+  dests += "/D7 [3 0 R /FitH 100]\n";
+  TPdfText pdf;
+  pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R /Dests << " + dests + " >> >>");
+  pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  pdf.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
+  pdf.Object(4, ContentStream("hello"));
+  pdf.Table({1, 2, 3, 4}, "<< /Size 5 /Root 1 0 R >>");
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(pdf.Text(), ""), TPDFOpenResult::Opened);
+  auto* destinations = PdxCast<TPDFDictionary>(document.GetRoot()->GetValue("Dests"));
+  ASSERT_NE(destinations, nullptr);
+  EXPECT_LT(document.Structure->KeysCompared, 8 * kKeys);
+
+  // The entries keep the file's order; a repeated key keeps its first place
+  // with the later value; a removed key leaves the others found.
+  ASSERT_EQ(destinations->GetCount(), kKeys);
+  EXPECT_EQ(destinations->GetEntry(0).Key->Value, "D0");
+  EXPECT_EQ(destinations->GetEntry(kKeys - 1).Key->Value, "D" + std::to_string(kKeys - 1));
+  auto* seventh = PdxCast<TPDFArray>(destinations->GetEntry(7).Value);
+  ASSERT_NE(seventh, nullptr);
+  EXPECT_EQ(PdxCast<TPDFName>(seventh->GetItem(1))->Value, "FitH");
+  destinations->RemoveKey("D5");
+  EXPECT_EQ(destinations->GetValue("D5"), nullptr);
+  EXPECT_EQ(destinations->GetEntry(5).Key->Value, "D6");
+  EXPECT_EQ(destinations->IndexOfKey("D" + std::to_string(kKeys - 1)), kKeys - 2);
 }
 
 TEST(PdxIndObj, LengthRepairs) {
   struct Row {
-    std::string length;
-    std::string extraObjects;
+    std::string lengthEntry;
+    std::string object6;  // none when empty
+    std::string afterStream;
     std::string expected;
     const char* why;
   };
   const std::string body = "0123456789abcdefghij";
+  const std::string comment = "% a comment line after the object, longer than the keyword\n";
   const std::vector<Row> rows = {
-      {"20", "", body, "right"},
-      {"10", "", body + "\n", "too short: on to the keyword, its end of line included"},
-      {"22", "", body, "two too long: stops before the keyword"},
-      {"-5", "", body + "\n", "negative"},
-      {"99999999", "", body, "far too long: the data before the keyword"},
-      {"6 0 R", "6 0 obj\n20\nendobj\n", body, "indirect length"},
-      {"4 0 R", "", "", "a length that is the stream itself: no data"},
+      {"/Length 20", "", "", body, "right"},
+      {"/Length 10", "", "", body + "\n", "too short: on to the keyword, its end of line included"},
+      {"/Length 22", "", "", body, "two too long: stops before the keyword"},
+      {"/Length -5", "", "", body + "\n", "negative"},
+      {"/Length 99999999", "", "", body, "far too long: the data before the keyword"},
+      {"/Length 9999", "", comment, body, "too long, a comment line after the object: the data before the keyword"},
+      {"/Length 6 0 R", "20", "", body, "indirect length"},
+      {"/Length 4 0 R", "", "", body, "a length that is the stream itself: up to the keyword"},
+      {"/Length 99 0 R", "", "", body, "a length in an absent object: up to the keyword"},
+      {"/Length 6 0 R", "/Twenty", "", body, "a length that names a name: up to the keyword"},
+      {"", "", "", body, "no length: up to the keyword"},
   };
   for (const Row& row : rows) {
     TPdfText pdf;
     pdf.Object(1, "<< /Type /Catalog /Pages 2 0 R >>");
     pdf.Object(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
     pdf.Object(3, "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>");
-    pdf.Object(4, "<< /Length " + row.length + " >>\nstream\n" + body + "\nendstream");
+    pdf.Object(4, "<< " + row.lengthEntry + " >>\nstream\n" + body + "\nendstream");
+    pdf.Raw(row.afterStream);
     std::vector<int> numbers = {1, 2, 3, 4};
-    if (!row.extraObjects.empty()) {
-      pdf.Object(6, "20");
+    if (!row.object6.empty()) {
+      pdf.Object(6, row.object6);
       numbers.push_back(6);
     }
     pdf.Table(numbers, "<< /Size 7 /Root 1 0 R >>");
     TPDFDocument document;
     ASSERT_EQ(document.OpenFromText(pdf.Text(), ""), TPDFOpenResult::Opened) << row.why;
     auto* stream = PdxCast<TPDFStream>(document.FindIndObj(4)->GetObject());
-    if (row.expected.empty()) {
-      EXPECT_EQ(stream, nullptr) << row.why;
-      continue;
-    }
     ASSERT_NE(stream, nullptr) << row.why;
     EXPECT_EQ(stream->Data, row.expected) << row.why;
     EXPECT_EQ(stream->Dictionary->GetInteger("Length", 0), static_cast<int32_t>(row.expected.size())) << row.why;

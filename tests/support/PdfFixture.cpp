@@ -61,6 +61,31 @@ std::string StreamObject(int number, std::string_view entries, std::string_view 
          " >>\nstream\n" + std::string(data) + "\nendstream\nendobj\n";
 }
 
+namespace {
+
+// Where the digits after the last "startxref" are, and how many.
+size_t StartXRefDigits(const std::string& text, size_t& length) {
+  size_t at = text.rfind("startxref") + 9;
+  while (at < text.size() && (text[at] == '\r' || text[at] == '\n' || text[at] == ' ')) ++at;
+  length = 0;
+  while (at + length < text.size() && std::isdigit(static_cast<unsigned char>(text[at + length]))) ++length;
+  return at;
+}
+
+}  // namespace
+
+int64_t StartXRef(const std::string& text) {
+  size_t length = 0;
+  const size_t at = StartXRefDigits(text, length);
+  return std::stoll(text.substr(at, length));
+}
+
+std::string WithStartXRef(std::string text, int64_t offset) {
+  size_t length = 0;
+  const size_t at = StartXRefDigits(text, length);
+  return text.replace(at, length, std::to_string(offset));
+}
+
 std::string HexData(std::string_view bytes) {
   std::string hex;
   for (const unsigned char c : bytes) hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,11 @@ std::string StreamObject(int number, std::string_view entries, std::string_view 
 
 // Bytes as ASCIIHexDecode data: two digits a byte, then ">".
 std::string HexData(std::string_view bytes);
+
+// The offset after the last "startxref" of a file, and the file with it
+// replaced.
+int64_t StartXRef(const std::string& text);
+std::string WithStartXRef(std::string text, int64_t offset);
 
 // Group 4 data of a 16 × 8 image with a black bar from x 4 to 12 (/K -1
 // /Columns 16). The damaged form breaks off after four rows with an
