@@ -24,6 +24,8 @@ Pages written here at run time:
   once copied the path and the dash array; pdftotext copies the dash array too, so fewer saves here);
 - jpeg-frame, jbig2-page: for the free engine, an 8 x 8 picture whose JPEG (cjpeg, progressive) and JBIG2
   data claim a 16384 x 16384 and a 60000 x 60000 page, beside a line of text;
+- huge-mask: for the free engine, an 8 x 8 picture whose /Mask is a 16384 x 16384 stencil (Flate, 32 KB),
+  beside a line of text; the mask was once decoded at its own size, outside the page's picture budget;
 - tall-page: one line of text on a page two billion points tall, whose blank space above the line once
   became blank paragraphs in proportion to the height, for the free engine;
 - space-selections: 1000000 selections of one DeviceN space (each once built the space and read its tint
@@ -236,6 +238,15 @@ def claimed_picture(path, filter_name, data):
     text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R")
 
 
+def huge_mask(path, side=16384):
+    pdf = Writer()
+    mask = pdf.stream(f"/Subtype /Image /Width {side} /Height {side} /ImageMask true", bytes(side // 8 * side))
+    image = pdf.stream(f"/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceRGB "
+                       f"/BitsPerComponent 8 /Mask {mask} 0 R", bytes(8 * 8 * 3))
+    content = "BT /F1 12 Tf 72 700 Td (A line beside the masked picture.) Tj ET\n" + draw(0, 72, 500, 100, 100)
+    text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R")
+
+
 def tall_page(path, height=2_000_000_000):
     text_page(Writer(), path, "BT /F1 12 Tf 72 720 Td (One line on a very tall page.) Tj ET\n", height)
 
@@ -290,7 +301,7 @@ RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-imag
             "space-selections": space_selections, "clip-blocks": clip_blocks, "nested-dashes": nested_dashes}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
-             "tall-page": tall_page}
+             "huge-mask": huge_mask, "tall-page": tall_page}
 
 
 def renderers(render_pages, out):

@@ -89,6 +89,7 @@ void TBitmap::Reset(int width, int height, TPixelFormat format, TBitmapFill fill
   height_ = height;
   format_ = bits == 24 ? TPixelFormat::pf24bit : format;
   stride_ = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  hasAlpha_ = false;
   ReplacePalette(bits <= 8 ? DefaultPalette(bits) : std::vector<TColor>{});
   if (fill == TBitmapFill::White && bits == 24) return FillWhite24();
   bits_.assign(stride_ * static_cast<size_t>(height), 0);
@@ -113,6 +114,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
     for (int x = 0; x < width_; ++x) converted.SetPixel(x, y, Pixel(x, y));
   format_ = converted.format_;
   stride_ = converted.stride_;
+  hasAlpha_ = false;
   bits_ = std::move(converted.bits_);
   ReplacePalette(std::move(converted.palette_));
 }
@@ -215,7 +217,21 @@ uint8_t TBitmap::SearchNearestIndex(TColor rgb) const {
   return best;
 }
 
-void TBitmap::Blend(int x, int y, TColor source) {
+uint8_t TBitmap::Alpha(int x, int y) const {
+  if (!hasAlpha_ || x < 0 || y < 0 || x >= width_ || y >= height_) return 255;
+  return bits_[static_cast<size_t>(y) * stride_ + static_cast<size_t>(x) * 4 + 3];
+}
+
+void TBitmap::Blend(int x, int y, TColor source, uint8_t alpha) {
+  if (alpha == 0) return;
+  if (alpha != 255) {
+    // Straight alpha over what the pixel holds, rounded.
+    const TColor under = Pixel(x, y);
+    const auto mix = [alpha](uint8_t over, uint8_t back) {
+      return static_cast<uint8_t>((over * alpha + back * (255 - alpha) + 127) / 255);
+    };
+    source = MakeColor(mix(Red(source), Red(under)), mix(Green(source), Green(under)), mix(Blue(source), Blue(under)));
+  }
   if (copyMode_ == TCopyMode::cmSrcAnd) source = Pixel(x, y) & ColorToRGB(source);
   if (copyMode_ == TCopyMode::cmSrcPaint) source = Pixel(x, y) | ColorToRGB(source);
   SetPixel(x, y, source);
@@ -254,8 +270,10 @@ void TBitmap::StretchDraw(int left, int top, int right, int bottom, const TGraph
   const TBitmap& source = PixelsOf(graphic, holder);
   for (int y = std::max(top, 0); y < std::min(bottom, height_); ++y) {
     int sy = static_cast<int>((y - int64_t{top}) * source.Height() / height);
-    for (int x = std::max(left, 0); x < std::min(right, width_); ++x)
-      Blend(x, y, source.Pixel(static_cast<int>((x - int64_t{left}) * source.Width() / width), sy));
+    for (int x = std::max(left, 0); x < std::min(right, width_); ++x) {
+      const int sx = static_cast<int>((x - int64_t{left}) * source.Width() / width);
+      Blend(x, y, source.Pixel(sx, sy), source.Alpha(sx, sy));
+    }
   }
 }
 

@@ -61,6 +61,14 @@ class TBitmap : public TGraphic {
   uint8_t PixelIndex(int x, int y) const;
   void SetPixelIndex(int x, int y, uint8_t index);
 
+  // Whether the fourth byte of each 32-bit pixel is its opacity (0 clear,
+  // 255 opaque) rather than unused: drawing the bitmap then blends it over
+  // what is under it. A new or resized bitmap has none.
+  bool HasAlpha() const { return hasAlpha_; }
+  void SetHasAlpha(bool value) { hasAlpha_ = value && BitsPerPixel() == 32; }
+  // The opacity of a pixel: its fourth byte with an alpha channel, else opaque.
+  uint8_t Alpha(int x, int y) const;
+
   std::span<uint8_t> ScanLine(int y);
   std::span<const uint8_t> ScanLine(int y) const;
 
@@ -107,7 +115,7 @@ class TBitmap : public TGraphic {
   // The palette entry nearest to rgb, searched once per distinct colour.
   uint8_t NearestIndex(TColor rgb);
   uint8_t SearchNearestIndex(TColor rgb) const;
-  void Blend(int x, int y, TColor source);
+  void Blend(int x, int y, TColor source, uint8_t alpha);
 
   int width_ = 0;
   int height_ = 0;
@@ -118,6 +126,7 @@ class TBitmap : public TGraphic {
   // Colours already searched in the palette: a direct-mapped table of
   // (1 << 32 | rgb << 8 | index), filled on first use, emptied with the palette.
   std::vector<uint64_t> nearest_;
+  bool hasAlpha_ = false;
   TCopyMode copyMode_ = TCopyMode::cmSrcCopy;
   bool transparent_ = false;
   TColor transparentColor_ = clNone;

@@ -90,6 +90,12 @@ void TMetafile::SetPixelsPerInch(int pixelsPerInch) { pixelsPerInch_ = std::max(
 
 void TMetafile::StretchDraw(int left, int top, int right, int bottom, const TGraphic& graphic) {
   std::unique_ptr<TBitmap> pixels = graphic.Rasterize();
+  if (pixels->HasAlpha()) {
+    // The record has no opacity: what the picture leaves clear shows the page's white.
+    auto opaque = std::make_unique<TBitmap>(pixels->Width(), pixels->Height());
+    opaque->Draw(0, 0, *pixels);
+    pixels = std::move(opaque);
+  }
   AppendRecord(emf::StretchDIBitsRecord({left, top, right - 1, bottom - 1}, left, top, right - left, bottom - top,
                                         *pixels));
 }

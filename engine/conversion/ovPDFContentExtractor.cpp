@@ -585,9 +585,8 @@ std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state,
     TovPDColorSpace* space = image.GetColorSpace();
     if (space != nullptr && space->GetKind() == TovPDColorSpaceKind::DeviceN) return nullptr;
     // The page's pictures share one pixel budget, spent before anything is
-    // decoded: a few bytes may claim a picture of gigabytes.
-    const uint64_t pixels =
-        CheckedMul(std::max(image.GetWidth(), 0), std::max(image.GetHeight(), 0)).value_or(UINT64_MAX);
+    // decoded: a few bytes may claim a picture of gigabytes, or a mask of them.
+    const uint64_t pixels = image.PixelsWithMasks();
     if (pixels > limits::kMaxPagePicturePixels - pagePicturePixels_) return nullptr;
     pagePicturePixels_ += pixels;
     image.SetState(&state);

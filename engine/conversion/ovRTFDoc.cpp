@@ -284,6 +284,8 @@ std::unique_ptr<TGraphic> TovRTFDoc::PackPicture(std::unique_ptr<TGraphic> pictu
     case TPixelFormat::pf4bit:
     case TPixelFormat::pf8bit:
     case TPixelFormat::pf24bit: return std::make_unique<TovPngPicture>(*bitmap);
+    case TPixelFormat::pf32bit:  // with an alpha channel its PNG keeps all four bytes
+      return bitmap->HasAlpha() ? std::make_unique<TovPngPicture>(*bitmap) : std::move(picture);
     default: return picture;  // its PNG would not give these pixels back
   }
 }

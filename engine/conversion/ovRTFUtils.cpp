@@ -23,6 +23,7 @@ constexpr uint8_t kPngSignature[] = {137, 80, 78, 71, 13, 10, 26, 10};
 // Colour types of the header: red-green-blue samples, or palette indices.
 constexpr uint8_t kPngTruecolour = 2;
 constexpr uint8_t kPngIndexed = 3;
+constexpr uint8_t kPngTruecolourAlpha = 6;
 constexpr uint8_t kOpaqueAlpha = 255;
 constexpr size_t kIdatChunkSize = 10240;
 // Level 3: on the sample pictures as small as the default level 6 (large decoded
@@ -81,15 +82,25 @@ void WriteChunk(TovExtMemStream& png, std::string_view type, std::span<const uin
 
 bool IsIndexed(const TBitmap& bitmap) { return bitmap.BitsPerPixel() <= 8; }
 
+uint8_t ColourType(const TBitmap& bitmap) {
+  if (IsIndexed(bitmap)) return kPngIndexed;
+  return bitmap.HasAlpha() ? kPngTruecolourAlpha : kPngTruecolour;
+}
+
+// Bytes a truecolour pixel takes in a PNG row: red, green, blue and, with
+// an alpha channel, its opacity.
+size_t PngPixelBytes(uint8_t colourType) { return colourType == kPngTruecolourAlpha ? 4 : 3; }
+
 // The rows as PNG scan lines (filter byte None first), compressed one at a
 // time so that the raw picture is never held whole: an indexed bitmap's rows
 // as they are (palette indices packed from the high bit, as PNG packs them),
-// other rows as red-green-blue.
+// other rows as red-green-blue(-alpha).
 std::vector<uint8_t> CompressedRows(const TBitmap& bitmap) {
   TDeflater deflater(kPngCompressionLevel);
   const size_t width = static_cast<size_t>(bitmap.Width());
   const size_t bits = static_cast<size_t>(bitmap.BitsPerPixel());
-  std::vector<uint8_t> row(1 + (IsIndexed(bitmap) ? (width * bits + 7) / 8 : width * 3), 0);
+  const size_t pixelBytes = PngPixelBytes(ColourType(bitmap));
+  std::vector<uint8_t> row(1 + (IsIndexed(bitmap) ? (width * bits + 7) / 8 : width * pixelBytes), 0);
   const size_t step = bits / 8;
   for (int y = 0; y < bitmap.Height(); ++y) {
     std::span<const uint8_t> line = bitmap.ScanLine(y);
@@ -98,10 +109,11 @@ std::vector<uint8_t> CompressedRows(const TBitmap& bitmap) {
     } else {
       for (size_t x = 0; x < width; ++x) {
         const uint8_t* bgr = &line[x * step];
-        uint8_t* pixel = &row[1 + 3 * x];
+        uint8_t* pixel = &row[1 + pixelBytes * x];
         pixel[0] = bgr[2];
         pixel[1] = bgr[1];
         pixel[2] = bgr[0];
+        if (pixelBytes == 4) pixel[3] = bgr[3];
       }
     }
     deflater.Add(row);
@@ -168,11 +180,12 @@ std::vector<uint8_t> BitmapToPNG(const TBitmap& bitmap, TColor transparentColor)
   // An indexed bitmap stays indexed: the same pixels in a fraction of the
   // rows to compress (a one-bit scan takes a 24th).
   const bool indexed = IsIndexed(bitmap);
+  const uint8_t colourType = ColourType(bitmap);
   TovExtMemStream header;
   header.WriteLongsBE({bitmap.Width(), bitmap.Height()});
   // Bit depth and colour type; deflate, filter set 0, no interlace.
-  header.WriteBytes(std::vector<uint8_t>{static_cast<uint8_t>(indexed ? bitmap.BitsPerPixel() : 8),
-                                         indexed ? kPngIndexed : kPngTruecolour, 0, 0, 0});
+  header.WriteBytes(
+      std::vector<uint8_t>{static_cast<uint8_t>(indexed ? bitmap.BitsPerPixel() : 8), colourType, 0, 0, 0});
   WriteChunk(png, "IHDR", header.Data());
 
   if (indexed) {
@@ -180,7 +193,7 @@ std::vector<uint8_t> BitmapToPNG(const TBitmap& bitmap, TColor transparentColor)
     WriteChunk(png, "PLTE", palette);
     const std::vector<uint8_t> alpha = PaletteAlpha(palette, transparentColor);
     if (!alpha.empty()) WriteChunk(png, "tRNS", alpha);
-  } else {
+  } else if (colourType == kPngTruecolour) {  // an alpha channel says it all
     TovExtMemStream transparency;
     transparency.WriteWordsBE({static_cast<uint16_t>(transparentColor & 0xFF),
                                static_cast<uint16_t>(transparentColor >> 8 & 0xFF),
@@ -208,6 +221,7 @@ uint32_t BigEndian32(std::span<const uint8_t> bytes) {
 // The pixel format of a PNG header's depth and colour type, as BitmapToPNG writes them.
 TPixelFormat PngPixelFormat(uint8_t depth, uint8_t colourType) {
   if (colourType == kPngTruecolour && depth == 8) return TPixelFormat::pf24bit;
+  if (colourType == kPngTruecolourAlpha && depth == 8) return TPixelFormat::pf32bit;
   if (colourType == kPngIndexed && depth == 1) return TPixelFormat::pf1bit;
   if (colourType == kPngIndexed && depth == 4) return TPixelFormat::pf4bit;
   if (colourType == kPngIndexed && depth == 8) return TPixelFormat::pf8bit;
@@ -235,13 +249,16 @@ std::unique_ptr<TBitmap> PNGToBitmap(std::span<const uint8_t> png) {
   const auto width = static_cast<int>(BigEndian32(header)), height = static_cast<int>(BigEndian32(header.subspan(4)));
   auto bitmap = std::make_unique<TBitmap>(width, height, PngPixelFormat(header[8], header[9]));
   const bool indexed = header[9] == kPngIndexed;
+  const size_t pixelBytes = PngPixelBytes(header[9]);
+  bitmap->SetHasAlpha(pixelBytes == 4);
   if (indexed) {
     std::vector<TColor> colours;
     for (size_t at = 0; at + 3 <= palette.size(); at += 3)
       colours.push_back(TColor{palette[at]} | TColor{palette[at + 1]} << 8 | TColor{palette[at + 2]} << 16);
     bitmap->SetPalette(std::move(colours));
   }
-  const size_t line = indexed ? (static_cast<size_t>(width) * header[8] + 7) / 8 : static_cast<size_t>(width) * 3;
+  const size_t line =
+      indexed ? (static_cast<size_t>(width) * header[8] + 7) / 8 : static_cast<size_t>(width) * pixelBytes;
   std::vector<uint8_t> rows((line + 1) * static_cast<size_t>(height));
   uLongf size = static_cast<uLongf>(rows.size());
   if (uncompress(rows.data(), &size, compressed.data(), static_cast<uLong>(compressed.size())) != Z_OK ||
@@ -256,9 +273,12 @@ std::unique_ptr<TBitmap> PNGToBitmap(std::span<const uint8_t> png) {
       continue;
     }
     for (size_t x = 0; x < static_cast<size_t>(width); ++x) {
-      to[3 * x] = row[1 + 3 * x + 2];
-      to[3 * x + 1] = row[1 + 3 * x + 1];
-      to[3 * x + 2] = row[1 + 3 * x];
+      const uint8_t* from = row + 1 + pixelBytes * x;
+      uint8_t* pixel = &to[pixelBytes * x];
+      pixel[0] = from[2];
+      pixel[1] = from[1];
+      pixel[2] = from[0];
+      if (pixelBytes == 4) pixel[3] = from[3];
     }
   }
   return bitmap;

@@ -16,14 +16,16 @@ class TBitmap;
 // compression errors, an empty bitmap); nothing here catches.
 
 // A PNG file of the bitmap: IHDR (8 bits, colour type 2; an indexed bitmap
-// keeps its depth, colour type 3, with a PLTE chunk), a tRNS chunk naming
-// the transparent colour (so clNone makes white transparent), the rows
+// keeps its depth, colour type 3, with a PLTE chunk; a bitmap with an alpha
+// channel colour type 6, which keeps it), a tRNS chunk naming the
+// transparent colour (so clNone makes white transparent; none for colour
+// type 6), the rows
 // deflated at level 3 in IDAT chunks of 10240 bytes (the last with the rest,
 // possibly empty), IEND.
 std::vector<uint8_t> BitmapToPNG(const TBitmap& bitmap, TColor transparentColor);
-// The pixels of a PNG file BitmapToPNG wrote: a 24-bit bitmap, or an
-// indexed one of the file's depth and palette. Raises EInvalidGraphic for
-// any other PNG.
+// The pixels of a PNG file BitmapToPNG wrote: a 24-bit bitmap, a 32-bit
+// one with its alpha channel, or an indexed one of the file's depth and
+// palette. Raises EInvalidGraphic for any other PNG.
 std::unique_ptr<TBitmap> PNGToBitmap(std::span<const uint8_t> png);
 
 // A JFIF file of the bitmap at the quality (1 to 100); a bitmap one pixel

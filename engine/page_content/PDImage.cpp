@@ -32,6 +32,7 @@ namespace orv {
 namespace {
 
 constexpr uint8_t kOpaque = 255;
+constexpr TovPDColor kWhite{65535, 65535, 65535};
 
 // Rows of a source of srcHeight rows for a target of dstHeight rows, nearest
 // row; targets are asked for top to bottom.
@@ -94,6 +95,19 @@ std::vector<TColor> GrayRamp() {
   std::vector<TColor> palette(256);
   for (int32_t i = 0; i < 256; ++i) palette[i] = GrayColor(static_cast<uint8_t>(i));
   return palette;
+}
+
+// A one-bit bitmap whose index 1 marks the pixels paints answers for, asked
+// row by row from the top.
+template <typename TPaints>
+std::unique_ptr<TBitmap> SampledPaint(int32_t width, int32_t height, TPaints paints) {
+  auto bitmap = std::make_unique<TBitmap>(width, height, TPixelFormat::pf1bit, TBitmapFill::Zero);
+  for (int32_t y = 0; y < height; ++y) {
+    for (int32_t x = 0; x < width; ++x) {
+      if (paints(x, y)) bitmap->SetPixelIndex(x, y, 1);
+    }
+  }
+  return bitmap;
 }
 
 // The bitmap goes as soon as its file is made: a scan is held twice at most.
@@ -252,11 +266,8 @@ void TovPDImage::ReadMask() {
   TovPDBaseObject* mask = Entry("Mask", "Mask");
   if (!mask) return;
   if (mask->IsStream()) {
-    if (!MayDecodeMask(mask)) return;
-    maskImage_ = std::make_unique<TovPDImage>(*this, mask);
-    maskImage_->SetState(state_);
-    auto bitmap = std::make_unique<TMemoryStream>();
-    if (maskImage_->SaveAsBitmap(*bitmap)) maskBitmap_ = std::move(bitmap);
+    // Decoded when the picture is, at the picture's size.
+    if (MayDecodeMask(mask)) maskImage_ = std::make_unique<TovPDImage>(*this, mask);
     return;
   }
   auto ranges = NumbersOf(mask);
@@ -297,10 +308,22 @@ TovPDImage* TovPDImage::GetSoftMask() {
   return softMask_.get();
 }
 
+uint64_t TovPDImage::PixelsWithMasks() {
+  // Each product of two 31-bit sides is below 2^62: three of them add up without overflow.
+  const auto pixels = [](TovPDImage* image) {
+    return image ? CheckedMul(std::max(image->GetWidth(), 0), std::max(image->GetHeight(), 0)).value_or(0) : 0;
+  };
+  return pixels(this) + pixels(GetMaskImage()) + pixels(GetSoftMask());
+}
+
+bool TovPDImage::IsMasked() { return GetMaskImage() || GetSoftMask() || IsColorKeyMasked(); }
+
 // --- conversions ---
 
 bool TovPDImage::MayCopyJpeg() {
-  return GetStreamKind() == TovStreamKind::DCT && !inline_ && (GetBitsPerComponent() == 1 || ComponentCount() == 3);
+  // A JPEG file has no transparency: a masked one is decoded and its masks applied.
+  return GetStreamKind() == TovStreamKind::DCT && !inline_ && (GetBitsPerComponent() == 1 || ComponentCount() == 3) &&
+         !IsMasked();
 }
 
 bool TovPDImage::SaveToStream(TMemoryStream& stream, bool allowJpeg, TovPDImageFormat& format) {
@@ -328,7 +351,7 @@ std::unique_ptr<TGraphic> TovPDImage::DecodePicture() {
     return jpeg;
   }
   if (!IsDrawable() || (GetBitsPerComponent() == 1 && IsPlainGray())) return nullptr;
-  return RGBBitmap();
+  return PlainBitmap();
 }
 
 bool TovPDImage::CopyJpeg(TMemoryStream& stream) {
@@ -394,7 +417,9 @@ std::unique_ptr<TBitmap> TovPDImage::MaskedPicture() {
 std::unique_ptr<TBitmap> TovPDImage::PlainBitmap() {
   if (GetBitsPerComponent() == 1 && IsPlainGray()) return IsImageMask() ? ImageMaskBitmap() : GrayBitmap();
   if (IsColorKeyMasked()) return ColorKeyBitmap();
-  if (GetMaskImage() && maskBitmap_) return MaskedBitmap();
+  if (GetMaskImage()) {
+    if (std::unique_ptr<TBitmap> masked = MaskedBitmap()) return masked;
+  }
   if (GetSoftMask()) return SoftMaskedBitmap();
   return RGBBitmap();
 }
@@ -426,6 +451,7 @@ std::unique_ptr<TBitmap> TovPDImage::RGBBitmap() {
 
 std::unique_ptr<TBitmap> TovPDImage::ImageMaskBitmap() {
   auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf32bit);
+  bitmap->SetHasAlpha(true);
   TovPDColor fill{};
   if (state_) state_->GetFillRGB(fill);
   TovPDImageStream rows(Data(), GetWidth(), 1, 1);
@@ -521,31 +547,56 @@ std::unique_ptr<TBitmap> TovPDImage::ColorKeyBitmap() {
 }
 
 std::unique_ptr<TBitmap> TovPDImage::MaskedBitmap() {
-  auto bitmap = std::make_unique<TBitmap>();
-  bitmap->LoadFromBytes({maskBitmap_->Memory(), static_cast<size_t>(maskBitmap_->GetSize())});
-  // A stencil comes out with painted pixels opaque; a mask decoded as a plain
-  // one-bit page (JBIG2) marks them black.
-  const bool stencil = bitmap->PixelFormat() == TPixelFormat::pf32bit;
-  bitmap->SetPixelFormat(TPixelFormat::pf32bit);
-  const int32_t n = ComponentCount();
   const int32_t width = GetWidth();
+  const int32_t height = GetHeight();
+  const std::unique_ptr<TBitmap> painted = maskImage_->PaintedPixels(width, height);
+  if (!painted) return nullptr;
+  // What the mask leaves unpainted is clear (white under a reader that drops the alpha).
+  auto bitmap = std::make_unique<TBitmap>(width, height, TPixelFormat::pf32bit, TBitmapFill::Zero);
+  bitmap->SetHasAlpha(true);
+  const int32_t n = ComponentCount();
   TovPDImageStream rows(Data(), width, n, GetBitsPerComponent());
   rows.Reset();
-  TScaledRows image(rows, GetHeight(), bitmap->Height());
   const TovPDImageColorMap& map = *GetColorMap();
-  for (int32_t y = 0; y < bitmap->Height(); ++y) {
-    std::span<const uint8_t> row = image.Row(y);
+  for (int32_t y = 0; y < height; ++y) {
+    std::span<const uint8_t> row = rows.ReadRow();
     std::span<uint8_t> line = bitmap->ScanLine(y);
-    for (int32_t x = 0; x < bitmap->Width(); ++x) {
-      // The mask's own painted state decides, whatever the fill colour was.
-      uint8_t& alpha = line[4 * static_cast<size_t>(x) + 3];
-      if (stencil ? alpha != kOpaque : bitmap->Pixel(x, y) != clBlack) continue;
-      const size_t at = static_cast<size_t>(Scaled(x, bitmap->Width(), width)) * n;
-      SetBGR(line, x, map.GetRGB(row, at), 4);
-      alpha = kOpaque;
+    for (int32_t x = 0; x < width; ++x) {
+      const bool paints = painted->PixelIndex(x, y) != 0;
+      SetBGR(line, x, paints ? map.GetRGB(row, static_cast<size_t>(x) * n) : kWhite, 4);
+      line[4 * static_cast<size_t>(x) + 3] = paints ? kOpaque : 0;
     }
   }
   return bitmap;
+}
+
+std::unique_ptr<TBitmap> TovPDImage::PaintedPixels(int32_t width, int32_t height) {
+  // A JBIG2 mask comes as its decoded page (bounded by the size it claims,
+  // which the page's picture budget counted); other masks are read a row at
+  // a time and sampled down as they are read, never held at their own size.
+  if (GetStreamKind() == TovStreamKind::JBIG2) {
+    const std::unique_ptr<TBitmap> page = JBIG2Bitmap();
+    if (!page) return nullptr;
+    return SampledPaint(width, height, [&](int32_t x, int32_t y) {
+      return page->Pixel(Scaled(x, width, page->Width()), Scaled(y, height, page->Height())) == clBlack;
+    });
+  }
+  if (!IsDrawable() || ComponentCount() != 1) return nullptr;
+  // A mask paints where its colour is black, as a stencil's 0 samples are.
+  std::array<bool, 256> paints{};
+  if (IsPlainGray()) {
+    const std::array<uint8_t, 256> grays = GrayBytes(*GetColorMap());
+    for (size_t value = 0; value < paints.size(); ++value) paints[value] = grays[value] == 0;
+  } else {
+    const std::vector<TColor> colors = SampleColors(*GetColorMap());
+    for (size_t value = 0; value < paints.size(); ++value) paints[value] = colors[value] == clBlack;
+  }
+  TovPDImageStream maskRows(Data(), GetWidth(), 1, GetBitsPerComponent());
+  maskRows.Reset();
+  TScaledRows rows(maskRows, GetHeight(), height);
+  return SampledPaint(width, height, [&](int32_t x, int32_t y) {
+    return paints[rows.Row(y)[static_cast<size_t>(Scaled(x, width, GetWidth()))]];
+  });
 }
 
 std::unique_ptr<TBitmap> TovPDImage::SoftMaskedBitmap() {
@@ -553,6 +604,7 @@ std::unique_ptr<TBitmap> TovPDImage::SoftMaskedBitmap() {
   if (!mask.IsDrawable() || mask.ComponentCount() != 1) return RGBBitmap();
   const int32_t n = ComponentCount();
   auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf32bit);
+  bitmap->SetHasAlpha(true);
   TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
   TovPDImageStream maskRows(mask.Data(), mask.GetWidth(), 1, mask.GetBitsPerComponent());
   rows.Reset();

@@ -52,10 +52,13 @@ class TovPDImage : public TovPDXObject {
   std::optional<uint64_t> GetSampleBytes();
   // nullptr when the bits per component are not usable.
   TovPDImageColorMap* GetColorMap();
-  // The /Mask stream as an image, converted at once into its own bitmap.
+  // The /Mask stream as an image, decoded with the picture at the picture's size.
   TovPDImage* GetMaskImage();
   TovPDImage* GetSoftMask();
   bool IsColorKeyMasked();
+  bool IsMasked();
+  // The pixels the image and its masks claim: what decoding it costs.
+  uint64_t PixelsWithMasks();
   // The outermost filter's kind; EndOfData when the object is not a stream.
   TovStreamKind GetStreamKind();
 
@@ -111,6 +114,9 @@ class TovPDImage : public TovPDXObject {
   std::unique_ptr<TBitmap> PackedBitmap(std::vector<TColor> colors);
   std::unique_ptr<TBitmap> ColorKeyBitmap();
   std::unique_ptr<TBitmap> MaskedBitmap();
+  // This image as a mask sampled to width x height: index 1 where it paints;
+  // nullptr when it cannot be read.
+  std::unique_ptr<TBitmap> PaintedPixels(int32_t width, int32_t height);
   std::unique_ptr<TBitmap> SoftMaskedBitmap();
   std::unique_ptr<TBitmap> JPXBitmap();
   std::unique_ptr<TBitmap> JBIG2Bitmap();
@@ -136,7 +142,6 @@ class TovPDImage : public TovPDXObject {
   bool softMaskRead_ = false;
   std::unique_ptr<TovPDImage> softMask_;
   bool inline_ = false;
-  std::unique_ptr<TMemoryStream> maskBitmap_;
   bool maskRead_ = false;
   std::unique_ptr<TovPDImage> maskImage_;
   bool colorKey_ = false;

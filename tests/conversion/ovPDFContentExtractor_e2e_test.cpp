@@ -297,5 +297,40 @@ TEST(ContentExtractorScripts, TextAfterASubOrSuperscriptGoesBackToItsLine) {
   }
 }
 
+// A picture's masks are charged to the page's picture budget and decoded at
+// the picture's size, not their own: an 8 × 8 picture whose stencil claims
+// 8192 × 8192 is handed over at 8 × 8, and a picture of 8192 × 8192, which
+// fits the budget alone, no longer fits beside that stencil.
+TEST(ContentExtractorPictures, MasksAreChargedToThePagesBudgetAndDecodedAtThePicturesSize) {
+  const std::string bits(size_t{8192} / 8 * 8192, '\0');
+  const std::string objects =
+      StreamObject(5, "/Type /XObject /Subtype /Image /Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+                      "/Mask 7 0 R",
+                   std::string(8 * 8 * 3, '\x80')) +
+      StreamObject(6, "/Type /XObject /Subtype /Image /Width 8192 /Height 8192 /BitsPerComponent 1 "
+                      "/ColorSpace /DeviceGray /Filter /FlateDecode",
+                   orvtest::Deflated(bits)) +
+      StreamObject(7, "/Subtype /Image /Width 8192 /Height 8192 /ImageMask true /Filter /FlateDecode",
+                   orvtest::Deflated(bits));
+  const struct {
+    const char* content;
+    std::vector<std::string> sizes;
+    const char* why;
+  } cases[] = {
+      {"q 100 0 0 100 72 500 cm /Im1 Do Q q 100 0 0 100 300 500 cm /Im2 Do Q", {"8x8"},
+       "the stencil counts, the large picture after it is left out"},
+      {"q 100 0 0 100 300 500 cm /Im2 Do Q", {"8192x8192"}, "the large picture alone fits"},
+  };
+  for (const auto& c : cases) {
+    orvtest::RecordingWriter writer;
+    ConvertPdf(writer, "masked",
+               orvtest::MakeSimplePdf(c.content, "<< /XObject << /Im1 5 0 R /Im2 6 0 R >> >>", objects));
+    std::vector<std::string> sizes;
+    for (const std::string& call : writer.CallsStartingWith("StretchDrawImage "))
+      sizes.push_back(call.substr(call.rfind(' ') + 1));
+    EXPECT_EQ(sizes, c.sizes) << c.why;
+  }
+}
+
 }  // namespace
 }  // namespace orv

@@ -222,6 +222,34 @@ TEST(RTFPicture, APackedBitmapIsWrittenAsTheBitmapInEveryFormat) {
   EXPECT_EQ(copy->SaveToBytes(), packed.SaveToBytes());
 }
 
+// Formats without transparency show what a picture's alpha channel leaves
+// clear over the brush (white); a PNG keeps the channel.
+TEST(RTFPicture, WhatAnAlphaChannelLeavesClearShowsTheBrushWhereTheFormatHasNoAlpha) {
+  TBitmap bitmap(3, 1, TPixelFormat::pf32bit, TBitmapFill::Zero);
+  bitmap.SetHasAlpha(true);
+  const uint8_t alphas[] = {255, 0, 128};
+  bitmap.SetPixel(0, 0, clRed);
+  for (int x = 0; x < 3; ++x) bitmap.ScanLine(0)[4 * static_cast<size_t>(x) + 3] = alphas[x];
+  TovRTFPicture picture(bitmap);
+  picture.SetImageSettings(WriterSettings(TovOutputImageFormat::ifBMP));
+  picture.SetBrush(TBrush{clWhite, TBrushStyle::bsSolid});
+  picture.PlaceIn({0, 0, 3, 1});
+  const std::unique_ptr<TBitmap> rendered = picture.RenderBitmap();
+  ASSERT_NE(rendered, nullptr);
+  const std::unique_ptr<TBitmap> played = picture.RenderMetafile()->Rasterize();
+  for (const TBitmap* shown : {rendered.get(), played.get()}) {
+    EXPECT_EQ(shown->Pixel(0, 0), clRed);
+    EXPECT_EQ(shown->Pixel(1, 0), clWhite) << "clear: the brush";
+    EXPECT_EQ(shown->Pixel(2, 0), 0x007F7F7Fu) << "half clear black over white";
+  }
+  const std::unique_ptr<TBitmap> png = TovPngPicture(bitmap).Rasterize();
+  ASSERT_TRUE(png->HasAlpha());
+  for (int x = 0; x < 3; ++x) {
+    EXPECT_EQ(png->Pixel(x, 0), bitmap.Pixel(x, 0));
+    EXPECT_EQ(png->ScanLine(0)[4 * static_cast<size_t>(x) + 3], alphas[x]);
+  }
+}
+
 TEST(RTFPicture, WriterKeepsCopiesOfTheThreeGraphicClassesOnly) {
   TBitmap bitmap(3, 2);
   TJPEGImage jpeg;

@@ -210,17 +210,29 @@ TEST(PDImageE2ETest, JpegFrameLargerThanItsImageIsDecodedAtTheImageSize) {
   orvtest::WriteFile(dir / "in.ppm", ppm);
   const std::string jpeg = orvtest::Run({"cjpeg", (dir / "in.ppm").string()}).output;
   ASSERT_GT(jpeg.size(), 20u);
-  std::string large = jpeg;
-  const size_t frame = large.find("\xFF\xC0");
-  ASSERT_NE(frame, std::string::npos);
-  large.replace(frame + 5, 4, std::string("\x08\x00\x08\x00", 4));  // 2048 x 2048
+  orvtest::WriteFile(dir / "scans.txt", "0;\n1;\n2;\n");
+  const std::string threeScans =
+      orvtest::Run({"cjpeg", "-scans", (dir / "scans.txt").string(), (dir / "in.ppm").string()}).output;
+  // The frame's height and width bytes replaced.
+  const auto framed = [](std::string data, std::string_view heightWidth) {
+    const size_t frame = data.find("\xFF\xC0");
+    if (frame == std::string::npos) ADD_FAILURE() << "no baseline frame";
+    else data.replace(frame + 5, 4, heightWidth);
+    return data;
+  };
+  const std::string large = framed(jpeg, std::string("\x08\x00\x08\x00", 4));
+  const auto bitmap = static_cast<int32_t>(orv::TovPDImageFormat::Bitmap);
   const struct {
-    const std::string& data;
+    std::string data;
     int32_t format;
     const char* why;
   } cases[] = {
       {jpeg, static_cast<int32_t>(orv::TovPDImageFormat::JPEG), "the image's own size passes unchanged"},
-      {large, static_cast<int32_t>(orv::TovPDImageFormat::Bitmap), "a larger frame is decoded"},
+      {large, bitmap, "a larger frame is decoded"},
+      {framed(jpeg, std::string("\x08\x00\x00\x10", 4)), bitmap, "a frame of 16 x 2048 is decoded"},
+      {framed(jpeg, std::string("\x00\x10\x08\x00", 4)), bitmap, "a frame of 2048 x 16 is decoded"},
+      {framed(threeScans, std::string("\x08\x00\x08\x00", 4)), bitmap,
+       "a larger frame of one component a scan is decoded"},
   };
   for (const auto& c : cases) {
     const std::string image = "5 0 obj\n<< /Type /XObject /Subtype /Image /Width 16 /Height 16 /ColorSpace /DeviceRGB "

@@ -89,7 +89,7 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
            HexStreamObject(6, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
                               "/Mask 5 0 R",
                            "0080"),
-       "", "32: ff0000ff 80808000", "masks naming each other: the mask is taken without its own"},
+       "", "32: ff0000ff ffffff00", "masks naming each other: the mask is taken without its own"},
   };
   for (const BitmapCase& c : cases) {
     auto images = Draw(c.objects, c.colour);
@@ -108,16 +108,17 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
   }
 }
 
-TEST(PDImageTest, StencilMaskUsesItsOwnPaintedStateAtItsOwnSize) {
-  // A 4 × 2 stencil over a 2 × 1 image, painted except at (3, 1); the fill
-  // colour is blue, which once made every painted pixel keep the flat fill.
+TEST(PDImageTest, StencilMaskUsesItsOwnPaintedStateAtThePicturesSize) {
+  // A 4 × 2 stencil over a 2 × 1 image, painted but at (2, 0) and (3, 1),
+  // sampled to the image; the fill colour is blue, which once made every
+  // painted pixel keep the flat fill.
   const std::string objects =
       Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 6 0 R", "FF000000FF00") +
-      HexStreamObject(6, "/Subtype /Image /Width 4 /Height 2 /ImageMask true", "0010");
+      HexStreamObject(6, "/Subtype /Image /Width 4 /Height 2 /ImageMask true", "2010");
   auto images = Draw(objects, "0 0 1 rg");
   ASSERT_EQ(images.size(), 1u);
   ASSERT_TRUE(images[0].bitmap);
-  EXPECT_EQ(Describe(*images[0].bitmap), "32: ff0000ff ff0000ff 00ff00ff 00ff00ff ff0000ff ff0000ff 00ff00ff ffffff00");
+  EXPECT_EQ(Describe(*images[0].bitmap), "32: ff0000ff ffffff00");
 }
 
 TEST(PDImageTest, PlainMaskPaintsWhereItIsBlack) {

@@ -198,13 +198,21 @@ std::string WithFrameSize(std::string jpeg, int32_t width, int32_t height) {
   return jpeg;
 }
 
-// A frame decoded whole (progressive) is held whole, so it is decoded only
-// when it is no larger than the image its stream dictionary claims: the
-// page's picture budget counts that size, and a few bytes of data may claim
-// a frame of gigabytes.
+// A frame decoded whole (progressive, or sequential with one component a
+// scan) is held whole, so it is decoded only when it is no larger than the
+// image its stream dictionary claims: the page's picture budget counts that
+// size, and a few bytes of data may claim a frame of gigabytes.
 TEST_F(DCTDecodeE2eTest, WholeDecodedFrameLargerThanItsImageIsRefused) {
   const std::string progressive = Cjpeg({"-progressive"});
   const std::string large = WithFrameSize(progressive, 1024, 1024);
+  orvtest::WriteFile(dir_ / "scans.txt", "0;\n1;\n2;\n");
+  const std::string threeScans = Cjpeg({"-scans", (dir_ / "scans.txt").string()});
+  // Whole data of a larger frame: damaged data would end the decode early.
+  orvtest::WriteFile(dir_ / "large.ppm", MakePpm(2 * kWidth, 2 * kHeight));
+  const std::string largeThreeScans =
+      orvtest::Run({"cjpeg", "-scans", (dir_ / "scans.txt").string(), (dir_ / "large.ppm").string()}).output;
+  const std::string tall = WithFrameSize(progressive, 16, 2048);
+  const std::string wide = WithFrameSize(progressive, 2048, 16);
   const struct {
     const std::string& jpeg;
     const char* size;
@@ -215,6 +223,10 @@ TEST_F(DCTDecodeE2eTest, WholeDecodedFrameLargerThanItsImageIsRefused) {
       {large, "/Width 67 /Height 45", 0, "a frame of 1024 x 1024 is not held for 67 x 45 pixels"},
       {large, "/W 67 /H 45", 0, "an inline image's sizes bound it the same"},
       {large, "", size_t{1024} * 1024 * 3, "a dictionary without sizes leaves the frame to decide"},
+      {tall, "/Width 16 /Height 16", 0, "a frame larger in its height only"},
+      {wide, "/Width 16 /Height 16", 0, "a frame larger in its width only"},
+      {threeScans, "/Width 67 /Height 45", size_t{kWidth} * kHeight * 3, "baseline, one component a scan"},
+      {largeThreeScans, "/Width 67 /Height 45", 0, "baseline, one component a scan, in a larger frame"},
   };
   for (const auto& c : cases) {
     std::unique_ptr<TovPDBaseObject> object =

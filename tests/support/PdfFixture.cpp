@@ -1,5 +1,7 @@
 #include "PdfFixture.h"
 
+#include <zlib.h>
+
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -7,6 +9,15 @@
 #include <utility>
 
 namespace orvtest {
+
+std::string Deflated(std::string_view data) {
+  uLongf size = compressBound(static_cast<uLong>(data.size()));
+  std::string out(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
+            static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+  out.resize(size);
+  return out;
+}
 
 std::string FillPdfTemplate(std::string_view text) {
   std::string pdf(text);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "EngineCommand.h"
+#include "PdfFixture.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
 
@@ -18,20 +17,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using orvtest::Deflated;
 
 constexpr const char* kText = "Hostile fixture keeps its text";
 // Kills a run that hangs: ten times the 30 seconds a release build may take
 // at most, for the sanitizer build on a loaded machine.
 constexpr std::chrono::seconds kRunLimit{300};
-
-std::string Deflated(const std::string& data) {
-  uLongf size = compressBound(static_cast<uLong>(data.size()));
-  std::string out(size, '\0');
-  compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-            static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
-  out.resize(size);
-  return out;
-}
 
 std::string Repeated(const std::string& piece, size_t times) {
   std::string text;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using orvtest::Deflated;
 using orvtest::kNoPassword;
 
 fs::path Engine() { return orvtest::EngineProgram(); }
@@ -329,6 +331,183 @@ TEST(QuenzorEngine, APictureThatCannotBeShownLosesNothingElseOnThePage) {
     EXPECT_NE(rtf.find("Before image"), std::string::npos) << c.name;
     EXPECT_NE(rtf.find("After image"), std::string::npos) << c.name;
     EXPECT_EQ(orvtest::PictureCount(rtf), c.pictures) << c.name;
+  }
+}
+
+// The pixels of a PNG file of 8-bit truecolour, with or without alpha, as
+// red, green, blue and alpha bytes (255 without an alpha channel).
+struct RgbaPixels {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+};
+
+uint32_t BigEndian32(std::string_view bytes) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(bytes[0])) << 24 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(bytes[2])) << 8 | static_cast<uint8_t>(bytes[3]);
+}
+
+// A reader of its own, with every row filter, so that what the engine
+// writes is judged as a PNG reader sees it.
+RgbaPixels ReadTruecolourPng(std::string_view png) {
+  RgbaPixels out;
+  std::string header, compressed;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = BigEndian32(png.substr(at));
+    const std::string_view type = png.substr(at + 4, 4);
+    if (type == "IHDR") header = png.substr(at + 8, length);
+    if (type == "IDAT") compressed += png.substr(at + 8, length);
+    if (type == "IEND") break;
+    at += 12 + length;
+  }
+  if (header.size() != 13 || header[8] != 8 || (header[9] != 2 && header[9] != 6)) {
+    ADD_FAILURE() << "not an 8-bit truecolour PNG";
+    return out;
+  }
+  out.width = static_cast<int>(BigEndian32(header));
+  out.height = static_cast<int>(BigEndian32(header.substr(4)));
+  const size_t channels = header[9] == 6 ? 4 : 3;
+  const size_t stride = static_cast<size_t>(out.width) * channels;
+  std::vector<uint8_t> rows((stride + 1) * static_cast<size_t>(out.height));
+  uLongf size = static_cast<uLongf>(rows.size());
+  if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(compressed.data()),
+                 static_cast<uLong>(compressed.size())) != Z_OK || size != rows.size()) {
+    ADD_FAILURE() << "damaged PNG rows";
+    return out;
+  }
+  std::vector<uint8_t> previous(stride, 0), line(stride);
+  for (int y = 0; y < out.height; ++y) {
+    const uint8_t* row = rows.data() + static_cast<size_t>(y) * (stride + 1);
+    for (size_t i = 0; i < stride; ++i) {
+      const int left = i >= channels ? line[i - channels] : 0, up = previous[i];
+      const int corner = i >= channels ? previous[i - channels] : 0;
+      const int p = left + up - corner, pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - corner);
+      const int paeth = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
+      const int predictions[] = {0, left, up, (left + up) / 2, paeth};
+      line[i] = static_cast<uint8_t>(row[1 + i] + predictions[row[0] % 5]);
+    }
+    for (int x = 0; x < out.width; ++x) {
+      const uint8_t* pixel = &line[static_cast<size_t>(x) * channels];
+      out.rgba.insert(out.rgba.end(), {pixel[0], pixel[1], pixel[2], channels == 4 ? pixel[3] : uint8_t{255}});
+    }
+    previous = line;
+  }
+  return out;
+}
+
+// The PNG pictures of an RTF document, as bytes.
+std::vector<std::string> RtfPngs(const std::string& rtf) {
+  std::vector<std::string> pngs;
+  const std::string opening = "\\pngblip\\picbmp\\picbpp4 ";
+  for (size_t at = rtf.find(opening); at != std::string::npos; at = rtf.find(opening, at + 1)) {
+    std::string bytes;
+    for (size_t i = at + opening.size(); i + 1 < rtf.size() && std::isxdigit(static_cast<uint8_t>(rtf[i])); i += 2)
+      bytes.push_back(static_cast<char>(std::stoi(rtf.substr(i, 2), nullptr, 16)));
+    pngs.push_back(bytes);
+  }
+  return pngs;
+}
+
+// The pixel rows of a binary PPM file.
+std::string PpmPixels(const std::string& ppm) {
+  size_t at = 0;
+  for (int field = 0; field < 4; ++field) {  // "P6", width, height, maximum
+    at = ppm.find_first_not_of(" \t\r\n", at);
+    at = ppm.find_first_of(" \t\r\n", at);
+  }
+  return ppm.substr(at + 1);
+}
+
+// A 64 × 64 picture, black but for a red square from 16 to 47, with masks
+// that paint only the square: what they hide is written transparent (or
+// white), not in the picture's own colour, and what they show is what
+// pdftoppm draws. JPEG data with a mask is decoded, not passed on.
+TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm) {
+  for (const char* tool : {"cjpeg", "pdftoppm"}) ASSERT_TRUE(orvtest::HaveTool(tool)) << tool;
+  const fs::path scratch = orvtest::ScratchDir();
+  constexpr int kSide = 64;
+  const auto inSquare = [](int x, int y) { return x >= 16 && x < 48 && y >= 16 && y < 48; };
+  std::string rgb, alpha, stencil(kSide * kSide / 8, '\0');
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      rgb += {inSquare(x, y) ? '\xFF' : '\0', '\0', '\0'};
+      alpha += inSquare(x, y) ? '\xFF' : '\0';
+      // A stencil paints where its sample is 0.
+      if (!inSquare(x, y)) stencil[static_cast<size_t>(y * kSide + x) / 8] |= static_cast<char>(0x80 >> (x % 8));
+    }
+  }
+  orvtest::WriteFile(scratch / "picture.ppm", "P6\n64 64\n255\n" + rgb);
+  const std::string jpeg = orvtest::Run({"cjpeg", "-quality", "95", (scratch / "picture.ppm").string()}).output;
+  const std::string grayJpeg =
+      orvtest::Run({"cjpeg", "-quality", "95", "-grayscale", (scratch / "picture.ppm").string()}).output;
+  const std::string picture = "/Type /XObject /Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 ";
+  const std::string softMask = orvtest::StreamObject(
+      6, "/Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode",
+      Deflated(alpha));
+  const std::string stencilMask = orvtest::StreamObject(
+      6, "/Subtype /Image /Width 64 /Height 64 /ImageMask true /Filter /FlateDecode", Deflated(stencil));
+  const struct {
+    const char* name;
+    std::string objects;  // 5 is the picture, 6 its mask
+  } cases[] = {
+      {"flate-rgb-soft-mask",
+       orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /SMask 6 0 R", Deflated(rgb)) +
+           softMask},
+      {"rgb-jpeg-soft-mask",
+       orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /DCTDecode /SMask 6 0 R", jpeg) + softMask},
+      {"gray-jpeg-soft-mask",
+       orvtest::StreamObject(5, picture + "/ColorSpace /DeviceGray /Filter /DCTDecode /SMask 6 0 R", grayJpeg) +
+           softMask},
+      {"rgb-jpeg-stencil-mask",
+       orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /DCTDecode /Mask 6 0 R", jpeg) + stencilMask},
+      {"flate-rgb-stencil-mask",
+       orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /Mask 6 0 R", Deflated(rgb)) +
+           stencilMask},
+  };
+  for (const auto& c : cases) {
+    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+    // The picture at the page's top-left corner, one pixel a point.
+    orvtest::WriteFile(input, orvtest::MakeSimplePdf("q 64 0 0 64 0 728 cm /Im1 Do Q", "<< /XObject << /Im1 5 0 R >> >>",
+                                                     c.objects));
+    const fs::path out = Output(scratch, c.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
+    const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
+    ASSERT_EQ(pngs.size(), 1u) << c.name << ": one picture, as a PNG";
+    const RgbaPixels ours = ReadTruecolourPng(pngs[0]);
+    ASSERT_EQ(ours.width, kSide) << c.name;
+    ASSERT_EQ(ours.height, kSide) << c.name;
+    const fs::path drawn = scratch / c.name;
+    ASSERT_EQ(orvtest::Run({"pdftoppm", "-r", "72", "-x", "0", "-y", "0", "-W", "64", "-H", "64", "-singlefile",
+                            input.string(), drawn.string()})
+                  .exitCode,
+              0);
+    const std::string peer = PpmPixels(orvtest::ReadFile(drawn.string() + ".ppm"));
+    ASSERT_EQ(peer.size(), size_t{kSide} * kSide * 3) << c.name;
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const uint8_t* pixel = &ours.rgba[static_cast<size_t>(y * kSide + x) * 4];
+        const auto* expected = reinterpret_cast<const uint8_t*>(&peer[static_cast<size_t>(y * kSide + x) * 3]);
+        // pdftoppm smooths the square's edge: two pixels either side of it are left out.
+        const bool inside = inSquare(x - 2, y - 2) && inSquare(x + 2, y + 2);
+        const bool outside = !inSquare(x, y) && !inSquare(x - 2, y) && !inSquare(x + 2, y) && !inSquare(x, y - 2) &&
+                             !inSquare(x, y + 2);
+        bool right = true;
+        if (inside) {
+          right = pixel[3] == 255;
+          for (int i = 0; i < 3; ++i) right = right && std::abs(pixel[i] - expected[i]) <= 12;
+        } else if (outside) {
+          right = pixel[3] == 0 || (pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255);
+        }
+        if (!right && wrong++ < 3) {
+          ADD_FAILURE() << c.name << " at " << x << "," << y << ": ours " << int{pixel[0]} << " " << int{pixel[1]}
+                        << " " << int{pixel[2]} << " alpha " << int{pixel[3]} << ", pdftoppm " << int{expected[0]}
+                        << " " << int{expected[1]} << " " << int{expected[2]};
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
   }
 }
 
