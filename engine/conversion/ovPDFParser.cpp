@@ -1,6 +1,7 @@
 #include "ovPDFParser.h"
 
 #include "InstalledFonts.h"
+#include "PDDictionary.h"
 #include "PDDocument.h"
 #include "PDModelException.h"
 #include "PDPage.h"
@@ -15,17 +16,14 @@ namespace {
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
 
-// A page whose boxes or rotation are not of their kind cannot be sized or
-// drawn: other readers still give the other pages, and so do we.
-bool IsDamaged(TovPDPage& page) {
-  try {
-    page.GetMediaBox();
-    page.GetCropBox();
-    page.GetRotate();
-    return false;
-  } catch (const PDModelException::ExBadPage&) {
-    return true;
-  }
+// A page is left out only when its content cannot be reached: /Contents
+// that is neither a stream nor an array of them. Boxes and rotation that
+// cannot be read fall back on what can (another box, an ancestor's, a
+// Letter page; upright), as other readers do.
+bool IsDamaged(const TovPDPage& page) {
+  TovPDDictionary* dictionary = page.GetDictionary();
+  const TovPDBaseObject* contents = dictionary ? dictionary->GetValue("Contents") : nullptr;
+  return contents && !contents->IsNull() && !contents->IsStream() && !contents->IsArray();
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ class TovPDPageContentLayer;
 
 // The PDF parser: owns the document, opens it with one password retry and
 // renders every page of the range into a content extractor over the
-// formatter; a page whose boxes or rotation are damaged is left out (a range
-// of damaged pages only raises PDModelException::ExBadPage). An exception of
+// formatter; a page whose content cannot be reached is left out (a range
+// of such pages only raises PDModelException::ExBadPage). An exception of
 // the page loop leaves Parse with everything of the loop released and the
 // formatter's document not ended.
 class TovPDFParser : public TovDocumentParser {

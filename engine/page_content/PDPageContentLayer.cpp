@@ -39,7 +39,7 @@ void TovPDPageContentLayer::RenderPage(TovPDPage& page, TovPDExportDevice* devic
                                        double dpiY, bool useMediaBox, bool crop, double x, double y, double w,
                                        double h, bool renderAnnotations) {
   if (!device->AcceptPage(&page, rotation, dpiX, dpiY, useMediaBox, crop, x, y, w, h)) return;
-  // One correction step, as /Rotate is a multiple of 90 in sound files.
+  // One correction step: both angles lie within one turn.
   int32_t turned = rotation + page.GetRotate();
   if (turned > 359) turned -= 360;
   else if (turned < 0) turned += 360;

@@ -39,11 +39,14 @@ TovPDInheritedProperty::TovPDInheritedProperty(TovPDDocument* document, TovPDBas
 TovPDInheritedProperty::~TovPDInheritedProperty() = default;
 
 std::optional<int32_t> TovPDInheritedProperty::Angle(const TovPDBaseObject* value) {
-  if (value && value->IsInteger()) return static_cast<const TovPDInteger*>(value)->GetValue();
+  constexpr int32_t kTurn = 360;
+  // Turns beyond one are reduced, as other readers do: 810 is 90, -450 is 270.
+  auto oneTurn = [](int32_t degrees) { return (degrees % kTurn + kTurn) % kTurn; };
+  if (value && value->IsInteger()) return oneTurn(static_cast<const TovPDInteger*>(value)->GetValue());
   if (!value || !value->IsReal()) return std::nullopt;
   const long double angle = static_cast<const TovPDReal*>(value)->GetValue();
-  if (!(std::fabs(angle) <= INT32_MAX) || angle != std::trunc(angle)) return std::nullopt;
-  return static_cast<int32_t>(angle);
+  if (!std::isfinite(angle) || angle != std::trunc(angle)) return std::nullopt;
+  return oneTurn(static_cast<int32_t>(std::fmod(angle, static_cast<long double>(kTurn))));
 }
 
 std::optional<TovPDRect> TovPDInheritedProperty::OwnOrInheritedBox(const char* key,

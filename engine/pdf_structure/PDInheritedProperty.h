@@ -30,8 +30,8 @@ class TovPDInheritedProperty : public TovPDElement {
   // The resources in force here (shared with the ancestor they come from), or nullptr.
   TovPDResource* GetResources() const { return resources_; }
   int32_t GetRotate() const { return rotate_; }
-  // A /Rotate value in degrees: an integer, or a whole real (some producers
-  // write 90.0), or nothing for any other value.
+  // A /Rotate value in degrees from 0 to 359: an integer, or a whole real
+  // (some producers write 90.0), or nothing for any other value.
   static std::optional<int32_t> Angle(const TovPDBaseObject* value);
   const std::shared_ptr<TovPDInheritedProperty>& GetParent() const { return parent_; }
 

@@ -35,6 +35,9 @@ TovPDDictionary* AsDictionary(TovPDBaseObject* value) {
   return value && value->IsDictionary() ? static_cast<TovPDDictionary*>(value) : nullptr;
 }
 
+// A null value is an absent entry (ISO 32000-1, 7.3.9).
+bool IsAbsent(const TovPDBaseObject* value) { return !value || value->IsNull(); }
+
 TovPDArray* AsArray(TovPDBaseObject* value) {
   return value && value->IsArray() ? static_cast<TovPDArray*>(value) : nullptr;
 }
@@ -73,18 +76,36 @@ void TovPDPage::SetInheritedProperty(std::shared_ptr<TovPDInheritedProperty> inh
   inherited_ = std::move(inherited);
 }
 
+TovPDBaseObject* TovPDPage::OwnEntry(const char* key) const {
+  TovPDDictionary* dictionary = GetDictionary();
+  return dictionary ? dictionary->GetValue(key) : nullptr;
+}
+
 TovPDRect* TovPDPage::Box(const char* key, std::optional<TovPDRect>& own, bool& fromRecord) {
   if (own) return &*own;
-  TovPDDictionary* dictionary = GetDictionary();
-  TovPDBaseObject* value = dictionary ? dictionary->GetValue(key) : nullptr;
-  if (value) {
-    if (!value->IsArray()) throw PDModelException::ExBadPage();
+  TovPDBaseObject* value = OwnEntry(key);
+  if (value && value->IsArray()) {
     own.emplace(static_cast<TovPDArray*>(value));
     return &*own;
   }
+  const bool media = &own == &mediaBox_;
+  if (!IsAbsent(value)) return media ? UnreadableMediaBox() : nullptr;
   fromRecord = true;
   if (!inherited_) return nullptr;
-  return &own == &mediaBox_ ? inherited_->GetMediaBox() : inherited_->GetCropBox();
+  return media ? inherited_->GetMediaBox() : inherited_->GetCropBox();
+}
+
+// A media box that cannot be read gives way to the page's own crop box, as
+// other readers take it, then to the inherited one; an unreadable crop box
+// gives way to the media box where the callers fall back on it.
+TovPDRect* TovPDPage::UnreadableMediaBox() {
+  TovPDBaseObject* crop = OwnEntry("CropBox");
+  if (crop && crop->IsArray()) {
+    mediaBox_ = TovPDRect(static_cast<TovPDArray*>(crop)).Unbound();
+    return &*mediaBox_;
+  }
+  mediaFromRecord_ = true;
+  return inherited_ ? inherited_->GetMediaBox() : nullptr;
 }
 
 TovPDRect* TovPDPage::GetMediaBox() { return Box("MediaBox", mediaBox_, mediaFromRecord_); }
@@ -92,12 +113,10 @@ TovPDRect* TovPDPage::GetMediaBox() { return Box("MediaBox", mediaBox_, mediaFro
 TovPDRect* TovPDPage::GetCropBox() { return Box("CropBox", cropBox_, cropFromRecord_); }
 
 int32_t TovPDPage::GetRotate() {
-  TovPDDictionary* dictionary = GetDictionary();
-  TovPDBaseObject* value = dictionary ? dictionary->GetValue("Rotate") : nullptr;
-  if (!value) return inherited_ ? inherited_->GetRotate() : 0;
-  const std::optional<int32_t> angle = TovPDInheritedProperty::Angle(value);
-  if (!angle) throw PDModelException::ExBadPage();
-  return *angle;
+  TovPDBaseObject* value = OwnEntry("Rotate");
+  if (IsAbsent(value)) return inherited_ ? inherited_->GetRotate() : 0;
+  // An angle that cannot be read leaves the page upright.
+  return TovPDInheritedProperty::Angle(value).value_or(0);
 }
 
 TovPDResource* TovPDPage::GetResources() {
@@ -249,17 +268,17 @@ void TovPDPage::Update() {
 
 void TovPDPage::TakeInheritedAttributes(TovPDDictionary& dictionary) {
   auto takeBox = [&](const char* key, const TovPDRect* box) {
-    if (dictionary.GetRawValue(key) || !box) return;
+    if (!IsAbsent(dictionary.GetValue(key)) || !box) return;
     auto array = std::make_unique<TovPDArray>(dictionary.GetDocument());
     for (double value : {box->GetLeft(), box->GetBottom(), box->GetRight(), box->GetTop()}) {
       array->Add(std::make_unique<TovPDReal>(value));
     }
-    dictionary.AddValue(key, std::move(array));
+    dictionary.SetValue(key, std::move(array));
   };
   takeBox("MediaBox", GetMediaBox());
   takeBox("CropBox", GetCropBox());
-  if (!dictionary.GetRawValue("Rotate") && GetRotate() != 0) {
-    dictionary.AddValue("Rotate", std::make_unique<TovPDInteger>(GetRotate()));
+  if (IsAbsent(dictionary.GetValue("Rotate")) && GetRotate() != 0) {
+    dictionary.SetValue("Rotate", std::make_unique<TovPDInteger>(GetRotate()));
   }
   const TovPDResource* resources = dictionary.GetRawValue("Resources") ? nullptr : GetResources();
   const TovPDBaseObject* inherited = resources ? resources->GetObject() : nullptr;

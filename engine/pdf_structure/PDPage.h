@@ -32,11 +32,13 @@ class TovPDPage : public TovPDElement {
   ~TovPDPage() override;
 
   // The page's own box (bound to its array), else the inherited one, else
-  // nullptr. Raise PDModelException::ExBadPage when the own entry is not an array.
+  // nullptr; a null entry is absent. An own media box that is not an array
+  // gives way to the own crop box, then to the inherited media box; an own
+  // crop box that is not an array gives nullptr (the media box serves).
   TovPDRect* GetMediaBox();
   TovPDRect* GetCropBox();
-  // Own /Rotate, else the inherited one, else 0; as the file gives it.
-  // Raises ExBadPage when the own entry is not an integer.
+  // Own /Rotate, else the inherited one, else 0; from 0 to 359. An own
+  // entry that is not an angle gives 0, a null one is absent.
   int32_t GetRotate();
   // The page's own resources, else the inherited ones, else nullptr.
   TovPDResource* GetResources();
@@ -81,7 +83,9 @@ class TovPDPage : public TovPDElement {
   // The media box or the crop box, normalised and falling back as
   // GetPageSize does.
   const TovPDRect* RenderBox(bool useMediaBox);
+  TovPDBaseObject* OwnEntry(const char* key) const;
   TovPDRect* Box(const char* key, std::optional<TovPDRect>& own, bool& fromRecord);
+  TovPDRect* UnreadableMediaBox();
   void VisitAnnotation(TovPDBaseObject* annotation, const std::string& fieldValue, const TWidgetVisitor& visit,
                        int depth);
 

@@ -31,14 +31,18 @@ int32_t XRefSize(TovPDDocument* document) {
   return reader && reader->GetXRef() ? reader->GetXRef()->GetSize() : 0;
 }
 
-// Marks an indirect object number as visited; false when it was already.
-bool Visit(const TovPDBaseObject* item, std::vector<bool>& visited) {
-  if (!item || !item->IsIndirectRef()) return true;
-  const int32_t number = item->GetObjectNumber();
+// Marks an object number as visited; false when it was already. Numbers
+// outside the table are not tracked.
+bool Visit(int32_t number, std::vector<bool>& visited) {
   if (number <= 0 || static_cast<size_t>(number) >= visited.size()) return true;
   if (visited[static_cast<size_t>(number)]) return false;
   visited[static_cast<size_t>(number)] = true;
   return true;
+}
+
+// A kid listed by reference is marked by its number; a direct one is not.
+bool Visit(const TovPDBaseObject* item, std::vector<bool>& visited) {
+  return !item || !item->IsIndirectRef() || Visit(item->GetObjectNumber(), visited);
 }
 
 // The same indirect object: itself, or a copy that carries its numbers.
@@ -87,35 +91,39 @@ void TovPDPageTree::BuildPages() {
   if (built_) return;
   built_ = true;
   std::vector<bool> visited(static_cast<size_t>(XRefSize(document_)), false);
-  if (object_ && object_->IsIndirect()) Visit(object_, visited);
+  if (object_ && object_->IsIndirect()) Visit(object_->GetObjectNumber(), visited);
   Walk(object_, nullptr, visited, 0);
 }
 
-bool TovPDPageTree::Walk(TovPDBaseObject* node, const std::shared_ptr<TovPDInheritedProperty>& parent,
+void TovPDPageTree::Walk(TovPDBaseObject* node, const std::shared_ptr<TovPDInheritedProperty>& parent,
                          std::vector<bool>& visited, int depth) {
   TovPDDictionary* dictionary = AsDictionary(node);
-  if (!dictionary || depth > limits::kMaxPageTreeDepth) return false;
-  auto record = std::make_shared<TovPDInheritedProperty>(document_, node, parent);
+  if (!dictionary || depth > limits::kMaxPageTreeDepth) return;
   TovPDBaseObject* kidsValue = dictionary->GetValue("Kids");
-  if (!kidsValue || !kidsValue->IsArray()) return false;
+  // A node without an array of kids holds no pages; its siblings still do.
+  if (!kidsValue || !kidsValue->IsArray()) return;
+  auto record = std::make_shared<TovPDInheritedProperty>(document_, node, parent);
   auto& kids = static_cast<TovPDArray&>(*kidsValue);
   for (int32_t i = 0; i < kids.GetCount(); ++i) {
-    // A kid met before (a cycle, or a page listed twice) is skipped.
-    if (!Visit(kids.GetRawItem(i), visited)) continue;
     TovPDDictionary* kid = AsDictionary(kids.GetItem(i));
     if (!kid) continue;
     const TNodeKind kind = KindOf(*kid);
     if (kind == TNodeKind::Page) {
-      auto page = std::make_unique<TovPDPage>(document_, kid, this);
-      page->SetNumber(++pageCounter_);
-      page->SetInheritedProperty(std::make_shared<TovPDInheritedProperty>(document_, kid, record));
-      pageReferences_.push_back(std::make_unique<TovPDIndirectRef>(kid->GetObjectNumber(), kid->GetGenerationNumber()));
-      pages_.push_back(std::move(page));
-    } else if (kind == TNodeKind::Pages && !Walk(kid, record, visited, depth + 1)) {
-      return false;
+      AddPage(*kid, record);
+    } else if (kind == TNodeKind::Pages && Visit(kids.GetRawItem(i), visited)) {
+      // A node met before (a cycle) is walked once; a page listed twice is
+      // a page each time, as other readers count it.
+      Walk(kid, record, visited, depth + 1);
     }
   }
-  return true;
+}
+
+void TovPDPageTree::AddPage(TovPDDictionary& kid, const std::shared_ptr<TovPDInheritedProperty>& record) {
+  auto page = std::make_unique<TovPDPage>(document_, &kid, this);
+  page->SetNumber(++pageCounter_);
+  page->SetInheritedProperty(std::make_shared<TovPDInheritedProperty>(document_, &kid, record));
+  pageReferences_.push_back(std::make_unique<TovPDIndirectRef>(kid.GetObjectNumber(), kid.GetGenerationNumber()));
+  pages_.push_back(std::move(page));
 }
 
 void TovPDPageTree::Update() {

@@ -9,6 +9,7 @@
 namespace orv {
 
 class TovPDCatalog;
+class TovPDDictionary;
 class TovPDIndirectRef;
 class TovPDInheritedProperty;
 class TovPDPage;
@@ -34,8 +35,9 @@ class TovPDPageTree : public TovPDElement {
 
  private:
   void BuildPages();
-  bool Walk(TovPDBaseObject* node, const std::shared_ptr<TovPDInheritedProperty>& parent,
+  void Walk(TovPDBaseObject* node, const std::shared_ptr<TovPDInheritedProperty>& parent,
             std::vector<bool>& visited, int depth);
+  void AddPage(TovPDDictionary& kid, const std::shared_ptr<TovPDInheritedProperty>& record);
   void MergeXObjects();
 
   std::vector<std::unique_ptr<TovPDPage>> pages_;

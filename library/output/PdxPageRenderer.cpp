@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -23,17 +22,8 @@ struct TBox {
   double Left = 0, Bottom = 0, Right = 612, Top = 792;
 };
 
-// The key in the dictionary or, when absent, in its /Parent chain.
-TPDFObject* InheritedValue(TPDFDictionary& page, std::string_view key) {
-  std::set<const TPDFDictionary*> seen;
-  for (TPDFDictionary* node = &page; node && seen.insert(node).second;
-       node = PdxCast<TPDFDictionary>(node->GetValue("Parent", true)))
-    if (TPDFObject* value = node->GetValue(key, true)) return value;
-  return nullptr;
-}
-
 bool ReadBox(TPDFDictionary& page, std::string_view name, TBox& box) {
-  auto* array = PdxCast<TPDFArray>(InheritedValue(page, name));
+  auto* array = PdxCast<TPDFArray>(InheritedValue(nullptr, &page, name));
   const auto v = array ? array->ResolvedNumbers() : std::nullopt;
   if (!v || v->size() < 4) return false;
   box = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
@@ -52,7 +42,7 @@ TBox PageBox(TPDFDictionary& page, TPDFPageBox pageBox) {
 }
 
 int32_t RotationDegrees(TPDFDictionary& page) {
-  auto* rotate = PdxCast<TPDFNumeric>(InheritedValue(page, "Rotate"));
+  auto* rotate = PdxCast<TPDFNumeric>(InheritedValue(nullptr, &page, "Rotate"));
   const int32_t quarter = (rotate ? rotate->GetInteger() : 0) / 90 % 4;
   return quarter < 0 ? quarter * 90 + 360 : quarter * 90;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <set>
 
 #include "CheckedMath.h"
 #include "Limits.h"
@@ -430,6 +431,17 @@ TPDFObject* ResolveThrough(const TPDFLookupObject& lookup, TPDFObject* object) {
   auto* ref = PdxCast<TPDFIndRef>(object);
   if (!ref) return object;
   return lookup ? lookup(object) : ref->ResolveIndRef();
+}
+
+TPDFObject* InheritedValue(const TPDFLookupObject& lookup, TPDFDictionary* dictionary, std::string_view key) {
+  std::set<const TPDFDictionary*> visited;
+  while (dictionary && visited.insert(dictionary).second &&
+         static_cast<int>(visited.size()) <= limits::kMaxPageTreeDepth) {
+    TPDFObject* value = ResolveThrough(lookup, dictionary->GetValue(key));
+    if (value && !PdxCast<TPDFNull>(value)) return value;
+    dictionary = PdxCast<TPDFDictionary>(ResolveThrough(lookup, dictionary->GetValue("Parent")));
+  }
+  return nullptr;
 }
 
 // ---- TPDFArray

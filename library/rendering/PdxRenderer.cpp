@@ -109,15 +109,7 @@ TPDFObject* TPDFRenderer::ResolveObject(TPDFObject* object) {
 }
 
 TPDFObject* TPDFRenderer::GetInheritedValue(TPDFDictionary* dictionary, std::string_view key) {
-  // A /Parent chain that loops back, or runs deeper than any page tree may,
-  // ends the walk.
-  std::set<const TPDFDictionary*> visited;
-  while (dictionary && visited.insert(dictionary).second &&
-         static_cast<int>(visited.size()) <= limits::kMaxPageTreeDepth) {
-    if (TPDFObject* value = dictionary->GetValue(key)) return ResolveObject(value);
-    dictionary = PdxCast<TPDFDictionary>(ResolveObject(dictionary->GetValue("Parent")));
-  }
-  return nullptr;
+  return InheritedValue(OnLookupObject, dictionary, key);
 }
 
 bool TPDFRenderer::GetPageBox(std::string_view name, TPdxBox& box) {

@@ -77,7 +77,7 @@ TEST(FileConverter, RangeWithoutPagesFailsWithoutEndingTheJob) {
   EXPECT_TRUE(fs::exists(out));
 }
 
-// A fixture of thirty pages of text whose page 12 is damaged.
+// A fixture of thirty pages of text whose page 12 has a damaged entry.
 fs::path DamagedPageOfThirty(const fs::path& folder, const std::string& name) {
   const fs::path pdf = folder / (name + ".pdf");
   for (const orvtest::TextFixture& f : orvtest::FlawsOtherReadersReadPast())
@@ -85,12 +85,24 @@ fs::path DamagedPageOfThirty(const fs::path& folder, const std::string& name) {
   return pdf;
 }
 
-// Page 12 of 30 has a name for its /MediaBox, /CropBox or /Rotate: it is
-// left out and the pages around it converted; a range of that page alone
-// fails with its error, not as a range without pages.
-TEST(FileConverter, ADamagedPageIsLeftOutAndARangeOfItAloneFails) {
+// Page 12 of 30 is left out only when its content cannot be reached, and
+// the pages around it converted; a range of that page alone fails with its
+// error, not as a range without pages. A page whose /MediaBox, /CropBox or
+// /Rotate cannot be read falls back on what can and is converted.
+TEST(FileConverter, OnlyAPageWhoseContentCannotBeReachedIsLeftOut) {
   const fs::path scratch = orvtest::ScratchDir();
-  for (const char* name : {"one-bad-page-of-thirty", "one-bad-crop-box-of-thirty", "one-bad-rotate-of-thirty"}) {
+  const struct {
+    const char* name;
+    int converted;
+    const char* alone;
+  } cases[] = {
+      {"unreachable-contents-of-thirty", 2, "Bad Page object"},
+      {"one-bad-page-of-thirty", 3, ""},
+      {"one-bad-crop-box-of-thirty", 3, ""},
+      {"one-bad-rotate-of-thirty", 3, ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.name;
     const fs::path pdf = DamagedPageOfThirty(scratch, name);
     ASSERT_TRUE(fs::exists(pdf)) << name;
     TovPDFConverter converter(nullptr);
@@ -105,15 +117,16 @@ TEST(FileConverter, ADamagedPageIsLeftOutAndARangeOfItAloneFails) {
     }
     EXPECT_EQ(message, "") << name;
     EXPECT_EQ(log.pagesInRange, 3) << name;
-    EXPECT_EQ(log.pagesConverted, 2) << name;
+    EXPECT_EQ(log.pagesConverted, c.converted) << name;
     converter.GetOutputSettings().SetPageRange("12");
+    fs::remove(scratch / "alone.doc");
     try {
       converter.ConvertFile(pdf.string(), "", (scratch / "alone.doc").string());
     } catch (const EPDFProcessor& error) {
       message = error.what();
     }
-    EXPECT_EQ(message, "Bad Page object") << name;
-    EXPECT_FALSE(fs::exists(scratch / "alone.doc")) << name;
+    EXPECT_EQ(message, c.alone) << name;
+    EXPECT_EQ(fs::exists(scratch / "alone.doc"), message.empty()) << name;
   }
 }
 
@@ -122,7 +135,7 @@ TEST(FileConverter, ADamagedPageIsLeftOutAndARangeOfItAloneFails) {
 // handler that fails there leaves the old document as it was.
 TEST(FileConverter, TheEndOfThePagesComesOnceBeforeTheDocumentIsWritten) {
   const fs::path scratch = orvtest::ScratchDir();
-  const fs::path pdf = DamagedPageOfThirty(scratch, "one-bad-page-of-thirty");
+  const fs::path pdf = DamagedPageOfThirty(scratch, "unreachable-contents-of-thirty");
   const fs::path out = scratch / "out.doc";
   struct Case {
     const char* range;

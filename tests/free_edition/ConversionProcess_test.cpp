@@ -131,7 +131,7 @@ TEST(ConversionProcess, AStopWhileTheDocumentIsWrittenHasNothingToStop) {
   const fs::path scratch = ScratchDir();
   const fs::path input = scratch / "one-bad-page.pdf";
   for (const TextFixture& f : FlawsOtherReadersReadPast())
-    if (f.name == "one-bad-page-of-thirty") WriteFile(input, f.pdf);
+    if (f.name == "unreachable-contents-of-thirty") WriteFile(input, f.pdf);
   struct Case {
     const char* range;
     size_t pagesStarted;

@@ -55,8 +55,8 @@ TEST(PDPageTree, PageCountFollowsWhatTheWalkFinds) {
     std::string objects;
     std::vector<double> widths;
   } cases[] = {
-      {"a page listed twice is listed once",
-       Obj(2, "<< /Type /Pages /Kids [3 0 R 3 0 R 4 0 R] /Count 3 >>") + twoPages, {100, 200}},
+      {"a page listed twice is a page each time",
+       Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R 3 0 R] /Count 3 >>") + twoPages, {100, 200, 100}},
       {"a kid naming the root ends the cycle",
        Obj(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 4 0 R] /Count 2 >>") + twoPages +
            Obj(5, "<< /Type /Pages /Kids [2 0 R 5 0 R] /Count 0 >>"),
@@ -66,10 +66,14 @@ TEST(PDPageTree, PageCountFollowsWhatTheWalkFinds) {
       {"/Count smaller: pages beyond it are not handed out",
        Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 1 >>") + twoPages, {100}},
       {"no /Count: the pages found", Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] >>") + twoPages, {100, 200}},
-      {"a node without /Kids ends the walk; pages before it stay",
+      {"a node without /Kids is passed over; the pages after it stay",
        Obj(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 4 0 R] /Count 2 >>") + twoPages +
            Obj(5, "<< /Type /Pages /Count 0 >>"),
-       {100}},
+       {100, 200}},
+      {"a first node whose /Kids is null is passed over",
+       Obj(2, "<< /Type /Pages /Kids [5 0 R 3 0 R 4 0 R] /Count 2 >>") + twoPages +
+           Obj(5, "<< /Type /Pages /Kids null /Count 0 >>"),
+       {100, 200}},
       {"kids of other types are ignored",
        Obj(2, "<< /Type /Pages /Kids [3 0 R 5 0 R 4 0 R 7] /Count 2 >>") + twoPages + Obj(5, "<< /Type /Annot >>"),
        {100, 200}},

@@ -7,7 +7,6 @@
 #include "DocumentFixture.h"
 #include "PDDictionary.h"
 #include "PDDocument.h"
-#include "PDModelException.h"
 #include "PDRect.h"
 #include "PDResource.h"
 
@@ -82,23 +81,47 @@ TEST(PDPage, RotationOwnElseInherited) {
   EXPECT_EQ(OnePage("", "/Rotate 90")->GetPage(1)->GetRotate(), 90);
   EXPECT_EQ(OnePage("", "", "/Rotate 270")->GetPage(1)->GetRotate(), 270);
   EXPECT_EQ(OnePage("/Rotate 180", "/Rotate 90")->GetPage(1)->GetRotate(), 180);
-  EXPECT_EQ(OnePage("/Rotate 450")->GetPage(1)->GetRotate(), 450) << "as the file gives it";
+  EXPECT_EQ(OnePage("/Rotate 810")->GetPage(1)->GetRotate(), 90) << "beyond one turn: reduced";
+  EXPECT_EQ(OnePage("/Rotate -450")->GetPage(1)->GetRotate(), 270) << "turned back beyond one turn: reduced";
+  EXPECT_EQ(OnePage("", "/Rotate -630.0")->GetPage(1)->GetRotate(), 90) << "an ancestor's turns reduced alike";
   EXPECT_EQ(OnePage("/Rotate 90.0")->GetPage(1)->GetRotate(), 90) << "a whole angle written as a real";
   EXPECT_EQ(OnePage("")->GetPage(1)->GetRotate(), 0);
 }
 
-TEST(PDPage, MalformedEntriesAreBadPages) {
-  for (const char* entries : {"/MediaBox 5", "/CropBox /Name", "/Rotate 90.5", "/Rotate 10000000000.0", "/Rotate (x)"}) {
-    auto document = OnePage(entries);
+// Null is an absent entry; a box or an angle that cannot be read gives way
+// to what can, so that no page is lost for them.
+TEST(PDPage, NullOrUnreadableEntriesFallBack) {
+  const struct {
+    std::string page, node, media, crop;
+    int32_t rotate;
+    std::string why;
+  } cases[] = {
+      {"/MediaBox null /CropBox null /Rotate null", "/MediaBox [0 0 200 100] /CropBox [0 0 50 60] /Rotate 90",
+       "0 0 200 100", "0 0 50 60", 90, "null entries: the ancestor's"},
+      {"/MediaBox 5 /CropBox [0 0 300 400]", "/MediaBox [0 0 200 100]", "0 0 300 400", "0 0 300 400", 0,
+       "an unreadable media box: the page's crop box"},
+      {"/MediaBox /Letter", "/MediaBox [0 0 200 100]", "0 0 200 100", "none", 0,
+       "an unreadable media box without a crop box: the ancestor's"},
+      {"/MediaBox /Letter", "", "none", "none", 0, "no box to be read: none (a Letter page)"},
+      {"/MediaBox [0 0 200 100] /CropBox /Name", "/CropBox [0 0 50 60]", "0 0 200 100", "none", 0,
+       "an unreadable crop box: the media box serves"},
+      {"/Rotate 90.5", "/Rotate 180", "none", "none", 0, "an angle that is not whole: upright"},
+      {"/Rotate (x)", "/Rotate 180", "none", "none", 0, "an angle that is not a number: upright"},
+      {"/Rotate 10000000000.0", "", "none", "none", 280, "a whole real far beyond a turn: reduced"},
+  };
+  auto text = [](const TovPDRect* box) {
+    if (!box) return std::string("none");
+    std::string out;
+    for (double v : {box->GetLeft(), box->GetBottom(), box->GetRight(), box->GetTop()})
+      out += (out.empty() ? "" : " ") + std::to_string(static_cast<int>(v));
+    return out;
+  };
+  for (const auto& c : cases) {
+    auto document = OnePage(c.page, c.node);
     TovPDPage& page = *document->GetPage(1);
-    EXPECT_THROW(
-        {
-          page.GetMediaBox();
-          page.GetCropBox();
-          page.GetRotate();
-        },
-        PDModelException::ExBadPage)
-        << entries;
+    EXPECT_EQ(text(page.GetMediaBox()), c.media) << c.why;
+    EXPECT_EQ(text(page.GetCropBox()), c.crop) << c.why;
+    EXPECT_EQ(page.GetRotate(), c.rotate) << c.why;
   }
 }
 

@@ -385,12 +385,15 @@ std::string ObjectStreamIndexPastTwoBytes(const std::string& line) {
 }
 
 // Page k (0-based) of a logbook: object 3 + 2k with entries before its
-// resources, and its content, object 4 + 2k, showing "Logbook page k+1".
-std::string LogbookPage(int k, const std::string& entries) {
+// resources and contents, and its content, object 4 + 2k, showing line
+// ("Logbook page k+1" by default). contents replaces the reference to it.
+std::string LogbookPage(int k, const std::string& entries, const std::string& line = "",
+                        const std::string& contents = "") {
   const int page = 3 + 2 * k;
-  return std::to_string(page) + " 0 obj\n<< " + entries + " /Resources << " + Fonts() + " >> /Contents " +
-         std::to_string(page + 1) + " 0 R >>\nendobj\n" + std::to_string(page + 1) + " 0 obj\n" +
-         TextContent("Logbook page " + std::to_string(k + 1)) + "\nendobj\n";
+  const std::string shown = line.empty() ? "Logbook page " + std::to_string(k + 1) : line;
+  const std::string listed = contents.empty() ? std::to_string(page + 1) + " 0 R" : contents;
+  return std::to_string(page) + " 0 obj\n<< " + entries + " /Resources << " + Fonts() + " >> /Contents " + listed +
+         " >>\nendobj\n" + std::to_string(page + 1) + " 0 obj\n" + TextContent(shown) + "\nendobj\n";
 }
 
 std::string WithClassicTable(const std::string& objects) {
@@ -398,16 +401,42 @@ std::string WithClassicTable(const std::string& objects) {
                          "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
 }
 
-// 30 pages, the twelfth with badEntry (a box or a turn that is not of its
-// kind) after a sound media box.
-std::string OneBadPageOfThirty(const std::string& badEntry) {
+// The lines of ThirtyPages, one after the other.
+std::string ThirtyLines(const std::string& caption, int first) {
+  std::string lines;
+  for (int k = 0; k < 30; ++k) lines += (k ? " " : "") + caption + std::to_string(first + k);
+  return lines;
+}
+
+// 30 pages showing caption and their numbers from first; page badPage
+// (1-based) has badEntries in place of a sound media box and, when given,
+// badContents as its /Contents.
+std::string ThirtyPages(const std::string& caption, int first, int badPage, const std::string& badEntries,
+                        const std::string& badContents = "") {
   std::string kids, pages;
   for (int k = 0; k < 30; ++k) {
+    const bool bad = k + 1 == badPage;
     kids += std::to_string(3 + 2 * k) + " 0 R ";
-    pages += LogbookPage(k, "/Type /Page /Parent 2 0 R " + (k == 11 ? badEntry : "/MediaBox [0 0 612 792]"));
+    pages += LogbookPage(k, "/Type /Page /Parent 2 0 R " + (bad ? badEntries : "/MediaBox [0 0 612 792]"),
+                         caption + std::to_string(first + k), bad ? badContents : "");
   }
   return WithClassicTable("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
                           "2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count 30 >>\nendobj\n" + pages);
+}
+
+// 30 logbook pages, the twelfth with badEntry (a box or a turn that is not
+// of its kind) after a sound media box.
+std::string OneBadPageOfThirty(const std::string& badEntry, const std::string& badContents = "") {
+  return ThirtyPages("Logbook page ", 1, 12, badEntry, badContents);
+}
+
+// Two logbook pages under the root, listed as kids in the given order (3 0 R
+// and 5 0 R are the pages); extra holds further objects from 7 on.
+std::string TwoPagesListedAs(const std::string& kids, int count, const std::string& extra = "") {
+  return WithClassicTable("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                          "2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) +
+                          " >>\nendobj\n" + LogbookPage(0, "/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]") +
+                          LogbookPage(1, "/Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]") + extra);
 }
 
 // Three pages under a root and an inner node, none of them typed: the root
@@ -420,15 +449,21 @@ std::string UntypedPageTree() {
                           "9 0 obj\n<< /Parent 2 0 R /Kids [3 0 R 5 0 R] /Count 2 >>\nendobj\n");
 }
 
-// A landscape page whose /Rotate is written as a real, on the page itself
-// or on the page tree node above it; its text is turned back so that it
-// reads level on the page as shown.
-std::string RealRotate(const std::string& pageEntry, const std::string& nodeEntry) {
+// A landscape page whose text is turned back so that it reads level on the
+// page as shown when it is turned a quarter; the page's and the node's
+// entries are given whole (boxes, /Rotate, /Resources).
+std::string LandscapePage(const std::string& pageEntries, const std::string& nodeEntries) {
   const std::string content = "0 1 -1 0 612 0 cm BT /F1 18 Tf 72 500 Td (Landscape logbook) Tj ET";
   return WithClassicTable("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
-                          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 " + nodeEntry + " >>\nendobj\n"
-                          "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] " + pageEntry +
-                          " /Resources << " + Fonts() + " >> /Contents 4 0 R >>\nendobj\n" + StreamObject(4, "", content));
+                          "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 " + nodeEntries + " >>\nendobj\n"
+                          "3 0 obj\n<< /Type /Page /Parent 2 0 R " + pageEntries + " /Contents 4 0 R >>\nendobj\n" +
+                          StreamObject(4, "", content));
+}
+
+// A landscape page with a sound media box and fonts, turned by pageEntry or
+// by nodeEntry.
+std::string TurnedPage(const std::string& pageEntry, const std::string& nodeEntry) {
+  return LandscapePage("/MediaBox [0 0 612 792] " + pageEntry + " /Resources << " + Fonts() + " >>", nodeEntry);
 }
 
 }  // namespace
@@ -440,17 +475,37 @@ std::vector<TextFixture> FlawsOtherReadersReadPast() {
       {"object-stream-index-past-two-bytes", ObjectStreamIndexPastTwoBytes("Harbour pilots board at dawn"),
        "Harbour pilots board at dawn",
        "the catalog at index 65541 of an object stream, listed as index 5 by a two-byte index field"},
-      {"one-bad-page-of-thirty", OneBadPageOfThirty("/MediaBox /Letter"), "Logbook page 30",
-       "page 12 of 30 has a name for its /MediaBox: it is left out, the others kept"},
-      {"one-bad-crop-box-of-thirty", OneBadPageOfThirty("/MediaBox [0 0 612 792] /CropBox /Letter"), "Logbook page 30",
-       "page 12 of 30 has a name for its /CropBox: it is left out, the others kept"},
-      {"one-bad-rotate-of-thirty", OneBadPageOfThirty("/MediaBox [0 0 612 792] /Rotate /Landscape"), "Logbook page 30",
-       "page 12 of 30 has a name for its /Rotate: it is left out, the others kept"},
+      {"one-bad-page-of-thirty", OneBadPageOfThirty("/MediaBox /Letter"), ThirtyLines("Logbook page ", 1),
+       "page 12 of 30 has a name for its /MediaBox: a Letter page, all pages kept"},
+      {"one-bad-crop-box-of-thirty", OneBadPageOfThirty("/MediaBox [0 0 612 792] /CropBox /Letter"),
+       ThirtyLines("Logbook page ", 1), "page 12 of 30 has a name for its /CropBox: its media box, all pages kept"},
+      {"one-bad-rotate-of-thirty", OneBadPageOfThirty("/MediaBox [0 0 612 792] /Rotate /Landscape"),
+       ThirtyLines("Logbook page ", 1), "page 12 of 30 has a name for its /Rotate: upright, all pages kept"},
+      {"unreadable-media-box-beside-crop-box",
+       ThirtyPages("Potato ", 0, 18, "/MediaBox @[ 0 0 612 792 ] /CropBox [ 0 0 612 792 ]"), ThirtyLines("Potato ", 0),
+       "page 18 of 30 has an unreadable /MediaBox beside a sound /CropBox: its crop box, all pages kept"},
+      {"unreachable-contents-of-thirty", OneBadPageOfThirty("/MediaBox [0 0 612 792]", "/Lost"), "Logbook page 30",
+       "page 12 of 30 has a name for its /Contents: it is left out, the others kept"},
+      {"null-page-entries",
+       LandscapePage("/MediaBox null /CropBox null /Rotate null /Resources null",
+                     "/MediaBox [0 0 612 792] /Rotate 90 /Resources << " + Fonts() + " >>"),
+       "Landscape logbook", "a page whose boxes, /Rotate and /Resources are null takes its node's"},
+      {"page-listed-twice", TwoPagesListedAs("3 0 R 5 0 R 3 0 R", 3), "Logbook page 2",
+       "the first page is listed twice in /Kids: three pages"},
+      {"kids-not-an-array",
+       TwoPagesListedAs("7 0 R 3 0 R 8 0 R 5 0 R", 2,
+                        "7 0 obj\n<< /Type /Pages /Parent 2 0 R /Kids null /Count 0 >>\nendobj\n"
+                        "8 0 obj\n<< /Type /Pages /Parent 2 0 R /Kids 5 /Count 0 >>\nendobj\n"),
+       "Logbook page 2", "page tree nodes whose /Kids is null or a number, before each page"},
       {"untyped-page-tree", UntypedPageTree(), "Logbook page 3",
        "no node of the page tree has a /Type; the last page has /Contents but no /MediaBox"},
-      {"real-rotate", RealRotate("/Rotate 90.0", ""), "Landscape logbook", "a landscape page whose /Rotate is 90.0"},
-      {"inherited-real-rotate", RealRotate("", "/Rotate 90.0"), "Landscape logbook",
+      {"real-rotate", TurnedPage("/Rotate 90.0", ""), "Landscape logbook", "a landscape page whose /Rotate is 90.0"},
+      {"inherited-real-rotate", TurnedPage("", "/Rotate 90.0"), "Landscape logbook",
        "a landscape page that inherits /Rotate 90.0 from its page tree node"},
+      {"rotate-beyond-one-turn", TurnedPage("/Rotate 810", ""), "Landscape logbook",
+       "a landscape page whose /Rotate 810 is a quarter turn beyond two"},
+      {"inherited-rotate-beyond-one-turn", TurnedPage("", "/Rotate -630"), "Landscape logbook",
+       "a landscape page that inherits /Rotate -630, a quarter turn"},
   };
 }
 

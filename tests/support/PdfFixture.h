@@ -55,10 +55,13 @@ std::vector<TextFixture> DamagedXRefFixtures();
 // Files whose structure other readers read past: an object stream whose
 // /N overstates the objects its header lists (the catalog among them), one
 // of 65542 objects whose catalog a two-byte index field lists by the index
-// modulo 65536, 30
-// pages of which one has a name for its /MediaBox, /CropBox or /Rotate (the
-// line is on a later page), a page tree none of whose nodes has a /Type,
-// and a /Rotate written as a real on a page or on the node above it.
+// modulo 65536; 30 pages of which one has a name for its /MediaBox,
+// /CropBox or /Rotate, an unreadable /MediaBox beside a sound /CropBox (the
+// line holds every page's text) or a name for its /Contents (the line is on
+// a later page); a page tree none of whose nodes has a /Type, one that lists
+// a page twice, one with nodes whose /Kids is not an array; a page whose
+// entries are null; and a /Rotate written as a real or beyond one turn, on a
+// page or on the node above it.
 std::vector<TextFixture> FlawsOtherReadersReadPast();
 
 // Two pages of text whose cross-reference names objects far past the file's

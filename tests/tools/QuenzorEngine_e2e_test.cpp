@@ -607,9 +607,30 @@ TEST(QuenzorEngine, TextInFormsType3FontsAndTopDownPagesReachesTheDocument) {
 TEST(QuenzorEngine, HighObjectNumbersAreReadAsListed) { ExpectLinesKept(orvtest::HighObjectNumberFixtures()); }
 
 // mutool, as qpdf, reads the object stream whose /N overstates its header;
-// pdftotext refuses it.
+// pdftotext refuses it. mutool drops the page whose /MediaBox is unreadable
+// beside a sound /CropBox; pdftotext reads it.
 TEST(QuenzorEngine, FlawsOtherReadersReadPastKeepTheText) {
-  ExpectLinesKept(orvtest::FlawsOtherReadersReadPast(), kMutool);
+  std::vector<orvtest::TextFixture> byMutool, byPdftotext;
+  for (orvtest::TextFixture& f : orvtest::FlawsOtherReadersReadPast())
+    (f.name == "unreadable-media-box-beside-crop-box" ? byPdftotext : byMutool).push_back(std::move(f));
+  ExpectLinesKept(byMutool, kMutool);
+  ExpectLinesKept(byPdftotext);
+}
+
+// A page listed twice in /Kids is a page each time, as pdftotext reads it.
+TEST(QuenzorEngine, APageListedTwiceIsConvertedEachTime) {
+  const fs::path scratch = orvtest::ScratchDir();
+  for (const orvtest::TextFixture& f : orvtest::FlawsOtherReadersReadPast()) {
+    if (f.name != "page-listed-twice") continue;
+    const fs::path input = scratch / (f.name + ".pdf");
+    orvtest::WriteFile(input, f.pdf);
+    if (orvtest::HaveTool(kPdftotext.tool)) {
+      EXPECT_EQ(Occurrences(Squeezed(orvtest::Run(kPdftotext.command(input)).output), "Logbook page 1"), 2u);
+    }
+    const fs::path out = Output(scratch, f.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0);
+    EXPECT_EQ(Occurrences(Squeezed(orvtest::RtfParagraphsText(orvtest::ReadFile(out))), "Logbook page 1"), 2u);
+  }
 }
 
 const std::string kPilots = "Harbour pilots board at dawn";
