@@ -28,6 +28,11 @@ Pages written here at run time:
   beside a line of text; the mask was once decoded at its own size, outside the page's picture budget;
 - tall-page: one line of text on a page two billion points tall, whose blank space above the line once
   became blank paragraphs in proportion to the height, for the free engine;
+- stitching-tree, shared-sampled, font-changes: for the free engine, a spot colour whose tint transform is a
+  stitching function naming the next one twice, 20 levels deep (once built whole, 2^21 functions); 30 spot
+  colours sharing one sampled tint transform that claims 16777216 samples and holds two (once allocated whole,
+  for each space); 2000 lines taking turns in two fonts that each embed a 6 MB program (once copied at each
+  change of font);
 - space-selections: 1000000 selections of one DeviceN space (each once built the space and read its tint
   transform again);
 - clip-blocks: a clip of 5000 points, then 5000 blocks `q re W n re f Q` (each save once copied the whole
@@ -218,13 +223,15 @@ def saved_dashes(path, dashes=100000, saves=500):
     pdf.save(path, pdf.page([], "[" + "3 " * dashes + "] 0 d " + "q " * saves + "0 0 m 100 100 l S " + "Q " * saves))
 
 
-def text_page(pdf, path, content, height=PAGE[1], xobjects=""):
-    """Saves pdf with one page of the given content and height, Helvetica as /F1 beside the XObjects."""
+def text_page(pdf, path, content, height=PAGE[1], xobjects="", fonts="", resources=""):
+    """Saves pdf with one page of the given content and height, Helvetica as /F1 beside the other fonts, the
+    XObjects and the other resources."""
     contents = pdf.stream("", content.encode())
     pages = len(pdf.objects) + 3
     font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
     page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {height}] "
-                   f"/Resources << /XObject << {xobjects} >> /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
+                   f"/Resources << /XObject << {xobjects} >> /Font << /F1 {font} 0 R {fonts} >> {resources} >> "
+                   f"/Contents {contents} 0 R >>")
     pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
     pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
 
@@ -295,13 +302,55 @@ def nested_dashes(path, dashes=60000, saves=4000):
     pdf.save(path, pdf.page([], "[" + "3 " * dashes + "] 0 d " + "q " * saves + "36 36 m 576 756 l S " + "Q " * saves))
 
 
+def stitching_tree(path, levels=20):
+    """A Separation space whose tint transform is a stitching function naming the next one twice, levels deep."""
+    pdf = Writer()
+    node = pdf.add("<< /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >>")
+    for _ in range(levels):
+        node = pdf.add(f"<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] "
+                       f"/Functions [{node} 0 R {node} 0 R] >>")
+    content = "BT /F1 12 Tf 72 700 Td (A line above a spot colour.) Tj ET\n/CS0 cs 0.5 scn 72 400 200 100 re f\n"
+    text_page(pdf, path, content, resources=f"/ColorSpace << /CS0 [/Separation /Spot /DeviceGray {node} 0 R] >>")
+
+
+def shared_sampled(path, spaces=30):
+    """Separation spaces sharing one sampled tint transform that claims 16777216 samples and holds two."""
+    pdf = Writer()
+    tint = pdf.stream("/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [16777216] /BitsPerSample 8", b"\xff\x80")
+    names = " ".join(f"/CS{i} [/Separation /Spot{i} /DeviceGray {tint} 0 R]" for i in range(spaces))
+    content = "BT /F1 12 Tf 72 700 Td (Spot colours under one tint transform.) Tj ET\n"
+    content += "".join(f"/CS{i} cs 0.5 scn {72 + i % 10 * 40} {400 - i // 10 * 40} 30 30 re f\n" for i in range(spaces))
+    text_page(pdf, path, content, resources=f"/ColorSpace << {names} >>")
+
+
+def font_changes(path, lines=2000, program_size=6 << 20):
+    """Two TrueType fonts, each embedding a program padded to program_size, taking turns on every line."""
+    pdf = Writer()
+    with open(FACE, "rb") as face:
+        data = face.read()
+    data += bytes(program_size - len(data))
+    fonts = []
+    for name in ("/F2", "/F3"):
+        program = pdf.stream(f"/Length1 {len(data)}", data)
+        descriptor = pdf.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                             f"/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 "
+                             f"/FontFile2 {program} 0 R >>")
+        font = pdf.add("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar 126 "
+                       f"/Widths [{' '.join(['600'] * 95)}] /FontDescriptor {descriptor} 0 R >>")
+        fonts.append(f"{name} {font} 0 R")
+    content = "".join(f"BT /F{2 + i % 2} 8 Tf {20 + i // 95 % 2 * 290} {770 - i % 95 * 8} Td (Line {i}) Tj ET\n"
+                      for i in range(lines))
+    text_page(pdf, path, content, fonts=" ".join(fonts))
+
+
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data,
             "type3-char-procs": type3_char_procs, "many-dests": many_dests, "many-xobjects": many_xobjects,
             "space-selections": space_selections, "clip-blocks": clip_blocks, "nested-dashes": nested_dashes}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
-             "huge-mask": huge_mask, "tall-page": tall_page}
+             "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,
+             "shared-sampled": shared_sampled, "font-changes": font_changes}
 
 
 def renderers(render_pages, out):

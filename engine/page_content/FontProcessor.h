@@ -2,17 +2,20 @@
 
 #include <cstdint>
 #include <memory>
-#include <vector>
+#include <span>
 
 struct FT_LibraryRec_;
 
 namespace orv {
 
-class TStream;
+class TMemoryStream;
 
 // Holds the embedded program of the font the extractor currently works with,
 // with a FreeType library instance open for it. Glyph-outline work is not
 // needed by the conversion, so the processor only keeps the program.
+// The program is the font's own, borrowed: a font change then costs no copy
+// of it, and the font outlives the processor (the extractor frees it at every
+// font change and at the end of a page).
 class TovFontProcessor {
  public:
   // Failure codes of the constructor.
@@ -20,17 +23,16 @@ class TovFontProcessor {
   static constexpr int32_t kFreeTypeInitFailed = 33;
   static constexpr int32_t kProgramTooLarge = 34;
 
-  // Starts FreeType, then copies the whole program from position 0. The
-  // program is not copied when FreeType fails, nor kept when it is larger
-  // than limits::kMaxFontProgramSize. Never throws for either; a failure of
-  // the stream's medium propagates.
-  TovFontProcessor(TStream& program, int32_t& failureCode, int32_t resolutionX, int32_t resolutionY,
+  // Starts FreeType, then takes the whole program, wherever its position
+  // stands. The program is not taken when FreeType fails, nor when it is
+  // larger than limits::kMaxFontProgramSize. Never throws.
+  TovFontProcessor(TMemoryStream& program, int32_t& failureCode, int32_t resolutionX, int32_t resolutionY,
                    int32_t fontSize);
   ~TovFontProcessor();
   TovFontProcessor(const TovFontProcessor&) = delete;
   TovFontProcessor& operator=(const TovFontProcessor&) = delete;
 
-  const std::vector<uint8_t>& Program() const { return program_; }
+  std::span<const uint8_t> Program() const { return program_; }
   int32_t ResolutionX() const { return resolutionX_; }
   int32_t ResolutionY() const { return resolutionY_; }
   int32_t FontSize() const { return fontSize_; }
@@ -43,9 +45,9 @@ class TovFontProcessor {
   };
 
   bool StartFreeType();
-  bool CopyProgram(TStream& program);
+  bool TakeProgram(TMemoryStream& program);
 
-  std::vector<uint8_t> program_;
+  std::span<const uint8_t> program_;
   int32_t resolutionX_;
   int32_t resolutionY_;
   int32_t fontSize_;

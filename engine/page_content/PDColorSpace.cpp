@@ -66,16 +66,16 @@ void ReadCalibration(const TovPDDictionary* dictionary, std::string_view key, st
 
 namespace {
 
-using TFactory = std::unique_ptr<TovPDColorSpace> (*)(TovPDBaseObject*, int32_t);
+using TFactory = std::unique_ptr<TovPDColorSpace> (*)(TovPDBaseObject*, int32_t, TovPDDocument*);
 
 template <typename T>
-std::unique_ptr<TovPDColorSpace> MakeDevice(TovPDBaseObject* object, int32_t) {
+std::unique_ptr<TovPDColorSpace> MakeDevice(TovPDBaseObject* object, int32_t, TovPDDocument*) {
   return std::make_unique<T>(object);
 }
 
 template <typename T>
-std::unique_ptr<TovPDColorSpace> MakeComposite(TovPDBaseObject* object, int32_t depth) {
-  return std::make_unique<T>(object, depth);
+std::unique_ptr<TovPDColorSpace> MakeComposite(TovPDBaseObject* object, int32_t depth, TovPDDocument* document) {
+  return std::make_unique<T>(object, depth, document);
 }
 
 struct TFamily {
@@ -105,10 +105,10 @@ constexpr TFamily kFamilies[] = {
 // The six device names are the only ones that stand alone.
 constexpr int kDeviceFamilies = 6;
 
-std::unique_ptr<TovPDColorSpace> Make(TovPDBaseObject* object, int32_t depth) {
+std::unique_ptr<TovPDColorSpace> Make(TovPDBaseObject* object, int32_t depth, TovPDDocument* document) {
   if (object->IsName()) {
     for (int i = 0; i < kDeviceFamilies; ++i) {
-      if (object->NameEquals(kFamilies[i].name)) return kFamilies[i].make(object, depth);
+      if (object->NameEquals(kFamilies[i].name)) return kFamilies[i].make(object, depth, document);
     }
     return nullptr;
   }
@@ -116,7 +116,7 @@ std::unique_ptr<TovPDColorSpace> Make(TovPDBaseObject* object, int32_t depth) {
   TovPDBaseObject* family = static_cast<TovPDArray*>(object)->GetItem(0);
   if (!family || !family->IsName()) return nullptr;
   for (const auto& entry : kFamilies) {
-    if (family->NameEquals(entry.name)) return entry.make(object, depth);
+    if (family->NameEquals(entry.name)) return entry.make(object, depth, document);
   }
   return nullptr;
 }
@@ -124,10 +124,11 @@ std::unique_ptr<TovPDColorSpace> Make(TovPDBaseObject* object, int32_t depth) {
 }  // namespace
 
 std::unique_ptr<TovPDColorSpace> TovPDColorSpace::CreateColorSpace(TovPDBaseObject* object,
-                                                                   std::string_view resourceName, int32_t depth) {
+                                                                   std::string_view resourceName, int32_t depth,
+                                                                   TovPDDocument* document) {
   // An Indexed or Separation space that names itself as its base would recurse without end.
   if (!object || depth > limits::kMaxReferenceDepth) return nullptr;
-  auto space = Make(object, depth);
+  auto space = Make(object, depth, document);
   if (space) space->SetResourceName(resourceName);
   return space;
 }

@@ -12,6 +12,7 @@
 namespace orv {
 
 class TovPDDictionary;
+class TovPDDocument;
 
 // Colour components in 16.16 fixed point (65536 = 1.0), up to 32 a colour.
 inline constexpr int32_t kFixedOne = 65536;
@@ -50,9 +51,10 @@ enum class TovPDColorSpaceKind : int32_t {
 class TovPDColorSpace : public TovPDElement {
  public:
   // The space an object describes, or nullptr; the caller owns it. depth
-  // counts the composite spaces this one is the base or alternate of.
+  // counts the composite spaces this one is the base or alternate of. With a
+  // document, tint transforms are built once per object of it and shared.
   static std::unique_ptr<TovPDColorSpace> CreateColorSpace(TovPDBaseObject* object, std::string_view resourceName,
-                                                           int32_t depth = 0);
+                                                           int32_t depth = 0, TovPDDocument* document = nullptr);
 
   virtual void GetDefaultColor(TovPDColor& components) const;
   virtual int32_t GetComponentCount() const = 0;
@@ -69,7 +71,8 @@ class TovPDColorSpace : public TovPDElement {
   void SetResourceName(std::string_view name) { resourceName_ = name; }
 
  protected:
-  explicit TovPDColorSpace(TovPDBaseObject* object) : TovPDElement(object, nullptr, nullptr) {}
+  explicit TovPDColorSpace(TovPDBaseObject* object, TovPDDocument* document = nullptr)
+      : TovPDElement(object, document, nullptr) {}
   // Item index of the space's array (resolved), or nullptr.
   TovPDBaseObject* ArrayItem(int32_t index) const;
   int32_t ArrayCount() const;

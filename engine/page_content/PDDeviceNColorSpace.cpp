@@ -8,7 +8,8 @@
 
 namespace orv {
 
-TovPDDeviceNColorSpace::TovPDDeviceNColorSpace(TovPDBaseObject* object, int32_t depth) : TovPDColorSpace(object) {
+TovPDDeviceNColorSpace::TovPDDeviceNColorSpace(TovPDBaseObject* object, int32_t depth, TovPDDocument* document)
+    : TovPDColorSpace(object, document) {
   Read(depth);
 }
 
@@ -25,8 +26,8 @@ void TovPDDeviceNColorSpace::Read(int32_t depth) {
     read.push_back(static_cast<const TovPDName*>(name)->GetValue());
   }
   names_ = std::move(read);
-  alternate_ = CreateColorSpace(ArrayItem(2), "", depth + 1);
-  tint_ = TovPDFunction::CreateFunction(ArrayItem(3), depth + 1);
+  alternate_ = CreateColorSpace(ArrayItem(2), "", depth + 1, GetDocument());
+  tint_ = TovPDFunction::SharedFunction(ArrayItem(3), GetDocument(), depth + 1);
   if (!tint_) alternate_.reset();
 }
 
@@ -51,7 +52,7 @@ void TovPDDeviceNColorSpace::GetCMYK(const TovPDColor& components, TovPDColor& c
 }
 
 std::unique_ptr<TovPDColorSpace> TovPDDeviceNColorSpace::Copy() const {
-  return std::make_unique<TovPDDeviceNColorSpace>(object_, 0);
+  return std::make_unique<TovPDDeviceNColorSpace>(object_, 0, document_);
 }
 
 }  // namespace orv

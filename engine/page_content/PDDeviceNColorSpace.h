@@ -11,7 +11,7 @@ namespace orv {
 // Several colorants, converted through the tint transform into the alternate space.
 class TovPDDeviceNColorSpace : public TovPDColorSpace {
  public:
-  TovPDDeviceNColorSpace(TovPDBaseObject* object, int32_t depth);
+  TovPDDeviceNColorSpace(TovPDBaseObject* object, int32_t depth, TovPDDocument* document);
   void GetDefaultColor(TovPDColor& components) const override;
   int32_t GetComponentCount() const override { return static_cast<int32_t>(names_.size()); }
   TovPDColorSpaceKind GetKind() const override { return TovPDColorSpaceKind::DeviceN; }
@@ -22,7 +22,7 @@ class TovPDDeviceNColorSpace : public TovPDColorSpace {
 
   const std::vector<std::string>& GetColorantNames() const { return names_; }
   TovPDColorSpace* GetAlternate() const { return alternate_.get(); }
-  TovPDFunction* GetTintFunction() const { return tint_.get(); }
+  const TovPDFunction* GetTintFunction() const { return tint_.get(); }
 
  private:
   void Read(int32_t depth);
@@ -30,7 +30,7 @@ class TovPDDeviceNColorSpace : public TovPDColorSpace {
 
   std::vector<std::string> names_;
   std::unique_ptr<TovPDColorSpace> alternate_;
-  std::unique_ptr<TovPDFunction> tint_;
+  std::shared_ptr<const TovPDFunction> tint_;
 };
 
 }  // namespace orv

@@ -4,6 +4,7 @@
 
 #include "Limits.h"
 #include "PDDictionary.h"
+#include "PDDocument.h"
 #include "PDExponentialFunction.h"
 #include "PDIdentityFunction.h"
 #include "PDPostScriptFunction.h"
@@ -17,7 +18,7 @@ namespace orv {
 namespace {
 
 std::unique_ptr<TovPDFunction> MakeOfType(int32_t type, TovPDBaseObject& object, const TovPDDictionary& dictionary,
-                                          int32_t depth) {
+                                          TovPDFunction::TBudget& budget, int32_t depth) {
   switch (type) {
     case 0:
       if (!object.IsStream()) return nullptr;
@@ -25,7 +26,7 @@ std::unique_ptr<TovPDFunction> MakeOfType(int32_t type, TovPDBaseObject& object,
     case 2:
       return std::make_unique<TovPDExponentialFunction>(dictionary);
     case 3:
-      return std::make_unique<TovPDStitchingFunction>(dictionary, depth);
+      return std::make_unique<TovPDStitchingFunction>(dictionary, budget, depth);
     case 4:
       return std::make_unique<TovPDPostScriptFunction>();
     default:
@@ -36,8 +37,14 @@ std::unique_ptr<TovPDFunction> MakeOfType(int32_t type, TovPDBaseObject& object,
 }  // namespace
 
 std::unique_ptr<TovPDFunction> TovPDFunction::CreateFunction(TovPDBaseObject* object, int32_t depth) {
+  TBudget budget;
+  return CreateFunction(object, budget, depth);
+}
+
+std::unique_ptr<TovPDFunction> TovPDFunction::CreateFunction(TovPDBaseObject* object, TBudget& budget, int32_t depth) {
   // A stitching function that contains itself would recurse without end.
-  if (!object || depth > limits::kMaxReferenceDepth) return nullptr;
+  if (!object || depth > limits::kMaxReferenceDepth || budget.built >= limits::kMaxFunctionTreeSize) return nullptr;
+  ++budget.built;
   if (object->IsName()) {
     if (object->NameEquals("Identity")) return std::make_unique<TovPDIdentityFunction>();
     return nullptr;
@@ -51,8 +58,18 @@ std::unique_ptr<TovPDFunction> TovPDFunction::CreateFunction(TovPDBaseObject* ob
   if (!dictionary) return nullptr;
   auto type = IntegerOf(dictionary->GetValue("FunctionType"));
   if (!type) return nullptr;
-  auto function = MakeOfType(*type, *object, *dictionary, depth);
+  auto function = MakeOfType(*type, *object, *dictionary, budget, depth);
   if (!function || !function->IsOk()) return nullptr;
+  return function;
+}
+
+std::shared_ptr<const TovPDFunction> TovPDFunction::SharedFunction(TovPDBaseObject* object, TovPDDocument* document,
+                                                                   int32_t depth) {
+  if (!document || !object || !object->IsIndirect()) return CreateFunction(object, depth);
+  auto& slot = document->SharedElement(object->GetObjectNumber(), object->GetGenerationNumber());
+  if (auto function = std::dynamic_pointer_cast<const TovPDFunction>(slot)) return function;
+  std::shared_ptr<const TovPDFunction> function = CreateFunction(object, depth);
+  if (!slot) slot = function;
   return function;
 }
 

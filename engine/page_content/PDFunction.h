@@ -11,6 +11,7 @@ namespace orv {
 
 class TovPDBaseObject;
 class TovPDDictionary;
+class TovPDDocument;
 
 // A PDF function (ISO 32000-1, 7.10): maps up to 32 inputs to up to 32
 // outputs. Serves as the tint transform of Separation and DeviceN spaces.
@@ -21,10 +22,22 @@ class TovPDFunction : public TovObject {
   using TValues = std::array<double, kMaxValues>;
   using TInterval = std::pair<double, double>;
 
+  // Functions built for one tree so far: a stitching function naming the
+  // same sub-function twice at every level would otherwise build 2^depth.
+  struct TBudget {
+    int32_t built = 0;
+  };
+
   // The function an object describes (a function dictionary or stream, or
-  // the name Identity), ok; nullptr otherwise. The caller owns the result.
-  // depth counts the functions this one is nested in.
+  // the name Identity), ok; nullptr otherwise, also when the tree it heads
+  // holds more than limits::kMaxFunctionTreeSize functions. The caller owns
+  // the result. depth counts the functions this one is nested in.
   static std::unique_ptr<TovPDFunction> CreateFunction(TovPDBaseObject* object, int32_t depth = 0);
+  static std::unique_ptr<TovPDFunction> CreateFunction(TovPDBaseObject* object, TBudget& budget, int32_t depth);
+  // CreateFunction, built once per indirect object of document (when given)
+  // and shared by everything that names it.
+  static std::shared_ptr<const TovPDFunction> SharedFunction(TovPDBaseObject* object, TovPDDocument* document,
+                                                             int32_t depth);
 
   virtual std::unique_ptr<TovPDFunction> Copy() const { return nullptr; }
   virtual int32_t GetKind() const { return 0; }

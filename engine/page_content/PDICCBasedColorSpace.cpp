@@ -35,7 +35,8 @@ std::unique_ptr<TovPDColorSpace> DeviceSpaceFor(int32_t n) {
 
 }  // namespace
 
-TovPDICCBasedColorSpace::TovPDICCBasedColorSpace(TovPDBaseObject* object, int32_t) : TovPDColorSpace(object) {
+TovPDICCBasedColorSpace::TovPDICCBasedColorSpace(TovPDBaseObject* object, int32_t, TovPDDocument* document)
+    : TovPDColorSpace(object, document) {
   Read();
 }
 
@@ -90,7 +91,7 @@ void TovPDICCBasedColorSpace::GetCMYK(const TovPDColor& components, TovPDColor& 
 }
 
 std::unique_ptr<TovPDColorSpace> TovPDICCBasedColorSpace::Copy() const {
-  return std::make_unique<TovPDICCBasedColorSpace>(object_, 0);
+  return std::make_unique<TovPDICCBasedColorSpace>(object_, 0, document_);
 }
 
 }  // namespace orv

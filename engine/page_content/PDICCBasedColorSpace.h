@@ -9,7 +9,7 @@ class TovPDStream;
 // The profile is never read: the alternate (named, or chosen by N) converts.
 class TovPDICCBasedColorSpace : public TovPDColorSpace {
  public:
-  TovPDICCBasedColorSpace(TovPDBaseObject* object, int32_t depth);
+  TovPDICCBasedColorSpace(TovPDBaseObject* object, int32_t depth, TovPDDocument* document);
   void GetDefaultColor(TovPDColor& components) const override;
   int32_t GetComponentCount() const override { return n_; }
   TovPDColorSpaceKind GetKind() const override { return TovPDColorSpaceKind::ICCBased; }

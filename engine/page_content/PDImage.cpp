@@ -196,7 +196,7 @@ TovPDColorSpace* TovPDImage::GetColorSpace() {
   TovPDBaseObject* value = Entry("ColorSpace", "CS");
   if (!colorSpaceRead_) {
     colorSpaceRead_ = true;
-    if (value) colorSpace_ = TovPDColorSpace::CreateColorSpace(value, "");
+    if (value) colorSpace_ = TovPDColorSpace::CreateColorSpace(value, "", 0, document_);
   }
   if (colorSpace_) return colorSpace_.get();
   return value && value->IsName() ? ResourceColorSpace(value) : nullptr;

@@ -10,13 +10,14 @@
 
 namespace orv {
 
-TovPDIndexedColorSpace::TovPDIndexedColorSpace(TovPDBaseObject* object, int32_t depth) : TovPDColorSpace(object) {
+TovPDIndexedColorSpace::TovPDIndexedColorSpace(TovPDBaseObject* object, int32_t depth, TovPDDocument* document)
+    : TovPDColorSpace(object, document) {
   Read(depth);
 }
 
 void TovPDIndexedColorSpace::Read(int32_t depth) {
   if (ArrayCount() != 4) return;
-  base_ = CreateColorSpace(ArrayItem(1), "", depth + 1);
+  base_ = CreateColorSpace(ArrayItem(1), "", depth + 1, GetDocument());
   if (!base_) return;
   auto hival = IntegerOf(ArrayItem(2));
   if (!hival || *hival < 0 || *hival > 255) return;
@@ -91,7 +92,7 @@ void TovPDIndexedColorSpace::GetCMYK(const TovPDColor& components, TovPDColor& c
 }
 
 std::unique_ptr<TovPDColorSpace> TovPDIndexedColorSpace::Copy() const {
-  return std::make_unique<TovPDIndexedColorSpace>(object_, 0);
+  return std::make_unique<TovPDIndexedColorSpace>(object_, 0, document_);
 }
 
 }  // namespace orv

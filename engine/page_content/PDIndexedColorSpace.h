@@ -10,7 +10,7 @@ namespace orv {
 // A palette of up to 256 colours in a base space.
 class TovPDIndexedColorSpace : public TovPDColorSpace {
  public:
-  TovPDIndexedColorSpace(TovPDBaseObject* object, int32_t depth);
+  TovPDIndexedColorSpace(TovPDBaseObject* object, int32_t depth, TovPDDocument* document);
   void GetDefaultColor(TovPDColor& components) const override { components[0] = 0; }
   int32_t GetComponentCount() const override { return 1; }
   TovPDColorSpaceKind GetKind() const override { return TovPDColorSpaceKind::Indexed; }

@@ -30,9 +30,9 @@ std::unique_ptr<TovPDElement> TovPDPageContentLayer::CreateGState(TovPDDocument*
   return std::make_unique<TovPDGState>(document, name, static_cast<TovPDDictionary*>(value), resource);
 }
 
-std::unique_ptr<TovPDElement> TovPDPageContentLayer::CreateColorSpace(TovPDDocument*, TovPDResource*,
+std::unique_ptr<TovPDElement> TovPDPageContentLayer::CreateColorSpace(TovPDDocument* document, TovPDResource*,
                                                                       TovPDBaseObject* value, const std::string& name) {
-  return TovPDColorSpace::CreateColorSpace(value, name);
+  return TovPDColorSpace::CreateColorSpace(value, name, 0, document);
 }
 
 void TovPDPageContentLayer::RenderPage(TovPDPage& page, TovPDExportDevice* device, int32_t rotation, double dpiX,

@@ -2,8 +2,9 @@
 
 namespace orv {
 
-TovPDPatternColorSpace::TovPDPatternColorSpace(TovPDBaseObject* object, int32_t depth) : TovPDColorSpace(object) {
-  if (ArrayCount() == 2) base_ = CreateColorSpace(ArrayItem(1), "", depth + 1);
+TovPDPatternColorSpace::TovPDPatternColorSpace(TovPDBaseObject* object, int32_t depth, TovPDDocument* document)
+    : TovPDColorSpace(object, document) {
+  if (ArrayCount() == 2) base_ = CreateColorSpace(ArrayItem(1), "", depth + 1, GetDocument());
 }
 
 void TovPDPatternColorSpace::GetGray(const TovPDColor&, TovPDColor& gray) const { gray[0] = 0; }
@@ -16,7 +17,7 @@ void TovPDPatternColorSpace::GetCMYK(const TovPDColor&, TovPDColor& cmyk) const 
 }
 
 std::unique_ptr<TovPDColorSpace> TovPDPatternColorSpace::Copy() const {
-  return std::make_unique<TovPDPatternColorSpace>(object_, 0);
+  return std::make_unique<TovPDPatternColorSpace>(object_, 0, document_);
 }
 
 }  // namespace orv

@@ -8,7 +8,8 @@ namespace orv {
 // uncoloured patterns.
 class TovPDPatternColorSpace : public TovPDColorSpace {
  public:
-  explicit TovPDPatternColorSpace(TovPDBaseObject* object = nullptr, int32_t depth = 0);
+  explicit TovPDPatternColorSpace(TovPDBaseObject* object = nullptr, int32_t depth = 0,
+                                  TovPDDocument* document = nullptr);
   int32_t GetComponentCount() const override { return 0; }
   TovPDColorSpaceKind GetKind() const override { return TovPDColorSpaceKind::Pattern; }
   void GetGray(const TovPDColor& components, TovPDColor& gray) const override;

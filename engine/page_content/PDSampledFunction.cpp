@@ -73,7 +73,7 @@ bool TovPDSampledFunction::ReadSize(const TovPDDictionary& dictionary) {
     total = *product;
     if (i + 1 < m_) stride_[i + 1] = stride_[i] * static_cast<size_t>(*size);
   }
-  samples_.assign(total, 0.0);
+  claimed_ = total;
   corners_.assign(size_t{1} << m_, 0.0);
   return true;
 }
@@ -109,10 +109,9 @@ bool TovPDSampledFunction::ReadSamples(TovPDStream& stream, int32_t bitsPerSampl
     stream.Reset();
     TBitReader reader(stream);
     uint32_t value = 0;
-    for (double& sample : samples_) {
-      if (!reader.Read(bitsPerSample, value)) break;  // short data: the rest stays 0
-      sample = value / maximum;
-    }
+    // Only what the data holds is kept: a claimed size costs nothing until
+    // its samples are there.
+    while (samples_.size() < claimed_ && reader.Read(bitsPerSample, value)) samples_.push_back(value / maximum);
   } catch (const TException&) {
     return false;
   }
@@ -135,7 +134,8 @@ void TovPDSampledFunction::Transform(const TValues& inputs, TValues& outputs) co
     for (size_t corner = 0; corner < cornerCount; ++corner) {
       size_t index = static_cast<size_t>(j);
       for (int32_t i = 0; i < m_; ++i) index += ((corner >> i) & 1 ? high[i] : low[i]) * stride_[i];
-      corners_[corner] = samples_[index];
+      // Short data: the samples past its end are 0.
+      corners_[corner] = index < samples_.size() ? samples_[index] : 0.0;
     }
     // Input 0 is bit 0 of the corner number: fold neighbours pairwise.
     for (int32_t i = 0, count = static_cast<int32_t>(cornerCount); i < m_; ++i, count /= 2) {

@@ -19,6 +19,8 @@ class TovPDSampledFunction : public TovPDFunction {
   int32_t GetKind() const override { return 1; }
   void Transform(const TValues& inputs, TValues& outputs) const override;
   bool IsOk() const override { return ok_; }
+  // Samples read from the data and held: never more than it holds.
+  size_t HeldSamples() const { return samples_.size(); }
 
  private:
   bool Read(TovPDStream& stream);
@@ -31,6 +33,7 @@ class TovPDSampledFunction : public TovPDFunction {
   std::array<TInterval, kMaxValues> decode_{};
   std::array<double, kMaxValues> factor_{};
   std::array<size_t, kMaxValues> stride_{};
+  uint64_t claimed_ = 0;
   std::vector<double> samples_;
   mutable std::vector<double> corners_;
   bool ok_ = false;

@@ -14,8 +14,8 @@ TovPDColor TransformTints(const TovPDFunction& function, const TovPDColor& compo
   return result;
 }
 
-TovPDSeparationColorSpace::TovPDSeparationColorSpace(TovPDBaseObject* object, int32_t depth)
-    : TovPDColorSpace(object) {
+TovPDSeparationColorSpace::TovPDSeparationColorSpace(TovPDBaseObject* object, int32_t depth, TovPDDocument* document)
+    : TovPDColorSpace(object, document) {
   Read(depth);
 }
 
@@ -23,8 +23,8 @@ void TovPDSeparationColorSpace::Read(int32_t depth) {
   TovPDBaseObject* name = ArrayItem(1);
   if (ArrayCount() != 4 || !name || !name->IsName()) return;
   colorant_ = static_cast<TovPDName*>(name)->GetValue();
-  alternate_ = CreateColorSpace(ArrayItem(2), "", depth + 1);
-  if (alternate_) tint_ = TovPDFunction::CreateFunction(ArrayItem(3), depth + 1);
+  alternate_ = CreateColorSpace(ArrayItem(2), "", depth + 1, GetDocument());
+  if (alternate_) tint_ = TovPDFunction::SharedFunction(ArrayItem(3), GetDocument(), depth + 1);
 }
 
 bool TovPDSeparationColorSpace::IsProcessColorant() const {
@@ -68,7 +68,7 @@ void TovPDSeparationColorSpace::GetRGB(const TovPDColor& components, TovPDColor&
 }
 
 std::unique_ptr<TovPDColorSpace> TovPDSeparationColorSpace::Copy() const {
-  return std::make_unique<TovPDSeparationColorSpace>(object_, 0);
+  return std::make_unique<TovPDSeparationColorSpace>(object_, 0, document_);
 }
 
 }  // namespace orv

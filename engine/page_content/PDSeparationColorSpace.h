@@ -10,7 +10,7 @@ namespace orv {
 // One colorant, converted through its tint transform into the alternate space.
 class TovPDSeparationColorSpace : public TovPDColorSpace {
  public:
-  TovPDSeparationColorSpace(TovPDBaseObject* object, int32_t depth);
+  TovPDSeparationColorSpace(TovPDBaseObject* object, int32_t depth, TovPDDocument* document);
   void GetDefaultColor(TovPDColor& components) const override;
   int32_t GetComponentCount() const override { return 1; }
   TovPDColorSpaceKind GetKind() const override { return TovPDColorSpaceKind::Separation; }
@@ -21,7 +21,7 @@ class TovPDSeparationColorSpace : public TovPDColorSpace {
 
   const std::string& GetColorantName() const { return colorant_; }
   TovPDColorSpace* GetAlternate() const { return alternate_.get(); }
-  TovPDFunction* GetTintFunction() const { return tint_.get(); }
+  const TovPDFunction* GetTintFunction() const { return tint_.get(); }
 
  private:
   void Read(int32_t depth);
@@ -31,7 +31,7 @@ class TovPDSeparationColorSpace : public TovPDColorSpace {
 
   std::string colorant_;
   std::unique_ptr<TovPDColorSpace> alternate_;
-  std::unique_ptr<TovPDFunction> tint_;
+  std::shared_ptr<const TovPDFunction> tint_;
 };
 
 // All components through a tint transform into the alternate's components.

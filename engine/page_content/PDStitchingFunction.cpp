@@ -6,13 +6,13 @@
 
 namespace orv {
 
-TovPDStitchingFunction::TovPDStitchingFunction(const TovPDDictionary& dictionary, int32_t depth) {
-  ok_ = Read(dictionary, depth);
+TovPDStitchingFunction::TovPDStitchingFunction(const TovPDDictionary& dictionary, TBudget& budget, int32_t depth) {
+  ok_ = Read(dictionary, budget, depth);
 }
 
-bool TovPDStitchingFunction::Read(const TovPDDictionary& dictionary, int32_t depth) {
+bool TovPDStitchingFunction::Read(const TovPDDictionary& dictionary, TBudget& budget, int32_t depth) {
   if (!ReadDomainAndRange(dictionary) || m_ != 1) return false;
-  if (!ReadFunctions(dictionary, depth) || !ReadBounds(dictionary)) return false;
+  if (!ReadFunctions(dictionary, budget, depth) || !ReadBounds(dictionary)) return false;
   size_t k = functions_.size();
   auto encode = NumbersOf(dictionary.GetValue("Encode"), 2 * k);
   if (!encode) return false;
@@ -26,12 +26,12 @@ bool TovPDStitchingFunction::Read(const TovPDDictionary& dictionary, int32_t dep
   return true;
 }
 
-bool TovPDStitchingFunction::ReadFunctions(const TovPDDictionary& dictionary, int32_t depth) {
+bool TovPDStitchingFunction::ReadFunctions(const TovPDDictionary& dictionary, TBudget& budget, int32_t depth) {
   const TovPDBaseObject* value = dictionary.GetValue("Functions");
   if (!value || !value->IsArray()) return false;
   const auto* array = static_cast<const TovPDArray*>(value);
   for (int32_t i = 0; i < array->GetCount(); ++i) {
-    auto function = CreateFunction(array->GetItem(i), depth + 1);
+    auto function = CreateFunction(array->GetItem(i), budget, depth + 1);
     if (!function) return false;
     if (!functions_.empty() && (function->GetInputCount() != 1 ||
                                 function->GetOutputCount() != functions_.front()->GetOutputCount())) {

@@ -120,6 +120,7 @@ void TovPDDocument::RenderPage(TovPDExportDevice* device, int32_t pageNumber, do
 }
 
 void TovPDDocument::Close() {
+  shared_.clear();
   docInfo_.reset();
   catalog_.reset();
   baseDoc_.reset();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "ovObject.h"
 
@@ -75,6 +77,12 @@ class TovPDDocument : public TovObject {
   // and renders pages (borrowed; must outlive the document's pages).
   TovPDContentLayer* GetContentLayer() const { return contentLayer_; }
   void SetContentLayer(TovPDContentLayer* layer) { contentLayer_ = layer; }
+  // What the content layer built from an indirect object, for every element
+  // that names the object (one tint transform under many colour spaces);
+  // empty until filled, kept until Close.
+  std::shared_ptr<const TovObject>& SharedElement(int32_t objectNumber, int32_t generation) {
+    return shared_[{objectNumber, generation}];
+  }
 
   // The engine needs no graphics library start-up on this platform; kept so
   // the page loop reads as it does elsewhere.
@@ -94,6 +102,7 @@ class TovPDDocument : public TovObject {
   bool encrypted_ = false;
   std::string cmapFolder_;
   TovPDContentLayer* contentLayer_ = nullptr;
+  std::map<std::pair<int32_t, int32_t>, std::shared_ptr<const TovObject>> shared_;
 };
 
 }  // namespace orv

@@ -82,6 +82,7 @@ TEST(ConversionProcess, FailuresEndTheRunWithTheirMessage) {
     EXPECT_FALSE(posted.outcome->errorText.empty()) << c.why;
     EXPECT_TRUE(posted.pages.empty()) << c.why;
     EXPECT_FALSE(posted.offUiThread) << c.why;
+    EXPECT_FALSE(process->Terminate()) << c.why << ": a failed run has nothing left to stop";
   }
 }
 

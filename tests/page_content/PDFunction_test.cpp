@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
+#include "Limits.h"
+#include "PDBaseDoc.h"
 #include "PDObjectText.h"
+#include "PDPage.h"
+#include "PDResource.h"
+#include "PDSampledFunction.h"
+#include "PDSeparationColorSpace.h"
+#include "PageRunner.h"
+#include "PdfFixture.h"
 
 namespace orv {
 namespace {
@@ -114,6 +123,75 @@ TEST(PDFunction, SelfContainingStitchingStopsAtDepthLimit) {
   // Object 1 lists itself among its own sub-functions.
   pctest::SelfDocument document("<< /FunctionType 3 /Domain [0 1] /Encode [0 1] /Functions [1 0 R] >>");
   EXPECT_EQ(TovPDFunction::CreateFunction(document.Self()), nullptr);
+}
+
+// Objects 5 .. 5 + levels - 1 are stitching functions each naming the next
+// one twice; the last names an exponential function twice.
+std::string DoublingTree(int levels) {
+  std::string objects;
+  for (int i = 0; i < levels; ++i) {
+    const std::string next = std::to_string(6 + i) + " 0 R";
+    objects += std::to_string(5 + i) + " 0 obj << /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0 1] " +
+               "/Functions [" + next + " " + next + "] >> endobj\n";
+  }
+  return objects + std::to_string(5 + levels) +
+         " 0 obj << /FunctionType 2 /Domain [0 1] /C0 [0] /C1 [1] /N 1 >> endobj\n";
+}
+
+TEST(PDFunction, StitchingTreesAreBoundedInFunctionsBuiltNotOnlyInDepth) {
+  // A tree of n levels over shared objects builds 2^(n+1) - 1 functions.
+  static_assert((1 << 12) - 1 <= limits::kMaxFunctionTreeSize && (1 << 13) - 1 > limits::kMaxFunctionTreeSize);
+  const struct {
+    int levels;
+    bool built;
+    const char* why;
+  } cases[] = {
+      {11, true, "4095 functions fit the budget"},
+      {12, false, "8191 functions pass it, though 13 levels are far from the depth limit"},
+  };
+  for (const auto& c : cases) {
+    pctest::LoadedPdf pdf(orvtest::MakeSimplePdf("", "<< >>", DoublingTree(c.levels)));
+    auto function = TovPDFunction::CreateFunction(pdf.Document().GetBaseDoc()->FetchObject(5));
+    EXPECT_EQ(function != nullptr, c.built) << c.why;
+  }
+}
+
+TEST(PDFunction, SampledFunctionsHoldOnlyTheSamplesTheirDataHolds) {
+  std::unique_ptr<TovPDBaseObject> holder;
+  // Two bytes under a claim of 16777216 samples: the rest read as 0.
+  auto function = Make(holder,
+                       "<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [16777216] /BitsPerSample 8 /Length 2 >>\n"
+                       "stream\n\xff\x80\nendstream"sv);
+  ASSERT_TRUE(function);
+  EXPECT_EQ(static_cast<const TovPDSampledFunction&>(*function).HeldSamples(), 2u);
+  TovPDFunction::TValues in{}, out{};
+  const std::pair<double, double> points[] = {{0.0, 1.0}, {1 / 16777215.0, 128 / 255.0}, {0.5, 0.0}, {1.0, 0.0}};
+  for (auto [x, y] : points) {
+    in[0] = x;
+    function->Transform(in, out);
+    EXPECT_NEAR(out[0], y, 1e-9) << x;
+  }
+}
+
+TEST(PDFunction, ColourSpacesNamingOneFunctionObjectShareOneFunction) {
+  std::string spaces;
+  for (int i = 0; i < 30; ++i) {
+    spaces += "/CS" + std::to_string(i) + " [/Separation /Spot" + std::to_string(i) + " /DeviceGray 5 0 R] ";
+  }
+  pctest::LoadedPdf pdf(orvtest::MakeSimplePdf(
+      "", "<< /ColorSpace << " + spaces + ">> >>",
+      orvtest::StreamObject(5, "/FunctionType 0 /Domain [0 1] /Range [0 1] /Size [16777216] /BitsPerSample 8",
+                            "\xff\x80")));
+  TovPDResource* resources = pdf.Document().GetPage(1)->GetResources();
+  ASSERT_TRUE(resources);
+  const TovPDFunction* first = nullptr;
+  for (int i = 0; i < 30; ++i) {
+    auto* space = resources->GetColorSpace<TovPDSeparationColorSpace>("CS" + std::to_string(i));
+    ASSERT_TRUE(space && space->GetTintFunction()) << i;
+    if (!first) first = space->GetTintFunction();
+    EXPECT_EQ(space->GetTintFunction(), first) << "space " << i << " built the function again";
+  }
+  EXPECT_EQ(static_cast<const TovPDSampledFunction*>(first)->HeldSamples(), 2u);
 }
 
 }  // namespace
