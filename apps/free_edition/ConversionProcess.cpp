@@ -18,8 +18,9 @@ struct TRunStopped {};
 
 }  // namespace
 
-TConversionProcess::TConversionProcess(QObject* uiContext, TConversionJob job, TCallbacks callbacks)
-    : uiContext_(uiContext), job_(std::move(job)), callbacks_(std::move(callbacks)) {}
+TConversionProcess::TConversionProcess(QObject* uiContext, TConversionJob job, TCallbacks callbacks,
+                                       TPageEnded pageEnded)
+    : uiContext_(uiContext), job_(std::move(job)), callbacks_(std::move(callbacks)), pageEnded_(std::move(pageEnded)) {}
 
 TConversionProcess::~TConversionProcess() {
   if (worker_.joinable()) worker_.join();
@@ -57,7 +58,7 @@ void TConversionProcess::Execute() {
 void TConversionProcess::Convert() {
   TovPDFConverter converter(nullptr);
   converter.SetOnProgress([this](TovFileConverter*, TovProgressEventArgs& args) { ConverterProgress(args); });
-  converter.SetOnEndPage([this](TovFileConverter*, TovPageEventArgs&) { EndWhenStopped(); });
+  converter.SetOnEndPage([this](TovFileConverter*, TovPageEventArgs& args) { ConverterEndPage(args); });
   converter.SetOnEndPages([this](TovFileConverter*, TovConverterEventArgs&) { ConverterEndPages(); });
   converter.SetOnElementDetected([this](TovFormatterElement*, TovFormatterElement* element, TovAction& action) {
     ConverterElementDetected(*element, action);
@@ -83,6 +84,11 @@ void TConversionProcess::ConverterProgress(const TovProgressEventArgs& args) {
   EndWhenStopped();
   if (args.ProgressPhase != 0) return;
   Post([pageStarted = callbacks_.pageStarted, pages = args.PagesInRange] { pageStarted(pages); });
+}
+
+void TConversionProcess::ConverterEndPage(const TovPageEventArgs& args) {
+  EndWhenStopped();
+  if (pageEnded_) pageEnded_(args.PageNumber);
 }
 
 // The converter's own end of its pages, not a count of the range, which

@@ -14,6 +14,7 @@ class QObject;
 namespace orv {
 
 class TovFileConverter;
+struct TovPageEventArgs;
 struct TovProgressEventArgs;
 
 // What one conversion is asked for, gathered from the window on its own
@@ -53,7 +54,12 @@ class TConversionProcess {
     std::function<void(const TConversionOutcome& outcome)> finished;
   };
 
-  TConversionProcess(QObject* uiContext, TConversionJob job, TCallbacks callbacks);
+  // Runs on the worker thread at each page's end once the run has gone on
+  // past it, before the converter's next event: what it does there (a
+  // Terminate too) meets the run where no posted callback arrives in time.
+  using TPageEnded = std::function<void(int pageNumber)>;
+
+  TConversionProcess(QObject* uiContext, TConversionJob job, TCallbacks callbacks, TPageEnded pageEnded = {});
   // Waits for the run to end; no callback is posted after it returns.
   ~TConversionProcess();
   TConversionProcess(const TConversionProcess&) = delete;
@@ -72,6 +78,7 @@ class TConversionProcess {
   // Raises TRunStopped when Terminate took effect.
   void EndWhenStopped();
   void ConverterProgress(const TovProgressEventArgs& args);
+  void ConverterEndPage(const TovPageEventArgs& args);
   void ConverterEndPages();
   void ConverterElementDetected(const TovFormatterElement& element, TovAction& action) const;
   void Post(std::function<void()> call) const;
@@ -79,6 +86,7 @@ class TConversionProcess {
   QObject* uiContext_;
   TConversionJob job_;
   TCallbacks callbacks_;
+  TPageEnded pageEnded_;
   std::atomic<TRunState> state_{TRunState::Running};
   bool stopReported_ = false;  // worker thread only
   std::thread worker_;

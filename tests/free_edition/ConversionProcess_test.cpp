@@ -28,14 +28,24 @@ struct TPosted {
   bool offUiThread = false;
 };
 
-orv::TConversionJob Job(const fs::path& input, const fs::path& output) {
+orv::TConversionJob Job(const fs::path& input, const fs::path& output, const char* pageRange = "") {
   orv::TConversionJob job;
   job.inputFile = input.string();
   job.outputFile = output.string();
+  job.pageRange = pageRange;
   return job;
 }
 
-std::unique_ptr<orv::TConversionProcess> MakeProcess(QObject& window, orv::TConversionJob job, TPosted& posted) {
+// Thirty pages of which the converter leaves out page 12, damaged.
+fs::path WriteOneBadPageOfThirty(const fs::path& scratch) {
+  const fs::path input = scratch / "one-bad-page.pdf";
+  for (const TextFixture& f : FlawsOtherReadersReadPast())
+    if (f.name == "unreachable-contents-of-thirty") WriteFile(input, f.pdf);
+  return input;
+}
+
+std::unique_ptr<orv::TConversionProcess> MakeProcess(QObject& window, orv::TConversionJob job, TPosted& posted,
+                                                     orv::TConversionProcess::TPageEnded pageEnded = {}) {
   auto note = [&posted] {
     if (QThread::currentThread() != QCoreApplication::instance()->thread()) posted.offUiThread = true;
   };
@@ -58,7 +68,8 @@ std::unique_ptr<orv::TConversionProcess> MakeProcess(QObject& window, orv::TConv
         posted.outcome = outcome;
       },
   };
-  return std::make_unique<orv::TConversionProcess>(&window, std::move(job), std::move(callbacks));
+  return std::make_unique<orv::TConversionProcess>(&window, std::move(job), std::move(callbacks),
+                                                   std::move(pageEnded));
 }
 
 TEST(ConversionProcess, FailuresEndTheRunWithTheirMessage) {
@@ -130,9 +141,7 @@ TEST(ConversionProcess, CountsStartedPagesAndAfterTerminateReportsTheStopOnceAnd
 // replaces the old one as a finished run's does.
 TEST(ConversionProcess, AStopWhileTheDocumentIsWrittenHasNothingToStop) {
   const fs::path scratch = ScratchDir();
-  const fs::path input = scratch / "one-bad-page.pdf";
-  for (const TextFixture& f : FlawsOtherReadersReadPast())
-    if (f.name == "unreachable-contents-of-thirty") WriteFile(input, f.pdf);
+  const fs::path input = WriteOneBadPageOfThirty(scratch);
   struct Case {
     const char* range;
     size_t pagesStarted;
@@ -147,9 +156,7 @@ TEST(ConversionProcess, AStopWhileTheDocumentIsWrittenHasNothingToStop) {
     WriteFile(scratch / "out.doc", "old");
     QObject window;
     TPosted posted;
-    orv::TConversionJob job = Job(input, scratch / "out.doc");
-    job.pageRange = c.range;
-    auto process = MakeProcess(window, std::move(job), posted);
+    auto process = MakeProcess(window, Job(input, scratch / "out.doc", c.range), posted);
     bool terminated = true;
     posted.whileWriting = [&] { terminated = process->Terminate(); };
     process->Start();
@@ -161,6 +168,46 @@ TEST(ConversionProcess, AStopWhileTheDocumentIsWrittenHasNothingToStop) {
     EXPECT_EQ(posted.stopped, 0) << c.why;
     EXPECT_EQ(posted.pages.size(), c.pagesStarted) << c.why;
     EXPECT_TRUE(ReadFile(scratch / "out.doc").starts_with("{\\rtf")) << c.why;
+  }
+}
+
+// A Stop taken after the converter ended its last page, before it ended
+// its pages, still stops the run: the converter says next that it has ended
+// its pages, and the run ends there with the old document as it was.
+TEST(ConversionProcess, AStopAfterTheLastPageEndedWritesNothing) {
+  const fs::path scratch = ScratchDir();
+  const fs::path input = WriteOneBadPageOfThirty(scratch);
+  struct Case {
+    const char* range;
+    int lastPage;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"11", 11, "a range of one page"},
+      {"10-11", 11, "the second of two pages"},
+      {"11-12", 11, "the damaged page 12 left out after page 11"},
+  };
+  for (const Case& c : cases) {
+    const fs::path folder = scratch / c.range;
+    fs::create_directories(folder);
+    WriteFile(folder / "out.doc", "old");
+    QObject window;
+    TPosted posted;
+    std::unique_ptr<orv::TConversionProcess> process;
+    bool terminated = false;
+    process = MakeProcess(window, Job(input, folder / "out.doc", c.range), posted, [&](int pageNumber) {
+      if (pageNumber == c.lastPage) terminated = process->Terminate();
+    });
+    process->Start();
+    ASSERT_TRUE(PumpEventsUntil([&] { return posted.outcome.has_value(); }, std::chrono::minutes(1))) << c.why;
+    EXPECT_TRUE(terminated) << c.why << ": the run was still converting its pages";
+    EXPECT_TRUE(posted.outcome->stopped) << c.why;
+    EXPECT_FALSE(posted.outcome->failed) << c.why << ": " << posted.outcome->errorText;
+    EXPECT_EQ(posted.stopped, 1) << c.why;
+    EXPECT_EQ(posted.writing, 0) << c.why;
+    EXPECT_EQ(ReadFile(folder / "out.doc"), "old") << c.why << ": a stopped run keeps the old document";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1)
+        << c.why << ": no new file beside it";
   }
 }
 
