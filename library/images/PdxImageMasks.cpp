@@ -1,6 +1,7 @@
 #include "PdxImageMasks.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -27,21 +28,27 @@ uint8_t PixelValue(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
   return bitmap.OneBit ? ((row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0) : row[x * kBgr];
 }
 
+// Set bits of each byte: a table, as the build may not assume the processor
+// counts them.
+constexpr auto kSetBits = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned byte = 0; byte < table.size(); ++byte) table[byte] = static_cast<uint8_t>(std::popcount(byte));
+  return table;
+}();
+
 // Set bits of a one-bit row from pixel begin up to end (begin < end), the
 // first pixel in the high bit of its byte.
 uint64_t SetBitsBetween(const uint8_t* row, int64_t begin, int64_t end) {
   const int64_t first = begin / 8, last = (end - 1) / 8;
-  const auto head = static_cast<uint8_t>(0xFFu >> (begin % 8));
-  const auto tail = static_cast<uint8_t>(0xFFu << (7 - (end - 1) % 8));
-  if (first == last) return std::popcount(static_cast<uint8_t>(row[first] & head & tail));
-  uint64_t count = std::popcount(static_cast<uint8_t>(row[first] & head)) +
-                   std::popcount(static_cast<uint8_t>(row[last] & tail));
+  const unsigned head = 0xFFu >> (begin % 8), tail = 0xFFu << (7 - (end - 1) % 8) & 0xFFu;
+  if (first == last) return kSetBits[row[first] & head & tail];
+  uint64_t count = kSetBits[row[first] & head] + kSetBits[row[last] & tail];
   int64_t i = first + 1;
   for (uint64_t word; i + 8 <= last; i += 8) {
     std::memcpy(&word, row + i, sizeof word);
     count += static_cast<uint64_t>(std::popcount(word));
   }
-  for (; i < last; ++i) count += static_cast<uint64_t>(std::popcount(row[i]));
+  for (; i < last; ++i) count += kSetBits[row[i]];
   return count;
 }
 
