@@ -38,12 +38,12 @@ constexpr auto kSetBits = [] {
 
 // Set bits of a one-bit row from pixel begin up to end (begin < end), the
 // first pixel in the high bit of its byte.
-uint64_t SetBitsBetween(const uint8_t* row, int64_t begin, int64_t end) {
-  const int64_t first = begin / 8, last = (end - 1) / 8;
+uint64_t SetBitsBetween(const uint8_t* row, uint64_t begin, uint64_t end) {
+  const uint64_t first = begin / 8, last = (end - 1) / 8;
   const unsigned head = 0xFFu >> (begin % 8), tail = 0xFFu << (7 - (end - 1) % 8) & 0xFFu;
   if (first == last) return kSetBits[row[first] & head & tail];
   uint64_t count = kSetBits[row[first] & head] + kSetBits[row[last] & tail];
-  int64_t i = first + 1;
+  uint64_t i = first + 1;
   for (uint64_t word; i + 8 <= last; i += 8) {
     std::memcpy(&word, row + i, sizeof word);
     count += static_cast<uint64_t>(std::popcount(word));
@@ -53,8 +53,8 @@ uint64_t SetBitsBetween(const uint8_t* row, int64_t begin, int64_t end) {
 }
 
 // Adds each cell of fx pixels of a one-bit row to its count.
-void AddBitCells(const uint8_t* row, int64_t width, int64_t fx, uint64_t* counts) {
-  for (int64_t x = 0; x < width; x += fx) *counts++ += SetBitsBetween(row, x, std::min(width, x + fx));
+void AddBitCells(const uint8_t* row, uint64_t width, uint64_t fx, uint64_t* counts) {
+  for (uint64_t x = 0; x < width; x += fx) *counts++ += SetBitsBetween(row, x, std::min(width, x + fx));
 }
 
 // Adds each cell of fx pixels of a 24-bit row to its three sums.
@@ -133,15 +133,17 @@ TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_
     const int64_t rows = std::min(fy, bitmap.Height - y * fy);
     for (int64_t sy = y * fy; sy < y * fy + rows; ++sy) {
       const uint8_t* row = bitmap.Pixels.data() + sy * bitmap.Stride;
-      if (bitmap.OneBit) AddBitCells(row, bitmap.Width, fx, sums.data());
+      if (bitmap.OneBit) AddBitCells(row, static_cast<uint64_t>(bitmap.Width), static_cast<uint64_t>(fx), sums.data());
       else AddBgrCells(row, bitmap.Width, fx, sums.data());
     }
     const uint64_t full = bitmap.OneBit ? 255 : 1;
     uint8_t* to = out.Pixels.data() + y * out.Stride;
     for (int64_t x = 0; x < width; ++x) {
       const auto count = static_cast<uint64_t>(rows * std::min(fx, bitmap.Width - x * fx));
-      for (int c = 0; c < kBgr; ++c)
-        to[x * kBgr + c] = static_cast<uint8_t>((sums[x * channels + c % channels] * full + count / 2) / count);
+      uint8_t* pixel = to + x * kBgr;
+      for (int c = 0; c < channels; ++c)
+        pixel[c] = static_cast<uint8_t>((sums[x * channels + c] * full + count / 2) / count);
+      if (bitmap.OneBit) pixel[1] = pixel[2] = pixel[0];
     }
   }
   return out;
