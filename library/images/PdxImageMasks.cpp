@@ -1,6 +1,9 @@
 #include "PdxImageMasks.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 
 namespace orv::pdx {
 
@@ -23,6 +26,45 @@ bool StoredDepth(int32_t bits) { return bits == 1 || bits == 2 || bits == 4 || b
 uint8_t PixelValue(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
   const uint8_t* row = bitmap.Pixels.data() + y * bitmap.Stride;
   return bitmap.OneBit ? ((row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0) : row[x * kBgr];
+}
+
+// Set bits of each byte: a table, as the build may not assume the processor
+// counts them.
+constexpr auto kSetBits = [] {
+  std::array<uint8_t, 256> table{};
+  for (unsigned byte = 0; byte < table.size(); ++byte) table[byte] = static_cast<uint8_t>(std::popcount(byte));
+  return table;
+}();
+
+// Set bits of a one-bit row from pixel begin up to end (begin < end), the
+// first pixel in the high bit of its byte.
+uint64_t SetBitsBetween(const uint8_t* row, uint64_t begin, uint64_t end) {
+  const uint64_t first = begin / 8, last = (end - 1) / 8;
+  const unsigned head = 0xFFu >> (begin % 8), tail = 0xFFu << (7 - (end - 1) % 8) & 0xFFu;
+  if (first == last) return kSetBits[row[first] & head & tail];
+  uint64_t count = kSetBits[row[first] & head] + kSetBits[row[last] & tail];
+  uint64_t i = first + 1;
+  for (uint64_t word; i + 8 <= last; i += 8) {
+    std::memcpy(&word, row + i, sizeof word);
+    count += static_cast<uint64_t>(std::popcount(word));
+  }
+  for (; i < last; ++i) count += kSetBits[row[i]];
+  return count;
+}
+
+// Adds each cell of fx pixels of a one-bit row to its count.
+void AddBitCells(const uint8_t* row, uint64_t width, uint64_t fx, uint64_t* counts) {
+  for (uint64_t x = 0; x < width; x += fx) *counts++ += SetBitsBetween(row, x, std::min(width, x + fx));
+}
+
+// Adds each cell of fx pixels of a 24-bit row to its three sums.
+void AddBgrCells(const uint8_t* row, int64_t width, int64_t fx, uint64_t* sums) {
+  for (int64_t x = 0; x < width; sums += kBgr) {
+    for (const int64_t end = std::min(width, x + fx); x < end; ++x) {
+      const uint8_t* pixel = row + x * kBgr;
+      sums[0] += pixel[0], sums[1] += pixel[1], sums[2] += pixel[2];
+    }
+  }
 }
 
 }  // namespace
@@ -82,34 +124,26 @@ TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_
   TPDFSampleBitmap out{width, height, false, width * kBgr, {}};
   out.Pixels.resize(static_cast<size_t>(out.Stride * height));
   // A box of a picture far larger than its place holds more than 2^32 / 255
-  // pixels: 32 bits would wrap.
-  std::vector<uint64_t> sums(static_cast<size_t>(out.Stride));
+  // pixels: 32 bits would wrap. One-bit cells keep one count, their three
+  // channels being equal.
+  const int channels = bitmap.OneBit ? 1 : kBgr;
+  std::vector<uint64_t> sums(static_cast<size_t>(width * channels));
   for (int64_t y = 0; y < height; ++y) {
     std::fill(sums.begin(), sums.end(), 0);
     const int64_t rows = std::min(fy, bitmap.Height - y * fy);
     for (int64_t sy = y * fy; sy < y * fy + rows; ++sy) {
       const uint8_t* row = bitmap.Pixels.data() + sy * bitmap.Stride;
-      if (bitmap.OneBit) {
-        for (int64_t x = 0; x < bitmap.Width; ++x) {
-          uint64_t* sum = sums.data() + x / fx * kBgr;
-          const uint64_t v = (row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0;
-          sum[0] += v, sum[1] += v, sum[2] += v;
-        }
-        continue;
-      }
-      // A cell of fx pixels at a time: no division a pixel.
-      for (int64_t x = 0, cell = 0; x < bitmap.Width; ++cell) {
-        uint64_t* sum = sums.data() + cell * kBgr;
-        for (const int64_t end = std::min(bitmap.Width, x + fx); x < end; ++x) {
-          const uint8_t* pixel = row + x * kBgr;
-          sum[0] += pixel[0], sum[1] += pixel[1], sum[2] += pixel[2];
-        }
-      }
+      if (bitmap.OneBit) AddBitCells(row, static_cast<uint64_t>(bitmap.Width), static_cast<uint64_t>(fx), sums.data());
+      else AddBgrCells(row, bitmap.Width, fx, sums.data());
     }
+    const uint64_t full = bitmap.OneBit ? 255 : 1;
     uint8_t* to = out.Pixels.data() + y * out.Stride;
     for (int64_t x = 0; x < width; ++x) {
       const auto count = static_cast<uint64_t>(rows * std::min(fx, bitmap.Width - x * fx));
-      for (int c = 0; c < kBgr; ++c) to[x * kBgr + c] = static_cast<uint8_t>((sums[x * kBgr + c] + count / 2) / count);
+      uint8_t* pixel = to + x * kBgr;
+      for (int c = 0; c < channels; ++c)
+        pixel[c] = static_cast<uint8_t>((sums[x * channels + c] * full + count / 2) / count);
+      if (bitmap.OneBit) pixel[1] = pixel[2] = pixel[0];
     }
   }
   return out;

@@ -66,8 +66,30 @@ TPDFSampleBitmap BgrBitmapOf(const TBitmap& decoded) {
   return bitmap;
 }
 
-void SetBit(TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
-  bitmap.Pixels[static_cast<size_t>(y * bitmap.Stride + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+// The rows' bytes as a one-bit bitmap, inverted when invert is set.
+TPDFSampleBitmap CopiedBits(const std::string& bits, int64_t stride, int64_t width, int64_t height, bool invert) {
+  TPDFSampleBitmap bitmap = OneBitBitmap(width, height);
+  const uint8_t flip = invert ? 0xFF : 0;
+  for (int64_t y = 0; y < height; ++y) {
+    const auto* from = reinterpret_cast<const uint8_t*>(bits.data()) + y * stride;
+    uint8_t* to = bitmap.Pixels.data() + y * bitmap.Stride;
+    for (int64_t i = 0; i < bitmap.Stride; ++i) to[i] = static_cast<uint8_t>(from[i] ^ flip);
+  }
+  return bitmap;
+}
+
+// The rows as 24 bits, set bits in colour one, clear ones in zero.
+TPDFSampleBitmap ColouredBits(const std::string& bits, int64_t stride, int64_t width, int64_t height,
+                              const TBgr& zero, const TBgr& one) {
+  TPDFSampleBitmap bitmap = BgrBitmapOf(width, height);
+  for (int64_t y = 0; y < height; ++y) {
+    uint8_t* p = bitmap.Pixels.data() + y * bitmap.Stride;
+    for (int64_t x = 0; x < width; ++x, p += kBgr) {
+      const TBgr& c = BlackBit(bits, stride, x, y) ? one : zero;
+      p[0] = c.B, p[1] = c.G, p[2] = c.R;
+    }
+  }
+  return bitmap;
 }
 
 bool BoolParameter(TPDFDictionary* parms, std::string_view key) {
@@ -173,22 +195,11 @@ void TPDFImageDecoder::SetBlackBits(const std::string& bits, int64_t stride, int
   if (polarity) std::swap(zero, one);
   const bool stencil = MaskKind == TPDFMaskKind::Stencil && !IsMask;
   const bool greyBits = zero == TBgr{kWhite, kWhite, kWhite} && one == TBgr{};
-  const bool oneBit = stencil || greyBits || (zero == TBgr{} && one == TBgr{kWhite, kWhite, kWhite});
-  TPDFSampleBitmap bitmap = oneBit ? OneBitBitmap(width, height) : BgrBitmapOf(width, height);
-  for (int64_t y = 0; y < height; ++y) {
-    for (int64_t x = 0; x < width; ++x) {
-      const bool black = BlackBit(bits, stride, x, y);
-      // A stencil's set bits are the painted ones; a grey bitmap's are white.
-      if (stencil ? black != polarity : oneBit ? (black ? one : zero) == TBgr{kWhite, kWhite, kWhite} : false) {
-        SetBit(bitmap, x, y);
-      } else if (!oneBit) {
-        const TBgr& c = black ? one : zero;
-        uint8_t* p = bitmap.Pixels.data() + y * bitmap.Stride + x * kBgr;
-        p[0] = c.B, p[1] = c.G, p[2] = c.R;
-      }
-    }
-  }
-  Bitmap = std::move(bitmap);
+  // A stencil's set bits are the painted ones; a grey bitmap's are white.
+  if (stencil || greyBits || (zero == TBgr{} && one == TBgr{kWhite, kWhite, kWhite}))
+    Bitmap = CopiedBits(bits, stride, width, height, stencil ? polarity : greyBits);
+  else
+    Bitmap = ColouredBits(bits, stride, width, height, zero, one);
   Ready = true;
   if (stencil) FinishStencil();
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::pdx {
@@ -66,6 +68,60 @@ TEST(PdxImageMasks, ResampledToExactlyTheGivenSize) {
   EXPECT_EQ(Opacity(full), (std::vector<int>{0, 0, 1, 1, 0, 0, 1, 1}));
   TPDFSampleBitmap bits{3, 1, true, 1, {0xA0}};
   EXPECT_EQ(Opacity(ResampleBitmap(bits, 3, 1)), (std::vector<int>{1, 0, 1}));
+}
+
+// Reduced pixel by pixel: each output byte the rounded mean of its box.
+std::vector<uint8_t> PlainReduction(const TPDFSampleBitmap& bitmap, int64_t fx, int64_t fy) {
+  std::vector<uint8_t> out;
+  for (int64_t y0 = 0; y0 < bitmap.Height; y0 += fy)
+    for (int64_t x0 = 0; x0 < bitmap.Width; x0 += fx)
+      for (int c = 0; c < 3; ++c) {
+        uint64_t sum = 0, count = 0;
+        for (int64_t y = y0; y < std::min(bitmap.Height, y0 + fy); ++y)
+          for (int64_t x = x0; x < std::min(bitmap.Width, x0 + fx); ++x, ++count) {
+            const uint8_t* row = bitmap.Pixels.data() + y * bitmap.Stride;
+            sum += bitmap.OneBit ? ((row[x / 8] >> (7 - x % 8)) & 1) * 255u : row[x * 3 + c];
+          }
+        out.push_back(static_cast<uint8_t>((sum + count / 2) / count));
+      }
+  return out;
+}
+
+// Pixels that differ from row to row and column to column, padding bits set
+// so that a reduction reading past the width shows.
+TPDFSampleBitmap Scrambled(int64_t width, int64_t height, bool oneBit) {
+  TPDFSampleBitmap bitmap{width, height, oneBit, oneBit ? (width + 7) / 8 : width * 3, {}};
+  uint32_t state = 12345;
+  bitmap.Pixels.resize(static_cast<size_t>(bitmap.Stride * height));
+  for (uint8_t& byte : bitmap.Pixels) byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 16);
+  return bitmap;
+}
+
+// Widths off the byte and the factor, cells that cross bytes and words,
+// short last cells and bands, factors 1 to 9 and one far larger.
+TEST(PdxImageMasks, ReductionAveragesEveryBoxAsAPlainReductionDoes) {
+  struct Case {
+    int64_t width, height;
+    std::vector<std::pair<int64_t, int64_t>> factors;
+  };
+  std::vector<std::pair<int64_t, int64_t>> small;
+  for (int64_t f = 1; f <= 9; ++f) small.push_back({f, 10 - f});
+  const Case cases[] = {
+      {13, 11, small}, {64, 9, small}, {101, 17, small}, {1, 5, {{1, 2}, {3, 3}}},
+      {333, 7, {{70, 3}, {129, 7}, {333, 1}, {200, 4}}},
+  };
+  for (const Case& c : cases)
+    for (const bool oneBit : {true, false})
+      for (const auto& [fx, fy] : c.factors) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (oneBit ? " one-bit" : " BGR") +
+                     " by " + std::to_string(fx) + "x" + std::to_string(fy));
+        const TPDFSampleBitmap bitmap = Scrambled(c.width, c.height, oneBit);
+        const TPDFSampleBitmap reduced = ReduceBitmap(bitmap, fx, fy);
+        EXPECT_EQ(reduced.Width, (c.width + fx - 1) / fx);
+        EXPECT_EQ(reduced.Height, (c.height + fy - 1) / fy);
+        EXPECT_FALSE(reduced.OneBit);
+        EXPECT_EQ(reduced.Pixels, PlainReduction(bitmap, fx, fy));
+      }
 }
 
 }  // namespace

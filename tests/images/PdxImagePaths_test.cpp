@@ -204,6 +204,46 @@ TEST(PdxImagePaths, Jbig2DataWithGlobalsOrDamagedDataEndsInAPicture) {
   EXPECT_NO_THROW(orvtest::DecodeImageObject(entries, cut + std::string(40, '\xFF'), "", damaged));
 }
 
+// JBIG2 black bits reach the one-bit bitmap whole rows at a time: a stencil
+// sets its black (painted) bits unless /Decode inverts them, a grey picture
+// its white ones; a width off the byte keeps its last pixels.
+TEST(PdxImagePaths, Jbig2BitsReachTheBitmapWithTheirPolarity) {
+  using orvtest::jbig2::EncodeMMR;
+  constexpr int kWidth = 13, kHeight = 5;
+  orvtest::jbig2::TBitmap region(kWidth, kHeight);
+  for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < kHeight; ++y) region.Set(x, y, (x * 7 + y * 3) % 5 < 2 || x == kWidth - 1 ? 1 : 0);
+  orvtest::jbig2::TSegmentWriter writer;
+  writer.PageInformation(kWidth, kHeight, 0);
+  writer.Region(38, region, 0, 0, 0, 1, "", EncodeMMR(region));
+  writer.EndOfPage();
+  const std::string size = "/Width 13 /Height 5 /Filter /JBIG2Decode ";
+  const struct {
+    std::string entries;
+    bool setWhereBlack;
+    const char* why;
+  } cases[] = {
+      {size + "/ImageMask true", true, "stencil: black paints"},
+      {size + "/ImageMask true /Decode [1 0]", false, "stencil, inverted: white paints"},
+      {size + "/BitsPerComponent 1 /ColorSpace /DeviceGray", false, "grey: set bits are white"},
+      {size + "/BitsPerComponent 1 /ColorSpace /DeviceGray /Decode [1 0]", true, "grey, inverted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvtest::DecodedImage image;
+    ASSERT_TRUE(orvtest::DecodeImageObject(c.entries, writer.Data(), "", image, orvtest::DecoderOutput::Bitmap));
+    ASSERT_TRUE(image.decoder.Ready && image.decoder.Bitmap && image.decoder.Bitmap->OneBit);
+    const TPDFSampleBitmap& bits = *image.decoder.Bitmap;
+    ASSERT_EQ(bits.Width, kWidth);
+    ASSERT_EQ(bits.Height, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const bool set = (bits.Pixels[static_cast<size_t>(y * bits.Stride + x / 8)] >> (7 - x % 8)) & 1;
+        EXPECT_EQ(set, (region.At(x, y) == 1) == c.setWhereBlack) << x << "," << y;
+      }
+  }
+}
+
 // Each path that keeps going past damaged data counts it in the document's
 // report, once per load; intact data counts nothing.
 TEST(PdxImagePaths, DamagedDataIsCountedByKindInTheDocumentsReport) {
