@@ -38,6 +38,10 @@ class TInflater {
 
 size_t RoundUp(size_t n, size_t step) { return (n / step + 1) * step; }
 
+// Output of a known size is zeroed this much ahead of inflate: the zeros
+// are still in the cache when it writes over them.
+constexpr size_t kFilledStep = size_t{1} << 20;
+
 // Output up to this size is measured before the buffer grows; larger output
 // grows step by step, as measuring would inflate it twice.
 constexpr size_t kMeasuredOutput = 16 << 20;
@@ -85,20 +89,27 @@ std::string InflateString(std::string_view data, size_t limit) {
   zs.avail_in = static_cast<uInt>(data.size());
   const size_t budget = std::min(static_cast<size_t>(limits::DecodeBudget(data.size())), limit);
   const size_t step = RoundUp(data.size(), kBufferStep);
-  std::string out(std::min(step, budget), '\0');
+  std::string out;
+  // A caller that knows the size gets one buffer of it, filled a piece at a
+  // time: its pages are touched only as output reaches them, so a claim the
+  // data falls short of costs address space, not memory.
+  const bool sized = limit != SIZE_MAX;
+  if (sized) out.reserve(budget);
   size_t produced = 0;
-  bool measured = false;
+  bool measured = sized;
   for (;;) {
     if (produced == out.size()) {
       if (out.size() >= budget) break;
-      // Grown once to the size the rest takes where that is moderate: a page's
-      // content grown by doubling held three times its size at the last step
-      // (the old buffer and one twice as large). Else by half again, so a
-      // small stream that expands a lot is not copied once per step.
+      // Without a size, grown once to the size the rest takes where that is
+      // moderate: a page's content grown by doubling held three times its
+      // size at the last step (the old buffer and one twice as large). Else
+      // by half again, so a small stream that expands a lot is not copied
+      // once per step.
       const auto rest = measured ? std::nullopt : RemainingOutput(zs, kMeasuredOutput);
       measured = true;
       if (rest && *rest == 0) break;
-      out.resize(std::min(budget, out.size() + (rest ? *rest : std::max(step, out.size() / 2))));
+      const size_t more = sized ? kFilledStep : rest ? *rest : std::max(step, out.size() / 2);
+      out.resize(out.size() + std::min(budget - out.size(), more));
     }
     zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
     zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
@@ -111,6 +122,8 @@ std::string InflateString(std::string_view data, size_t limit) {
     if (zs.avail_in == 0 && zs.avail_out != 0) break;
   }
   out.resize(produced);
+  // A claim the data fell far short of gives its buffer back.
+  if (sized && out.capacity() / 2 > produced) out.shrink_to_fit();
   return out;
 }
 
