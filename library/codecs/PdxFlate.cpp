@@ -6,11 +6,13 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "CheckedMath.h"
 #include "Limits.h"
+#include "PdxClaimedOutput.h"
 
 namespace orv::pdx {
 
@@ -78,25 +80,49 @@ uLong Adler(uLong adler, std::span<const uint8_t> bytes) {
   return adler;
 }
 
+// One inflate call into out from written on, which it advances. False
+// once the stream gives no more: the end, damage, a preset dictionary we do
+// not have, or no way forward; what came out before is kept.
+bool InflateStep(z_stream& zs, std::span<char> out, size_t& written, bool& failed) {
+  const auto room = static_cast<uInt>(std::min<size_t>(out.size() - written, UINT_MAX));
+  zs.next_out = reinterpret_cast<Bytef*>(out.data() + written);
+  zs.avail_out = room;
+  const int rc = inflate(&zs, Z_NO_FLUSH);
+  written += room - zs.avail_out;
+  if (rc == Z_STREAM_END || rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_BUF_ERROR) return false;
+  failed = rc < 0;
+  return !failed && !(zs.avail_in == 0 && zs.avail_out != 0);
+}
+
+// Input no larger than zlib counts, and its budget.
+bool Inflatable(std::string_view data) { return !data.empty() && data.size() <= UINT_MAX; }
+
+size_t InflateBudget(std::string_view data, size_t limit) {
+  return std::min(static_cast<size_t>(limits::DecodeBudget(data.size())), limit);
+}
+
+void StartInflate(z_stream& zs, std::string_view data) {
+  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  zs.avail_in = static_cast<uInt>(data.size());
+}
+
 }  // namespace
 
 std::string InflateString(std::string_view data, size_t limit) {
-  if (data.empty() || data.size() > UINT_MAX) return {};
+  if (!Inflatable(data)) return {};
   TInflater inflater;
   if (!inflater.Ready()) return {};
   z_stream& zs = inflater.Stream();
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  const size_t budget = std::min(static_cast<size_t>(limits::DecodeBudget(data.size())), limit);
+  StartInflate(zs, data);
+  const size_t budget = InflateBudget(data, limit);
   const size_t step = RoundUp(data.size(), kBufferStep);
   std::string out;
-  // A caller that knows the size gets one buffer of it, filled a piece at a
-  // time: its pages are touched only as output reaches them, so a claim the
-  // data falls short of costs address space, not memory.
+  // A caller that knows the size gets one buffer of it, zeroed a piece at a
+  // time just ahead of inflate.
   const bool sized = limit != SIZE_MAX;
-  if (sized) out.reserve(budget);
+  if (sized) ReserveClaimed(out, budget);
   size_t produced = 0;
-  bool measured = sized;
+  bool measured = sized, failed = false;
   for (;;) {
     if (produced == out.size()) {
       if (out.size() >= budget) break;
@@ -111,20 +137,37 @@ std::string InflateString(std::string_view data, size_t limit) {
       const size_t more = sized ? kFilledStep : rest ? *rest : std::max(step, out.size() / 2);
       out.resize(out.size() + std::min(budget - out.size(), more));
     }
-    zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-    zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
-    const int rc = inflate(&zs, Z_NO_FLUSH);
-    produced = out.size() - zs.avail_out;
-    // The end, damage, a preset dictionary we do not have, or no way forward:
-    // keep what came out before it.
-    if (rc == Z_STREAM_END || rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_BUF_ERROR) break;
-    if (rc < 0) return {};
-    if (zs.avail_in == 0 && zs.avail_out != 0) break;
+    if (!InflateStep(zs, out, produced, failed)) break;
   }
+  if (failed) return {};
   out.resize(produced);
-  // A claim the data fell far short of gives its buffer back.
-  if (sized && out.capacity() / 2 > produced) out.shrink_to_fit();
+  if (sized) TrimClaimed(out);
   return out;
+}
+
+struct TInflateReader::TState {
+  TInflater Inflater;
+  size_t Left = 0;  // of the budget
+  bool Ended = false;
+};
+
+TInflateReader::TInflateReader(std::string_view data, size_t limit) : state_(std::make_unique<TState>()) {
+  state_->Ended = !Inflatable(data) || !state_->Inflater.Ready();
+  if (state_->Ended) return;
+  StartInflate(state_->Inflater.Stream(), data);
+  state_->Left = InflateBudget(data, limit);
+}
+
+TInflateReader::~TInflateReader() = default;
+
+size_t TInflateReader::Read(std::span<uint8_t> out) {
+  const std::span<char> room{reinterpret_cast<char*>(out.data()), std::min(out.size(), state_->Left)};
+  size_t written = 0;
+  bool failed = false;
+  while (!state_->Ended && written < room.size())
+    state_->Ended = !InflateStep(state_->Inflater.Stream(), room, written, failed);
+  state_->Left -= written;
+  return written;
 }
 
 std::string DeflateString(std::string_view data, TDeflateEffort effort) {
@@ -260,24 +303,25 @@ std::optional<std::string> InflateWithPredictor(std::string_view data, const TPD
   const bool png = parms.Predictor >= kPngFirst;
   const size_t stride = png ? width + 1 : width;
   const size_t neededRows = limit / width + (limit % width != 0 ? 1 : 0);
-  const std::string inflated =
-      InflateString(data, neededRows > SIZE_MAX / stride ? SIZE_MAX : neededRows * stride);
+  std::string inflated = InflateString(data, neededRows > SIZE_MAX / stride ? SIZE_MAX : neededRows * stride);
   size_t pixel = std::max<size_t>(1, static_cast<size_t>(parms.BitsPerComponent) * static_cast<size_t>(parms.Colors) / 8);
   // Four-bit RGB steps two bytes back, as the engine always has.
   if (png && parms.BitsPerComponent == 4 && parms.Colors == 3) pixel = 2;
   const size_t rows = inflated.size() / stride;
-  std::string result(rows * width, '\0');
-  std::string previous(width, '\0');
+  const std::vector<uint8_t> zeros(width);  // above the first row
+  auto* bytes = reinterpret_cast<uint8_t*>(inflated.data());
+  // Undone in place: each row moves down over the type bytes before it,
+  // past the row above, which is already undone.
   for (size_t r = 0; r < rows; ++r) {
-    const char* source = inflated.data() + r * stride;
+    const uint8_t* source = bytes + r * stride;
     // TIFF horizontal differencing is the Sub filter on every row.
-    const int type = png ? static_cast<uint8_t>(*source++) : (parms.Predictor == 2 ? 1 : 0);
-    auto* row = reinterpret_cast<uint8_t*>(result.data() + r * width);
-    std::copy(source, source + width, reinterpret_cast<char*>(row));
-    UndoPngRowFilter(type, {row, width}, {reinterpret_cast<const uint8_t*>(previous.data()), width}, pixel);
-    previous.assign(reinterpret_cast<const char*>(row), width);
+    const int type = png ? *source++ : (parms.Predictor == 2 ? 1 : 0);
+    uint8_t* row = bytes + r * width;
+    std::memmove(row, source, width);
+    UndoPngRowFilter(type, {row, width}, {r > 0 ? row - width : zeros.data(), width}, pixel);
   }
-  return result;
+  inflated.resize(rows * width);
+  return inflated;
 }
 
 }  // namespace orv::pdx

@@ -97,13 +97,16 @@ TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_
         }
         continue;
       }
-      // A cell of fx pixels at a time: no division a pixel.
+      // A cell of fx pixels at a time: no division a pixel, and the cell's
+      // sums in registers (stores through sum could alias the pixels).
       for (int64_t x = 0, cell = 0; x < bitmap.Width; ++cell) {
-        uint64_t* sum = sums.data() + cell * kBgr;
+        uint64_t blue = 0, green = 0, red = 0;
         for (const int64_t end = std::min(bitmap.Width, x + fx); x < end; ++x) {
           const uint8_t* pixel = row + x * kBgr;
-          sum[0] += pixel[0], sum[1] += pixel[1], sum[2] += pixel[2];
+          blue += pixel[0], green += pixel[1], red += pixel[2];
         }
+        uint64_t* sum = sums.data() + cell * kBgr;
+        sum[0] += blue, sum[1] += green, sum[2] += red;
       }
     }
     uint8_t* to = out.Pixels.data() + y * out.Stride;
