@@ -21,10 +21,17 @@ namespace {
 constexpr size_t kBufferStep = 256;
 constexpr int kPngFirst = 10;  // predictors from 10 up are PNG rows with a type byte
 
-// One inflate stream, ended on every path.
+// One inflate stream over zlib-format data, ended on every path. The header
+// is read here and the stream inflated raw: the checksum at the end would
+// cost a pass over all the output, which is kept whether or not it matches.
 class TInflater {
  public:
-  TInflater() { ready_ = inflateInit(&stream_) == Z_OK; }
+  explicit TInflater(std::string_view data) {
+    if (!ZlibHeader(data) || inflateInit2(&stream_, -MAX_WBITS) != Z_OK) return;
+    ready_ = true;
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data())) + kZlibHeader;
+    stream_.avail_in = static_cast<uInt>(data.size() - kZlibHeader);
+  }
   ~TInflater() {
     if (ready_) inflateEnd(&stream_);
   }
@@ -34,6 +41,19 @@ class TInflater {
   z_stream& Stream() { return stream_; }
 
  private:
+  static constexpr size_t kZlibHeader = 2;
+
+  // Deflate with a window zlib can hold, a check that holds and no preset
+  // dictionary (we have none to give), within what zlib can count.
+  static bool ZlibHeader(std::string_view data) {
+    if (data.size() < kZlibHeader || data.size() > UINT_MAX) return false;
+    const auto method = static_cast<uint8_t>(data[0]), flags = static_cast<uint8_t>(data[1]);
+    constexpr uint8_t kDeflate = 8, kLargestWindow = 7, kPresetDictionary = 0x20;
+    constexpr unsigned kCheckModulus = 31;
+    return (method & 15) == kDeflate && method >> 4 <= kLargestWindow && (flags & kPresetDictionary) == 0 &&
+           (method * 256u + flags) % kCheckModulus == 0;
+  }
+
   z_stream stream_{};
   bool ready_ = false;
 };
@@ -94,26 +114,16 @@ bool InflateStep(z_stream& zs, std::span<char> out, size_t& written, bool& faile
   return !failed && !(zs.avail_in == 0 && zs.avail_out != 0);
 }
 
-// Input no larger than zlib counts, and its budget.
-bool Inflatable(std::string_view data) { return !data.empty() && data.size() <= UINT_MAX; }
-
 size_t InflateBudget(std::string_view data, size_t limit) {
   return std::min(static_cast<size_t>(limits::DecodeBudget(data.size())), limit);
-}
-
-void StartInflate(z_stream& zs, std::string_view data) {
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
 }
 
 }  // namespace
 
 std::string InflateString(std::string_view data, size_t limit) {
-  if (!Inflatable(data)) return {};
-  TInflater inflater;
+  TInflater inflater(data);
   if (!inflater.Ready()) return {};
   z_stream& zs = inflater.Stream();
-  StartInflate(zs, data);
   const size_t budget = InflateBudget(data, limit);
   const size_t step = RoundUp(data.size(), kBufferStep);
   std::string out;
@@ -146,15 +156,14 @@ std::string InflateString(std::string_view data, size_t limit) {
 }
 
 struct TInflateReader::TState {
+  explicit TState(std::string_view data) : Inflater(data) {}
   TInflater Inflater;
   size_t Left = 0;  // of the budget
   bool Ended = false;
 };
 
-TInflateReader::TInflateReader(std::string_view data, size_t limit) : state_(std::make_unique<TState>()) {
-  state_->Ended = !Inflatable(data) || !state_->Inflater.Ready();
-  if (state_->Ended) return;
-  StartInflate(state_->Inflater.Stream(), data);
+TInflateReader::TInflateReader(std::string_view data, size_t limit) : state_(std::make_unique<TState>(data)) {
+  state_->Ended = !state_->Inflater.Ready();
   state_->Left = InflateBudget(data, limit);
 }
 

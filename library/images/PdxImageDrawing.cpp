@@ -55,8 +55,9 @@ std::string MaskedPng(const TPDFSampleBitmap& image, const TPDFSampleBitmap& mas
   std::optional<TPDFSampleBitmap> resampled;
   if (image.Width != width || image.Height != height) resampled = ResampleBitmap(image, width, height);
   const TPDFSampleBitmap& picture = resampled ? *resampled : image;
-  const std::vector<uint8_t> alpha = MaskAlpha(
-      mask.Width == width && mask.Height == height ? mask : ResampleBitmap(mask, width, height));
+  std::optional<TPDFSampleBitmap> resampledMask;
+  if (mask.Width != width || mask.Height != height) resampledMask = ResampleBitmap(mask, width, height);
+  const std::vector<uint8_t> alpha = MaskAlpha(resampledMask ? *resampledMask : mask);
   TGpPixels pixels;
   pixels.Width = static_cast<int>(width);
   pixels.Height = static_cast<int>(height);

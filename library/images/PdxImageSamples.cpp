@@ -96,7 +96,8 @@ class TSampleConverter {
     if (!ScalableDepth(image_.BitsPerComponent)) return;
     const uint8_t* grey = Scaled(in, 1);
     const uint8_t flip = image_.Invert ? 0xFF : 0;
-    for (int64_t i = 0; i < image_.Width; ++i, out += kBytesPerPixel)
+    // The width read once: stores through out could alias it.
+    for (int64_t i = 0, width = image_.Width; i < width; ++i, out += kBytesPerPixel)
       std::fill_n(out, kBytesPerPixel, static_cast<uint8_t>(grey[i] ^ flip));
   }
 
@@ -105,7 +106,7 @@ class TSampleConverter {
     const uint8_t* rgb = Scaled(in, kBytesPerPixel);
     uint8_t flip[kBytesPerPixel];
     for (int c = 0; c < kBytesPerPixel; ++c) flip[c] = (image_.InvertedComponents >> c) & 1 ? 0xFF : 0;
-    for (int64_t i = 0; i < image_.Width; ++i, rgb += kBytesPerPixel, out += kBytesPerPixel) {
+    for (int64_t i = 0, width = image_.Width; i < width; ++i, rgb += kBytesPerPixel, out += kBytesPerPixel) {
       out[0] = static_cast<uint8_t>(rgb[2] ^ flip[2]);
       out[1] = static_cast<uint8_t>(rgb[1] ^ flip[1]);
       out[2] = static_cast<uint8_t>(rgb[0] ^ flip[0]);
