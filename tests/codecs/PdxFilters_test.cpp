@@ -93,6 +93,9 @@ TEST(PdxFlate, InflateHonoursTheSizeTheCallerNeeds) {
   damaged[packed.size() / 2] = static_cast<char>(damaged[packed.size() / 2] ^ 0x55);
   const std::string cut = InflateString(packed.substr(0, packed.size() / 2));
   ASSERT_TRUE(!cut.empty() && small.starts_with(cut));
+  std::string badSum = packed, badHeader = packed;
+  badSum.back() = static_cast<char>(badSum.back() ^ 1);
+  badHeader[1] = static_cast<char>(badHeader[1] ^ 1);
   struct Row {
     std::string data;
     size_t limit;
@@ -107,6 +110,8 @@ TEST(PdxFlate, InflateHonoursTheSizeTheCallerNeeds) {
       {damaged, small.size(), InflateString(damaged), "damage ends it as without a size"},
       {large, text.size(), text, "beyond the size measured without a limit"},
       {"not zlib at all", 100, "", "no stream"},
+      {badHeader, small.size(), "", "a header whose check fails"},
+      {badSum, small.size(), small, "a checksum that does not match keeps the output"},
   };
   for (const Row& row : rows) {
     EXPECT_TRUE(InflateString(row.data, row.limit) == row.expected) << row.why;
