@@ -131,6 +131,7 @@ std::string InflateString(std::string_view data, size_t limit) {
   // time just ahead of inflate.
   const bool sized = limit != SIZE_MAX;
   if (sized) ReserveClaimed(out, budget);
+  else out.resize(std::min(step, budget));
   size_t produced = 0;
   bool measured = sized, failed = false;
   for (;;) {
