@@ -23,7 +23,8 @@ struct TPDFFlateParms {
 // that produces nothing gives "".
 std::string InflateString(std::string_view data, size_t limit = SIZE_MAX);
 // zlib-format data inflated a piece at a time, for a reader that never
-// holds the whole output; the same ends and budget as InflateString.
+// holds the whole output; the budget and limit of InflateString, and damage
+// ends it after the bytes before it.
 class TInflateReader {
  public:
   explicit TInflateReader(std::string_view data, size_t limit = SIZE_MAX);
