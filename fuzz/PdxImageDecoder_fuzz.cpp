@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr int64_t kReducedSide = 7;
+
 void DecodeInlineImages(const std::string& text) {
   orv::pdx::TPDFStructure owner;
   for (size_t at = text.find("BI"); at != std::string::npos; at = text.find("BI", at)) {
@@ -38,11 +40,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < document.Objects.size(); ++i) {
     auto* stream = orv::pdx::PdxCast<orv::pdx::TPDFStream>(document.Objects[i]->GetObject());
     if (!stream) continue;
-    orv::pdx::TPDFImageDecoder decoder;
-    decoder.LoadFromObject(stream);
-    if (decoder.Bitmap && decoder.Bitmap->Pixels.size() !=
-                              static_cast<size_t>(decoder.Bitmap->Stride * decoder.Bitmap->Height))
-      __builtin_trap();  // every row of the bitmap is there
+    // Whole, then reduced while it is read (a band at a time), as a page
+    // draws a picture far larger than its place.
+    for (const int64_t target : {int64_t{0}, kReducedSide}) {
+      orv::pdx::TPDFImageDecoder decoder;
+      decoder.TargetWidth = decoder.TargetHeight = target;
+      decoder.LoadFromObject(stream);
+      if (decoder.Bitmap && decoder.Bitmap->Pixels.size() !=
+                                static_cast<size_t>(decoder.Bitmap->Stride * decoder.Bitmap->Height))
+        __builtin_trap();  // every row of the bitmap is there
+    }
   }
   return 0;
 }

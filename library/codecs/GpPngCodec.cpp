@@ -26,6 +26,10 @@ struct TChunks {
 };
 
 constexpr double kInchesPerMetre = 0.0254;
+// The signature and every chunk a file made here has but its data and the
+// extra chunks: header, a full palette with its transparency, end.
+constexpr size_t kPngOverhead = 2048;
+constexpr size_t kChunkFrame = 12;  // length, type and checksum
 
 int Channels(TColorType type) { return PngChannels(static_cast<uint8_t>(type)); }
 
@@ -244,11 +248,17 @@ std::string PngColorProfile(std::span<const uint8_t> data) {
 }
 
 std::string EncodePng(const TGpPixels& pixels, TDeflateEffort effort, std::span<const TPngExtraChunk> afterHeader) {
+  const std::string data = DeflateString(RawRows(pixels), effort);
   std::string out(kPngSignature);
+  // The file is mostly its data: room for it at once, not regrown (and
+  // copied) by the chunks around it.
+  size_t extras = 0;
+  for (const TPngExtraChunk& chunk : afterHeader) extras += kChunkFrame + chunk.Body.size();
+  out.reserve(data.size() + extras + kPngOverhead);
   PutPngChunk(out, "IHDR", HeaderBody(pixels));
   for (const TPngExtraChunk& chunk : afterHeader) PutPngChunk(out, chunk.Type, chunk.Body);
   if (pixels.Kind == TGpPixelKind::Indexed) PutPalette(out, pixels.Palette);
-  PutPngChunk(out, "IDAT", DeflateString(RawRows(pixels), effort));
+  PutPngChunk(out, "IDAT", data);
   PutPngChunk(out, "IEND", {});
   return out;
 }

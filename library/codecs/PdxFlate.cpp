@@ -6,11 +6,13 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "CheckedMath.h"
 #include "Limits.h"
+#include "PdxClaimedOutput.h"
 
 namespace orv::pdx {
 
@@ -19,10 +21,17 @@ namespace {
 constexpr size_t kBufferStep = 256;
 constexpr int kPngFirst = 10;  // predictors from 10 up are PNG rows with a type byte
 
-// One inflate stream, ended on every path.
+// One inflate stream over zlib-format data, ended on every path. The header
+// is read here and the stream inflated raw: the checksum at the end would
+// cost a pass over all the output, which is kept whether or not it matches.
 class TInflater {
  public:
-  TInflater() { ready_ = inflateInit(&stream_) == Z_OK; }
+  explicit TInflater(std::string_view data) {
+    if (!ZlibHeader(data) || inflateInit2(&stream_, -MAX_WBITS) != Z_OK) return;
+    ready_ = true;
+    stream_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data())) + kZlibHeader;
+    stream_.avail_in = static_cast<uInt>(data.size() - kZlibHeader);
+  }
   ~TInflater() {
     if (ready_) inflateEnd(&stream_);
   }
@@ -32,11 +41,28 @@ class TInflater {
   z_stream& Stream() { return stream_; }
 
  private:
+  static constexpr size_t kZlibHeader = 2;
+
+  // Deflate with a window zlib can hold, a check that holds and no preset
+  // dictionary (we have none to give), within what zlib can count.
+  static bool ZlibHeader(std::string_view data) {
+    if (data.size() < kZlibHeader || data.size() > UINT_MAX) return false;
+    const auto method = static_cast<uint8_t>(data[0]), flags = static_cast<uint8_t>(data[1]);
+    constexpr uint8_t kDeflate = 8, kLargestWindow = 7, kPresetDictionary = 0x20;
+    constexpr unsigned kCheckModulus = 31;
+    return (method & 15) == kDeflate && method >> 4 <= kLargestWindow && (flags & kPresetDictionary) == 0 &&
+           (method * 256u + flags) % kCheckModulus == 0;
+  }
+
   z_stream stream_{};
   bool ready_ = false;
 };
 
 size_t RoundUp(size_t n, size_t step) { return (n / step + 1) * step; }
+
+// Output of a known size is zeroed this much ahead of inflate: the zeros
+// are still in the cache when it writes over them.
+constexpr size_t kFilledStep = size_t{1} << 20;
 
 // Output up to this size is measured before the buffer grows; larger output
 // grows step by step, as measuring would inflate it twice.
@@ -74,44 +100,84 @@ uLong Adler(uLong adler, std::span<const uint8_t> bytes) {
   return adler;
 }
 
+// One inflate call into out from written on, which it advances. False
+// once the stream gives no more: the end, damage, a preset dictionary we do
+// not have, or no way forward; what came out before is kept.
+bool InflateStep(z_stream& zs, std::span<char> out, size_t& written, bool& failed) {
+  const auto room = static_cast<uInt>(std::min<size_t>(out.size() - written, UINT_MAX));
+  zs.next_out = reinterpret_cast<Bytef*>(out.data() + written);
+  zs.avail_out = room;
+  const int rc = inflate(&zs, Z_NO_FLUSH);
+  written += room - zs.avail_out;
+  if (rc == Z_STREAM_END || rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_BUF_ERROR) return false;
+  failed = rc < 0;
+  return !failed && !(zs.avail_in == 0 && zs.avail_out != 0);
+}
+
+size_t InflateBudget(std::string_view data, size_t limit) {
+  return std::min(static_cast<size_t>(limits::DecodeBudget(data.size())), limit);
+}
+
 }  // namespace
 
 std::string InflateString(std::string_view data, size_t limit) {
-  if (data.empty() || data.size() > UINT_MAX) return {};
-  TInflater inflater;
+  TInflater inflater(data);
   if (!inflater.Ready()) return {};
   z_stream& zs = inflater.Stream();
-  zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  zs.avail_in = static_cast<uInt>(data.size());
-  const size_t budget = std::min(static_cast<size_t>(limits::DecodeBudget(data.size())), limit);
+  const size_t budget = InflateBudget(data, limit);
   const size_t step = RoundUp(data.size(), kBufferStep);
-  std::string out(std::min(step, budget), '\0');
+  std::string out;
+  // A caller that knows the size gets one buffer of it, zeroed a piece at a
+  // time just ahead of inflate.
+  const bool sized = limit != SIZE_MAX;
+  if (sized) ReserveClaimed(out, budget);
+  else out.resize(std::min(step, budget));
   size_t produced = 0;
-  bool measured = false;
+  bool measured = sized, failed = false;
   for (;;) {
     if (produced == out.size()) {
       if (out.size() >= budget) break;
-      // Grown once to the size the rest takes where that is moderate: a page's
-      // content grown by doubling held three times its size at the last step
-      // (the old buffer and one twice as large). Else by half again, so a
-      // small stream that expands a lot is not copied once per step.
+      // Without a size, grown once to the size the rest takes where that is
+      // moderate: a page's content grown by doubling held three times its
+      // size at the last step (the old buffer and one twice as large). Else
+      // by half again, so a small stream that expands a lot is not copied
+      // once per step.
       const auto rest = measured ? std::nullopt : RemainingOutput(zs, kMeasuredOutput);
       measured = true;
       if (rest && *rest == 0) break;
-      out.resize(std::min(budget, out.size() + (rest ? *rest : std::max(step, out.size() / 2))));
+      const size_t more = sized ? kFilledStep : rest ? *rest : std::max(step, out.size() / 2);
+      out.resize(out.size() + std::min(budget - out.size(), more));
     }
-    zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
-    zs.avail_out = static_cast<uInt>(std::min<size_t>(out.size() - produced, UINT_MAX));
-    const int rc = inflate(&zs, Z_NO_FLUSH);
-    produced = out.size() - zs.avail_out;
-    // The end, damage, a preset dictionary we do not have, or no way forward:
-    // keep what came out before it.
-    if (rc == Z_STREAM_END || rc == Z_DATA_ERROR || rc == Z_NEED_DICT || rc == Z_BUF_ERROR) break;
-    if (rc < 0) return {};
-    if (zs.avail_in == 0 && zs.avail_out != 0) break;
+    if (!InflateStep(zs, out, produced, failed)) break;
   }
+  if (failed) return {};
   out.resize(produced);
+  if (sized) TrimClaimed(out);
   return out;
+}
+
+struct TInflateReader::TState {
+  explicit TState(std::string_view data) : Inflater(data) {}
+  TInflater Inflater;
+  size_t Left = 0;  // of the budget
+  bool Ended = false;
+};
+
+TInflateReader::TInflateReader(std::string_view data, size_t limit) : state_(std::make_unique<TState>(data)) {
+  state_->Ended = !state_->Inflater.Ready();
+  state_->Left = InflateBudget(data, limit);
+}
+
+TInflateReader::~TInflateReader() = default;
+
+size_t TInflateReader::Read(std::span<uint8_t> out) {
+  const std::span<char> room{reinterpret_cast<char*>(out.data()), std::min(out.size(), state_->Left)};
+  size_t written = 0;
+  bool failed = false;
+  while (!state_->Ended && written < room.size())
+    state_->Ended = !InflateStep(state_->Inflater.Stream(), room, written, failed);
+  state_->Left -= written;
+  return written;
 }
 
 std::string DeflateString(std::string_view data, TDeflateEffort effort) {
@@ -247,24 +313,25 @@ std::optional<std::string> InflateWithPredictor(std::string_view data, const TPD
   const bool png = parms.Predictor >= kPngFirst;
   const size_t stride = png ? width + 1 : width;
   const size_t neededRows = limit / width + (limit % width != 0 ? 1 : 0);
-  const std::string inflated =
-      InflateString(data, neededRows > SIZE_MAX / stride ? SIZE_MAX : neededRows * stride);
+  std::string inflated = InflateString(data, neededRows > SIZE_MAX / stride ? SIZE_MAX : neededRows * stride);
   size_t pixel = std::max<size_t>(1, static_cast<size_t>(parms.BitsPerComponent) * static_cast<size_t>(parms.Colors) / 8);
   // Four-bit RGB steps two bytes back, as the engine always has.
   if (png && parms.BitsPerComponent == 4 && parms.Colors == 3) pixel = 2;
   const size_t rows = inflated.size() / stride;
-  std::string result(rows * width, '\0');
-  std::string previous(width, '\0');
+  const std::vector<uint8_t> zeros(width);  // above the first row
+  auto* bytes = reinterpret_cast<uint8_t*>(inflated.data());
+  // Undone in place: each row moves down over the type bytes before it,
+  // past the row above, which is already undone.
   for (size_t r = 0; r < rows; ++r) {
-    const char* source = inflated.data() + r * stride;
+    const uint8_t* source = bytes + r * stride;
     // TIFF horizontal differencing is the Sub filter on every row.
-    const int type = png ? static_cast<uint8_t>(*source++) : (parms.Predictor == 2 ? 1 : 0);
-    auto* row = reinterpret_cast<uint8_t*>(result.data() + r * width);
-    std::copy(source, source + width, reinterpret_cast<char*>(row));
-    UndoPngRowFilter(type, {row, width}, {reinterpret_cast<const uint8_t*>(previous.data()), width}, pixel);
-    previous.assign(reinterpret_cast<const char*>(row), width);
+    const int type = png ? *source++ : (parms.Predictor == 2 ? 1 : 0);
+    uint8_t* row = bytes + r * width;
+    std::memmove(row, source, width);
+    UndoPngRowFilter(type, {row, width}, {r > 0 ? row - width : zeros.data(), width}, pixel);
   }
-  return result;
+  inflated.resize(rows * width);
+  return inflated;
 }
 
 }  // namespace orv::pdx

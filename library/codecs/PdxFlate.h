@@ -22,6 +22,23 @@ struct TPDFFlateParms {
 // decode budget or limit ends it with the bytes produced so far; a failure
 // that produces nothing gives "".
 std::string InflateString(std::string_view data, size_t limit = SIZE_MAX);
+// zlib-format data inflated a piece at a time, for a reader that never
+// holds the whole output; the budget and limit of InflateString, and damage
+// ends it after the bytes before it.
+class TInflateReader {
+ public:
+  explicit TInflateReader(std::string_view data, size_t limit = SIZE_MAX);
+  ~TInflateReader();
+  TInflateReader(const TInflateReader&) = delete;
+  TInflateReader& operator=(const TInflateReader&) = delete;
+
+  // Fills out; fewer bytes only where the stream ends.
+  size_t Read(std::span<uint8_t> out);
+
+ private:
+  struct TState;
+  std::unique_ptr<TState> state_;
+};
 // How hard deflate tries: the default level, or none at all (stored
 // blocks) for data that is inflated again at once and never written out.
 enum class TDeflateEffort : uint8_t { Default, Stored };

@@ -4,6 +4,7 @@
 
 #include "CheckedMath.h"
 #include "Limits.h"
+#include "PdxClaimedOutput.h"
 
 namespace orv::pdx {
 
@@ -60,6 +61,7 @@ std::optional<std::string> TPDFLZWDecompressor::DecompressWithParms(std::string_
   for (auto& entry : table_) entry.clear();
   for (uint32_t b = 0; b < 256; ++b) table_[b] = std::string(1, static_cast<char>(b));
   output_.clear();
+  if (OutputLimit != SIZE_MAX) ReserveClaimed(output_, static_cast<size_t>(budget_));
 
   uint32_t code = ReadCode();
   if (code == clearCode_) code = ReadCode();
@@ -92,6 +94,7 @@ std::optional<std::string> TPDFLZWDecompressor::DecompressWithParms(std::string_
     previous = code;
   }
   input_.clear();
+  TrimClaimed(output_);
   if (parms.Predictor != kTiffPredictor) return std::move(output_);
 
   const std::optional<uint64_t> rowBytes = CheckedMul(parms.Columns, parms.Colors);

@@ -43,6 +43,31 @@ size_t PredictedSize(size_t cap, const TPDFFlateParms& parms) {
   return (cap / row + 1) * (row + 1);
 }
 
+// The stored rows of a picture a band at a time: views of the decoded
+// samples, or inflated into one band buffer that every band reuses.
+class TBandRows {
+ public:
+  TBandRows(std::string_view data, bool deflated, size_t total) : data_(data) {
+    if (deflated) inflater_.emplace(data, total);
+  }
+
+  std::string_view Next(size_t bytes) {
+    if (!inflater_) {
+      const std::string_view rows = at_ < data_.size() ? data_.substr(at_, bytes) : "";
+      at_ += bytes;
+      return rows;
+    }
+    band_.resize(bytes);
+    return {reinterpret_cast<const char*>(band_.data()), inflater_->Read(band_)};
+  }
+
+ private:
+  std::string_view data_;
+  size_t at_ = 0;
+  std::optional<TInflateReader> inflater_;
+  std::vector<uint8_t> band_;
+};
+
 }  // namespace
 
 TPDFObject* TPDFImageDecoder::LookupObject(TPDFObject* object) const {
@@ -108,6 +133,11 @@ void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std:
   else DecodeImageFilter();
   imageParms_ = nullptr;
   ReduceToTarget();
+}
+
+bool TPDFImageDecoder::InflatesInBands() const {
+  const bool reduced = TargetFactor(Width, TargetWidth) > 1 || TargetFactor(Height, TargetHeight) > 1;
+  return reduced && imageFilter_ == TPDFImageFilter::None && MaskKind != TPDFMaskKind::ColorKey;
 }
 
 bool TPDFImageDecoder::Reducible() const {
@@ -262,6 +292,8 @@ void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parm
   } else if (name == "RunLengthDecode" || name == "RL") {
     Data = RunLengthDecode(Data, cap);
   } else if (name == "FlateDecode" || name == "Fl") {
+    deflated_ = !parms && cap != std::string::npos && InflatesInBands();
+    if (deflated_) return;
     Data = parms ? InflateWithPredictor(Data, PredictorParms(*parms), cap).value_or("") : InflateString(Data, cap);
   } else if (name == "ASCIIHexDecode" || name == "AHx") {
     Data = HexStringToBytes("<" + Data + ">");
@@ -321,13 +353,11 @@ std::optional<TPDFSampleBitmap> TPDFImageDecoder::ConvertReduced(bool& oneBit) c
   }
   const int64_t rowBytes = *total / Height;
   TPDFSampleImage band = sample_;
+  TBandRows source(Data, deflated_, static_cast<size_t>(*total));
   std::optional<TPDFSampleBitmap> out;
   for (int64_t y = 0; y < Height; y += fy) {
     band.Height = std::min(fy, Height - y);
-    const auto at = static_cast<size_t>(y * rowBytes);
-    const std::string_view rows =
-        at < Data.size() ? std::string_view(Data).substr(at, static_cast<size_t>(band.Height * rowBytes)) : "";
-    const auto converted = orv::pdx::ConvertSamples(rows, band);
+    const auto converted = orv::pdx::ConvertSamples(source.Next(static_cast<size_t>(band.Height * rowBytes)), band);
     if (!converted) return std::nullopt;
     oneBit = converted->OneBit;
     TPDFSampleBitmap reduced = ReduceBitmap(*converted, fx, fy);

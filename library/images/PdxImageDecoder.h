@@ -101,7 +101,9 @@ class TPDFImageDecoder {
   std::vector<double> ColorKey;
   std::string IccProfile;
   std::string DecodeText;
-  std::string Data;  // as stored, then after the filter chain
+  // As stored, then after the filter chain; a picture inflated a band at a
+  // time keeps its last stage's input.
+  std::string Data;
 
   TPDFImageSpace ColorSpace() const { return sample_.Space; }
 
@@ -140,6 +142,10 @@ class TPDFImageDecoder {
   TPDFImageSpace MakeSpaceConverter(TPDFImageSpace family, TPDFArray& array);
   void ConvertSamples();
   std::optional<TPDFSampleBitmap> ConvertReduced(bool& oneBit) const;
+  // A picture reduced band by band from samples deflated with no
+  // predictor is inflated a band at a time: its samples are never held
+  // whole. Colour keys compare all samples, so they keep the whole path.
+  bool InflatesInBands() const;
   bool Reducible() const;
   // The whole factor a side is reduced by while it is read (1: kept).
   int64_t TargetFactor(int64_t size, int64_t target) const;
@@ -172,6 +178,7 @@ class TPDFImageDecoder {
   std::unique_ptr<TPDFImageSpaceConverter> spaceConverter_;
   TPDFImageSpace convertedSpace_ = TPDFImageSpace::None;
   TPDFImageFilter imageFilter_ = TPDFImageFilter::None;
+  bool deflated_ = false;  // Data left deflated for ConvertReduced
   TPDFDictionary* imageParms_ = nullptr;  // the image filter's, owned by the document or the header
   TPDFDamageReport* damage_ = nullptr;    // the document's, borrowed; none for a free-standing object
 };

@@ -3,6 +3,7 @@
 // corners by the canvas.
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
@@ -51,18 +52,28 @@ std::string StencilPng(const TPDFSampleBitmap& bitmap) {
 // Only the canvas reads it back, at once: stored, not compressed.
 std::string MaskedPng(const TPDFSampleBitmap& image, const TPDFSampleBitmap& mask) {
   const int64_t width = std::max(image.Width, mask.Width), height = std::max(image.Height, mask.Height);
-  const TPDFSampleBitmap picture =
-      image.Width == width && image.Height == height ? image : ResampleBitmap(image, width, height);
-  const std::vector<uint8_t> alpha = MaskAlpha(
-      mask.Width == width && mask.Height == height ? mask : ResampleBitmap(mask, width, height));
+  std::optional<TPDFSampleBitmap> resampled;
+  if (image.Width != width || image.Height != height) resampled = ResampleBitmap(image, width, height);
+  const TPDFSampleBitmap& picture = resampled ? *resampled : image;
+  std::optional<TPDFSampleBitmap> resampledMask;
+  if (mask.Width != width || mask.Height != height) resampledMask = ResampleBitmap(mask, width, height);
+  const std::vector<uint8_t> alpha = MaskAlpha(resampledMask ? *resampledMask : mask);
   TGpPixels pixels;
   pixels.Width = static_cast<int>(width);
   pixels.Height = static_cast<int>(height);
   pixels.Kind = TGpPixelKind::Argb;
-  for (int64_t y = 0; y < height; ++y)
-    for (int64_t x = 0; x < width; ++x)
-      pixels.Argb.push_back((Argb(picture, x, y) & 0xFFFFFF) |
-                            uint32_t{alpha[static_cast<size_t>(y * width + x)]} << 24);
+  pixels.Argb.resize(alpha.size());
+  for (int64_t y = 0; y < height; ++y) {
+    uint32_t* to = pixels.Argb.data() + y * width;
+    const uint8_t* opacity = alpha.data() + y * width;
+    if (picture.OneBit) {
+      for (int64_t x = 0; x < width; ++x) to[x] = (Argb(picture, x, y) & 0xFFFFFF) | uint32_t{opacity[x]} << 24;
+      continue;
+    }
+    const uint8_t* p = picture.Pixels.data() + y * picture.Stride;
+    for (int64_t x = 0; x < width; ++x, p += kBgr)
+      to[x] = uint32_t{opacity[x]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+  }
   return EncodePng(pixels, TDeflateEffort::Stored);
 }
 

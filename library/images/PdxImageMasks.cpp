@@ -57,13 +57,17 @@ void AddBitCells(const uint8_t* row, uint64_t width, uint64_t fx, uint64_t* coun
   for (uint64_t x = 0; x < width; x += fx) *counts++ += SetBitsBetween(row, x, std::min(width, x + fx));
 }
 
-// Adds each cell of fx pixels of a 24-bit row to its three sums.
+// Adds each cell of fx pixels of a 24-bit row to its three sums, kept in
+// registers while the cell is read (stores through sums could alias the
+// pixels).
 void AddBgrCells(const uint8_t* row, int64_t width, int64_t fx, uint64_t* sums) {
   for (int64_t x = 0; x < width; sums += kBgr) {
+    uint64_t blue = 0, green = 0, red = 0;
     for (const int64_t end = std::min(width, x + fx); x < end; ++x) {
       const uint8_t* pixel = row + x * kBgr;
-      sums[0] += pixel[0], sums[1] += pixel[1], sums[2] += pixel[2];
+      blue += pixel[0], green += pixel[1], red += pixel[2];
     }
+    sums[0] += blue, sums[1] += green, sums[2] += red;
   }
 }
 

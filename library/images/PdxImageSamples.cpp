@@ -94,40 +94,47 @@ class TSampleConverter {
  private:
   void GreyRow(const uint8_t* in, uint8_t* out) const {
     if (!ScalableDepth(image_.BitsPerComponent)) return;
-    for (int64_t i = 0; i < image_.Width; ++i) {
-      uint8_t grey = ScaledSample(in, i, image_.BitsPerComponent);
-      if (image_.Invert) grey = static_cast<uint8_t>(~grey);
-      std::fill_n(out + i * kBytesPerPixel, kBytesPerPixel, grey);
-    }
+    const uint8_t* grey = Scaled(in, 1);
+    const uint8_t flip = image_.Invert ? 0xFF : 0;
+    // The width read once: stores through out could alias it.
+    for (int64_t i = 0, width = image_.Width; i < width; ++i, out += kBytesPerPixel)
+      std::fill_n(out, kBytesPerPixel, static_cast<uint8_t>(grey[i] ^ flip));
   }
 
   void RgbRow(const uint8_t* in, uint8_t* out) const {
     if (!ScalableDepth(image_.BitsPerComponent)) return;
-    for (int64_t i = 0; i < image_.Width; ++i)
-      for (int c = 0; c < kBytesPerPixel; ++c) {
-        const uint8_t flip = (image_.InvertedComponents >> c) & 1 ? 0xFF : 0;
-        out[i * kBytesPerPixel + 2 - c] =
-            static_cast<uint8_t>(ScaledSample(in, i * kBytesPerPixel + c, image_.BitsPerComponent) ^ flip);
-      }
+    const uint8_t* rgb = Scaled(in, kBytesPerPixel);
+    uint8_t flip[kBytesPerPixel];
+    for (int c = 0; c < kBytesPerPixel; ++c) flip[c] = (image_.InvertedComponents >> c) & 1 ? 0xFF : 0;
+    for (int64_t i = 0, width = image_.Width; i < width; ++i, rgb += kBytesPerPixel, out += kBytesPerPixel) {
+      out[0] = static_cast<uint8_t>(rgb[2] ^ flip[2]);
+      out[1] = static_cast<uint8_t>(rgb[1] ^ flip[1]);
+      out[2] = static_cast<uint8_t>(rgb[0] ^ flip[0]);
+    }
   }
 
   void CmykRow(const uint8_t* in, uint8_t* out) const {
     if (!PaletteDepth(image_.BitsPerComponent)) return;
-    for (int64_t i = 0; i < image_.Width; ++i) {
-      uint8_t cmyk[4];
-      for (int c = 0; c < 4; ++c) cmyk[c] = ScaledSample(in, i * 4 + c, image_.BitsPerComponent);
-      PutCmyk(out + i * kBytesPerPixel, cmyk, convert_);
-    }
+    const uint8_t* cmyk = Scaled(in, 4);
+    for (int64_t i = 0; i < image_.Width; ++i) PutCmyk(out + i * kBytesPerPixel, cmyk + i * 4, convert_);
   }
 
   void DeviceNRow(const uint8_t* in, uint8_t* out) const {
     if (!PaletteDepth(image_.BitsPerComponent) || !image_.Tint) return;
-    const int64_t n = image_.Components;
-    std::vector<uint8_t> tints(static_cast<size_t>(n));
-    for (int64_t i = 0; i < image_.Width; ++i) {
-      for (int64_t c = 0; c < n; ++c) tints[static_cast<size_t>(c)] = ScaledSample(in, i * n + c, image_.BitsPerComponent);
-      PutPackedColor(out + i * kBytesPerPixel, image_.Tint->TintColor(tints));
-    }
+    const auto n = static_cast<size_t>(image_.Components);
+    const uint8_t* tints = Scaled(in, image_.Components);
+    for (int64_t i = 0; i < image_.Width; ++i)
+      PutPackedColor(out + i * kBytesPerPixel, image_.Tint->TintColor({tints + static_cast<size_t>(i) * n, n}));
+  }
+
+  // The row's samples scaled to bytes: eight-bit rows as they lie, other
+  // depths unpacked once a row rather than a sample at a time in each loop.
+  const uint8_t* Scaled(const uint8_t* in, int64_t components) const {
+    if (image_.BitsPerComponent == 8) return in;
+    const int64_t count = image_.Width * components;
+    scaled_.resize(static_cast<size_t>(count));
+    for (int64_t k = 0; k < count; ++k) scaled_[static_cast<size_t>(k)] = ScaledSample(in, k, image_.BitsPerComponent);
+    return scaled_.data();
   }
 
   void IndexedRow(const uint8_t* in, uint8_t* out) const {
@@ -186,6 +193,7 @@ class TSampleConverter {
   TPDFCmykToRgb convert_;
   std::array<int64_t, 256> indices_;
   mutable std::array<std::optional<uint32_t>, 256> entries_{};  // indices of at most eight bits
+  mutable std::vector<uint8_t> scaled_;
 };
 
 bool WithinBudget(int64_t width, int64_t height) {

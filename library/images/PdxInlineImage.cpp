@@ -77,7 +77,9 @@ size_t SearchFlateEnd(std::string_view text, size_t start, int64_t expected) {
   for (int tries = 0; tries < limits::kMaxInlineEndCandidates; ++tries) {
     at = SearchEI(text, at);
     if (at == std::string_view::npos) break;
-    const auto inflated = static_cast<int64_t>(InflateString(text.substr(start, at + 2 - start)).size());
+    // Inflated no further than the size sought: more would not change the answer.
+    const std::string_view data = text.substr(start, at + 2 - start);
+    const auto inflated = static_cast<int64_t>(InflateString(data, static_cast<size_t>(expected)).size());
     if (expected - inflated < 4) return at;
     ++at;
   }

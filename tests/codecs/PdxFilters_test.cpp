@@ -81,6 +81,53 @@ TEST(PdxFlate, InflateGivesLargeOutputWhole) {
   }
 }
 
+// A caller that knows the size it needs gets that much at most, whatever
+// the stream holds, and a reader taking it a piece at a time gets the same
+// bytes: damage keeps what came before it.
+TEST(PdxFlate, InflateHonoursTheSizeTheCallerNeeds) {
+  std::string text(size_t{17} << 20, '\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>((i * 7 + i / 4099) & 0x3F);
+  const std::string small = text.substr(0, 100'000);
+  const std::string packed = Deflate(small), large = Deflate(text);
+  std::string damaged = packed;
+  damaged[packed.size() / 2] = static_cast<char>(damaged[packed.size() / 2] ^ 0x55);
+  const std::string cut = InflateString(packed.substr(0, packed.size() / 2));
+  ASSERT_TRUE(!cut.empty() && small.starts_with(cut));
+  std::string badSum = packed, badHeader = packed;
+  badSum.back() = static_cast<char>(badSum.back() ^ 1);
+  badHeader[1] = static_cast<char>(badHeader[1] ^ 1);
+  struct Row {
+    std::string data;
+    size_t limit;
+    std::string expected;
+    const char* why;
+  } rows[] = {
+      {packed, small.size(), small, "the size the stream holds"},
+      {packed, small.size() - 999, small.substr(0, small.size() - 999), "a stream longer than the need"},
+      {packed, small.size() + 999, small, "a stream shorter than the need"},
+      {packed, size_t{1} << 40, small, "a claim far past the data"},
+      {packed.substr(0, packed.size() / 2), small.size(), cut, "a cut stream gives what it holds"},
+      {damaged, small.size(), InflateString(damaged), "damage ends it as without a size"},
+      {large, text.size(), text, "beyond the size measured without a limit"},
+      {"not zlib at all", 100, "", "no stream"},
+      {badHeader, small.size(), "", "a header whose check fails"},
+      {badSum, small.size(), small, "a checksum that does not match keeps the output"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_TRUE(InflateString(row.data, row.limit) == row.expected) << row.why;
+    for (const size_t piece : {size_t{7}, size_t{1} << 20}) {
+      TInflateReader reader(row.data, row.limit);
+      std::string read;
+      std::vector<uint8_t> buffer(piece);
+      for (size_t got = piece; got == piece;) {
+        got = reader.Read(buffer);
+        read.append(reinterpret_cast<const char*>(buffer.data()), got);
+      }
+      EXPECT_TRUE(read == row.expected) << row.why << ", read " << piece << " bytes at a time";
+    }
+  }
+}
+
 TEST(PdxFlate, InflateStopsAtTheDecodeBudget) {
   const std::string zeros(limits::DecodeBudget(1) + (1 << 20), '\0');
   const std::string packed = Deflate(zeros);

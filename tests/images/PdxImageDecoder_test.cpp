@@ -233,6 +233,59 @@ TEST(PdxImageDecoder, DecompressionStopsAtTheImageSize) {
   }
 }
 
+std::string Hex(std::string_view bytes) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string hex;
+  for (const char c : bytes) hex += {kDigits[static_cast<uint8_t>(c) >> 4], kDigits[static_cast<uint8_t>(c) & 15]};
+  return hex + ">";
+}
+
+// A deflated picture reduced while it is read is inflated a band at a time:
+// the same pixels as its samples decoded whole, which it never holds (the
+// decoder's data stays as stored, and so does what the image cache counts).
+TEST(PdxImageDecoder, ReducedDeflatedPicturesInflateABandAtATime) {
+  const auto samples = [](int width, int height, int components) {
+    std::string out;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width * components; ++x) out += static_cast<char>((x * 5 + y * 3 + x % components * 40) & 255);
+    return out;
+  };
+  const std::string rgb = samples(61, 37, 3), grey = samples(61, 37, 1);
+  const std::string deflated = DeflateString(rgb);
+  struct Row {
+    std::string entries;  // the filter follows
+    std::string samples;  // as the whole path reads them
+    std::string stored;   // deflated
+    std::string parms;
+    bool inBands;
+    const char* why;
+  } rows[] = {
+      {"/ColorSpace /DeviceRGB /BitsPerComponent 8", rgb, deflated, "", true, "RGB, last cells part-filled"},
+      {"/ColorSpace /DeviceGray /BitsPerComponent 8", grey, DeflateString(grey), "", true, "grey"},
+      {"/ColorSpace /DeviceGray /BitsPerComponent 1", grey.substr(0, 8 * 37), DeflateString(grey.substr(0, 8 * 37)),
+       "", true, "one bit"},
+      {"/ColorSpace /DeviceRGB /BitsPerComponent 8", InflateString(deflated.substr(0, deflated.size() / 2)),
+       deflated.substr(0, deflated.size() / 2), "", true, "a cut stream keeps the rows before the cut, black after"},
+      {"/ColorSpace /DeviceRGB /BitsPerComponent 8 /Mask [0 100 0 100 0 100]", rgb, deflated, "", false,
+       "a colour key compares all samples"},
+      {"/ColorSpace /DeviceRGB /BitsPerComponent 8", rgb, deflated, "/DecodeParms << /Predictor 1 >>", false,
+       "with parameters"},
+  };
+  for (const Row& row : rows) {
+    const std::string size = "/Width 61 /Height 37 " + row.entries;
+    Decoded banded, whole;
+    for (Decoded* decoded : {&banded, &whole}) decoded->decoder.TargetWidth = 10, decoded->decoder.TargetHeight = 7;
+    ASSERT_NO_FATAL_FAILURE(Decode(size + " /Filter /FlateDecode " + row.parms, row.stored, "", banded)) << row.why;
+    ASSERT_NO_FATAL_FAILURE(Decode(size + " /Filter /ASCIIHexDecode", Hex(row.samples), "", whole)) << row.why;
+    ASSERT_TRUE(banded.decoder.Bitmap && whole.decoder.Bitmap) << row.why;
+    EXPECT_EQ(banded.decoder.Bitmap->Width, 11) << row.why;
+    EXPECT_EQ(banded.decoder.Bitmap->Height, 8) << row.why;
+    EXPECT_EQ(banded.decoder.Bitmap->Pixels, whole.decoder.Bitmap->Pixels) << row.why;
+    EXPECT_EQ(banded.decoder.Data == row.stored, row.inBands) << row.why;
+    EXPECT_EQ(banded.decoder.GetImageDataSize() == static_cast<int64_t>(row.stored.size()), row.inBands) << row.why;
+  }
+}
+
 TEST(PdxImageDecoder, FuzzSeedsAndRegressionsReplayWithoutFault) {
   EXPECT_GE(orvtest::ReplayFuzzInputs("PdxImageDecoder", PdxImageDecoderFuzzOne), 5);
 }

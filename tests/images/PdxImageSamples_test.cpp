@@ -31,12 +31,16 @@ TEST(PdxImageSamples, ScalesEveryDepthIntoBgr) {
   };
   auto inverted = Image(TPDFImageSpace::DeviceGray, 8, 2);
   inverted.Invert = true;
+  auto greenInverted = Image(TPDFImageSpace::DeviceRGB, 8, 2);
+  greenInverted.InvertedComponents = 0b010;
   const Case cases[] = {
       {Image(TPDFImageSpace::DeviceGray, 2, 4), "\x1B", Bgr({0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}),
        "2-bit grey 0,1,2,3 -> 0,85,170,255"},
       {Image(TPDFImageSpace::DeviceGray, 4, 2), "\xF0", Bgr({255, 255, 255, 0, 0, 0}), "high nibble first"},
       {inverted, std::string("\x00\x40", 2), Bgr({255, 255, 255, 191, 191, 191}), "Decode [1 0] complements grey"},
       {Image(TPDFImageSpace::DeviceRGB, 8, 1), "\x10\x20\x30", Bgr({0x30, 0x20, 0x10}), "red lands in the third byte"},
+      {greenInverted, "\x10\x20\x30\x40\x50\x60", Bgr({0x30, 0xDF, 0x10, 0x60, 0xAF, 0x40}),
+       "Decode [0 1 1 0 0 1] complements green alone"},
       {Image(TPDFImageSpace::DeviceRGB, 16, 1), "\x10\xFF\x20\xFF\x30\xFF", Bgr({0x30, 0x20, 0x10}),
        "16-bit: only the high byte counts"},
       {Image(TPDFImageSpace::DeviceCMYK, 8, 1), std::string("\x00\xFF\x00\x00", 4), Bgr({255, 0, 255}),
