@@ -91,16 +91,25 @@ void TBitmap::Reset(int width, int height, TPixelFormat format, TBitmapFill fill
   stride_ = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
   hasAlpha_ = false;
   ReplacePalette(bits <= 8 ? DefaultPalette(bits) : std::vector<TColor>{});
+  bits_.clear();
+  bits_.resize(stride_ * static_cast<size_t>(height));
+  if (fill == TBitmapFill::Unset) return ZeroRowPadding();
   if (fill == TBitmapFill::White && bits == 24) return FillWhite24();
-  bits_.assign(stride_ * static_cast<size_t>(height), 0);
+  std::fill(bits_.begin(), bits_.end(), 0);
   if (fill == TBitmapFill::White) FillRect(0, 0, width, height, clWhite);
 }
 
 // A white 24-bit page is all ones but for the row padding, which stays zero
 // as the file has it: one pass over a page-sized picture instead of two.
 void TBitmap::FillWhite24() {
-  bits_.assign(stride_ * static_cast<size_t>(height_), 0xFF);
-  const size_t used = static_cast<size_t>(width_) * 3;
+  std::fill(bits_.begin(), bits_.end(), 0xFF);
+  ZeroRowPadding();
+}
+
+// The bytes past the last pixel of each row; a packed format's last pixel
+// byte belongs to the pixels.
+void TBitmap::ZeroRowPadding() {
+  const size_t used = (static_cast<size_t>(width_) * BitsPerPixel() + 7) / 8;
   if (used == stride_) return;
   for (int y = 0; y < height_; ++y) std::memset(bits_.data() + static_cast<size_t>(y) * stride_ + used, 0, stride_ - used);
 }
@@ -376,7 +385,7 @@ void TBitmap::LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset) {
   size_t at = bitsOffset >= paletteEnd && Fits(dib, bitsOffset, needed) ? bitsOffset : paletteEnd;
   if (!Fits(dib, at, needed)) throw EInvalidGraphic("Bitmap data truncated");
 
-  TBitmap loaded(static_cast<int>(width), static_cast<int>(height), format);
+  TBitmap loaded(static_cast<int>(width), static_cast<int>(height), format, TBitmapFill::Unset);
   if (bitCount <= 8) {
     std::vector<TColor> palette;
     for (size_t i = 0; i < std::min(entries, maxEntries); ++i) {

@@ -8,6 +8,7 @@
 
 #include "Graphic.h"
 #include "GraphicsTypes.h"
+#include "RawBytes.h"
 
 namespace orv {
 
@@ -16,9 +17,10 @@ namespace orv {
 // (SRCPAINT).
 enum class TCopyMode : uint8_t { cmSrcCopy, cmSrcAnd, cmSrcPaint };
 
-// What a new bitmap's pixels start as: white, or zero bytes for a caller
-// that writes every pixel (page-sized pictures are not filled twice).
-enum class TBitmapFill : uint8_t { White, Zero };
+// What a new bitmap's pixels start as: white, zero bytes, or unset for a
+// caller that writes every row's pixel bytes (page-sized pictures are not
+// filled twice; the row padding is zero all the same, as the file has it).
+enum class TBitmapFill : uint8_t { White, Zero, Unset };
 
 // An in-memory raster laid out like a Windows device-independent bitmap:
 // rows top-down in memory, each padded to a multiple of four bytes, pixels
@@ -111,6 +113,7 @@ class TBitmap : public TGraphic {
   void AppendDib(std::vector<uint8_t>& dib) const;
   void Reset(int width, int height, TPixelFormat format, TBitmapFill fill = TBitmapFill::White);
   void FillWhite24();
+  void ZeroRowPadding();
   void ReplacePalette(std::vector<TColor> palette);
   // The palette entry nearest to rgb, searched once per distinct colour.
   uint8_t NearestIndex(TColor rgb);
@@ -121,7 +124,7 @@ class TBitmap : public TGraphic {
   int height_ = 0;
   TPixelFormat format_ = TPixelFormat::pf24bit;
   size_t stride_ = 0;
-  std::vector<uint8_t> bits_;
+  TRawBytes bits_;
   std::vector<TColor> palette_;
   // Colours already searched in the palette: a direct-mapped table of
   // (1 << 32 | rgb << 8 | index), filled on first use, emptied with the palette.

@@ -165,7 +165,7 @@ class TPDFImageDecoder {
 
   // Drawing.
   void MakeEncodedStream();
-  std::string SaveBitmapData() const;
+  std::vector<uint8_t> BitmapFile() const;
 
   TPDFSampleImage sample_;
   TMakeSpaceConverter makeSpaceConverter_;

@@ -118,7 +118,7 @@ std::string PaintStencil(std::string png, int32_t color) {
 
 TBitmap BitmapOf(const TPDFSampleBitmap& samples) {
   TBitmap bitmap(static_cast<int>(samples.Width), static_cast<int>(samples.Height),
-                 samples.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit);
+                 samples.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, TBitmapFill::Unset);
   if (samples.OneBit) bitmap.SetPalette({0x000000, 0xFFFFFF});
   for (int y = 0; y < bitmap.Height(); ++y) {
     auto row = bitmap.ScanLine(y);
@@ -142,11 +142,15 @@ void TPDFImageDecoder::FinishStencil() {
 }
 
 void TPDFImageDecoder::MakeEncodedStream() {
-  std::string bytes;
-  if (MaskKind == TPDFMaskKind::Stencil && Bitmap && Bitmap->OneBit) bytes = StencilPng(*Bitmap);
-  else if (MaskBitmap && Bitmap) bytes = MaskedPng(*Bitmap, *MaskBitmap);
-  else bytes = SaveBitmapData();
-  EncodedStream = std::make_unique<TMemoryStream>(bytes);
+  if (MaskKind == TPDFMaskKind::Stencil && Bitmap && Bitmap->OneBit) {
+    EncodedStream = std::make_unique<TMemoryStream>(StencilPng(*Bitmap));
+  } else if (MaskBitmap && Bitmap) {
+    EncodedStream = std::make_unique<TMemoryStream>(MaskedPng(*Bitmap, *MaskBitmap));
+  } else {
+    // The BMP file goes into the stream as it was written, not copied.
+    EncodedStream = std::make_unique<TMemoryStream>();
+    EncodedStream->Assign(BitmapFile());
+  }
 }
 
 void TPDFImageDecoder::DrawToCanvas(TPDFPicasso& canvas, const TPdxMatrix& m, int32_t fillColor) {
@@ -180,13 +184,13 @@ int64_t TPDFImageDecoder::GetImageDataSize() const {
 }
 
 std::string TPDFImageDecoder::GetImageData() const {
-  if (!EncodedStream) return SaveBitmapData();
+  if (!EncodedStream) return ToString(BitmapFile());
   return {reinterpret_cast<const char*>(EncodedStream->Memory()), static_cast<size_t>(EncodedStream->GetSize())};
 }
 
-std::string TPDFImageDecoder::SaveBitmapData() const {
-  if (!Bitmap || Bitmap->Width <= 0 || Bitmap->Height <= 0) return ToString(TBitmap(1, 1).SaveToBytes());
-  return ToString(BitmapOf(*Bitmap).SaveToBytes());
+std::vector<uint8_t> TPDFImageDecoder::BitmapFile() const {
+  if (!Bitmap || Bitmap->Width <= 0 || Bitmap->Height <= 0) return TBitmap(1, 1).SaveToBytes();
+  return BitmapOf(*Bitmap).SaveToBytes();
 }
 
 }  // namespace orv::pdx

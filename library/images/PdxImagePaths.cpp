@@ -107,11 +107,12 @@ void TPDFImageDecoder::DecodeDCT() {
     jpeg.LoadFromBytes(Data);
     // In PDF a four-component JPEG holds ink amounts unless /Decode says it
     // is inverted, whatever its Adobe marker says.
-    const bool inkAmounts = DecodeText.empty() || DecodeText == kUninvertedCmykDecode;
-    if (sample_.Space == TPDFImageSpace::DeviceCMYK && inkAmounts) jpeg.DecodeUninverted();
-    // Colour keys match exact samples: a keyed picture decodes whole.
+    // Colour keys match exact samples: a keyed picture decodes whole. The
+    // scale is set first: changing it drops a picture decoded before.
     if (MaskKind != TPDFMaskKind::ColorKey)
       jpeg.SetScale(ScaleWithin(std::min(TargetFactor(Width, TargetWidth), TargetFactor(Height, TargetHeight))));
+    const bool inkAmounts = DecodeText.empty() || DecodeText == kUninvertedCmykDecode;
+    if (sample_.Space == TPDFImageSpace::DeviceCMYK && inkAmounts) jpeg.DecodeUninverted();
     TPDFSampleBitmap bitmap = BgrBitmapOf(jpeg.GetBitmap());
     InvertDecodedComponents(bitmap);
     Bitmap = std::move(bitmap);
