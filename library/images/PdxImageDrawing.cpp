@@ -114,12 +114,18 @@ std::string PaintStencil(std::string png, int32_t color) {
   return png;
 }
 
+// A one-bit work bitmap's set bits are white.
+std::vector<TColor> OneBitPalette(const TPDFSampleBitmap& samples) {
+  if (!samples.OneBit) return {};
+  return {0x000000, 0xFFFFFF};
+}
+
 }  // namespace
 
 TBitmap BitmapOf(const TPDFSampleBitmap& samples) {
   TBitmap bitmap(static_cast<int>(samples.Width), static_cast<int>(samples.Height),
                  samples.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, TBitmapFill::Unset);
-  if (samples.OneBit) bitmap.SetPalette({0x000000, 0xFFFFFF});
+  if (samples.OneBit) bitmap.SetPalette(OneBitPalette(samples));
   for (int y = 0; y < bitmap.Height(); ++y) {
     auto row = bitmap.ScanLine(y);
     std::copy_n(samples.Pixels.data() + y * samples.Stride, std::min<size_t>(row.size(), samples.Stride),
@@ -188,9 +194,13 @@ std::string TPDFImageDecoder::GetImageData() const {
   return {reinterpret_cast<const char*>(EncodedStream->Memory()), static_cast<size_t>(EncodedStream->GetSize())};
 }
 
+// Written from the work bitmap's rows, without a bitmap between.
 std::vector<uint8_t> TPDFImageDecoder::BitmapFile() const {
   if (!Bitmap || Bitmap->Width <= 0 || Bitmap->Height <= 0) return TBitmap(1, 1).SaveToBytes();
-  return BitmapOf(*Bitmap).SaveToBytes();
+  const TPDFSampleBitmap& b = *Bitmap;
+  return TBitmap::FileOfRows(static_cast<int>(b.Width), static_cast<int>(b.Height),
+                             b.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, OneBitPalette(b), b.Pixels,
+                             static_cast<size_t>(b.Stride));
 }
 
 }  // namespace orv::pdx

@@ -52,14 +52,19 @@ TPDFSampleBitmap BgrBitmapOf(int64_t width, int64_t height) {
 // The decoded picture as blue-green-red rows; a quantised one (grey
 // output) through its palette.
 TPDFSampleBitmap BgrBitmapOf(const TBitmap& decoded) {
+  if (decoded.PixelFormat() != TPixelFormat::pf8bit) {
+    // Row by row onto the end, not into a cleared buffer.
+    TPDFSampleBitmap bitmap{decoded.Width(), decoded.Height(), false, int64_t{decoded.Width()} * kBgr, {}};
+    bitmap.Pixels.reserve(static_cast<size_t>(bitmap.Stride * bitmap.Height));
+    for (int y = 0; y < decoded.Height(); ++y) {
+      const uint8_t* row = decoded.ScanLine(y).data();
+      bitmap.Pixels.insert(bitmap.Pixels.end(), row, row + bitmap.Stride);
+    }
+    return bitmap;
+  }
   TPDFSampleBitmap bitmap = BgrBitmapOf(decoded.Width(), decoded.Height());
-  const bool indexed = decoded.PixelFormat() == TPixelFormat::pf8bit;
   for (int y = 0; y < decoded.Height(); ++y) {
     uint8_t* out = bitmap.Pixels.data() + y * bitmap.Stride;
-    if (!indexed) {
-      std::copy_n(decoded.ScanLine(y).data(), bitmap.Stride, out);
-      continue;
-    }
     for (int x = 0; x < decoded.Width(); ++x, out += kBgr)
       PutPackedColor(out, static_cast<uint32_t>(decoded.Pixel(x, y)));
   }

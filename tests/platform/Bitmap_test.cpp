@@ -209,6 +209,39 @@ TEST(Bitmap, UnsetBitmapsWriteZeroRowPaddingOverReusedMemory) {
   }
 }
 
+// Rows held in another layout (here three bytes of other data after each)
+// write the file the bitmap itself writes: pixel bytes taken, padding zero.
+TEST(Bitmap, FileOfRowsHeldElsewhereIsTheBitmapsFile) {
+  struct Case {
+    TPixelFormat format;
+    int width, height;
+    const char* why;
+  };
+  const Case cases[] = {
+      {TPixelFormat::pf1bit, 13, 3, "1 bit, row ends mid-byte"},
+      {TPixelFormat::pf4bit, 7, 2, "4 bits, odd width"},
+      {TPixelFormat::pf8bit, 5, 4, "8 bits, 3 padding bytes"},
+      {TPixelFormat::pf24bit, 3, 2, "24 bits, 9-byte rows padded to 12"},
+      {TPixelFormat::pf24bit, 1, 1, "24 bits, one pixel"},
+      {TPixelFormat::pf32bit, 3, 2, "32 bits, no padding"},
+  };
+  constexpr size_t kOther = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const TBitmap bitmap = Pattern(c.width, c.height, c.format);
+    const size_t used = (size_t(c.width) * bitmap.BitsPerPixel() + 7) / 8, stride = used + kOther;
+    std::vector<uint8_t> rows(stride * c.height, 0xEE);
+    for (int y = 0; y < c.height; ++y) std::copy_n(bitmap.ScanLine(y).data(), used, rows.data() + y * stride);
+    EXPECT_EQ(TBitmap::FileOfRows(c.width, c.height, c.format, bitmap.Palette(), rows, stride), bitmap.SaveToBytes());
+    EXPECT_THROW(TBitmap::FileOfRows(c.width, c.height, c.format, bitmap.Palette(),
+                                     std::span(rows).first(rows.size() - kOther - 1), stride),
+                 EInvalidGraphic)
+        << "the last row short of a byte";
+  }
+  const std::vector<TColor> three{clBlack, clWhite, clRed};
+  EXPECT_THROW(TBitmap::FileOfRows(8, 1, TPixelFormat::pf1bit, three, std::vector<uint8_t>(1), 1), EInvalidGraphic);
+}
+
 TEST(Bitmap, SizeBeyondThePixelBudgetRaises) {
   EXPECT_THROW(TBitmap(limits::kMaxImageSide + 1, 1), EInvalidGraphic);
   EXPECT_THROW(TBitmap(1 << 15, 1 << 14), EInvalidGraphic);  // 2^29 pixels
