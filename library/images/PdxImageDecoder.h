@@ -165,6 +165,7 @@ class TPDFImageDecoder {
 
   // Drawing.
   void MakeEncodedStream();
+  void ReleaseEncodedPixels();
   std::vector<uint8_t> BitmapFile() const;
 
   TPDFSampleImage sample_;

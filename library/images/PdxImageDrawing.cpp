@@ -159,6 +159,15 @@ void TPDFImageDecoder::MakeEncodedStream() {
   }
 }
 
+// Drawn, the picture lives on only as its encoded stream, as a stencil
+// does: the canvas loads it while the work bitmaps would still take their
+// room. Their pixels still count as held.
+void TPDFImageDecoder::ReleaseEncodedPixels() {
+  if (BitmapOutput) return;
+  Bitmap.reset();
+  MaskBitmap.reset();
+}
+
 void TPDFImageDecoder::DrawToCanvas(TPDFPicasso& canvas, const TPdxMatrix& m, int32_t fillColor) {
   if (!Ready) return;
   try {
@@ -166,6 +175,7 @@ void TPDFImageDecoder::DrawToCanvas(TPDFPicasso& canvas, const TPdxMatrix& m, in
       // A picture that cannot be encoded is not tried again on the next draw.
       Ready = false;
       MakeEncodedStream();
+      ReleaseEncodedPixels();
       Ready = true;
     }
     const double x1 = m[2] + m[4], y1 = m[3] + m[5];
