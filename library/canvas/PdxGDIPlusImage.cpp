@@ -156,6 +156,7 @@ bool Opaque(const TGpPixels& p) {
 // already: the surface then reads them where they lie, and the caller keeps
 // them alive and unchanged until it has finished the surface.
 TCairoSurface SurfaceOf(const TGpPixels& p, const TGpImageAttributes* attributes) {
+  if (p.Argb.size() < static_cast<size_t>(p.Width) * static_cast<size_t>(p.Height)) return nullptr;
   const bool keyed = attributes != nullptr && attributes->KeyEnabled;
   if (!keyed && Opaque(p)) {
     // cairo only reads a source surface's pixels.
