@@ -106,6 +106,14 @@ void AppendDib(std::vector<uint8_t>& dib, const TDibRows& rows) {
   }
 }
 
+// Every row's pixel bytes lie within the rows held.
+bool RowsFit(const TDibRows& rows) {
+  const size_t used = rows.RowBytes();
+  if (rows.Height == 0) return true;
+  const uint64_t lastRow = CheckedMul(rows.Height - 1, rows.RowStride).value_or(UINT64_MAX);
+  return rows.RowStride >= used && rows.Rows.size() >= used && lastRow <= rows.Rows.size() - used;
+}
+
 std::vector<uint8_t> BmpFile(const TDibRows& rows) {
   std::vector<uint8_t> file{'B', 'M'};
   file.reserve(kFileHeaderSize + rows.DibSize());
@@ -354,9 +362,8 @@ std::vector<uint8_t> TBitmap::SaveToBytes() const {
 std::vector<uint8_t> TBitmap::FileOfRows(int width, int height, TPixelFormat format, std::span<const TColor> palette,
                                          std::span<const uint8_t> rows, size_t rowStride) {
   const TDibRows dib{width, height, FormatBits(format), palette, rows, rowStride};
-  const size_t used = dib.RowBytes();
   if (!limits::ImageSizeFits(width, height) || palette.size() > (dib.Bits <= 8 ? size_t{1} << dib.Bits : 0) ||
-      rowStride < used || (height > 0 && rows.size() < (static_cast<size_t>(height) - 1) * rowStride + used))
+      !RowsFit(dib))
     throw EInvalidGraphic("Bitmap rows do not fit");
   return BmpFile(dib);
 }

@@ -239,7 +239,11 @@ TEST(Bitmap, FileOfRowsHeldElsewhereIsTheBitmapsFile) {
         << "the last row short of a byte";
   }
   const std::vector<TColor> three{clBlack, clWhite, clRed};
-  EXPECT_THROW(TBitmap::FileOfRows(8, 1, TPixelFormat::pf1bit, three, std::vector<uint8_t>(1), 1), EInvalidGraphic);
+  EXPECT_THROW(TBitmap::FileOfRows(8, 1, TPixelFormat::pf1bit, three, std::vector<uint8_t>(1), 1), EInvalidGraphic)
+      << "three colours in a two-colour palette";
+  EXPECT_THROW(TBitmap::FileOfRows(1, 3, TPixelFormat::pf24bit, {}, std::vector<uint8_t>(16), SIZE_MAX / 2),
+               EInvalidGraphic)
+      << "a stride whose rows lie past any size";
 }
 
 TEST(Bitmap, SizeBeyondThePixelBudgetRaises) {
