@@ -67,6 +67,63 @@ std::vector<TColor> DefaultPalette(int bits) {
 
 bool Fits(std::span<const uint8_t> data, uint64_t at, uint64_t size) { return at <= data.size() && size <= data.size() - at; }
 
+// Rows of a picture as a BMP file or packed DIB writes them, wherever
+// their owner holds them: row y at Rows[y × RowStride].
+struct TDibRows {
+  int Width = 0;
+  int Height = 0;
+  int Bits = 24;
+  std::span<const TColor> Palette;
+  std::span<const uint8_t> Rows;
+  size_t RowStride = 0;
+
+  size_t RowBytes() const { return (static_cast<size_t>(Width) * Bits + 7) / 8; }
+  size_t Stride() const { return (static_cast<size_t>(Width) * Bits + 31) / 32 * 4; }
+  size_t DibSize() const { return kInfoHeaderSize + 4 * Palette.size() + Stride() * static_cast<size_t>(Height); }
+};
+
+// Written into the caller's buffer, sized once: a picture of hundreds of
+// megabytes is not copied while it grows. The row padding is zero.
+void AppendDib(std::vector<uint8_t>& dib, const TDibRows& rows) {
+  const auto pixelsPerMeter = static_cast<uint32_t>(std::lround(ScreenPixelsPerInch() * kInchesPerMeter));
+  const size_t used = rows.RowBytes(), stride = rows.Stride();
+  PutLE32(dib, kInfoHeaderSize);
+  PutLE32(dib, static_cast<uint32_t>(rows.Width));
+  PutLE32(dib, static_cast<uint32_t>(rows.Height));  // positive: rows bottom-up
+  PutLE16(dib, 1);
+  PutLE16(dib, static_cast<uint32_t>(rows.Bits));
+  PutLE32(dib, kBiRgb);
+  PutLE32(dib, static_cast<uint32_t>(stride * static_cast<size_t>(rows.Height)));
+  PutLE32(dib, pixelsPerMeter);
+  PutLE32(dib, pixelsPerMeter);
+  PutLE32(dib, static_cast<uint32_t>(rows.Palette.size()));
+  PutLE32(dib, 0);
+  for (TColor entry : rows.Palette) dib.insert(dib.end(), {Blue(entry), Green(entry), Red(entry), 0});
+  for (int y = rows.Height - 1; y >= 0; --y) {
+    const uint8_t* row = rows.Rows.data() + static_cast<size_t>(y) * rows.RowStride;
+    dib.insert(dib.end(), row, row + used);
+    dib.insert(dib.end(), stride - used, 0);
+  }
+}
+
+// Every row's pixel bytes lie within the rows held.
+bool RowsFit(const TDibRows& rows) {
+  const size_t used = rows.RowBytes();
+  if (rows.Height == 0) return true;
+  const uint64_t lastRow = CheckedMul(rows.Height - 1, rows.RowStride).value_or(UINT64_MAX);
+  return rows.RowStride >= used && rows.Rows.size() >= used && lastRow <= rows.Rows.size() - used;
+}
+
+std::vector<uint8_t> BmpFile(const TDibRows& rows) {
+  std::vector<uint8_t> file{'B', 'M'};
+  file.reserve(kFileHeaderSize + rows.DibSize());
+  PutLE32(file, static_cast<uint32_t>(kFileHeaderSize + rows.DibSize()));
+  PutLE32(file, 0);
+  PutLE32(file, static_cast<uint32_t>(kFileHeaderSize + kInfoHeaderSize + 4 * rows.Palette.size()));
+  AppendDib(file, rows);
+  return file;
+}
+
 // The bitmap behind a graphic: itself when it is one, else its pixels.
 const TBitmap& PixelsOf(const TGraphic& graphic, std::unique_ptr<TBitmap>& holder) {
   if (const auto* bitmap = dynamic_cast<const TBitmap*>(&graphic)) return *bitmap;
@@ -91,16 +148,25 @@ void TBitmap::Reset(int width, int height, TPixelFormat format, TBitmapFill fill
   stride_ = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
   hasAlpha_ = false;
   ReplacePalette(bits <= 8 ? DefaultPalette(bits) : std::vector<TColor>{});
+  bits_.clear();
+  bits_.resize(stride_ * static_cast<size_t>(height));
+  if (fill == TBitmapFill::Unset) return ZeroRowPadding();
   if (fill == TBitmapFill::White && bits == 24) return FillWhite24();
-  bits_.assign(stride_ * static_cast<size_t>(height), 0);
+  std::fill(bits_.begin(), bits_.end(), 0);
   if (fill == TBitmapFill::White) FillRect(0, 0, width, height, clWhite);
 }
 
 // A white 24-bit page is all ones but for the row padding, which stays zero
 // as the file has it: one pass over a page-sized picture instead of two.
 void TBitmap::FillWhite24() {
-  bits_.assign(stride_ * static_cast<size_t>(height_), 0xFF);
-  const size_t used = static_cast<size_t>(width_) * 3;
+  std::fill(bits_.begin(), bits_.end(), 0xFF);
+  ZeroRowPadding();
+}
+
+// The bytes past the last pixel of each row; a packed format's last pixel
+// byte belongs to the pixels.
+void TBitmap::ZeroRowPadding() {
+  const size_t used = (static_cast<size_t>(width_) * BitsPerPixel() + 7) / 8;
   if (used == stride_) return;
   for (int y = 0; y < height_; ++y) std::memset(bits_.data() + static_cast<size_t>(y) * stride_ + used, 0, stride_ - used);
 }
@@ -282,46 +348,24 @@ std::unique_ptr<TGraphic> TBitmap::Clone() const { return std::make_unique<TBitm
 std::unique_ptr<TBitmap> TBitmap::Rasterize() const { return std::make_unique<TBitmap>(*this); }
 
 std::vector<uint8_t> TBitmap::SaveToDib() const {
+  const TDibRows rows{width_, height_, BitsPerPixel(), palette_, bits_, stride_};
   std::vector<uint8_t> dib;
-  dib.reserve(DibSize());
-  AppendDib(dib);
+  dib.reserve(rows.DibSize());
+  AppendDib(dib, rows);
   return dib;
 }
 
-size_t TBitmap::DibSize() const { return kInfoHeaderSize + 4 * palette_.size() + bits_.size(); }
-
-// Written into the caller's buffer, sized once: a picture of hundreds of
-// megabytes is not copied while it grows.
-void TBitmap::AppendDib(std::vector<uint8_t>& dib) const {
-  uint32_t pixelsPerMeter = static_cast<uint32_t>(std::lround(ScreenPixelsPerInch() * kInchesPerMeter));
-  PutLE32(dib, kInfoHeaderSize);
-  PutLE32(dib, static_cast<uint32_t>(width_));
-  PutLE32(dib, static_cast<uint32_t>(height_));  // positive: rows bottom-up
-  PutLE16(dib, 1);
-  PutLE16(dib, static_cast<uint32_t>(BitsPerPixel()));
-  PutLE32(dib, kBiRgb);
-  PutLE32(dib, static_cast<uint32_t>(bits_.size()));
-  PutLE32(dib, pixelsPerMeter);
-  PutLE32(dib, pixelsPerMeter);
-  PutLE32(dib, static_cast<uint32_t>(palette_.size()));
-  PutLE32(dib, 0);
-  for (TColor entry : palette_) {
-    dib.insert(dib.end(), {Blue(entry), Green(entry), Red(entry), 0});
-  }
-  for (int y = height_ - 1; y >= 0; --y) {
-    std::span<const uint8_t> row = ScanLine(y);
-    dib.insert(dib.end(), row.begin(), row.end());
-  }
+std::vector<uint8_t> TBitmap::SaveToBytes() const {
+  return BmpFile({width_, height_, BitsPerPixel(), palette_, bits_, stride_});
 }
 
-std::vector<uint8_t> TBitmap::SaveToBytes() const {
-  std::vector<uint8_t> file{'B', 'M'};
-  file.reserve(kFileHeaderSize + DibSize());
-  PutLE32(file, static_cast<uint32_t>(kFileHeaderSize + DibSize()));
-  PutLE32(file, 0);
-  PutLE32(file, static_cast<uint32_t>(kFileHeaderSize + kInfoHeaderSize + 4 * palette_.size()));
-  AppendDib(file);
-  return file;
+std::vector<uint8_t> TBitmap::FileOfRows(int width, int height, TPixelFormat format, std::span<const TColor> palette,
+                                         std::span<const uint8_t> rows, size_t rowStride) {
+  const TDibRows dib{width, height, FormatBits(format), palette, rows, rowStride};
+  if (!limits::ImageSizeFits(width, height) || palette.size() > (dib.Bits <= 8 ? size_t{1} << dib.Bits : 0) ||
+      !RowsFit(dib))
+    throw EInvalidGraphic("Bitmap rows do not fit");
+  return BmpFile(dib);
 }
 
 void TBitmap::LoadFromBytes(std::span<const uint8_t> bytes) {
@@ -376,7 +420,7 @@ void TBitmap::LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset) {
   size_t at = bitsOffset >= paletteEnd && Fits(dib, bitsOffset, needed) ? bitsOffset : paletteEnd;
   if (!Fits(dib, at, needed)) throw EInvalidGraphic("Bitmap data truncated");
 
-  TBitmap loaded(static_cast<int>(width), static_cast<int>(height), format);
+  TBitmap loaded(static_cast<int>(width), static_cast<int>(height), format, TBitmapFill::Unset);
   if (bitCount <= 8) {
     std::vector<TColor> palette;
     for (size_t i = 0; i < std::min(entries, maxEntries); ++i) {

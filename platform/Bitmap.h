@@ -8,6 +8,7 @@
 
 #include "Graphic.h"
 #include "GraphicsTypes.h"
+#include "RawBytes.h"
 
 namespace orv {
 
@@ -16,9 +17,10 @@ namespace orv {
 // (SRCPAINT).
 enum class TCopyMode : uint8_t { cmSrcCopy, cmSrcAnd, cmSrcPaint };
 
-// What a new bitmap's pixels start as: white, or zero bytes for a caller
-// that writes every pixel (page-sized pictures are not filled twice).
-enum class TBitmapFill : uint8_t { White, Zero };
+// What a new bitmap's pixels start as: white, zero bytes, or unset for a
+// caller that writes every row's pixel bytes (page-sized pictures are not
+// filled twice; the row padding is zero all the same, as the file has it).
+enum class TBitmapFill : uint8_t { White, Zero, Unset };
 
 // An in-memory raster laid out like a Windows device-independent bitmap:
 // rows top-down in memory, each padded to a multiple of four bytes, pixels
@@ -95,6 +97,12 @@ class TBitmap : public TGraphic {
   // The BMP file: 14-byte file header, 40-byte info header, palette, rows
   // bottom-up.
   std::vector<uint8_t> SaveToBytes() const override;
+  // The same file of rows held in another layout: row y of the picture at
+  // rows[y × rowStride], its pixel bytes taken, its padding written as zero
+  // (a palette for 1 to 8 bits). Raises EInvalidGraphic where the rows or
+  // the palette do not fit the size and format.
+  static std::vector<uint8_t> FileOfRows(int width, int height, TPixelFormat format, std::span<const TColor> palette,
+                                         std::span<const uint8_t> rows, size_t rowStride);
   // Reads uncompressed BMP files of 1, 4, 8, 24 and 32 bits (also 32 bits
   // with the standard bit fields), bottom-up or top-down, with an OS/2 or
   // Windows info header.
@@ -107,10 +115,9 @@ class TBitmap : public TGraphic {
   void LoadFromDib(std::span<const uint8_t> dib, size_t bitsOffset);
 
  private:
-  size_t DibSize() const;
-  void AppendDib(std::vector<uint8_t>& dib) const;
   void Reset(int width, int height, TPixelFormat format, TBitmapFill fill = TBitmapFill::White);
   void FillWhite24();
+  void ZeroRowPadding();
   void ReplacePalette(std::vector<TColor> palette);
   // The palette entry nearest to rgb, searched once per distinct colour.
   uint8_t NearestIndex(TColor rgb);
@@ -121,7 +128,7 @@ class TBitmap : public TGraphic {
   int height_ = 0;
   TPixelFormat format_ = TPixelFormat::pf24bit;
   size_t stride_ = 0;
-  std::vector<uint8_t> bits_;
+  TRawBytes bits_;
   std::vector<TColor> palette_;
   // Colours already searched in the palette: a direct-mapped table of
   // (1 << 32 | rgb << 8 | index), filled on first use, emptied with the palette.

@@ -192,12 +192,14 @@ bool Decompress(TJpegDecompressor& codec, TJpegSamples& samples, const TJpegDeco
   samples.AdobeMarker = info.saw_Adobe_marker;
   TakeColorMap(info, samples);
   const size_t rowBytes = size_t{info.output_width} * static_cast<size_t>(info.output_components);
-  samples.Bytes.assign(rowBytes * info.output_height, 0);
-  // Rows of data that ends early stay zero; the codec warns and goes on.
+  // Left unset: the codec writes every row it reads.
+  samples.Bytes.resize(rowBytes * info.output_height);
   while (info.output_scanline < info.output_height) {
     JSAMPROW row = samples.Bytes.data() + rowBytes * info.output_scanline;
     if (jpeg_read_scanlines(&info, &row, 1) != 1) break;
   }
+  // Rows of data that ends early are zero; the codec warns and goes on.
+  std::fill(samples.Bytes.begin() + static_cast<ptrdiff_t>(rowBytes * info.output_scanline), samples.Bytes.end(), 0);
   jpeg_finish_decompress(&info);
   return true;
 }
@@ -297,7 +299,7 @@ void JpegOutputSize(std::span<const uint8_t> data, const TJpegDecodeOptions& opt
 
 std::unique_ptr<TBitmap> DecodeJpeg(std::span<const uint8_t> data) {
   const TJpegSamples samples = DecodeJpegSamples(data);
-  auto bitmap = std::make_unique<TBitmap>(samples.Width, samples.Height);
+  auto bitmap = std::make_unique<TBitmap>(samples.Width, samples.Height, TPixelFormat::pf24bit, TBitmapFill::Unset);
   const size_t rowBytes = size_t(samples.Width) * size_t(samples.Components);
   for (int y = 0; y < samples.Height; ++y)
     ConvertRow(samples, samples.Bytes.data() + rowBytes * size_t(y), bitmap->ScanLine(y).data());

@@ -8,6 +8,7 @@
 
 #include "Graphic.h"
 #include "GraphicsTypes.h"
+#include "RawBytes.h"
 
 namespace orv {
 
@@ -26,7 +27,7 @@ struct TJpegSamples {
   int Height = 0;
   int Components = 0;
   bool AdobeMarker = false;
-  std::vector<uint8_t> Bytes;
+  TRawBytes Bytes;
   // With quantised output each byte is an index into these colours (the
   // options' ColorMap when the codec used it).
   std::vector<TColor> ColorMap;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <span>
 
 #include "Bitmap.h"
 #include "GpColorProfile.h"
@@ -41,21 +42,44 @@ const std::vector<TEncoder>& Encoders() {
 
 bool IsIndexed(const TBitmap& bitmap) { return !bitmap.Palette().empty(); }
 
+// The palette indices of a row of 1, 4 or 8 bits a pixel, first pixel in
+// the high bits.
+void UnpackIndices(std::span<const uint8_t> row, int bits, std::span<uint8_t> out) {
+  const unsigned mask = (1u << bits) - 1;
+  for (size_t x = 0; x < out.size(); ++x) {
+    const size_t bit = x * static_cast<size_t>(bits);
+    out[x] = static_cast<uint8_t>(row[bit / 8] >> (8 - bits - static_cast<int>(bit % 8)) & mask);
+  }
+}
+
+// Opaque 0xAARRGGBB of a row of blue-green-red(-unused) pixels.
+void ArgbOfRow(const uint8_t* row, size_t bytesPerPixel, std::span<uint32_t> out) {
+  for (uint32_t& argb : out) {
+    argb = 0xFF000000u | uint32_t{row[2]} << 16 | uint32_t{row[1]} << 8 | row[0];
+    row += bytesPerPixel;
+  }
+}
+
+// Row by row, each vector sized once: pictures here are page-sized.
 TGpPixels PixelsOfBitmap(const TBitmap& bitmap) {
   TGpPixels p;
   p.Width = bitmap.Width();
   p.Height = bitmap.Height();
+  const auto width = static_cast<size_t>(p.Width);
+  const int bits = bitmap.BitsPerPixel();
   if (IsIndexed(bitmap)) {
     p.Kind = TGpPixelKind::Indexed;
-    p.IndexBits = bitmap.BitsPerPixel();
+    p.IndexBits = bits;
     std::transform(bitmap.Palette().begin(), bitmap.Palette().end(), std::back_inserter(p.Palette), ArgbFromColor);
+    p.Indices.resize(width * static_cast<size_t>(p.Height));
     for (int y = 0; y < p.Height; ++y)
-      for (int x = 0; x < p.Width; ++x) p.Indices.push_back(bitmap.PixelIndex(x, y));
+      UnpackIndices(bitmap.ScanLine(y), bits, std::span(p.Indices).subspan(y * width, width));
     p.ExpandIndices();
     return p;
   }
+  p.Argb.resize(width * static_cast<size_t>(p.Height));
   for (int y = 0; y < p.Height; ++y)
-    for (int x = 0; x < p.Width; ++x) p.Argb.push_back(ArgbFromColor(bitmap.Pixel(x, y)));
+    ArgbOfRow(bitmap.ScanLine(y).data(), static_cast<size_t>(bits / 8), std::span(p.Argb).subspan(y * width, width));
   return p;
 }
 
@@ -101,14 +125,19 @@ std::optional<TGpPixels> Decode(std::span<const uint8_t> data) {
 }
 
 // The whole stream, wherever its position stands: callers hand over streams
-// they have just written.
-std::string ReadAll(TStream& stream) {
+// they have just written. A memory stream's bytes are read where they lie;
+// another stream's are read into holder.
+std::span<const uint8_t> AllBytes(TStream& stream, std::string& holder) {
   stream.SetPosition(0);
   const int64_t rest = stream.GetSize();
   if (rest <= 0 || static_cast<uint64_t>(rest) > limits::kDecodeCap) return {};
-  std::string bytes(static_cast<size_t>(rest), '\0');
-  bytes.resize(static_cast<size_t>(std::max(0, stream.Read(bytes.data(), static_cast<int32_t>(rest)))));
-  return bytes;
+  if (const auto* memory = dynamic_cast<const TMemoryStream*>(&stream)) {
+    stream.SetPosition(rest);
+    return {memory->Memory(), static_cast<size_t>(rest)};
+  }
+  holder.assign(static_cast<size_t>(rest), '\0');
+  holder.resize(static_cast<size_t>(std::max(0, stream.Read(holder.data(), static_cast<int32_t>(rest)))));
+  return {reinterpret_cast<const uint8_t*>(holder.data()), holder.size()};
 }
 
 bool InKey(uint32_t argb, const TGpImageAttributes& a) { return InColorKey(argb, a.KeyLow, a.KeyHigh); }
@@ -119,13 +148,28 @@ uint32_t Premultiplied(uint32_t argb) {
   return (a << 24) | scale(16) | scale(8) | scale(0);
 }
 
+bool Opaque(const TGpPixels& p) {
+  return std::all_of(p.Argb.begin(), p.Argb.end(), [](uint32_t argb) { return argb >> 24 == 0xFF; });
+}
+
+// cairo's premultiplied pixels. Opaque pixels without a colour key are that
+// already: the surface then reads them where they lie, and the caller keeps
+// them alive and unchanged until it has finished the surface.
 TCairoSurface SurfaceOf(const TGpPixels& p, const TGpImageAttributes* attributes) {
+  if (p.Argb.size() < static_cast<size_t>(p.Width) * static_cast<size_t>(p.Height)) return nullptr;
+  const bool keyed = attributes != nullptr && attributes->KeyEnabled;
+  if (!keyed && Opaque(p)) {
+    // cairo only reads a source surface's pixels.
+    auto* data = reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(p.Argb.data()));
+    TCairoSurface surface(cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, p.Width, p.Height,
+                                                              p.Width * static_cast<int>(sizeof(uint32_t))));
+    return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS ? std::move(surface) : nullptr;
+  }
   TCairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.Width, p.Height));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   cairo_surface_flush(surface.get());
   unsigned char* data = cairo_image_surface_get_data(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
-  const bool keyed = attributes != nullptr && attributes->KeyEnabled;
   for (int y = 0; y < p.Height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
     for (int x = 0; x < p.Width; ++x) {
@@ -203,8 +247,8 @@ TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<con
   const int fy = (image.Pixels.Height + kMaxSurfaceSide - 1) / kMaxSurfaceSide;
   const bool reduced = fx > 1 || fy > 1;
   if (reduced) cairo_matrix_scale(&m, fx, fy);
-  const TCairoSurface surface =
-      reduced ? SurfaceOf(ReducedPixels(image.Pixels, fx, fy), attributes) : SurfaceOf(image.Pixels, attributes);
+  const TGpPixels reducedPixels = reduced ? ReducedPixels(image.Pixels, fx, fy) : TGpPixels{};
+  const TCairoSurface surface = SurfaceOf(reduced ? reducedPixels : image.Pixels, attributes);
   if (!surface) return TGpStatus::OutOfMemory;
   cairo_t* c = graphics.Context();
   cairo_save(c);
@@ -221,6 +265,8 @@ TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<con
   PicturePath(c, sx / fx, sy / fy, sw / fx, sh / fy);
   cairo_fill(c);
   cairo_restore(c);
+  // Whatever still holds the surface copies its pixels now, while they live.
+  cairo_surface_finish(surface.get());
   return TGpStatus::Ok;
 }
 
@@ -234,8 +280,9 @@ void ApplyColorProfile(std::span<const uint8_t> data, TGpPixels& pixels) {
   profile->ConvertArgb(pixels.Palette);
 }
 
-TGpStatus LoadImage(const std::string& bytes, bool colorManaged, std::unique_ptr<TGpImage>& image) {
-  const std::span<const uint8_t> data(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+TGpStatus LoadImage(TStream& stream, bool colorManaged, std::unique_ptr<TGpImage>& image) {
+  std::string holder;
+  const std::span<const uint8_t> data = AllBytes(stream, holder);
   try {
     auto pixels = Decode(data);
     if (!pixels) return TGpStatus::UnknownImageFormat;
@@ -250,11 +297,11 @@ TGpStatus LoadImage(const std::string& bytes, bool colorManaged, std::unique_ptr
 }  // namespace
 
 TGpStatus GdipLoadImageFromStream(TStream& stream, std::unique_ptr<TGpImage>& image) {
-  return LoadImage(ReadAll(stream), false, image);
+  return LoadImage(stream, false, image);
 }
 
 TGpStatus GdipLoadImageFromStreamICM(TStream& stream, std::unique_ptr<TGpImage>& image) {
-  return LoadImage(ReadAll(stream), true, image);
+  return LoadImage(stream, true, image);
 }
 
 TGpStatus GdipSaveImageToStream(const TGpImage* image, TStream& stream, const TGpClsid& encoder) {

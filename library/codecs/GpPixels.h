@@ -3,7 +3,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "RawBytes.h"
+
 namespace orv::pdx {
+
+// Pixels a decoder writes whole: resize() leaves them unset.
+using TGpArgbPixels = std::vector<uint32_t, TUnsetAllocator<uint32_t>>;
 
 // How a decoded picture keeps its pixels; an indexed picture stays indexed
 // so that an encoder writes its palette again.
@@ -17,7 +22,7 @@ struct TGpPixels {
   int IndexBits = 8;               // indexed: 1, 2, 4 or 8
   std::vector<uint32_t> Palette;   // indexed: 0xAARRGGBB entries
   std::vector<uint8_t> Indices;    // indexed: one per pixel
-  std::vector<uint32_t> Argb;      // every kind: 0xAARRGGBB, not premultiplied
+  TGpArgbPixels Argb;              // every kind: 0xAARRGGBB, not premultiplied
   double DpiX = 96;
   double DpiY = 96;
 

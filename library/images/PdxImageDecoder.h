@@ -171,7 +171,8 @@ class TPDFImageDecoder {
 
   // Drawing.
   void MakeEncodedStream();
-  std::string SaveBitmapData() const;
+  void ReleaseEncodedPixels();
+  std::vector<uint8_t> BitmapFile() const;
 
   TPDFSampleImage sample_;
   TMakeSpaceConverter makeSpaceConverter_;

@@ -125,12 +125,18 @@ std::string PaintStencil(std::string png, int32_t color) {
   return png;
 }
 
+// A one-bit work bitmap's set bits are white.
+std::vector<TColor> OneBitPalette(const TPDFSampleBitmap& samples) {
+  if (!samples.OneBit) return {};
+  return {0x000000, 0xFFFFFF};
+}
+
 }  // namespace
 
 TBitmap BitmapOf(const TPDFSampleBitmap& samples) {
   TBitmap bitmap(static_cast<int>(samples.Width), static_cast<int>(samples.Height),
-                 samples.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit);
-  if (samples.OneBit) bitmap.SetPalette({0x000000, 0xFFFFFF});
+                 samples.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, TBitmapFill::Unset);
+  if (samples.OneBit) bitmap.SetPalette(OneBitPalette(samples));
   for (int y = 0; y < bitmap.Height(); ++y) {
     auto row = bitmap.ScanLine(y);
     std::copy_n(samples.Pixels.data() + y * samples.Stride, std::min<size_t>(row.size(), samples.Stride),
@@ -153,11 +159,24 @@ void TPDFImageDecoder::FinishStencil() {
 }
 
 void TPDFImageDecoder::MakeEncodedStream() {
-  std::string bytes;
-  if (MaskKind == TPDFMaskKind::Stencil && Bitmap && Bitmap->OneBit) bytes = StencilPng(*Bitmap);
-  else if (MaskBitmap && Bitmap) bytes = MaskedPng(*Bitmap, *MaskBitmap);
-  else bytes = SaveBitmapData();
-  EncodedStream = std::make_unique<TMemoryStream>(bytes);
+  if (MaskKind == TPDFMaskKind::Stencil && Bitmap && Bitmap->OneBit) {
+    EncodedStream = std::make_unique<TMemoryStream>(StencilPng(*Bitmap));
+  } else if (MaskBitmap && Bitmap) {
+    EncodedStream = std::make_unique<TMemoryStream>(MaskedPng(*Bitmap, *MaskBitmap));
+  } else {
+    // The BMP file goes into the stream as it was written, not copied.
+    EncodedStream = std::make_unique<TMemoryStream>();
+    EncodedStream->Assign(BitmapFile());
+  }
+}
+
+// Drawn, the picture lives on only as its encoded stream, as a stencil
+// does: the canvas loads it while the work bitmaps would still take their
+// room. Their pixels still count as held.
+void TPDFImageDecoder::ReleaseEncodedPixels() {
+  if (BitmapOutput) return;
+  Bitmap.reset();
+  MaskBitmap.reset();
 }
 
 void TPDFImageDecoder::DrawToCanvas(TPDFPicasso& canvas, const TPdxMatrix& m, int32_t fillColor) {
@@ -167,6 +186,7 @@ void TPDFImageDecoder::DrawToCanvas(TPDFPicasso& canvas, const TPdxMatrix& m, in
       // A picture that cannot be encoded is not tried again on the next draw.
       Ready = false;
       MakeEncodedStream();
+      ReleaseEncodedPixels();
       Ready = true;
     }
     const double x1 = m[2] + m[4], y1 = m[3] + m[5];
@@ -191,13 +211,17 @@ int64_t TPDFImageDecoder::GetImageDataSize() const {
 }
 
 std::string TPDFImageDecoder::GetImageData() const {
-  if (!EncodedStream) return SaveBitmapData();
+  if (!EncodedStream) return ToString(BitmapFile());
   return {reinterpret_cast<const char*>(EncodedStream->Memory()), static_cast<size_t>(EncodedStream->GetSize())};
 }
 
-std::string TPDFImageDecoder::SaveBitmapData() const {
-  if (!Bitmap || Bitmap->Width <= 0 || Bitmap->Height <= 0) return ToString(TBitmap(1, 1).SaveToBytes());
-  return ToString(BitmapOf(*Bitmap).SaveToBytes());
+// Written from the work bitmap's rows, without a bitmap between.
+std::vector<uint8_t> TPDFImageDecoder::BitmapFile() const {
+  if (!Bitmap || Bitmap->Width <= 0 || Bitmap->Height <= 0) return TBitmap(1, 1).SaveToBytes();
+  const TPDFSampleBitmap& b = *Bitmap;
+  return TBitmap::FileOfRows(static_cast<int>(b.Width), static_cast<int>(b.Height),
+                             b.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, OneBitPalette(b), b.Pixels,
+                             static_cast<size_t>(b.Stride));
 }
 
 }  // namespace orv::pdx

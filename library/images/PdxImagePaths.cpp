@@ -49,19 +49,21 @@ TPDFSampleBitmap BgrBitmapOf(int64_t width, int64_t height) {
   return {width, height, false, width * kBgr, std::vector<uint8_t>(static_cast<size_t>(width * height * kBgr), 0)};
 }
 
-// The decoded picture as blue-green-red rows; a quantised one (grey
-// output) through its palette.
+// The decoded picture as blue-green-red rows, each appended rather than
+// written into a cleared buffer; a quantised one (grey output) through its
+// palette.
 TPDFSampleBitmap BgrBitmapOf(const TBitmap& decoded) {
-  TPDFSampleBitmap bitmap = BgrBitmapOf(decoded.Width(), decoded.Height());
+  TPDFSampleBitmap bitmap{decoded.Width(), decoded.Height(), false, int64_t{decoded.Width()} * kBgr, {}};
+  bitmap.Pixels.reserve(static_cast<size_t>(bitmap.Stride * bitmap.Height));
   const bool indexed = decoded.PixelFormat() == TPixelFormat::pf8bit;
+  const std::vector<TColor>& palette = decoded.Palette();
+  std::vector<uint8_t> mapped(indexed ? static_cast<size_t>(bitmap.Stride) : 0);
   for (int y = 0; y < decoded.Height(); ++y) {
-    uint8_t* out = bitmap.Pixels.data() + y * bitmap.Stride;
-    if (!indexed) {
-      std::copy_n(decoded.ScanLine(y).data(), bitmap.Stride, out);
-      continue;
-    }
-    for (int x = 0; x < decoded.Width(); ++x, out += kBgr)
-      PutPackedColor(out, static_cast<uint32_t>(decoded.Pixel(x, y)));
+    const uint8_t* row = decoded.ScanLine(y).data();
+    for (size_t x = 0; indexed && x < static_cast<size_t>(decoded.Width()); ++x)
+      PutPackedColor(mapped.data() + x * kBgr, static_cast<uint32_t>(row[x] < palette.size() ? palette[row[x]] : clBlack));
+    if (indexed) row = mapped.data();
+    bitmap.Pixels.insert(bitmap.Pixels.end(), row, row + bitmap.Stride);
   }
   return bitmap;
 }
@@ -129,11 +131,12 @@ void TPDFImageDecoder::DecodeDCT() {
     jpeg.LoadFromBytes(Data);
     // In PDF a four-component JPEG holds ink amounts unless /Decode says it
     // is inverted, whatever its Adobe marker says.
-    const bool inkAmounts = DecodeText.empty() || DecodeText == kUninvertedCmykDecode;
-    if (sample_.Space == TPDFImageSpace::DeviceCMYK && inkAmounts) jpeg.DecodeUninverted();
-    // Colour keys match exact samples: a keyed picture decodes whole.
+    // Colour keys match exact samples: a keyed picture decodes whole. The
+    // scale is set first: changing it drops a picture decoded before.
     if (MaskKind != TPDFMaskKind::ColorKey)
       jpeg.SetScale(ScaleWithin(std::min(TargetFactor(Width, TargetWidth), TargetFactor(Height, TargetHeight))));
+    const bool inkAmounts = DecodeText.empty() || DecodeText == kUninvertedCmykDecode;
+    if (sample_.Space == TPDFImageSpace::DeviceCMYK && inkAmounts) jpeg.DecodeUninverted();
     TPDFSampleBitmap bitmap = BgrBitmapOf(jpeg.GetBitmap());
     InvertDecodedComponents(bitmap);
     Bitmap = std::move(bitmap);

@@ -137,13 +137,13 @@ TJpegDecodeOptions TPDFJPEGImage::DecodeOptions() const {
 
 std::unique_ptr<TBitmap> TPDFJPEGImage::ToBitmap(const TJpegSamples& samples) const {
   if (!samples.ColorMap.empty()) {
-    auto bitmap = std::make_unique<TBitmap>(samples.Width, samples.Height, TPixelFormat::pf8bit);
+    auto bitmap = std::make_unique<TBitmap>(samples.Width, samples.Height, TPixelFormat::pf8bit, TBitmapFill::Unset);
     bitmap->SetPalette(samples.ColorMap);
     for (int y = 0; y < samples.Height; ++y)
       std::copy_n(samples.Bytes.data() + size_t(samples.Width) * size_t(y), samples.Width, bitmap->ScanLine(y).data());
     return bitmap;
   }
-  auto bitmap = std::make_unique<TBitmap>(samples.Width, samples.Height);
+  auto bitmap = std::make_unique<TBitmap>(samples.Width, samples.Height, TPixelFormat::pf24bit, TBitmapFill::Unset);
   const size_t rowBytes = size_t(samples.Width) * size_t(samples.Components);
   for (int y = 0; y < samples.Height; ++y) {
     const uint8_t* in = samples.Bytes.data() + rowBytes * size_t(y);

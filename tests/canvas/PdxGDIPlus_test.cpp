@@ -9,6 +9,11 @@
 #include <span>
 #include <vector>
 
+#include "Bitmap.h"
+#include "GpPixels.h"
+#include "Streams.h"
+#include "TestPaths.h"
+
 namespace orv::pdx {
 namespace {
 
@@ -23,6 +28,48 @@ TEST(PdxGDIPlus, FindsEncodersByExactMimeType) {
   EXPECT_FALSE(FindImageEncoder(L"image/pn", clsid)) << "a prefix is no match";
   EXPECT_EQ(clsid, before);
   EXPECT_TRUE(FindImageEncoder(L"image/tiff", clsid));
+}
+
+// A BMP file loads to the pixels the bitmap holds, in every format and on
+// widths whose rows end in part of a byte or in padding; from a memory
+// stream (read where it lies, whatever its position) as from a file.
+TEST(PdxGDIPlus, LoadedBmpPixelsAreTheBitmapsInEveryFormat) {
+  struct Case {
+    TPixelFormat format;
+    int width, height;
+    const char* why;
+  };
+  const Case cases[] = {
+      {TPixelFormat::pf1bit, 13, 3, "1 bit, row ends mid-byte"},
+      {TPixelFormat::pf4bit, 7, 4, "4 bits, odd width"},
+      {TPixelFormat::pf8bit, 5, 3, "8 bits, 3 padding bytes"},
+      {TPixelFormat::pf24bit, 5, 4, "24 bits, 15-byte rows padded to 16"},
+      {TPixelFormat::pf32bit, 3, 2, "32 bits, the fourth byte ignored"},
+  };
+  const auto file = orvtest::ProcessScratchDir() / "loaded.bmp";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TBitmap bitmap(c.width, c.height, c.format);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) bitmap.SetPixel(x, y, (x * 37 + y * 101) * 0x010307 & 0xFFFFFF);
+    const std::vector<uint8_t> bytes = bitmap.SaveToBytes();
+    TMemoryStream memory;
+    memory.Assign(bytes);
+    memory.SetPosition(7);
+    orvtest::WriteFile(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    TFileStream disk(file.string(), TFileMode::OpenRead);
+    for (TStream* stream : std::initializer_list<TStream*>{&memory, &disk}) {
+      std::unique_ptr<TGpImage> image;
+      ASSERT_EQ(GdipLoadImageFromStream(*stream, image), TGpStatus::Ok);
+      ASSERT_EQ(image->Pixels.Width, c.width);
+      ASSERT_EQ(image->Pixels.Height, c.height);
+      ASSERT_EQ(image->Pixels.Argb.size(), size_t(c.width) * c.height);
+      for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x)
+          ASSERT_EQ(image->Pixels.Argb[size_t(y) * c.width + x], ArgbFromColor(bitmap.Pixel(x, y)))
+              << "at " << x << "," << y;
+    }
+  }
 }
 
 TEST(PdxGDIPlus, LoadStateFollowsLoadAndUnload) {

@@ -26,7 +26,7 @@ std::vector<uint32_t> ConvertPixels(const std::filesystem::path& file) {
   return pixels;
 }
 
-int CountDifferentPixels(const std::vector<uint32_t>& expected, const orv::pdx::TGpPixels& actual, int tolerance) {
+int CountDifferentPixels(std::span<const uint32_t> expected, const orv::pdx::TGpPixels& actual, int tolerance) {
   if (expected.size() != actual.Argb.size()) return -1;
   int different = 0;
   for (size_t i = 0; i < expected.size(); ++i) {

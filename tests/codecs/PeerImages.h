@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,6 @@ std::string MakeWithConvert(const std::vector<std::string>& args, const std::fil
 std::vector<uint32_t> ConvertPixels(const std::filesystem::path& file);
 // Pixels that differ by more than tolerance in a channel; colour is not
 // compared where both are fully transparent.
-int CountDifferentPixels(const std::vector<uint32_t>& expected, const orv::pdx::TGpPixels& actual, int tolerance);
+int CountDifferentPixels(std::span<const uint32_t> expected, const orv::pdx::TGpPixels& actual, int tolerance);
 
 }  // namespace orvtest

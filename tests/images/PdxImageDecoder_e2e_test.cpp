@@ -53,7 +53,7 @@ std::vector<uint8_t> DecodedPixels(const TPDFImageDecoder& decoder) {
   const std::string png = decoder.GetImageData();
   const auto pixels = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
   std::vector<uint8_t> bgr;
-  for (const uint32_t c : pixels ? pixels->Argb : std::vector<uint32_t>{})
+  for (const uint32_t c : pixels ? pixels->Argb : TGpArgbPixels{})
     bgr.insert(bgr.end(), {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16)});
   return bgr;
 }

@@ -172,7 +172,7 @@ TEST(PdxImageDecoder, UnmaskedImagesEndAsPngAndStencilsAsTwoColours) {
     const std::string png = decoded.decoder.GetImageData();
     const auto back = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->Argb, (std::vector<uint32_t>{0xFF102030u, 0xFF405060u}));
+    EXPECT_EQ(back->Argb, (TGpArgbPixels{0xFF102030u, 0xFF405060u}));
     EXPECT_EQ(png.find("pHYs") + 4, png.find(std::string("\0\0\0\1\0\0\0\1\1", 9))) << "1 pixel a metre";
   }
   {

@@ -73,6 +73,29 @@ TEST(PdxImagePaths, CmykJpegInkFollowsTheDecodeArray) {
   }
 }
 
+// A CMYK JPEG read for a place eight times smaller decodes once, at the
+// codec's eighth scale: each pixel converted is one of the reduced picture
+// (no full-size decode thrown away), whichever way /Decode reads the ink.
+TEST(PdxImagePaths, ReducedCmykJpegConvertsOnlyItsReducedPixels) {
+  const std::string white = Seed("PdxJPEG/white-cmyk.jpg");  // 8 × 8
+  for (const char* decode : {"", "/Decode [1 0 1 0 1 0 1 0]"}) {
+    SCOPED_TRACE(decode);
+    orvtest::DecodedImage image;
+    int64_t converted = 0;
+    image.decoder.SetCmykToRgb([&converted](const double[4], double rgb[3]) {
+      ++converted;
+      rgb[0] = rgb[1] = rgb[2] = 0;
+    });
+    image.decoder.TargetWidth = image.decoder.TargetHeight = 1;
+    ASSERT_TRUE(orvtest::DecodeImageObject(
+        "/Width 8 /Height 8 /BitsPerComponent 8 /ColorSpace /DeviceCMYK /Filter /DCTDecode " + std::string(decode),
+        white, "", image));
+    ASSERT_TRUE(image.decoder.Bitmap);
+    EXPECT_EQ(image.decoder.Bitmap->Width * image.decoder.Bitmap->Height, 1);
+    EXPECT_EQ(converted, 1);
+  }
+}
+
 TEST(PdxImagePaths, Jpeg2000DataFillsTheBitmapOrLeavesItUndrawn) {
   orvtest::DecodedImage grey, rgba, damaged;
   ASSERT_TRUE(orvtest::DecodeImageObject("/Width 16 /Height 16 /Filter /JPXDecode", Seed("PdxJpeg2000Bitmap/grey.jp2"),

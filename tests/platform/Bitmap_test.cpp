@@ -169,6 +169,83 @@ TEST(Bitmap, WhiteRowsKeepZeroPaddingWhateverTheWidth) {
   }
 }
 
+// A bitmap its caller writes whole is not cleared first, but its row
+// padding is zero in the file all the same, even in memory that held other
+// bytes just before (a freed block of the same size, which the allocator
+// hands out again).
+TEST(Bitmap, UnsetBitmapsWriteZeroRowPaddingOverReusedMemory) {
+  struct Case {
+    TPixelFormat format;
+    int width;
+    const char* why;
+  };
+  const Case cases[] = {
+      {TPixelFormat::pf1bit, 13, "1 bit: 2 pixel bytes, 2 padding"},
+      {TPixelFormat::pf4bit, 7, "4 bits: 4 pixel bytes, the last half used, none padding"},
+      {TPixelFormat::pf4bit, 9, "4 bits: 5 pixel bytes, 3 padding"},
+      {TPixelFormat::pf8bit, 5, "8 bits: 3 padding"},
+      {TPixelFormat::pf24bit, 1, "24 bits: 3 pixel bytes, 1 padding"},
+      {TPixelFormat::pf24bit, 1275, "24 bits: a reduced scan's odd width, 3 padding"},
+      {TPixelFormat::pf24bit, 4, "24 bits: no padding"},
+  };
+  constexpr int kHeight = 5;
+  constexpr uint8_t kDirt = 0xA5;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const int bits = TBitmap(1, 1, c.format).BitsPerPixel();
+    const size_t used = (size_t(c.width) * bits + 7) / 8, stride = (size_t(c.width) * bits + 31) / 32 * 4;
+    { std::vector<uint8_t> dirt(stride * kHeight, kDirt); ASSERT_EQ(dirt.back(), kDirt); }
+    TBitmap bitmap(c.width, kHeight, c.format, TBitmapFill::Unset);
+    for (int y = 0; y < kHeight; ++y)
+      for (size_t i = 0; i < used; ++i) bitmap.ScanLine(y)[i] = static_cast<uint8_t>(y * 31 + i);
+    const std::vector<uint8_t> file = bitmap.SaveToBytes();
+    const size_t rows = GetLE32(file, 10);
+    ASSERT_EQ(file.size(), rows + stride * kHeight);
+    for (int y = 0; y < kHeight; ++y) {
+      const size_t at = rows + size_t(kHeight - 1 - y) * stride;  // rows bottom-up
+      for (size_t i = 0; i < stride; ++i)
+        ASSERT_EQ(file[at + i], i < used ? static_cast<uint8_t>(y * 31 + i) : 0) << "row " << y << ", byte " << i;
+    }
+  }
+}
+
+// Rows held in another layout (here three bytes of other data after each)
+// write the file the bitmap itself writes: pixel bytes taken, padding zero.
+TEST(Bitmap, FileOfRowsHeldElsewhereIsTheBitmapsFile) {
+  struct Case {
+    TPixelFormat format;
+    int width, height;
+    const char* why;
+  };
+  const Case cases[] = {
+      {TPixelFormat::pf1bit, 13, 3, "1 bit, row ends mid-byte"},
+      {TPixelFormat::pf4bit, 7, 2, "4 bits, odd width"},
+      {TPixelFormat::pf8bit, 5, 4, "8 bits, 3 padding bytes"},
+      {TPixelFormat::pf24bit, 3, 2, "24 bits, 9-byte rows padded to 12"},
+      {TPixelFormat::pf24bit, 1, 1, "24 bits, one pixel"},
+      {TPixelFormat::pf32bit, 3, 2, "32 bits, no padding"},
+  };
+  constexpr size_t kOther = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    const TBitmap bitmap = Pattern(c.width, c.height, c.format);
+    const size_t used = (size_t(c.width) * bitmap.BitsPerPixel() + 7) / 8, stride = used + kOther;
+    std::vector<uint8_t> rows(stride * c.height, 0xEE);
+    for (int y = 0; y < c.height; ++y) std::copy_n(bitmap.ScanLine(y).data(), used, rows.data() + y * stride);
+    EXPECT_EQ(TBitmap::FileOfRows(c.width, c.height, c.format, bitmap.Palette(), rows, stride), bitmap.SaveToBytes());
+    EXPECT_THROW(TBitmap::FileOfRows(c.width, c.height, c.format, bitmap.Palette(),
+                                     std::span(rows).first(rows.size() - kOther - 1), stride),
+                 EInvalidGraphic)
+        << "the last row short of a byte";
+  }
+  const std::vector<TColor> three{clBlack, clWhite, clRed};
+  EXPECT_THROW(TBitmap::FileOfRows(8, 1, TPixelFormat::pf1bit, three, std::vector<uint8_t>(1), 1), EInvalidGraphic)
+      << "three colours in a two-colour palette";
+  EXPECT_THROW(TBitmap::FileOfRows(1, 3, TPixelFormat::pf24bit, {}, std::vector<uint8_t>(16), SIZE_MAX / 2),
+               EInvalidGraphic)
+      << "a stride whose rows lie past any size";
+}
+
 TEST(Bitmap, SizeBeyondThePixelBudgetRaises) {
   EXPECT_THROW(TBitmap(limits::kMaxImageSide + 1, 1), EInvalidGraphic);
   EXPECT_THROW(TBitmap(1 << 15, 1 << 14), EInvalidGraphic);  // 2^29 pixels

@@ -14,6 +14,7 @@
 #include "HeapInUse.h"
 #include "Metafile.h"
 #include "PageFixture.h"
+#include "JpegImage.h"
 #include "Streams.h"
 
 namespace {
@@ -269,6 +270,35 @@ TEST(PdxRenderer, SavesShareTheDashArray) {
   const size_t oneCopy = kDashes * sizeof(double);
   EXPECT_LT(deepest - std::min(deepest, before), 20 * oneCopy) << "held at the deepest save";
   EXPECT_EQ(ColourAt(page, 5, 5), kBlue);
+}
+
+// A drawn JPEG picture lives on as its encoded stream alone: while the
+// page goes on, the decoded bitmap it was encoded from takes no room beside
+// it (its JPEG data is a few hundred bytes).
+TEST(PdxRenderer, DrawnPictureKeepsOnlyItsEncodedStream) {
+  constexpr int kWidth = 300, kHeight = 200;
+  constexpr size_t kPictureBytes = size_t{kWidth} * kHeight * 3;
+  auto jpeg = [](int number, int width, int height) {
+    orv::TBitmap flat(width, height);
+    flat.FillRect(0, 0, width, height, 0x404040);
+    const std::vector<uint8_t> bytes = orv::EncodeJpeg(flat, 90);
+    return std::to_string(number) + " 0 obj\n<< /Type /XObject /Subtype /Image /Width " + std::to_string(width) +
+           " /Height " + std::to_string(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Filter /DCTDecode" +
+           " /Length " + std::to_string(bytes.size()) + " >>\nstream\n" + std::string(bytes.begin(), bytes.end()) +
+           "\nendstream\nendobj\n";
+  };
+  RenderedPage page(PagePdf("/MediaBox [0 0 300 200] /Resources << /XObject << /Im 5 0 R /Dot 6 0 R >> >>",
+                            "q 300 0 0 200 0 0 cm /Im Do Q /Dot Do", jpeg(5, kWidth, kHeight) + jpeg(6, 1, 1)));
+  size_t beforePicture = 0, afterPicture = 0;
+  page.renderer->OnBeforeStreamRead = [&](orv::pdx::TPDFStream*, orv::pdx::TPDFIndRef* reference) {
+    if (reference && reference->RefNumber == 5) beforePicture = orvtest::HeapInUse();
+    if (reference && reference->RefNumber == 6) afterPicture = orvtest::HeapInUse();
+  };
+  page.Draw(72);
+  ASSERT_GT(afterPicture, 0u) << "the second picture is read";
+  EXPECT_LT(afterPicture - std::min(afterPicture, beforePicture), kPictureBytes * 3 / 2)
+      << "held once the picture is drawn: its BMP, not also its bitmap";
+  EXPECT_NEAR(static_cast<int>(ColourAt(page, 150, 100) & 0xFF), 0x40, 2);
 }
 
 TEST(PdxRenderer, FormsNestedTooDeeplyEndWithAnError) {
