@@ -2,13 +2,31 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 
 #include "Bitmap.h"
 #include "GpPixels.h"
+#include "RawBytes.h"
 
 namespace orv::pdx {
 
 namespace {
+
+// Pixels the surface owns, freed with it.
+struct TSurfacePixels {
+  uint8_t* Bytes;
+  size_t Size;
+};
+
+const cairo_user_data_key_t kPixelsKey{};
+
+// cairo clears the pixels of a surface it allocates: one more pass over a
+// page-sized block, and a fault each small page of it.
+void FreePixels(void* pixels) {
+  auto* owned = static_cast<TSurfacePixels*>(pixels);
+  TUnsetAllocator<uint8_t>().deallocate(owned->Bytes, owned->Size);
+  delete owned;
+}
 
 uint32_t* Row(cairo_surface_t* surface, int y) {
   return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface) +
@@ -93,10 +111,25 @@ void CopyRowOut(const uint32_t* row, int y, TBitmap& bitmap) {
 
 }  // namespace
 
+TCairoSurface UnsetSurface(cairo_format_t format, int width, int height) {
+  const int stride = cairo_format_stride_for_width(format, width);
+  if (stride <= 0 || height <= 0 || height > kMaxSurfaceSide) return nullptr;
+  auto owned = std::make_unique<TSurfacePixels>(TSurfacePixels{nullptr, size_t(stride) * size_t(height)});
+  owned->Bytes = TUnsetAllocator<uint8_t>().allocate(owned->Size);
+  TCairoSurface surface(cairo_image_surface_create_for_data(owned->Bytes, format, width, height, stride));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_set_user_data(surface.get(), &kPixelsKey, owned.get(), FreePixels) != CAIRO_STATUS_SUCCESS) {
+    surface.reset();
+    FreePixels(owned.release());
+    return nullptr;
+  }
+  owned.release();
+  return surface;
+}
+
 TCairoSurface SurfaceFromBitmap(const TBitmap& bitmap) {
-  TCairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, bitmap.Width(), bitmap.Height()));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  cairo_surface_flush(surface.get());
+  TCairoSurface surface = UnsetSurface(CAIRO_FORMAT_RGB24, bitmap.Width(), bitmap.Height());
+  if (!surface) return nullptr;
   for (int y = 0; y < bitmap.Height(); ++y) CopyRowIn(bitmap, y, Row(surface.get(), y));
   cairo_surface_mark_dirty(surface.get());
   return surface;

@@ -8,6 +8,12 @@ class TBitmap;
 
 namespace orv::pdx {
 
+// cairo makes no image surface wider or taller than this.
+constexpr int kMaxSurfaceSide = 32767;
+
+// A new image surface whose pixels are left unset, for callers that write
+// every row (null when cairo cannot make one of that size).
+TCairoSurface UnsetSurface(cairo_format_t format, int width, int height);
 // The bitmap's pixels in a new RGB24 surface (null when cairo cannot make
 // one of that size).
 TCairoSurface SurfaceFromBitmap(const TBitmap& bitmap);

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "Bitmap.h"
+#include "BitmapSurface.h"
 #include "GpColorProfile.h"
 #include "GpPngCodec.h"
 #include "GpTiffCodec.h"
@@ -165,9 +166,8 @@ TCairoSurface SurfaceOf(const TGpPixels& p, const TGpImageAttributes* attributes
                                                               p.Width * static_cast<int>(sizeof(uint32_t))));
     return cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS ? std::move(surface) : nullptr;
   }
-  TCairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.Width, p.Height));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  cairo_surface_flush(surface.get());
+  TCairoSurface surface = UnsetSurface(CAIRO_FORMAT_ARGB32, p.Width, p.Height);
+  if (!surface) return nullptr;
   unsigned char* data = cairo_image_surface_get_data(surface.get());
   const int stride = cairo_image_surface_get_stride(surface.get());
   for (int y = 0; y < p.Height; ++y) {
@@ -180,9 +180,6 @@ TCairoSurface SurfaceOf(const TGpPixels& p, const TGpImageAttributes* attributes
   cairo_surface_mark_dirty(surface.get());
   return surface;
 }
-
-// cairo makes no image surface wider or taller than this.
-constexpr int kMaxSurfaceSide = 32767;
 
 // Pixels past cairo's largest surface, each box of fx × fy averaged into one.
 TGpPixels ReducedPixels(const TGpPixels& p, int fx, int fy) {
