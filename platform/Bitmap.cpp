@@ -84,7 +84,8 @@ struct TDibRows {
 
 // Written into the caller's buffer, sized once: a picture of hundreds of
 // megabytes is not copied while it grows. The row padding is zero.
-void AppendDib(std::vector<uint8_t>& dib, const TDibRows& rows) {
+template <class Bytes>
+void AppendDib(Bytes& dib, const TDibRows& rows) {
   const auto pixelsPerMeter = static_cast<uint32_t>(std::lround(ScreenPixelsPerInch() * kInchesPerMeter));
   const size_t used = rows.RowBytes(), stride = rows.Stride();
   PutLE32(dib, kInfoHeaderSize);
@@ -114,8 +115,9 @@ bool RowsFit(const TDibRows& rows) {
   return rows.RowStride >= used && rows.Rows.size() >= used && lastRow <= rows.Rows.size() - used;
 }
 
-std::vector<uint8_t> BmpFile(const TDibRows& rows) {
-  std::vector<uint8_t> file{'B', 'M'};
+template <class Bytes>
+Bytes BmpFile(const TDibRows& rows) {
+  Bytes file{'B', 'M'};
   file.reserve(kFileHeaderSize + rows.DibSize());
   PutLE32(file, static_cast<uint32_t>(kFileHeaderSize + rows.DibSize()));
   PutLE32(file, 0);
@@ -356,16 +358,20 @@ std::vector<uint8_t> TBitmap::SaveToDib() const {
 }
 
 std::vector<uint8_t> TBitmap::SaveToBytes() const {
-  return BmpFile({width_, height_, BitsPerPixel(), palette_, bits_, stride_});
+  return BmpFile<std::vector<uint8_t>>({width_, height_, BitsPerPixel(), palette_, bits_, stride_});
 }
 
-std::vector<uint8_t> TBitmap::FileOfRows(int width, int height, TPixelFormat format, std::span<const TColor> palette,
-                                         std::span<const uint8_t> rows, size_t rowStride) {
+TRawBytes TBitmap::SaveToRawBytes() const {
+  return BmpFile<TRawBytes>({width_, height_, BitsPerPixel(), palette_, bits_, stride_});
+}
+
+TRawBytes TBitmap::FileOfRows(int width, int height, TPixelFormat format, std::span<const TColor> palette,
+                              std::span<const uint8_t> rows, size_t rowStride) {
   const TDibRows dib{width, height, FormatBits(format), palette, rows, rowStride};
   if (!limits::ImageSizeFits(width, height) || palette.size() > (dib.Bits <= 8 ? size_t{1} << dib.Bits : 0) ||
       !RowsFit(dib))
     throw EInvalidGraphic("Bitmap rows do not fit");
-  return BmpFile(dib);
+  return BmpFile<TRawBytes>(dib);
 }
 
 void TBitmap::LoadFromBytes(std::span<const uint8_t> bytes) {

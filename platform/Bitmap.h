@@ -97,12 +97,13 @@ class TBitmap : public TGraphic {
   // The BMP file: 14-byte file header, 40-byte info header, palette, rows
   // bottom-up.
   std::vector<uint8_t> SaveToBytes() const override;
+  TRawBytes SaveToRawBytes() const override;
   // The same file of rows held in another layout: row y of the picture at
   // rows[y × rowStride], its pixel bytes taken, its padding written as zero
   // (a palette for 1 to 8 bits). Raises EInvalidGraphic where the rows or
   // the palette do not fit the size and format.
-  static std::vector<uint8_t> FileOfRows(int width, int height, TPixelFormat format, std::span<const TColor> palette,
-                                         std::span<const uint8_t> rows, size_t rowStride);
+  static TRawBytes FileOfRows(int width, int height, TPixelFormat format, std::span<const TColor> palette,
+                              std::span<const uint8_t> rows, size_t rowStride);
   // Reads uncompressed BMP files of 1, 4, 8, 24 and 32 bits (also 32 bits
   // with the standard bit fields), bottom-up or top-down, with an OS/2 or
   // Windows info header.

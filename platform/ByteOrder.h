@@ -18,12 +18,14 @@ inline std::span<const uint8_t> AsBytes(std::string_view text) {
 }
 inline std::span<uint8_t> AsBytes(std::string& text) { return {reinterpret_cast<uint8_t*>(text.data()), text.size()}; }
 
-inline void PutLE16(std::vector<uint8_t>& out, uint32_t value) {
+template <class Bytes>
+void PutLE16(Bytes& out, uint32_t value) {
   out.push_back(static_cast<uint8_t>(value));
   out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-inline void PutLE32(std::vector<uint8_t>& out, uint32_t value) {
+template <class Bytes>
+void PutLE32(Bytes& out, uint32_t value) {
   PutLE16(out, value & 0xFFFF);
   PutLE16(out, value >> 16);
 }

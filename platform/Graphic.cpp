@@ -7,16 +7,23 @@
 
 namespace orv {
 
+TRawBytes TGraphic::SaveToRawBytes() const {
+  const std::vector<uint8_t> bytes = SaveToBytes();
+  return {bytes.begin(), bytes.end()};
+}
+
 void TGraphic::SaveToStream(TStream& stream) const {
-  std::vector<uint8_t> bytes = SaveToBytes();
-  const auto size = static_cast<int64_t>(bytes.size());
   // An empty memory stream takes the buffer over: pages are megabytes.
   auto* memory = dynamic_cast<TMemoryStream*>(&stream);
-  if (memory && memory->GetSize() == 0 && memory->GetPosition() == 0 && size <= INT32_MAX) {
+  if (memory && memory->GetSize() == 0 && memory->GetPosition() == 0) {
+    TRawBytes bytes = SaveToRawBytes();
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (size > INT32_MAX) throw EStreamError("Stream write error");
     memory->Assign(std::move(bytes));
     memory->SetPosition(size);
     return;
   }
+  const std::vector<uint8_t> bytes = SaveToBytes();
   if (stream.Write(bytes.data(), SaturateCast<int32_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
     throw EStreamError("Stream write error");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Exception.h"
+#include "RawBytes.h"
 
 namespace orv {
 
@@ -35,6 +36,9 @@ class TGraphic {
   // The file form (BMP, JPEG, EMF). Loading raises EInvalidGraphic for data
   // of the wrong format and leaves the graphic unchanged.
   virtual std::vector<uint8_t> SaveToBytes() const = 0;
+  // The same bytes in memory that is not cleared first (a copy unless the
+  // class writes them there itself).
+  virtual TRawBytes SaveToRawBytes() const;
   virtual void LoadFromBytes(std::span<const uint8_t> bytes) = 0;
 
   void SaveToStream(TStream& stream) const;

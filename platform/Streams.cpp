@@ -46,7 +46,7 @@ int32_t TMemoryStream::Write(const void* buffer, int32_t count) {
   // overwritten: pages are written here whole, megabytes at a time.
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   const auto at = static_cast<size_t>(position_);
-  if (at > data_.size()) data_.resize(at);
+  if (at > data_.size()) data_.resize(at, 0);
   const size_t inside = std::min(data_.size() - at, static_cast<size_t>(count));
   if (inside > 0) std::memcpy(data_.data() + at, bytes, inside);
   data_.insert(data_.end(), bytes + inside, bytes + count);
@@ -64,11 +64,11 @@ int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
 }
 
 void TMemoryStream::SetSize(int64_t size) {
-  data_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
+  data_.resize(static_cast<size_t>(std::max<int64_t>(size, 0)), 0);
   if (position_ > size) position_ = size;
 }
 
-void TMemoryStream::Assign(std::vector<uint8_t> bytes) {
+void TMemoryStream::Assign(TRawBytes bytes) {
   data_ = std::move(bytes);
   position_ = 0;
 }

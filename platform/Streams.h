@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "RawBytes.h"
+
 namespace orv {
 
 // Origin of a seek: the values match the stream positioning codes of the PDF
@@ -46,12 +48,12 @@ class TMemoryStream : public TStream {
   void SetSize(int64_t size);
   void Clear();
   // Takes the bytes over without copying them; the position goes to 0.
-  void Assign(std::vector<uint8_t> bytes);
+  void Assign(TRawBytes bytes);
   const uint8_t* Memory() const { return data_.data(); }
   std::string ToString() const { return std::string(data_.begin(), data_.end()); }
 
  private:
-  std::vector<uint8_t> data_;
+  TRawBytes data_;
   int64_t position_ = 0;
 };
 

@@ -112,7 +112,7 @@ std::unique_ptr<TBitmap> SampledPaint(int32_t width, int32_t height, TPaints pai
 
 // The bitmap goes as soon as its file is made: a scan is held twice at most.
 void WriteBitmap(TMemoryStream& stream, std::unique_ptr<TBitmap> bitmap) {
-  std::vector<uint8_t> bytes = bitmap->SaveToBytes();
+  TRawBytes bytes = bitmap->SaveToRawBytes();
   bitmap.reset();
   stream.Assign(std::move(bytes));
 }

@@ -11,6 +11,7 @@
 #include "PdxImageSamples.h"
 #include "PdxInlineImage.h"
 #include "PdxStructure.h"
+#include "RawBytes.h"
 
 namespace orv {
 class TBitmap;
@@ -172,7 +173,7 @@ class TPDFImageDecoder {
   // Drawing.
   void MakeEncodedStream();
   void ReleaseEncodedPixels();
-  std::vector<uint8_t> BitmapFile() const;
+  TRawBytes BitmapFile() const;
 
   TPDFSampleImage sample_;
   TMakeSpaceConverter makeSpaceConverter_;

@@ -32,7 +32,7 @@ uint32_t Argb(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
   return kOpaqueBlack | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
 }
 
-std::string ToString(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string ToString(const TRawBytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 // A stencil as a one-bit palette PNG: entry 0 unpainted, entry 1 painted.
 std::string StencilPng(const TPDFSampleBitmap& bitmap) {
@@ -216,8 +216,8 @@ std::string TPDFImageDecoder::GetImageData() const {
 }
 
 // Written from the work bitmap's rows, without a bitmap between.
-std::vector<uint8_t> TPDFImageDecoder::BitmapFile() const {
-  if (!Bitmap || Bitmap->Width <= 0 || Bitmap->Height <= 0) return TBitmap(1, 1).SaveToBytes();
+TRawBytes TPDFImageDecoder::BitmapFile() const {
+  if (!Bitmap || Bitmap->Width <= 0 || Bitmap->Height <= 0) return TBitmap(1, 1).SaveToRawBytes();
   const TPDFSampleBitmap& b = *Bitmap;
   return TBitmap::FileOfRows(static_cast<int>(b.Width), static_cast<int>(b.Height),
                              b.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, OneBitPalette(b), b.Pixels,

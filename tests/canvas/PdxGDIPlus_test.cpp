@@ -54,7 +54,7 @@ TEST(PdxGDIPlus, LoadedBmpPixelsAreTheBitmapsInEveryFormat) {
       for (int x = 0; x < c.width; ++x) bitmap.SetPixel(x, y, (x * 37 + y * 101) * 0x010307 & 0xFFFFFF);
     const std::vector<uint8_t> bytes = bitmap.SaveToBytes();
     TMemoryStream memory;
-    memory.Assign(bytes);
+    memory.Assign({bytes.begin(), bytes.end()});
     memory.SetPosition(7);
     orvtest::WriteFile(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     TFileStream disk(file.string(), TFileMode::OpenRead);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ByteOrder.h"
 #include "FuzzReplay.h"
 #include "Limits.h"
@@ -55,7 +57,7 @@ TEST(Bitmap, BmpRoundTripKeepsPixelsInEveryFormat) {
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 14, file.end()), dib);
     // A memory stream is read from its position on, and left at its end.
     TMemoryStream stream;
-    std::vector<uint8_t> prefixed{'x', 'y', 'z'};
+    TRawBytes prefixed{'x', 'y', 'z'};
     prefixed.insert(prefixed.end(), file.begin(), file.end());
     stream.Assign(prefixed);
     stream.SetPosition(3);
@@ -232,7 +234,9 @@ TEST(Bitmap, FileOfRowsHeldElsewhereIsTheBitmapsFile) {
     const size_t used = (size_t(c.width) * bitmap.BitsPerPixel() + 7) / 8, stride = used + kOther;
     std::vector<uint8_t> rows(stride * c.height, 0xEE);
     for (int y = 0; y < c.height; ++y) std::copy_n(bitmap.ScanLine(y).data(), used, rows.data() + y * stride);
-    EXPECT_EQ(TBitmap::FileOfRows(c.width, c.height, c.format, bitmap.Palette(), rows, stride), bitmap.SaveToBytes());
+    const TRawBytes file = TBitmap::FileOfRows(c.width, c.height, c.format, bitmap.Palette(), rows, stride);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.end()), bitmap.SaveToBytes());
+    EXPECT_TRUE(std::ranges::equal(bitmap.SaveToRawBytes(), bitmap.SaveToBytes()));
     EXPECT_THROW(TBitmap::FileOfRows(c.width, c.height, c.format, bitmap.Palette(),
                                      std::span(rows).first(rows.size() - kOther - 1), stride),
                  EInvalidGraphic)
