@@ -142,18 +142,37 @@ TEST(QuenzorEngine, PasswordFromStandardInputOrTheCommandLine) {
   }
 }
 
+// Two pages of text with a blank page between them whose /Contents is null,
+// the same as none (ISO 32000-1, 7.3.9): three pages, as pdfinfo counts.
+std::string BlankPageWithNullContentsBetweenText() {
+  const std::string fonts = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R 5 0 R 6 0 R] /Count 3 /MediaBox [0 0 612 792] /Resources " + fonts +
+      " >>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>\nendobj\n" +
+      orvtest::StreamObject(4, "", "BT /F1 24 Tf 72 700 Td (Lighthouse) Tj ET") +
+      "5 0 obj\n<< /Type /Page /Parent 2 0 R /Contents null >>\nendobj\n"
+      "6 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>\nendobj\n" +
+      orvtest::StreamObject(7, "", "BT /F1 24 Tf 72 700 Td (Foghorn) Tj ET") +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
 TEST(QuenzorEngine, PageRangeConvertsExactlyThosePages) {
   const fs::path scratch = orvtest::ScratchDir();
   const fs::path pdf = Corpus("pdflatex-4-pages.pdf");
+  const fs::path blank = scratch / "null-contents.pdf";
+  orvtest::WriteFile(blank, BlankPageWithNullContentsBetweenText());
   struct {
+    fs::path pdf;
     std::string range;
     int pages;
-  } cases[] = {{"", 4}, {"2", 1}, {"2-3", 2}, {"1, 4", 2}, {"x, 3", 1}};
+  } cases[] = {{pdf, "", 4}, {pdf, "2", 1}, {pdf, "2-3", 2}, {pdf, "1, 4", 2}, {pdf, "x, 3", 1},
+               {blank, "", 3}, {blank, "2", 1}};
   for (const auto& c : cases) {
     fs::path out = Output(scratch, "range");
-    auto result = Convert(pdf, out, kNoPassword, c.range);
-    ASSERT_EQ(result.exitCode, 0) << c.range << ": " << result.output;
-    EXPECT_EQ(orvtest::SectionCount(orvtest::ReadFile(out)), c.pages) << c.range;
+    auto result = Convert(c.pdf, out, kNoPassword, c.range);
+    ASSERT_EQ(result.exitCode, 0) << c.pdf << " " << c.range << ": " << result.output;
+    EXPECT_EQ(orvtest::SectionCount(orvtest::ReadFile(out)), c.pages) << c.pdf << " " << c.range;
   }
 }
 
@@ -334,12 +353,16 @@ TEST(QuenzorEngine, APictureThatCannotBeShownLosesNothingElseOnThePage) {
   }
 }
 
-// The pixels of a PNG file of 8-bit truecolour, with or without alpha, as
-// red, green, blue and alpha bytes (255 without an alpha channel).
+// The pixels of a PNG file of the kinds the engine writes (8-bit
+// truecolour with or without alpha, 1-, 4- or 8-bit indexed) as red, green,
+// blue and alpha bytes; a tRNS chunk makes its colour or palette entries
+// clear.
 struct RgbaPixels {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
+
+  const uint8_t* At(int x, int y) const { return &rgba[static_cast<size_t>(y * width + x) * 4]; }
 };
 
 uint32_t BigEndian32(std::string_view bytes) {
@@ -348,28 +371,10 @@ uint32_t BigEndian32(std::string_view bytes) {
          static_cast<uint32_t>(static_cast<uint8_t>(bytes[2])) << 8 | static_cast<uint8_t>(bytes[3]);
 }
 
-// A reader of its own, with every row filter, so that what the engine
-// writes is judged as a PNG reader sees it.
-RgbaPixels ReadTruecolourPng(std::string_view png) {
-  RgbaPixels out;
-  std::string header, compressed;
-  for (size_t at = 8; at + 12 <= png.size();) {
-    const size_t length = BigEndian32(png.substr(at));
-    const std::string_view type = png.substr(at + 4, 4);
-    if (type == "IHDR") header = png.substr(at + 8, length);
-    if (type == "IDAT") compressed += png.substr(at + 8, length);
-    if (type == "IEND") break;
-    at += 12 + length;
-  }
-  if (header.size() != 13 || header[8] != 8 || (header[9] != 2 && header[9] != 6)) {
-    ADD_FAILURE() << "not an 8-bit truecolour PNG";
-    return out;
-  }
-  out.width = static_cast<int>(BigEndian32(header));
-  out.height = static_cast<int>(BigEndian32(header.substr(4)));
-  const size_t channels = header[9] == 6 ? 4 : 3;
-  const size_t stride = static_cast<size_t>(out.width) * channels;
-  std::vector<uint8_t> rows((stride + 1) * static_cast<size_t>(out.height));
+// The PNG's rows with their filters undone; stride bytes a row, filters
+// reaching back step bytes.
+std::vector<uint8_t> UnfilteredRows(const std::string& compressed, size_t stride, size_t step, int height) {
+  std::vector<uint8_t> rows((stride + 1) * static_cast<size_t>(height)), out;
   uLongf size = static_cast<uLongf>(rows.size());
   if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(compressed.data()),
                  static_cast<uLong>(compressed.size())) != Z_OK || size != rows.size()) {
@@ -377,21 +382,71 @@ RgbaPixels ReadTruecolourPng(std::string_view png) {
     return out;
   }
   std::vector<uint8_t> previous(stride, 0), line(stride);
-  for (int y = 0; y < out.height; ++y) {
+  for (int y = 0; y < height; ++y) {
     const uint8_t* row = rows.data() + static_cast<size_t>(y) * (stride + 1);
     for (size_t i = 0; i < stride; ++i) {
-      const int left = i >= channels ? line[i - channels] : 0, up = previous[i];
-      const int corner = i >= channels ? previous[i - channels] : 0;
+      const int left = i >= step ? line[i - step] : 0, up = previous[i];
+      const int corner = i >= step ? previous[i - step] : 0;
       const int p = left + up - corner, pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - corner);
       const int paeth = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
       const int predictions[] = {0, left, up, (left + up) / 2, paeth};
       line[i] = static_cast<uint8_t>(row[1 + i] + predictions[row[0] % 5]);
     }
-    for (int x = 0; x < out.width; ++x) {
-      const uint8_t* pixel = &line[static_cast<size_t>(x) * channels];
-      out.rgba.insert(out.rgba.end(), {pixel[0], pixel[1], pixel[2], channels == 4 ? pixel[3] : uint8_t{255}});
-    }
+    out.insert(out.end(), line.begin(), line.end());
     previous = line;
+  }
+  return out;
+}
+
+// A reader of its own, with every row filter, so that what the engine
+// writes is judged as a PNG reader sees it.
+RgbaPixels ReadPngPixels(std::string_view png) {
+  RgbaPixels out;
+  std::string header, compressed, palette, transparency;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = BigEndian32(png.substr(at));
+    const std::string_view type = png.substr(at + 4, 4), data = png.substr(at + 8, length);
+    if (type == "IHDR") header = data;
+    if (type == "PLTE") palette = data;
+    if (type == "tRNS") transparency = data;
+    if (type == "IDAT") compressed += data;
+    if (type == "IEND") break;
+    at += 12 + length;
+  }
+  const int depth = header.size() == 13 ? header[8] : 0, colour = header.size() == 13 ? header[9] : -1;
+  const bool indexed = colour == 3 && (depth == 1 || depth == 4 || depth == 8);
+  if (!indexed && !(depth == 8 && (colour == 2 || colour == 6))) {
+    ADD_FAILURE() << "not a PNG the engine writes";
+    return out;
+  }
+  out.width = static_cast<int>(BigEndian32(header));
+  out.height = static_cast<int>(BigEndian32(header.substr(4)));
+  const size_t channels = colour == 6 ? 4 : colour == 2 ? 3 : 1;
+  const size_t stride = (static_cast<size_t>(out.width) * channels * depth + 7) / 8;
+  const std::vector<uint8_t> rows =
+      UnfilteredRows(compressed, stride, std::max<size_t>(1, channels * depth / 8), out.height);
+  if (rows.empty()) return out;
+  const auto byte = [](std::string_view text, size_t i) -> uint8_t {
+    return i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+  };
+  for (int y = 0; y < out.height; ++y) {
+    const uint8_t* line = &rows[static_cast<size_t>(y) * stride];
+    for (int x = 0; x < out.width; ++x) {
+      if (indexed) {
+        const size_t bit = static_cast<size_t>(x) * depth;
+        const size_t index = line[bit / 8] >> (8 - depth - bit % 8) & ((1 << depth) - 1);
+        out.rgba.insert(out.rgba.end(), {byte(palette, 3 * index), byte(palette, 3 * index + 1),
+                                         byte(palette, 3 * index + 2),
+                                         index < transparency.size() ? byte(transparency, index) : uint8_t{255}});
+        continue;
+      }
+      const uint8_t* pixel = &line[static_cast<size_t>(x) * channels];
+      // The key colour's samples are 16-bit: their low bytes at 1, 3 and 5.
+      const bool keyed = transparency.size() == 6 && pixel[0] == byte(transparency, 1) &&
+                         pixel[1] == byte(transparency, 3) && pixel[2] == byte(transparency, 5);
+      out.rgba.insert(out.rgba.end(),
+                      {pixel[0], pixel[1], pixel[2], channels == 4 ? pixel[3] : keyed ? uint8_t{0} : uint8_t{255}});
+    }
   }
   return out;
 }
@@ -419,22 +474,28 @@ std::string PpmPixels(const std::string& ppm) {
   return ppm.substr(at + 1);
 }
 
-// A 64 × 64 picture, black but for a red square from 16 to 47, with masks
-// that paint only the square: what they hide is written transparent (or
-// white), not in the picture's own colour, and what they show is what
+// A 64 × 64 picture, black but for a red square from 16 to 47 that holds a
+// white block from 24 to 39, with masks that paint only the square: what
+// they hide is written transparent (or white), not in the picture's own
+// colour, and what they show, its white included, is opaque and what
 // pdftoppm draws. JPEG data with a mask is decoded, not passed on.
 TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm) {
   for (const char* tool : {"cjpeg", "pdftoppm"}) ASSERT_TRUE(orvtest::HaveTool(tool)) << tool;
   const fs::path scratch = orvtest::ScratchDir();
   constexpr int kSide = 64;
-  const auto inSquare = [](int x, int y) { return x >= 16 && x < 48 && y >= 16 && y < 48; };
+  enum Region { kOutside, kRed, kWhite };
+  const auto region = [](int x, int y) {
+    const auto within = [&](int from, int to) { return x >= from && x < to && y >= from && y < to; };
+    return within(24, 40) ? kWhite : within(16, 48) ? kRed : kOutside;
+  };
   std::string rgb, alpha, stencil(kSide * kSide / 8, '\0');
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
-      rgb += {inSquare(x, y) ? '\xFF' : '\0', '\0', '\0'};
-      alpha += inSquare(x, y) ? '\xFF' : '\0';
+      const Region r = region(x, y);
+      rgb += {r == kOutside ? '\0' : '\xFF', r == kWhite ? '\xFF' : '\0', r == kWhite ? '\xFF' : '\0'};
+      alpha += r == kOutside ? '\0' : '\xFF';
       // A stencil paints where its sample is 0.
-      if (!inSquare(x, y)) stencil[static_cast<size_t>(y * kSide + x) / 8] |= static_cast<char>(0x80 >> (x % 8));
+      if (r == kOutside) stencil[static_cast<size_t>(y * kSide + x) / 8] |= static_cast<char>(0x80 >> (x % 8));
     }
   }
   orvtest::WriteFile(scratch / "picture.ppm", "P6\n64 64\n255\n" + rgb);
@@ -474,7 +535,7 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
     ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
     const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
     ASSERT_EQ(pngs.size(), 1u) << c.name << ": one picture, as a PNG";
-    const RgbaPixels ours = ReadTruecolourPng(pngs[0]);
+    const RgbaPixels ours = ReadPngPixels(pngs[0]);
     ASSERT_EQ(ours.width, kSide) << c.name;
     ASSERT_EQ(ours.height, kSide) << c.name;
     const fs::path drawn = scratch / c.name;
@@ -487,18 +548,19 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
     int wrong = 0;
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
-        const uint8_t* pixel = &ours.rgba[static_cast<size_t>(y * kSide + x) * 4];
+        // pdftoppm smooths the edges between regions: two pixels either side of them are left out.
+        bool settled = true;
+        for (int dy : {-2, 0, 2})
+          for (int dx : {-2, 0, 2}) settled = settled && region(x + dx, y + dy) == region(x, y);
+        if (!settled) continue;
+        const uint8_t* pixel = ours.At(x, y);
         const auto* expected = reinterpret_cast<const uint8_t*>(&peer[static_cast<size_t>(y * kSide + x) * 3]);
-        // pdftoppm smooths the square's edge: two pixels either side of it are left out.
-        const bool inside = inSquare(x - 2, y - 2) && inSquare(x + 2, y + 2);
-        const bool outside = !inSquare(x, y) && !inSquare(x - 2, y) && !inSquare(x + 2, y) && !inSquare(x, y - 2) &&
-                             !inSquare(x, y + 2);
         bool right = true;
-        if (inside) {
+        if (region(x, y) == kOutside) {
+          right = pixel[3] == 0 || (pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255);
+        } else {
           right = pixel[3] == 255;
           for (int i = 0; i < 3; ++i) right = right && std::abs(pixel[i] - expected[i]) <= 12;
-        } else if (outside) {
-          right = pixel[3] == 0 || (pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255);
         }
         if (!right && wrong++ < 3) {
           ADD_FAILURE() << c.name << " at " << x << "," << y << ": ours " << int{pixel[0]} << " " << int{pixel[1]}
