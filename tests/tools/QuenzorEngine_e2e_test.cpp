@@ -324,12 +324,13 @@ TEST(QuenzorEngine, APictureThatCannotBeShownLosesNothingElseOnThePage) {
       {"inline-fax-row-too-wide", orvtest::StreamObject(5, rgb, pixels) + sound, 1,
        "BI " + wideFax.substr(0, wideFax.find("/Filter")) + "/F /CCF /DP << /K -1 /Columns 70000 >> ID " + faxRow +
            " EI"},
+      // A soft mask the engine does not read by rows is left out: the picture is drawn opaque.
       {"soft-mask-in-JBIG2",
        orvtest::StreamObject(5, rgb + " /SMask 7 0 R", pixels) + sound +
            orvtest::StreamObject(7, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray "
                                     "/Filter /JBIG2Decode",
                                  std::string(4, '\0')),
-       1},
+       2},
   };
   for (const Case& c : cases) {
     const fs::path input = scratch / (c.name + ".pdf");
@@ -478,9 +479,11 @@ std::string PpmPixels(const std::string& ppm) {
 // white block from 24 to 39, with masks that paint only the square: what
 // they hide is written transparent (or white), not in the picture's own
 // colour, and what they show, its white included, is opaque and what
-// pdftoppm draws. JPEG data with a mask is decoded, not passed on.
+// pdftoppm draws. JPEG data with a mask is decoded, not passed on. A soft
+// mask in JPX, which the engine does not decode, is left out and the
+// picture drawn opaque; that mask hides nothing, so pdftoppm draws it whole.
 TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm) {
-  for (const char* tool : {"cjpeg", "pdftoppm"}) ASSERT_TRUE(orvtest::HaveTool(tool)) << tool;
+  for (const char* tool : {"cjpeg", "opj_compress", "pdftoppm"}) ASSERT_TRUE(orvtest::HaveTool(tool)) << tool;
   const fs::path scratch = orvtest::ScratchDir();
   constexpr int kSide = 64;
   enum Region { kOutside, kRed, kWhite };
@@ -502,6 +505,11 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
   const std::string jpeg = orvtest::Run({"cjpeg", "-quality", "95", (scratch / "picture.ppm").string()}).output;
   const std::string grayJpeg =
       orvtest::Run({"cjpeg", "-quality", "95", "-grayscale", (scratch / "picture.ppm").string()}).output;
+  orvtest::WriteFile(scratch / "opaque.pgm", "P5\n64 64\n255\n" + std::string(kSide * kSide, '\xFF'));
+  ASSERT_EQ(orvtest::Run({"opj_compress", "-i", (scratch / "opaque.pgm").string(), "-o",
+                          (scratch / "opaque.j2k").string()})
+                .exitCode,
+            0);
   const std::string picture = "/Type /XObject /Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 ";
   const std::string softMask = orvtest::StreamObject(
       6, "/Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode",
@@ -511,6 +519,7 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
   const struct {
     const char* name;
     std::string objects;  // 5 is the picture, 6 its mask
+    bool hides = true;    // the mask hides what lies outside the square
   } cases[] = {
       {"flate-rgb-soft-mask",
        orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /SMask 6 0 R", Deflated(rgb)) +
@@ -525,6 +534,12 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
       {"flate-rgb-stencil-mask",
        orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /Mask 6 0 R", Deflated(rgb)) +
            stencilMask},
+      {"flate-rgb-jpx-soft-mask",
+       orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /SMask 6 0 R", Deflated(rgb)) +
+           orvtest::StreamObject(
+               6, "/Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /JPXDecode",
+               orvtest::ReadFile(scratch / "opaque.j2k")),
+       false},
   };
   for (const auto& c : cases) {
     const fs::path input = scratch / (std::string(c.name) + ".pdf");
@@ -555,12 +570,14 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
         if (!settled) continue;
         const uint8_t* pixel = ours.At(x, y);
         const auto* expected = reinterpret_cast<const uint8_t*>(&peer[static_cast<size_t>(y * kSide + x) * 3]);
+        const bool white = pixel[3] == 0 || (pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255);
         bool right = true;
-        if (region(x, y) == kOutside) {
-          right = pixel[3] == 0 || (pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255);
+        if (c.hides && region(x, y) == kOutside) {
+          right = white;
         } else {
-          right = pixel[3] == 255;
-          for (int i = 0; i < 3; ++i) right = right && std::abs(pixel[i] - expected[i]) <= 12;
+          // Without a mask a clear pixel shows the white page under it.
+          right = pixel[3] == 255 || (!c.hides && white);
+          for (int i = 0; i < 3; ++i) right = right && std::abs((pixel[3] ? pixel[i] : 255) - expected[i]) <= 12;
         }
         if (!right && wrong++ < 3) {
           ADD_FAILURE() << c.name << " at " << x << "," << y << ": ours " << int{pixel[0]} << " " << int{pixel[1]}
