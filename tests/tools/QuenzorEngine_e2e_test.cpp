@@ -4,9 +4,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "EngineCommand.h"
@@ -587,6 +591,181 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
       }
     }
     EXPECT_EQ(wrong, 0) << c.name;
+  }
+}
+
+// A picture of 48 × 24 pixels in quadrants of red, green, blue and black
+// (a stencil paints all but the last): every turn and flip puts them in an
+// order of its own.
+constexpr int kQuadrantWidth = 48, kQuadrantHeight = 24;
+constexpr uint8_t kQuadrantColours[4][3] = {{255, 0, 0}, {0, 160, 0}, {0, 0, 255}, {0, 0, 0}};
+
+int QuadrantAt(double x, double y) { return (x >= kQuadrantWidth / 2.0) + 2 * (y >= kQuadrantHeight / 2.0); }
+
+struct QuadrantData {
+  std::string rgb;      // 8-bit samples
+  std::string stencil;  // one bit a pixel, 0 where it paints
+};
+
+QuadrantData Quadrants() {
+  QuadrantData data{"", std::string(kQuadrantHeight * kQuadrantWidth / 8, '\0')};
+  for (int y = 0; y < kQuadrantHeight; ++y) {
+    for (int x = 0; x < kQuadrantWidth; ++x) {
+      const int quadrant = QuadrantAt(x, y);
+      for (uint8_t sample : kQuadrantColours[quadrant]) data.rgb += static_cast<char>(sample);
+      if (quadrant == 3)
+        data.stencil[static_cast<size_t>(y * kQuadrantWidth + x) / 8] |= static_cast<char>(0x80 >> (x % 8));
+    }
+  }
+  return data;
+}
+
+// A point of user space on the page as pdftoppm shows it at 72 dpi (x to
+// the right, y down from the top), the page of 612 × 792 points turned by
+// its /Rotate; and back.
+struct ShownPage {
+  int rotate = 0;
+
+  std::pair<double, double> FromUser(double x, double y) const {
+    switch (rotate) {
+      case 90: return {y, x};
+      case 180: return {612 - x, y};
+      case 270: return {792 - y, 612 - x};
+      default: return {x, 792 - y};
+    }
+  }
+  std::pair<double, double> ToUser(double x, double y) const {
+    switch (rotate) {
+      case 90: return {y, x};
+      case 180: return {612 - x, y};
+      case 270: return {612 - y, 792 - x};
+      default: return {x, 792 - y};
+    }
+  }
+};
+
+// Pictures drawn turned, flipped, mirrored and skewed by their matrix or by
+// the page's /Rotate, as an image XObject (Flate or JPEG), an inline image
+// and an inline stencil: the picture written into the document fills the
+// box its unit square spans as pdftoppm draws it there, turned alike, clear
+// or white where the picture does not reach.
+TEST(QuenzorEngine, APictureTurnedFlippedOrSkewedFacesAsPdftoppmDrawsIt) {
+  for (const char* tool : {"cjpeg", "pdftoppm"}) ASSERT_TRUE(orvtest::HaveTool(tool)) << tool;
+  const fs::path scratch = orvtest::ScratchDir();
+  const QuadrantData data = Quadrants();
+  orvtest::WriteFile(scratch / "quadrants.ppm", "P6\n48 24\n255\n" + data.rgb);
+  const std::string jpeg =
+      orvtest::Run({"cjpeg", "-quality", "95", "-sample", "1x1", (scratch / "quadrants.ppm").string()}).output;
+  const std::string image =
+      "/Type /XObject /Subtype /Image /Width 48 /Height 24 /BitsPerComponent 8 /ColorSpace /DeviceRGB ";
+  const std::string flate = orvtest::StreamObject(5, image + "/Filter /FlateDecode", Deflated(data.rgb));
+  const std::string dct = orvtest::StreamObject(5, image + "/Filter /DCTDecode", jpeg);
+  const std::string inlineRgb = "BI /W 48 /H 24 /BPC 8 /CS /RGB /F /AHx ID " + orvtest::HexData(data.rgb) + " EI";
+  const std::string inlineStencil =
+      "1 0 0 rg BI /W 48 /H 24 /IM true /F /AHx ID " + orvtest::HexData(data.stencil) + " EI";
+  const struct {
+    const char* name;
+    std::array<double, 6> matrix;
+    std::string objects;  // 5 is /Im1; none: the picture is inline
+    std::string inlinePicture = "";
+    int rotate = 0;
+    bool stencil = false;
+  } cases[] = {
+      {"upright", {96, 0, 0, 48, 100, 500}, flate},
+      {"half-turn", {-96, 0, 0, -48, 196, 548}, flate},
+      {"flipped", {96, 0, 0, -48, 100, 548}, flate},
+      {"mirrored", {-96, 0, 0, 48, 196, 500}, flate},
+      {"quarter-anticlockwise", {0, 96, -48, 0, 148, 500}, flate},
+      {"quarter-clockwise", {0, -96, 48, 0, 100, 596}, flate},
+      {"quarter-mirrored", {0, 96, 48, 0, 100, 500}, flate},
+      {"turned-30-degrees", {83.1384, 48, -24, 41.5692, 130, 480}, flate},
+      {"sheared", {96, 0, 32, 48, 100, 500}, flate},
+      {"jpeg-quarter-clockwise", {0, -96, 48, 0, 100, 596}, dct},
+      {"inline-half-turn", {-96, 0, 0, -48, 196, 548}, "", inlineRgb},
+      {"inline-stencil-quarter-anticlockwise", {0, 96, -48, 0, 148, 500}, "", inlineStencil, 0, true},
+      {"upright-on-a-page-turned-90", {96, 0, 0, 48, 100, 500}, flate, "", 90},
+      {"quarter-clockwise-on-a-page-turned-270", {0, -96, 48, 0, 100, 596}, flate, "", 270},
+  };
+  for (const auto& c : cases) {
+    const auto& m = c.matrix;
+    std::ostringstream cm;
+    cm << "q " << m[0] << " " << m[1] << " " << m[2] << " " << m[3] << " " << m[4] << " " << m[5] << " cm "
+       << (c.objects.empty() ? c.inlinePicture : "/Im1 Do") << " Q";
+    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+    orvtest::WriteFile(input, orvtest::MakeSimplePdf(cm.str(), "<< /XObject << /Im1 5 0 R >> >>", c.objects,
+                                                     c.rotate ? "/Rotate " + std::to_string(c.rotate) : ""));
+    const fs::path out = Output(scratch, c.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
+    const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
+    ASSERT_EQ(pngs.size(), 1u) << c.name << ": one picture, as a PNG";
+    const RgbaPixels ours = ReadPngPixels(pngs[0]);
+    ASSERT_GT(ours.width * ours.height, 0) << c.name;
+    // The box the unit square spans on the page as shown.
+    const ShownPage page{c.rotate};
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (double u : {0.0, 1.0}) {
+      for (double v : {0.0, 1.0}) {
+        const auto [x, y] = page.FromUser(m[0] * u + m[2] * v + m[4], m[1] * u + m[3] * v + m[5]);
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    EXPECT_NEAR(double(ours.width) / ours.height, (right - left) / (bottom - top), 0.05)
+        << c.name << ": the picture keeps the box's proportions, not squeezed into it";
+    const int cropX = static_cast<int>(std::floor(left)), cropY = static_cast<int>(std::floor(top));
+    const int cropWidth = static_cast<int>(std::ceil(right)) - cropX,
+              cropHeight = static_cast<int>(std::ceil(bottom)) - cropY;
+    const fs::path drawn = scratch / c.name;
+    ASSERT_EQ(orvtest::Run({"pdftoppm", "-r", "72", "-x", std::to_string(cropX), "-y", std::to_string(cropY), "-W",
+                            std::to_string(cropWidth), "-H", std::to_string(cropHeight), "-singlefile", input.string(),
+                            drawn.string()})
+                  .exitCode,
+              0);
+    const std::string peer = PpmPixels(orvtest::ReadFile(drawn.string() + ".ppm"));
+    ASSERT_EQ(peer.size(), size_t(cropWidth) * cropHeight * 3) << c.name;
+    const double det = m[0] * m[3] - m[1] * m[2];
+    int wrong = 0, compared = 0;
+    for (int py = 0; py < cropHeight; ++py) {
+      for (int px = 0; px < cropWidth; ++px) {
+        const double shownX = cropX + px + 0.5, shownY = cropY + py + 0.5;
+        if (shownX < left || shownX >= right || shownY < top || shownY >= bottom) continue;
+        // The picture's own pixel there: user space through the inverse matrix.
+        const auto [x, y] = page.ToUser(shownX, shownY);
+        const double u = (m[3] * (x - m[4]) - m[2] * (y - m[5])) / det,
+                     v = (m[0] * (y - m[5]) - m[1] * (x - m[4])) / det;
+        const double column = u * kQuadrantWidth, row = (1 - v) * kQuadrantHeight;
+        // pdftoppm smooths the edges: a pixel and a half either side of them is left out.
+        const auto near = [](double at, double edge) { return std::abs(at - edge) < 1.5; };
+        if (near(column, 0) || near(column, kQuadrantWidth / 2.0) || near(column, kQuadrantWidth) || near(row, 0) ||
+            near(row, kQuadrantHeight / 2.0) || near(row, kQuadrantHeight))
+          continue;
+        const bool inside = column > 0 && column < kQuadrantWidth && row > 0 && row < kQuadrantHeight;
+        const int quadrant = QuadrantAt(column, row);
+        const uint8_t* pixel =
+            ours.At(std::min(ours.width - 1, static_cast<int>((shownX - left) / (right - left) * ours.width)),
+                    std::min(ours.height - 1, static_cast<int>((shownY - top) / (bottom - top) * ours.height)));
+        const auto* expected = reinterpret_cast<const uint8_t*>(&peer[static_cast<size_t>(py * cropWidth + px) * 3]);
+        // What the picture puts there: the page's white outside it and where
+        // a stencil does not paint, the fill colour where it does.
+        static constexpr uint8_t kWhite[3] = {255, 255, 255}, kFill[3] = {255, 0, 0};
+        const uint8_t* designed = !inside || (c.stencil && quadrant == 3) ? kWhite
+                                  : c.stencil                            ? kFill
+                                                                         : kQuadrantColours[quadrant];
+        bool right = true;
+        for (int i = 0; i < 3; ++i) {
+          // A clear pixel shows the white page under it.
+          right = right && std::abs(expected[i] - designed[i]) <= 12 &&
+                  std::abs((pixel[3] ? pixel[i] : 255) - expected[i]) <= 12;
+        }
+        ++compared;
+        if (!right && wrong++ < 3) {
+          ADD_FAILURE() << c.name << " at " << px << "," << py << " (picture " << column << "," << row << "): ours "
+                        << int{pixel[0]} << " " << int{pixel[1]} << " " << int{pixel[2]} << " alpha " << int{pixel[3]}
+                        << ", pdftoppm " << int{expected[0]} << " " << int{expected[1]} << " " << int{expected[2]};
+        }
+      }
+    }
+    EXPECT_GT(compared, 1000) << c.name;
+    EXPECT_EQ(wrong, 0) << c.name << ": " << wrong << " of " << compared << " pixels differ";
   }
 }
 
