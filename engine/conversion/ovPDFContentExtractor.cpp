@@ -25,6 +25,7 @@
 #include "Streams.h"
 #include "ovDocumentWriter.h"
 #include "ovDocumentparser.h"
+#include "ovPicturePlacement.h"
 
 namespace orv {
 namespace {
@@ -578,7 +579,8 @@ void TovPDFContentExtractor::DrawForm(TovPDState& state, TovPDForm& form) {
   foundByName_ = foundByName;
 }
 
-std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state, TovPDImage& image) {
+std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state, TovPDImage& image,
+                                                              const TovPicturePlacement& placement) {
   // A picture whose data, masks or filters raise is left out alone; the
   // interpreter would otherwise end the page's content there.
   try {
@@ -590,32 +592,22 @@ std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state,
     if (pixels > limits::kMaxPagePicturePixels - pagePicturePixels_) return nullptr;
     pagePicturePixels_ += pixels;
     image.SetState(&state);
+    if (formatter_.DropsPictures()) return std::make_unique<TBitmap>();
     // Packed at once: a page of many pictures holds the writer's form of each, not their pixels.
-    return formatter_.DropsPictures() ? std::make_unique<TBitmap>() : formatter_.PackPicture(image.DecodePicture());
+    uint64_t pixelsLeft = limits::kMaxPagePicturePixels - pagePicturePixels_;
+    std::unique_ptr<TGraphic> shown = placement.Shown(image.DecodePicture(), pixelsLeft);
+    pagePicturePixels_ = limits::kMaxPagePicturePixels - pixelsLeft;
+    return formatter_.PackPicture(std::move(shown));
   } catch (const TException&) {
     return nullptr;
   }
 }
 
 void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
-  std::unique_ptr<TGraphic> picture = PagePicture(state, image);
-  if (!picture) return;
-  // The unit square of image space through the CTM, as a rectangle in
-  // points from the page's top-left corner.
-  const TovPDMatrix& m = state.CTM;
-  double xs[4], ys[4];
-  int i = 0;
-  for (double u : {0.0, 1.0}) {
-    for (double v : {0.0, 1.0}) {
-      xs[i] = m.a * u + m.c * v + m.e;
-      ys[i++] = m.b * u + m.d * v + m.f;
-    }
-  }
-  const double k = PixelsPerPoint();
-  auto [minX, maxX] = std::minmax_element(xs, xs + 4);
-  auto [minY, maxY] = std::minmax_element(ys, ys + 4);
-  TovRect rect{*minX / k, (state.PageHeight - *maxY) / k, *maxX / k, (state.PageHeight - *minY) / k};
-  formatter_.StretchDrawPicture(rect, std::move(picture));
+  // The pixels face as the page shows them, in the box they span.
+  const TovPicturePlacement placement(state.CTM, state.PageHeight);
+  std::unique_ptr<TGraphic> picture = PagePicture(state, image, placement);
+  if (picture) formatter_.StretchDrawPicture(placement.Box(PixelsPerPoint()), std::move(picture));
 }
 
 }  // namespace orv

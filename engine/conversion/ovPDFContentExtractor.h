@@ -25,6 +25,7 @@ class TovFontProcessor;
 class TovPDBaseObject;
 class TovPDFont;
 class TovPDForm;
+class TovPicturePlacement;
 
 // Used when the installed-font list is empty, where "the first installed
 // font" does not exist.
@@ -114,8 +115,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   void AddClip(const TovPDState& state, TFillRule rule);
   void ClipToFormBox(TovPDState& state, const TovPDBaseObject* box);
   bool MayRunForm(const TovPDBaseObject* form) const;
-  // The image as the writer takes it; nullptr when it is left out.
-  std::unique_ptr<TGraphic> PagePicture(TovPDState& state, TovPDImage& image);
+  // The image as the writer takes it, facing as placed; nullptr when it is left out.
+  std::unique_ptr<TGraphic> PagePicture(TovPDState& state, TovPDImage& image, const TovPicturePlacement& placement);
   void ResetClip();
   std::string FirstInstalledFont() const;
   std::optional<std::string> FindInstalled(const std::string& name) const;

@@ -253,6 +253,11 @@ bool TovPDImage::IsPlainGray() {
          kind != TovPDColorSpaceKind::Separation;
 }
 
+bool TovPDImage::ReadsSampleRows() {
+  const TovStreamKind kind = GetStreamKind();
+  return kind != TovStreamKind::JPX && kind != TovStreamKind::JBIG2;
+}
+
 TovStreamKind TovPDImage::GetStreamKind() {
   TovStream* data = Data();
   return data ? data->GetKind() : TovStreamKind::EndOfData;
@@ -581,7 +586,7 @@ std::unique_ptr<TBitmap> TovPDImage::PaintedPixels(int32_t width, int32_t height
       return page->Pixel(Scaled(x, width, page->Width()), Scaled(y, height, page->Height())) == clBlack;
     });
   }
-  if (!IsDrawable() || ComponentCount() != 1) return nullptr;
+  if (!ReadsSampleRows() || !IsDrawable() || ComponentCount() != 1) return nullptr;
   // A mask paints where its colour is black, as a stencil's 0 samples are.
   std::array<bool, 256> paints{};
   if (IsPlainGray()) {
@@ -601,7 +606,8 @@ std::unique_ptr<TBitmap> TovPDImage::PaintedPixels(int32_t width, int32_t height
 
 std::unique_ptr<TBitmap> TovPDImage::SoftMaskedBitmap() {
   TovPDImage& mask = *softMask_;
-  if (!mask.IsDrawable() || mask.ComponentCount() != 1) return RGBBitmap();
+  // A soft mask that cannot be read is left out: the picture is drawn opaque.
+  if (!mask.ReadsSampleRows() || !mask.IsDrawable() || mask.ComponentCount() != 1) return RGBBitmap();
   const int32_t n = ComponentCount();
   auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), TPixelFormat::pf32bit);
   bitmap->SetHasAlpha(true);

@@ -98,6 +98,9 @@ class TovPDImage : public TovPDXObject {
   bool IsDrawable();
   // Gray samples with no palette or tint transform between them and the page.
   bool IsPlainGray();
+  // Whether the data stream gives the samples row by row: JPX data is not
+  // decoded (it reads as zeros) and JBIG2 data only as a whole page.
+  bool ReadsSampleRows();
   void ReadMask();
   // Whether a mask this picture names may be decoded: not when it is this
   // picture or one this picture is a mask of, nor past the reference depth.

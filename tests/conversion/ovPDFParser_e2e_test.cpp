@@ -290,7 +290,7 @@ TEST(PDFParserImages, ADamagedJBIG2ImageIsSkippedAndTheTextAfterItKept) {
 }
 
 // A picture takes the box its unit square covers on the page, however the
-// matrix turns or mirrors it.
+// matrix turns or mirrors it; turned a quarter, its pixels turn with it.
 TEST(PDFParserPictures, APictureTakesTheBoxOfItsUnitSquare) {
   const std::string image = StreamObject(
       5, "/Type /XObject /Subtype /Image /Width 8 /Height 2 /BitsPerComponent 1 /ColorSpace /DeviceGray", "\xF0\x0F");
@@ -304,7 +304,8 @@ TEST(PDFParserPictures, APictureTakesTheBoxOfItsUnitSquare) {
       {"100 0 0 -20 72 620", kWide, "flipped top to bottom"},
       {"-100 0 0 20 172 600", kWide, "mirrored left to right"},
       {"-100 0 0 -20 172 620", kWide, "turned half round"},
-      {"0 100 -20 0 92 600", "StretchDrawImage 0 -15 20 85 8x2", "turned a quarter: the box stands tall"},
+      {"0 100 -20 0 92 600", "StretchDrawImage 0 -15 20 85 2x8",
+       "turned a quarter: the box and the picture stand tall"},
   };
   for (const auto& c : cases) {
     orvtest::RecordingWriter writer;

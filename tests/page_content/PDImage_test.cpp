@@ -85,6 +85,14 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
        "", "32: 80808000 ffffffff", "a soft mask of another size and depth is sampled to the image"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 5 0 R", "80FF"), "",
        "8: 808080 ffffff", "a picture that is its own soft mask is drawn without it"},
+      {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 6 0 R", "80FF") +
+           orvtest::StreamObject(6, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
+                                    "/Filter /JPXDecode", "JPX"),
+       "", "8: 808080 ffffff", "a soft mask in JPX, which is not decoded, is left out: the picture is opaque"},
+      {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 6 0 R", "FF000000FF00") +
+           orvtest::StreamObject(6, "/Subtype /Image /Width 2 /Height 1 /ImageMask true /Decode [1 0] /Filter /JPXDecode",
+                                 "JPX"),
+       "", "24: ff0000 00ff00", "a stencil mask in JPX likewise"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 6 0 R", "FF000000FF00") +
            HexStreamObject(6, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
                               "/Mask 5 0 R",

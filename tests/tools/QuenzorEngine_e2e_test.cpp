@@ -4,9 +4,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "EngineCommand.h"
@@ -142,18 +146,37 @@ TEST(QuenzorEngine, PasswordFromStandardInputOrTheCommandLine) {
   }
 }
 
+// Two pages of text with a blank page between them whose /Contents is null,
+// the same as none (ISO 32000-1, 7.3.9): three pages, as pdfinfo counts.
+std::string BlankPageWithNullContentsBetweenText() {
+  const std::string fonts = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R 5 0 R 6 0 R] /Count 3 /MediaBox [0 0 612 792] /Resources " + fonts +
+      " >>\nendobj\n3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>\nendobj\n" +
+      orvtest::StreamObject(4, "", "BT /F1 24 Tf 72 700 Td (Lighthouse) Tj ET") +
+      "5 0 obj\n<< /Type /Page /Parent 2 0 R /Contents null >>\nendobj\n"
+      "6 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>\nendobj\n" +
+      orvtest::StreamObject(7, "", "BT /F1 24 Tf 72 700 Td (Foghorn) Tj ET") +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
 TEST(QuenzorEngine, PageRangeConvertsExactlyThosePages) {
   const fs::path scratch = orvtest::ScratchDir();
   const fs::path pdf = Corpus("pdflatex-4-pages.pdf");
+  const fs::path blank = scratch / "null-contents.pdf";
+  orvtest::WriteFile(blank, BlankPageWithNullContentsBetweenText());
   struct {
+    fs::path pdf;
     std::string range;
     int pages;
-  } cases[] = {{"", 4}, {"2", 1}, {"2-3", 2}, {"1, 4", 2}, {"x, 3", 1}};
+  } cases[] = {{pdf, "", 4}, {pdf, "2", 1}, {pdf, "2-3", 2}, {pdf, "1, 4", 2}, {pdf, "x, 3", 1},
+               {blank, "", 3}, {blank, "2", 1}};
   for (const auto& c : cases) {
     fs::path out = Output(scratch, "range");
-    auto result = Convert(pdf, out, kNoPassword, c.range);
-    ASSERT_EQ(result.exitCode, 0) << c.range << ": " << result.output;
-    EXPECT_EQ(orvtest::SectionCount(orvtest::ReadFile(out)), c.pages) << c.range;
+    auto result = Convert(c.pdf, out, kNoPassword, c.range);
+    ASSERT_EQ(result.exitCode, 0) << c.pdf << " " << c.range << ": " << result.output;
+    EXPECT_EQ(orvtest::SectionCount(orvtest::ReadFile(out)), c.pages) << c.pdf << " " << c.range;
   }
 }
 
@@ -305,12 +328,13 @@ TEST(QuenzorEngine, APictureThatCannotBeShownLosesNothingElseOnThePage) {
       {"inline-fax-row-too-wide", orvtest::StreamObject(5, rgb, pixels) + sound, 1,
        "BI " + wideFax.substr(0, wideFax.find("/Filter")) + "/F /CCF /DP << /K -1 /Columns 70000 >> ID " + faxRow +
            " EI"},
+      // A soft mask the engine does not read by rows is left out: the picture is drawn opaque.
       {"soft-mask-in-JBIG2",
        orvtest::StreamObject(5, rgb + " /SMask 7 0 R", pixels) + sound +
            orvtest::StreamObject(7, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray "
                                     "/Filter /JBIG2Decode",
                                  std::string(4, '\0')),
-       1},
+       2},
   };
   for (const Case& c : cases) {
     const fs::path input = scratch / (c.name + ".pdf");
@@ -334,12 +358,16 @@ TEST(QuenzorEngine, APictureThatCannotBeShownLosesNothingElseOnThePage) {
   }
 }
 
-// The pixels of a PNG file of 8-bit truecolour, with or without alpha, as
-// red, green, blue and alpha bytes (255 without an alpha channel).
+// The pixels of a PNG file of the kinds the engine writes (8-bit
+// truecolour with or without alpha, 1-, 4- or 8-bit indexed) as red, green,
+// blue and alpha bytes; a tRNS chunk makes its colour or palette entries
+// clear.
 struct RgbaPixels {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgba;
+
+  const uint8_t* At(int x, int y) const { return &rgba[static_cast<size_t>(y * width + x) * 4]; }
 };
 
 uint32_t BigEndian32(std::string_view bytes) {
@@ -348,28 +376,10 @@ uint32_t BigEndian32(std::string_view bytes) {
          static_cast<uint32_t>(static_cast<uint8_t>(bytes[2])) << 8 | static_cast<uint8_t>(bytes[3]);
 }
 
-// A reader of its own, with every row filter, so that what the engine
-// writes is judged as a PNG reader sees it.
-RgbaPixels ReadTruecolourPng(std::string_view png) {
-  RgbaPixels out;
-  std::string header, compressed;
-  for (size_t at = 8; at + 12 <= png.size();) {
-    const size_t length = BigEndian32(png.substr(at));
-    const std::string_view type = png.substr(at + 4, 4);
-    if (type == "IHDR") header = png.substr(at + 8, length);
-    if (type == "IDAT") compressed += png.substr(at + 8, length);
-    if (type == "IEND") break;
-    at += 12 + length;
-  }
-  if (header.size() != 13 || header[8] != 8 || (header[9] != 2 && header[9] != 6)) {
-    ADD_FAILURE() << "not an 8-bit truecolour PNG";
-    return out;
-  }
-  out.width = static_cast<int>(BigEndian32(header));
-  out.height = static_cast<int>(BigEndian32(header.substr(4)));
-  const size_t channels = header[9] == 6 ? 4 : 3;
-  const size_t stride = static_cast<size_t>(out.width) * channels;
-  std::vector<uint8_t> rows((stride + 1) * static_cast<size_t>(out.height));
+// The PNG's rows with their filters undone; stride bytes a row, filters
+// reaching back step bytes.
+std::vector<uint8_t> UnfilteredRows(const std::string& compressed, size_t stride, size_t step, int height) {
+  std::vector<uint8_t> rows((stride + 1) * static_cast<size_t>(height)), out;
   uLongf size = static_cast<uLongf>(rows.size());
   if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(compressed.data()),
                  static_cast<uLong>(compressed.size())) != Z_OK || size != rows.size()) {
@@ -377,21 +387,71 @@ RgbaPixels ReadTruecolourPng(std::string_view png) {
     return out;
   }
   std::vector<uint8_t> previous(stride, 0), line(stride);
-  for (int y = 0; y < out.height; ++y) {
+  for (int y = 0; y < height; ++y) {
     const uint8_t* row = rows.data() + static_cast<size_t>(y) * (stride + 1);
     for (size_t i = 0; i < stride; ++i) {
-      const int left = i >= channels ? line[i - channels] : 0, up = previous[i];
-      const int corner = i >= channels ? previous[i - channels] : 0;
+      const int left = i >= step ? line[i - step] : 0, up = previous[i];
+      const int corner = i >= step ? previous[i - step] : 0;
       const int p = left + up - corner, pa = std::abs(p - left), pb = std::abs(p - up), pc = std::abs(p - corner);
       const int paeth = pa <= pb && pa <= pc ? left : pb <= pc ? up : corner;
       const int predictions[] = {0, left, up, (left + up) / 2, paeth};
       line[i] = static_cast<uint8_t>(row[1 + i] + predictions[row[0] % 5]);
     }
-    for (int x = 0; x < out.width; ++x) {
-      const uint8_t* pixel = &line[static_cast<size_t>(x) * channels];
-      out.rgba.insert(out.rgba.end(), {pixel[0], pixel[1], pixel[2], channels == 4 ? pixel[3] : uint8_t{255}});
-    }
+    out.insert(out.end(), line.begin(), line.end());
     previous = line;
+  }
+  return out;
+}
+
+// A reader of its own, with every row filter, so that what the engine
+// writes is judged as a PNG reader sees it.
+RgbaPixels ReadPngPixels(std::string_view png) {
+  RgbaPixels out;
+  std::string header, compressed, palette, transparency;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = BigEndian32(png.substr(at));
+    const std::string_view type = png.substr(at + 4, 4), data = png.substr(at + 8, length);
+    if (type == "IHDR") header = data;
+    if (type == "PLTE") palette = data;
+    if (type == "tRNS") transparency = data;
+    if (type == "IDAT") compressed += data;
+    if (type == "IEND") break;
+    at += 12 + length;
+  }
+  const int depth = header.size() == 13 ? header[8] : 0, colour = header.size() == 13 ? header[9] : -1;
+  const bool indexed = colour == 3 && (depth == 1 || depth == 4 || depth == 8);
+  if (!indexed && !(depth == 8 && (colour == 2 || colour == 6))) {
+    ADD_FAILURE() << "not a PNG the engine writes";
+    return out;
+  }
+  out.width = static_cast<int>(BigEndian32(header));
+  out.height = static_cast<int>(BigEndian32(header.substr(4)));
+  const size_t channels = colour == 6 ? 4 : colour == 2 ? 3 : 1;
+  const size_t stride = (static_cast<size_t>(out.width) * channels * depth + 7) / 8;
+  const std::vector<uint8_t> rows =
+      UnfilteredRows(compressed, stride, std::max<size_t>(1, channels * depth / 8), out.height);
+  if (rows.empty()) return out;
+  const auto byte = [](std::string_view text, size_t i) -> uint8_t {
+    return i < text.size() ? static_cast<uint8_t>(text[i]) : 0;
+  };
+  for (int y = 0; y < out.height; ++y) {
+    const uint8_t* line = &rows[static_cast<size_t>(y) * stride];
+    for (int x = 0; x < out.width; ++x) {
+      if (indexed) {
+        const size_t bit = static_cast<size_t>(x) * depth;
+        const size_t index = line[bit / 8] >> (8 - depth - bit % 8) & ((1 << depth) - 1);
+        out.rgba.insert(out.rgba.end(), {byte(palette, 3 * index), byte(palette, 3 * index + 1),
+                                         byte(palette, 3 * index + 2),
+                                         index < transparency.size() ? byte(transparency, index) : uint8_t{255}});
+        continue;
+      }
+      const uint8_t* pixel = &line[static_cast<size_t>(x) * channels];
+      // The key colour's samples are 16-bit: their low bytes at 1, 3 and 5.
+      const bool keyed = transparency.size() == 6 && pixel[0] == byte(transparency, 1) &&
+                         pixel[1] == byte(transparency, 3) && pixel[2] == byte(transparency, 5);
+      out.rgba.insert(out.rgba.end(),
+                      {pixel[0], pixel[1], pixel[2], channels == 4 ? pixel[3] : keyed ? uint8_t{0} : uint8_t{255}});
+    }
   }
   return out;
 }
@@ -419,28 +479,41 @@ std::string PpmPixels(const std::string& ppm) {
   return ppm.substr(at + 1);
 }
 
-// A 64 × 64 picture, black but for a red square from 16 to 47, with masks
-// that paint only the square: what they hide is written transparent (or
-// white), not in the picture's own colour, and what they show is what
-// pdftoppm draws. JPEG data with a mask is decoded, not passed on.
+// A 64 × 64 picture, black but for a red square from 16 to 47 that holds a
+// white block from 24 to 39, with masks that paint only the square: what
+// they hide is written transparent (or white), not in the picture's own
+// colour, and what they show, its white included, is opaque and what
+// pdftoppm draws. JPEG data with a mask is decoded, not passed on. A soft
+// mask in JPX, which the engine does not decode, is left out and the
+// picture drawn opaque; that mask hides nothing, so pdftoppm draws it whole.
 TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm) {
-  for (const char* tool : {"cjpeg", "pdftoppm"}) ASSERT_TRUE(orvtest::HaveTool(tool)) << tool;
+  for (const char* tool : {"cjpeg", "opj_compress", "pdftoppm"}) ASSERT_TRUE(orvtest::HaveTool(tool)) << tool;
   const fs::path scratch = orvtest::ScratchDir();
   constexpr int kSide = 64;
-  const auto inSquare = [](int x, int y) { return x >= 16 && x < 48 && y >= 16 && y < 48; };
+  enum Region { kOutside, kRed, kWhite };
+  const auto region = [](int x, int y) {
+    const auto within = [&](int from, int to) { return x >= from && x < to && y >= from && y < to; };
+    return within(24, 40) ? kWhite : within(16, 48) ? kRed : kOutside;
+  };
   std::string rgb, alpha, stencil(kSide * kSide / 8, '\0');
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
-      rgb += {inSquare(x, y) ? '\xFF' : '\0', '\0', '\0'};
-      alpha += inSquare(x, y) ? '\xFF' : '\0';
+      const Region r = region(x, y);
+      rgb += {r == kOutside ? '\0' : '\xFF', r == kWhite ? '\xFF' : '\0', r == kWhite ? '\xFF' : '\0'};
+      alpha += r == kOutside ? '\0' : '\xFF';
       // A stencil paints where its sample is 0.
-      if (!inSquare(x, y)) stencil[static_cast<size_t>(y * kSide + x) / 8] |= static_cast<char>(0x80 >> (x % 8));
+      if (r == kOutside) stencil[static_cast<size_t>(y * kSide + x) / 8] |= static_cast<char>(0x80 >> (x % 8));
     }
   }
   orvtest::WriteFile(scratch / "picture.ppm", "P6\n64 64\n255\n" + rgb);
   const std::string jpeg = orvtest::Run({"cjpeg", "-quality", "95", (scratch / "picture.ppm").string()}).output;
   const std::string grayJpeg =
       orvtest::Run({"cjpeg", "-quality", "95", "-grayscale", (scratch / "picture.ppm").string()}).output;
+  orvtest::WriteFile(scratch / "opaque.pgm", "P5\n64 64\n255\n" + std::string(kSide * kSide, '\xFF'));
+  ASSERT_EQ(orvtest::Run({"opj_compress", "-i", (scratch / "opaque.pgm").string(), "-o",
+                          (scratch / "opaque.j2k").string()})
+                .exitCode,
+            0);
   const std::string picture = "/Type /XObject /Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 ";
   const std::string softMask = orvtest::StreamObject(
       6, "/Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /FlateDecode",
@@ -450,6 +523,7 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
   const struct {
     const char* name;
     std::string objects;  // 5 is the picture, 6 its mask
+    bool hides = true;    // the mask hides what lies outside the square
   } cases[] = {
       {"flate-rgb-soft-mask",
        orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /SMask 6 0 R", Deflated(rgb)) +
@@ -464,6 +538,12 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
       {"flate-rgb-stencil-mask",
        orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /Mask 6 0 R", Deflated(rgb)) +
            stencilMask},
+      {"flate-rgb-jpx-soft-mask",
+       orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /SMask 6 0 R", Deflated(rgb)) +
+           orvtest::StreamObject(
+               6, "/Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 /ColorSpace /DeviceGray /Filter /JPXDecode",
+               orvtest::ReadFile(scratch / "opaque.j2k")),
+       false},
   };
   for (const auto& c : cases) {
     const fs::path input = scratch / (std::string(c.name) + ".pdf");
@@ -474,7 +554,7 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
     ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
     const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
     ASSERT_EQ(pngs.size(), 1u) << c.name << ": one picture, as a PNG";
-    const RgbaPixels ours = ReadTruecolourPng(pngs[0]);
+    const RgbaPixels ours = ReadPngPixels(pngs[0]);
     ASSERT_EQ(ours.width, kSide) << c.name;
     ASSERT_EQ(ours.height, kSide) << c.name;
     const fs::path drawn = scratch / c.name;
@@ -487,18 +567,21 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
     int wrong = 0;
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
-        const uint8_t* pixel = &ours.rgba[static_cast<size_t>(y * kSide + x) * 4];
+        // pdftoppm smooths the edges between regions: two pixels either side of them are left out.
+        bool settled = true;
+        for (int dy : {-2, 0, 2})
+          for (int dx : {-2, 0, 2}) settled = settled && region(x + dx, y + dy) == region(x, y);
+        if (!settled) continue;
+        const uint8_t* pixel = ours.At(x, y);
         const auto* expected = reinterpret_cast<const uint8_t*>(&peer[static_cast<size_t>(y * kSide + x) * 3]);
-        // pdftoppm smooths the square's edge: two pixels either side of it are left out.
-        const bool inside = inSquare(x - 2, y - 2) && inSquare(x + 2, y + 2);
-        const bool outside = !inSquare(x, y) && !inSquare(x - 2, y) && !inSquare(x + 2, y) && !inSquare(x, y - 2) &&
-                             !inSquare(x, y + 2);
+        const bool white = pixel[3] == 0 || (pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255);
         bool right = true;
-        if (inside) {
-          right = pixel[3] == 255;
-          for (int i = 0; i < 3; ++i) right = right && std::abs(pixel[i] - expected[i]) <= 12;
-        } else if (outside) {
-          right = pixel[3] == 0 || (pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255);
+        if (c.hides && region(x, y) == kOutside) {
+          right = white;
+        } else {
+          // Without a mask a clear pixel shows the white page under it.
+          right = pixel[3] == 255 || (!c.hides && white);
+          for (int i = 0; i < 3; ++i) right = right && std::abs((pixel[3] ? pixel[i] : 255) - expected[i]) <= 12;
         }
         if (!right && wrong++ < 3) {
           ADD_FAILURE() << c.name << " at " << x << "," << y << ": ours " << int{pixel[0]} << " " << int{pixel[1]}
@@ -508,6 +591,181 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
       }
     }
     EXPECT_EQ(wrong, 0) << c.name;
+  }
+}
+
+// A picture of 48 × 24 pixels in quadrants of red, green, blue and black
+// (a stencil paints all but the last): every turn and flip puts them in an
+// order of its own.
+constexpr int kQuadrantWidth = 48, kQuadrantHeight = 24;
+constexpr uint8_t kQuadrantColours[4][3] = {{255, 0, 0}, {0, 160, 0}, {0, 0, 255}, {0, 0, 0}};
+
+int QuadrantAt(double x, double y) { return (x >= kQuadrantWidth / 2.0) + 2 * (y >= kQuadrantHeight / 2.0); }
+
+struct QuadrantData {
+  std::string rgb;      // 8-bit samples
+  std::string stencil;  // one bit a pixel, 0 where it paints
+};
+
+QuadrantData Quadrants() {
+  QuadrantData data{"", std::string(kQuadrantHeight * kQuadrantWidth / 8, '\0')};
+  for (int y = 0; y < kQuadrantHeight; ++y) {
+    for (int x = 0; x < kQuadrantWidth; ++x) {
+      const int quadrant = QuadrantAt(x, y);
+      for (uint8_t sample : kQuadrantColours[quadrant]) data.rgb += static_cast<char>(sample);
+      if (quadrant == 3)
+        data.stencil[static_cast<size_t>(y * kQuadrantWidth + x) / 8] |= static_cast<char>(0x80 >> (x % 8));
+    }
+  }
+  return data;
+}
+
+// A point of user space on the page as pdftoppm shows it at 72 dpi (x to
+// the right, y down from the top), the page of 612 × 792 points turned by
+// its /Rotate; and back.
+struct ShownPage {
+  int rotate = 0;
+
+  std::pair<double, double> FromUser(double x, double y) const {
+    switch (rotate) {
+      case 90: return {y, x};
+      case 180: return {612 - x, y};
+      case 270: return {792 - y, 612 - x};
+      default: return {x, 792 - y};
+    }
+  }
+  std::pair<double, double> ToUser(double x, double y) const {
+    switch (rotate) {
+      case 90: return {y, x};
+      case 180: return {612 - x, y};
+      case 270: return {612 - y, 792 - x};
+      default: return {x, 792 - y};
+    }
+  }
+};
+
+// Pictures drawn turned, flipped, mirrored and skewed by their matrix or by
+// the page's /Rotate, as an image XObject (Flate or JPEG), an inline image
+// and an inline stencil: the picture written into the document fills the
+// box its unit square spans as pdftoppm draws it there, turned alike, clear
+// or white where the picture does not reach.
+TEST(QuenzorEngine, APictureTurnedFlippedOrSkewedFacesAsPdftoppmDrawsIt) {
+  for (const char* tool : {"cjpeg", "pdftoppm"}) ASSERT_TRUE(orvtest::HaveTool(tool)) << tool;
+  const fs::path scratch = orvtest::ScratchDir();
+  const QuadrantData data = Quadrants();
+  orvtest::WriteFile(scratch / "quadrants.ppm", "P6\n48 24\n255\n" + data.rgb);
+  const std::string jpeg =
+      orvtest::Run({"cjpeg", "-quality", "95", "-sample", "1x1", (scratch / "quadrants.ppm").string()}).output;
+  const std::string image =
+      "/Type /XObject /Subtype /Image /Width 48 /Height 24 /BitsPerComponent 8 /ColorSpace /DeviceRGB ";
+  const std::string flate = orvtest::StreamObject(5, image + "/Filter /FlateDecode", Deflated(data.rgb));
+  const std::string dct = orvtest::StreamObject(5, image + "/Filter /DCTDecode", jpeg);
+  const std::string inlineRgb = "BI /W 48 /H 24 /BPC 8 /CS /RGB /F /AHx ID " + orvtest::HexData(data.rgb) + " EI";
+  const std::string inlineStencil =
+      "1 0 0 rg BI /W 48 /H 24 /IM true /F /AHx ID " + orvtest::HexData(data.stencil) + " EI";
+  const struct {
+    const char* name;
+    std::array<double, 6> matrix;
+    std::string objects;  // 5 is /Im1; none: the picture is inline
+    std::string inlinePicture = "";
+    int rotate = 0;
+    bool stencil = false;
+  } cases[] = {
+      {"upright", {96, 0, 0, 48, 100, 500}, flate},
+      {"half-turn", {-96, 0, 0, -48, 196, 548}, flate},
+      {"flipped", {96, 0, 0, -48, 100, 548}, flate},
+      {"mirrored", {-96, 0, 0, 48, 196, 500}, flate},
+      {"quarter-anticlockwise", {0, 96, -48, 0, 148, 500}, flate},
+      {"quarter-clockwise", {0, -96, 48, 0, 100, 596}, flate},
+      {"quarter-mirrored", {0, 96, 48, 0, 100, 500}, flate},
+      {"turned-30-degrees", {83.1384, 48, -24, 41.5692, 130, 480}, flate},
+      {"sheared", {96, 0, 32, 48, 100, 500}, flate},
+      {"jpeg-quarter-clockwise", {0, -96, 48, 0, 100, 596}, dct},
+      {"inline-half-turn", {-96, 0, 0, -48, 196, 548}, "", inlineRgb},
+      {"inline-stencil-quarter-anticlockwise", {0, 96, -48, 0, 148, 500}, "", inlineStencil, 0, true},
+      {"upright-on-a-page-turned-90", {96, 0, 0, 48, 100, 500}, flate, "", 90},
+      {"quarter-clockwise-on-a-page-turned-270", {0, -96, 48, 0, 100, 596}, flate, "", 270},
+  };
+  for (const auto& c : cases) {
+    const auto& m = c.matrix;
+    std::ostringstream cm;
+    cm << "q " << m[0] << " " << m[1] << " " << m[2] << " " << m[3] << " " << m[4] << " " << m[5] << " cm "
+       << (c.objects.empty() ? c.inlinePicture : "/Im1 Do") << " Q";
+    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+    orvtest::WriteFile(input, orvtest::MakeSimplePdf(cm.str(), "<< /XObject << /Im1 5 0 R >> >>", c.objects,
+                                                     c.rotate ? "/Rotate " + std::to_string(c.rotate) : ""));
+    const fs::path out = Output(scratch, c.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
+    const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
+    ASSERT_EQ(pngs.size(), 1u) << c.name << ": one picture, as a PNG";
+    const RgbaPixels ours = ReadPngPixels(pngs[0]);
+    ASSERT_GT(ours.width * ours.height, 0) << c.name;
+    // The box the unit square spans on the page as shown.
+    const ShownPage page{c.rotate};
+    double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+    for (double u : {0.0, 1.0}) {
+      for (double v : {0.0, 1.0}) {
+        const auto [x, y] = page.FromUser(m[0] * u + m[2] * v + m[4], m[1] * u + m[3] * v + m[5]);
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    EXPECT_NEAR(double(ours.width) / ours.height, (right - left) / (bottom - top), 0.05)
+        << c.name << ": the picture keeps the box's proportions, not squeezed into it";
+    const int cropX = static_cast<int>(std::floor(left)), cropY = static_cast<int>(std::floor(top));
+    const int cropWidth = static_cast<int>(std::ceil(right)) - cropX,
+              cropHeight = static_cast<int>(std::ceil(bottom)) - cropY;
+    const fs::path drawn = scratch / c.name;
+    ASSERT_EQ(orvtest::Run({"pdftoppm", "-r", "72", "-x", std::to_string(cropX), "-y", std::to_string(cropY), "-W",
+                            std::to_string(cropWidth), "-H", std::to_string(cropHeight), "-singlefile", input.string(),
+                            drawn.string()})
+                  .exitCode,
+              0);
+    const std::string peer = PpmPixels(orvtest::ReadFile(drawn.string() + ".ppm"));
+    ASSERT_EQ(peer.size(), size_t(cropWidth) * cropHeight * 3) << c.name;
+    const double det = m[0] * m[3] - m[1] * m[2];
+    int wrong = 0, compared = 0;
+    for (int py = 0; py < cropHeight; ++py) {
+      for (int px = 0; px < cropWidth; ++px) {
+        const double shownX = cropX + px + 0.5, shownY = cropY + py + 0.5;
+        if (shownX < left || shownX >= right || shownY < top || shownY >= bottom) continue;
+        // The picture's own pixel there: user space through the inverse matrix.
+        const auto [x, y] = page.ToUser(shownX, shownY);
+        const double u = (m[3] * (x - m[4]) - m[2] * (y - m[5])) / det,
+                     v = (m[0] * (y - m[5]) - m[1] * (x - m[4])) / det;
+        const double column = u * kQuadrantWidth, row = (1 - v) * kQuadrantHeight;
+        // pdftoppm smooths the edges: a pixel and a half either side of them is left out.
+        const auto near = [](double at, double edge) { return std::abs(at - edge) < 1.5; };
+        if (near(column, 0) || near(column, kQuadrantWidth / 2.0) || near(column, kQuadrantWidth) || near(row, 0) ||
+            near(row, kQuadrantHeight / 2.0) || near(row, kQuadrantHeight))
+          continue;
+        const bool inside = column > 0 && column < kQuadrantWidth && row > 0 && row < kQuadrantHeight;
+        const int quadrant = QuadrantAt(column, row);
+        const uint8_t* pixel =
+            ours.At(std::min(ours.width - 1, static_cast<int>((shownX - left) / (right - left) * ours.width)),
+                    std::min(ours.height - 1, static_cast<int>((shownY - top) / (bottom - top) * ours.height)));
+        const auto* expected = reinterpret_cast<const uint8_t*>(&peer[static_cast<size_t>(py * cropWidth + px) * 3]);
+        // What the picture puts there: the page's white outside it and where
+        // a stencil does not paint, the fill colour where it does.
+        static constexpr uint8_t kWhite[3] = {255, 255, 255}, kFill[3] = {255, 0, 0};
+        const uint8_t* designed = !inside || (c.stencil && quadrant == 3) ? kWhite
+                                  : c.stencil                            ? kFill
+                                                                         : kQuadrantColours[quadrant];
+        bool right = true;
+        for (int i = 0; i < 3; ++i) {
+          // A clear pixel shows the white page under it.
+          right = right && std::abs(expected[i] - designed[i]) <= 12 &&
+                  std::abs((pixel[3] ? pixel[i] : 255) - expected[i]) <= 12;
+        }
+        ++compared;
+        if (!right && wrong++ < 3) {
+          ADD_FAILURE() << c.name << " at " << px << "," << py << " (picture " << column << "," << row << "): ours "
+                        << int{pixel[0]} << " " << int{pixel[1]} << " " << int{pixel[2]} << " alpha " << int{pixel[3]}
+                        << ", pdftoppm " << int{expected[0]} << " " << int{expected[1]} << " " << int{expected[2]};
+        }
+      }
+    }
+    EXPECT_GT(compared, 1000) << c.name;
+    EXPECT_EQ(wrong, 0) << c.name << ": " << wrong << " of " << compared << " pixels differ";
   }
 }
 
