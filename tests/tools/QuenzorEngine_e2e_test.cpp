@@ -752,6 +752,10 @@ TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
   const std::string form = orvtest::StreamObject(
       5, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources " + fonts("F1"),
       shown("F1", "Text of a form keyed escaped"));
+  std::string phrase = "Lorem";
+  for (const char* word : {"ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit", "sed", "do", "eiusmod",
+                           "tempor", "incididunt", "ut", "labore", "et", "dolore", "magna", "aliqua", "Ut", "enim", "minim"})
+    phrase += std::string("#20") + word;
   const std::vector<orvtest::TextFixture> fixtures = {
       {"escaped-font-key", orvtest::MakeSimplePdf(shown("F1", "Font keyed escaped"), fonts("F#31")),
        "Font keyed escaped", "the key is /F#31, the content shows /F1"},
@@ -762,6 +766,11 @@ TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
       {"escaped-form-key",
        orvtest::MakeSimplePdf("/X1 Do", "<< /XObject << /X#31 5 0 R >> >>", form), "Text of a form keyed escaped",
        "an XObject keyed /X#31 drawn as /X1"},
+      {"phrase-for-a-name", orvtest::MakeSimplePdf(shown(phrase, "Font named by a phrase"), fonts(phrase)),
+       "Font named by a phrase", "a name of 176 characters as written, its blanks escaped"},
+      {"name-of-200-characters",
+       orvtest::MakeSimplePdf(shown(std::string(200, 'F'), "Font of a long name"), fonts(std::string(200, 'F'))),
+       "Font of a long name", "a name of 200 plain characters"},
   };
   ExpectLinesKept(fixtures);
 }
