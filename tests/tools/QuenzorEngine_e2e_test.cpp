@@ -686,8 +686,15 @@ std::vector<orvtest::TextFixture> ContentFlawsReadPast() {
   };
 }
 
+// 10 × 8 samples of one bit: rows of 10 bits take two bytes each, and the
+// second half of the data holds "EI (".
+std::string OneBitRowsHoldingEI() { return std::string(8, '\x80') + " EI (" + std::string(3, '\x80'); }
+
 std::vector<orvtest::TextFixture> InlineDataHoldingEI() {
   return {
+      LineAfter("inline-one-bit-rows-holding-EI",
+                "q 10 0 0 8 72 700 cm BI /W 10 /H 8 /CS /G /BPC 1 ID " + OneBitRowsHoldingEI() + "\nEI Q",
+                "rows of one-bit samples end on whole bytes"),
       LineAfter("inline-gray-holding-EI",
                 "q 16 0 0 16 72 700 cm BI /W 16 /H 16 /CS /G /BPC 8 ID " + SamplesHoldingEI() + "\nEI Q",
                 "unfiltered inline samples holding EI, not read with pictures off"),
