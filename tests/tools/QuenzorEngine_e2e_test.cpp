@@ -710,6 +710,57 @@ TEST(QuenzorEngine, ContentDamageOtherReadersReadPastKeepsTheText) {
   ExpectLinesKept(InlineDataHoldingEI(), kPdftotext, "no");
 }
 
+// A page whose content stream is deflated at the given zlib level (0 keeps
+// it in stored blocks).
+std::string DeflatedContentPdf(const std::string& content, int level) {
+  uLongf size = compressBound(static_cast<uLong>(content.size()));
+  std::string data(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(data.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
+            static_cast<uLong>(content.size()), level);
+  data.resize(size);
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + kFontResources +
+      " /Contents 4 0 R >>\nendobj\n" + orvtest::StreamObject(4, "/Filter /FlateDecode", data) +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// Small inline pictures repeated down a page, each before a line of text, in
+// a deflated content stream: the pictures' bytes come out of data already
+// inflated. Every line and every picture is kept, with pictures or without.
+TEST(QuenzorEngine, InlinePicturesInDeflatedContentKeepTheTextAfterThem) {
+  const std::string pictures[] = {"BI /W 2 /H 2 /CS /G /BPC 8 ID " + std::string("\0\xFF\xFF\0", 4) + " EI",
+                                  "BI /W 3 /H 3 /IM true ID \x40\xE0\x40 EI"};
+  const char* words[] = {"Anchor", "Bridge", "Cabin", "Deck", "Engine", "Funnel"};
+  std::string content, lines;
+  for (int i = 0; i < 6; ++i) {
+    const std::string y = std::to_string(700 - 30 * i);
+    const std::string line = "Line " + std::to_string(i + 1) + " " + words[i];
+    content += "q 8 0 0 8 72 " + y + " cm " + pictures[i % 2] + " Q\nBT /F1 12 Tf 90 " + y + " Td (" + line +
+               ") Tj ET\n";
+    lines += (lines.empty() ? "" : " ") + line;
+  }
+  const std::vector<orvtest::TextFixture> fixtures = {
+      {"deflated-content-pictures", DeflatedContentPdf(content, Z_BEST_COMPRESSION), lines, "deflated content"},
+      {"stored-content-pictures", DeflatedContentPdf(content, 0), lines, "content in a stored block"},
+  };
+  ExpectLinesKept(fixtures);
+  ExpectLinesKept(fixtures, kPdftotext, "no");
+  const fs::path scratch = orvtest::ScratchDir();
+  for (const orvtest::TextFixture& f : fixtures) {
+    const fs::path input = scratch / (f.name + ".pdf");
+    orvtest::WriteFile(input, f.pdf);
+    if (orvtest::HaveTool("pdfimages")) {
+      const std::string listed = orvtest::Run({"pdfimages", "-list", input.string()}).output;
+      EXPECT_EQ(Occurrences(listed, "\n"), 2u + 6u) << "pdfimages lists " << listed;
+    }
+    const fs::path out = Output(scratch, f.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << f.name;
+    EXPECT_EQ(orvtest::PictureCount(orvtest::ReadFile(out)), 6) << f.name;
+  }
+}
+
 // Text whose glyphs stand upside down or mirrored on the page as shown, by
 // the text rendering matrix as a whole: a negative font size turns glyph
 // space half round, a negative horizontal scaling or text matrix mirrors
