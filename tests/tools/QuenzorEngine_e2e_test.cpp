@@ -799,6 +799,51 @@ TEST(QuenzorEngine, TextTurnedOrMirroredByItsSizeScaleOrMatrixReadsInOrder) {
   ExpectLinesKept(mirrored, kMutool);
 }
 
+// A page's /Rotate turns the page, not the text on it: text upright in the
+// page's box reads as pdftotext reads it, lines in order, on pages turned
+// each way.
+TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
+  const std::string times = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>";
+  const std::string lines = "BT /F1 14 Tf 72 700 Td (Harbour dues for winter) Tj "
+                            "0 -20 Td (Vessels pay the reduced rate) Tj 0 -20 Td (and moor along the wall) Tj ET";
+  std::vector<orvtest::TextFixture> turned;
+  for (int rotate : {90, 180, 270}) {
+    turned.push_back({"upright-rotate-" + std::to_string(rotate),
+                      orvtest::MakeSimplePdf(lines, times, "", "/Rotate " + std::to_string(rotate)),
+                      "Harbour dues for winter Vessels pay the reduced rate and moor along the wall",
+                      "the page's turn alone stands the lines on end or upside down"});
+  }
+  ExpectLinesKept(turned);
+  // A file of four pages turned 90, 180, 270 and 0 degrees, a line on each.
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path out = Output(scratch, "habibi-rotated");
+  ASSERT_EQ(Convert(Corpus("habibi-rotated.pdf"), out).exitCode, 0);
+  if (orvtest::HaveTool(kPdftotext.tool)) {
+    EXPECT_EQ(Occurrences(orvtest::Run(kPdftotext.command(Corpus("habibi-rotated.pdf"))).output, "habibi"), 4u);
+  }
+  EXPECT_EQ(Occurrences(orvtest::RtfParagraphsText(orvtest::ReadFile(out)), "habibi"), 4u);
+}
+
+// Files whose every page qpdf turned a quarter either way convert into the
+// text of the files as made.
+TEST(QuenzorEngine, FilesTurnedByAQuarterConvertIntoTheTextOfTheFilesAsMade) {
+  if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  const fs::path scratch = orvtest::ScratchDir();
+  for (const std::string file : {"multicolumn.pdf", "pdflatex-4-pages.pdf"}) {
+    const fs::path asMade = Output(scratch, file);
+    ASSERT_EQ(Convert(Corpus(file), asMade).exitCode, 0) << file;
+    const std::string text = orvtest::RtfParagraphsText(orvtest::ReadFile(asMade));
+    for (const std::string turn : {"+90", "+270"}) {
+      const fs::path turned = scratch / (turn.substr(1) + "-" + file);
+      ASSERT_EQ(orvtest::Run({"qpdf", "--rotate=" + turn, Corpus(file).string(), turned.string()}).exitCode, 0);
+      const fs::path out = Output(scratch, turned.stem().string());
+      ASSERT_EQ(Convert(turned, out).exitCode, 0) << turned;
+      const std::string got = orvtest::RtfParagraphsText(orvtest::ReadFile(out));
+      EXPECT_TRUE(got == text) << file << " turned " << turn << ": " << got.size() << " characters of " << text.size();
+    }
+  }
+}
+
 // A name's #xx escape is the byte it writes (ISO 32000-1, 7.3.5): resources
 // keyed in one writing of a name and used in another are the same resource.
 TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
@@ -812,7 +857,8 @@ TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
       shown("F1", "Text of a form keyed escaped"));
   std::string phrase = "Lorem";
   for (const char* word : {"ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit", "sed", "do", "eiusmod",
-                           "tempor", "incididunt", "ut", "labore", "et", "dolore", "magna", "aliqua", "Ut", "enim", "minim"})
+                           "tempor", "incididunt", "ut", "labore", "et", "dolore", "magna", "aliqua", "Ut", "enim",
+                           "minim"})
     phrase += std::string("#20") + word;
   const std::vector<orvtest::TextFixture> fixtures = {
       {"escaped-font-key", orvtest::MakeSimplePdf(shown("F1", "Font keyed escaped"), fonts("F#31")),
