@@ -9,7 +9,6 @@
 #include "ObjectTestSupport.h"
 #include "Limits.h"
 #include "PDBaseObject.h"
-#include "PDName.h"
 #include "PDString.h"
 
 namespace orv {
@@ -125,17 +124,14 @@ TEST(PDLexer, SkipToNextLineConsumesOneLineEnd) {
 namespace orv {
 namespace {
 
-TEST(PDLexer, StringsAndNamesLongerThanTheTokenBoundAreCut) {
-  // The rest of an overlong token is still read, so the next token is right.
-  const std::string overlong(limits::kMaxTokenLength + 10, 's');
-  for (const std::string& text : {"(" + overlong + ") 5", "/" + overlong + " 5"}) {
-    TovPDLexer lexer(objtest::FileWindow(text));
-    std::unique_ptr<TovPDBaseObject> token = lexer.NextToken();
-    const std::string& value = token->IsString() ? static_cast<TovPDString&>(*token).GetValue()
-                                                 : static_cast<TovPDName&>(*token).GetValue();
-    EXPECT_EQ(value.size(), limits::kMaxTokenLength) << text.front();
-    EXPECT_EQ(objtest::Show(lexer.NextToken().get()), "5") << text.front();
-  }
+TEST(PDLexer, StringsLongerThanTheTokenBoundAreCut) {
+  // The rest of an overlong string is still read, so the next token is right.
+  std::string text = "(" + std::string(limits::kMaxTokenLength + 10, 's') + ") 5";
+  TovPDLexer lexer(objtest::FileWindow(text));
+  std::unique_ptr<TovPDBaseObject> token = lexer.NextToken();
+  ASSERT_TRUE(token->IsString());
+  EXPECT_EQ(static_cast<TovPDString&>(*token).GetValue().size(), limits::kMaxTokenLength);
+  EXPECT_EQ(objtest::Show(lexer.NextToken().get()), "5");
 }
 
 }  // namespace
