@@ -26,6 +26,7 @@
 #include "ovDocumentWriter.h"
 #include "ovDocumentparser.h"
 #include "ovPicturePlacement.h"
+#include "ovQuarterTurn.h"
 
 namespace orv {
 namespace {
@@ -85,41 +86,49 @@ double GlyphFlip(const TovPDFont& font) {
 
 double SignOf(double value) { return value < 0 ? -1.0 : 1.0; }
 
-// Where a unit step along the text's baseline lands on the page as shown:
-// the text matrix, then the CTM, which holds the page's /Rotate from its
-// base matrix. Device units, y up.
-TPointD BaselineOnPage(const TovPDState& state) {
+// Where unit steps along the text's baseline and up its glyphs land on a
+// page: through the text matrix, then the CTM, which holds the page's
+// /Rotate from its base matrix, on the page as shown. Device units, y up.
+struct TTextAxes {
+  TPointD baseline;
+  TPointD up;
+};
+
+TTextAxes AxesOnPage(const TovPDState& state) {
   const TovPDMatrix& tm = state.TextMatrix;
   const TovPDMatrix& ctm = state.CTM;
-  return {ctm.a * tm.a + ctm.c * tm.b, ctm.b * tm.a + ctm.d * tm.b};
+  return {{ctm.a * tm.a + ctm.c * tm.b, ctm.b * tm.a + ctm.d * tm.b},
+          {ctm.a * tm.c + ctm.c * tm.d, ctm.b * tm.c + ctm.d * tm.d}};
 }
 
-// How the glyphs stand on the page as shown. The whole text rendering
-// matrix decides: a negative font size turns glyph space half round and a
-// negative horizontal scaling mirrors it, on top of the text matrix and the
-// CTM (the page's /Rotate included).
+// A baseline tilted by more than a degree either way (a skew as well) is not
+// level: each of its glyphs would stand on a line of its own. Level text
+// running leftwards (turned by 180 degrees) is level.
+bool IsLevel(TPointD baseline) { return std::abs(baseline.Y) <= kMaxTilt * std::abs(baseline.X); }
+
+// How the glyphs stand on the page their axes are given on. The whole text
+// rendering matrix decides: a negative font size turns glyph space half round
+// and a negative horizontal scaling mirrors it, on top of the text matrix and
+// the CTM (the page's /Rotate included).
 enum class TGlyphFacing {
   Upright,     // read as placed; also glyphs only flipped top to bottom
   UpsideDown,  // baseline leftwards, heads down: the page turned half round reads it
   Mirrored,    // baseline leftwards, heads up: the page mirrored left to right reads it
 };
 
-TGlyphFacing GlyphFacing(const TovPDState& state) {
-  const TovPDMatrix& tm = state.TextMatrix;
-  const TovPDMatrix& ctm = state.CTM;
-  const double alongX = BaselineOnPage(state).X * SignOf(state.FontSize) * SignOf(state.HorizontalScaling);
-  const double upY = (ctm.b * tm.c + ctm.d * tm.d) * SignOf(state.FontSize) * GlyphFlip(*state.Font);
+TGlyphFacing GlyphFacing(const TovPDState& state, const TTextAxes& axes) {
+  const double alongX = axes.baseline.X * SignOf(state.FontSize) * SignOf(state.HorizontalScaling);
+  const double upY = axes.up.Y * SignOf(state.FontSize) * GlyphFlip(*state.Font);
   if (alongX >= 0) return TGlyphFacing::Upright;
   return upY < 0 ? TGlyphFacing::UpsideDown : TGlyphFacing::Mirrored;
 }
 
-// Points on the page per unit of text space along the text's baseline: the
-// text matrix and the CTM together, so that scaled, mirrored and rotated
-// transformations measure alike. Its sign says whether text space's x axis
-// runs rightwards on the page; the advance, in a signed font size and
-// horizontal scaling, may still run the other way.
-double PageUnitsAlongText(const TovPDState& state) {
-  const TPointD baseline = BaselineOnPage(state);
+// Points on the page per unit of text space along the text's baseline, given
+// on the page through the text matrix and the CTM together, so that scaled,
+// mirrored and rotated transformations measure alike. Its sign says whether
+// text space's x axis runs rightwards on the page; the advance, in a signed
+// font size and horizontal scaling, may still run the other way.
+double PageUnitsAlong(TPointD baseline) {
   const double length = std::hypot(baseline.X, baseline.Y) / PixelsPerPoint();
   return baseline.X < 0 ? -length : length;
 }
@@ -168,10 +177,10 @@ void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
   UpdateCTM(state, state.CTM);
   pageWidth_ = state.PageWidth;
   pageHeight_ = state.PageHeight;
-  formatter_.SetMeasurementUnit(TovMeasurementUnit::muPixels);
-  formatter_.GetPageSettings().SetWidth(state.PageWidth);
-  formatter_.GetPageSettings().SetHeight(state.PageHeight);
-  formatter_.SetMeasurementUnit(TovMeasurementUnit::muPoints);
+  quarterTurn_ = state.Rotation == 90 || state.Rotation == 270 ? state.Rotation : 0;
+  heldPage_.reset();
+  if (quarterTurn_ != 0) heldPage_.emplace();
+  SizeFormatterPage(state.PageWidth, state.PageHeight);
   ResetClip();
   runningForms_.clear();
   stateFloor_ = 0;
@@ -182,7 +191,42 @@ void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
   if (parser_ != nullptr) parser_->DoStartPage(pageNumber);
 }
 
+void TovPDFContentExtractor::SizeFormatterPage(double width, double height) {
+  formatter_.SetMeasurementUnit(TovMeasurementUnit::muPixels);
+  formatter_.GetPageSettings().SetWidth(width);
+  formatter_.GetPageSettings().SetHeight(height);
+  formatter_.SetMeasurementUnit(TovMeasurementUnit::muPoints);
+}
+
+void TovPDFContentExtractor::ReplayHeldPage() {
+  if (!heldPage_) return;
+  const TovTextFrame frame = heldPage_->MostTextIn();
+  if (frame == TovTextFrame::Unturned) SizeFormatterPage(pageHeight_, pageWidth_);
+  heldPage_->Replay(formatter_, frame, [&](const TovRect& rect, std::unique_ptr<TGraphic> picture) {
+    if (frame == TovTextFrame::Unturned) DrawTurnedBack(rect, std::move(picture));
+    else formatter_.StretchDrawPicture(rect, std::move(picture));
+  });
+  heldPage_.reset();
+}
+
+// A picture held on a page laid out before its quarter turn: its box is
+// turned back, and its pixels with it, since they face as the page shows them.
+void TovPDFContentExtractor::DrawTurnedBack(const TovRect& rect, std::unique_ptr<TGraphic> picture) {
+  const double k = PixelsPerPoint();
+  const TovRect pixels{rect.Left * k, rect.Top * k, rect.Right * k, rect.Bottom * k};
+  const TovPicturePlacement placement =
+      TovPicturePlacement::Filling(pixels).Through(TovQuarterTurn(quarterTurn_, pageWidth_, pageHeight_).Matrix());
+  try {
+    uint64_t nothingSkewed = 0;  // a quarter turn draws nothing anew
+    picture = formatter_.PackPicture(placement.Shown(std::move(picture), nothingSkewed));
+  } catch (const TException&) {
+    return;
+  }
+  formatter_.StretchDrawPicture(placement.Box(k), std::move(picture));
+}
+
 void TovPDFContentExtractor::EndPage() {
+  ReplayHeldPage();
   savedStates_.clear();
   measuring_.reset();
   processor_.reset();
@@ -363,28 +407,24 @@ void TovPDFContentExtractor::BeginString(TovPDState& state) {
   continuesOperator_ = false;
 }
 
-TPointD TovPDFContentExtractor::TextToUserSpace(const TovPDState& state, double x, double y, bool& rotated) {
-  // Rotated is judged on the page as a viewer shows it: a landscape page
-  // (/Rotate 90) whose content turns its text back reads level and is kept,
-  // while text a cm alone turns runs up the page. A baseline tilted by more
-  // than a degree either way (a skew as well) is rotated text: each of its
-  // glyphs would stand on a line of its own. Level text running leftwards
-  // (turned by 180 degrees) stays, as it always did.
-  const TPointD baseline = BaselineOnPage(state);
-  rotated = std::abs(baseline.Y) > kMaxTilt * std::abs(baseline.X);
+TPointD TovPDFContentExtractor::TextToUserSpace(const TovPDState& state, double x, double y) {
   const TovPDMatrix& m = state.TextMatrix;
   double tx = x, ty = y;
   state.TransformByTextMatrix(tx, ty);
   return {tx + m.e, ty + m.f};
 }
 
-TPointD TovPDFContentExtractor::TurnedHalfRound(TPointD page) const {
-  const double k = PixelsPerPoint();
-  return {pageWidth_ / k - page.X, pageHeight_ / k - page.Y};
-}
-
-TPointD TovPDFContentExtractor::MirroredAcross(TPointD page) const {
-  return {pageWidth_ / PixelsPerPoint() - page.X, page.Y};
+std::optional<TovTextFrame> TovPDFContentExtractor::FrameOf(const TovPDState& state) const {
+  // Text is judged on the page as a viewer shows it: a landscape page
+  // (/Rotate 90) whose content turns its text back reads level and is kept,
+  // while text a cm alone turns runs up the page and is left out. Text that
+  // only the page's quarter turn stands on end is the page's own: it reads
+  // level on the page before the turn.
+  const TPointD baseline = AxesOnPage(state).baseline;
+  if (IsLevel(baseline)) return TovTextFrame::Shown;
+  if (heldPage_ && IsLevel(TovQuarterTurn(quarterTurn_, pageWidth_, pageHeight_).Direction(baseline)))
+    return TovTextFrame::Unturned;
+  return std::nullopt;
 }
 
 TPointD TovPDFContentExtractor::UserToPageSpace(const TovPDState& state, double x, double y) {
@@ -393,11 +433,15 @@ TPointD TovPDFContentExtractor::UserToPageSpace(const TovPDState& state, double 
   return {(m.a * x + m.c * y + m.e) / k, (m.b * x + m.d * y + m.f) / k};
 }
 
-TovRect TovPDFContentExtractor::GlyphBox(const TovPDState& state, char16_t character, double x, double y) {
+TovRect TovPDFContentExtractor::GlyphBox(const TovPDState& state, TovTextFrame frame, char16_t character, double x,
+                                         double y) {
   if (!measuring_ || !measuring_->metrics) return {};
   const TMeasuringFont& font = *measuring_;
   const TovPDMatrix& tm = state.TextMatrix;
+  // Measured on the frame's page itself, so that its box rounds as on a page never turned.
   TAffineMatrix world = world_.Get();
+  if (frame == TovTextFrame::Unturned)
+    world = Compose(world, TovQuarterTurn(quarterTurn_, pageWidth_, pageHeight_).Matrix());
   world = hasDeviceMatrix_ ? Compose({tm.a, -tm.b, -tm.c, tm.d, tm.e, -tm.f}, world)
                            : TAffineMatrix{tm.a, -tm.b, -tm.c, tm.d, tm.e, pageHeight_ - tm.f};
   world = Compose({1, 0, 0, 1, x, -y}, world);
@@ -444,6 +488,38 @@ TFont TovPDFContentExtractor::CharFont(const TovPDState& state) const {
   return font;
 }
 
+TovPDFContentExtractor::TGlyphPlace TovPDFContentExtractor::PlaceOnFrame(const TovPDState& state, TovTextFrame frame,
+                                                                        TPointD page, TovRect box) const {
+  const double k = PixelsPerPoint();
+  TTextAxes axes = AxesOnPage(state);
+  // The sides, in device pixels, of the page the text is laid out on.
+  double width = pageWidth_;
+  double height = pageHeight_;
+  if (frame == TovTextFrame::Unturned) {
+    const TovQuarterTurn pixels(quarterTurn_, pageWidth_, pageHeight_);
+    page = TovQuarterTurn(quarterTurn_, pageWidth_ / k, pageHeight_ / k).FromBottom(page);
+    axes = {pixels.Direction(axes.baseline), pixels.Direction(axes.up)};
+    width = pixels.Width();
+    height = pixels.Height();
+  }
+  const double along = PageUnitsAlong(axes.baseline) * state.HorizontalScaling;
+  // Text whose baseline runs leftwards on its page is laid out as it reads:
+  // upside-down text (a /Rotate 180 page whose content is not turned back, a
+  // negative font size) on the page turned half round, mirrored text on the
+  // page mirrored left to right.
+  switch (GlyphFacing(state, axes)) {
+    case TGlyphFacing::Upright:
+      return {page, box, along};
+    case TGlyphFacing::UpsideDown:
+      return {{width / k - page.X, height / k - page.Y},
+              {width - box.Right, height - box.Bottom, width - box.Left, height - box.Top},
+              -along};
+    case TGlyphFacing::Mirrored:
+      return {{width / k - page.X, page.Y}, {width - box.Right, box.Top, width - box.Left, box.Bottom}, -along};
+  }
+  return {page, box, along};
+}
+
 void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view text, double x, double y, double,
                                       double, const std::string&) {
   if ((options_ & 1) == 0 || state.Font == nullptr) return;
@@ -455,67 +531,53 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
     continuesString_ = false;
     return;
   }
+  const std::optional<TovTextFrame> frame = FrameOf(state);
+  if (!frame) return;
   // The text is the font's Unicode for the code (its ToUnicode map first):
   // a ligature or a whole word arrives as several units of one glyph.
   const char16_t character = text.front();
-  TovRect box = GlyphBox(state, character, x, y);
+  TovRect box = GlyphBox(state, *frame, character, x, y);
   TFont font = CharFont(state);
   if (box.Right - box.Left == 1 && box.Bottom - box.Top == 1 && character < 0x100) {
     TTextSize extent = TextExtent(std::string(1, static_cast<char>(character)), font);
     box.Right = box.Left + extent.Width;
     box.Bottom = box.Top + extent.Height;
   }
-  bool rotated = false;
-  TPointD user = TextToUserSpace(state, static_cast<float>(x), static_cast<float>(y), rotated);
-  if (rotated) return;
-  TPointD page = UserToPageSpace(state, user.X, user.Y);
-  // The advance and the character spacing as they reach the page: a page
-  // drawn at a scale measures its glyphs and gaps in the same points.
-  double along = PageUnitsAlongText(state) * state.HorizontalScaling;
+  const TPointD user = TextToUserSpace(state, static_cast<float>(x), static_cast<float>(y));
+  const TPointD page = UserToPageSpace(state, user.X, user.Y);
+  const TPointD baseline = AxesOnPage(state).baseline;
   // Form fields clip their text to the field box with the first glyph's
   // origin on the box's edge (73.3 in a box from 73.25): the middle of the
   // glyph on its baseline decides, unrounded.
-  if (!clip_.Contains(page.X + state.LastGlyphWidth * along / 2, page.Y)) return;
-  // Text whose baseline runs leftwards on the page as shown is laid out as
-  // it reads: upside-down text (a /Rotate 180 page whose content is not
-  // turned back, a negative font size) on the page turned half round,
-  // mirrored text on the page mirrored left to right.
-  switch (GlyphFacing(state)) {
-    case TGlyphFacing::Upright:
-      break;
-    case TGlyphFacing::UpsideDown:
-      page = TurnedHalfRound(page);
-      box = {pageWidth_ - box.Right, pageHeight_ - box.Bottom, pageWidth_ - box.Left, pageHeight_ - box.Top};
-      along = -along;
-      break;
-    case TGlyphFacing::Mirrored:
-      page = MirroredAcross(page);
-      box = {pageWidth_ - box.Right, box.Top, pageWidth_ - box.Left, box.Bottom};
-      along = -along;
-      break;
-  }
-  const double advance = state.LastGlyphWidth * along;
-  const double charSpacing = state.CharSpacing * along;
+  const double half = state.LastGlyphWidth * state.HorizontalScaling / 2 / PixelsPerPoint();
+  if (!clip_.Contains(page.X + baseline.X * half, page.Y + baseline.Y * half)) return;
+  const TGlyphPlace place = PlaceOnFrame(state, *frame, page, box);
+  const double advance = state.LastGlyphWidth * place.along;
+  const double charSpacing = state.CharSpacing * place.along;
   if (text.size() == 1) {
-    PlaceGlyph(font, box, page, advance, character, charSpacing);
+    PlaceGlyph(*frame, font, place.box, place.page, advance, character, charSpacing);
     return;
   }
   // The glyph's box and advance are shared out evenly among its units, so
   // each stays a character a reader can select and search for.
   const double share = advance / static_cast<double>(text.size());
-  const double boxShare = (box.Right - box.Left) / static_cast<double>(text.size());
+  const double boxShare = (place.box.Right - place.box.Left) / static_cast<double>(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    TovRect part = box;
-    part.Left = box.Left + std::floor(boxShare * static_cast<double>(i));
-    part.Right = box.Left + std::ceil(boxShare * static_cast<double>(i + 1));
-    PlaceGlyph(font, part, {page.X + share * static_cast<double>(i), page.Y}, share, text[i], charSpacing);
+    TovRect part = place.box;
+    part.Left = place.box.Left + std::floor(boxShare * static_cast<double>(i));
+    part.Right = place.box.Left + std::ceil(boxShare * static_cast<double>(i + 1));
+    PlaceGlyph(*frame, font, part, {place.page.X + share * static_cast<double>(i), place.page.Y}, share, text[i],
+               charSpacing);
   }
 }
 
-void TovPDFContentExtractor::PlaceGlyph(const TFont& font, const TovRect& box, TPointD page, double advance,
-                                        char16_t character, double charSpacing) {
-  formatter_.PlaceChar(font, box, page.X, page.Y, advance, continuesOperator_, continuesString_, character,
-                       charSpacing);
+void TovPDFContentExtractor::PlaceGlyph(TovTextFrame frame, const TFont& font, const TovRect& box, TPointD page,
+                                        double advance, char16_t character, double charSpacing) {
+  if (heldPage_)
+    heldPage_->AddChar(frame, font, box, page, advance, continuesOperator_, continuesString_, character, charSpacing);
+  else
+    formatter_.PlaceChar(font, box, page.X, page.Y, advance, continuesOperator_, continuesString_, character,
+                         charSpacing);
   continuesOperator_ = true;
   continuesString_ = true;
 }
@@ -607,7 +669,10 @@ void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
   // The pixels face as the page shows them, in the box they span.
   const TovPicturePlacement placement(state.CTM, state.PageHeight);
   std::unique_ptr<TGraphic> picture = PagePicture(state, image, placement);
-  if (picture) formatter_.StretchDrawPicture(placement.Box(PixelsPerPoint()), std::move(picture));
+  if (!picture) return;
+  const TovRect box = placement.Box(PixelsPerPoint());
+  if (heldPage_) heldPage_->AddPicture(box, std::move(picture));
+  else formatter_.StretchDrawPicture(box, std::move(picture));
 }
 
 }  // namespace orv

@@ -15,6 +15,7 @@
 #include "PDExportDevice.h"
 #include "PolygonRegion.h"
 #include "ovConvUtils.h"
+#include "ovHeldPage.h"
 
 namespace orv {
 
@@ -78,10 +79,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   void DrawForm(TovPDState& state, TovPDForm& form) override;
   void BeginAnnotation(TovPDState&) override { inAnnotations_ = true; }
 
-  // The text position (x, y) in user space; rotated when the baseline, through
-  // the text matrix and the CTM (the page's /Rotate included), is not level
-  // on the page as shown.
-  static TPointD TextToUserSpace(const TovPDState& state, double x, double y, bool& rotated);
+  // The text position (x, y) in user space.
+  static TPointD TextToUserSpace(const TovPDState& state, double x, double y);
   // Points from the lower-left of the page box, y up.
   static TPointD UserToPageSpace(const TovPDState& state, double x, double y);
   // The installed font for the state's PDF font: by name, by the cleaned
@@ -116,20 +115,36 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   void ClipToFormBox(TovPDState& state, const TovPDBaseObject* box);
   bool MayRunForm(const TovPDBaseObject* form) const;
   // The image as the writer takes it, facing as placed; nullptr when it is left out.
+  void DrawTurnedBack(const TovRect& rect, std::unique_ptr<TGraphic> picture);
   std::unique_ptr<TGraphic> PagePicture(TovPDState& state, TovPDImage& image, const TovPicturePlacement& placement);
   void ResetClip();
   std::string FirstInstalledFont() const;
   std::optional<std::string> FindInstalled(const std::string& name) const;
   std::string ExistingFamily(const std::string& name);
-  TovRect GlyphBox(const TovPDState& state, char16_t character, double x, double y);
-  // A point in page space where it stands with the page turned by 180 degrees.
-  TPointD TurnedHalfRound(TPointD page) const;
-  // A point in page space where it stands with the page mirrored left to right.
-  TPointD MirroredAcross(TPointD page) const;
+  // In device pixels on the frame's page.
+  TovRect GlyphBox(const TovPDState& state, TovTextFrame frame, char16_t character, double x, double y);
+  // The page the state's text reads level on; none for text turned on the page.
+  std::optional<TovTextFrame> FrameOf(const TovPDState& state) const;
+  // A glyph as laid out on its frame's page: its position in points from the
+  // lower-left, its box in device pixels and the points its text space's x
+  // axis runs per unit, negative where it runs against the reading.
+  struct TGlyphPlace {
+    TPointD page;
+    TovRect box;
+    double along;
+  };
+  // page: the glyph's origin on the page as shown; box: its box on the frame's page.
+  TGlyphPlace PlaceOnFrame(const TovPDState& state, TovTextFrame frame, TPointD page, TovRect box) const;
   TFont CharFont(const TovPDState& state) const;
-  // One PlaceChar; later characters continue the operator and the string.
-  void PlaceGlyph(const TFont& font, const TovRect& box, TPointD page, double advance, char16_t character,
-                  double charSpacing);
+  // One PlaceChar, held with a page turned by a quarter; later characters
+  // continue the operator and the string.
+  void PlaceGlyph(TovTextFrame frame, const TFont& font, const TovRect& box, TPointD page, double advance,
+                  char16_t character, double charSpacing);
+  // The formatter's page of these sides in device pixels.
+  void SizeFormatterPage(double width, double height);
+  // A page turned by a quarter goes to the formatter laid out in the frame
+  // most of its text reads level in.
+  void ReplayHeldPage();
   const std::vector<std::string>& BlankFreeNames();
 
   TovDocumentWriter& formatter_;
@@ -145,6 +160,10 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   int32_t pageNumber_ = 0;
   double pageWidth_ = 0;
   double pageHeight_ = 0;
+  // The page's /Rotate when it turns the page by a quarter (90 or 270), else
+  // 0; what such a page places is held until its end.
+  int32_t quarterTurn_ = 0;
+  std::optional<TovHeldPage> heldPage_;
   bool hasDeviceMatrix_ = false;
   TWorldTransform world_;
   std::vector<size_t> savedStates_;

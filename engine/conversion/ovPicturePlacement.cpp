@@ -70,7 +70,24 @@ void PutClear(std::span<uint8_t> pixel) {
 }  // namespace
 
 TovPicturePlacement::TovPicturePlacement(const TovPDMatrix& m, double pageHeight)
-    : origin_{m.c + m.e, pageHeight - m.d - m.f}, across_{m.a, -m.b}, down_{-m.c, m.d} {
+    : TovPicturePlacement(TPointD{m.c + m.e, pageHeight - m.d - m.f}, TPointD{m.a, -m.b}, TPointD{-m.c, m.d}) {}
+
+TovPicturePlacement TovPicturePlacement::Filling(const TovRect& box) {
+  return {TPointD{box.Left, box.Top}, TPointD{box.Right - box.Left, 0}, TPointD{0, box.Bottom - box.Top}};
+}
+
+TovPicturePlacement TovPicturePlacement::Through(const TAffineMatrix& map) const {
+  const TPointD origin = map.Apply(origin_.X, origin_.Y);
+  const TPointD zero = map.Apply(0, 0);
+  const auto vector = [&](TPointD v) {
+    const TPointD moved = map.Apply(v.X, v.Y);
+    return TPointD{moved.X - zero.X, moved.Y - zero.Y};
+  };
+  return {origin, vector(across_), vector(down_)};
+}
+
+TovPicturePlacement::TovPicturePlacement(TPointD origin, TPointD across, TPointD down)
+    : origin_(origin), across_(across), down_(down) {
   if (std::abs(across_.Y) < kNegligible && std::abs(down_.X) < kNegligible) {
     columnsReversed_ = across_.X < 0;
     rowsReversed_ = down_.Y < 0;

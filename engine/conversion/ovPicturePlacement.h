@@ -22,6 +22,11 @@ class TovPDMatrix;
 class TovPicturePlacement {
  public:
   TovPicturePlacement(const TovPDMatrix& ctm, double pageHeight);
+  // A picture that fills box (device pixels, y down from the page's top) upright.
+  static TovPicturePlacement Filling(const TovRect& box);
+
+  // This placement moved by an affine map of device pixels, y down.
+  TovPicturePlacement Through(const TAffineMatrix& map) const;
 
   // The box in points from the page's top-left corner.
   TovRect Box(double pixelsPerPoint) const;
@@ -34,6 +39,8 @@ class TovPicturePlacement {
 
  private:
   enum class TFacing : uint8_t { Upright, Turned, Skewed };
+
+  TovPicturePlacement(TPointD origin, TPointD across, TPointD down);
 
   std::unique_ptr<TBitmap> Turned(const TBitmap& source) const;
   std::unique_ptr<TBitmap> Skewed(const TBitmap& source, uint64_t& pixelsLeft) const;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "CodePage1252.h"
 #include "PDAdobeGlyphList.h"
 #include "PDArray.h"
 #include "PDBaseDoc.h"
@@ -260,13 +261,38 @@ namespace {
 // places nowhere.
 std::u16string OrZero(std::u16string text) { return text.empty() ? std::u16string(1, u'\0') : text; }
 
+// The number a bitmap font's glyph name gives its glyph: TeX's drivers name
+// the glyph of code 65 /a65.
+std::optional<char32_t> GlyphNameNumber(std::string_view name) {
+  if (name.size() < 2 || name.front() != 'a') return std::nullopt;
+  char32_t value = 0;
+  for (char c : name.substr(1)) {
+    if (c < '0' || c > '9' || value > 0x10FFFF) return std::nullopt;
+    value = value * 10 + static_cast<char32_t>(c - '0');
+  }
+  return value;
+}
+
+// A character a reader shows: no control character, surrogate or value past Unicode.
+bool IsShownCharacter(char32_t value) {
+  return value >= 0x20 && (value < 0x7F || value > 0x9F) && (value < 0xD800 || value > 0xDFFF) && value <= 0x10FFFF;
+}
+
 }  // namespace
+
+std::u16string TovPD8bitFont::Type3CodeText(uint8_t code) const {
+  const std::string_view name = encoding_[code];
+  if (std::u16string text = GlyphNameText(name, false); !text.empty()) return text;
+  const std::optional<char32_t> number = GlyphNameNumber(name);
+  const char32_t character = number && IsShownCharacter(*number) ? *number : code;
+  std::u16string text;
+  if (IsShownCharacter(character)) cp1252::AppendUtf16(text, character);
+  return text;
+}
 
 std::u16string TovPD8bitFont::CodeText(uint8_t code) const {
   const std::u16string codeItself(1, static_cast<char16_t>(code));
-  // Type 3 codes name drawings: only a glyph name that gives text makes
-  // them characters.
-  if (kind_ == TovPDFontKind::Type3) return OrZero(GlyphNameText(encoding_[code], false));
+  if (kind_ == TovPDFontKind::Type3) return OrZero(Type3CodeText(code));
   bool zapf = Contains(baseFont_, "ZapfDingbats");
   bool symbolName = Contains(baseFont_, "Symbol");
   std::string_view name = encoding_[code];

@@ -68,6 +68,10 @@ class TovPD8bitFont : public TovPDFont {
   // The text of a code when the ToUnicode map has none: from its glyph
   // name, or the code itself; the zero character for none.
   std::u16string CodeText(uint8_t code) const;
+  // A Type 3 code names a drawing: its text is what its glyph name gives,
+  // else the number that names a bitmap font's glyph, else the code itself,
+  // as other readers take them; empty for a control character.
+  std::u16string Type3CodeText(uint8_t code) const;
   // CodeText worked out once per code.
   const std::u16string& KeptCodeText(uint8_t code) const;
   void JudgeType3Em();

@@ -758,16 +758,19 @@ void TovPDContentStream::DrawXObject(TOperands o) {
 void TovPDContentStream::BeginImage(TOperands) {
   std::unique_ptr<TovPDDictionary> dictionary = ReadInlineImageDictionary();
   if (!dictionary) return;
-  std::unique_ptr<TovPDStream> stream = InlineImageStream(dictionary);
+  // The picture's own view of the content counts what the device reads: the
+  // position of a filtered content stream is its source's, which stands still
+  // while the picture comes out of data already inflated.
+  auto data = std::make_shared<TovEmbededStream>(source_, 0, false);
+  std::unique_ptr<TovPDStream> stream = InlineImageStream(dictionary, data);
   // Filters that cannot be applied leave nothing to draw; the data is still skipped.
   if (!stream) return SkipToLikelyImageEnd();
-  const int64_t dataStart = source_->GetPos();
   TovPDElement* owner = owner_;
   if (auto* contents = dynamic_cast<TovPDContents*>(owner)) owner = contents->GetOwner();
   TovPDImage image(document_, stream.get(), owner);
   image.SetInline(true);
   device_->DrawImage(*state_, image);
-  if (source_->GetPos() == dataStart) SkipUnreadImageData(image, *stream);
+  if (data->GetConsumed() == 0) SkipUnreadImageData(image, *stream);
   else SkipInlineImageData();
 }
 
@@ -788,9 +791,10 @@ std::unique_ptr<TovPDDictionary> TovPDContentStream::ReadInlineImageDictionary()
   return dictionary;
 }
 
-std::unique_ptr<TovPDStream> TovPDContentStream::InlineImageStream(std::unique_ptr<TovPDDictionary>& dictionary) {
+std::unique_ptr<TovPDStream> TovPDContentStream::InlineImageStream(std::unique_ptr<TovPDDictionary>& dictionary,
+                                                                   std::shared_ptr<TovStream> data) {
   try {
-    return TovPDFilterManager::CreateStream(dictionary, std::make_shared<TovEmbededStream>(source_, 0, false));
+    return TovPDFilterManager::CreateStream(dictionary, std::move(data));
   } catch (const TException&) {
     // A filter that refuses its parameters (a fax row wider than the decoder
     // takes) loses this picture only.

@@ -105,8 +105,9 @@ class TovPDContentStream : public TovPDElement {
   void BeginImage(TOperands operands);
   // nullptr when the content ends before ID.
   std::unique_ptr<TovPDDictionary> ReadInlineImageDictionary();
-  // nullptr when a filter refuses its parameters.
-  std::unique_ptr<TovPDStream> InlineImageStream(std::unique_ptr<TovPDDictionary>& dictionary);
+  // The picture over its data; nullptr when a filter refuses its parameters.
+  std::unique_ptr<TovPDStream> InlineImageStream(std::unique_ptr<TovPDDictionary>& dictionary,
+                                                 std::shared_ptr<TovStream> data);
   // Past data the device did not read: by its size or its filter's end.
   void SkipUnreadImageData(TovPDImage& image, TovPDStream& stream);
   // Past the first "EI" from where reading stopped.

@@ -10,7 +10,9 @@ int32_t TovEmbededStream::LookChar() { return Exhausted() ? -1 : parent_->LookCh
 int32_t TovEmbededStream::GetChar() {
   if (Exhausted()) return -1;
   if (remaining_ > 0) --remaining_;
-  return parent_->GetChar();
+  const int32_t c = parent_->GetChar();
+  if (c >= 0) ++consumed_;
+  return c;
 }
 
 int64_t TovEmbededStream::GetPos() { return parent_->GetPos(); }

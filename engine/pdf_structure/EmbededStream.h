@@ -20,6 +20,8 @@ class TovEmbededStream : public TovBaseStream {
   int64_t GetPos() override;
   // The bytes that remain.
   int32_t GetLength() override { return remaining_; }
+  // The bytes read through this view so far.
+  int64_t GetConsumed() const { return consumed_; }
   void Reset() override {}
   void SetPos(int32_t, TSeekOrigin) override {}
   int32_t ReadBuffer(uint8_t* buffer, int32_t n) override;
@@ -34,6 +36,7 @@ class TovEmbededStream : public TovBaseStream {
   std::shared_ptr<TovStream> parent_;
   int32_t remaining_;
   bool limited_;
+  int64_t consumed_ = 0;
 };
 
 }  // namespace orv

@@ -138,8 +138,11 @@ std::unique_ptr<TovPDBaseObject> TovPDLexer::ReadKeyword(int first) {
 }
 
 std::unique_ptr<TovPDBaseObject> TovPDLexer::ReadName() {
+  // Names run to the token bound, not the keyword limit: producers name
+  // fonts and resources with whole phrases of a few hundred characters,
+  // which other readers take whole.
   std::string text;
-  ReadRegular(text);
+  while (IsRegular(source_->LookChar())) AppendBounded(text, static_cast<char>(source_->GetChar()));
   return std::make_unique<TovPDName>(text);
 }
 

@@ -38,7 +38,7 @@ class TovPDLexer : public TovObject {
   std::unique_ptr<TovPDBaseObject> ReadName();
   std::unique_ptr<TovPDBaseObject> ReadHexString();
   std::unique_ptr<TovPDBaseObject> ReadLiteralString();
-  // Appends regular bytes to text up to the keyword limit.
+  // Appends a keyword's regular bytes to text up to the keyword limit.
   void ReadRegular(std::string& text);
   // One escape after a backslash in a literal string; false at the end of the data.
   bool ReadEscape(std::string& text);

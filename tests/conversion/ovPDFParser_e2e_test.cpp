@@ -143,14 +143,48 @@ TEST(PDFParserText, TextLevelOnTheShownPageIsKeptWhateverTurnsIt) {
        {"Landscape heading and its line"}, "the other quarter turn"},
       {180, "BT /F1 12 Tf -1 0 0 -1 540 92 Tm (Landscape heading) Tj ET BT /F1 12 Tf -1 0 0 -1 540 120 Tm (and its line) Tj ET",
        {"Landscape heading and its line"}, "a half turn"},
-      {90, "BT /F1 12 Tf 0 1 -1 0 72 72 Tm (Level) Tj ET BT /F1 12 Tf 300 300 Td (Upright in the box) Tj ET "
-           "BT /F1 12 Tf -0.5 0.866 -0.866 -0.5 400 300 Tm (Aslant) Tj ET",
-       {"Level"}, "text upright in the box runs up the shown page, and aslant text stays out too"},
+      {90, "BT /F1 12 Tf 0 1 -1 0 72 72 Tm (Level) Tj ET BT /F1 12 Tf -0.5 0.866 -0.866 -0.5 400 300 Tm (Aslant) Tj ET",
+       {"Level"}, "aslant text stays out"},
       {0, "BT /F1 12 Tf 72 700 Td (Level) Tj ET q 0 1 -1 0 400 300 cm BT /F1 12 Tf 0 0 Td (Turned) Tj ET Q",
        {"Level"}, "a cm alone turns text up the page: left out, not a letter a line"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParagraphsOf("turned-" + std::to_string(c.rotate), TurnedPagePdf(c.rotate, c.content)), c.expected)
+        << c.why;
+  }
+}
+
+// Text that only the page's quarter turn stands on end is the page's text:
+// laid out on the page before the turn, its lines in order. Where a page
+// also holds text the content turns back to read level as shown, the frame
+// most of the text reads in is the page's, and the rest stands on end there.
+TEST(PDFParserText, TextOnlyThePagesTurnStandsOnEndReadsOnThePageBeforeTheTurn) {
+  struct Case {
+    int rotate;
+    std::string content;
+    std::vector<std::string> expected;
+    const char* why;
+  };
+  const std::string lines = "BT /F1 12 Tf 72 700 Td (Harbour dues for winter) Tj "
+                            "0 -16 Td (Vessels pay the reduced rate) Tj 0 -16 Td (and moor along the wall) Tj ET ";
+  const std::vector<std::string> read = {"Harbour dues for winter Vessels pay the reduced rate",
+                                         "and moor along the wall"};
+  const std::string turnedBack = "BT /F1 12 Tf 0 1 -1 0 300 72 Tm (Landscape heading of the page) Tj ET ";
+  const Case cases[] = {
+      {90, lines, read, "a quarter turn"},
+      {270, lines, read, "the other quarter turn"},
+      {90, lines + "BT /F1 12 Tf -0.5 0.866 -0.866 -0.5 400 300 Tm (Aslant) Tj ET", read,
+       "text the content turns aslant stays out"},
+      {90, "BT /F1 12 Tf -1 0 0 -1 500 760 Tm (Upside down in the box) Tj ET " + lines,
+       {read[0], read[1], "Upside down in the box"},
+       "text upside down on the page before the turn reads on that page turned half round, at its foot"},
+      {90, lines + turnedBack, read,
+       "most text upright in the box: the heading turned back to read level as shown stands on end there"},
+      {90, turnedBack + "BT /F1 12 Tf 300 40 Td (12) Tj ET", {"Landscape heading of the page"},
+       "most text turned back: the page number upright in the box stands on end on the page as shown"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParagraphsOf("before-turn-" + std::to_string(c.rotate), TurnedPagePdf(c.rotate, c.content)), c.expected)
         << c.why;
   }
 }

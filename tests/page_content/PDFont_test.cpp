@@ -192,23 +192,31 @@ TEST(PD8bitFont, ToUnicodeMapDecidesTheCharacter) {
   EXPECT_DOUBLE_EQ(CharOf(*parsed.font, u"\x01\x02", 1).width, 0.6);
 }
 
-TEST(PD8bitFont, Type3CodesAreTextOnlyThroughToUnicodeOrKnownGlyphNames) {
+TEST(PD8bitFont, Type3CodesAreTextThroughToUnicodeGlyphNamesNumberedNamesOrTheCode) {
   const struct {
     const char* font;
-    std::u16string expected;  // the text of code 1
+    char16_t code;
+    std::u16string expected;
     const char* why;
   } cases[] = {
       {"/Encoding << /Differences [1 /g7] >> /ToUnicode << /Length 40 >>\nstream\n"
        "1 beginbfchar <01> <0041> endbfchar  \nendstream",
-       u"A", "the ToUnicode map first"},
-      {"/Encoding << /Differences [1 /eacute] >>", u"\u00E9", "a name the glyph list knows"},
-      {"/Encoding << /Differences [1 /g7] >>", u"", "a name it does not know: no text"},
-      {"/Encoding << /Differences [2 /A] >>", u"", "no name for the code at all"},
+       1, u"A", "the ToUnicode map first"},
+      {"/Encoding << /Differences [1 /eacute] >>", 1, u"\u00E9", "a name the glyph list knows"},
+      {"/Encoding << /Differences [65 /a65 /a66] >>", 65, u"A", "TeX's bitmap fonts number their glyphs by code"},
+      {"/Encoding << /Differences [233 /a233] >>", 233, u"\u00E9", "an accented letter of a bitmap font"},
+      {"/Encoding << /Differences [65 /a72] >>", 65, u"H", "the number in the name before the code"},
+      {"/Encoding << /Differences [65 /a7] >>", 65, u"A", "a number that is no character leaves the code"},
+      {"/Encoding << /Differences [65 /g7] >>", 65, u"A", "a name that gives no text leaves the code"},
+      {"/Encoding << /Differences [65 /a99999999999] >>", 65, u"A", "a number past Unicode leaves the code"},
+      {"/Encoding << /Differences [66 /B] >>", 65, u"A", "no name for the code at all: the code"},
+      {"/Encoding << /Differences [1 /g7] >>", 1, u"", "a control code and a name without text: no text"},
+      {"/Encoding << /Differences [1 /a3] >>", 1, u"", "a number and a code that are both control characters"},
   };
   for (const auto& c : cases) {
     auto parsed = Make("<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] " + std::string(c.font) + " >>");
     ASSERT_TRUE(parsed.font) << c.why;
-    EXPECT_EQ(CharOf(*parsed.font, u"\x01").text, c.expected) << c.why;
+    EXPECT_EQ(CharOf(*parsed.font, std::u16string(1, c.code)).text, c.expected) << c.why;
   }
 }
 

@@ -65,18 +65,24 @@ TEST(PDLexer, TokensFollowTheSyntaxAndItsTolerances) {
   for (const LexCase& c : cases) EXPECT_EQ(ShownTokens(c.input), c.tokens) << c.why << ": " << c.input;
 }
 
-TEST(PDLexer, LongKeywordsAndNamesAreCutAt127Characters) {
+TEST(PDLexer, LongKeywordsAreCutAt127Characters) {
   const std::string keyword(200, 'k');
   std::vector<std::string> tokens = ShownTokens(keyword + "x");
   ASSERT_EQ(tokens.size(), 2u);
   EXPECT_EQ(tokens[0], "cmd:" + std::string(127, 'k'));
   // the 128th character is dropped, the 129th starts the next token
   EXPECT_EQ(tokens[1], "cmd:" + std::string(200 - 128, 'k') + "x");
+}
 
-  tokens = ShownTokens("/" + std::string(130, 'n'));
-  ASSERT_EQ(tokens.size(), 2u);
-  EXPECT_EQ(tokens[0], "/" + std::string(127, 'n'));
-  EXPECT_EQ(tokens[1], "cmd:nn");
+TEST(PDLexer, LongNamesAreReadWhole) {
+  // Producers name fonts with phrases: 280 characters as written, 200 decoded.
+  std::string written, decoded;
+  for (int i = 0; i < 40; ++i) written += "word#20", decoded += "word ";
+  const LexCase cases[] = {
+      {"/" + std::string(200, 'n') + " 1", {"/" + std::string(200, 'n'), "1"}, "200 plain characters"},
+      {"/" + written + "/F1", {"/" + decoded, "/F1"}, "escapes decoded after the whole name is read"},
+  };
+  for (const LexCase& c : cases) EXPECT_EQ(ShownTokens(c.input), c.tokens) << c.why;
 }
 
 TEST(PDLexer, NumbersOfManyDigitsAreReadWholeOrSaturate) {

@@ -131,35 +131,66 @@ std::string Hex(int code) {
   return digits;
 }
 
-// A Type 3 font /T3 showing line: each distinct character gets a code from 1
-// on, named by nameOf (its glyph name), every glyph drawn by object 6. With
-// a ToUnicode map (object 5) when mapped. The page shows the codes with T3,
-// then shows after (in Helvetica, may be empty).
+// A Type 3 font dictionary /T3 whose glyphs, each drawn by object 6, are
+// named by code; with a ToUnicode map (object 5) when mapped.
+std::string Type3Font(const std::map<int, std::string>& names, bool mapped) {
+  std::string differences, widths, procs;
+  for (const auto& [code, name] : names) {
+    differences += " " + std::to_string(code) + " /" + name;
+    procs += " /" + name + " 6 0 R";
+  }
+  const int first = names.begin()->first, last = names.rbegin()->first;
+  for (int code = first; code <= last; ++code) widths += " 50";
+  return "/T3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 50 70] /FontMatrix [0.01 0 0 0.01 0 0]"
+         " /CharProcs <<" + procs + " >> /Encoding << /Type /Encoding /Differences [" + differences +
+         "] >> /FirstChar " + std::to_string(first) + " /LastChar " + std::to_string(last) + " /Widths [" + widths +
+         "] /Resources << >>" + (mapped ? " /ToUnicode 5 0 R" : "") + " >>";
+}
+
+const std::string kType3Glyph = "50 0 0 0 40 60 d1 0 0 40 60 re f";
+
+// A page in the Type 3 font /T3 showing line: each distinct character gets a
+// code from 1 on, named by nameOf (its glyph name). With a ToUnicode map when
+// mapped. The page shows the codes with T3, then shows after (in Helvetica,
+// may be empty).
 std::string Type3Page(const std::string& line, std::string (*nameOf)(char), bool mapped,
                       std::string_view after = "") {
-  std::string codes, differences, widths, procs, map;
+  std::string codes, map;
   std::map<char, int> codeOf;
+  std::map<int, std::string> names;
   for (char c : line) {
     auto [at, added] = codeOf.emplace(c, static_cast<int>(codeOf.size()) + 1);
     codes += Hex(at->second);
     if (!added) continue;
-    const std::string name = nameOf(c);
-    differences += " /" + name;
-    widths += " 50";
-    procs += " /" + name + " 6 0 R";
+    names[at->second] = nameOf(c);
     map += "<" + Hex(at->second) + "> <00" + Hex(static_cast<unsigned char>(c)) + ">\n";
   }
-  const std::string font = "/T3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 50 70] /FontMatrix [0.01 0 0 0.01 0 0]"
-                           " /CharProcs <<" + procs + " >> /Encoding << /Type /Encoding /Differences [1" + differences +
-                           "] >> /FirstChar 1 /LastChar " + std::to_string(codeOf.size()) + " /Widths [" + widths +
-                           "] /Resources << >>" + (mapped ? " /ToUnicode 5 0 R" : "") + " >>";
   const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /T3 def\n"
                            "1 begincodespacerange <00> <FF> endcodespacerange\n" + std::to_string(codeOf.size()) +
                            " beginbfchar\n" + map + "endbfchar\nendcmap CMapName currentdict /CMap defineresource pop end end";
   const std::string content = "BT /T3 24 Tf 72 650 Td <" + codes + "> Tj ET" +
                               (after.empty() ? "" : " BT /F1 24 Tf 72 600 Td (" + std::string(after) + ") Tj ET");
-  return MakeSimplePdf(content, "<< " + Fonts(font) + " >>",
-                       StreamObject(5, "", mapped ? cmap : "") + StreamObject(6, "", "50 0 0 0 40 60 d1 0 0 40 60 re f"));
+  return MakeSimplePdf(content, "<< " + Fonts(Type3Font(names, mapped)) + " >>",
+                       StreamObject(5, "", mapped ? cmap : "") + StreamObject(6, "", kType3Glyph));
+}
+
+// A page in a bitmap font as TeX's drivers write one: each glyph named /a and
+// its code, the codes the letters themselves, no ToUnicode map; the words
+// parted by gaps in one TJ, as TeX sets them, not by blanks.
+std::string BitmapFontPage(const std::string& line) {
+  std::map<int, std::string> names;
+  std::string shown = "[<";
+  for (char c : line) {
+    if (c == ' ') {
+      shown += "> -400 <";
+      continue;
+    }
+    const int code = static_cast<unsigned char>(c);
+    names[code] = "a" + std::to_string(code);
+    shown += Hex(code);
+  }
+  return MakeSimplePdf("BT /T3 24 Tf 72 650 Td " + shown + ">] TJ ET", "<< " + Fonts(Type3Font(names, false)) + " >>",
+                       StreamObject(5, "", "") + StreamObject(6, "", kType3Glyph));
 }
 
 // Names the glyph list does not know.
@@ -196,7 +227,9 @@ std::vector<TextFixture> FormAndType3Fixtures() {
       {"type3-glyph-names", Type3Page("Named glyphs here", GlyphListName, false), "Named glyphs here",
        "Type 3 codes named by /Differences with names of the glyph list"},
       {"type3-unnamed", Type3Page("XYZ", UnknownName, false, "Plain text stays"), "Plain text stays",
-       "Type 3 codes that map to nothing are skipped, the rest of the page kept"},
+       "Type 3 codes that are control characters and whose names give no text are skipped, the rest of the page kept"},
+      {"type3-bitmap-font", BitmapFontPage("Glyphs numbered by their codes"), "Glyphs numbered by their codes",
+       "a bitmap font names its glyphs /a71, /a108 ...: the numbers, which are the codes, give the letters"},
       {"top-down-mediabox", Replaced(topDown, "/MediaBox [0 0 612 792]", "/MediaBox [0 792 612 0]"), "Top down page",
        "a media box written top-down (same length, so the offsets hold)"},
   };

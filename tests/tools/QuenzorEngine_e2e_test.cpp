@@ -944,8 +944,15 @@ std::vector<orvtest::TextFixture> ContentFlawsReadPast() {
   };
 }
 
+// 10 × 8 samples of one bit: rows of 10 bits take two bytes each, and the
+// second half of the data holds "EI (".
+std::string OneBitRowsHoldingEI() { return std::string(8, '\x80') + " EI (" + std::string(3, '\x80'); }
+
 std::vector<orvtest::TextFixture> InlineDataHoldingEI() {
   return {
+      LineAfter("inline-one-bit-rows-holding-EI",
+                "q 10 0 0 8 72 700 cm BI /W 10 /H 8 /CS /G /BPC 1 ID " + OneBitRowsHoldingEI() + "\nEI Q",
+                "rows of one-bit samples end on whole bytes"),
       LineAfter("inline-gray-holding-EI",
                 "q 16 0 0 16 72 700 cm BI /W 16 /H 16 /CS /G /BPC 8 ID " + SamplesHoldingEI() + "\nEI Q",
                 "unfiltered inline samples holding EI, not read with pictures off"),
@@ -959,6 +966,57 @@ std::vector<orvtest::TextFixture> InlineDataHoldingEI() {
 TEST(QuenzorEngine, ContentDamageOtherReadersReadPastKeepsTheText) {
   ExpectLinesKept(ContentFlawsReadPast());
   ExpectLinesKept(InlineDataHoldingEI(), kPdftotext, "no");
+}
+
+// A page whose content stream is deflated at the given zlib level (0 keeps
+// it in stored blocks).
+std::string DeflatedContentPdf(const std::string& content, int level) {
+  uLongf size = compressBound(static_cast<uLong>(content.size()));
+  std::string data(size, '\0');
+  compress2(reinterpret_cast<Bytef*>(data.data()), &size, reinterpret_cast<const Bytef*>(content.data()),
+            static_cast<uLong>(content.size()), level);
+  data.resize(size);
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + kFontResources +
+      " /Contents 4 0 R >>\nendobj\n" + orvtest::StreamObject(4, "/Filter /FlateDecode", data) +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// Small inline pictures repeated down a page, each before a line of text, in
+// a deflated content stream: the pictures' bytes come out of data already
+// inflated. Every line and every picture is kept, with pictures or without.
+TEST(QuenzorEngine, InlinePicturesInDeflatedContentKeepTheTextAfterThem) {
+  const std::string pictures[] = {"BI /W 2 /H 2 /CS /G /BPC 8 ID " + std::string("\0\xFF\xFF\0", 4) + " EI",
+                                  "BI /W 3 /H 3 /IM true ID \x40\xE0\x40 EI"};
+  const char* words[] = {"Anchor", "Bridge", "Cabin", "Deck", "Engine", "Funnel"};
+  std::string content, lines;
+  for (int i = 0; i < 6; ++i) {
+    const std::string y = std::to_string(700 - 30 * i);
+    const std::string line = "Line " + std::to_string(i + 1) + " " + words[i];
+    content += "q 8 0 0 8 72 " + y + " cm " + pictures[i % 2] + " Q\nBT /F1 12 Tf 90 " + y + " Td (" + line +
+               ") Tj ET\n";
+    lines += (lines.empty() ? "" : " ") + line;
+  }
+  const std::vector<orvtest::TextFixture> fixtures = {
+      {"deflated-content-pictures", DeflatedContentPdf(content, Z_BEST_COMPRESSION), lines, "deflated content"},
+      {"stored-content-pictures", DeflatedContentPdf(content, 0), lines, "content in a stored block"},
+  };
+  ExpectLinesKept(fixtures);
+  ExpectLinesKept(fixtures, kPdftotext, "no");
+  const fs::path scratch = orvtest::ScratchDir();
+  for (const orvtest::TextFixture& f : fixtures) {
+    const fs::path input = scratch / (f.name + ".pdf");
+    orvtest::WriteFile(input, f.pdf);
+    if (orvtest::HaveTool("pdfimages")) {
+      const std::string listed = orvtest::Run({"pdfimages", "-list", input.string()}).output;
+      EXPECT_EQ(Occurrences(listed, "\n"), 2u + 6u) << "pdfimages lists " << listed;
+    }
+    const fs::path out = Output(scratch, f.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << f.name;
+    EXPECT_EQ(orvtest::PictureCount(orvtest::ReadFile(out)), 6) << f.name;
+  }
 }
 
 // Text whose glyphs stand upside down or mirrored on the page as shown, by
@@ -999,6 +1057,89 @@ TEST(QuenzorEngine, TextTurnedOrMirroredByItsSizeScaleOrMatrixReadsInOrder) {
   ExpectLinesKept(mirrored, kMutool);
 }
 
+// A page's /Rotate turns the page, not the text on it: text upright in the
+// page's box reads as pdftotext reads it, lines in order, on pages turned
+// each way.
+TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
+  const std::string times = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>";
+  const std::string lines = "BT /F1 14 Tf 72 700 Td (Harbour dues for winter) Tj "
+                            "0 -20 Td (Vessels pay the reduced rate) Tj 0 -20 Td (and moor along the wall) Tj ET";
+  std::vector<orvtest::TextFixture> turned;
+  for (int rotate : {90, 180, 270}) {
+    turned.push_back({"upright-rotate-" + std::to_string(rotate),
+                      orvtest::MakeSimplePdf(lines, times, "", "/Rotate " + std::to_string(rotate)),
+                      "Harbour dues for winter Vessels pay the reduced rate and moor along the wall",
+                      "the page's turn alone stands the lines on end or upside down"});
+  }
+  ExpectLinesKept(turned);
+  // A file of four pages turned 90, 180, 270 and 0 degrees, a line on each.
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path out = Output(scratch, "habibi-rotated");
+  ASSERT_EQ(Convert(Corpus("habibi-rotated.pdf"), out).exitCode, 0);
+  if (orvtest::HaveTool(kPdftotext.tool)) {
+    EXPECT_EQ(Occurrences(orvtest::Run(kPdftotext.command(Corpus("habibi-rotated.pdf"))).output, "habibi"), 4u);
+  }
+  EXPECT_EQ(Occurrences(orvtest::RtfParagraphsText(orvtest::ReadFile(out)), "habibi"), 4u);
+}
+
+// Files whose every page qpdf turned a quarter either way convert into the
+// text of the files as made.
+TEST(QuenzorEngine, FilesTurnedByAQuarterConvertIntoTheTextOfTheFilesAsMade) {
+  if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
+  const fs::path scratch = orvtest::ScratchDir();
+  for (const std::string file : {"multicolumn.pdf", "pdflatex-4-pages.pdf"}) {
+    const fs::path asMade = Output(scratch, file);
+    ASSERT_EQ(Convert(Corpus(file), asMade).exitCode, 0) << file;
+    const std::string text = orvtest::RtfParagraphsText(orvtest::ReadFile(asMade));
+    for (const std::string turn : {"+90", "+270"}) {
+      const fs::path turned = scratch / (turn.substr(1) + "-" + file);
+      ASSERT_EQ(orvtest::Run({"qpdf", "--rotate=" + turn, Corpus(file).string(), turned.string()}).exitCode, 0);
+      const fs::path out = Output(scratch, turned.stem().string());
+      ASSERT_EQ(Convert(turned, out).exitCode, 0) << turned;
+      const std::string got = orvtest::RtfParagraphsText(orvtest::ReadFile(out));
+      EXPECT_TRUE(got == text) << file << " turned " << turn << ": " << got.size() << " characters of " << text.size();
+    }
+  }
+}
+
+// A page of text and a picture turned a quarter by its /Rotate is laid out
+// before the turn, as its text reads: the picture turns back with it and is
+// written as on the page as made.
+TEST(QuenzorEngine, APictureOnAPageTurnedBackForItsTextFacesAsOnThePageAsMade) {
+  const QuadrantData data = Quadrants();
+  const std::string picture = orvtest::StreamObject(
+      5, "/Type /XObject /Subtype /Image /Width 48 /Height 24 /BitsPerComponent 8 /ColorSpace /DeviceRGB", data.rgb);
+  std::string content = "q 96 0 0 48 100 500 cm /Im1 Do Q BT /F1 12 Tf";
+  for (int line = 0; line < 6; ++line)
+    content += " 72 " + std::to_string(700 - 20 * line) + " Td (Line " + std::to_string(line) + " of the page) Tj";
+  content += " ET";
+  const std::string resources = "<< /XObject << /Im1 5 0 R >> /Font << /F1 << /Type /Font /Subtype /Type1 "
+                                "/BaseFont /Helvetica >> >> >>";
+  const fs::path scratch = orvtest::ScratchDir();
+  std::string madeText, madePng;
+  for (const int rotate : {0, 90, 270}) {
+    const std::string name = "turned-" + std::to_string(rotate);
+    const fs::path input = scratch / (name + ".pdf");
+    orvtest::WriteFile(input, orvtest::MakeSimplePdf(content, resources, picture,
+                                                     rotate ? "/Rotate " + std::to_string(rotate) : ""));
+    const fs::path out = Output(scratch, name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << name;
+    const std::string rtf = orvtest::ReadFile(out);
+    const std::vector<std::string> pngs = RtfPngs(rtf);
+    ASSERT_EQ(pngs.size(), 1u) << name;
+    const RgbaPixels pixels = ReadPngPixels(pngs[0]);
+    const std::string text = orvtest::RtfParagraphsText(rtf);
+    const std::string png(pixels.rgba.begin(), pixels.rgba.end());
+    if (rotate == 0) {
+      madeText = text, madePng = png;
+      ASSERT_EQ(pixels.width, 48) << "the picture as made is upright";
+      continue;
+    }
+    EXPECT_EQ(text, madeText) << name;
+    EXPECT_TRUE(png == madePng) << name << ": " << pixels.width << " x " << pixels.height;
+  }
+}
+
 // A name's #xx escape is the byte it writes (ISO 32000-1, 7.3.5): resources
 // keyed in one writing of a name and used in another are the same resource.
 TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
@@ -1010,6 +1151,11 @@ TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
   const std::string form = orvtest::StreamObject(
       5, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] /Resources " + fonts("F1"),
       shown("F1", "Text of a form keyed escaped"));
+  std::string phrase = "Lorem";
+  for (const char* word : {"ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing", "elit", "sed", "do", "eiusmod",
+                           "tempor", "incididunt", "ut", "labore", "et", "dolore", "magna", "aliqua", "Ut", "enim",
+                           "minim"})
+    phrase += std::string("#20") + word;
   const std::vector<orvtest::TextFixture> fixtures = {
       {"escaped-font-key", orvtest::MakeSimplePdf(shown("F1", "Font keyed escaped"), fonts("F#31")),
        "Font keyed escaped", "the key is /F#31, the content shows /F1"},
@@ -1020,6 +1166,11 @@ TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
       {"escaped-form-key",
        orvtest::MakeSimplePdf("/X1 Do", "<< /XObject << /X#31 5 0 R >> >>", form), "Text of a form keyed escaped",
        "an XObject keyed /X#31 drawn as /X1"},
+      {"phrase-for-a-name", orvtest::MakeSimplePdf(shown(phrase, "Font named by a phrase"), fonts(phrase)),
+       "Font named by a phrase", "a name of 176 characters as written, its blanks escaped"},
+      {"name-of-200-characters",
+       orvtest::MakeSimplePdf(shown(std::string(200, 'F'), "Font of a long name"), fonts(std::string(200, 'F'))),
+       "Font of a long name", "a name of 200 plain characters"},
   };
   ExpectLinesKept(fixtures);
 }
