@@ -1,7 +1,5 @@
 #include "ovQuarterTurn.h"
 
-#include <algorithm>
-
 namespace orv {
 
 TPointD TovQuarterTurn::Direction(TPointD shown) const {
@@ -19,12 +17,6 @@ TPointD TovQuarterTurn::FromTop(TPointD shown) const { return Matrix().Apply(sho
 TPointD TovQuarterTurn::FromBottom(TPointD shown) const {
   const TPointD turned = FromTop({shown.X, shownHeight_ - shown.Y});
   return {turned.X, Height() - turned.Y};
-}
-
-TovRect TovQuarterTurn::Rect(const TovRect& shown) const {
-  const TPointD a = FromTop({shown.Left, shown.Top});
-  const TPointD b = FromTop({shown.Right, shown.Bottom});
-  return {std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X), std::max(a.Y, b.Y)};
 }
 
 }  // namespace orv

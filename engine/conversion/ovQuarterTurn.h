@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "AffineMatrix.h"
-#include "ovConvUtils.h"
 
 namespace orv {
 
@@ -27,8 +26,6 @@ class TovQuarterTurn {
   // A point on the page as shown, y down from the top, and y up from the bottom.
   TPointD FromTop(TPointD shown) const;
   TPointD FromBottom(TPointD shown) const;
-  // A rectangle on the page as shown, y down from the top.
-  TovRect Rect(const TovRect& shown) const;
 
  private:
   bool clockwise_;
