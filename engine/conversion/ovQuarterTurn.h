@@ -8,7 +8,7 @@ namespace orv {
 
 // The page before the quarter turn its /Rotate gives it (90 or 270 degrees
 // clockwise, ISO 32000-1, 7.7.3.3): text that only the turn stands on end
-// reads level there. Points and rectangles are taken in one unit on the page
+// reads level there. Points are taken in one unit on the page
 // as shown and come out in the same unit on the page turned back, whose
 // sides are the shown page's swapped.
 class TovQuarterTurn {
