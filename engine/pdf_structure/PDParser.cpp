@@ -27,8 +27,9 @@ namespace orv {
 
 namespace {
 
-// Bytes read past the declared /Length when "endstream" is neither where the
-// length says nor anywhere after the data's start.
+// Bytes read past the declared /Length (past the data's start when there is
+// none to go by) when "endstream" is neither where the length says nor
+// anywhere after the data's start.
 constexpr int64_t kMissingEndstreamSlack = 5000;
 
 bool IsCommand(const TovPDBaseObject& token, std::string_view text) { return token.CommandEquals(text); }
@@ -40,7 +41,10 @@ int32_t ClampToInt32(int64_t value) {
 }  // namespace
 
 TovPDParser::TovPDParser(TovPDDocumentIntf* document, std::unique_ptr<TovPDLexer> lexer, bool allowStreams)
-    : document_(document), lexer_(std::move(lexer)), allowStreams_(allowStreams) {
+    : document_(document),
+      endstreams_(document ? document->GetEndstreamIndex() : nullptr),
+      lexer_(std::move(lexer)),
+      allowStreams_(allowStreams) {
   lexer_->GetStream()->Reset();
   current_ = lexer_->NextToken();
   next_ = lexer_->NextToken();
@@ -175,28 +179,31 @@ std::unique_ptr<TovPDBaseObject> TovPDParser::MakeStream(std::unique_ptr<TovPDDi
                                                          int32_t objectNumber, int32_t generationNumber) {
   lexer_->SkipToNextLine();
   const int64_t start = lexer_->GetPos();
-  std::unique_ptr<TovPDBaseObject> lengthObject = dictionary->GetValueCopy("Length");
-  if (!lengthObject->IsInteger() || !lexer_->GetStream()) return nullptr;
-  // A negative /Length reads nothing rather than re-reading earlier bytes.
-  int64_t length = std::max(static_cast<const TovPDInteger&>(*lengthObject).GetValue(), 0);
+  if (!lexer_->GetStream()) return nullptr;
   TovBaseStream* base = lexer_->GetStream()->GetBaseStream();
+  // A /Length that is missing, not an integer or a reference to nothing
+  // says no more than a wrong one: the data run to the first "endstream".
+  std::unique_ptr<TovPDBaseObject> lengthObject = dictionary->GetValueCopy("Length");
+  const bool declared = lengthObject->IsInteger();
+  // A negative /Length reads nothing rather than re-reading earlier bytes.
+  int64_t length = declared ? std::max(static_cast<const TovPDInteger&>(*lengthObject).GetValue(), 0)
+                            : LengthToEndstream(*base, start, 0);
   lexer_->SetPos(ClampToInt32(start + length));
   Shift();
   Shift();
   if (IsCommand(*current_, "endstream")) Shift();
-  else length = LengthToEndstream(*base, start, length);
+  else if (declared) length = LengthToEndstream(*base, start, length);
   std::shared_ptr<TovStream> raw = base->MakeSubStream(ClampToInt32(start), ClampToInt32(length), true);
   if (IsEncrypted()) raw = document_->MakeDecryptStream(raw, objectNumber, generationNumber);
   return TovPDFilterManager::CreateStream(dictionary, raw);
 }
 
-int64_t TovPDParser::LengthToEndstream(TovBaseStream& base, int64_t start, int64_t length) {
+int64_t TovPDParser::LengthToEndstream(TovBaseStream& base, int64_t start, int64_t fallback) {
   // A producer wrote a wrong /Length, too short by any amount or too long:
   // the data runs to the first "endstream" after its start.
   TStream* file = base.GetStream();
-  TovEndstreamIndex* index = document_ ? document_->GetEndstreamIndex() : nullptr;
-  const std::optional<int64_t> end = file && index ? index->DataEndAfter(*file, start) : std::nullopt;
-  return end ? *end - start : length + kMissingEndstreamSlack;
+  const std::optional<int64_t> end = file && endstreams_ ? endstreams_->DataEndAfter(*file, start) : std::nullopt;
+  return end ? *end - start : fallback + kMissingEndstreamSlack;
 }
 
 }  // namespace orv

@@ -10,6 +10,7 @@
 namespace orv {
 
 class TovBaseStream;
+class TovEndstreamIndex;
 class TovStream;
 class TovPDBaseObject;
 class TovPDDictionary;
@@ -33,6 +34,10 @@ class TovPDParser : public TovObject {
   ~TovPDParser() override;
 
   TovStream* GetStream() const;
+  // Where streams whose /Length cannot be used find their end, for a parser
+  // that reads without the document (cross-reference sections); by default
+  // the document's.
+  void SetEndstreamIndex(TovEndstreamIndex* index) { endstreams_ = index; }
   // The next object; the caller owns it. A non-empty marker lets strings be
   // decrypted with the key of (objectNumber, generationNumber).
   std::unique_ptr<TovPDBaseObject> GetObject(std::string_view marker, int32_t objectNumber,
@@ -50,14 +55,16 @@ class TovPDParser : public TovObject {
   // Stream object for the dictionary just read; nullptr when it cannot be made.
   std::unique_ptr<TovPDBaseObject> MakeStream(std::unique_ptr<TovPDDictionary>& dictionary, int32_t objectNumber,
                                               int32_t generationNumber);
-  // The data's length when "endstream" does not follow it at length.
-  int64_t LengthToEndstream(TovBaseStream& base, int64_t start, int64_t length);
+  // The data's length when "endstream" does not follow it at length, or
+  // when there is no length to go by (fallback then 0).
+  int64_t LengthToEndstream(TovBaseStream& base, int64_t start, int64_t fallback);
   // Skips the tokens of a container nested too deep, up to its end.
   void SkipNested();
   void Shift();
   bool IsEncrypted() const;
 
   TovPDDocumentIntf* document_;
+  TovEndstreamIndex* endstreams_;
   std::unique_ptr<TovPDLexer> lexer_;
   std::unique_ptr<TovPDBaseObject> current_;
   std::unique_ptr<TovPDBaseObject> next_;

@@ -226,6 +226,21 @@ std::unique_ptr<TovPDBaseObject> TovObjectStream::GetObject(int32_t index, int32
   return objects_[static_cast<size_t>(found)]->Clone();
 }
 
+// ---- TovScannedObjects
+
+TovScannedObjects::TovScannedObjects(std::string_view text, const std::map<int32_t, TovPDXRefEntry>& scanned)
+    : text_(text) {
+  headers_.reserve(scanned.size());
+  for (const auto& [number, entry] : scanned) headers_.emplace_back(entry.GetOffset(), number);
+  std::sort(headers_.begin(), headers_.end());
+}
+
+bool TovScannedObjects::Holds(size_t index, std::string_view word) const {
+  const size_t start = static_cast<size_t>(headers_[index].first);
+  const size_t end = index + 1 < headers_.size() ? static_cast<size_t>(headers_[index + 1].first) : text_.size();
+  return text_.substr(start, end - start).find(word) != std::string_view::npos;
+}
+
 // ---- TovPDXRef
 
 TovPDXRef::TovPDXRef(TovPDDocumentIntf* document, std::shared_ptr<TovFileStream> stream)
@@ -235,14 +250,20 @@ TovPDXRef::~TovPDXRef() = default;
 
 int64_t TovPDXRef::FileSize() const { return stream_ ? stream_->GetStream()->GetSize() : 0; }
 
+std::string TovPDXRef::FileText() const { return ReadPlatformBytes(*stream_->GetStream(), 0, FileSize()); }
+
 bool TovPDXRef::Read() {
   try {
     int32_t offset = FindStartXRef();
     // Each section once: a /Prev chain that leads back to a section already
-    // read would otherwise be followed for ever.
+    // read ends there as a broken one does, else it would be followed for ever.
     std::set<int32_t> visited;
-    while (visited.insert(offset).second && static_cast<int>(visited.size()) <= limits::kMaxXRefSections &&
-           ReadSection(offset)) {
+    for (bool older = true; older;) {
+      if (!visited.insert(offset).second || static_cast<int>(visited.size()) > limits::kMaxXRefSections) {
+        ok_ = false;
+        break;
+      }
+      older = ReadSection(offset);
     }
   } catch (const PDBaseExceptions::ExStartXrefNotFound&) {
     if (!Rebuild()) throw;
@@ -251,9 +272,11 @@ bool TovPDXRef::Read() {
     if (!Rebuild()) throw;
     return false;
   }
-  // A chain that broke off (a /Prev missing its section) leaves objects
-  // unlisted; other readers find them by scanning the file, and so do we.
-  if (!ok_) ScanObjects();
+  // A chain that broke off (a /Prev missing its section or leading back)
+  // leaves objects unlisted; other readers find them by scanning the file,
+  // and so do we.
+  if (!ok_) ListScannedObjects();
+  RebuildUnlessTheRootLeads();
   return ok_;
 }
 
@@ -278,9 +301,7 @@ int32_t TovPDXRef::FindStartXRef() {
 bool TovPDXRef::ReadSection(int32_t& offset) {
   bool result = false;
   if (offset >= 0 && offset < FileSize()) {
-    // Sections are parsed without the document: cross-reference streams are
-    // never encrypted and their dictionaries hold only direct values.
-    std::unique_ptr<TovPDParser> parser = MakeParser(stream_->MakeSubStream(offset, 0, false), nullptr, true);
+    std::unique_ptr<TovPDParser> parser = SectionParser(offset);
     std::unique_ptr<TovPDBaseObject> first = Next(*parser);
     if (first->IsCommand()) {
       result = ReadTable(*parser, offset);
@@ -301,6 +322,14 @@ bool TovPDXRef::ReadSection(int32_t& offset) {
   if (!trailer_) throw PDBaseExceptions::ExImproperCrossRefTableOrStream();
   trailer_->SetDocument(document_);
   return result;
+}
+
+std::unique_ptr<TovPDParser> TovPDXRef::SectionParser(int32_t offset) const {
+  // Without the document: cross-reference streams are never encrypted and
+  // their dictionaries hold only direct values.
+  std::unique_ptr<TovPDParser> parser = MakeParser(stream_->MakeSubStream(offset, 0, false), nullptr, true);
+  parser->SetEndstreamIndex(document_ ? document_->GetEndstreamIndex() : nullptr);
+  return parser;
 }
 
 bool TovPDXRef::ReadTable(TovPDParser& parser, int32_t& offset) {
@@ -350,8 +379,7 @@ bool TovPDXRef::ReadTrailer(TovPDParser& parser, int32_t& offset) {
   if (AsInteger(trailer.GetValue("XRefStm"), streamOffset) && streamOffset >= 0 && streamOffset < FileSize()) {
     // A hybrid file: the stream's entries complete the table; the stream's
     // own /Prev is not followed, the table's is.
-    std::unique_ptr<TovPDParser> streamParser =
-        MakeParser(stream_->MakeSubStream(streamOffset, 0, false), nullptr, true);
+    std::unique_ptr<TovPDParser> streamParser = SectionParser(streamOffset);
     std::unique_ptr<TovPDBaseObject> number = Next(*streamParser);
     std::unique_ptr<TovPDBaseObject> generation = Next(*streamParser);
     std::unique_ptr<TovPDBaseObject> keyword = Next(*streamParser);
@@ -520,7 +548,31 @@ std::unique_ptr<TovPDBaseObject> TovPDXRef::ParseAt(int32_t offset, int32_t obje
 
 void TovPDXRef::ScanObjects() {
   if (scanDone_ || !stream_) return;
-  ScanObjectsIn(ReadPlatformBytes(*stream_->GetStream(), 0, FileSize()));
+  ScanObjectsIn(FileText());
+}
+
+void TovPDXRef::ListScannedObjects() {
+  const std::string text = FileText();
+  if (!scanDone_) ScanObjectsIn(text);
+  // An encrypted object stream cannot be read before the password is known.
+  if (!trailer_->GetRawValue("Encrypt")) AddObjectStreamEntries(TovScannedObjects(text, scanned_));
+}
+
+void TovPDXRef::RebuildUnlessTheRootLeads() {
+  // An encrypted file's object streams cannot be read before the password
+  // is known, so its root cannot be judged yet.
+  if (trailer_->GetRawValue("Encrypt") || HasPageTree(Resolved(trailer_->GetRawValue("Root")).get())) return;
+  std::map<int32_t, TovPDXRefEntry> entries = entries_;
+  const int32_t size = size_;
+  const int32_t lastObjectNumber = lastObjectNumber_;
+  const bool ok = ok_;
+  std::unique_ptr<TovPDDictionary> trailer = std::move(trailer_);
+  if (Rebuild()) return;
+  entries_ = std::move(entries);
+  size_ = size;
+  lastObjectNumber_ = lastObjectNumber;
+  ok_ = ok;
+  trailer_ = std::move(trailer);
 }
 
 void TovPDXRef::ScanObjectsIn(const std::string& text) {
@@ -549,27 +601,15 @@ bool TovPDXRef::Rebuild() {
   scanned_.clear();
   lastObjectNumber_ = 0;
   ok_ = false;
-  const std::string text = ReadPlatformBytes(*stream_->GetStream(), 0, FileSize());
+  const std::string text = FileText();
   ScanObjectsIn(text);
-  // Each object's bytes run to the next header, so the windows share the
-  // file out once and the searches below stay linear in its size.
-  std::vector<std::pair<int32_t, int32_t>> headers;  // offset, object number
-  for (const auto& [number, entry] : scanned_) headers.emplace_back(entry.GetOffset(), number);
-  std::sort(headers.begin(), headers.end());
-  auto holds = [&](size_t i, std::string_view word) {
-    const size_t end = i + 1 < headers.size() ? static_cast<size_t>(headers[i + 1].first) : text.size();
-    const size_t start = static_cast<size_t>(headers[i].first);
-    return std::string_view(text).substr(start, end - start).find(word) != std::string_view::npos;
-  };
-  // Newest first, so that an object stream of an update wins over an older one.
-  for (size_t i = headers.size(); i-- > 0;) {
-    if (holds(i, "/ObjStm")) AddObjectStreamEntries(headers[i].second);
-  }
+  const TovScannedObjects objects(text, scanned_);
+  AddObjectStreamEntries(objects);
   int64_t trailerAt = -1;
   std::unique_ptr<TovPDDictionary> found = LastTrailerDictionary(text, trailerAt);
-  for (size_t i = headers.size(); i-- > 0 && headers[i].first > trailerAt;) {
-    if (!holds(i, "/XRef")) continue;
-    std::unique_ptr<TovPDBaseObject> object = Fetch(headers[i].second);
+  for (size_t i = objects.Count(); i-- > 0 && objects.Offset(i) > trailerAt;) {
+    if (!objects.Holds(i, "/XRef")) continue;
+    std::unique_ptr<TovPDBaseObject> object = Fetch(objects.Number(i));
     const TovPDDictionary* dictionary =
         object->IsStream() ? static_cast<TovPDStream&>(*object).GetDictionary() : nullptr;
     if (dictionary && dictionary->HasType("XRef") && dictionary->GetRawValue("Root")) {
@@ -582,18 +622,25 @@ bool TovPDXRef::Rebuild() {
     const TovPDBaseObject* value = found ? found->GetRawValue(key) : nullptr;
     if (value) trailer->AddValue(key, value->Clone());
   }
-  if (!IsCatalogReference(trailer->GetRawValue("Root"))) {
+  if (!HasPageTree(Resolved(trailer->GetRawValue("Root")).get())) {
     trailer->RemoveValue("Root");
-    for (size_t i = headers.size(); i-- > 0 && !trailer->GetRawValue("Root");) {
-      const int32_t number = headers[i].second;
-      auto reference = std::make_unique<TovPDIndirectRef>(number, scanned_[number].GetGeneration());
-      if (holds(i, "/Catalog") && IsCatalogReference(reference.get())) trailer->AddValue("Root", std::move(reference));
+    for (size_t i = objects.Count(); i-- > 0 && !trailer->GetRawValue("Root");) {
+      const int32_t number = objects.Number(i);
+      if (objects.Holds(i, "/Catalog") && IsCatalog(number))
+        trailer->AddValue("Root", std::make_unique<TovPDIndirectRef>(number, scanned_[number].GetGeneration()));
     }
   }
   ForgetObjectStreams();
   if (!trailer->GetRawValue("Root")) return false;
   trailer_ = std::move(trailer);
   return true;
+}
+
+void TovPDXRef::AddObjectStreamEntries(const TovScannedObjects& objects) {
+  // Newest first, so that an object stream of an update wins over an older one.
+  for (size_t i = objects.Count(); i-- > 0;) {
+    if (objects.Holds(i, "/ObjStm")) AddObjectStreamEntries(objects.Number(i));
+  }
 }
 
 void TovPDXRef::AddObjectStreamEntries(int32_t streamNumber) {
@@ -630,12 +677,21 @@ std::unique_ptr<TovPDDictionary> TovPDXRef::LastTrailerDictionary(const std::str
   return nullptr;
 }
 
-bool TovPDXRef::IsCatalogReference(const TovPDBaseObject* value) {
-  if (!value || !value->IsIndirectRef()) return false;
-  std::unique_ptr<TovPDBaseObject> object = Fetch(value->GetObjectNumber());
-  if (!object->IsDictionary()) return false;
-  const auto& dictionary = static_cast<const TovPDDictionary&>(*object);
-  return dictionary.HasType("Catalog") || dictionary.GetRawValue("Pages") != nullptr;
+std::unique_ptr<TovPDBaseObject> TovPDXRef::Resolved(const TovPDBaseObject* value) {
+  if (!value) return nullptr;
+  return value->IsIndirectRef() ? Fetch(value->GetObjectNumber()) : value->Clone();
+}
+
+bool TovPDXRef::HasPageTree(const TovPDBaseObject* catalog) {
+  if (!catalog || !catalog->IsDictionary()) return false;
+  std::unique_ptr<TovPDBaseObject> pages = Resolved(static_cast<const TovPDDictionary*>(catalog)->GetRawValue("Pages"));
+  return pages && pages->IsDictionary();
+}
+
+bool TovPDXRef::IsCatalog(int32_t number) {
+  std::unique_ptr<TovPDBaseObject> object = Fetch(number);
+  return object->IsDictionary() && static_cast<const TovPDDictionary&>(*object).HasType("Catalog") &&
+         HasPageTree(object.get());
 }
 
 std::unique_ptr<TovPDBaseObject> TovPDXRef::FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry) {

@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,25 @@ class TovObjectStream : public TovObject {
   std::vector<std::pair<int32_t, int32_t>> byNumber_;
 };
 
+// The objects a scan of the file found, in file order. Each one's bytes run
+// to the next one's header, so the windows share the file out once and
+// searches in all of them stay linear in its size.
+class TovScannedObjects {
+ public:
+  // scanned: offset and generation by object number; text must outlive this.
+  TovScannedObjects(std::string_view text, const std::map<int32_t, TovPDXRefEntry>& scanned);
+
+  size_t Count() const { return headers_.size(); }
+  int32_t Number(size_t index) const { return headers_[index].second; }
+  int64_t Offset(size_t index) const { return headers_[index].first; }
+  // Whether the bytes of the object at index hold word.
+  bool Holds(size_t index, std::string_view word) const;
+
+ private:
+  std::string_view text_;
+  std::vector<std::pair<int32_t, int32_t>> headers_;  // offset, object number
+};
+
 // The cross-reference reader: finds the newest section through "startxref",
 // follows /Prev back through older sections (tables, streams, hybrids) into
 // one entry table, keeps the newest trailer and fetches objects by number.
@@ -64,9 +84,11 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   TovPDXRef(TovPDDocumentIntf* document, std::shared_ptr<TovFileStream> stream);
   ~TovPDXRef() override;
 
-  // Reads the section chain; false when a section was malformed (the entries
-  // read so far stay usable). When no section can be read at all, the table
-  // is rebuilt from a scan of the file (false as well). Raises
+  // Reads the section chain; false when a section was malformed or the
+  // chain led back to a section read (the entries read so far stay usable,
+  // and objects they miss are found by a scan of the file). When no section
+  // can be read at all, or the trailer's /Root leads to no page tree, the
+  // table is rebuilt from a scan of the file (false as well). Raises
   // PDBaseExceptions::ExInvalidPDFFile, or ExStartXrefNotFound and
   // ExImproperCrossRefTableOrStream when the scan finds no catalog either.
   bool Read();
@@ -90,6 +112,8 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   TovPDDocumentIntf* GetDocument() const { return document_; }
 
  private:
+  // A parser of the section at offset.
+  std::unique_ptr<TovPDParser> SectionParser(int32_t offset) const;
   bool ReadTable(TovPDParser& parser, int32_t& offset);
   bool ReadTableSubsection(TovPDParser& parser, int32_t first, int32_t count);
   bool ReadTrailer(TovPDParser& parser, int32_t& offset);
@@ -112,17 +136,32 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   // of each number; entries the sections left unset take them.
   void ScanObjects();
   void ScanObjectsIn(const std::string& text);
+  // What a broken chain leaves unlisted: the last object of each number the
+  // scan finds, then the objects of the object streams among them.
+  void ListScannedObjects();
+  // The chain's table and trailer stand when its /Root leads to a page tree
+  // or the file is encrypted; otherwise they are rebuilt, and kept when the
+  // rebuild finds no root either.
+  void RebuildUnlessTheRootLeads();
   // The table and trailer from the whole file, as other readers rebuild
   // them: every object header, the objects of the object streams among
   // them, /Root, /Info, /Encrypt and /ID of the last trailer dictionary or
-  // cross-reference stream dictionary, else the last catalog object as the
-  // root. False when no root is found.
+  // cross-reference stream dictionary (its /Root when that leads to a page
+  // tree), else the last catalog object that does. False when no root is
+  // found.
   bool Rebuild();
+  // The objects of the object streams among objects: unset entries take them.
+  void AddObjectStreamEntries(const TovScannedObjects& objects);
   void AddObjectStreamEntries(int32_t streamNumber);
   // The last trailer dictionary of text that names a root, and where its
   // keyword stands (-1 when there is none).
   std::unique_ptr<TovPDDictionary> LastTrailerDictionary(const std::string& text, int64_t& at);
-  bool IsCatalogReference(const TovPDBaseObject* value);
+  // A copy of value, or the object it refers to fetched anew; nullptr for none.
+  std::unique_ptr<TovPDBaseObject> Resolved(const TovPDBaseObject* value);
+  // Whether catalog is a dictionary whose /Pages is (or refers to) one.
+  bool HasPageTree(const TovPDBaseObject* catalog);
+  // Whether the object is a /Type /Catalog dictionary with a page tree.
+  bool IsCatalog(int32_t number);
   std::unique_ptr<TovPDBaseObject> FetchCompressed(int32_t objectNumber, const TovPDXRefEntry& entry);
   const TovObjectStream& CachedObjectStream(int32_t streamNumber);
   void ForgetObjectStream(int32_t streamNumber);
@@ -130,6 +169,7 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   void ForgetObjectStreams();
   static size_t HeldObjects(const TovObjectStream& objectStream);
   int64_t FileSize() const;
+  std::string FileText() const;
 
   // By object number, only the numbers named: producers number objects
   // sparsely, far past the file's size, and the table costs what is listed.

@@ -121,16 +121,17 @@ TPDFOpenResult TPDFDocument::OpenFromText(std::string fileText, const std::strin
 }
 
 TPDFOpenResult TPDFDocument::OpenWithPassword(const std::string& password, bool headerNeeded) {
-  if ((headerNeeded && !CheckHeader()) || !ReadXRef()) return TPDFOpenResult::Damaged;
+  if (headerNeeded && !CheckHeader()) return TPDFOpenResult::Damaged;
+  ReadXRef();
   if (Trailer->GetValue("Encrypt")) {
     // The given password decides: an accepted empty one does not carry over
     // to a wrong given one.
     Security.Authenticate("", *Trailer);
     if (!Security.Authenticate(password, *Trailer)) return TPDFOpenResult::PasswordNeeded;
   }
-  TPDFDictionary* pages = GetPages();
-  if (!pages) return TPDFOpenResult::Damaged;
-  PageTree = std::make_unique<TPDFPageTree>(pages, &ExtraObjects);
+  // After the password, so that object streams read.
+  if (!LeadsToPageTree(Trailer->GetValue("Root", true)) && !RebuildFromScan()) return TPDFOpenResult::Damaged;
+  PageTree = std::make_unique<TPDFPageTree>(GetPages(), &ExtraObjects);
   PageTree->ActivatePage(1);
   return TPDFOpenResult::Opened;
 }
@@ -162,7 +163,8 @@ bool TPDFDocument::CheckHeader() {
   return true;
 }
 
-bool TPDFDocument::ReadXRef() {
+void TPDFDocument::ReadXRef() {
+  Trailer = Structure->NewDictionary();
   hasTrailer_ = false;
   Security.Reset();
   Entries.clear();
@@ -170,7 +172,7 @@ bool TPDFDocument::ReadXRef() {
   reader.OnXRefEntry = [this](int32_t n, int32_t o, char t, int32_t g) { XRefEntryHandler(n, o, t, g); };
   reader.OnXRefTrailer = [this](const std::string& text) { XRefTrailerHandler(text); };
   reader.OnXRefOffset = [this](int32_t offset) { XRefOffsetHandler(offset); };
-  return MendXRef(reader.ReadXRefSection(reader.FindStartXRef()));
+  MendXRef(reader.ReadXRefSection(reader.FindStartXRef()));
 }
 
 // Beyond the cross-reference reader: a chain that could not be read whole,
@@ -178,22 +180,64 @@ bool TPDFDocument::ReadXRef() {
 // such files do. Offsets a few bytes off move to their header; what stays
 // missing comes from a scan of the file for object headers and object
 // streams, and a missing trailer from the last one the file holds.
-bool TPDFDocument::MendXRef(bool chainRead) {
+void TPDFDocument::MendXRef(bool chainRead) {
   TPDFObjectScan scan(FileText);
   MendEntryOffsets(scan);
-  if (!chainRead) {
-    // Numbers the sections read did not list; the newest copy of each.
-    for (const TPDFObjectHeader& header : scan.Headers())
-      if (scan.Newest(header.ObjNum) == &header)
-        XRefEntryHandler(header.ObjNum, static_cast<int32_t>(header.Offset), TPDFXRefReader::kInUse, header.Generation);
-  }
+  // Numbers the sections read did not list.
+  if (!chainRead) AddScannedEntries(scan);
   if (!hasTrailer_) {
     if (const std::string text = scan.LastTrailerText(); !text.empty()) XRefTrailerHandler(text);
   }
   BuildObjectIndex();
   // An encrypted object stream cannot be read before the password is known.
   if (!chainRead && !Trailer->GetValue("Encrypt")) AddObjectStreamEntries(scan);
-  return hasTrailer_;
+}
+
+void TPDFDocument::AddScannedEntries(TPDFObjectScan& scan) {
+  for (const TPDFObjectHeader& header : scan.Headers())
+    if (scan.Newest(header.ObjNum) == &header)
+      XRefEntryHandler(header.ObjNum, static_cast<int32_t>(header.Offset), TPDFXRefReader::kInUse, header.Generation);
+}
+
+// A trailer that is missing or unusable, or a /Root that leads to no page
+// tree (entries that name the wrong objects, a catalog listed where it is
+// not): the index is made anew from the scan, every object header and
+// object stream, and the newest catalog with a page tree is the root, as
+// other readers rebuild such files. The trailer's other entries stay.
+bool TPDFDocument::RebuildFromScan() {
+  TPDFObjectScan scan(FileText);
+  Entries.clear();
+  SeenNumbers.Clear();
+  AddScannedEntries(scan);
+  BuildObjectIndex();
+  AddObjectStreamEntries(scan);
+  if (LeadsToPageTree(Trailer->GetValue("Root", true))) return true;
+  const TPDFIndObj* catalog = NewestCatalog(scan);
+  if (!catalog) return false;
+  Trailer->SetValue("Root", Structure->NewIndRef(catalog->ObjNum, catalog->Generation));
+  return true;
+}
+
+TPDFIndObj* TPDFDocument::NewestCatalog(TPDFObjectScan& scan) {
+  const auto& headers = scan.Headers();
+  for (size_t i = headers.size(); i-- > 0;) {
+    if (scan.Newest(headers[i].ObjNum) != &headers[i] || ScannedText(scan, i).find("/Catalog") == std::string_view::npos)
+      continue;
+    TPDFIndObj* object = FindIndObj(headers[i].ObjNum);
+    auto* catalog = object ? PdxCast<TPDFDictionary>(object->GetObject()) : nullptr;
+    if (catalog && catalog->GetTypeName() == "Catalog" && LeadsToPageTree(catalog)) return object;
+  }
+  return nullptr;
+}
+
+bool TPDFDocument::LeadsToPageTree(TPDFObject* root) {
+  auto* catalog = PdxCast<TPDFDictionary>(root);
+  return catalog && PdxCast<TPDFDictionary>(catalog->GetValue("Pages", true));
+}
+
+std::string_view TPDFDocument::ScannedText(TPDFObjectScan& scan, size_t headerIndex) const {
+  const auto start = static_cast<size_t>(scan.Headers()[headerIndex].Offset);
+  return std::string_view(FileText).substr(start, static_cast<size_t>(scan.EndOf(headerIndex)) - start);
 }
 
 // An offset that misses its object moves to its header a few bytes away,
@@ -219,10 +263,7 @@ void TPDFDocument::MendEntryOffsets(TPDFObjectScan& scan) {
 void TPDFDocument::AddObjectStreamEntries(TPDFObjectScan& scan) {
   const auto& headers = scan.Headers();
   for (size_t i = headers.size(); i-- > 0;) {
-    const auto start = static_cast<size_t>(headers[i].Offset);
-    if (std::string_view(FileText).substr(start, static_cast<size_t>(scan.EndOf(i)) - start).find("/ObjStm") ==
-        std::string_view::npos)
-      continue;
+    if (ScannedText(scan, i).find("/ObjStm") == std::string_view::npos) continue;
     TPDFIndObj* container = FindIndObj(headers[i].ObjNum);
     if (!container || container->Compressed || container->Start != headers[i].Offset) continue;
     const TPDFObjectStream* cache = ObjectStreamOf(*container);
@@ -519,10 +560,12 @@ std::string DefaultCompressedText(const TPDFIndObj& indObj) {
 
 }  // namespace
 
+// Any stream that lists objects (/N and /First) is read as an object stream
+// when an entry names it, whatever its /Type says, as other readers read it.
 TPDFObjectStream* TPDFDocument::ObjectStreamOf(TPDFIndObj& container) {
   auto* stream = PdxCast<TPDFStream>(container.GetObject());
-  auto* type = stream ? PdxCast<TPDFName>(stream->Dictionary->GetValue("Type")) : nullptr;
-  if (!type || type->Value != "ObjStm") return nullptr;
+  if (!stream || stream->Dictionary->GetInteger("N", 0) <= 0 || stream->Dictionary->GetInteger("First", 0) <= 0)
+    return nullptr;
   if (auto* cache = dynamic_cast<TPDFObjectStream*>(stream->Linked.get())) return cache;
   auto cache = std::make_unique<TPDFObjectStream>();
   cache->First = stream->Dictionary->GetInteger("First", 0);

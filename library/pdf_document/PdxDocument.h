@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PdxExtra.h"
@@ -47,7 +48,9 @@ class TPDFDocument : public TPDFObjectSource {
   void Reset();
 
   bool CheckHeader();
-  bool ReadXRef();
+  // The cross-reference chain with its mends; the trailer stays empty when
+  // none is found.
+  void ReadXRef();
   void BuildObjectIndex();
   void SortObjectIndex();
   TPDFIndObj* FindIndObj(int32_t objNum) const override;
@@ -107,7 +110,17 @@ class TPDFDocument : public TPDFObjectSource {
   void XRefEntryHandler(int32_t objNum, int32_t offsetOrStream, char typeChar, int32_t genOrIndex);
   void XRefTrailerHandler(const std::string& text);
   void XRefOffsetHandler(int32_t offset);
-  bool MendXRef(bool chainRead);
+  void MendXRef(bool chainRead);
+  // The newest copy of every object the scan found, for numbers not listed.
+  void AddScannedEntries(TPDFObjectScan& scan);
+  // False when the file holds no catalog with a page tree.
+  bool RebuildFromScan();
+  // The newest /Type /Catalog object the scan found with a page tree.
+  TPDFIndObj* NewestCatalog(TPDFObjectScan& scan);
+  // Whether root is a dictionary whose /Pages is one.
+  static bool LeadsToPageTree(TPDFObject* root);
+  // The bytes of a scanned object, up to the next header.
+  std::string_view ScannedText(TPDFObjectScan& scan, size_t headerIndex) const;
   void MendEntryOffsets(TPDFObjectScan& scan);
   void AddObjectStreamEntries(TPDFObjectScan& scan);
   void AppendIndObj(const TPDFXRefEntry& entry, int64_t length);

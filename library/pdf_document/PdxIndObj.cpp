@@ -48,16 +48,14 @@ size_t EndBeforeKeyword(std::string_view text, size_t dataStart, size_t keyword)
   return stop;
 }
 
-// Data whose /Length is of no use end at the first "endstream" after their
-// start, however far (one pass over the object's text); none without one.
-bool DataBeforeKeyword(std::string_view text, size_t dataStart, size_t& dataLength) {
+}  // namespace
+
+bool DataBeforeEndstream(std::string_view text, size_t dataStart, size_t& dataLength) {
   const size_t keyword = text.find(kEndStream, dataStart);
   if (keyword == std::string_view::npos) return false;
   dataLength = EndBeforeKeyword(text, dataStart, keyword) - dataStart;
   return true;
 }
-
-}  // namespace
 
 std::string ReadHeaderNumber(std::string& text) {
   size_t drop = 0;
@@ -156,7 +154,7 @@ bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t
   // right after the dictionary makes a stream: a dictionary followed by
   // the text of other objects (an offset out of step) stays a dictionary.
   if (length < 0 || static_cast<int64_t>(dataStart) + length > static_cast<int64_t>(text.size()))
-    return OnlyWhiteSpace(text.substr(from, keyword - from)) && DataBeforeKeyword(text, dataStart, dataLength);
+    return OnlyWhiteSpace(text.substr(from, keyword - from)) && DataBeforeEndstream(text, dataStart, dataLength);
   const int64_t end = static_cast<int64_t>(dataStart) + length;
   // A /Length a few bytes too long reaches into the keyword: the data end
   // before it (and before its end of line) instead of taking part of it.
@@ -173,7 +171,7 @@ bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t
   if (at < text.size() && text[at] == '\n') ++at;
   const size_t found = text.find(kEndStream, at);
   // No keyword after the /Length: it overshot, past an "endstream" further back.
-  if (found == std::string_view::npos) return DataBeforeKeyword(text, dataStart, dataLength);
+  if (found == std::string_view::npos) return DataBeforeEndstream(text, dataStart, dataLength);
   dataLength = static_cast<size_t>(length) + (found - at);
   dataLength = std::min(dataLength, text.size() - dataStart);
   return true;

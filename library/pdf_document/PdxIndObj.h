@@ -12,6 +12,11 @@ namespace orv::pdx {
 
 class TPDFIndObj;
 
+// Data whose /Length is of no use end at the first "endstream" after their
+// start, however far (one pass over text), before its end of line; false
+// when no keyword follows.
+bool DataBeforeEndstream(std::string_view text, size_t dataStart, size_t& dataLength);
+
 // What an indirect object needs of the document that holds it: the document
 // implements it, so that loading an object does not reach into the document.
 class TPDFObjectSource {

@@ -6,6 +6,7 @@
 
 #include "Limits.h"
 #include "PdxExtra.h"
+#include "PdxIndObj.h"
 #include "PdxStructure.h"
 
 namespace orv::pdx {
@@ -136,9 +137,10 @@ int32_t TPDFXRefReader::FindStartXRef() const {
 }
 
 bool TPDFXRefReader::ReadXRefSection(int32_t offset) {
-  // A section met again (a /Prev or /XRefStm loop) ends the chain as if
-  // absent; so does a chain longer than any real file has.
-  if (!visited_.insert(offset).second) return true;
+  // A section met again (a /Prev or /XRefStm loop) ends the chain as a
+  // missing one does, so the sections it skipped are scanned for; so does a
+  // chain longer than any real file has.
+  if (!visited_.insert(offset).second) return false;
   if (visited_.size() > static_cast<size_t>(limits::kMaxXRefSections)) return false;
   const int64_t start = std::max<int64_t>(0, int64_t{offset} - kSectionProbeBefore);
   const std::string probe = ReadBytes(start, kSectionProbe);
@@ -163,8 +165,9 @@ bool TPDFXRefReader::ReadXRefSection(int32_t offset) {
 }
 
 // One subsection of a classic table: its header, then Count entries of 19
-// or 20 bytes. False when no valid header follows.
-bool TPDFXRefReader::ReadTableSubsection(int64_t& position) {
+// or 20 bytes. False when no valid header follows; whole is cleared when an
+// entry cannot be read as one (junk in its place, fields of other widths).
+bool TPDFXRefReader::ReadTableSubsection(int64_t& position, bool& whole) {
   const std::string header = ReadBytes(position, kSubsectionHeader);
   if (header.substr(0, 3).find('%') != std::string::npos || header.find("trailer") != std::string::npos) return false;
   size_t i = 0;
@@ -192,8 +195,12 @@ bool TPDFXRefReader::ReadTableSubsection(int64_t& position) {
   size_t at = static_cast<size_t>(std::min<int64_t>(position, Source.size()));
   for (int64_t k = 0; k < count; ++k) {
     SkipEntryGap(Source, at);
-    if (at + kEntryStep > Source.size()) break;
+    if (at + kEntryStep > Source.size()) {
+      whole = false;
+      break;
+    }
     const std::string_view entry = Source.substr(at, kEntryStep);
+    if (entry[17] != kInUse && entry[17] != kFree) whole = false;
     // A first section numbered from 1 whose first entry is the free head: the
     // producer counted the head as object 1, so every number is one too high.
     if (k == 0 && first == 1 && IsFreeHead(entry)) first = 0;
@@ -206,7 +213,8 @@ bool TPDFXRefReader::ReadTableSubsection(int64_t& position) {
 }
 
 bool TPDFXRefReader::ReadXRefTable(int64_t position) {
-  while (position < static_cast<int64_t>(Source.size()) && ReadTableSubsection(position)) {
+  bool whole = true;
+  while (position < static_cast<int64_t>(Source.size()) && ReadTableSubsection(position, whole)) {
   }
   const size_t trailer = Source.find("trailer", static_cast<size_t>(std::min<int64_t>(position, Source.size())));
   const std::string window = ReadBytes(trailer == std::string_view::npos ? Source.size() : trailer, kTrailerWindow);
@@ -219,8 +227,17 @@ bool TPDFXRefReader::ReadXRefTable(int64_t position) {
   if (!dictionary) return false;
   if (OnXRefTrailer) OnXRefTrailer(dictionary->ToText());
   if (auto* stream = PdxCast<TPDFNumeric>(dictionary->GetValue("XRefStm"))) ReadXRefSection(stream->GetInteger());
-  if (auto* prev = PdxCast<TPDFNumeric>(dictionary->GetValue("Prev"))) return ReadXRefSection(prev->GetInteger());
-  return true;
+  auto* prev = PdxCast<TPDFNumeric>(dictionary->GetValue("Prev"));
+  const bool older = prev ? ReadXRefSection(prev->GetInteger()) : true;
+  return whole && older;
+}
+
+std::optional<std::string> TPDFXRefReader::StreamData(int64_t start, const TPDFNumeric* length) {
+  if (length) return ReadBytes(start, length->GetInteger());
+  size_t size = 0;
+  if (!DataBeforeEndstream(Source, static_cast<size_t>(std::clamp<int64_t>(start, 0, Source.size())), size))
+    return std::nullopt;
+  return ReadBytes(start, static_cast<int64_t>(size));
 }
 
 bool TPDFXRefReader::ReadXRefStream(int64_t position) {
@@ -235,7 +252,10 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position) {
   if (!type || type->Value != "XRef" || !PdxCast<TPDFNumeric>(dictionary->GetValue("Size"))) return false;
 
   std::vector<std::pair<int64_t, int64_t>> sections;
-  bool whole = true;
+  // Data that cannot be located (no /W, no "stream", no /Length to go by
+  // nor "endstream" after them) leave the section unread: the caller's scan
+  // finds the objects.
+  bool whole = false;
   if (auto* index = PdxCast<TPDFArray>(dictionary->GetValue("Index"))) {
     for (int32_t i = 0; i + 1 < index->GetCount(); i += 2) sections.emplace_back(NumberItem(index, i), NumberItem(index, i + 1));
   } else {
@@ -248,11 +268,15 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position) {
     std::fill(text.begin(), text.begin() + std::min<size_t>(static_cast<size_t>(used), text.size()), ' ');
     const size_t keyword = text.find("stream");
     const size_t dataStart = keyword == std::string::npos ? std::string::npos : StreamDataStart(text, keyword);
-    auto* length = PdxCast<TPDFNumeric>(dictionary->GetValue("Length"));
-    if (dataStart != std::string::npos && length) {
+    const std::optional<std::string> raw =
+        dataStart == std::string::npos
+            ? std::nullopt
+            : StreamData(position + static_cast<int64_t>(dataStart), PdxCast<TPDFNumeric>(dictionary->GetValue("Length")));
+    if (raw) {
+      whole = true;
       TPDFStream* stream = scratch.NewStream("", false);
       stream->SetDictionary(dictionary);
-      stream->Data = ReadBytes(position + static_cast<int64_t>(dataStart), length->GetInteger());
+      stream->Data = *raw;
       const std::string data = stream->Data.empty() ? std::string() : stream->DecodeStreamData();
       auto width = [](int32_t v) -> size_t { return v >= 1 && v <= 8 ? static_cast<size_t>(v) : 0; };
       const size_t entrySize = width(w[0]) + width(w[1]) + width(w[2]);

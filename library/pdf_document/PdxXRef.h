@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 // every entry, trailer and section offset through callbacks, newest section
 // first; the document decides what to keep.
 namespace orv::pdx {
+
+class TPDFNumeric;
 
 class TPDFXRefReader {
  public:
@@ -30,8 +33,9 @@ class TPDFXRefReader {
   // The offset that "startxref" names; 0 when there is none.
   int32_t FindStartXRef() const;
   // Reads the section at offset and every older one through /Prev; true
-  // when the whole chain was read. A section already read in this chain
-  // ends it as if absent, so /Prev and /XRefStm loops end.
+  // when the whole chain was read, every entry and stream's data included.
+  // A section already read in this chain ends it as a missing one does, so
+  // /Prev and /XRefStm loops end.
   bool ReadXRefSection(int32_t offset);
   // Up to count bytes from offset, clamped to the file.
   std::string ReadBytes(int64_t offset, int64_t count);
@@ -46,7 +50,11 @@ class TPDFXRefReader {
  private:
   bool ReadXRefTable(int64_t position);
   bool ReadXRefStream(int64_t position);
-  bool ReadTableSubsection(int64_t& position);
+  // A stream's raw data from start: length bytes when it is a direct
+  // number, else up to the first "endstream" (a /Length that is a reference
+  // names an object this very section may list); none without one.
+  std::optional<std::string> StreamData(int64_t start, const TPDFNumeric* length);
+  bool ReadTableSubsection(int64_t& position, bool& whole);
   void Entry(int64_t objNum, int64_t offsetOrStream, char typeChar, int64_t genOrIndex) const;
 
   std::set<int32_t> visited_;

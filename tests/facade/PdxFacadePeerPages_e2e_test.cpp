@@ -5,9 +5,10 @@
 // without types, picture strips, indirect box numbers, damaged headers and
 // cross-reference streams, comment lines in a table, a table numbered from 1
 // under an update, tables a few bytes after where startxref or /Prev say,
-// content whose /Length cannot be used, run-length content, calibrated
-// grey, a photograph placed off the pixel grid under a line of text), drawn
-// through the facade against the peers' pixels.
+// trailers and tables that are lost or lead nowhere, content whose /Length
+// cannot be used, run-length content, calibrated grey, a photograph placed
+// off the pixel grid under a line of text), drawn through the facade
+// against the peers' pixels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -284,6 +285,20 @@ std::string BrokenXRefStream() {
 
 constexpr std::string_view kShapes = "0 0 1 rg 20 20 160 110 re f 1 0 0 rg 60 50 80 50 re f";
 
+// The shapes' page in files whose cross-reference data or trailer other
+// readers mend, each held to the peers that read it (mutool draws the pages
+// whose /Prev chain loops without the content only older sections list).
+std::vector<TPeerPage> DamagedStructurePages() {
+  std::vector<TPeerPage> pages;
+  for (const orvtest::DamagedStructure& damaged : orvtest::DamagedStructures("[0 0 200 150]", "<< >>", kShapes)) {
+    const TPeers peers = damaged.readers == orvtest::PeerReaders::MutoolOnly    ? TPeers::MutoolOnly
+                         : damaged.readers == orvtest::PeerReaders::PopplerOnly ? TPeers::PdftoppmWhereTheyDiffer
+                                                                                : TPeers::Both;
+    pages.push_back({damaged.name, [pdf = damaged.pdf](const fs::path&) { return pdf; }, peers});
+  }
+  return pages;
+}
+
 // A comment line between two in-use entries of the table, as some
 // producers write one: the entries after it are still the file's.
 std::string CommentInsideTable() {
@@ -392,7 +407,7 @@ std::function<std::string(const fs::path&)> PhotoPage(orvtest::TPhotoCoding codi
 }
 
 std::vector<TPeerPage> Pages() {
-  return {
+  std::vector<TPeerPage> pages = {
       {"photo-jpeg-off-the-pixel-grid", PhotoPage(orvtest::TPhotoCoding::Jpeg)},
       {"photo-flate-off-the-pixel-grid", PhotoPage(orvtest::TPhotoCoding::Flate)},
       {"content-comments", [](const fs::path&) { return CommentedContent(); }},
@@ -446,6 +461,10 @@ std::vector<TPeerPage> Pages() {
          return PageWithContentObject(ContentWithLength("/Length 5 0 R"), "5 0 obj\n/Fifty\nendobj\n");
        }},
       {"stream-without-length", [](const fs::path&) { return PageWithContentObject(ContentWithLength("")); }},
+      {"stream-length-a-real-too-short",
+       [](const fs::path&) { return PageWithContentObject(ContentWithLength("/Length 8.5")); }},
+      {"stream-length-a-string", [](const fs::path&) { return PageWithContentObject(ContentWithLength("/Length ()")); }},
+      {"stream-length-a-name", [](const fs::path&) { return PageWithContentObject(ContentWithLength("/Length /Three")); }},
       {"stream-length-past-the-data-then-a-comment",
        [](const fs::path&) {
          return PageWithContentObject(
@@ -458,6 +477,8 @@ std::vector<TPeerPage> Pages() {
       // pdftoppm finds no trailer without a "trailer" keyword.
       {"broken-xref-stream", [](const fs::path&) { return BrokenXRefStream(); }, TPeers::MutoolOnly},
   };
+  for (TPeerPage& page : DamagedStructurePages()) pages.push_back(std::move(page));
+  return pages;
 }
 
 TEST(PdxFacadePeerPages, DrawLikeThePeers) {

@@ -321,28 +321,40 @@ TEST(PdxFacadePeers, FlawsOtherReadersReadPastOpenAndDrawLikeMutool) {
   }
 }
 
-TEST(PdxFacadePeers, FilesThePeersRefuseStayUnreadable) {
+// pdfinfo refuses each of these. A file holding a catalog with a page tree
+// opens from it whatever became of its trailer, as mutool opens a file
+// without one; without a catalog it stays unreadable.
+TEST(PdxFacadePeers, FilesWithoutACatalogStayUnreadable) {
   if (!orvtest::HaveTool("pdfinfo")) GTEST_SKIP() << "pdfinfo missing";
   const fs::path dir = orvtest::ScratchDir();
   const std::string pdf = ThreePagePdf();
-  const std::pair<const char*, std::string> rows[] = {
-      {"header-only", "%PDF-1.4\n%%EOF\n"},
-      {"no-trailer-anywhere", pdf.substr(0, pdf.find("trailer"))},
-      {"trailer-without-root", pdf.substr(0, pdf.find("trailer")) + "trailer\n<< /Size 8 >>\nstartxref\n" +
-                                   std::to_string(orvtest::StartXRef(pdf)) + "\n%%EOF\n"},
-      {"no-objects", "%PDF-1.4\ntrailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n9\n%%EOF\n"},
+  const std::string withoutRoot = pdf.substr(0, pdf.find("trailer")) + "trailer\n<< /Size 8 >>\nstartxref\n" +
+                                  std::to_string(orvtest::StartXRef(pdf)) + "\n%%EOF\n";
+  std::string withoutCatalog = withoutRoot;
+  withoutCatalog.erase(withoutCatalog.find("/Type /Catalog"), 14);
+  const struct {
+    const char* name;
+    std::string text;
+    int pages;  // 0: unreadable, the blank document stays selected
+  } rows[] = {
+      {"header-only", "%PDF-1.4\n%%EOF\n", 0},
+      {"no-objects", "%PDF-1.4\ntrailer\n<< /Size 3 /Root 1 0 R >>\nstartxref\n9\n%%EOF\n", 0},
+      {"trailer-without-root-nor-catalog", withoutCatalog, 0},
+      {"no-trailer-anywhere", pdf.substr(0, pdf.find("trailer")), 3},
+      {"trailer-without-root", withoutRoot, 3},
   };
-  for (const auto& [name, text] : rows) {
-    const fs::path file = dir / (std::string(name) + ".pdf");
-    orvtest::WriteFile(file, text);
-    ASSERT_EQ(PdfinfoPages(file), -1) << name << ": the peer refuses it";
+  for (const auto& row : rows) {
+    const fs::path file = dir / (std::string(row.name) + ".pdf");
+    orvtest::WriteFile(file, row.text);
+    ASSERT_EQ(PdfinfoPages(file), -1) << row.name << ": the peer refuses it";
     TPdxFacade facade;
-    EXPECT_EQ(facade.OpenDocumentFile(file.string(), ""), 0) << name;
-    EXPECT_EQ(facade.CountPages(), 1) << name << ": the blank document stays selected";
+    EXPECT_EQ(facade.OpenDocumentFile(file.string(), ""), row.pages > 0 ? 1 : 0) << row.name;
+    EXPECT_EQ(facade.CountPages(), row.pages > 0 ? row.pages : 1) << row.name;
+    if (row.pages > 0) continue;
     const orvtest::RunResult run = RunRenderPages({"-r", "10", file.string(), (dir / "out").string()});
-    EXPECT_FALSE(run.timedOut) << name;
-    EXPECT_EQ(run.exitCode, 1) << name;
-    EXPECT_EQ(run.output, "LastError 401\n") << name;
+    EXPECT_FALSE(run.timedOut) << row.name;
+    EXPECT_EQ(run.exitCode, 1) << row.name;
+    EXPECT_EQ(run.output, "LastError 401\n") << row.name;
   }
 }
 

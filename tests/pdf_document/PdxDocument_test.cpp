@@ -147,15 +147,20 @@ TEST(PdxDocument, LeadingGarbageIsCutOnlyWhenTheHeaderIsNotFirst) {
   EXPECT_EQ(outer.OpenFromText("%PDF-1.7\n%" + std::string(200, 'j') + "\n" + pdf, ""), TPDFOpenResult::Opened);
   EXPECT_EQ(outer.Version, "1.7") << "not cut to the inner header";
   EXPECT_EQ(outer.GetPageTree().CountPages(), 1);
-  // Nothing to find: a failed open leaves the document empty.
+  // Nothing to find, no trailer and no catalog: a failed open leaves the
+  // document empty.
+  std::string lost = pdf.substr(0, pdf.find("trailer"));
+  lost.erase(lost.find("/Type /Catalog"), 14);
   TPDFDocument empty;
-  EXPECT_EQ(empty.OpenFromText("%PDF-1.7\n%" + std::string(200, 'j') + "\n" + pdf.substr(0, pdf.find("trailer")), ""),
-            TPDFOpenResult::Damaged);
+  EXPECT_EQ(empty.OpenFromText("%PDF-1.7\n%" + std::string(200, 'j') + "\n" + lost, ""), TPDFOpenResult::Damaged);
   EXPECT_EQ(empty.Objects.size(), 0u);
 }
 
 TEST(PdxDocument, DamagedFilesAnswerDamagedNeverCrash) {
   const std::string pdf = orvtest::MakeSimplePdf("BT ET");
+  std::string withoutCatalog = pdf.substr(0, pdf.find("trailer")) + "trailer\n<< /Size 5 >>\nstartxref\n" +
+                               pdf.substr(pdf.find("startxref") + 10);
+  withoutCatalog.erase(withoutCatalog.find("/Type /Catalog"), 14);
   struct Row {
     std::string text;
     const char* why;
@@ -164,11 +169,8 @@ TEST(PdxDocument, DamagedFilesAnswerDamagedNeverCrash) {
       {"", "empty"},
       {"%PDF-1.4\n", "header only"},
       {"%PDF-1.4.1\n" + pdf.substr(9), "a version with two points"},
-      {pdf.substr(0, pdf.size() / 2), "cut in half"},
-      {pdf.substr(0, pdf.find("trailer")), "no trailer anywhere"},
       {"hello world %%EOF", "no header"},
-      {pdf.substr(0, pdf.find("trailer")) + "trailer\n<< /Size 5 >>\nstartxref\n" + pdf.substr(pdf.find("startxref") + 10),
-       "no /Root"},
+      {withoutCatalog, "no /Root, and no catalog for the scan to find"},
   };
   for (const Row& row : rows) {
     TPDFDocument document;
@@ -282,7 +284,7 @@ TEST(PdxDocument, XRefStreamBoundsHold) {
     pdf.Raw("startxref\n" + std::to_string(at) + "\n%%EOF\n");
     TPDFDocument document;
     document.OpenFromText(pdf.Text(), "");
-    EXPECT_LE(document.Entries.size(), 2u) << fields;
+    EXPECT_LE(document.Entries.size(), 5u) << fields << ": at most the five objects the scan finds";
   }
 }
 
@@ -673,6 +675,29 @@ TEST(PdxDocument, DamagedCrossReferencesAreRebuiltFromTheObjectsInTheFile) {
     }
   }
   for (const Row& row : rows) EXPECT_EQ(FirstPageContent(row.text), row.content) << row.why;
+}
+
+// A trailer that is missing or unusable, or a /Root that leads to no page
+// tree: the catalog the scan finds is the root, as other readers rebuild
+// such files, and the page shows its content.
+TEST(PdxDocument, FilesWhoseTrailerOrRootIsLostOpenFromTheCatalogTheyHold) {
+  const std::string pdf = orvtest::MakeSimplePdf("BT ET");
+  struct Row {
+    std::string text;
+    std::string content;
+    std::string why;
+  };
+  std::vector<Row> rows = {
+      {pdf.substr(0, pdf.find("trailer")), "BT ET", "no trailer anywhere"},
+      {pdf.substr(0, pdf.find("trailer")) + "trailer\n<< /Size 5 >>\nstartxref\n" + pdf.substr(pdf.find("startxref") + 10),
+       "BT ET", "no /Root"},
+  };
+  for (const orvtest::DamagedStructure& f : orvtest::DamagedStructures("[0 0 612 792]", "<< >>", "0 0 1 rg 1 1 5 5 re f"))
+    rows.push_back({f.pdf, "0 0 1 rg 1 1 5 5 re f", f.name + ": " + f.why});
+  for (const Row& row : rows) EXPECT_EQ(FirstPageContent(row.text), row.content) << row.why;
+  TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(pdf.substr(0, pdf.find("trailer")), ""), TPDFOpenResult::Opened);
+  EXPECT_EQ(document.Trailer->GetValue("Root", true), document.FindIndObj(1)->GetObject()) << "the catalog, object 1";
 }
 
 // An offset within the slip bound takes the copy of its object there; one

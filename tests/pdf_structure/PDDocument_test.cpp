@@ -64,8 +64,10 @@ TEST(PDDocument, StructuralFailuresPassUnchanged) {
                                                    "\nendobj\n2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n");
     EXPECT_EQ(LoadError(pdf), c.expected) << c.catalog;
   }
+  // No /Root, and no catalog for a scan to find.
   std::string noRoot = orvtest::MakeSimplePdf("q Q");
   noRoot.replace(noRoot.find("/Root 1 0 R"), 11, "/Rooo 1 0 R");
+  noRoot.replace(noRoot.find("/Type /Catalog"), 14, "/Type /Katalog");
   EXPECT_EQ(LoadError(noRoot), "Catalog not found");
   TovPDDocument document;
   EXPECT_THROW(document.LoadFromFile("/nonexistent/file.pdf"), PDBaseExceptions::ExFileNotFound);

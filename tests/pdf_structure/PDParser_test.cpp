@@ -90,15 +90,27 @@ TEST(PDParser, WrongLengthEndsTheDataAtEndstream) {
   }
 }
 
-TEST(PDParser, StreamsNeedAnIntegerLength) {
-  const std::vector<ParseCase> cases = {
-      {"<< /Type /X >>\nstream\nabc\nendstream", {"error"}, "no /Length"},
-      {"<< /Length /Three >>\nstream\nabc\nendstream", {"error"}, "a /Length that is not an integer"},
-      {"<< /Length 4 0 R >>\nstream\nabc\nendstream", {"error"}, "an unresolvable indirect /Length"},
+// A /Length that cannot be used says no more than a wrong one: the data run
+// to the first "endstream", and reading goes on after it.
+TEST(PDParser, UnusableLengthEndsTheDataAtEndstream) {
+  const struct {
+    std::string dictionary;
+    const char* why;
+  } cases[] = {
+      {"<< /Type /X >>", "no /Length"},
+      {"<< /Qength 3 >>", "a misspelt key"},
+      {"<< /Length /Three >>", "a name"},
+      {"<< /Length () >>", "a string"},
+      {"<< /Length 9.0 >>", "a real"},
+      {"<< /Length 4 0 R >>", "a reference to an object that is not there"},
   };
-  for (const ParseCase& c : cases) {
-    auto parser = objtest::MakeParser(c.input);
-    EXPECT_EQ(Show(parser->GetObject("", 1, 0).get()), c.objects[0]) << c.why;
+  for (const auto& c : cases) {
+    objtest::TableDocument document;
+    auto parser = objtest::MakeParser(c.dictionary + "\nstream\nabc\nendstream\n42", &document);
+    std::unique_ptr<TovPDBaseObject> stream = parser->GetObject("", 1, 0);
+    ASSERT_TRUE(stream->IsStream()) << c.why << ": " << Show(stream.get());
+    EXPECT_EQ(ReadData(*stream), "abc") << c.why;
+    EXPECT_EQ(Show(parser->GetObject("", 0, 0).get()), "42") << c.why;
   }
 }
 

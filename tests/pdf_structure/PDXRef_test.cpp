@@ -100,6 +100,8 @@ TEST(PDXRef, StartXRefSearch) {
 TEST(PDXRef, UnreadableSectionsAreRebuiltFromAScanOfTheFile) {
   const std::string simple = orvtest::MakeSimplePdf("q Q");
   const size_t at = simple.rfind("startxref");
+  std::string withoutRoot = simple;
+  withoutRoot.replace(withoutRoot.find("/Root"), 5, "/Rooo");
   struct Case {
     std::string name;
     std::string bytes;
@@ -108,12 +110,15 @@ TEST(PDXRef, UnreadableSectionsAreRebuiltFromAScanOfTheFile) {
   std::vector<Case> cases = {
       {"startxref not a number", simple.substr(0, at) + "startxref\nabc\n%%EOF\n", "loaded"},
       {"no trailer: the catalog object is the root", simple.substr(0, simple.find("trailer")), "loaded"},
+      {"a trailer without /Root: the catalog object is the root", withoutRoot, "loaded"},
       {"empty file", "", "Invalid PDF Document"},
       {"text file", "Dear reader,\nthis is no PDF.\n", "startxref not found"},
       {"objects without a catalog", "%PDF-1.4\n1 0 obj\n(one)\nendobj\nstartxref\n5\n%%EOF\n",
        "Improper Cross reference Table or Stream"},
   };
   for (const orvtest::TextFixture& f : orvtest::DamagedXRefFixtures()) cases.push_back({f.name, f.pdf, "loaded"});
+  for (const orvtest::DamagedStructure& f : orvtest::DamagedStructures("[0 0 612 792]", "<< >>", "q Q"))
+    cases.push_back({f.name, f.pdf, "loaded"});
   for (const Case& c : cases) {
     EXPECT_EQ(LoadError(c.bytes), c.expected) << c.name;
     if (c.expected == "loaded") {
@@ -267,6 +272,31 @@ TEST(PDXRef, BrokenChainClearsOkAndTheFileIsScannedForUnlistedObjects) {
   EXPECT_TRUE(xref.Fetch(9)->IsError());
 }
 
+// An update whose cross-reference stream has a /Length that cannot be used
+// (a reference to an object only the stream itself lists, or a wrong
+// number), its entries past the first 5000 bytes: the stream runs to its
+// "endstream", so the page the update rewrote into an object stream is
+// read, not the older copy a scan of the file would find.
+TEST(PDXRef, CrossReferenceStreamsWhoseLengthCannotBeUsedRunToEndstream) {
+  for (const std::string length : {"/Length 9 0 R", "/Length 100"}) {
+    TPdfWriter pdf;
+    WriteBasics(pdf);
+    const size_t table = pdf.Table(BasicEntries(pdf), "/Size 4 /Root 1 0 R");
+    pdf.Object(5, docfix::ObjectStreamBody({{3, "<< /Type /Page /Parent 2 0 R /Rotate 90 >>"}}));
+    std::string data;
+    for (int i = 0; i < 1000; ++i) data += std::string(7, '\0');  // free entries 10 to 1009
+    const std::string compressed = {'\2', '\0', '\0', '\0', '\5', '\0', '\0'};
+    const long at = static_cast<long>(pdf.Offset(5));
+    const std::string inUse = {'\1', '\0', static_cast<char>(at >> 16), static_cast<char>(at >> 8), static_cast<char>(at),
+                               '\0', '\0'};
+    const size_t stream = pdf.Text().size();
+    pdf.Raw("6 0 obj\n<< /Type /XRef /W [1 4 2] /Index [10 1000 3 1 5 1] /Size 1010 /Root 1 0 R /Prev " +
+            std::to_string(table) + " " + length + " >>\nstream\n" + data + compressed + inUse + "\nendstream\nendobj\n");
+    pdf.StartXRef(stream);
+    EXPECT_EQ(ShowObject(*LoadBase(pdf.Text()), 3), "<</Parent 2 0 R /Rotate 90 /Type /Page>>") << length;
+  }
+}
+
 TEST(PDXRef, HostileStructuresEndWithoutLoopsOrHugeTables) {
   struct Case {
     std::string name;
@@ -293,7 +323,7 @@ TEST(PDXRef, HostileStructuresEndWithoutLoopsOrHugeTables) {
     std::vector<TEntry> entries = BasicEntries(pdf);
     entries.push_back(pdf.InUse(4));
     pdf.StartXRef(pdf.Table(entries, "/Size 5 /Root 1 0 R"));
-    cases.push_back({"/Length naming its own object", pdf.Text(), 4, "nullptr"});
+    cases.push_back({"/Length naming its own object: read to endstream", pdf.Text(), 4, "stream<</Length 4 0 R>>"});
   }
   {
     TPdfWriter pdf;

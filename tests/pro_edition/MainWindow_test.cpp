@@ -90,6 +90,24 @@ TEST_F(MainWindow, CorpusFilesAreListedWithTheirPagesAndSizes) {
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+// Files whose cross-reference data or trailer other readers mend (and our
+// conversion engine converts) are listed with their page, not called damaged.
+TEST_F(MainWindow, FilesWhoseStructureOtherReadersMendAreListed) {
+  std::vector<fs::path> files;
+  for (const orvtest::DamagedStructure& f : orvtest::DamagedStructures("[0 0 612 792]", "<< >>", "0 0 1 rg 9 9 90 90 re f")) {
+    files.push_back(scratch / (f.name + ".pdf"));
+    orvtest::WriteFile(files.back(), f.pdf);
+  }
+  auto window = MakeWindow();
+  AddFiles(*window, files);
+  EXPECT_TRUE(dialogs.boxes.empty()) << ::testing::PrintToString(dialogs.Texts());
+  ASSERT_EQ(List(*window).rowCount(), static_cast<int>(files.size()));
+  for (size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(Cell(*window, static_cast<int>(i), kPath), files[i].string());
+    EXPECT_EQ(Cell(*window, static_cast<int>(i), kPages), "1") << files[i].filename();
+  }
+}
+
 TEST_F(MainWindow, EncryptedFilesAskForThePasswordUntilItIsRight) {
   if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf missing";
   const fs::path plain = scratch / "plain.pdf";

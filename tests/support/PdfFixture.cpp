@@ -2,10 +2,13 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace orvtest {
@@ -552,6 +555,181 @@ std::vector<TextFixture> HighObjectNumberFixtures() {
        "the same with the update's catalog, page and page tree node in its object stream"},
       {"table-numbers-past-size", TableNumbersPastSize(first, second), second,
        "a table's second subsection lists objects 8799 to 8801 under /Size 9"},
+  };
+}
+
+namespace {
+
+using TObjects = std::vector<std::pair<int, std::string>>;
+
+std::string Padded(size_t value, int digits) {
+  std::string text = std::to_string(value);
+  return std::string(static_cast<size_t>(std::max(0, digits - static_cast<int>(text.size()))), '0') + text;
+}
+
+// A table entry whose offset has the given number of digits, the
+// generation five, ended by a blank and LF: 20 bytes at 10 digits.
+std::string EntryOfDigits(size_t offset, int digits) { return Padded(offset, digits) + " 00000 n \n"; }
+
+// The header and the objects, each offset remembered.
+TObjectFile ObjectsFile(const TObjects& objects) {
+  TObjectFile pdf("%PDF-1.5\n");
+  for (const auto& [number, body] : objects) pdf.Add(number, body);
+  return pdf;
+}
+
+// A table of the objects in one subsection from 0, the entry of each made
+// by entry (at its offset), then trailer (its keyword included) and
+// startxref.
+std::string WithTable(TObjectFile pdf, const TObjects& objects, const std::function<std::string(int, size_t)>& entry,
+                      const std::string& trailer) {
+  const size_t table = pdf.Text().size();
+  std::string text = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const auto& [number, body] : objects) text += entry(number, pdf.Offset(number));
+  return pdf.Text() + text + trailer + "startxref\n" + std::to_string(table) + "\n%%EOF\n";
+}
+
+std::string SoundTable(const TObjects& objects, const std::string& trailerEntries = "") {
+  return WithTable(ObjectsFile(objects), objects, [](int, size_t offset) { return TableEntry(offset); },
+                   "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + trailerEntries +
+                       " >>\n");
+}
+
+constexpr size_t kXRefEntryBytes = 7;  // the /W [1 4 2] below
+
+using TXRefEntries = std::vector<std::tuple<int, int, size_t, size_t>>;
+
+// A cross-reference stream object of that number: its entries (object
+// number, type, second and third field) listed one by one in /Index, the
+// dictionary's further entries given.
+std::string XRefStream(int number, const TXRefEntries& entries, const std::string& dictionary) {
+  std::string index, data;
+  for (const auto& [object, type, second, third] : entries) {
+    index += std::to_string(object) + " 1 ";
+    data += Field(static_cast<size_t>(type), 1) + Field(second, 4) + Field(third, 2);
+  }
+  return std::to_string(number) + " 0 obj\n<< /Type /XRef /W [1 4 2] /Index [" + index + "] " + dictionary +
+         " >>\nstream\n" + data + "\nendstream\nendobj\n";
+}
+
+// The page's objects 1 to 3 in stream 5, whose dictionary starts with
+// entries, listed as compressed in stream container by a cross-reference
+// stream.
+std::string CompressedPage(const TObjects& page, const std::string& entries, int container) {
+  std::string header, bodies;
+  for (int i = 0; i < 3; ++i) {
+    header += std::to_string(page[i].first) + " " + std::to_string(bodies.size()) + " ";
+    bodies += page[i].second + "\n";
+  }
+  TObjectFile pdf = ObjectsFile({page[3]});
+  pdf.Add(5, "<< " + entries + " /N 3 /First " + std::to_string(header.size()) + " /Length " +
+                 std::to_string(header.size() + bodies.size()) + " >>\nstream\n" + header + bodies + "\nendstream");
+  const size_t stream = pdf.Text().size();
+  TXRefEntries listed;
+  for (size_t i = 0; i < 3; ++i) listed.emplace_back(page[i].first, 2, container, i);
+  listed.insert(listed.end(), {{4, 1, pdf.Offset(4), 0}, {5, 1, pdf.Offset(5), 0}, {6, 1, stream, 0}});
+  return pdf.Text() + XRefStream(6, listed, "/Size 7 /Root 1 0 R /Length " + std::to_string(listed.size() * kXRefEntryBytes)) +
+         "startxref\n" + std::to_string(stream) + "\n%%EOF\n";
+}
+
+// The page under a table, its content empty; then an update that rewrites
+// the content, listed last, after a thousand free entries, by a
+// cross-reference stream whose /Length is a reference (object 1006).
+std::string StreamLengthByReference(const TObjects& page) {
+  constexpr size_t kFree = 1000;
+  const std::string sound = SoundTable({page[0], page[1], page[2], {4, "<< /Length 0 >>\nstream\n\nendstream"}});
+  TObjectFile pdf(sound);
+  pdf.Add(4, page[3].second);
+  const size_t stream = pdf.Text().size();
+  auto listing = [&](size_t lengthAt) {
+    std::string data;
+    for (size_t i = 0; i < kFree; ++i) data += Field(0, 1) + Field(0, 4) + Field(0, 2);
+    for (size_t offset : {stream, lengthAt, pdf.Offset(4)}) data += Field(1, 1) + Field(offset, 4) + Field(0, 2);
+    return "1005 0 obj\n<< /Type /XRef /W [1 4 2] /Index [5 1002 4 1] /Size 1007 /Root 1 0 R /Prev " +
+           std::to_string(StartXRef(sound)) + " /Length 1006 0 R >>\nstream\n" + data + "\nendstream\nendobj\n";
+  };
+  // Its fields have fixed widths: where object 1006 stands does not change the listing's size.
+  const size_t lengthAt = stream + listing(0).size();
+  return pdf.Text() + listing(lengthAt) + "1006 0 obj\n" + std::to_string((kFree + 3) * kXRefEntryBytes) +
+         "\nendobj\nstartxref\n" + std::to_string(stream) + "\n%%EOF\n";
+}
+
+// An update of objects given, its table's /Prev named by prev (the
+// update's own table when empty); the offset of that table.
+size_t AddUpdate(std::string& pdf, const TObjects& objects, const std::string& prev) {
+  std::string table = "xref\n";
+  for (const auto& [number, body] : objects) {
+    table += std::to_string(number) + " 1\n" + TableEntry(pdf.size());
+    pdf += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+  }
+  const size_t at = pdf.size();
+  pdf += table + "trailer\n<< /Size 5 /Root 1 0 R /Prev " + (prev.empty() ? std::to_string(at) : prev) +
+         " >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  return at;
+}
+
+// The page under a table, then updates that rewrite the catalog, the page
+// tree and the page (not the content) whose /Prev chain leads back: to the
+// update's own table, or from the newest update to the one before and back.
+std::string PrevChainLoop(const TObjects& page, bool throughTwoUpdates) {
+  std::string pdf = SoundTable(page);
+  const TObjects catalogAndTree = {{1, "<< /Type /Catalog /Pages 2 0 R /Lang (en) >>"}, page[1]};
+  if (!throughTwoUpdates) {
+    AddUpdate(pdf, {catalogAndTree[0], catalogAndTree[1], page[2]}, "");
+    return pdf;
+  }
+  const std::string placeholder(10, 'X');
+  const size_t first = AddUpdate(pdf, {page[2]}, placeholder);
+  const size_t second = AddUpdate(pdf, catalogAndTree, std::to_string(first));
+  pdf.replace(pdf.find(placeholder), placeholder.size(), Padded(second, 10));
+  return pdf;
+}
+
+}  // namespace
+
+std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::string_view resources,
+                                                std::string_view content) {
+  const TObjects page = {
+      {1, "<< /Type /Catalog /Pages 2 0 R >>"},
+      {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
+      {3, "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(mediaBox) + " /Resources " + std::string(resources) +
+              " /Contents 4 0 R >>"},
+      {4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + std::string(content) + "\nendstream"},
+  };
+  const std::string sound = SoundTable(page);
+  const std::string nested(5000, '[');
+  const std::string closed(5000, ']');
+  auto digits = [&](int count) {
+    return WithTable(ObjectsFile(page), page, [count](int, size_t offset) { return EntryOfDigits(offset, count); },
+                     "trailer\n<< /Size 5 /Root 1 0 R >>\n");
+  };
+  return {
+      {"trailer-nested-past-every-bound", SoundTable(page, " /Nest " + nested + closed),
+       "the trailer holds arrays nested 5000 deep", PeerReaders::Both},
+      {"cut-inside-the-table", sound.substr(0, sound.find("\nxref\n") + 50),
+       "the file ends after two entries of its table", PeerReaders::MutoolOnly},
+      {"table-without-trailer-keyword", Replaced(sound, "trailer\n", ""),
+       "the trailer dictionary follows the entries without its keyword", PeerReaders::MutoolOnly},
+      {"junk-in-place-of-an-entry",
+       WithTable(ObjectsFile(page), page,
+                 [](int number, size_t offset) { return number == 4 ? "garbage garbage ju\n" : TableEntry(offset); },
+                 "trailer\n<< /Size 5 /Root 1 0 R >>\n"),
+       "the content's entry is a line of junk", PeerReaders::Both},
+      {"entries-of-19-bytes", digits(9), "offsets of nine digits", PeerReaders::Both},
+      {"entries-of-21-bytes", digits(11), "offsets of eleven digits", PeerReaders::Both},
+      {"object-stream-without-type", CompressedPage(page, "", 5),
+       "the catalog, page tree and page lie in a stream that lists objects but has no /Type", PeerReaders::Both},
+      {"objects-listed-in-an-absent-stream", CompressedPage(page, "/Type /ObjStm", 9),
+       "the catalog, page tree and page are listed in object stream 9, which is not there; they lie in 5",
+       PeerReaders::MutoolOnly},
+      {"xref-stream-length-by-reference", StreamLengthByReference(page),
+       "an update rewrites the empty content, listed after a thousand free entries by a cross-reference stream "
+       "whose /Length is a reference",
+       PeerReaders::Both},
+      {"prev-leading-to-its-own-table", PrevChainLoop(page, false),
+       "an update rewrites all but the content, its /Prev names its own table", PeerReaders::PopplerOnly},
+      {"prev-leading-back-through-two-updates", PrevChainLoop(page, true),
+       "the newest update's /Prev names the one before, whose /Prev names the newest", PeerReaders::PopplerOnly},
   };
 }
 

@@ -70,4 +70,28 @@ std::vector<TextFixture> FlawsOtherReadersReadPast();
 // subsections. Other readers read both as written.
 std::vector<TextFixture> HighObjectNumberFixtures();
 
+// Which peers read a damaged file whole: both, mutool alone (poppler's tools
+// refuse it), or poppler's tools (pdftotext, pdftoppm, pdfinfo) alone
+// (mutool shows the page without what the damage hides).
+enum class PeerReaders { Both, MutoolOnly, PopplerOnly };
+
+struct DamagedStructure {
+  std::string name;
+  std::string pdf;
+  std::string why;
+  PeerReaders readers;
+};
+
+// One page (catalog 1, page tree root 2, page 3 with the given media box
+// and resources, content 4) in files whose cross-reference data or trailer
+// is damaged in the ways other readers mend by scanning the file: a trailer
+// nested past every bound, a file cut inside its table, a table without
+// its "trailer" keyword, junk in place of an entry, entries of 19 and 21
+// bytes, objects listed in an object stream that has no /Type or in a
+// stream that is not there, an update listed by a cross-reference stream
+// whose /Length is a reference, and /Prev chains that lead back to a
+// section already read.
+std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::string_view resources,
+                                                std::string_view content);
+
 }  // namespace orvtest

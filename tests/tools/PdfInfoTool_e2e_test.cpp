@@ -102,6 +102,26 @@ TEST(PdfInfoTool, PageCountsMatchQpdfForFlawsOtherReadersReadPast) {
   }
 }
 
+// Files whose cross-reference data or trailer other readers mend: the
+// count of the peer that reads each (pdfinfo, else mutool).
+TEST(PdfInfoTool, PageCountsMatchThePeersForDamagedStructures) {
+  if (!orvtest::HaveTool("pdfinfo") || !orvtest::HaveTool("mutool")) GTEST_SKIP() << "pdfinfo or mutool missing";
+  const fs::path dir = orvtest::ScratchDir();
+  for (const orvtest::DamagedStructure& f : orvtest::DamagedStructures("[0 0 612 792]", "<< >>", "0 0 1 rg 9 9 90 90 re f")) {
+    const fs::path pdf = dir / (f.name + ".pdf");
+    orvtest::WriteFile(pdf, f.pdf);
+    std::optional<int> peer = PeerPageCount(pdf);
+    if (f.readers == orvtest::PeerReaders::MutoolOnly) {
+      const std::string info = orvtest::Run({"mutool", "info", pdf.string()}).output;
+      const size_t label = info.find("\nPages:");
+      ASSERT_NE(label, std::string::npos) << f.name << ": mutool reads it";
+      peer = std::stoi(info.substr(label + 7));
+    }
+    EXPECT_EQ(peer, 1) << f.name;
+    EXPECT_EQ(Ask(pdf).pageCount, peer) << f.name << ": " << f.why;
+  }
+}
+
 TEST(PdfInfoTool, PasswordLineForMissingOrWrongPasswords) {
   if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
   fs::path dir = orvtest::ScratchDir();

@@ -925,6 +925,19 @@ std::string LengthFarTooShort() {
   return pdf;
 }
 
+// The page of text whose content, object 4, has lengthEntry in place of a
+// sound /Length.
+orvtest::TextFixture UnusableLength(const std::string& name, const std::string& lengthEntry, const std::string& why) {
+  return {name,
+          orvtest::FillPdfTemplate("%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+                                   "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+                                   "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " +
+                                   kFontResources + " /Contents 4 0 R >>\nendobj\n4 0 obj\n<< " + lengthEntry +
+                                   " >>\nstream\n" + kPilotsLine + "\nendstream\nendobj\n"
+                                   "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n"),
+          kPilots, why};
+}
+
 // Damage in a content stream other readers read past: the text after it is kept.
 std::vector<orvtest::TextFixture> ContentFlawsReadPast() {
   const std::string deviceN =
@@ -938,6 +951,12 @@ std::vector<orvtest::TextFixture> ContentFlawsReadPast() {
       LineAfter("font-without-subtype", "", "a font dictionary without /Subtype",
                 "<< /Font << /F1 << /Type /Font /BaseFont /Helvetica >> >> >>"),
       {"length-far-too-short", LengthFarTooShort(), kPilots, "8 KB of content under /Length 100"},
+      UnusableLength("length-missing", "", "a content stream without /Length"),
+      UnusableLength("length-misspelt", "/Qength 44", "a /Length key misspelt"),
+      UnusableLength("length-a-real", "/Length 81.0", "a /Length written as a real"),
+      UnusableLength("length-a-name", "/Length /Three", "a name for /Length"),
+      UnusableLength("length-a-string", "/Length ()", "a string for /Length"),
+      UnusableLength("length-in-an-absent-object", "/Length 99 0 R", "a /Length in object 99, which is not there"),
       LineAfter("inline-device-n-holding-EI",
                 "q 16 0 0 16 72 700 cm BI /W 16 /H 16 /CS /Ink /BPC 8 ID " + SamplesHoldingEI() + "\nEI Q",
                 "inline samples holding EI in a DeviceN space the extractor does not read", deviceN),
@@ -1177,6 +1196,15 @@ TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
 
 TEST(QuenzorEngine, CrossReferenceDataBeyondReadingIsRebuiltAndTheTextKept) {
   ExpectLinesKept(orvtest::DamagedXRefFixtures());
+  // Each held to the peer that reads it.
+  std::vector<orvtest::TextFixture> readByMutool, readByPdftotext;
+  for (orvtest::DamagedStructure& damaged :
+       orvtest::DamagedStructures("[0 0 612 792]", kFontResources, kPilotsLine)) {
+    (damaged.readers == orvtest::PeerReaders::MutoolOnly ? readByMutool : readByPdftotext)
+        .push_back({damaged.name, std::move(damaged.pdf), kPilots, damaged.why});
+  }
+  ExpectLinesKept(readByMutool, kMutool);
+  ExpectLinesKept(readByPdftotext);
   // Files with nothing to rebuild still fail with their messages.
   const fs::path scratch = orvtest::ScratchDir();
   const struct {
