@@ -325,10 +325,24 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
   auto number = [&](std::string_view key, auto apply) {
     if (auto* value = PdxCast<TPDFNumeric>(ResolvedEntry(dictionary, key))) apply(value->GetValue());
   };
-  number("LW", [&](double v) { state.LineWidth = v; });
-  number("LC", [&](double v) { state.LineCap = SaturateRound<int32_t>(v); });
-  number("LJ", [&](double v) { state.LineJoin = SaturateRound<int32_t>(v); });
-  number("ML", [&](double v) { state.MiterLimit = v; });
+  // A device in user space keeps its own line style: it is handed these as
+  // it is handed w, J, j and M.
+  number("LW", [&](double v) {
+    device_->UserLineWidth(v);
+    state.LineWidth = v;
+  });
+  number("LC", [&](double v) {
+    state.LineCap = SaturateRound<int32_t>(v);
+    device_->UserLineCap(state.LineCap);
+  });
+  number("LJ", [&](double v) {
+    state.LineJoin = SaturateRound<int32_t>(v);
+    device_->UserLineJoin(state.LineJoin);
+  });
+  number("ML", [&](double v) {
+    device_->UserMiterLimit(v);
+    state.MiterLimit = v;
+  });
   number("CA", [&](double v) { state.StrokeOpacity = v; });
   number("ca", [&](double v) { state.FillOpacity = v; });
   auto* font = PdxCast<TPDFArray>(ResolvedEntry(dictionary, "Font"));

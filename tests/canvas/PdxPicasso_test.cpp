@@ -9,6 +9,7 @@
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
+#include "EmfPlusRecords.h"
 #include "EmfRecords.h"
 #include "Metafile.h"
 #include "MetafileCanvas.h"
@@ -16,6 +17,9 @@
 
 namespace orv::pdx {
 namespace {
+
+using orvtest::EmfPlusRecords;
+using orvtest::TEmfPlusRecord;
 
 constexpr TColor kRed = 0x0000FF;
 constexpr TColor kBlue = 0xFF0000;
@@ -55,6 +59,7 @@ TEST(PdxPicasso, HtmlCanvasWritesTheScriptByteForByte) {
     p.UseHTMLCanvas(stream);
     p.SetFillColor(kRed);
     p.SetStrokeColor(0x0A0B0C);
+    p.SetLineWidth(2.5);
     p.BeginPath();
     p.MoveTo(1, 2.5);
     p.LineTo(3.25, -4.12345);
@@ -74,8 +79,8 @@ TEST(PdxPicasso, HtmlCanvasWritesTheScriptByteForByte) {
             "    var ctx = canvas.getContext(\"2d\");\r\n"
             "ctx.beginPath();ctx.moveTo(1,2.5);ctx.lineTo(3.25,-4.123);ctx.bezierCurveTo(1,2,3,4,5,6);"
             "ctx.quadraticCurveTo(0,7,8,9);ctx.closePath();"
-            "ctx.fillStyle = \"#FF0000\";ctx.fill();ctx.strokeStyle = \"#0C0B0A\";ctx.stroke();"
-            "ctx.strokeStyle = \"#0C0B0A\";ctx.stroke();ctx.fillStyle = \"#FF0000\";ctx.fill();"
+            "ctx.fillStyle = \"#FF0000\";ctx.fill();ctx.lineWidth = 2.5;ctx.strokeStyle = \"#0C0B0A\";ctx.stroke();"
+            "ctx.lineWidth = 2.5;ctx.strokeStyle = \"#0C0B0A\";ctx.stroke();ctx.fillStyle = \"#FF0000\";ctx.fill();"
             "  }\r\n}\r\n</script>\r\n</head><body onload=\"DirarAVIDivuvevDraw()\">\r\n"
             "<canvas id=\"PdxCanvas\" width=\"612\" height=\"792\"></canvas>\r\n</body></html>");
 }
@@ -429,30 +434,6 @@ TEST(PdxPicasso, MetafileCanvasKeepsATurnedPictureMasked) {
       EXPECT_EQ(centre, kBlue);
     }
   }
-}
-
-// The EMF+ records of an enhanced metafile's comments: type, flags and
-// the data after the record header.
-struct TEmfPlusRecord {
-  uint16_t Type;
-  uint16_t Flags;
-  std::vector<uint8_t> Data;
-};
-
-std::vector<TEmfPlusRecord> EmfPlusRecords(const std::string& file) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-  std::vector<TEmfPlusRecord> records;
-  for (const emf::TRecord& record : emf::ReadRecords(bytes, GetLE32(bytes, 4))) {
-    if (record.Type != static_cast<uint32_t>(emf::TRecordType::Comment) || record.U32(12) != 0x2B464D45) continue;
-    const size_t end = 12 + record.U32(8);
-    for (size_t at = 16; at + 12 <= end && at + 12 <= record.Data.size();) {
-      const uint32_t size = GetLE32(record.Data, at + 4), dataSize = GetLE32(record.Data, at + 8);
-      const auto data = record.Data.subspan(at + 12, std::min<size_t>(dataSize, record.Data.size() - at - 12));
-      records.push_back({GetLE16(record.Data, at), GetLE16(record.Data, at + 2), {data.begin(), data.end()}});
-      at += std::max<uint32_t>(size, 12);
-    }
-  }
-  return records;
 }
 
 // Kind 7's picture: an EMF+ only metafile of the frame whose records are

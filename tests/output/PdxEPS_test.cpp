@@ -184,6 +184,16 @@ TEST(PdxEPSOutput, FillAndStrokeKeepThePathForTheStroke) {
   }
 }
 
+// The line style a graphics state dictionary sets is written as w, J, j
+// and M are.
+TEST(PdxEPSOutput, LineStyleOfAGraphicsStateIsWritten) {
+  const auto body =
+      EpsBody("/MediaBox [0 0 100 100] /Resources << /ExtGState << /GS0 << /LW 3 /LC 1 /LJ 2 /ML 4 >> >> >>",
+              "/GS0 gs 10 10 m 50 50 l S");
+  const std::vector<std::string> style(body.begin() + 1, body.begin() + 5);
+  EXPECT_EQ(style, (std::vector<std::string>{"3 w", "1 J", "2 j", "4 M"}));
+}
+
 TEST(PdxEPSOutput, FormMatrixAndAnnotationPlacementAreWritten) {
   const std::string form =
       "5 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 30 40] /Length 14 >>\n"

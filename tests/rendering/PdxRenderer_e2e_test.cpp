@@ -16,15 +16,18 @@
 
 namespace {
 
+// The peers a page is held to. Where they disagree beyond the tolerance
+// (checked below) a page is held to one: pdftoppm for CMYK, whose
+// conversion the colour manager shares; mutool for strokes thinner than a
+// pixel, which pdftoppm draws fainter than one pixel's ink.
+enum class THeldTo { BothPeers, Pdftoppm, Mutool };
+
 struct VectorPage {
   const char* name;
   const char* pageEntries;
   std::string content;
-  const char* extraObjects;
-  // The two peers convert CMYK differently and disagree beyond the tolerance
-  // on this page (checked below): it is held to pdftoppm, whose conversion
-  // the colour manager shares.
-  bool peersDisagree = false;
+  std::string extraObjects;
+  THeldTo heldTo = THeldTo::BothPeers;
 };
 
 constexpr const char* kSpotSpace =
@@ -53,6 +56,18 @@ constexpr const char* kTurnedAppearance =
     "6 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 50 100] /Matrix [0 1 -1 0 100 0] /Length 69 >>\n"
     "stream\n1 0 0 rg 0 0 50 30 re f 0 0 1 rg 0 70 20 30 re f 0 g 40 80 10 20 re f\nendstream\nendobj\n";
 
+// A chart as an ECG report draws it: traces of many short strokes of 0.5 w
+// under the report's matrix, which shrinks heights 25 times more than
+// widths. Each trace is drawn one pixel wide.
+std::string ChartTraces() {
+  std::string content = "q 0.569 0 0 0.0226 0 0 cm 0.5 w 0 G 20 5000 m";
+  for (int i = 0; i <= 120; ++i) content += " " + std::to_string(25 + 4 * i) + (i % 2 ? " 3000 l" : " 8000 l");
+  content += " S 20 2000 m";
+  for (int i = 0; i <= 240; ++i)
+    content += " " + std::to_string(22 + 2 * i) + " " + std::to_string(2000 + i * 37 % 11 * 60) + " l";
+  return content + " S Q";
+}
+
 // pdftoppm snaps strokes to whole pixels, which the renderer does not: the
 // horizontal dashed line lies on whole pixels at 72 dpi.
 const VectorPage kPages[] = {
@@ -76,7 +91,7 @@ const VectorPage kPages[] = {
      "0 0 0 0.5 k 10 10 80 80 re f 0 0 0 0 K 1 0 0 0 K 6 w 20 120 m 280 120 l S\n"
      "/CS0 cs 1 scn 110 10 80 80 re f 0.4 scn 210 10 80 80 re f\n"
      "/CS0 CS 0.7 SCN 20 160 m 280 180 l S",
-     kSpotSpace, true},
+     kSpotSpace, THeldTo::Pdftoppm},
     {"rotate-90", "/MediaBox [0 0 300 200] /Rotate 90 /Resources << >>",
      "1 0 0 rg 10 10 100 50 re f 0 0 1 rg 200 150 90 40 re f 0 g 4 w 0 0 m 300 200 l S", ""},
     {"crop-box", "/MediaBox [0 0 400 300] /CropBox [50 40 350 240] /Resources << >>",
@@ -84,6 +99,8 @@ const VectorPage kPages[] = {
     {"saves-past-the-depth-limit", "/MediaBox [0 0 200 100] /Resources << >>", SavesPastTheDepthLimit(), ""},
     {"turned-annotation-appearance", "/MediaBox [0 0 300 200] /Annots [5 0 R] /Resources << >>",
      "0.9 g 0 0 300 200 re f", kTurnedAppearance},
+    {"chart-traces-under-a-shrinking-matrix", "/MediaBox [0 0 300 192] /Resources << >>", ChartTraces(), "",
+     THeldTo::Mutool},
 };
 
 // ScratchDir empties the test's folder on each call: call it once a test.
@@ -91,6 +108,12 @@ std::filesystem::path WritePdf(const std::filesystem::path& dir, const VectorPag
   const auto path = dir / (std::string(page.name) + ".pdf");
   orvtest::WriteFile(path, orvtest::PagePdf(page.pageEntries, page.content, page.extraObjects));
   return path;
+}
+
+bool HeldTo(const VectorPage& page, std::string_view tool) {
+  if (page.heldTo == THeldTo::Pdftoppm) return tool == "pdftoppm";
+  if (page.heldTo == THeldTo::Mutool) return tool == "mutool";
+  return true;
 }
 
 class VectorPagesMatchPeers : public testing::TestWithParam<int> {};
@@ -104,11 +127,11 @@ TEST_P(VectorPagesMatchPeers, WithinTheRenderTolerance) {
   for (const auto& page : kPages) {
     const auto pdf = WritePdf(dir, page);
     const auto ours = orvtest::FacadePicture(pdf, dpi);
-    if (page.peersDisagree) {
+    if (page.heldTo != THeldTo::BothPeers) {
       EXPECT_TRUE(orvtest::PeersDisagree(pdf, dpi)) << page.name << ": else hold the page to both";
     }
     for (const char* tool : {"pdftoppm", "mutool"}) {
-      if (page.peersDisagree && std::string_view(tool) == "mutool") continue;
+      if (!HeldTo(page, tool)) continue;
       const auto reference = orvtest::PeerPicture(tool, pdf, dpi);
       ASSERT_GT(reference.width, 0) << tool << " rendered nothing for " << page.name;
       const auto difference = orvtest::ComparePixels(ours, reference);
@@ -126,10 +149,13 @@ TEST_P(VectorPagesMatchPeers, WithinTheRenderTolerance) {
 INSTANTIATE_TEST_SUITE_P(Resolutions, VectorPagesMatchPeers, testing::Values(72, 150));
 
 TEST(VectorPagesMatchPeers, BlankPictureFailsTheCheck) {
-  if (!orvtest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
   const auto dir = orvtest::ScratchDir();
   for (const auto& page : kPages) {
-    const auto reference = orvtest::PeerPicture("pdftoppm", WritePdf(dir, page), 72);
+    const auto reference =
+        orvtest::PeerPicture(HeldTo(page, "pdftoppm") ? "pdftoppm" : "mutool", WritePdf(dir, page), 72);
     ASSERT_GT(reference.width, 0) << page.name;
     orv::TBitmap blank(reference.width, reference.height);
     blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);
