@@ -97,9 +97,11 @@ void TPDFRenderer::RunContent(TPDFPicasso& canvas, TPDFObject* object, const std
   SaveGraphicsState();
   run.Text = contentText ? *contentText : JoinContents(object, reference);
   RunLoop();
-  // The device's saves this content left open end with it, so that what
-  // follows (annotations, the caller's content) starts from the caller's state.
+  // The saves this content left open, and a clip it set outside any, end
+  // with it, on the device and on the canvas: what follows (annotations,
+  // the caller's content) starts from the state the content started from.
   for (size_t level = 0; level < run.States.size(); ++level) device_->RestoreUserState();
+  canvas.RestoreClip(run.States.front().ClipHandle);
   if (ErrorText.empty()) DrawAnnotations(PdxCast<TPDFDictionary>(object));
 }
 

@@ -9,6 +9,7 @@
 #include "Bitmap.h"
 #include "Limits.h"
 #include "PageFixture.h"
+#include "PdfFixture.h"
 #include "PeerRendering.h"
 #include "PixelCompare.h"
 #include "Subprocess.h"
@@ -28,6 +29,7 @@ struct VectorPage {
   std::string content;
   std::string extraObjects;
   THeldTo heldTo = THeldTo::BothPeers;
+  const char* catalogEntries = "";
 };
 
 constexpr const char* kSpotSpace =
@@ -68,6 +70,31 @@ std::string ChartTraces() {
   return content + " S Q";
 }
 
+// A clip the page's content leaves in force at its end, outside any save
+// (as a real certificate's does) or inside a save it never ends, and
+// annotations outside it: a form field with its wording, a square and a
+// free text note. Edges lie on whole pixels at both resolutions.
+constexpr const char* kClippedPage = "0.9 0.9 1 rg 0 0 300 192 re f 1 0 0 rg 24 24 60 36 re f";
+constexpr const char* kAnnotationsPage = "/MediaBox [0 0 300 192] /Annots [5 0 R 7 0 R 10 0 R] /Resources << >>";
+constexpr const char* kFormCatalog = "/AcroForm << /Fields [5 0 R] >>";
+
+std::string AnnotationsOutsideTheClip() {
+  const std::string font = " /Resources << /Font << /Helv 9 0 R >> >>";
+  return "5 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Tx /T (Statement) /F 4 /Rect [156 120 288 180] "
+         "/AP << /N 6 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Form /BBox [0 0 132 60]" + font,
+                               "0.85 0.9 1 rg 0 0 132 60 re f BT /Helv 14 Tf 0 g 8 36 Td (Certified that) Tj "
+                               "0 -20 Td (this is drawn) Tj ET") +
+         "7 0 obj\n<< /Type /Annot /Subtype /Square /F 4 /Rect [156 24 288 96] /AP << /N 8 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(8, "/Type /XObject /Subtype /Form /BBox [0 0 132 72]",
+                               "0 0.6 0 rg 0 0 132 72 re f 1 0.8 0 rg 24 24 84 24 re f") +
+         "9 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n"
+         "10 0 obj\n<< /Type /Annot /Subtype /FreeText /F 4 /Rect [24 132 144 180] /DA (/Helv 12 Tf 0 g) "
+         "/AP << /N 11 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(11, "/Type /XObject /Subtype /Form /BBox [0 0 120 48]" + font,
+                               "1 1 0.8 rg 0 0 120 48 re f BT /Helv 12 Tf 0.6 0 0 rg 6 20 Td (A note) Tj ET");
+}
+
 // pdftoppm snaps strokes to whole pixels, which the renderer does not: the
 // horizontal dashed line lies on whole pixels at 72 dpi.
 const VectorPage kPages[] = {
@@ -101,12 +128,18 @@ const VectorPage kPages[] = {
      "0.9 g 0 0 300 200 re f", kTurnedAppearance},
     {"chart-traces-under-a-shrinking-matrix", "/MediaBox [0 0 300 192] /Resources << >>", ChartTraces(), "",
      THeldTo::Mutool},
+    {"annotations-after-a-clip-left-open", kAnnotationsPage, std::string(kClippedPage) + " 12 12 96 84 re W n",
+     AnnotationsOutsideTheClip(), THeldTo::BothPeers, kFormCatalog},
+    {"annotations-after-a-save-left-open", kAnnotationsPage,
+     std::string(kClippedPage) + " q 0.5 0 0 0.5 0 0 cm 24 24 192 168 re W n 0 0 1 rg 0 0 48 48 re f",
+     AnnotationsOutsideTheClip(), THeldTo::BothPeers, kFormCatalog},
 };
 
 // ScratchDir empties the test's folder on each call: call it once a test.
 std::filesystem::path WritePdf(const std::filesystem::path& dir, const VectorPage& page) {
   const auto path = dir / (std::string(page.name) + ".pdf");
-  orvtest::WriteFile(path, orvtest::PagePdf(page.pageEntries, page.content, page.extraObjects));
+  orvtest::WriteFile(path,
+                     orvtest::PagePdf(page.pageEntries, page.content, page.extraObjects, "", page.catalogEntries));
   return path;
 }
 
