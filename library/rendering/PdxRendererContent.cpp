@@ -1,6 +1,7 @@
 // The content interpreter: tokens, operands, graphics state, optional content.
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -347,6 +348,7 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
   });
   number("CA", [&](double v) { state.StrokeOpacity = v; });
   number("ca", [&](double v) { state.FillOpacity = v; });
+  if (TPDFObject* mode = ResolvedEntry(dictionary, "BM")) ApplyBlendMode(mode);
   auto* font = PdxCast<TPDFArray>(ResolvedEntry(dictionary, "Font"));
   if (font && font->GetCount() == 2) {
     auto* reference = PdxCast<TPDFIndRef>(font->GetItem(0));
@@ -357,6 +359,19 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
       SelectFont();
     }
   }
+}
+
+// ISO 32000-1 11.6.3: a name, or an array of names of which the first one
+// known is taken; a mode unknown (the non-separable ones among them) is
+// Normal.
+void TPDFRenderer::ApplyBlendMode(TPDFObject* value) {
+  std::optional<TPdxBlendMode> mode;
+  if (auto* name = PdxCast<TPDFName>(value)) mode = BlendModeNamed(name->Value);
+  auto* names = PdxCast<TPDFArray>(value);
+  for (int32_t i = 0; names && !mode && i < names->GetCount(); ++i) {
+    if (auto* item = PdxCast<TPDFName>(ResolveObject(names->GetItem(i)))) mode = BlendModeNamed(item->Value);
+  }
+  run_->State.BlendMode = mode.value_or(TPdxBlendMode::Normal);
 }
 
 // Content inside hidden content stays hidden, whatever its own groups say.

@@ -141,6 +141,7 @@ void TPDFRenderer::ApplyStrokeStyle() {
   const auto& state = run_->State;
   canvas_->SetStrokeOpacity(state.StrokeOpacity);
   canvas_->SetStrokeColor(static_cast<int32_t>(state.StrokeColor));
+  canvas_->SetBlendMode(state.BlendMode);
   const double expansion = Expansion(matrix_);
   const double pen = std::max(1.0, std::fabs(state.LineWidth) * expansion);
   canvas_->SetLineWidth(pen);
@@ -160,9 +161,15 @@ void TPDFRenderer::ApplyStrokeStyle() {
 
 void TPDFRenderer::ApplyFillStyle(TPdxFillRule rule) {
   const auto& state = run_->State;
-  canvas_->SetFillOpacity(state.FillOpacity);
+  ApplyPictureStyle();
   canvas_->SetFillRule(rule);
   canvas_->SetFillColor(static_cast<int32_t>(state.FillColor));
+}
+
+void TPDFRenderer::ApplyPictureStyle() {
+  const auto& state = run_->State;
+  canvas_->SetFillOpacity(state.FillOpacity);
+  canvas_->SetBlendMode(state.BlendMode);
 }
 
 void TPDFRenderer::SetLineWidth() {

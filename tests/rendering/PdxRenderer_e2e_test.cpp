@@ -95,6 +95,57 @@ std::string AnnotationsOutsideTheClip() {
                                "1 1 0.8 rg 0 0 120 48 re f BT /Helv 12 Tf 0.6 0 0 rg 6 20 Td (A note) Tj ET");
 }
 
+// Every separable blend mode in a band over three colours; a stroke, text
+// and a picture in Multiply; and a highlight whose appearance multiplies
+// over the words it marks.
+constexpr const char* kBlendModes[] = {"Multiply",  "Screen",    "Overlay",   "Darken",     "Lighten",   "ColorDodge",
+                                       "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion"};
+
+std::string BlendModeContent() {
+  std::string content =
+      "1 0.6 0.1 rg 0 0 144 192 re f 0.1 0.4 0.9 rg 144 0 96 192 re f 0.3 0.8 0.5 rg 240 0 60 192 re f\n";
+  for (size_t i = 0; i < std::size(kBlendModes); ++i)
+    content +=
+        "q /B" + std::to_string(i) + " gs 0.7 0.3 0.8 rg 12 " + std::to_string(168 - 12 * i) + " 276 12 re f Q\n";
+  return content +
+         "BT /Helv 14 Tf 0 g 18 18 Td (Marked words) Tj ET\n"
+         "q /B0 gs 0.2 0.9 0.9 RG 6 w 150 6 m 200 42 l S BT /Helv 14 Tf 0.1 0.5 0.6 rg 180 18 Td (Multiply) Tj ET "
+         "q 36 0 0 24 252 12 cm /Im1 Do Q Q";
+}
+
+std::string BlendModeObjects() {
+  std::string states;
+  for (size_t i = 0; i < std::size(kBlendModes); ++i)
+    states += "/B" + std::to_string(i) + " << /BM /" + kBlendModes[i] + " >> ";
+  return "5 0 obj\n<< " + states + ">>\nendobj\n" +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                                  "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
+                               "FF808000FF80 8080FFFFFF00>") +
+         "7 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n"
+         "8 0 obj\n<< /Type /Annot /Subtype /Highlight /F 4 /Rect [12 12 132 36] /C [1 1 0] "
+         "/QuadPoints [12 36 132 36 12 12 132 12] /AP << /N 9 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(9, "/Type /XObject /Subtype /Form /BBox [0 0 120 24] "
+                                  "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+                               "/M gs 1 1 0 rg 0 0 120 24 re f");
+}
+
+// Pictures at half opacity over two colours: an image, an inline image and
+// a stencil in the fill colour.
+std::string PictureOpacityObjects() {
+  return "5 0 obj\n<< /H << /ca 0.5 >> >>\nendobj\n" +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                                  "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
+                               "FF000000FF00 0000FF202020>") +
+         orvtest::StreamObject(7, "/Type /XObject /Subtype /Image /Width 8 /Height 8 /ImageMask true "
+                                  "/BitsPerComponent 1 /Filter /ASCIIHexDecode",
+                               "00FF00FF00FF00FF>");
+}
+
+constexpr const char* kPictureOpacityContent =
+    "0 0 0.8 rg 0 0 144 192 re f 1 1 0 rg 144 0 156 192 re f /H gs q 204 0 0 72 48 108 cm /Im1 Do Q "
+    "q 96 0 0 72 24 12 cm BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00FFFFFF00FF> EI Q "
+    "1 0 0 rg q 96 0 0 72 180 12 cm /Im2 Do Q";
+
 // pdftoppm snaps strokes to whole pixels, which the renderer does not: the
 // horizontal dashed line lies on whole pixels at 72 dpi.
 const VectorPage kPages[] = {
@@ -133,6 +184,13 @@ const VectorPage kPages[] = {
     {"annotations-after-a-save-left-open", kAnnotationsPage,
      std::string(kClippedPage) + " q 0.5 0 0 0.5 0 0 cm 24 24 192 168 re W n 0 0 1 rg 0 0 48 48 re f",
      AnnotationsOutsideTheClip(), THeldTo::BothPeers, kFormCatalog},
+    {"blend-modes",
+     "/MediaBox [0 0 300 192] /Annots [8 0 R] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> "
+     "/Font << /Helv 7 0 R >> >>",
+     BlendModeContent(), BlendModeObjects()},
+    {"picture-opacity",
+     "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R /Im2 7 0 R >> >>",
+     kPictureOpacityContent, PictureOpacityObjects()},
 };
 
 // ScratchDir empties the test's folder on each call: call it once a test.

@@ -159,6 +159,17 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
       {"<< >>", "2 0 0 2 0 0 cm 1 0 0 rg 100 50 20 20 re f", 230, 110, kRed, "cm scales user space"},
       {"<< >>", "1 0 0 rg 0 0 300 200 re BI /W 2 /H 2 /BPC 8 /CS /G ID \x01\x02 f \x03\nEI f", 150, 100, kRed,
        "inline image data is not read as operators"},
+      {"<< /ExtGState << /GS0 << /BM /Multiply >> >> >>",
+       "1 1 0 rg 0 0 300 200 re f /GS0 gs 0 1 1 rg 0 0 300 200 re f", 150, 100, kGreen,
+       "Multiply: yellow times cyan is green"},
+      {"<< /ExtGState << /GS0 << /BM [/Foo /Screen /Multiply] >> >> >>",
+       "1 0 0 rg 0 0 300 200 re f /GS0 gs 0 0 1 rg 0 0 300 200 re f", 150, 100, kRed | kBlue,
+       "of a /BM array the first mode known: Screen"},
+      {"<< /ExtGState << /GS0 << /BM /Luminosity >> >> >>",
+       "1 0 0 rg 0 0 300 200 re f /GS0 gs 0 0 1 rg 0 0 300 200 re f", 150, 100, kBlue,
+       "a mode not drawn paints over as Normal"},
+      {"<< /ExtGState << /GS0 << /BM /Darken >> >> >>",
+       "1 0 0 rg 0 0 300 200 re f q /GS0 gs Q 0 0 1 rg 0 0 300 200 re f", 150, 100, kBlue, "Q gives back Normal"},
   };
   for (const auto& c : cases) {
     auto page = Draw(c.resources, c.content);
