@@ -146,6 +146,19 @@ constexpr const char* kPictureOpacityContent =
     "q 96 0 0 72 24 12 cm BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00FFFFFF00FF> EI Q "
     "1 0 0 rg q 96 0 0 72 180 12 cm /Im2 Do Q";
 
+// A picture whose soft mask lets half of it through everywhere, over a dark
+// ground: its colours not weighted by the mask, it comes out far too light.
+std::string HalfMaskedPicture() {
+  std::string samples, mask;
+  for (int i = 0; i < 16; ++i) {
+    samples += i % 4 < 2 ? "\xCF\xE0\xDF" : "\xF0\x60\x20";
+    mask += '\x80';
+  }
+  return orvtest::FlateImageObject(5, "/Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R",
+                                   samples) +
+         orvtest::FlateImageObject(6, "/Width 4 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8", mask);
+}
+
 // pdftoppm snaps strokes to whole pixels, which the renderer does not: the
 // horizontal dashed line lies on whole pixels at 72 dpi.
 const VectorPage kPages[] = {
@@ -191,6 +204,8 @@ const VectorPage kPages[] = {
     {"picture-opacity",
      "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R /Im2 7 0 R >> >>",
      kPictureOpacityContent, PictureOpacityObjects()},
+    {"soft-mask-of-mid-grey", "/MediaBox [0 0 300 192] /Resources << /XObject << /Im1 5 0 R >> >>",
+     "0.1 g 0 0 300 192 re f q 264 0 0 168 12 12 cm /Im1 Do Q", HalfMaskedPicture()},
 };
 
 // ScratchDir empties the test's folder on each call: call it once a test.
