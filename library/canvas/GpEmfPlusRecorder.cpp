@@ -1,6 +1,7 @@
 #include "GpEmfPlusRecorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <exception>
 
@@ -181,8 +182,8 @@ void TGpEmfPlusRecorder::SetClip(const TGpRegion& region, TGpCombineMode mode) {
   }
 }
 
-// Colour keys are not recorded: the keyed pixels are made transparent in
-// the image written.
+// Image attributes are not recorded: the keyed pixels are made transparent
+// in the image written, and its alpha is scaled by the opacity.
 void TGpEmfPlusRecorder::DrawImage(const TGpImage& image, std::span<const TGpPointF> points, double sx, double sy,
                                    double sw, double sh, const TGpImageAttributes* attributes) {
   TGpPixels pixels = image.Pixels;
@@ -190,6 +191,10 @@ void TGpEmfPlusRecorder::DrawImage(const TGpImage& image, std::span<const TGpPoi
   if (attributes != nullptr && attributes->KeyEnabled) {
     for (uint32_t& argb : pixels.Argb)
       if (InColorKey(argb, attributes->KeyLow, attributes->KeyHigh)) argb = 0;
+  }
+  if (attributes != nullptr && attributes->Opacity < 1) {
+    for (uint32_t& argb : pixels.Argb)
+      argb = (argb & 0xFFFFFF) | static_cast<uint32_t>(std::lround((argb >> 24) * attributes->Opacity)) << 24;
   }
   pixels.Kind = TGpPixelKind::Argb;
   try {

@@ -86,11 +86,14 @@ struct TGpImage {
 };
 
 // Colour keys: pixels whose red, green and blue each lie between the low
-// and high key are drawn transparent.
+// and high key are drawn transparent. Opacity scales every pixel's alpha
+// (GDI+ scales it with a colour matrix, which the stand-in keeps as this
+// one factor).
 struct TGpImageAttributes {
   bool KeyEnabled = false;
   TGpArgb KeyLow = 0;
   TGpArgb KeyHigh = 0;
+  double Opacity = 1;
 };
 
 // What a graphics over a metafile does instead of drawing: each painting

@@ -30,6 +30,7 @@ bool TCairoDLL::Load(const std::wstring& path) {
   set_line_join = &cairo_set_line_join;
   set_dash = &cairo_set_dash;
   set_miter_limit = &cairo_set_miter_limit;
+  set_operator = &cairo_set_operator;
   loaded_ = true;
   return true;
 }

@@ -50,6 +50,7 @@ class TCairoDLL {
   decltype(&cairo_set_line_join) set_line_join = nullptr;
   decltype(&cairo_set_dash) set_dash = nullptr;
   decltype(&cairo_set_miter_limit) set_miter_limit = nullptr;
+  decltype(&cairo_set_operator) set_operator = nullptr;
 
  private:
   bool loaded_ = false;

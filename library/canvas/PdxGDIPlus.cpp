@@ -166,6 +166,12 @@ TGpStatus GdipSetPageUnit(TGpGraphics* graphics, TGpUnit unit) {
   return Assign(graphics, &TGpGraphics::PageUnit, unit);
 }
 
+TGpStatus GdipSetBlendMode(TGpGraphics* graphics, TPdxBlendMode mode) {
+  if (graphics == nullptr) return TGpStatus::InvalidParameter;
+  if (graphics->Context() != nullptr) cairo_set_operator(graphics->Context(), CairoOperator(mode));
+  return TGpStatus::Ok;
+}
+
 TGpStatus GdipCreatePath(TGpFillMode mode, std::unique_ptr<TGpPath>& path) {
   path = std::make_unique<TGpPath>(mode);
   return TGpStatus::Ok;

@@ -9,6 +9,7 @@
 
 #include "GlyphMaskCache.h"
 #include "GpObjects.h"
+#include "PdxBlendMode.h"
 #include "PdxCairo.h"
 
 namespace orv {
@@ -97,6 +98,10 @@ TGpStatus GdipSetSmoothingMode(TGpGraphics* graphics, TGpSmoothingMode mode);
 TGpStatus GdipSetInterpolationMode(TGpGraphics* graphics, TGpInterpolationMode mode);
 TGpStatus GdipSetPixelOffsetMode(TGpGraphics* graphics, TGpPixelOffsetMode mode);
 TGpStatus GdipSetPageUnit(TGpGraphics* graphics, TGpUnit unit);
+// Ours, not GDI+'s (which only paints over): what the graphics draws from
+// now on blends with the pixels under it in the mode. A recording graphics
+// keeps painting over.
+TGpStatus GdipSetBlendMode(TGpGraphics* graphics, TPdxBlendMode mode);
 
 TGpStatus GdipCreatePath(TGpFillMode mode, std::unique_ptr<TGpPath>& path);
 TGpStatus GdipSetPathFillMode(TGpPath* path, TGpFillMode mode);
@@ -141,11 +146,13 @@ TGpStatus GdipGetImageEncoders(uint32_t count, uint32_t size, std::span<TGpImage
 
 TGpStatus GdipCreateImageAttributes(std::unique_ptr<TGpImageAttributes>& attributes);
 TGpStatus GdipSetImageAttributesColorKeys(TGpImageAttributes* attributes, bool enable, TGpArgb low, TGpArgb high);
+// Ours: the colour matrix that scales alpha alone, by the opacity (0..1).
+TGpStatus GdipSetImageAttributesOpacity(TGpImageAttributes* attributes, double opacity);
+TGpStatus GdipGetImageWidth(const TGpImage* image, uint32_t& width);
+TGpStatus GdipGetImageHeight(const TGpImage* image, uint32_t& height);
 
-TGpStatus GdipDrawImageRect(TGpGraphics* graphics, const TGpImage* image, float x, float y, float width,
-                            float height);
-// points: upper-left, upper-right and lower-left corners.
-TGpStatus GdipDrawImagePoints(TGpGraphics* graphics, const TGpImage* image, std::span<const TGpPointF> points);
+// points: upper-left, upper-right and lower-left corners; the source
+// rectangle of the image in its pixels.
 TGpStatus GdipDrawImagePointsRect(TGpGraphics* graphics, const TGpImage* image, std::span<const TGpPointF> points,
                                   float srcX, float srcY, float srcWidth, float srcHeight, TGpUnit srcUnit,
                                   const TGpImageAttributes* attributes);

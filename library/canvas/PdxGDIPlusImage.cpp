@@ -260,7 +260,13 @@ TGpStatus DrawMapped(TGpGraphics& graphics, const TGpImage& image, std::span<con
                                         ? CAIRO_FILTER_NEAREST
                                         : CAIRO_FILTER_GOOD);
   PicturePath(c, sx / fx, sy / fy, sw / fx, sh / fy);
-  cairo_fill(c);
+  const double opacity = attributes != nullptr ? attributes->Opacity : 1;
+  if (opacity < 1) {
+    cairo_clip(c);
+    cairo_paint_with_alpha(c, opacity);
+  } else {
+    cairo_fill(c);
+  }
   cairo_restore(c);
   // Whatever still holds the surface copies its pixels now, while they live.
   cairo_surface_finish(surface.get());
@@ -348,16 +354,22 @@ TGpStatus GdipSetImageAttributesColorKeys(TGpImageAttributes* attributes, bool e
   return TGpStatus::Ok;
 }
 
-TGpStatus GdipDrawImageRect(TGpGraphics* graphics, const TGpImage* image, float x, float y, float width,
-                            float height) {
-  if (graphics == nullptr || image == nullptr) return TGpStatus::InvalidParameter;
-  const TGpPointF points[] = {{x, y}, {x + width, y}, {x, y + height}};
-  return GdipDrawImagePoints(graphics, image, points);
+TGpStatus GdipSetImageAttributesOpacity(TGpImageAttributes* attributes, double opacity) {
+  if (attributes == nullptr || !(opacity >= 0 && opacity <= 1)) return TGpStatus::InvalidParameter;
+  attributes->Opacity = opacity;
+  return TGpStatus::Ok;
 }
 
-TGpStatus GdipDrawImagePoints(TGpGraphics* graphics, const TGpImage* image, std::span<const TGpPointF> points) {
-  if (graphics == nullptr || image == nullptr) return TGpStatus::InvalidParameter;
-  return DrawMapped(*graphics, *image, points, 0, 0, image->Pixels.Width, image->Pixels.Height, nullptr);
+TGpStatus GdipGetImageWidth(const TGpImage* image, uint32_t& width) {
+  if (image == nullptr) return TGpStatus::InvalidParameter;
+  width = static_cast<uint32_t>(image->Pixels.Width);
+  return TGpStatus::Ok;
+}
+
+TGpStatus GdipGetImageHeight(const TGpImage* image, uint32_t& height) {
+  if (image == nullptr) return TGpStatus::InvalidParameter;
+  height = static_cast<uint32_t>(image->Pixels.Height);
+  return TGpStatus::Ok;
 }
 
 TGpStatus GdipDrawImagePointsRect(TGpGraphics* graphics, const TGpImage* image, std::span<const TGpPointF> points,

@@ -73,6 +73,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void SetDash(const TGPDashArray& dashes, double phase);
   void SetFillOpacity(double opacity) { state_.FillOpacity = opacity; }
   void SetStrokeOpacity(double opacity) { state_.StrokeOpacity = opacity; }
+  // Raster devices paint in the mode; the others paint over (Normal).
+  void SetBlendMode(TPdxBlendMode mode) { state_.BlendMode = mode; }
   void SetFillRule(TPdxFillRule rule);
   // The next path ended also becomes a clip.
   void SetClipRule(TPdxFillRule rule);

@@ -65,6 +65,7 @@ void TPicassoCairoDevice::SetColor(int32_t color, double opacity) {
 // The fill keeps the path (fill_preserve) so that the stroke of
 // FillAndStroke draws the same one.
 void TPicassoCairoDevice::Paint(TPicassoPaint paint) {
+  cairo_->set_operator(context_.get(), CairoOperator(state_.BlendMode));
   if (PaintsFill(paint)) {
     cairo_->set_fill_rule(context_.get(), picasso::CairoRule(state_.FillRule));
     SetColor(state_.FillColor, state_.FillOpacity);

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "PdxBlendMode.h"
 #include "PdxGDIPlus.h"
 #include "PdxGenericCanvas.h"
 
@@ -32,7 +33,8 @@ struct TPicassoState {
   double MiterLimit = 10;
   TGPDashArray DashArray;  // multiples of the line width
   double DashPhase = 0;
-  double StrokeOpacity = 1, FillOpacity = 1;
+  double StrokeOpacity = 1, FillOpacity = 1;  // pictures take the fill's
+  TPdxBlendMode BlendMode = TPdxBlendMode::Normal;  // of paths, glyphs and pictures alike
   TPdxFillRule FillRule = TPdxFillRule::NonZero;
 };
 

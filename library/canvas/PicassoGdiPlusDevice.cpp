@@ -121,6 +121,7 @@ TGpArgb TPicassoGdiPlusDevice::StrokeArgb() const { return Argb(state_.StrokeOpa
 void TPicassoGdiPlusDevice::Paint(TPicassoPaint paint) {
   if (!path_) return;
   PadTwoPointPath();
+  GdipSetBlendMode(graphics_.get(), state_.BlendMode);
   std::unique_ptr<TGpPen> pen;
   if (PaintsStroke(paint) &&
       GdipCreatePen1(StrokeArgb(), F(state_.LineWidth), TGpUnit::Pixel, pen) == TGpStatus::Ok) {
@@ -153,6 +154,7 @@ void TPicassoGdiPlusDevice::FillGlyphs(TGlyphMaskCache& masks) {
   if (!graphics_) return;
   TGpBrush brush;
   brush.Color = FillArgb();
+  GdipSetBlendMode(graphics_.get(), state_.BlendMode);
   GdipFillGlyphs(graphics_.get(), &brush, masks);
 }
 
@@ -199,45 +201,57 @@ void TPicassoGdiPlusDevice::RestoreClip(TPdxClipHandle region) {
   GdipSetClipRegion(graphics_.get(), region, TGpCombineMode::Replace);
 }
 
-void TPicassoGdiPlusDevice::DrawLoaded(TStream& stream, bool useIcm,
-                                       const std::function<void(const TGpImage&)>& draw) {
+// Pictures are drawn in the blend mode and with the fill opacity, as
+// ISO 32000-1 11.6.4.4 has the nonstroking alpha apply to images.
+std::unique_ptr<TGpImageAttributes> TPicassoGdiPlusDevice::PictureAttributes() const {
+  std::unique_ptr<TGpImageAttributes> attributes;
+  GdipCreateImageAttributes(attributes);
+  GdipSetImageAttributesOpacity(attributes.get(), picasso::OpacityByte(state_.FillOpacity) / 255.0);
+  return attributes;
+}
+
+void TPicassoGdiPlusDevice::DrawLoaded(TStream& stream, bool useIcm, std::span<const TGpPointF> points,
+                                       const TGpImageAttributes& attributes, std::optional<TGpPointF> sourceSize) {
   if (!graphics_) return;
   std::unique_ptr<TGpImage> image;
   const TGpStatus status =
       useIcm ? GdipLoadImageFromStreamICM(stream, image) : GdipLoadImageFromStream(stream, image);
-  if (status == TGpStatus::Ok) draw(*image);
+  if (status != TGpStatus::Ok) return;
+  if (!sourceSize) {
+    uint32_t width = 0, height = 0;
+    GdipGetImageWidth(image.get(), width);
+    GdipGetImageHeight(image.get(), height);
+    sourceSize = {static_cast<float>(width), static_cast<float>(height)};
+  }
+  GdipSetBlendMode(graphics_.get(), state_.BlendMode);
+  GdipDrawImagePointsRect(graphics_.get(), image.get(), points, 0, 0, sourceSize->X, sourceSize->Y, TGpUnit::Pixel,
+                          &attributes);
 }
 
 void TPicassoGdiPlusDevice::DrawImageStreamRect(TStream& stream, bool useIcm, double x, double y, double w,
                                                 double h) {
-  DrawLoaded(stream, useIcm, [&](const TGpImage& image) {
-    GdipDrawImageRect(graphics_.get(), &image, F(x), F(y), F(w), F(h));
-  });
+  const TGpPointF points[] = {{F(x), F(y)}, {F(x + w), F(y)}, {F(x), F(y + h)}};
+  DrawLoaded(stream, useIcm, points, *PictureAttributes(), std::nullopt);
 }
 
 void TPicassoGdiPlusDevice::DrawImageStream(TStream& stream, double x1, double y1, double x2, double y2, double x3,
                                             double y3) {
-  DrawLoaded(stream, false, [&](const TGpImage& image) {
-    const TGpPointF points[] = {{F(x1), F(y1)}, {F(x2), F(y2)}, {F(x3), F(y3)}};
-    SetImageModes();
-    GdipDrawImagePoints(graphics_.get(), &image, points);
-    SetPathModes();
-  });
+  const TGpPointF points[] = {{F(x1), F(y1)}, {F(x2), F(y2)}, {F(x3), F(y3)}};
+  SetImageModes();
+  DrawLoaded(stream, false, points, *PictureAttributes(), std::nullopt);
+  SetPathModes();
 }
 
 void TPicassoGdiPlusDevice::DrawImageStreamColorKey(TStream& stream, int sourceWidth, double x1, double y1,
                                                     double x2, double y2, double x3, double y3, int sourceHeight,
                                                     TGpArgb colorLow, TGpArgb colorHigh) {
-  DrawLoaded(stream, false, [&](const TGpImage& image) {
-    std::unique_ptr<TGpImageAttributes> attributes;
-    GdipCreateImageAttributes(attributes);
-    GdipSetImageAttributesColorKeys(attributes.get(), true, colorLow, colorHigh);
-    const TGpPointF points[] = {{F(x1), F(y1)}, {F(x2), F(y2)}, {F(x3), F(y3)}};
-    SetImageModes();
-    GdipDrawImagePointsRect(graphics_.get(), &image, points, 0, 0, static_cast<float>(sourceWidth),
-                            static_cast<float>(sourceHeight), TGpUnit::Pixel, attributes.get());
-    SetPathModes();
-  });
+  const std::unique_ptr<TGpImageAttributes> attributes = PictureAttributes();
+  GdipSetImageAttributesColorKeys(attributes.get(), true, colorLow, colorHigh);
+  const TGpPointF points[] = {{F(x1), F(y1)}, {F(x2), F(y2)}, {F(x3), F(y3)}};
+  SetImageModes();
+  const TGpPointF sourceSize{static_cast<float>(sourceWidth), static_cast<float>(sourceHeight)};
+  DrawLoaded(stream, false, points, *attributes, sourceSize);
+  SetPathModes();
 }
 
 }  // namespace orv::pdx

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "PicassoDevice.h"
@@ -62,7 +63,11 @@ class TPicassoGdiPlusDevice : public TPicassoDevice {
   void SetImageModes();
   void PadTwoPointPath();
   void ApplyPendingClip();
-  void DrawLoaded(TStream& stream, bool useIcm, const std::function<void(const TGpImage&)>& draw);
+  std::unique_ptr<TGpImageAttributes> PictureAttributes() const;
+  // sourceSize: the part of the picture drawn, from its top left, in its
+  // pixels; none for all of it.
+  void DrawLoaded(TStream& stream, bool useIcm, std::span<const TGpPointF> points,
+                  const TGpImageAttributes& attributes, std::optional<TGpPointF> sourceSize);
   TGpArgb FillArgb() const;
   TGpArgb StrokeArgb() const;
 

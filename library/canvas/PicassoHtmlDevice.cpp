@@ -61,7 +61,10 @@ void TPicassoHtmlDevice::ClosePath() { Write("ctx.closePath();"); }
 
 void TPicassoHtmlDevice::Paint(TPicassoPaint paint) {
   if (PaintsFill(paint)) Write("ctx.fillStyle = \"" + HtmlColor(state_.FillColor) + "\";ctx.fill();");
-  if (PaintsStroke(paint)) Write("ctx.strokeStyle = \"" + HtmlColor(state_.StrokeColor) + "\";ctx.stroke();");
+  if (PaintsStroke(paint)) {
+    Write("ctx.lineWidth = " + HtmlNumbers({state_.LineWidth}) + ";ctx.strokeStyle = \"" +
+          HtmlColor(state_.StrokeColor) + "\";ctx.stroke();");
+  }
 }
 
 }  // namespace orv::pdx

@@ -103,7 +103,8 @@ struct TPDFGraphicsState {
   double TextRise = 0;
   int32_t TextRenderMode = 0;
   double StrokeOpacity = 1;
-  double FillOpacity = 1;
+  double FillOpacity = 1;  // pictures' too
+  TPdxBlendMode BlendMode = TPdxBlendMode::Normal;
   TPdxClipHandle ClipHandle = nullptr;
   double DashPhase = 0;
   std::shared_ptr<const std::vector<double>> DashArray;  // null: solid
@@ -268,6 +269,7 @@ class TPDFRenderer {
   void ConcatOrPrepend(const TPdxMatrix& m);
   void SelectFont();
   void ApplyExtGState(const std::string& name);
+  void ApplyBlendMode(TPDFObject* value);
   void BeginMarkedContent(const std::string& tag, const std::string& properties);
   void EndMarkedContent();
   TPDFObject* ResolvedEntry(TPDFDictionary* dictionary, std::string_view key);
@@ -292,6 +294,8 @@ class TPDFRenderer {
   void SetLineStyle(char op);
   void ApplyStrokeStyle();
   void ApplyFillStyle(TPdxFillRule rule);
+  // Pictures are painted as fills are: in the fill opacity and blend mode.
+  void ApplyPictureStyle();
   void SetDash();
   void SetLineWidth();
   void SetFillColor();
@@ -308,6 +312,8 @@ class TPDFRenderer {
   void DrawForm(TPDFStream& form, TPDFIndRef* reference);
   // identifier: the image's name for a device that takes bitmaps.
   void DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, const std::string& identifier);
+  // The picture on the canvas, in the fill colour when it is a stencil.
+  void DrawPicture(TPDFImageDecoder& decoder);
   void WriteImageToDevice(const TPDFImageDecoder& decoder, const std::string& identifier);
   void WriteStencilToDevice(const TPDFImageDecoder& decoder, const std::string& identifier);
   // The image list takes encoded pictures as they are; a device that takes

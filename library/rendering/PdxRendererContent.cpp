@@ -1,6 +1,7 @@
 // The content interpreter: tokens, operands, graphics state, optional content.
 #include <cmath>
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -97,9 +98,11 @@ void TPDFRenderer::RunContent(TPDFPicasso& canvas, TPDFObject* object, const std
   SaveGraphicsState();
   run.Text = contentText ? *contentText : JoinContents(object, reference);
   RunLoop();
-  // The device's saves this content left open end with it, so that what
-  // follows (annotations, the caller's content) starts from the caller's state.
+  // The saves this content left open, and a clip it set outside any, end
+  // with it, on the device and on the canvas: what follows (annotations,
+  // the caller's content) starts from the state the content started from.
   for (size_t level = 0; level < run.States.size(); ++level) device_->RestoreUserState();
+  canvas.RestoreClip(run.States.front().ClipHandle);
   if (ErrorText.empty()) DrawAnnotations(PdxCast<TPDFDictionary>(object));
 }
 
@@ -325,12 +328,27 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
   auto number = [&](std::string_view key, auto apply) {
     if (auto* value = PdxCast<TPDFNumeric>(ResolvedEntry(dictionary, key))) apply(value->GetValue());
   };
-  number("LW", [&](double v) { state.LineWidth = v; });
-  number("LC", [&](double v) { state.LineCap = SaturateRound<int32_t>(v); });
-  number("LJ", [&](double v) { state.LineJoin = SaturateRound<int32_t>(v); });
-  number("ML", [&](double v) { state.MiterLimit = v; });
+  // A device in user space keeps its own line style: it is handed these as
+  // it is handed w, J, j and M.
+  number("LW", [&](double v) {
+    device_->UserLineWidth(v);
+    state.LineWidth = v;
+  });
+  number("LC", [&](double v) {
+    state.LineCap = SaturateRound<int32_t>(v);
+    device_->UserLineCap(state.LineCap);
+  });
+  number("LJ", [&](double v) {
+    state.LineJoin = SaturateRound<int32_t>(v);
+    device_->UserLineJoin(state.LineJoin);
+  });
+  number("ML", [&](double v) {
+    device_->UserMiterLimit(v);
+    state.MiterLimit = v;
+  });
   number("CA", [&](double v) { state.StrokeOpacity = v; });
   number("ca", [&](double v) { state.FillOpacity = v; });
+  if (TPDFObject* mode = ResolvedEntry(dictionary, "BM")) ApplyBlendMode(mode);
   auto* font = PdxCast<TPDFArray>(ResolvedEntry(dictionary, "Font"));
   if (font && font->GetCount() == 2) {
     auto* reference = PdxCast<TPDFIndRef>(font->GetItem(0));
@@ -341,6 +359,19 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
       SelectFont();
     }
   }
+}
+
+// ISO 32000-1 11.6.3: a name, or an array of names of which the first one
+// known is taken; a mode unknown (the non-separable ones among them) is
+// Normal.
+void TPDFRenderer::ApplyBlendMode(TPDFObject* value) {
+  std::optional<TPdxBlendMode> mode;
+  if (auto* name = PdxCast<TPDFName>(value)) mode = BlendModeNamed(name->Value);
+  auto* names = PdxCast<TPDFArray>(value);
+  for (int32_t i = 0; names && !mode && i < names->GetCount(); ++i) {
+    if (auto* item = PdxCast<TPDFName>(ResolveObject(names->GetItem(i)))) mode = BlendModeNamed(item->Value);
+  }
+  run_->State.BlendMode = mode.value_or(TPdxBlendMode::Normal);
 }
 
 // Content inside hidden content stays hidden, whatever its own groups say.

@@ -25,6 +25,11 @@ T* SpaceOf(const std::string& text, size_t prefixLength, const std::vector<std::
 
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
+// How much the matrix stretches lengths: the side of the square whose area
+// the unit square's image has. Exact for turns and even scales; a pen
+// round in user space becomes an ellipse the devices draw at this width.
+double Expansion(const TPdxMatrix& m) { return std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2])); }
+
 // Adds the space to its list; the identifier names it by its place there.
 template <typename T>
 std::string Kept(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> space, const std::string& prefix) {
@@ -128,20 +133,25 @@ void TPDFRenderer::SetClip(TPdxFillRule rule) {
   canvas_->SetClipRule(rule);
 }
 
+// The pen is never thinner than one output pixel: ISO 32000-1 8.4.3.2 has
+// width 0 draw the thinnest line the device can, and thinner strokes stay
+// visible as they do in the peers (a chart's traces under a matrix that
+// shrinks heights 25 times more than widths would vanish).
 void TPDFRenderer::ApplyStrokeStyle() {
   const auto& state = run_->State;
   canvas_->SetStrokeOpacity(state.StrokeOpacity);
   canvas_->SetStrokeColor(static_cast<int32_t>(state.StrokeColor));
-  const TPdxPoint origin = TransformPoint({0, 0});
-  const TPdxPoint end = TransformPoint({0, state.LineWidth});
-  canvas_->SetLineWidth(std::hypot(end.X - origin.X, end.Y - origin.Y));
+  canvas_->SetBlendMode(state.BlendMode);
+  const double expansion = Expansion(matrix_);
+  const double pen = std::max(1.0, std::fabs(state.LineWidth) * expansion);
+  canvas_->SetLineWidth(pen);
   TGPDashArray dashes;
   double phase = 0;
   if (state.DashArray && !state.DashArray->empty()) {
     // The canvas measures dashes in pen widths.
-    const double unit = state.LineWidth > 0 ? state.LineWidth : 1;
-    for (double element : *state.DashArray) dashes.push_back(static_cast<float>(element / unit));
-    phase = state.DashPhase / unit;
+    const double unit = expansion / pen;
+    for (double element : *state.DashArray) dashes.push_back(static_cast<float>(element * unit));
+    phase = state.DashPhase * unit;
   }
   canvas_->SetDash(dashes, phase);
   canvas_->SetLineJoin(static_cast<TPdxLineJoin>(std::clamp(state.LineJoin, 0, 2)));
@@ -151,16 +161,21 @@ void TPDFRenderer::ApplyStrokeStyle() {
 
 void TPDFRenderer::ApplyFillStyle(TPdxFillRule rule) {
   const auto& state = run_->State;
-  canvas_->SetFillOpacity(state.FillOpacity);
+  ApplyPictureStyle();
   canvas_->SetFillRule(rule);
   canvas_->SetFillColor(static_cast<int32_t>(state.FillColor));
+}
+
+void TPDFRenderer::ApplyPictureStyle() {
+  const auto& state = run_->State;
+  canvas_->SetFillOpacity(state.FillOpacity);
+  canvas_->SetBlendMode(state.BlendMode);
 }
 
 void TPDFRenderer::SetLineWidth() {
   const double width = PopNumber();
   device_->UserLineWidth(width);
-  // A zero width is the thinnest line the output shows: one pixel.
-  run_->State.LineWidth = width == 0 ? 72 / DPI : width;
+  run_->State.LineWidth = width;
 }
 
 // J, j and M: a device in user space is handed them, the state keeps them

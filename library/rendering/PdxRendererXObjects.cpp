@@ -193,7 +193,7 @@ void TPDFRenderer::DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, co
   const TPdxImageUse use = device_->ImageUse();
   if (use == TPdxImageUse::Encoded) AddToImageList(*decoder);
   else if (use == TPdxImageUse::Bitmap) WriteImageToDevice(*decoder, identifier);
-  else decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
+  else DrawPicture(*decoder);
   if (once && reference) {
     TrimImageCache();
     imageCacheBytes_ += once->GetImageDataSize();
@@ -215,7 +215,12 @@ void TPDFRenderer::DrawInlineImage() {
   std::unique_ptr<TPDFImageDecoder> decoder = NewImageDecoder();
   decoder->LoadFromInlineImage(record, *structure_);
   if (use == TPdxImageUse::Bitmap) WriteImageToDevice(*decoder, InlineImageName(start));
-  else decoder->DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
+  else DrawPicture(*decoder);
+}
+
+void TPDFRenderer::DrawPicture(TPDFImageDecoder& decoder) {
+  ApplyPictureStyle();
+  decoder.DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
 }
 
 // Read positions repeat across forms and glyph procedures; the source text

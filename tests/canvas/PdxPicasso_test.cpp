@@ -3,19 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string_view>
 
 #include "Bitmap.h"
 #include "ByteOrder.h"
+#include "EmfPlusRecords.h"
 #include "EmfRecords.h"
+#include "GpPngCodec.h"
 #include "Metafile.h"
 #include "MetafileCanvas.h"
 #include "Streams.h"
 
 namespace orv::pdx {
 namespace {
+
+using orvtest::EmfPlusRecords;
+using orvtest::TEmfPlusRecord;
 
 constexpr TColor kRed = 0x0000FF;
 constexpr TColor kBlue = 0xFF0000;
@@ -55,6 +61,7 @@ TEST(PdxPicasso, HtmlCanvasWritesTheScriptByteForByte) {
     p.UseHTMLCanvas(stream);
     p.SetFillColor(kRed);
     p.SetStrokeColor(0x0A0B0C);
+    p.SetLineWidth(2.5);
     p.BeginPath();
     p.MoveTo(1, 2.5);
     p.LineTo(3.25, -4.12345);
@@ -74,8 +81,8 @@ TEST(PdxPicasso, HtmlCanvasWritesTheScriptByteForByte) {
             "    var ctx = canvas.getContext(\"2d\");\r\n"
             "ctx.beginPath();ctx.moveTo(1,2.5);ctx.lineTo(3.25,-4.123);ctx.bezierCurveTo(1,2,3,4,5,6);"
             "ctx.quadraticCurveTo(0,7,8,9);ctx.closePath();"
-            "ctx.fillStyle = \"#FF0000\";ctx.fill();ctx.strokeStyle = \"#0C0B0A\";ctx.stroke();"
-            "ctx.strokeStyle = \"#0C0B0A\";ctx.stroke();ctx.fillStyle = \"#FF0000\";ctx.fill();"
+            "ctx.fillStyle = \"#FF0000\";ctx.fill();ctx.lineWidth = 2.5;ctx.strokeStyle = \"#0C0B0A\";ctx.stroke();"
+            "ctx.lineWidth = 2.5;ctx.strokeStyle = \"#0C0B0A\";ctx.stroke();ctx.fillStyle = \"#FF0000\";ctx.fill();"
             "  }\r\n}\r\n</script>\r\n</head><body onload=\"DirarAVIDivuvevDraw()\">\r\n"
             "<canvas id=\"PdxCanvas\" width=\"612\" height=\"792\"></canvas>\r\n</body></html>");
 }
@@ -88,8 +95,30 @@ TEST(PdxPicasso, CanvasWithoutBackEndDrawsNothingAndSavesNoClip) {
   EXPECT_EQ(p.SaveClip(), nullptr);
 }
 
+// A w × h picture of one colour as a BMP stream.
+TMemoryStream PictureOf(TColor color, int w = 2, int h = 2) {
+  TBitmap bitmap(w, h);
+  bitmap.FillRect(0, 0, w, h, color);
+  const auto bytes = bitmap.SaveToBytes();
+  return TMemoryStream(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+// The ways the canvas paints a colour over the rectangle (0, 0)-(w, h): a
+// filled path, and a picture, which takes the fill's opacity and mode.
+enum class TPaintedAs { Path, Picture };
+
+void PaintRectangle(TPDFPicasso& p, TPaintedAs as, TColor color, double w, double h) {
+  if (as == TPaintedAs::Picture) {
+    TMemoryStream picture = PictureOf(color);
+    return p.DrawImageStream(picture, 0, 0, w, 0, 0, h);
+  }
+  p.SetFillColor(color);
+  Rectangle(p, 0, 0, w, h);
+  p.Fill();
+}
+
 // Opacity becomes the ARGB alpha byte; values outside 0..1 are clamped and
-// never spill into the colour bytes.
+// never spill into the colour bytes. A picture is painted with the fill's.
 TEST(PdxPicasso, GdiPlusFillOpacityReachesThePixelAsAlpha) {
   const struct {
     double opacity;
@@ -102,18 +131,65 @@ TEST(PdxPicasso, GdiPlusFillOpacityReachesThePixelAsAlpha) {
       {256.0, 0xFFFF0000u, "a value past a byte does not wrap"},
   };
   for (const auto& c : cases) {
-    TDeviceSurface dc(4, 4);
-    {
-      TPDFPicasso p;
-      p.UseDeviceContext(4, 4, dc.Surface.get());
-      p.UseGDIPlus(nullptr, Settings(false));
-      ASSERT_EQ(p.BackEnd(), TPicassoBackEnd::GDIPlus);
-      p.SetFillColor(kRed);
-      p.SetFillOpacity(c.opacity);
-      Rectangle(p, 0, 0, 4, 4);
-      p.Fill();
+    for (const TPaintedAs as : {TPaintedAs::Path, TPaintedAs::Picture}) {
+      TDeviceSurface dc(4, 4);
+      {
+        TPDFPicasso p;
+        p.UseDeviceContext(4, 4, dc.Surface.get());
+        p.UseGDIPlus(nullptr, Settings(false));
+        ASSERT_EQ(p.BackEnd(), TPicassoBackEnd::GDIPlus);
+        p.SetFillOpacity(c.opacity);
+        PaintRectangle(p, as, kRed, 4, 4);
+      }
+      EXPECT_EQ(dc.At(1, 1), c.pixel) << c.why << (as == TPaintedAs::Picture ? ", a picture" : ", a path");
     }
-    EXPECT_EQ(dc.At(1, 1), c.pixel) << c.why;
+  }
+}
+
+// Each separable mode blends by the formula of ISO 32000-1 11.3.5 over an
+// opaque ground, whatever paints: a path or a picture on GDI+, a path on
+// the cairo back end. Ground (200, 100, 50), paint (100, 150, 250).
+TEST(PdxPicasso, PaintsInTheBlendMode) {
+  constexpr TColor kGround = 0x3264C8, kPaint = 0xFA9664;
+  const struct {
+    TPdxBlendMode mode;
+    std::array<int, 3> rgb;
+  } cases[] = {
+      {TPdxBlendMode::Normal, {100, 150, 250}},   {TPdxBlendMode::Multiply, {78, 59, 49}},
+      {TPdxBlendMode::Screen, {222, 191, 251}},   {TPdxBlendMode::Darken, {100, 100, 50}},
+      {TPdxBlendMode::Lighten, {200, 150, 250}},  {TPdxBlendMode::Difference, {100, 50, 200}},
+      {TPdxBlendMode::Exclusion, {143, 132, 202}}, {TPdxBlendMode::HardLight, {157, 127, 247}},
+  };
+  const auto gdiPlus = [](TPDFPicasso& p, TDeviceSurface& dc, const TCairoContext&) {
+    p.UseDeviceContext(4, 4, dc.Surface.get());
+    p.UseGDIPlus(nullptr, Settings(true));
+  };
+  const auto cairo = [](TPDFPicasso& p, TDeviceSurface&, const TCairoContext& context) {
+    p.UseCairo(context.get(), L"libcairo.so.2", false);
+  };
+  const struct {
+    const char* name;
+    void (*use)(TPDFPicasso&, TDeviceSurface&, const TCairoContext&);
+    TPaintedAs as;
+  } targets[] = {{"GDI+ path", gdiPlus, TPaintedAs::Path},
+                 {"GDI+ picture", gdiPlus, TPaintedAs::Picture},
+                 {"cairo path", cairo, TPaintedAs::Path}};
+  for (const auto& target : targets) {
+    for (const auto& c : cases) {
+      TDeviceSurface dc(4, 4);
+      const TCairoContext context(cairo_create(dc.Surface.get()));
+      {
+        TPDFPicasso p;
+        target.use(p, dc, context);
+        PaintRectangle(p, TPaintedAs::Path, kGround, 4, 4);
+        p.SetBlendMode(c.mode);
+        PaintRectangle(p, target.as, kPaint, 4, 4);
+      }
+      const uint32_t pixel = dc.At(1, 1);
+      const std::array<int, 3> rgb{int(pixel >> 16 & 0xFF), int(pixel >> 8 & 0xFF), int(pixel & 0xFF)};
+      for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(rgb[i], c.rgb[i], 1) << target.name << ", mode " << static_cast<int>(c.mode) << ", channel " << i;
+    }
   }
 }
 
@@ -431,30 +507,6 @@ TEST(PdxPicasso, MetafileCanvasKeepsATurnedPictureMasked) {
   }
 }
 
-// The EMF+ records of an enhanced metafile's comments: type, flags and
-// the data after the record header.
-struct TEmfPlusRecord {
-  uint16_t Type;
-  uint16_t Flags;
-  std::vector<uint8_t> Data;
-};
-
-std::vector<TEmfPlusRecord> EmfPlusRecords(const std::string& file) {
-  const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(file.data()), file.size());
-  std::vector<TEmfPlusRecord> records;
-  for (const emf::TRecord& record : emf::ReadRecords(bytes, GetLE32(bytes, 4))) {
-    if (record.Type != static_cast<uint32_t>(emf::TRecordType::Comment) || record.U32(12) != 0x2B464D45) continue;
-    const size_t end = 12 + record.U32(8);
-    for (size_t at = 16; at + 12 <= end && at + 12 <= record.Data.size();) {
-      const uint32_t size = GetLE32(record.Data, at + 4), dataSize = GetLE32(record.Data, at + 8);
-      const auto data = record.Data.subspan(at + 12, std::min<size_t>(dataSize, record.Data.size() - at - 12));
-      records.push_back({GetLE16(record.Data, at), GetLE16(record.Data, at + 2), {data.begin(), data.end()}});
-      at += std::max<uint32_t>(size, 12);
-    }
-  }
-  return records;
-}
-
 // Kind 7's picture: an EMF+ only metafile of the frame whose records are
 // the drawing calls: the path as an object, then its fill in its colour;
 // a dashed stroke with its pen, each dash ending round as the stroke does;
@@ -501,6 +553,27 @@ TEST(PdxPicasso, MetafileStreamRecordsTheDrawingAsEmfPlus) {
   EXPECT_EQ(records[9].Flags >> 8, 1) << "intersected";
   EXPECT_EQ(records[10].Flags >> 8, 5) << "an image object";
   EXPECT_EQ(GetLE32(records[11].Data, 24), 3u) << "three points";
+}
+
+// EMF+ has no image opacity to record: the picture's pixels carry it.
+TEST(PdxPicasso, MetafileStreamRecordsAPictureAtTheFillOpacity) {
+  TMemoryStream stream;
+  {
+    TPDFPicasso p;
+    p.UseMetafileStream(4, 4, stream);
+    p.UseGDIPlus(nullptr, Settings(false));
+    p.SetFillOpacity(0.5);
+    PaintRectangle(p, TPaintedAs::Picture, kRed, 4, 4);
+  }
+  constexpr size_t kBitmapHeader = 28;  // version, type, width, height, stride, format, compression
+  const std::vector<TEmfPlusRecord> records = EmfPlusRecords(stream.ToString());
+  const auto image = std::find_if(records.begin(), records.end(),
+                                  [](const TEmfPlusRecord& r) { return r.Type == 0x4008 && (r.Flags >> 8) == 5; });
+  ASSERT_NE(image, records.end());
+  ASSERT_GT(image->Data.size(), kBitmapHeader);
+  const auto pixels = DecodePng(std::span(image->Data).subspan(kBitmapHeader));
+  ASSERT_TRUE(pixels && !pixels->Argb.empty());
+  EXPECT_EQ(pixels->Argb[0], 0x80FF0000u) << "half-opaque red";
 }
 
 TEST(PdxPicasso, CairoBackEndDrawsOnTheCallersContext) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Bitmap.h"
@@ -183,6 +184,16 @@ TEST(PdxEPSOutput, FillAndStrokeKeepThePathForTheStroke) {
   }
 }
 
+// The line style a graphics state dictionary sets is written as w, J, j
+// and M are.
+TEST(PdxEPSOutput, LineStyleOfAGraphicsStateIsWritten) {
+  const auto body =
+      EpsBody("/MediaBox [0 0 100 100] /Resources << /ExtGState << /GS0 << /LW 3 /LC 1 /LJ 2 /ML 4 >> >> >>",
+              "/GS0 gs 10 10 m 50 50 l S");
+  const std::vector<std::string> style(body.begin() + 1, body.begin() + 5);
+  EXPECT_EQ(style, (std::vector<std::string>{"3 w", "1 J", "2 j", "4 M"}));
+}
+
 TEST(PdxEPSOutput, FormMatrixAndAnnotationPlacementAreWritten) {
   const std::string form =
       "5 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /Matrix [2 0 0 2 30 40] /Length 14 >>\n"
@@ -200,6 +211,42 @@ TEST(PdxEPSOutput, FormMatrixAndAnnotationPlacementAreWritten) {
   const auto annotBody = EpsBody("/MediaBox [0 0 100 100] /Annots [5 0 R]", "", annotation);
   EXPECT_EQ(CountOf(annotBody, "[ 4 0 0 2 20 30 ] cm"), 1) << "the box is scaled into /Rect";
   EXPECT_EQ(CountOf(annotBody, "q"), CountOf(annotBody, "Q")) << "saves and restores balance";
+}
+
+// The size of the picture the EPS output wrote for the page's image: a
+// picture larger than its place is reduced to the place's output pixels,
+// so the size tells the matrix and the resolution the output drew it with.
+std::string PictureSizeWritten(std::string_view content, double dpi) {
+  const std::string image = orvtest::FlateImageObject(
+      5, "/Width 400 /Height 300 /ColorSpace /DeviceRGB /BitsPerComponent 8", std::string(400 * 300 * 3, '\x40'));
+  orvtest::RenderedPage page(
+      orvtest::PagePdf("/MediaBox [0 0 300 200] /Resources << /XObject << /Im1 5 0 R >> >>", content, image));
+  const auto body = BodyOf(orvtest::DrawnAsEPS(page, dpi));
+  EXPECT_EQ(page.renderer->ErrorText, "");
+  const auto data = std::find_if(body.begin(), body.end(),
+                                 [](const std::string& line) { return line.starts_with("/ImageDataDictionaryfor"); });
+  // The dictionary's name, begin, type, then "/Width N def" and "/Height N def".
+  if (body.end() - data < 5) return "none";
+  const auto number = [](const std::string& line) { return line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1); };
+  return number(data[3]) + "x" + number(data[4]);
+}
+
+TEST(PdxEPSOutput, PicturesAreWrittenAtTheirPlacesOutputPixels) {
+  const struct {
+    const char* content;
+    double dpi;
+    const char* size;
+    const char* why;
+  } cases[] = {
+      {"q 100 0 0 75 50 50 cm /Im1 Do Q", 72, "100x75", "reduced to its place at 72 dpi"},
+      {"q 100 0 0 75 50 50 cm /Im1 Do Q", 300, "400x300", "at 300 dpi its place takes all its pixels"},
+      {"q 0.1 0 0 0.1 0 0 cm Q q 100 0 0 75 50 50 cm /Im1 Do Q", 72, "100x75", "Q took back the cm before it"},
+      {"q 2 0 0 2 0 0 cm q 0.1 0 0 0.1 0 0 cm Q 100 0 0 75 0 0 cm /Im1 Do Q", 150, "400x300",
+       "the inner Q gives back the outer save's matrix, not the page's"},
+      {"q 0.1 0 0 0.1 0 0 cm Q q 50 0 0 37.5 50 50 cm /Im1 Do Q", 150, "134x100",
+       "a third of its pixels cover the 105 × 79 of its place at 150 dpi"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PictureSizeWritten(c.content, c.dpi), c.size) << c.why;
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "ByteOrder.h"
+#include "EmfPlusRecords.h"
 #include "EmfRecords.h"
 #include "Metafile.h"
 #include "PageFixture.h"
@@ -110,6 +114,63 @@ TEST(PdxPageOutput, MetafilesBeyondSixteenBitsAreWritten) {
   const auto [left, end] = polygons[1];
   EXPECT_DOUBLE_EQ(left / right * 40000, 39000) << "the rectangle in pixels";
   EXPECT_DOUBLE_EQ(end / right * 40000, 39990);
+}
+
+// The pens a vector output records, in output pixels, stroke by stroke.
+std::vector<double> EmfPens(const std::string& emf) {
+  constexpr double kLogicalPerPixel = 16;  // the metafile canvas's units
+  std::vector<double> pens;
+  for (const auto& record : orv::emf::ReadRecords(Bytes(emf), orv::GetLE32(Bytes(emf), 4)))
+    if (record.Type == static_cast<uint32_t>(orv::emf::TRecordType::ExtCreatePen))
+      pens.push_back(record.U32(32) / kLogicalPerPixel);  // after the handle, the pattern bitmap and the style
+  return pens;
+}
+
+std::vector<double> EmfPlusPens(const std::string& emf) {
+  constexpr uint16_t kObject = 0x4008;
+  constexpr int kPenObject = 2;
+  std::vector<double> pens;
+  for (const auto& record : orvtest::EmfPlusRecords(emf)) {
+    if (record.Type != kObject || (record.Flags >> 8 & 0x7F) != kPenObject) continue;
+    float width = 0;
+    std::memcpy(&width, record.Data.data() + 16, sizeof width);  // after version, type, flags and unit
+    pens.push_back(width);
+  }
+  return pens;
+}
+
+std::vector<double> HtmlPens(const std::string& html) {
+  constexpr std::string_view kSetting = "ctx.lineWidth = ";
+  std::vector<double> pens;
+  for (size_t at = html.find(kSetting); at != std::string::npos; at = html.find(kSetting, at + 1))
+    pens.push_back(std::atof(html.c_str() + at + kSetting.size()));
+  return pens;
+}
+
+// The pen is measured from the whole matrix and is never thinner than one
+// output pixel, in every output that records pens: a line of width 0 and
+// one of 1 w under a matrix that shrinks x ten and y fifty times are one
+// pixel wide, and 4 w under one that doubles x and halves y is four.
+TEST(PdxPageOutput, EveryOutputTakesThePenOfTheWholeMatrix) {
+  orv::pdx::TPDFDocument document;
+  ASSERT_EQ(document.OpenFromText(orvtest::PagePdf("/MediaBox [0 0 300 200]",
+                                                   "q 0.1 0 0 0.02 0 0 cm 0 w 1 0 0 RG 100 5000 m 2000 5000 l S "
+                                                   "1 w 0 1 0 RG 100 4000 m 2000 6000 l S Q "
+                                                   "q 2 0 0 0.5 0 0 cm 4 w 0 0 1 RG 10 100 m 100 300 l S Q"),
+                                  ""),
+            orv::pdx::TPDFOpenResult::Opened);
+  const struct {
+    TPDFOutputKind kind;
+    std::vector<double> (*pens)(const std::string&);
+  } outputs[] = {
+      {TPDFOutputKind::EnhancedMetafile, EmfPens},
+      {TPDFOutputKind::GDIPlusMetafile, EmfPlusPens},
+      {TPDFOutputKind::HTML5, HtmlPens},
+  };
+  for (const auto& output : outputs) {
+    const TDrawn drawn = Draw(document, PageOutputOption(output.kind));
+    EXPECT_EQ(output.pens(drawn.bytes), (std::vector<double>{1, 1, 4})) << static_cast<int>(output.kind);
+  }
 }
 
 // Numbers beside the option table, the first past either end included, draw

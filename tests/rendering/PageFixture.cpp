@@ -11,10 +11,10 @@
 namespace orvtest {
 
 std::string PagePdf(std::string_view pageEntries, std::string_view content, std::string_view extraObjects,
-                    std::string_view treeEntries) {
+                    std::string_view treeEntries, std::string_view catalogEntries) {
   return FillPdfTemplate(
       "%PDF-1.4\n"
-      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R " + std::string(catalogEntries) + " >>\nendobj\n"
       "2 0 obj\n<< /Type /Pages " + std::string(treeEntries) + " /Kids [3 0 R] /Count 1 >>\nendobj\n"
       "3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + std::string(pageEntries) + " >>\nendobj\n"
       "4 0 obj\n<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + std::string(content) +

@@ -13,9 +13,10 @@ namespace orvtest {
 // A one-page PDF: the page dictionary gets the entries given (boxes,
 // /Rotate, /Resources, /Annots...) besides /Type, /Parent and /Contents;
 // extra objects are numbered from 5; the page tree node gets its own extra
-// entries (inherited boxes, a /Parent).
+// entries (inherited boxes, a /Parent), and the catalog its own (an
+// /AcroForm).
 std::string PagePdf(std::string_view pageEntries, std::string_view content, std::string_view extraObjects = "",
-                    std::string_view treeEntries = "");
+                    std::string_view treeEntries = "", std::string_view catalogEntries = "");
 
 // An image XObject numbered number whose samples are Flate-packed.
 std::string FlateImageObject(int number, std::string_view entries, std::string_view samples);

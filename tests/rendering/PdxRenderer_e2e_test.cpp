@@ -9,6 +9,7 @@
 #include "Bitmap.h"
 #include "Limits.h"
 #include "PageFixture.h"
+#include "PdfFixture.h"
 #include "PeerRendering.h"
 #include "PixelCompare.h"
 #include "Subprocess.h"
@@ -16,15 +17,19 @@
 
 namespace {
 
+// The peers a page is held to. Where they disagree beyond the tolerance
+// (checked below) a page is held to one: pdftoppm for CMYK, whose
+// conversion the colour manager shares; mutool for strokes thinner than a
+// pixel, which pdftoppm draws fainter than one pixel's ink.
+enum class THeldTo { BothPeers, Pdftoppm, Mutool };
+
 struct VectorPage {
   const char* name;
   const char* pageEntries;
   std::string content;
-  const char* extraObjects;
-  // The two peers convert CMYK differently and disagree beyond the tolerance
-  // on this page (checked below): it is held to pdftoppm, whose conversion
-  // the colour manager shares.
-  bool peersDisagree = false;
+  std::string extraObjects;
+  THeldTo heldTo = THeldTo::BothPeers;
+  const char* catalogEntries = "";
 };
 
 constexpr const char* kSpotSpace =
@@ -53,6 +58,107 @@ constexpr const char* kTurnedAppearance =
     "6 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 50 100] /Matrix [0 1 -1 0 100 0] /Length 69 >>\n"
     "stream\n1 0 0 rg 0 0 50 30 re f 0 0 1 rg 0 70 20 30 re f 0 g 40 80 10 20 re f\nendstream\nendobj\n";
 
+// A chart as an ECG report draws it: traces of many short strokes of 0.5 w
+// under the report's matrix, which shrinks heights 25 times more than
+// widths. Each trace is drawn one pixel wide.
+std::string ChartTraces() {
+  std::string content = "q 0.569 0 0 0.0226 0 0 cm 0.5 w 0 G 20 5000 m";
+  for (int i = 0; i <= 120; ++i) content += " " + std::to_string(25 + 4 * i) + (i % 2 ? " 3000 l" : " 8000 l");
+  content += " S 20 2000 m";
+  for (int i = 0; i <= 240; ++i)
+    content += " " + std::to_string(22 + 2 * i) + " " + std::to_string(2000 + i * 37 % 11 * 60) + " l";
+  return content + " S Q";
+}
+
+// A clip the page's content leaves in force at its end, outside any save
+// (as a real certificate's does) or inside a save it never ends, and
+// annotations outside it: a form field with its wording, a square and a
+// free text note. Edges lie on whole pixels at both resolutions.
+constexpr const char* kClippedPage = "0.9 0.9 1 rg 0 0 300 192 re f 1 0 0 rg 24 24 60 36 re f";
+constexpr const char* kAnnotationsPage = "/MediaBox [0 0 300 192] /Annots [5 0 R 7 0 R 10 0 R] /Resources << >>";
+constexpr const char* kFormCatalog = "/AcroForm << /Fields [5 0 R] >>";
+
+std::string AnnotationsOutsideTheClip() {
+  const std::string font = " /Resources << /Font << /Helv 9 0 R >> >>";
+  return "5 0 obj\n<< /Type /Annot /Subtype /Widget /FT /Tx /T (Statement) /F 4 /Rect [156 120 288 180] "
+         "/AP << /N 6 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Form /BBox [0 0 132 60]" + font,
+                               "0.85 0.9 1 rg 0 0 132 60 re f BT /Helv 14 Tf 0 g 8 36 Td (Certified that) Tj "
+                               "0 -20 Td (this is drawn) Tj ET") +
+         "7 0 obj\n<< /Type /Annot /Subtype /Square /F 4 /Rect [156 24 288 96] /AP << /N 8 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(8, "/Type /XObject /Subtype /Form /BBox [0 0 132 72]",
+                               "0 0.6 0 rg 0 0 132 72 re f 1 0.8 0 rg 24 24 84 24 re f") +
+         "9 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n"
+         "10 0 obj\n<< /Type /Annot /Subtype /FreeText /F 4 /Rect [24 132 144 180] /DA (/Helv 12 Tf 0 g) "
+         "/AP << /N 11 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(11, "/Type /XObject /Subtype /Form /BBox [0 0 120 48]" + font,
+                               "1 1 0.8 rg 0 0 120 48 re f BT /Helv 12 Tf 0.6 0 0 rg 6 20 Td (A note) Tj ET");
+}
+
+// Every separable blend mode in a band over three colours; a stroke, text
+// and a picture in Multiply; and a highlight whose appearance multiplies
+// over the words it marks.
+constexpr const char* kBlendModes[] = {"Multiply",  "Screen",    "Overlay",   "Darken",     "Lighten",   "ColorDodge",
+                                       "ColorBurn", "HardLight", "SoftLight", "Difference", "Exclusion"};
+
+std::string BlendModeContent() {
+  std::string content =
+      "1 0.6 0.1 rg 0 0 144 192 re f 0.1 0.4 0.9 rg 144 0 96 192 re f 0.3 0.8 0.5 rg 240 0 60 192 re f\n";
+  for (size_t i = 0; i < std::size(kBlendModes); ++i)
+    content +=
+        "q /B" + std::to_string(i) + " gs 0.7 0.3 0.8 rg 12 " + std::to_string(168 - 12 * i) + " 276 12 re f Q\n";
+  return content +
+         "BT /Helv 14 Tf 0 g 18 18 Td (Marked words) Tj ET\n"
+         "q /B0 gs 0.2 0.9 0.9 RG 6 w 150 6 m 200 42 l S BT /Helv 14 Tf 0.1 0.5 0.6 rg 180 18 Td (Multiply) Tj ET "
+         "q 36 0 0 24 252 12 cm /Im1 Do Q Q";
+}
+
+std::string BlendModeObjects() {
+  std::string states;
+  for (size_t i = 0; i < std::size(kBlendModes); ++i)
+    states += "/B" + std::to_string(i) + " << /BM /" + kBlendModes[i] + " >> ";
+  return "5 0 obj\n<< " + states + ">>\nendobj\n" +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                                  "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
+                               "FF808000FF80 8080FFFFFF00>") +
+         "7 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n"
+         "8 0 obj\n<< /Type /Annot /Subtype /Highlight /F 4 /Rect [12 12 132 36] /C [1 1 0] "
+         "/QuadPoints [12 36 132 36 12 12 132 12] /AP << /N 9 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(9, "/Type /XObject /Subtype /Form /BBox [0 0 120 24] "
+                                  "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
+                               "/M gs 1 1 0 rg 0 0 120 24 re f");
+}
+
+// Pictures at half opacity over two colours: an image, an inline image and
+// a stencil in the fill colour.
+std::string PictureOpacityObjects() {
+  return "5 0 obj\n<< /H << /ca 0.5 >> >>\nendobj\n" +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceRGB "
+                                  "/BitsPerComponent 8 /Filter /ASCIIHexDecode",
+                               "FF000000FF00 0000FF202020>") +
+         orvtest::StreamObject(7, "/Type /XObject /Subtype /Image /Width 8 /Height 8 /ImageMask true "
+                                  "/BitsPerComponent 1 /Filter /ASCIIHexDecode",
+                               "00FF00FF00FF00FF>");
+}
+
+constexpr const char* kPictureOpacityContent =
+    "0 0 0.8 rg 0 0 144 192 re f 1 1 0 rg 144 0 156 192 re f /H gs q 204 0 0 72 48 108 cm /Im1 Do Q "
+    "q 96 0 0 72 24 12 cm BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00FFFFFF00FF> EI Q "
+    "1 0 0 rg q 96 0 0 72 180 12 cm /Im2 Do Q";
+
+// A picture whose soft mask lets half of it through everywhere, over a dark
+// ground: its colours not weighted by the mask, it comes out far too light.
+std::string HalfMaskedPicture() {
+  std::string samples, mask;
+  for (int i = 0; i < 16; ++i) {
+    samples += i % 4 < 2 ? "\xCF\xE0\xDF" : "\xF0\x60\x20";
+    mask += '\x80';
+  }
+  return orvtest::FlateImageObject(5, "/Width 4 /Height 4 /ColorSpace /DeviceRGB /BitsPerComponent 8 /SMask 6 0 R",
+                                   samples) +
+         orvtest::FlateImageObject(6, "/Width 4 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8", mask);
+}
+
 // pdftoppm snaps strokes to whole pixels, which the renderer does not: the
 // horizontal dashed line lies on whole pixels at 72 dpi.
 const VectorPage kPages[] = {
@@ -76,7 +182,7 @@ const VectorPage kPages[] = {
      "0 0 0 0.5 k 10 10 80 80 re f 0 0 0 0 K 1 0 0 0 K 6 w 20 120 m 280 120 l S\n"
      "/CS0 cs 1 scn 110 10 80 80 re f 0.4 scn 210 10 80 80 re f\n"
      "/CS0 CS 0.7 SCN 20 160 m 280 180 l S",
-     kSpotSpace, true},
+     kSpotSpace, THeldTo::Pdftoppm},
     {"rotate-90", "/MediaBox [0 0 300 200] /Rotate 90 /Resources << >>",
      "1 0 0 rg 10 10 100 50 re f 0 0 1 rg 200 150 90 40 re f 0 g 4 w 0 0 m 300 200 l S", ""},
     {"crop-box", "/MediaBox [0 0 400 300] /CropBox [50 40 350 240] /Resources << >>",
@@ -84,13 +190,36 @@ const VectorPage kPages[] = {
     {"saves-past-the-depth-limit", "/MediaBox [0 0 200 100] /Resources << >>", SavesPastTheDepthLimit(), ""},
     {"turned-annotation-appearance", "/MediaBox [0 0 300 200] /Annots [5 0 R] /Resources << >>",
      "0.9 g 0 0 300 200 re f", kTurnedAppearance},
+    {"chart-traces-under-a-shrinking-matrix", "/MediaBox [0 0 300 192] /Resources << >>", ChartTraces(), "",
+     THeldTo::Mutool},
+    {"annotations-after-a-clip-left-open", kAnnotationsPage, std::string(kClippedPage) + " 12 12 96 84 re W n",
+     AnnotationsOutsideTheClip(), THeldTo::BothPeers, kFormCatalog},
+    {"annotations-after-a-save-left-open", kAnnotationsPage,
+     std::string(kClippedPage) + " q 0.5 0 0 0.5 0 0 cm 24 24 192 168 re W n 0 0 1 rg 0 0 48 48 re f",
+     AnnotationsOutsideTheClip(), THeldTo::BothPeers, kFormCatalog},
+    {"blend-modes",
+     "/MediaBox [0 0 300 192] /Annots [8 0 R] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> "
+     "/Font << /Helv 7 0 R >> >>",
+     BlendModeContent(), BlendModeObjects()},
+    {"picture-opacity",
+     "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R /Im2 7 0 R >> >>",
+     kPictureOpacityContent, PictureOpacityObjects()},
+    {"soft-mask-of-mid-grey", "/MediaBox [0 0 300 192] /Resources << /XObject << /Im1 5 0 R >> >>",
+     "0.1 g 0 0 300 192 re f q 264 0 0 168 12 12 cm /Im1 Do Q", HalfMaskedPicture()},
 };
 
 // ScratchDir empties the test's folder on each call: call it once a test.
 std::filesystem::path WritePdf(const std::filesystem::path& dir, const VectorPage& page) {
   const auto path = dir / (std::string(page.name) + ".pdf");
-  orvtest::WriteFile(path, orvtest::PagePdf(page.pageEntries, page.content, page.extraObjects));
+  orvtest::WriteFile(path,
+                     orvtest::PagePdf(page.pageEntries, page.content, page.extraObjects, "", page.catalogEntries));
   return path;
+}
+
+bool HeldTo(const VectorPage& page, std::string_view tool) {
+  if (page.heldTo == THeldTo::Pdftoppm) return tool == "pdftoppm";
+  if (page.heldTo == THeldTo::Mutool) return tool == "mutool";
+  return true;
 }
 
 class VectorPagesMatchPeers : public testing::TestWithParam<int> {};
@@ -104,11 +233,11 @@ TEST_P(VectorPagesMatchPeers, WithinTheRenderTolerance) {
   for (const auto& page : kPages) {
     const auto pdf = WritePdf(dir, page);
     const auto ours = orvtest::FacadePicture(pdf, dpi);
-    if (page.peersDisagree) {
+    if (page.heldTo != THeldTo::BothPeers) {
       EXPECT_TRUE(orvtest::PeersDisagree(pdf, dpi)) << page.name << ": else hold the page to both";
     }
     for (const char* tool : {"pdftoppm", "mutool"}) {
-      if (page.peersDisagree && std::string_view(tool) == "mutool") continue;
+      if (!HeldTo(page, tool)) continue;
       const auto reference = orvtest::PeerPicture(tool, pdf, dpi);
       ASSERT_GT(reference.width, 0) << tool << " rendered nothing for " << page.name;
       const auto difference = orvtest::ComparePixels(ours, reference);
@@ -126,10 +255,13 @@ TEST_P(VectorPagesMatchPeers, WithinTheRenderTolerance) {
 INSTANTIATE_TEST_SUITE_P(Resolutions, VectorPagesMatchPeers, testing::Values(72, 150));
 
 TEST(VectorPagesMatchPeers, BlankPictureFailsTheCheck) {
-  if (!orvtest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
   const auto dir = orvtest::ScratchDir();
   for (const auto& page : kPages) {
-    const auto reference = orvtest::PeerPicture("pdftoppm", WritePdf(dir, page), 72);
+    const auto reference =
+        orvtest::PeerPicture(HeldTo(page, "pdftoppm") ? "pdftoppm" : "mutool", WritePdf(dir, page), 72);
     ASSERT_GT(reference.width, 0) << page.name;
     orv::TBitmap blank(reference.width, reference.height);
     blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);

@@ -159,6 +159,17 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
       {"<< >>", "2 0 0 2 0 0 cm 1 0 0 rg 100 50 20 20 re f", 230, 110, kRed, "cm scales user space"},
       {"<< >>", "1 0 0 rg 0 0 300 200 re BI /W 2 /H 2 /BPC 8 /CS /G ID \x01\x02 f \x03\nEI f", 150, 100, kRed,
        "inline image data is not read as operators"},
+      {"<< /ExtGState << /GS0 << /BM /Multiply >> >> >>",
+       "1 1 0 rg 0 0 300 200 re f /GS0 gs 0 1 1 rg 0 0 300 200 re f", 150, 100, kGreen,
+       "Multiply: yellow times cyan is green"},
+      {"<< /ExtGState << /GS0 << /BM [/Foo /Screen /Multiply] >> >> >>",
+       "1 0 0 rg 0 0 300 200 re f /GS0 gs 0 0 1 rg 0 0 300 200 re f", 150, 100, kRed | kBlue,
+       "of a /BM array the first mode known: Screen"},
+      {"<< /ExtGState << /GS0 << /BM /Luminosity >> >> >>",
+       "1 0 0 rg 0 0 300 200 re f /GS0 gs 0 0 1 rg 0 0 300 200 re f", 150, 100, kBlue,
+       "a mode not drawn paints over as Normal"},
+      {"<< /ExtGState << /GS0 << /BM /Darken >> >> >>",
+       "1 0 0 rg 0 0 300 200 re f q /GS0 gs Q 0 0 1 rg 0 0 300 200 re f", 150, 100, kBlue, "Q gives back Normal"},
   };
   for (const auto& c : cases) {
     auto page = Draw(c.resources, c.content);
@@ -348,6 +359,18 @@ TEST(PdxRenderer, AnnotationAppearancesFillTheirRect) {
   for (const auto& c : cases) {
     auto page = Draw("<< >>", "", Annotation(c.rect, c.bbox, c.appearance, c.flags), "/Annots [5 0 R]");
     EXPECT_EQ(ColourAt(*page, c.x, c.y), c.expected) << c.why;
+  }
+}
+
+// A clip the page's content leaves in force, outside any save or inside a
+// save it never ends, does not cut the annotations: they are drawn from the
+// page's own state.
+TEST(PdxRenderer, AnnotationsAreDrawnOutsideAClipTheContentLeftInForce) {
+  for (const char* content : {"0 0 50 50 re W n", "q 0 0 50 50 re W n 0 0 1 rg 0 0 300 200 re f"}) {
+    auto page = Draw("<< >>", content, Annotation("[100 100 200 140]", "[0 0 50 20]", "1 0 0 rg 0 0 50 20 re f", 0),
+                     "/Annots [5 0 R]");
+    EXPECT_EQ(ColourAt(*page, 150, 120), kRed) << content;
+    EXPECT_EQ(page->renderer->ErrorText, "");
   }
 }
 
