@@ -133,6 +133,7 @@ void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std:
   else DecodeImageFilter();
   imageParms_ = nullptr;
   ReduceToTarget();
+  if (MaskKind == TPDFMaskKind::Stencil && Bitmap) FinishStencil();
 }
 
 bool TPDFImageDecoder::InflatesInBands() const {
@@ -140,9 +141,7 @@ bool TPDFImageDecoder::InflatesInBands() const {
   return reduced && imageFilter_ == TPDFImageFilter::None && MaskKind != TPDFMaskKind::ColorKey;
 }
 
-bool TPDFImageDecoder::Reducible() const {
-  return (TargetWidth > 0 || TargetHeight > 0) && (IsMask || MaskKind != TPDFMaskKind::Stencil);
-}
+bool TPDFImageDecoder::Reducible() const { return TargetWidth > 0 || TargetHeight > 0; }
 
 int64_t TPDFImageDecoder::TargetFactor(int64_t size, int64_t target) const {
   return Reducible() ? ReductionFactor(size, target) : 1;
@@ -333,10 +332,8 @@ void TPDFImageDecoder::ConvertSamples() {
   if (sample_.Space == TPDFImageSpace::DeviceRGB || sample_.Space == TPDFImageSpace::Lab)
     DecodeText = "[ 0 1 0 1 0 1 ]";
   MakeColorKeyMask(Data);
-  if (oneBit) {
-    if (stencil) FinishStencil();
-    return;
-  }
+  // A stencil is finished once reduced; a one-bit grey picture is drawn as it is.
+  if (oneBit || stencil) return;
   PostConvert(*Bitmap);
   if (MaskKind == TPDFMaskKind::None && !IsMask && !EncodedOutput && !BitmapOutput) EncodeAsPng();
 }
@@ -354,22 +351,15 @@ std::optional<TPDFSampleBitmap> TPDFImageDecoder::ConvertReduced(bool& oneBit) c
   const int64_t rowBytes = *total / Height;
   TPDFSampleImage band = sample_;
   TBandRows source(Data, deflated_, static_cast<size_t>(*total));
-  std::optional<TPDFSampleBitmap> out;
+  TReducedBands out(fx, fy);
   for (int64_t y = 0; y < Height; y += fy) {
     band.Height = std::min(fy, Height - y);
-    const auto converted = orv::pdx::ConvertSamples(source.Next(static_cast<size_t>(band.Height * rowBytes)), band);
+    auto converted = orv::pdx::ConvertSamples(source.Next(static_cast<size_t>(band.Height * rowBytes)), band);
     if (!converted) return std::nullopt;
     oneBit = converted->OneBit;
-    TPDFSampleBitmap reduced = ReduceBitmap(*converted, fx, fy);
-    if (!out) {
-      out = std::move(reduced);
-      out->Pixels.reserve(static_cast<size_t>(out->Stride * ((Height + fy - 1) / fy)));
-      continue;
-    }
-    out->Pixels.insert(out->Pixels.end(), reduced.Pixels.begin(), reduced.Pixels.end());
-    out->Height += reduced.Height;
+    out.Add(std::move(*converted), (Height + fy - 1) / fy);
   }
-  return out;
+  return out.Take();
 }
 
 // Keys are compared with the samples as stored, whatever their depth and

@@ -153,6 +153,17 @@ TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_
   return out;
 }
 
+void TReducedBands::Add(TPDFSampleBitmap band, int64_t room) {
+  if (fx_ > 1 || fy_ > 1) band = ReduceBitmap(band, fx_, fy_);
+  if (!out_) {
+    out_ = std::move(band);
+    out_->Pixels.reserve(static_cast<size_t>(out_->Stride * room));
+    return;
+  }
+  out_->Pixels.insert(out_->Pixels.end(), band.Pixels.begin(), band.Pixels.end());
+  out_->Height += band.Height;
+}
+
 std::vector<uint8_t> MaskAlpha(const TPDFSampleBitmap& mask) {
   std::vector<uint8_t> alpha;
   alpha.reserve(static_cast<size_t>(mask.Width * mask.Height));

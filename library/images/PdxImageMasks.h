@@ -29,6 +29,24 @@ int64_t ReductionFactor(int64_t size, int64_t target);
 // fx × fy (fewer at the right and bottom edges), as 24 bits.
 TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_t fy);
 
+// A picture reduced a band of rows at a time, so that it is never held at
+// full size: each band of fy rows (fewer at the bottom) becomes a row of
+// the result, by fx × fy boxes; with both factors 1 the bands are kept as
+// they come.
+class TReducedBands {
+ public:
+  TReducedBands(int64_t fx, int64_t fy) : fx_(fx), fy_(fy) {}
+  // room: rows the result will have, reserved with the first band.
+  void Add(TPDFSampleBitmap band, int64_t room);
+  // Nothing when no band was added.
+  std::optional<TPDFSampleBitmap> Take() { return std::move(out_); }
+
+ private:
+  int64_t fx_;
+  int64_t fy_;
+  std::optional<TPDFSampleBitmap> out_;
+};
+
 // One opacity byte a pixel, from a mask's first (blue) channel or its bits.
 std::vector<uint8_t> MaskAlpha(const TPDFSampleBitmap& mask);
 

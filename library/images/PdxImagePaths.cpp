@@ -1,10 +1,13 @@
 // The image decoder's paths for DCT, CCITT fax, JBIG2 and JPEG 2000 data.
 #include <algorithm>
 #include <exception>
+#include <span>
+#include <vector>
 
 #include "GpTiffCodec.h"
 #include "JpegImage.h"
 #include "Limits.h"
+#include "PdxImageMasks.h"
 #include "PdxCCITT.h"
 #include "PdxImageDecoder.h"
 #include "PdxJBIG2.h"
@@ -36,8 +39,8 @@ struct TBgr {
   bool operator==(const TBgr&) const = default;
 };
 
-bool BlackBit(const std::string& bits, int64_t stride, int64_t x, int64_t y) {
-  return (static_cast<uint8_t>(bits[static_cast<size_t>(y * stride + x / 8)]) >> (7 - x % 8)) & 1;
+bool BlackBit(const std::vector<uint8_t>& bits, int64_t stride, int64_t x, int64_t y) {
+  return (bits[static_cast<size_t>(y * stride + x / 8)] >> (7 - x % 8)) & 1;
 }
 
 TPDFSampleBitmap OneBitBitmap(int64_t width, int64_t height) {
@@ -68,12 +71,19 @@ TPDFSampleBitmap BgrBitmapOf(const TBitmap& decoded) {
   return bitmap;
 }
 
-// The rows' bytes as a one-bit bitmap, inverted when invert is set.
-TPDFSampleBitmap CopiedBits(const std::string& bits, int64_t stride, int64_t width, int64_t height, bool invert) {
-  TPDFSampleBitmap bitmap = OneBitBitmap(width, height);
+// The rows as a one-bit bitmap, inverted when invert is set; rows as wide
+// as the bitmap's become its pixels where they lie.
+TPDFSampleBitmap CopiedBits(std::vector<uint8_t> bits, int64_t stride, int64_t width, int64_t height, bool invert) {
   const uint8_t flip = invert ? 0xFF : 0;
+  const int64_t bitmapStride = (width + 7) / 8;
+  if (stride == bitmapStride) {
+    if (invert)
+      for (uint8_t& byte : bits) byte ^= flip;
+    return {width, height, true, stride, std::move(bits)};
+  }
+  TPDFSampleBitmap bitmap = OneBitBitmap(width, height);
   for (int64_t y = 0; y < height; ++y) {
-    const auto* from = reinterpret_cast<const uint8_t*>(bits.data()) + y * stride;
+    const uint8_t* from = bits.data() + y * stride;
     uint8_t* to = bitmap.Pixels.data() + y * bitmap.Stride;
     for (int64_t i = 0; i < bitmap.Stride; ++i) to[i] = static_cast<uint8_t>(from[i] ^ flip);
   }
@@ -81,7 +91,7 @@ TPDFSampleBitmap CopiedBits(const std::string& bits, int64_t stride, int64_t wid
 }
 
 // The rows as 24 bits, set bits in colour one, clear ones in zero.
-TPDFSampleBitmap ColouredBits(const std::string& bits, int64_t stride, int64_t width, int64_t height,
+TPDFSampleBitmap ColouredBits(const std::vector<uint8_t>& bits, int64_t stride, int64_t width, int64_t height,
                               const TBgr& zero, const TBgr& one) {
   TPDFSampleBitmap bitmap = BgrBitmapOf(width, height);
   for (int64_t y = 0; y < height; ++y) {
@@ -94,13 +104,22 @@ TPDFSampleBitmap ColouredBits(const std::string& bits, int64_t stride, int64_t w
   return bitmap;
 }
 
+// How set bits (1 for black) become pixels: one-bit rows, inverted or not,
+// or 24-bit rows of two colours.
+struct TBitPainting {
+  bool Coloured = false;
+  bool Invert = false;
+  TBgr Zero, One;
+
+  TPDFSampleBitmap Rows(std::vector<uint8_t> bits, int64_t stride, int64_t width, int64_t height) const {
+    if (Coloured) return ColouredBits(bits, stride, width, height, Zero, One);
+    return CopiedBits(std::move(bits), stride, width, height, Invert);
+  }
+};
+
 bool BoolParameter(TPDFDictionary* parms, std::string_view key) {
   auto* value = parms ? PdxCast<TPDFBoolean>(parms->GetValue(key)) : nullptr;
   return value && value->GetValue();
-}
-
-std::string StreamBytes(TMemoryStream& stream) {
-  return {reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize())};
 }
 
 }  // namespace
@@ -186,8 +205,8 @@ void TPDFImageDecoder::MakeJpegColorKeyMask() {
   MakeColorKeyMask({reinterpret_cast<const char*>(jpeg.Bytes.data()), jpeg.Bytes.size()});
 }
 
-void TPDFImageDecoder::SetBlackBits(const std::string& bits, int64_t stride, int64_t width, int64_t height,
-                                    bool polarity) {
+void TPDFImageDecoder::SetBlackBits(int64_t stride, int64_t width, int64_t height, bool polarity,
+                                    const TFillBits& fill) {
   TBgr zero{kWhite, kWhite, kWhite}, one{};
   if (sample_.Space == TPDFImageSpace::Indexed && sample_.BaseSpace == TPDFImageSpace::DeviceRGB &&
       sample_.Hival > 0 && sample_.Lookup.size() >= 6) {
@@ -199,12 +218,20 @@ void TPDFImageDecoder::SetBlackBits(const std::string& bits, int64_t stride, int
   const bool stencil = MaskKind == TPDFMaskKind::Stencil && !IsMask;
   const bool greyBits = zero == TBgr{kWhite, kWhite, kWhite} && one == TBgr{};
   // A stencil's set bits are the painted ones; a grey bitmap's are white.
-  if (stencil || greyBits || (zero == TBgr{} && one == TBgr{kWhite, kWhite, kWhite}))
-    Bitmap = CopiedBits(bits, stride, width, height, stencil ? polarity : greyBits);
-  else
-    Bitmap = ColouredBits(bits, stride, width, height, zero, one);
-  Ready = true;
-  if (stencil) FinishStencil();
+  const bool oneBit = stencil || greyBits || (zero == TBgr{} && one == TBgr{kWhite, kWhite, kWhite});
+  const TBitPainting painting{!oneBit, stencil ? polarity : greyBits, zero, one};
+  const int64_t fx = TargetFactor(width, TargetWidth), fy = TargetFactor(height, TargetHeight);
+  const int64_t bandRows = fx == 1 && fy == 1 ? height : fy;
+  TReducedBands out(fx, fy);
+  bool more = true;
+  for (int64_t y = 0; y < height; y += bandRows) {
+    const int64_t rows = std::min(bandRows, height - y);
+    std::vector<uint8_t> band(static_cast<size_t>(rows * stride), 0);
+    if (more) more = fill(band);
+    out.Add(painting.Rows(std::move(band), stride, width, rows), (height + bandRows - 1) / bandRows);
+  }
+  Bitmap = out.Take();
+  Ready = Bitmap.has_value();
 }
 
 void TPDFImageDecoder::DecodeCCITT() {
@@ -215,28 +242,36 @@ void TPDFImageDecoder::DecodeCCITT() {
   if (columns <= 0 || columns > limits::kMaxImageSide || Height <= 0 ||
       int64_t{columns} * Height > static_cast<int64_t>(limits::kMaxImagePixels))
     return;
+  const TFaxCoding coding = k < 0 ? TFaxCoding::Group4 : k == 0 ? TFaxCoding::Group3OneD : TFaxCoding::Group3TwoD;
+  TPdxCCITTDecoder decoder(columns, Height, TFillOrder::MostSignificantFirst, byteAlign);
+  decoder.Begin(Data, coding);
   // Rows are Columns wide, whatever /Width says.
   const int64_t stride = (int64_t{columns} + 7) / 8;
-  std::string output(static_cast<size_t>(stride * Height), '\0');
-  TPdxCCITTDecoder decoder(columns, Height, TFillOrder::MostSignificantFirst, byteAlign);
-  if (k < 0) {
-    if (!decoder.DecodeG4(output, Data)) return DecodeCCITTFallback(columns, byteAlign, blackIs1);
-  } else if (k == 0) {
-    decoder.DecodeG3OneD(output, Data);
-  } else {
+  const auto fill = [&](std::span<uint8_t> band) {
     try {
-      decoder.DecodeG3TwoD(output, Data);
+      return static_cast<size_t>(decoder.DecodeRows(band) * stride) == band.size();
     } catch (const EInvalidOperation&) {
-      // Damaged two-dimensional data keeps the rows decoded before it.
-      RecordDamage(TPDFDamageKind::FaxPicture);
+      if (coding == TFaxCoding::Group4) throw;
+      // Damaged two-dimensional data keeps the rows decoded before it; a
+      // one-dimensional error ends the picture quietly.
+      if (coding == TFaxCoding::Group3TwoD) RecordDamage(TPDFDamageKind::FaxPicture);
+      return false;
     }
+  };
+  try {
+    SetBlackBits(stride, std::min<int64_t>(columns, Width > 0 ? Width : columns), Height,
+                 blackIs1 != DecodeText.starts_with(kInvertedDecode), fill);
+  } catch (const EInvalidOperation&) {
+    Bitmap.reset();
+    Ready = false;
+    return DecodeCCITTFallback(columns, byteAlign, blackIs1);
   }
   Data.clear();
-  SetBlackBits(output, stride, std::min<int64_t>(columns, Width > 0 ? Width : columns), Height,
-               blackIs1 != DecodeText.starts_with(kInvertedDecode));
 }
 
-// A Group 4 stream our decoder refused goes to the TIFF reader as it is.
+// A Group 4 stream our decoder refused goes to the TIFF reader as it is,
+// read a band at a time as our own rows are: a short stream may claim a
+// huge picture. Rows the reader gives up on stay white.
 void TPDFImageDecoder::DecodeCCITTFallback(int32_t columns, bool byteAlign, bool blackIs1) {
   TPDFTIFFMaker maker;
   maker.Compression = TTIFFCompression::Group4;
@@ -257,16 +292,10 @@ void TPDFImageDecoder::DecodeCCITTFallback(int32_t columns, bool byteAlign, bool
   }
   TMemoryStream tiff;
   maker.SaveToStream(tiff);
-  const std::string bytes = StreamBytes(tiff);
-  const auto pixels = DecodeTiff({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-  if (!pixels || pixels->Width <= 0) return;
-  const int64_t stride = (int64_t{pixels->Width} + 7) / 8;
-  std::string bits(static_cast<size_t>(stride * pixels->Height), '\0');
-  for (int64_t y = 0; y < pixels->Height; ++y)
-    for (int64_t x = 0; x < pixels->Width; ++x)
-      if ((pixels->Argb[static_cast<size_t>(y * pixels->Width + x)] & 0xFF) < 0x80)
-        bits[static_cast<size_t>(y * stride + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
-  SetBlackBits(bits, stride, pixels->Width, pixels->Height, polarity);
+  TGpTiffBitRows rows({tiff.Memory(), static_cast<size_t>(tiff.GetSize())});
+  if (rows.Width() <= 0 || rows.Height() <= 0) return;
+  SetBlackBits((rows.Width() + 7) / 8, rows.Width(), rows.Height(), polarity,
+               [&rows](std::span<uint8_t> band) { return rows.ReadRows(band); });
 }
 
 void TPDFImageDecoder::DecodeJBIG2() {
@@ -283,15 +312,18 @@ void TPDFImageDecoder::DecodeJBIG2() {
   }
   if (decoder.Width <= 0 || decoder.Height <= 0) return;
   const int64_t stride = (int64_t{decoder.Width} + 7) / 8;
-  std::string bits(static_cast<size_t>(stride * decoder.Height), '\0');
+  int32_t y = 0;
   std::string row;
-  for (int32_t y = 0; y < decoder.Height; ++y) {
-    decoder.GetScanline(y, row);
-    for (int64_t x = 0; x < decoder.Width && x < static_cast<int64_t>(row.size()); ++x)
-      if (row[static_cast<size_t>(x)]) bits[static_cast<size_t>(y * stride + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
-  }
+  const auto fill = [&](std::span<uint8_t> band) {
+    for (size_t at = 0; at < band.size(); at += static_cast<size_t>(stride), ++y) {
+      decoder.GetScanline(y, row);
+      for (int64_t x = 0; x < decoder.Width && x < static_cast<int64_t>(row.size()); ++x)
+        if (row[static_cast<size_t>(x)]) band[at + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    return true;
+  };
+  SetBlackBits(stride, decoder.Width, decoder.Height, DecodeText.starts_with(kInvertedDecode), fill);
   Data.clear();
-  SetBlackBits(bits, stride, decoder.Width, decoder.Height, DecodeText.starts_with(kInvertedDecode));
 }
 
 void TPDFImageDecoder::DecodeJPX() {

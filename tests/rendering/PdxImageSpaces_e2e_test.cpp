@@ -1,10 +1,11 @@
 // Pictures in the colour spaces the decoder converts (Separation, DeviceN,
 // Lab, Indexed over those, inline ones naming a resource space, JPEG data
 // in a Separation space, ICC profiles other than sRGB), grey JPEG data, a
-// JBIG2 halftone with skipped cells, JBIG2 pages with a failing segment and
-// a huge picture drawn tiny, drawn through the facade against the peers'
-// pixels.
+// JBIG2 halftone with skipped cells, JBIG2 pages with a failing segment, a
+// huge picture drawn tiny and stencils of fine strokes drawn small, drawn
+// through the facade against the peers' pixels.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "ColorProfiles.h"
 #include "Jbig2Pictures.h"
 #include "Jbig2SymbolEncoder.h"
+#include "LibtiffFax.h"
 #include "PageFixture.h"
 #include "PdfFixture.h"
 #include "PeerRendering.h"
@@ -148,6 +150,39 @@ std::string HugeWhitePicture() {
       std::string(size_t{kHugeSide} / 8 * kHugeSide, '\xFF'));
 }
 
+// One-bit rows (1 for black) of strokes finer than the pixels they are
+// drawn on: lines on an 8-pixel grid in the upper half, a checker of single
+// pixels in the lower. Averaged they are greys; sampled a pixel a cell,
+// lines or blanks.
+constexpr int kFineSide = 800;
+std::string FineStrokes() {
+  constexpr int kRowBytes = kFineSide / 8;
+  std::string rows(size_t{kRowBytes} * kFineSide, '\0');
+  for (int y = 0; y < kFineSide; ++y)
+    for (int x = 0; x < kFineSide; ++x)
+      if (y < kFineSide / 2 ? x % 8 == 0 || y % 8 == 3 : (x + y) % 2 == 0)
+        rows[static_cast<size_t>(y * kRowBytes + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+  return rows;
+}
+
+// The strokes as a Group 4 stencil (black paints).
+std::string FaxStencil() {
+  const std::string side = std::to_string(kFineSide);
+  const orvtest::TLibtiffFax fax = orvtest::LibtiffFax(orvtest::ProcessScratchDir() / "strokes.tif", FineStrokes(),
+                                                       kFineSide, kFineSide, COMPRESSION_CCITTFAX4);
+  return orvtest::StreamObject(5,
+                               "/Type /XObject /Subtype /Image /Width " + side + " /Height " + side +
+                                   " /ImageMask true /Filter [/ASCIIHexDecode /CCITTFaxDecode] /DecodeParms "
+                                   "[null << /K -1 /Columns " + side + " /Rows " + side + " >>]",
+                               orvtest::HexData(fax.raw));
+}
+
+// The strokes as an inline stencil of deflated samples (1 paints).
+std::string InlineStencil() {
+  const std::string side = std::to_string(kFineSide);
+  return "BI /W " + side + " /H " + side + " /IM true /D [1 0] /F /Fl ID " + orvtest::Deflated(FineStrokes()) + " EI";
+}
+
 // 8 × 8 RGB samples, red over blue, whose fourth row starts with the bytes
 // "EI ": past the size of one sample a pixel, inside that of three.
 std::string RedOverBlueHoldingEI() {
@@ -238,6 +273,13 @@ std::vector<TImagePage> Pages() {
       // pdftoppm draws this picture black.
       {"huge-white-picture-drawn-small", "q 3 0 0 3 0 0 cm /Im1 Do Q", HugeWhitePicture(), TPeers::MutoolOnly,
        "[0 0 3 3]"},
+      // Stencils drawn an eighth of their size, from fax bits and from
+      // inline samples: each device pixel shows the share of its cell
+      // painted.
+      {"fax-stencil-drawn-small", "0 0 0.5 rg q 100 0 0 100 0 0 cm /Im1 Do Q", FaxStencil(), TPeers::Both,
+       "[0 0 100 100]"},
+      {"inline-stencil-drawn-small", "0 0 0.5 rg q 100 0 0 100 0 0 cm " + InlineStencil() + " Q", "", TPeers::Both,
+       "[0 0 100 100]"},
   };
 }
 
