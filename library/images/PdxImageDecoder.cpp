@@ -313,7 +313,9 @@ void TPDFImageDecoder::ConvertSamples() {
   Ready = true;
   const bool stencil = MaskKind == TPDFMaskKind::Stencil;
   sample_.Invert = stencil != DecodeText.starts_with(kInvertedDecode);
-  if (sample_.Space == TPDFImageSpace::DeviceRGB) sample_.InvertedComponents = InvertedComponents(DecodeText);
+  if (sample_.Space == TPDFImageSpace::DeviceRGB || sample_.Space == TPDFImageSpace::DeviceCMYK ||
+      sample_.Space == TPDFImageSpace::DeviceN)
+    sample_.InvertedComponents = InvertedComponents(DecodeText);
   if (sample_.Space == TPDFImageSpace::Indexed) {
     const std::vector<double> pair = DecodeValues(DecodeText);
     if (pair.size() >= 2) sample_.IndexDecode = {pair[0], pair[1]};
@@ -345,7 +347,7 @@ std::optional<TPDFSampleBitmap> TPDFImageDecoder::ConvertReduced(bool& oneBit) c
   const auto total = ExpectedSampleBytes(sample_);
   if ((fx == 1 && fy == 1) || !total) {
     auto bitmap = orv::pdx::ConvertSamples(Data, sample_);
-    oneBit = bitmap && bitmap->OneBit;
+    oneBit = bitmap && bitmap->Layout == TPDFPixelLayout::OneBit;
     return bitmap;
   }
   const int64_t rowBytes = *total / Height;
@@ -356,7 +358,7 @@ std::optional<TPDFSampleBitmap> TPDFImageDecoder::ConvertReduced(bool& oneBit) c
     band.Height = std::min(fy, Height - y);
     auto converted = orv::pdx::ConvertSamples(source.Next(static_cast<size_t>(band.Height * rowBytes)), band);
     if (!converted) return std::nullopt;
-    oneBit = converted->OneBit;
+    oneBit = converted->Layout == TPDFPixelLayout::OneBit;
     out.Add(std::move(*converted), (Height + fy - 1) / fy);
   }
   return out.Take();

@@ -26,7 +26,8 @@ TPDFSampleBitmap ResampleBitmap(const TPDFSampleBitmap& bitmap, int64_t width, i
 int64_t ReductionFactor(int64_t size, int64_t target);
 
 // The bitmap reduced by whole factors, each pixel the average of a box of
-// fx × fy (fewer at the right and bottom edges), as 24 bits.
+// fx × fy (fewer at the right and bottom edges): 24 bits of a 24-bit
+// bitmap, a grey byte of a grey or one-bit one (the share of set bits).
 TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_t fy);
 
 // A picture reduced a band of rows at a time, so that it is never held at
@@ -47,7 +48,7 @@ class TReducedBands {
   std::optional<TPDFSampleBitmap> out_;
 };
 
-// One opacity byte a pixel, from a mask's first (blue) channel or its bits.
+// One opacity byte a pixel, from a mask's first channel.
 std::vector<uint8_t> MaskAlpha(const TPDFSampleBitmap& mask);
 
 }  // namespace orv::pdx

@@ -45,26 +45,37 @@ bool BlackBit(const std::vector<uint8_t>& bits, int64_t stride, int64_t x, int64
 
 TPDFSampleBitmap OneBitBitmap(int64_t width, int64_t height) {
   const int64_t stride = (width + 7) / 8;
-  return {width, height, true, stride, std::vector<uint8_t>(static_cast<size_t>(stride * height), 0)};
+  return {width, height, TPDFPixelLayout::OneBit, stride, std::vector<uint8_t>(static_cast<size_t>(stride * height), 0)};
 }
 
 TPDFSampleBitmap BgrBitmapOf(int64_t width, int64_t height) {
-  return {width, height, false, width * kBgr, std::vector<uint8_t>(static_cast<size_t>(width * height * kBgr), 0)};
+  return {width, height, TPDFPixelLayout::Bgr, width * kBgr,
+          std::vector<uint8_t>(static_cast<size_t>(width * height * kBgr), 0)};
 }
 
-// The decoded picture as blue-green-red rows, each appended rather than
-// written into a cleared buffer; a quantised one (grey output) through its
-// palette.
-TPDFSampleBitmap BgrBitmapOf(const TBitmap& decoded) {
-  TPDFSampleBitmap bitmap{decoded.Width(), decoded.Height(), false, int64_t{decoded.Width()} * kBgr, {}};
-  bitmap.Pixels.reserve(static_cast<size_t>(bitmap.Stride * bitmap.Height));
+bool IsGrey(TColor color) {
+  return (color & 0xFF) == (color >> 8 & 0xFF) && (color & 0xFF) == (color >> 16 & 0xFF);
+}
+
+// The decoded picture as rows appended rather than written into a cleared
+// buffer: a quantised one through its palette, as grey bytes when the
+// palette is all greys (the codec's grey output), else as blue-green-red.
+TPDFSampleBitmap DecodedBitmap(const TBitmap& decoded) {
   const bool indexed = decoded.PixelFormat() == TPixelFormat::pf8bit;
   const std::vector<TColor>& palette = decoded.Palette();
+  const bool grey = indexed && std::all_of(palette.begin(), palette.end(), IsGrey);
+  const int channels = grey ? 1 : kBgr;
+  TPDFSampleBitmap bitmap{decoded.Width(), decoded.Height(), grey ? TPDFPixelLayout::Grey : TPDFPixelLayout::Bgr,
+                          int64_t{decoded.Width()} * channels, {}};
+  bitmap.Pixels.reserve(static_cast<size_t>(bitmap.Stride * bitmap.Height));
   std::vector<uint8_t> mapped(indexed ? static_cast<size_t>(bitmap.Stride) : 0);
   for (int y = 0; y < decoded.Height(); ++y) {
     const uint8_t* row = decoded.ScanLine(y).data();
-    for (size_t x = 0; indexed && x < static_cast<size_t>(decoded.Width()); ++x)
-      PutPackedColor(mapped.data() + x * kBgr, static_cast<uint32_t>(row[x] < palette.size() ? palette[row[x]] : clBlack));
+    for (size_t x = 0; indexed && x < static_cast<size_t>(decoded.Width()); ++x) {
+      const auto color = static_cast<uint32_t>(row[x] < palette.size() ? palette[row[x]] : clBlack);
+      if (grey) mapped[x] = static_cast<uint8_t>(color);
+      else PutPackedColor(mapped.data() + x * kBgr, color);
+    }
     if (indexed) row = mapped.data();
     bitmap.Pixels.insert(bitmap.Pixels.end(), row, row + bitmap.Stride);
   }
@@ -79,7 +90,7 @@ TPDFSampleBitmap CopiedBits(std::vector<uint8_t> bits, int64_t stride, int64_t w
   if (stride == bitmapStride) {
     if (invert)
       for (uint8_t& byte : bits) byte ^= flip;
-    return {width, height, true, stride, std::move(bits)};
+    return {width, height, TPDFPixelLayout::OneBit, stride, std::move(bits)};
   }
   TPDFSampleBitmap bitmap = OneBitBitmap(width, height);
   for (int64_t y = 0; y < height; ++y) {
@@ -156,7 +167,7 @@ void TPDFImageDecoder::DecodeDCT() {
       jpeg.SetScale(ScaleWithin(std::min(TargetFactor(Width, TargetWidth), TargetFactor(Height, TargetHeight))));
     const bool inkAmounts = DecodeText.empty() || DecodeText == kUninvertedCmykDecode;
     if (sample_.Space == TPDFImageSpace::DeviceCMYK && inkAmounts) jpeg.DecodeUninverted();
-    TPDFSampleBitmap bitmap = BgrBitmapOf(jpeg.GetBitmap());
+    TPDFSampleBitmap bitmap = DecodedBitmap(jpeg.GetBitmap());
     InvertDecodedComponents(bitmap);
     Bitmap = std::move(bitmap);
     // The codec gives grey or RGB: Lab, tinted and ICC spaces convert now.

@@ -87,7 +87,7 @@ TEST(PdxImagePathsPeers, FaxImagesDecodeLikeLibtiff) {
     orvtest::DecodedImage image;
     ASSERT_TRUE(orvtest::DecodeImageObject(Entries(c.k, kWidth, kWidth, false), fax.raw, "", image));
     ASSERT_TRUE(image.decoder.Ready);
-    ASSERT_TRUE(image.decoder.Bitmap && image.decoder.Bitmap->OneBit);
+    ASSERT_TRUE(image.decoder.Bitmap && image.decoder.Bitmap->Layout == TPDFPixelLayout::OneBit);
     EXPECT_EQ(image.decoder.Bitmap->Width, kWidth);
     EXPECT_EQ(DifferingPixels(BlackRows(*image.decoder.Bitmap), fax.decoded, kHeight), 0);
 
@@ -104,7 +104,7 @@ TEST(PdxImagePathsPeers, FaxImagesDecodeLikeLibtiff) {
 // Set bits of a one-bit bitmap of libtiff's rows (1 for black), inverted
 // when asked, reduced by the factors.
 TPDFSampleBitmap ReducedRows(const std::string& rows, bool invert, int64_t fx, int64_t fy) {
-  TPDFSampleBitmap bits{kWidth, kHeight, true, kStride, std::vector<uint8_t>(rows.begin(), rows.end())};
+  TPDFSampleBitmap bits{kWidth, kHeight, TPDFPixelLayout::OneBit, kStride, std::vector<uint8_t>(rows.begin(), rows.end())};
   if (invert)
     for (uint8_t& byte : bits.Pixels) byte = static_cast<uint8_t>(~byte);
   return ReduceBitmap(bits, fx, fy);
@@ -131,8 +131,6 @@ TEST(PdxImagePathsPeers, FaxPicturesLargerThanTheirPlaceAverageLibtiffsRows) {
       ASSERT_TRUE(image.decoder.Ready);
       // Black is painted in a stencil, white set in a picture's bits.
       const TPDFSampleBitmap expected = ReducedRows(fax.decoded, !stencil, kFx, kFy);
-      std::vector<uint8_t> shares;
-      for (size_t at = 0; at < expected.Pixels.size(); at += 3) shares.push_back(expected.Pixels[at]);
       std::vector<uint8_t> got;
       if (stencil) {
         ASSERT_TRUE(image.decoder.EncodedStream);
@@ -142,9 +140,9 @@ TEST(PdxImagePathsPeers, FaxPicturesLargerThanTheirPlaceAverageLibtiffsRows) {
         got = pixels->Indices;
       } else {
         ASSERT_TRUE(image.decoder.Bitmap);
-        for (size_t at = 0; at < image.decoder.Bitmap->Pixels.size(); at += 3) got.push_back(image.decoder.Bitmap->Pixels[at]);
+        got = image.decoder.Bitmap->Pixels;
       }
-      EXPECT_EQ(got, shares);
+      EXPECT_EQ(got, expected.Pixels);
       EXPECT_EQ(image.decoder.HeldPixels, expected.Width * expected.Height);
     }
   }

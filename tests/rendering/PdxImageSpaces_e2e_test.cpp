@@ -1,5 +1,6 @@
 // Pictures in the colour spaces the decoder converts (Separation, DeviceN,
-// Lab, Indexed over those, inline ones naming a resource space, JPEG data
+// Lab, Indexed over those, 16-bit and inverted CMYK and DeviceN samples,
+// inline ones naming a resource space, JPEG data
 // in a Separation space, ICC profiles other than sRGB), grey JPEG data, a
 // JBIG2 halftone with skipped cells, JBIG2 pages with a failing segment, a
 // huge picture drawn tiny and stencils of fine strokes drawn small, drawn
@@ -54,6 +55,10 @@ std::string SquareImage(int number, const std::string& space, int components, in
                          " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space,
                      bytes, [components, bits](int i) {
                        if (bits < 8) return i * 57;  // packed indices of every value
+                       // 16 bits: the high byte as at 8, a low byte that
+                       // only nudges it.
+                       if (bits == 16 && i % 2 == 1) return 0x80;
+                       if (bits == 16) i /= 2;
                        const int pixel = i / components, channel = i % components;
                        // Rows step the first channel, columns the others, within
                        // what every space here shows in gamut.
@@ -218,6 +223,15 @@ std::vector<TImagePage> Pages() {
       {"icc-ink-cmyk", draw, IccBasedImage(orvtest::InkCmykProfile(), 4), TPeers::PdftoppmOnly},
       // A profile that does not load leaves the samples to the alternate.
       {"icc-damaged-profile", draw, IccBasedImage(orvtest::WideGamutRgbProfile().substr(0, 200), 3)},
+      // 16-bit samples and /Decode pairs [1 0] in CMYK and DeviceN spaces,
+      // which draw as the other spaces do. mutool, without colour
+      // management here, converts CMYK plainly.
+      {"cmyk-16-bit", draw, SquareImage(5, "/DeviceCMYK", 4, 16), TPeers::PdftoppmOnly},
+      {"cmyk-inverted-decode", draw, SquareImage(5, "/DeviceCMYK /Decode [1 0 1 0 1 0 1 0]", 4),
+       TPeers::PdftoppmOnly},
+      {"devicen-16-bit", draw, SquareImage(5, std::string(kTwoInks), 2, 16) + kTwoInksFunction},
+      {"devicen-first-ink-inverted", draw,
+       SquareImage(5, std::string(kTwoInks) + " /Decode [1 0 0 1]", 2) + kTwoInksFunction},
       {"indexed-devicen", draw,
        SquareImage(5, "[/Indexed " + std::string(kTwoInks) + " 3 <00FF FF00 8040 FFFF>]", 1, 2) + kTwoInksFunction},
       {"indexed-separation", draw, SquareImage(5, "[/Indexed " + std::string(kRedSpot) + " 3 <00 55 AA FF>]", 1, 2)},
