@@ -53,7 +53,7 @@ TPdxCCITTDecoder::TPdxCCITTDecoder(int32_t width, int32_t height, TFillOrder fil
   current_.items.assign(capacity, 0);
 }
 
-void TPdxCCITTDecoder::Begin(const TCCITTByteArray& data, TFaxCoding coding) {
+void TPdxCCITTDecoder::Begin(std::string_view data, TFaxCoding coding) {
   data_ = data;
   coding_ = coding;
   rowsDone_ = 0;

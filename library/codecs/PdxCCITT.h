@@ -27,6 +27,9 @@ enum class TFillOrder : int32_t { MostSignificantFirst = 1, LeastSignificantFirs
 
 // The coding of the rows, by the sign of /K: 0, above 0, below 0.
 enum class TFaxCoding : uint8_t { Group3OneD, Group3TwoD, Group4 };
+constexpr TFaxCoding FaxCoding(int32_t k) {
+  return k < 0 ? TFaxCoding::Group4 : k == 0 ? TFaxCoding::Group3OneD : TFaxCoding::Group3TwoD;
+}
 
 // Decodes one fax-coded image into a buffer the caller owns and zero-fills:
 // height rows of (width + 7) / 8 bytes. One decoder serves one image.
@@ -46,7 +49,7 @@ class TPdxCCITTDecoder {
   // the next whole rows of band, which the caller zero-fills, and gives how
   // many; 0 once the image has ended. A code error in any coding raises
   // EInvalidOperation; the rows before it stay.
-  void Begin(const TCCITTByteArray& data, TFaxCoding coding);
+  void Begin(std::string_view data, TFaxCoding coding);
   int32_t DecodeRows(std::span<uint8_t> band);
   // Bytes of the data read so far, a byte begun counting whole.
   int64_t BytesRead() const;

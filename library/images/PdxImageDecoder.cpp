@@ -5,6 +5,7 @@
 
 #include "Limits.h"
 #include "PdxAscii85.h"
+#include "PdxFilterParms.h"
 #include "PdxImageMasks.h"
 #include "PdxFlate.h"
 #include "PdxLZW.h"
@@ -22,25 +23,6 @@ const std::string* NameOf(TPDFObject* object) {
 int32_t IntegerOr(TPDFObject* object, int32_t fallback) {
   auto* number = PdxCast<TPDFNumeric>(object);
   return number ? number->GetInteger() : fallback;
-}
-
-TPDFFlateParms PredictorParms(const TPDFDictionary& parms) {
-  TPDFFlateParms out;
-  out.Predictor = parms.GetInteger("Predictor", 1);
-  out.Colors = parms.GetInteger("Colors", 1);
-  out.BitsPerComponent = parms.GetInteger("BitsPerComponent", 8);
-  out.Columns = parms.GetInteger("Columns", 1);
-  return out;
-}
-
-// Bytes a decoder must produce for cap bytes of samples: PNG predictor rows
-// carry a type byte each.
-size_t PredictedSize(size_t cap, const TPDFFlateParms& parms) {
-  constexpr int kPngPredictors = 10;
-  const auto rowBytes = PredictorRowBytes(parms.BitsPerComponent, parms.Colors, parms.Columns);
-  if (cap == std::string::npos || parms.Predictor < kPngPredictors || !rowBytes) return cap;
-  const auto row = static_cast<size_t>(*rowBytes);
-  return (cap / row + 1) * (row + 1);
 }
 
 // The stored rows of a picture a band at a time: views of the decoded
@@ -284,8 +266,8 @@ void TPDFImageDecoder::ApplyFilters(const TPDFDictionary& dictionary) {
 void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap) {
   if (name == "LZWDecode" || name == "LZW") {
     TPDFLZWDecompressor lzw;
-    lzw.EarlyChange = !parms || parms->GetInteger("EarlyChange", 1) == 1;
-    const auto predictor = parms ? PredictorParms(*parms) : TPDFFlateParms{};
+    lzw.EarlyChange = LzwEarlyChange(parms);
+    const auto predictor = PredictorParms(parms);
     lzw.OutputLimit = PredictedSize(cap, predictor);
     Data = predictor.Predictor > 1 ? lzw.DecompressWithParms(Data, predictor).value_or("") : lzw.Decompress(Data);
   } else if (name == "RunLengthDecode" || name == "RL") {
@@ -293,7 +275,7 @@ void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parm
   } else if (name == "FlateDecode" || name == "Fl") {
     deflated_ = !parms && cap != std::string::npos && InflatesInBands();
     if (deflated_) return;
-    Data = parms ? InflateWithPredictor(Data, PredictorParms(*parms), cap).value_or("") : InflateString(Data, cap);
+    Data = parms ? InflateWithPredictor(Data, PredictorParms(parms), cap).value_or("") : InflateString(Data, cap);
   } else if (name == "ASCIIHexDecode" || name == "AHx") {
     Data = HexStringToBytes("<" + Data + ">");
   } else if (name == "ASCII85Decode" || name == "A85") {

@@ -9,6 +9,7 @@
 #include "Limits.h"
 #include "PdxImageMasks.h"
 #include "PdxCCITT.h"
+#include "PdxFilterParms.h"
 #include "PdxImageDecoder.h"
 #include "PdxJBIG2.h"
 #include "PdxJPEG.h"
@@ -20,7 +21,6 @@ namespace orv::pdx {
 
 namespace {
 
-constexpr int32_t kFaxColumns = 1728;
 constexpr int kBgr = 3;
 
 // The codec scales by 1/2, 1/4 or 1/8 as it decodes, far cheaper than
@@ -127,11 +127,6 @@ struct TBitPainting {
     return CopiedBits(std::move(bits), stride, width, height, Invert);
   }
 };
-
-bool BoolParameter(TPDFDictionary* parms, std::string_view key) {
-  auto* value = parms ? PdxCast<TPDFBoolean>(parms->GetValue(key)) : nullptr;
-  return value && value->GetValue();
-}
 
 }  // namespace
 
@@ -246,15 +241,13 @@ void TPDFImageDecoder::SetBlackBits(int64_t stride, int64_t width, int64_t heigh
 }
 
 void TPDFImageDecoder::DecodeCCITT() {
-  const int32_t k = imageParms_ ? imageParms_->GetInteger("K", 0) : 0;
-  const bool byteAlign = BoolParameter(imageParms_, "EncodedByteAlign");
-  const bool blackIs1 = BoolParameter(imageParms_, "BlackIs1");
-  const int32_t columns = imageParms_ ? imageParms_->GetInteger("Columns", kFaxColumns) : kFaxColumns;
+  const TPDFFaxParms parms = FaxParms(imageParms_);
+  const int32_t columns = parms.Columns;
   if (columns <= 0 || columns > limits::kMaxImageSide || Height <= 0 ||
       int64_t{columns} * Height > static_cast<int64_t>(limits::kMaxImagePixels))
     return;
-  const TFaxCoding coding = k < 0 ? TFaxCoding::Group4 : k == 0 ? TFaxCoding::Group3OneD : TFaxCoding::Group3TwoD;
-  TPdxCCITTDecoder decoder(columns, Height, TFillOrder::MostSignificantFirst, byteAlign);
+  const TFaxCoding coding = FaxCoding(parms.K);
+  TPdxCCITTDecoder decoder(columns, Height, TFillOrder::MostSignificantFirst, parms.ByteAlign);
   decoder.Begin(Data, coding);
   // Rows are Columns wide, whatever /Width says.
   const int64_t stride = (int64_t{columns} + 7) / 8;
@@ -271,11 +264,11 @@ void TPDFImageDecoder::DecodeCCITT() {
   };
   try {
     SetBlackBits(stride, std::min<int64_t>(columns, Width > 0 ? Width : columns), Height,
-                 blackIs1 != DecodeText.starts_with(kInvertedDecode), fill);
+                 parms.BlackIs1 != DecodeText.starts_with(kInvertedDecode), fill);
   } catch (const EInvalidOperation&) {
     Bitmap.reset();
     Ready = false;
-    return DecodeCCITTFallback(columns, byteAlign, blackIs1);
+    return DecodeCCITTFallback(columns, parms.ByteAlign, parms.BlackIs1);
   }
   Data.clear();
 }

@@ -1,6 +1,7 @@
 // Pictures in the colour spaces the decoder converts (Separation, DeviceN,
 // Lab, Indexed over those, 16-bit and inverted CMYK and DeviceN samples,
-// inline ones naming a resource space, JPEG data
+// inline ones naming a resource space or whose filtered data holds "EI",
+// JPEG data
 // in a Separation space, ICC profiles other than sRGB), grey JPEG data, a
 // JBIG2 halftone with skipped cells, JBIG2 pages with a failing segment, a
 // huge picture drawn tiny and stencils of fine strokes drawn small, drawn
@@ -198,6 +199,24 @@ std::string RedOverBlueHoldingEI() {
   return samples;
 }
 
+// Run-length data of literal runs only, then its end-of-data byte.
+std::string RunLengthLiterals(std::string_view data) {
+  constexpr size_t kLongestRun = 128;
+  std::string out;
+  for (size_t at = 0; at < data.size(); at += kLongestRun) {
+    const std::string_view run = data.substr(at, kLongestRun);
+    out += static_cast<char>(run.size() - 1);
+    out += run;
+  }
+  return out + '\x80';
+}
+
+// The grey JPEG with a comment segment holding "EI " after its start.
+std::string GreyJpegHoldingEI() {
+  using namespace std::string_literals;
+  return GreyJpeg().insert(2, "\xFF\xFE\x00\x05" "EI "s);
+}
+
 // 3 × 40 RGB at 4 bits, red rows over green ones: 5 bytes a row (the row's
 // nine samples, then padding), 200 in all.
 std::string FourBitRgbRows() {
@@ -262,6 +281,16 @@ std::vector<TImagePage> Pages() {
        "q 80 0 0 60 10 80 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F /A85 ID rr<'!abcEI\n!!*$!rr<'!!<3$!rr<'!~> EI Q "
        "q 80 0 0 60 110 10 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F [/A85 /RL] ID (]OI8abcEI\n!!*$!rr<'!!<3$!rr<'!!.Y~> "
        "EI Q",
+       ""},
+      // Data that holds "EI " ends where its filter says, and the small
+      // green picture after it is drawn.
+      {"inline-run-length-holding-ei",
+       "q 160 0 0 120 20 15 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F /RL ID " + RunLengthLiterals(RedOverBlueHoldingEI()) +
+           " EI Q q 40 0 0 30 150 100 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID \x10\xC0\x10 EI Q",
+       ""},
+      {"inline-dct-array-holding-ei",
+       "q 160 0 0 120 20 15 cm BI /W 16 /H 16 /CS /G /BPC 8 /F [/DCT] ID " + GreyJpegHoldingEI() +
+           " EI Q q 40 0 0 30 150 100 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID \x10\xC0\x10 EI Q",
        ""},
       {"jpeg-separation", draw,
        orvtest::StreamObject(5,
