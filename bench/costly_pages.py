@@ -38,7 +38,11 @@ Pages written here at run time:
 - clip-blocks: a clip of 5000 points, then 5000 blocks `q re W n re f Q` (each save once copied the whole
   clip, kept to the page's end);
 - nested-dashes: a dash array of 60000 entries, then 4000 nested `q` and a stroke (each save once copied
-  the dash array).
+  the dash array);
+- ccitt-stencil: a book page scanned at 1200 dpi (53 lines of text, ghostscript's Group 4), an 8992 x 10384
+  stencil filling the page, once decoded, encoded and drawn at its full size;
+- refused-fax: a Group 4 stencil claiming 16000 x 16000 whose 700 bytes the fax decoder refuses, once read
+  by the TIFF reader at the size it claims.
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on every page not said to be
 for the free engine; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
