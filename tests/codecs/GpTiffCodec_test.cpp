@@ -62,7 +62,7 @@ TEST(GpTiffCodec, OneBitRowsComeABandAtATimeUntilARowFails) {
   const size_t strip = damaged.find(fax.raw);
   ASSERT_NE(strip, std::string::npos);
   for (size_t at = strip; at < strip + fax.raw.size(); ++at) damaged[at] = static_cast<char>(at % 7);
-  EXPECT_FALSE(TGpTiffBitRows(Bytes(damaged)).ReadRows({reinterpret_cast<uint8_t*>(read.data()), read.size()}));
+  EXPECT_FALSE(TGpTiffBitRows(Bytes(damaged)).ReadRows({reinterpret_cast<uint8_t*>(read.data()), 3}));
 
   TGpPixels rgb;
   rgb.Width = rgb.Height = 2;
