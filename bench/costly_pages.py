@@ -38,7 +38,11 @@ Pages written here at run time:
 - clip-blocks: a clip of 5000 points, then 5000 blocks `q re W n re f Q` (each save once copied the whole
   clip, kept to the page's end);
 - nested-dashes: a dash array of 60000 entries, then 4000 nested `q` and a stroke (each save once copied
-  the dash array).
+  the dash array);
+- ccitt-stencil: a book page scanned at 1200 dpi (53 lines of text, ghostscript's Group 4), an 8992 x 10384
+  stencil filling the page, once decoded, encoded and drawn at its full size;
+- refused-fax: a Group 4 stencil claiming 16000 x 16000 whose 700 bytes the fax decoder refuses, once read
+  by the TIFF reader at the size it claims.
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on every page not said to be
 for the free engine; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
@@ -254,6 +258,48 @@ def huge_mask(path, side=16384):
     text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R")
 
 
+def tiff_strip(tiff):
+    """The one strip of a single-strip TIFF file."""
+    order = "<" if tiff[:2] == b"II" else ">"
+    ifd = struct.unpack(order + "I", tiff[4:8])[0]
+    count = struct.unpack(order + "H", tiff[ifd:ifd + 2])[0]
+    fields = {}
+    for at in range(ifd + 2, ifd + 2 + 12 * count, 12):
+        tag, kind = struct.unpack(order + "HH", tiff[at:at + 4])
+        fields[tag] = struct.unpack(order + ("H" if kind == 3 else "I"), tiff[at + 8:at + (10 if kind == 3 else 12)])[0]
+    return tiff[fields[273]:fields[273] + fields[279]]
+
+
+def fax_stencil(pdf, width, height, data):
+    return pdf.stream(f"/Type /XObject /Subtype /Image /Width {width} /Height {height} /ImageMask true "
+                      f"/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns {width} /Rows {height} >>", data,
+                      compress=False)
+
+
+def ccitt_stencil(path, width=8992, height=10384):
+    """A book page scanned at 1200 dpi: 53 lines of text as a Group 4 stencil of width x height, filling the page."""
+    program = ("/Times-Roman findfont 11 scalefont setfont 0 1 52 { /i exch def 36 600 i 11 mul sub moveto "
+               "(The quick brown fox jumps over the lazy dog; a page of a scanned book, line ) show "
+               "i 3 string cvs show } for showpage\n")
+    with tempfile.TemporaryDirectory() as work:
+        tiff = os.path.join(work, "page.tif")
+        subprocess.run(["gs", "-q", "-sDEVICE=tiffg4", "-r1200", f"-g{width}x{height}", "-dMaxStripSize=0",
+                        "-o", tiff, "-"], input=program.encode(), check=True)
+        with open(tiff, "rb") as f:
+            strip = tiff_strip(f.read())
+    pdf = Writer()
+    w, h = PAGE[0], PAGE[0] * height / width
+    pdf.save(path, pdf.page([fax_stencil(pdf, width, height, strip)], f"0 0 0.4 rg q {w} 0 0 {h:.2f} 0 40 cm /Im0 Do Q\n"))
+
+
+def refused_fax(path, side=16000):
+    """A Group 4 stencil claiming side x side whose 700 bytes of data the fax decoder refuses: white rows, then
+    codes no row may hold."""
+    pdf = Writer()
+    data = b"\xff" * 600 + bytes(range(100))
+    pdf.save(path, pdf.page([fax_stencil(pdf, side, side, data)], draw(0, 36, 100, 540, 540)))
+
+
 def tall_page(path, height=2_000_000_000):
     text_page(Writer(), path, "BT /F1 12 Tf 72 720 Td (One line on a very tall page.) Tj ET\n", height)
 
@@ -346,7 +392,8 @@ def font_changes(path, lines=2000, program_size=6 << 20):
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data,
             "type3-char-procs": type3_char_procs, "many-dests": many_dests, "many-xobjects": many_xobjects,
-            "space-selections": space_selections, "clip-blocks": clip_blocks, "nested-dashes": nested_dashes}
+            "space-selections": space_selections, "clip-blocks": clip_blocks, "nested-dashes": nested_dashes,
+            "ccitt-stencil": ccitt_stencil, "refused-fax": refused_fax}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,

@@ -80,6 +80,38 @@ uint32_t Unpremultiplied(uint32_t abgr) {
 
 }  // namespace
 
+struct TGpTiffBitRows::TFile {
+  TTiffMemory Memory;
+  TTiffHandle Tiff;
+};
+
+TGpTiffBitRows::TGpTiffBitRows(std::span<const uint8_t> data)
+    : file_(std::make_unique<TFile>(TFile{{std::string(data.begin(), data.end())}, nullptr})) {
+  file_->Tiff = Open(file_->Memory, "rm");
+  TIFF* tiff = file_->Tiff.get();
+  uint32_t width = 0, height = 0;
+  uint16_t bits = 0, samples = 0;
+  if (!tiff || !TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) ||
+      !TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits) ||
+      !TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples) || bits != 1 || samples != 1 ||
+      !GpPixelsFit(width, height) || TIFFIsTiled(tiff))
+    return;
+  width_ = width;
+  height_ = height;
+}
+
+TGpTiffBitRows::~TGpTiffBitRows() = default;
+
+bool TGpTiffBitRows::ReadRows(std::span<uint8_t> band) {
+  const auto rowBytes = static_cast<size_t>((width_ + 7) / 8);
+  for (size_t at = 0; rowBytes > 0 && at + rowBytes <= band.size(); at += rowBytes, ++row_) {
+    if (row_ >= height_ ||
+        TIFFReadScanline(file_->Tiff.get(), band.data() + at, static_cast<uint32_t>(row_), 0) < 0)
+      return false;
+  }
+  return row_ < height_;
+}
+
 std::optional<TGpPixels> DecodeTiff(std::span<const uint8_t> data) {
   TTiffMemory memory{std::string(data.begin(), data.end())};
   const TTiffHandle tiff = Open(memory, "rm");

@@ -53,26 +53,58 @@ TPdxCCITTDecoder::TPdxCCITTDecoder(int32_t width, int32_t height, TFillOrder fil
   current_.items.assign(capacity, 0);
 }
 
-void TPdxCCITTDecoder::Start(TCCITTByteArray& output, const TCCITTByteArray& data) {
-  output_ = &output;
+void TPdxCCITTDecoder::Begin(std::string_view data, TFaxCoding coding) {
   data_ = data;
+  coding_ = coding;
+  rowsDone_ = 0;
   bitPosition_ = 0;
   bytePosition_ = 0;
   reference_.count = 0;
   current_.count = 0;
   eolTailPending_ = false;
-  ended_ = false;
+  ended_ = !WidthSupported(width_);
+  if (coding != TFaxCoding::Group4 || ended_) return;
+  // The first row's reference is an imaginary white row; the exchange at
+  // the start of each row makes this list the reference.
+  current_.items[0] = width_;
+  current_.items[1] = width_;
+  current_.count = 2;
 }
 
-int32_t TPdxCCITTDecoder::RowCount() const {
-  if (!WidthSupported(width_) || height_ <= 0) return 0;
-  // Never past the caller's buffer, whatever the height says.
-  const int64_t fits = static_cast<int64_t>(output_->size()) / RowBytes(width_);
-  return static_cast<int32_t>(std::min<int64_t>(height_, fits));
+int32_t TPdxCCITTDecoder::DecodeRows(std::span<uint8_t> band) {
+  if (ended_ || height_ <= 0) return 0;
+  // Never past the band, whatever the height says.
+  const int64_t rows = std::min<int64_t>(height_ - rowsDone_, static_cast<int64_t>(band.size()) / RowBytes(width_));
+  int32_t done = 0;
+  for (; done < rows && !ended_; ++done, ++rowsDone_) DecodeRow(band.data() + done * RowBytes(width_));
+  return done;
 }
 
-uint8_t* TPdxCCITTDecoder::Row(int32_t row) {
-  return reinterpret_cast<uint8_t*>(output_->data()) + row * RowBytes(width_);
+void TPdxCCITTDecoder::DecodeRow(uint8_t* row) {
+  switch (coding_) {
+    case TFaxCoding::Group3OneD:
+      SkipOptionalEol();
+      if (!ended_) DecodeOneDRow(row);
+      return;
+    case TFaxCoding::Group3TwoD: {
+      ReadEol();
+      const bool oneDimensional = Read(1) == 1;
+      if (rowsDone_ == 0 && !oneDimensional) throw EInvalidOperation("First scanline must be 1D encoded.");
+      if (oneDimensional) DecodeOneDRow(row);
+      else DecodeTwoDRow(row, TTwoDCoding::Group3);
+      return;
+    }
+    case TFaxCoding::Group4: DecodeTwoDRow(row, TTwoDCoding::Group4); return;
+  }
+}
+
+int64_t TPdxCCITTDecoder::BytesRead() const {
+  return std::min<int64_t>(bytePosition_ + (bitPosition_ != 0 ? 1 : 0), static_cast<int64_t>(data_.size()));
+}
+
+void TPdxCCITTDecoder::DecodeWhole(TCCITTByteArray& output, const TCCITTByteArray& data, TFaxCoding coding) {
+  Begin(data, coding);
+  DecodeRows({reinterpret_cast<uint8_t*>(output.data()), output.size()});
 }
 
 uint8_t TPdxCCITTDecoder::DataByte(int64_t index) const {
@@ -306,47 +338,24 @@ void TPdxCCITTDecoder::DecodeTwoDRow(uint8_t* row, TTwoDCoding coding) {
 }
 
 void TPdxCCITTDecoder::DecodeG3OneD(TCCITTByteArray& output, const TCCITTByteArray& data) {
-  Start(output, data);
   try {
-    for (int32_t row = 0; row < RowCount() && !ended_; ++row) {
-      SkipOptionalEol();
-      if (!ended_) DecodeOneDRow(Row(row));
-    }
+    DecodeWhole(output, data, TFaxCoding::Group3OneD);
   } catch (const EInvalidOperation&) {
   }
 }
 
 void TPdxCCITTDecoder::DecodeG3TwoD(TCCITTByteArray& output, const TCCITTByteArray& data) {
-  Start(output, data);
-  for (int32_t row = 0; row < RowCount() && !ended_; ++row) {
-    ReadEol();
-    const bool oneDimensional = Read(1) == 1;
-    if (row == 0 && !oneDimensional) throw EInvalidOperation("First scanline must be 1D encoded.");
-    if (oneDimensional)
-      DecodeOneDRow(Row(row));
-    else
-      DecodeTwoDRow(Row(row), TTwoDCoding::Group3);
-  }
+  DecodeWhole(output, data, TFaxCoding::Group3TwoD);
 }
 
 bool TPdxCCITTDecoder::DecodeG4(TCCITTByteArray& output, const TCCITTByteArray& data) {
-  Start(output, data);
-  if (!WidthSupported(width_)) {
-    std::fill(output.begin(), output.end(), '\0');
-    return false;
-  }
-  // The first row's reference is an imaginary white row; the exchange at
-  // the start of each row makes this list the reference.
-  current_.items[0] = width_;
-  current_.items[1] = width_;
-  current_.count = 2;
   try {
-    for (int32_t row = 0; row < RowCount() && !ended_; ++row) DecodeTwoDRow(Row(row), TTwoDCoding::Group4);
+    DecodeWhole(output, data, TFaxCoding::Group4);
+    if (WidthSupported(width_)) return true;
   } catch (const EInvalidOperation&) {
-    std::fill(output.begin(), output.end(), '\0');
-    return false;
   }
-  return true;
+  std::fill(output.begin(), output.end(), '\0');
+  return false;
 }
 
 }  // namespace orv::pdx

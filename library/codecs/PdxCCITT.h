@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,12 @@ class EInvalidOperation : public orv::TException {
 // Which bit of an encoded byte comes first.
 enum class TFillOrder : int32_t { MostSignificantFirst = 1, LeastSignificantFirst = 2 };
 
+// The coding of the rows, by the sign of /K: 0, above 0, below 0.
+enum class TFaxCoding : uint8_t { Group3OneD, Group3TwoD, Group4 };
+constexpr TFaxCoding FaxCoding(int32_t k) {
+  return k < 0 ? TFaxCoding::Group4 : k == 0 ? TFaxCoding::Group3OneD : TFaxCoding::Group3TwoD;
+}
+
 // Decodes one fax-coded image into a buffer the caller owns and zero-fills:
 // height rows of (width + 7) / 8 bytes. One decoder serves one image.
 class TPdxCCITTDecoder {
@@ -37,6 +44,16 @@ class TPdxCCITTDecoder {
   // K < 0. False, with the output cleared to 0, when the data is in error.
   bool DecodeG4(TCCITTByteArray& output, const TCCITTByteArray& data);
 
+  // The rows a band at a time, so that a large image is never held whole:
+  // Begin once (data must outlive the decoding), then each DecodeRows fills
+  // the next whole rows of band, which the caller zero-fills, and gives how
+  // many; 0 once the image has ended. A code error in any coding raises
+  // EInvalidOperation; the rows before it stay.
+  void Begin(std::string_view data, TFaxCoding coding);
+  int32_t DecodeRows(std::span<uint8_t> band);
+  // Bytes of the data read so far, a byte begun counting whole.
+  int64_t BytesRead() const;
+
  private:
   // Changing elements of one row, allocated once: a row of w pixels has at
   // most w + 1 changes and its end element.
@@ -49,9 +66,9 @@ class TPdxCCITTDecoder {
   class TTwoDRowSource;
   static constexpr int64_t kEndOfLine = -1;
 
-  void Start(TCCITTByteArray& output, const TCCITTByteArray& data);
-  int32_t RowCount() const;
-  uint8_t* Row(int32_t row);
+  // A whole image decoded as one band.
+  void DecodeWhole(TCCITTByteArray& output, const TCCITTByteArray& data, TFaxCoding coding);
+  void DecodeRow(uint8_t* row);
 
   // Bit reading in fill order; bits past the end read as 0.
   uint8_t DataByte(int64_t index) const;
@@ -81,9 +98,10 @@ class TPdxCCITTDecoder {
   int32_t height_;
   bool byteAlign_;
   TFillOrder fillOrder_;
+  TFaxCoding coding_ = TFaxCoding::Group4;
+  int32_t rowsDone_ = 0;
   TChangeList reference_;
   TChangeList current_;
-  TCCITTByteArray* output_ = nullptr;
   // The last row ended at an EOL whose first four bits a black lookup took.
   bool eolTailPending_ = false;
   // The data ran out where the coding needs more, or a row outgrew its list:

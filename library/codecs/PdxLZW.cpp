@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kMaxCodeSize = 12;
 constexpr uint32_t kLastCode = 4095;
-constexpr size_t kPadding = 3;  // zero bytes after the data so a code can always read three
 constexpr int kTiffPredictor = 2;
 
 }  // namespace
@@ -23,12 +22,12 @@ void TPDFLZWDecompressor::ResetCodeSize() {
   changeCode_ = EarlyChange ? codeMask_ - 1 : codeMask_;
 }
 
-// A code needs all its bits inside the data: the zero padding only lets the
-// last code read three bytes, it never yields codes of its own.
+// A code needs all its bits inside the data; the bytes of its three-byte
+// window past the data read as zeros.
 uint32_t TPDFLZWDecompressor::ReadCode() {
   if (bytePosition_ * 8 + bitPosition_ + codeSize_ > inputLength_ * 8) return endCode_;
-  const auto* in = reinterpret_cast<const uint8_t*>(input_.data()) + bytePosition_;
-  const uint32_t window = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | in[2];
+  const auto byte = [this](size_t at) -> uint32_t { return at < inputLength_ ? static_cast<uint8_t>(input_[at]) : 0; };
+  const uint32_t window = (byte(bytePosition_) << 16) | (byte(bytePosition_ + 1) << 8) | byte(bytePosition_ + 2);
   const uint32_t code = (window >> (24 - bitPosition_ - codeSize_)) & codeMask_;
   bitPosition_ += codeSize_;
   bytePosition_ += bitPosition_ / 8;
@@ -48,8 +47,7 @@ std::string TPDFLZWDecompressor::Decompress(std::string_view data) {
 }
 
 std::optional<std::string> TPDFLZWDecompressor::DecompressWithParms(std::string_view data, const TPDFLZWParms& parms) {
-  input_.assign(data);
-  input_.append(kPadding, '\0');
+  input_ = data;
   inputLength_ = data.size();
   bytePosition_ = 0;
   bitPosition_ = 0;
@@ -93,7 +91,7 @@ std::optional<std::string> TPDFLZWDecompressor::DecompressWithParms(std::string_
     if (nextCode_ < kLastCode) ++nextCode_;
     previous = code;
   }
-  input_.clear();
+  input_ = {};
   TrimClaimed(output_);
   if (parms.Predictor != kTiffPredictor) return std::move(output_);
 

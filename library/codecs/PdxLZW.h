@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,9 @@ class TPDFLZWDecompressor {
   std::string Decompress(std::string_view data);
   // Empty when predictor 2 is asked for with Columns × Colors of zero.
   std::optional<std::string> DecompressWithParms(std::string_view data, const TPDFLZWParms& parms);
+  // Bytes of the data the last decompression read, up to its end code or
+  // output limit, a byte begun counting whole.
+  size_t BytesRead() const { return std::min(bytePosition_ + (bitPosition_ != 0 ? 1 : 0), inputLength_); }
 
   bool MSBFirst = true;
   bool EarlyChange = false;
@@ -35,7 +39,7 @@ class TPDFLZWDecompressor {
   void ResetCodeSize();
   void Emit(const std::string& entry);
 
-  std::string input_;
+  std::string_view input_;  // the data of the decompression under way
   size_t bytePosition_ = 0;
   uint32_t bitPosition_ = 0;
   size_t inputLength_ = 0;

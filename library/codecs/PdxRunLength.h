@@ -10,5 +10,8 @@ namespace orv::pdx {
 // run cut short by the end of the input gives what is there.
 // Output stops at maxOutput bytes (the size the image needs).
 std::string RunLengthDecode(std::string_view data, size_t maxOutput = std::string::npos);
+// Bytes of data the same decoding reads, its end-of-data byte included,
+// without writing the output.
+size_t RunLengthDataLength(std::string_view data, size_t maxOutput = std::string::npos);
 
 }  // namespace orv::pdx

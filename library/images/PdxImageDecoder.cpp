@@ -5,6 +5,7 @@
 
 #include "Limits.h"
 #include "PdxAscii85.h"
+#include "PdxFilterParms.h"
 #include "PdxImageMasks.h"
 #include "PdxFlate.h"
 #include "PdxLZW.h"
@@ -22,25 +23,6 @@ const std::string* NameOf(TPDFObject* object) {
 int32_t IntegerOr(TPDFObject* object, int32_t fallback) {
   auto* number = PdxCast<TPDFNumeric>(object);
   return number ? number->GetInteger() : fallback;
-}
-
-TPDFFlateParms PredictorParms(const TPDFDictionary& parms) {
-  TPDFFlateParms out;
-  out.Predictor = parms.GetInteger("Predictor", 1);
-  out.Colors = parms.GetInteger("Colors", 1);
-  out.BitsPerComponent = parms.GetInteger("BitsPerComponent", 8);
-  out.Columns = parms.GetInteger("Columns", 1);
-  return out;
-}
-
-// Bytes a decoder must produce for cap bytes of samples: PNG predictor rows
-// carry a type byte each.
-size_t PredictedSize(size_t cap, const TPDFFlateParms& parms) {
-  constexpr int kPngPredictors = 10;
-  const auto rowBytes = PredictorRowBytes(parms.BitsPerComponent, parms.Colors, parms.Columns);
-  if (cap == std::string::npos || parms.Predictor < kPngPredictors || !rowBytes) return cap;
-  const auto row = static_cast<size_t>(*rowBytes);
-  return (cap / row + 1) * (row + 1);
 }
 
 // The stored rows of a picture a band at a time: views of the decoded
@@ -133,6 +115,7 @@ void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std:
   else DecodeImageFilter();
   imageParms_ = nullptr;
   ReduceToTarget();
+  if (MaskKind == TPDFMaskKind::Stencil && Bitmap) FinishStencil();
 }
 
 bool TPDFImageDecoder::InflatesInBands() const {
@@ -140,9 +123,7 @@ bool TPDFImageDecoder::InflatesInBands() const {
   return reduced && imageFilter_ == TPDFImageFilter::None && MaskKind != TPDFMaskKind::ColorKey;
 }
 
-bool TPDFImageDecoder::Reducible() const {
-  return (TargetWidth > 0 || TargetHeight > 0) && (IsMask || MaskKind != TPDFMaskKind::Stencil);
-}
+bool TPDFImageDecoder::Reducible() const { return TargetWidth > 0 || TargetHeight > 0; }
 
 int64_t TPDFImageDecoder::TargetFactor(int64_t size, int64_t target) const {
   return Reducible() ? ReductionFactor(size, target) : 1;
@@ -285,8 +266,8 @@ void TPDFImageDecoder::ApplyFilters(const TPDFDictionary& dictionary) {
 void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap) {
   if (name == "LZWDecode" || name == "LZW") {
     TPDFLZWDecompressor lzw;
-    lzw.EarlyChange = !parms || parms->GetInteger("EarlyChange", 1) == 1;
-    const auto predictor = parms ? PredictorParms(*parms) : TPDFFlateParms{};
+    lzw.EarlyChange = LzwEarlyChange(parms);
+    const auto predictor = PredictorParms(parms);
     lzw.OutputLimit = PredictedSize(cap, predictor);
     Data = predictor.Predictor > 1 ? lzw.DecompressWithParms(Data, predictor).value_or("") : lzw.Decompress(Data);
   } else if (name == "RunLengthDecode" || name == "RL") {
@@ -294,7 +275,7 @@ void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parm
   } else if (name == "FlateDecode" || name == "Fl") {
     deflated_ = !parms && cap != std::string::npos && InflatesInBands();
     if (deflated_) return;
-    Data = parms ? InflateWithPredictor(Data, PredictorParms(*parms), cap).value_or("") : InflateString(Data, cap);
+    Data = parms ? InflateWithPredictor(Data, PredictorParms(parms), cap).value_or("") : InflateString(Data, cap);
   } else if (name == "ASCIIHexDecode" || name == "AHx") {
     Data = HexStringToBytes("<" + Data + ">");
   } else if (name == "ASCII85Decode" || name == "A85") {
@@ -314,7 +295,9 @@ void TPDFImageDecoder::ConvertSamples() {
   Ready = true;
   const bool stencil = MaskKind == TPDFMaskKind::Stencil;
   sample_.Invert = stencil != DecodeText.starts_with(kInvertedDecode);
-  if (sample_.Space == TPDFImageSpace::DeviceRGB) sample_.InvertedComponents = InvertedComponents(DecodeText);
+  if (sample_.Space == TPDFImageSpace::DeviceRGB || sample_.Space == TPDFImageSpace::DeviceCMYK ||
+      sample_.Space == TPDFImageSpace::DeviceN)
+    sample_.InvertedComponents = InvertedComponents(DecodeText);
   if (sample_.Space == TPDFImageSpace::Indexed) {
     const std::vector<double> pair = DecodeValues(DecodeText);
     if (pair.size() >= 2) sample_.IndexDecode = {pair[0], pair[1]};
@@ -333,10 +316,8 @@ void TPDFImageDecoder::ConvertSamples() {
   if (sample_.Space == TPDFImageSpace::DeviceRGB || sample_.Space == TPDFImageSpace::Lab)
     DecodeText = "[ 0 1 0 1 0 1 ]";
   MakeColorKeyMask(Data);
-  if (oneBit) {
-    if (stencil) FinishStencil();
-    return;
-  }
+  // A stencil is finished once reduced; a one-bit grey picture is drawn as it is.
+  if (oneBit || stencil) return;
   PostConvert(*Bitmap);
   if (MaskKind == TPDFMaskKind::None && !IsMask && !EncodedOutput && !BitmapOutput) EncodeAsPng();
 }
@@ -348,28 +329,21 @@ std::optional<TPDFSampleBitmap> TPDFImageDecoder::ConvertReduced(bool& oneBit) c
   const auto total = ExpectedSampleBytes(sample_);
   if ((fx == 1 && fy == 1) || !total) {
     auto bitmap = orv::pdx::ConvertSamples(Data, sample_);
-    oneBit = bitmap && bitmap->OneBit;
+    oneBit = bitmap && bitmap->Layout == TPDFPixelLayout::OneBit;
     return bitmap;
   }
   const int64_t rowBytes = *total / Height;
   TPDFSampleImage band = sample_;
   TBandRows source(Data, deflated_, static_cast<size_t>(*total));
-  std::optional<TPDFSampleBitmap> out;
+  TReducedBands out(fx, fy);
   for (int64_t y = 0; y < Height; y += fy) {
     band.Height = std::min(fy, Height - y);
-    const auto converted = orv::pdx::ConvertSamples(source.Next(static_cast<size_t>(band.Height * rowBytes)), band);
+    auto converted = orv::pdx::ConvertSamples(source.Next(static_cast<size_t>(band.Height * rowBytes)), band);
     if (!converted) return std::nullopt;
-    oneBit = converted->OneBit;
-    TPDFSampleBitmap reduced = ReduceBitmap(*converted, fx, fy);
-    if (!out) {
-      out = std::move(reduced);
-      out->Pixels.reserve(static_cast<size_t>(out->Stride * ((Height + fy - 1) / fy)));
-      continue;
-    }
-    out->Pixels.insert(out->Pixels.end(), reduced.Pixels.begin(), reduced.Pixels.end());
-    out->Height += reduced.Height;
+    oneBit = converted->Layout == TPDFPixelLayout::OneBit;
+    out.Add(std::move(*converted), (Height + fy - 1) / fy);
   }
-  return out;
+  return out.Take();
 }
 
 // Keys are compared with the samples as stored, whatever their depth and

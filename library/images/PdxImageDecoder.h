@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,8 @@ class TPDFImageDecoder {
   // Set before loading by a caller that draws: the device pixels the
   // picture covers across and down. A picture or mask larger than these is
   // reduced by whole factors while it is converted, to less than twice
-  // them; 0 keeps the size as stored. Stencils keep theirs.
+  // them; 0 keeps the size as stored. A reduced stencil keeps the share of
+  // each cell it paints.
   int64_t TargetWidth = 0;
   int64_t TargetHeight = 0;
   // Pixels of the picture and its mask as loaded, after any reduction.
@@ -166,9 +168,13 @@ class TPDFImageDecoder {
   void DecodeCCITTFallback(int32_t columns, bool byteAlign, bool blackIs1);
   void DecodeJBIG2();
   void DecodeJPX();
-  // Fax and JBIG2 rows (1 for black) into the work bitmap; polarity
-  // exchanges the two colours.
-  void SetBlackBits(const std::string& bits, int64_t stride, int64_t width, int64_t height, bool polarity);
+  // Fax and JBIG2 rows (1 for black) into the work bitmap, a band at a
+  // time: fill writes the next rows into a zero-filled band of whole rows
+  // of stride bytes and gives false once no more follow (the rest stays
+  // white). A picture larger than its place is reduced band by band, never
+  // held whole. polarity exchanges the two colours.
+  using TFillBits = std::function<bool(std::span<uint8_t> band)>;
+  void SetBlackBits(int64_t stride, int64_t width, int64_t height, bool polarity, const TFillBits& fill);
 
   // Drawing.
   void MakeEncodedStream();

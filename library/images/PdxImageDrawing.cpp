@@ -22,29 +22,28 @@ constexpr uint32_t kOpaqueBlack = 0xFF000000;
 constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
 constexpr size_t kChunkHeader = 8;  // length and type
 
-bool SampleBit(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
-  return (bitmap.Pixels[static_cast<size_t>(y * bitmap.Stride + x / 8)] >> (7 - x % 8)) & 1;
-}
-
-uint32_t Argb(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
-  if (bitmap.OneBit) return SampleBit(bitmap, x, y) ? kOpaqueWhite : kOpaqueBlack;
-  const uint8_t* p = bitmap.Pixels.data() + y * bitmap.Stride + x * kBgr;
-  return kOpaqueBlack | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
-}
+bool OneBit(const TPDFSampleBitmap& bitmap) { return bitmap.Layout == TPDFPixelLayout::OneBit; }
 
 std::string ToString(const TRawBytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
-// A stencil as a one-bit palette PNG: entry 0 unpainted, entry 1 painted.
+constexpr size_t kCoverageEntries = 256;
+
+// A stencil as a palette PNG, its painted entries not black: a one-bit one
+// with entry 0 unpainted and entry 1 painted; a reduced one with an entry
+// for each share of a cell painted, in 0..255, that share its opacity.
 std::string StencilPng(const TPDFSampleBitmap& bitmap) {
   TGpPixels pixels;
   pixels.Width = static_cast<int>(bitmap.Width);
   pixels.Height = static_cast<int>(bitmap.Height);
   pixels.Kind = TGpPixelKind::Indexed;
-  pixels.IndexBits = 1;
-  pixels.Palette = {kOpaqueBlack, kOpaqueWhite};
+  pixels.IndexBits = OneBit(bitmap) ? 1 : 8;
+  if (OneBit(bitmap)) pixels.Palette = {kOpaqueBlack, kOpaqueWhite};
+  for (uint32_t share = 0; !OneBit(bitmap) && share < kCoverageEntries; ++share)
+    pixels.Palette.push_back(share << 24 | (kOpaqueWhite & 0xFFFFFF));
+  pixels.Indices.reserve(static_cast<size_t>(bitmap.Width * bitmap.Height));
   for (int64_t y = 0; y < bitmap.Height; ++y)
-    for (int64_t x = 0; x < bitmap.Width; ++x) pixels.Indices.push_back(SampleBit(bitmap, x, y) ? 1 : 0);
-  pixels.ExpandIndices();
+    for (int64_t x = 0; x < bitmap.Width; ++x)
+      pixels.Indices.push_back(OneBit(bitmap) ? FirstChannel(bitmap, x, y) != 0 : FirstChannel(bitmap, x, y));
   return EncodePng(pixels);
 }
 
@@ -66,8 +65,8 @@ std::string MaskedPng(const TPDFSampleBitmap& image, const TPDFSampleBitmap& mas
   for (int64_t y = 0; y < height; ++y) {
     uint32_t* to = pixels.Argb.data() + y * width;
     const uint8_t* opacity = alpha.data() + y * width;
-    if (picture.OneBit) {
-      for (int64_t x = 0; x < width; ++x) to[x] = (Argb(picture, x, y) & 0xFFFFFF) | uint32_t{opacity[x]} << 24;
+    if (picture.Layout != TPDFPixelLayout::Bgr) {
+      for (int64_t x = 0; x < width; ++x) to[x] = uint32_t{opacity[x]} << 24 | FirstChannel(picture, x, y) * 0x010101u;
       continue;
     }
     const uint8_t* p = picture.Pixels.data() + y * picture.Stride;
@@ -99,24 +98,28 @@ std::string Chunk(std::string_view type, std::string_view body) {
   return chunk;
 }
 
-// The stencil's PNG with its painted entry (the one that is not black) in
-// the colour and the other entry transparent. A palette of other than two
-// entries is left as it is.
+// The stencil's PNG in the colour: of two entries, the painted one (the one
+// that is not black) and the other transparent; of a reduced stencil's,
+// every entry, whose opacities stay. Another palette is left as it is.
 std::string PaintStencil(std::string png, int32_t color) {
   const std::vector<TChunkPlace> chunks = PngChunks(png);
   auto find = [&](std::string_view type) {
     return std::find_if(chunks.begin(), chunks.end(), [&](const TChunkPlace& c) { return c.Type == type; });
   };
   const auto plte = find("PLTE");
-  if (plte == chunks.end() || plte->Length != 2 * kBgr) return png;
+  const bool coverage = plte != chunks.end() && plte->Length == kCoverageEntries * kBgr;
+  if (plte == chunks.end() || (plte->Length != 2 * kBgr && !coverage)) return png;
   std::string entries = png.substr(plte->Start + kChunkHeader, plte->Length);
   const bool firstPainted = std::any_of(entries.begin(), entries.begin() + kBgr, [](char c) { return c != 0; });
-  char* painted = entries.data() + (firstPainted ? 0 : kBgr);
-  painted[0] = static_cast<char>(color & 0xFF);
-  painted[1] = static_cast<char>(color >> 8 & 0xFF);
-  painted[2] = static_cast<char>(color >> 16 & 0xFF);
+  for (size_t at = 0; at < entries.size(); at += kBgr) {
+    if (!coverage && (at == 0) != firstPainted) continue;
+    entries[at] = static_cast<char>(color & 0xFF);
+    entries[at + 1] = static_cast<char>(color >> 8 & 0xFF);
+    entries[at + 2] = static_cast<char>(color >> 16 & 0xFF);
+  }
   const std::string palette = Chunk("PLTE", entries);
   png.replace(plte->Start, palette.size(), palette);
+  if (coverage) return png;
   const std::string trns = Chunk("tRNS", firstPainted ? std::string("\xFF\x00", 2) : std::string("\x00\xFF", 2));
   const auto old = find("tRNS");
   const auto idat = find("IDAT");
@@ -125,18 +128,30 @@ std::string PaintStencil(std::string png, int32_t color) {
   return png;
 }
 
-// A one-bit work bitmap's set bits are white.
-std::vector<TColor> OneBitPalette(const TPDFSampleBitmap& samples) {
-  if (!samples.OneBit) return {};
-  return {0x000000, 0xFFFFFF};
+// A one-bit work bitmap's set bits are white; a grey one's bytes are their
+// own grey.
+std::vector<TColor> LayoutPalette(const TPDFSampleBitmap& samples) {
+  if (samples.Layout == TPDFPixelLayout::OneBit) return {0x000000, 0xFFFFFF};
+  std::vector<TColor> greys;
+  for (TColor grey = 0; samples.Layout == TPDFPixelLayout::Grey && grey < 256; ++grey) greys.push_back(grey * 0x010101);
+  return greys;
+}
+
+TPixelFormat LayoutFormat(const TPDFSampleBitmap& samples) {
+  switch (samples.Layout) {
+    case TPDFPixelLayout::OneBit: return TPixelFormat::pf1bit;
+    case TPDFPixelLayout::Grey: return TPixelFormat::pf8bit;
+    case TPDFPixelLayout::Bgr: break;
+  }
+  return TPixelFormat::pf24bit;
 }
 
 }  // namespace
 
 TBitmap BitmapOf(const TPDFSampleBitmap& samples) {
-  TBitmap bitmap(static_cast<int>(samples.Width), static_cast<int>(samples.Height),
-                 samples.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, TBitmapFill::Unset);
-  if (samples.OneBit) bitmap.SetPalette(OneBitPalette(samples));
+  TBitmap bitmap(static_cast<int>(samples.Width), static_cast<int>(samples.Height), LayoutFormat(samples),
+                 TBitmapFill::Unset);
+  if (samples.Layout != TPDFPixelLayout::Bgr) bitmap.SetPalette(LayoutPalette(samples));
   for (int y = 0; y < bitmap.Height(); ++y) {
     auto row = bitmap.ScanLine(y);
     std::copy_n(samples.Pixels.data() + y * samples.Stride, std::min<size_t>(row.size(), samples.Stride),
@@ -148,18 +163,17 @@ TBitmap BitmapOf(const TPDFSampleBitmap& samples) {
 TPDFImageDecoder::TPDFImageDecoder() = default;
 TPDFImageDecoder::~TPDFImageDecoder() = default;
 
-// Drawn or listed, the stencil lives on only as a two-colour PNG; the EPS
-// output keeps its bits. Its pixels still count as held.
+// Drawn or listed, the stencil lives on only as a PNG; the EPS output keeps
+// its bits or coverage. Its pixels still count as held.
 void TPDFImageDecoder::FinishStencil() {
   if (BitmapOutput) return;
-  HeldPixels = Bitmap->Width * Bitmap->Height;
   EncodedStream = std::make_unique<TMemoryStream>(StencilPng(*Bitmap));
   EncodedKind = TPDFEncodedKind::Png;
   Bitmap.reset();
 }
 
 void TPDFImageDecoder::MakeEncodedStream() {
-  if (MaskKind == TPDFMaskKind::Stencil && Bitmap && Bitmap->OneBit) {
+  if (MaskKind == TPDFMaskKind::Stencil && Bitmap) {
     EncodedStream = std::make_unique<TMemoryStream>(StencilPng(*Bitmap));
   } else if (MaskBitmap && Bitmap) {
     EncodedStream = std::make_unique<TMemoryStream>(MaskedPng(*Bitmap, *MaskBitmap));
@@ -219,9 +233,8 @@ std::string TPDFImageDecoder::GetImageData() const {
 TRawBytes TPDFImageDecoder::BitmapFile() const {
   if (!Bitmap || Bitmap->Width <= 0 || Bitmap->Height <= 0) return TBitmap(1, 1).SaveToRawBytes();
   const TPDFSampleBitmap& b = *Bitmap;
-  return TBitmap::FileOfRows(static_cast<int>(b.Width), static_cast<int>(b.Height),
-                             b.OneBit ? TPixelFormat::pf1bit : TPixelFormat::pf24bit, OneBitPalette(b), b.Pixels,
-                             static_cast<size_t>(b.Stride));
+  return TBitmap::FileOfRows(static_cast<int>(b.Width), static_cast<int>(b.Height), LayoutFormat(b),
+                             LayoutPalette(b), b.Pixels, static_cast<size_t>(b.Stride));
 }
 
 }  // namespace orv::pdx

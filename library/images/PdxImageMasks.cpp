@@ -23,11 +23,6 @@ unsigned StoredSample(const uint8_t* row, int64_t k, int32_t bits) {
 
 bool StoredDepth(int32_t bits) { return bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16; }
 
-uint8_t PixelValue(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
-  const uint8_t* row = bitmap.Pixels.data() + y * bitmap.Stride;
-  return bitmap.OneBit ? ((row[x / 8] >> (7 - x % 8)) & 1 ? 255 : 0) : row[x * kBgr];
-}
-
 // Set bits of each byte: a table, as the build may not assume the processor
 // counts them.
 constexpr auto kSetBits = [] {
@@ -57,17 +52,25 @@ void AddBitCells(const uint8_t* row, uint64_t width, uint64_t fx, uint64_t* coun
   for (uint64_t x = 0; x < width; x += fx) *counts++ += SetBitsBetween(row, x, std::min(width, x + fx));
 }
 
-// Adds each cell of fx pixels of a 24-bit row to its three sums, kept in
-// registers while the cell is read (stores through sums could alias the
-// pixels).
-void AddBgrCells(const uint8_t* row, int64_t width, int64_t fx, uint64_t* sums) {
-  for (int64_t x = 0; x < width; sums += kBgr) {
-    uint64_t blue = 0, green = 0, red = 0;
-    for (const int64_t end = std::min(width, x + fx); x < end; ++x) {
-      const uint8_t* pixel = row + x * kBgr;
-      blue += pixel[0], green += pixel[1], red += pixel[2];
-    }
-    sums[0] += blue, sums[1] += green, sums[2] += red;
+// Adds each cell of fx pixels of a row of channels bytes a pixel to its
+// sums, kept in registers while the cell is read (stores through sums could
+// alias the pixels).
+template <int Channels>
+void AddByteCells(const uint8_t* row, int64_t width, int64_t fx, uint64_t* sums) {
+  for (int64_t x = 0; x < width; sums += Channels) {
+    std::array<uint64_t, Channels> cell{};
+    for (const int64_t end = std::min(width, x + fx); x < end; ++x)
+      for (int c = 0; c < Channels; ++c) cell[c] += row[x * Channels + c];
+    for (int c = 0; c < Channels; ++c) sums[c] += cell[c];
+  }
+}
+
+void AddCells(const TPDFSampleBitmap& bitmap, const uint8_t* row, int64_t fx, uint64_t* sums) {
+  switch (bitmap.Layout) {
+    case TPDFPixelLayout::OneBit:
+      return AddBitCells(row, static_cast<uint64_t>(bitmap.Width), static_cast<uint64_t>(fx), sums);
+    case TPDFPixelLayout::Grey: return AddByteCells<1>(row, bitmap.Width, fx, sums);
+    case TPDFPixelLayout::Bgr: return AddByteCells<kBgr>(row, bitmap.Width, fx, sums);
   }
 }
 
@@ -84,7 +87,7 @@ std::optional<TPDFSampleBitmap> ColorKeyMask(std::string_view data, const TPDFSa
     return std::nullopt;
   std::string samples(data.substr(0, static_cast<size_t>(*total)));
   samples.resize(static_cast<size_t>(*total), '\0');
-  TPDFSampleBitmap mask{image.Width, image.Height, false, image.Width * kBgr, {}};
+  TPDFSampleBitmap mask{image.Width, image.Height, TPDFPixelLayout::Bgr, image.Width * kBgr, {}};
   mask.Pixels.assign(static_cast<size_t>(mask.Stride * image.Height), 255);
   for (int64_t y = 0; y < image.Height; ++y) {
     const auto* row = reinterpret_cast<const uint8_t*>(samples.data()) + y * *rowBytes;
@@ -101,15 +104,15 @@ std::optional<TPDFSampleBitmap> ColorKeyMask(std::string_view data, const TPDFSa
 }
 
 TPDFSampleBitmap ResampleBitmap(const TPDFSampleBitmap& bitmap, int64_t width, int64_t height) {
-  TPDFSampleBitmap out{width, height, false, width * kBgr, {}};
+  TPDFSampleBitmap out{width, height, TPDFPixelLayout::Bgr, width * kBgr, {}};
   out.Pixels.assign(static_cast<size_t>(out.Stride * height), 0);
   for (int64_t y = 0; y < height; ++y) {
     const int64_t sy = std::min(bitmap.Height - 1, y * bitmap.Height / height);
     for (int64_t x = 0; x < width; ++x) {
       const int64_t sx = std::min(bitmap.Width - 1, x * bitmap.Width / width);
       uint8_t* to = out.Pixels.data() + y * out.Stride + x * kBgr;
-      if (bitmap.OneBit) {
-        std::fill_n(to, kBgr, PixelValue(bitmap, sx, sy));
+      if (bitmap.Layout != TPDFPixelLayout::Bgr) {
+        std::fill_n(to, kBgr, FirstChannel(bitmap, sx, sy));
       } else {
         const uint8_t* from = bitmap.Pixels.data() + sy * bitmap.Stride + sx * kBgr;
         std::copy_n(from, kBgr, to);
@@ -125,39 +128,44 @@ int64_t ReductionFactor(int64_t size, int64_t target) {
 
 TPDFSampleBitmap ReduceBitmap(const TPDFSampleBitmap& bitmap, int64_t fx, int64_t fy) {
   const int64_t width = (bitmap.Width + fx - 1) / fx, height = (bitmap.Height + fy - 1) / fy;
-  TPDFSampleBitmap out{width, height, false, width * kBgr, {}};
+  const bool bgr = bitmap.Layout == TPDFPixelLayout::Bgr;
+  const int channels = bgr ? kBgr : 1;
+  TPDFSampleBitmap out{width, height, bgr ? TPDFPixelLayout::Bgr : TPDFPixelLayout::Grey, width * channels, {}};
   out.Pixels.resize(static_cast<size_t>(out.Stride * height));
   // A box of a picture far larger than its place holds more than 2^32 / 255
-  // pixels: 32 bits would wrap. One-bit cells keep one count, their three
-  // channels being equal.
-  const int channels = bitmap.OneBit ? 1 : kBgr;
+  // pixels: 32 bits would wrap.
   std::vector<uint64_t> sums(static_cast<size_t>(width * channels));
+  const uint64_t full = bitmap.Layout == TPDFPixelLayout::OneBit ? 255 : 1;
   for (int64_t y = 0; y < height; ++y) {
     std::fill(sums.begin(), sums.end(), 0);
     const int64_t rows = std::min(fy, bitmap.Height - y * fy);
-    for (int64_t sy = y * fy; sy < y * fy + rows; ++sy) {
-      const uint8_t* row = bitmap.Pixels.data() + sy * bitmap.Stride;
-      if (bitmap.OneBit) AddBitCells(row, static_cast<uint64_t>(bitmap.Width), static_cast<uint64_t>(fx), sums.data());
-      else AddBgrCells(row, bitmap.Width, fx, sums.data());
-    }
-    const uint64_t full = bitmap.OneBit ? 255 : 1;
+    for (int64_t sy = y * fy; sy < y * fy + rows; ++sy) AddCells(bitmap, bitmap.Pixels.data() + sy * bitmap.Stride, fx, sums.data());
     uint8_t* to = out.Pixels.data() + y * out.Stride;
     for (int64_t x = 0; x < width; ++x) {
       const auto count = static_cast<uint64_t>(rows * std::min(fx, bitmap.Width - x * fx));
-      uint8_t* pixel = to + x * kBgr;
       for (int c = 0; c < channels; ++c)
-        pixel[c] = static_cast<uint8_t>((sums[x * channels + c] * full + count / 2) / count);
-      if (bitmap.OneBit) pixel[1] = pixel[2] = pixel[0];
+        to[x * channels + c] = static_cast<uint8_t>((sums[x * channels + c] * full + count / 2) / count);
     }
   }
   return out;
+}
+
+void TReducedBands::Add(TPDFSampleBitmap band, int64_t room) {
+  if (fx_ > 1 || fy_ > 1) band = ReduceBitmap(band, fx_, fy_);
+  if (!out_) {
+    out_ = std::move(band);
+    out_->Pixels.reserve(static_cast<size_t>(out_->Stride * room));
+    return;
+  }
+  out_->Pixels.insert(out_->Pixels.end(), band.Pixels.begin(), band.Pixels.end());
+  out_->Height += band.Height;
 }
 
 std::vector<uint8_t> MaskAlpha(const TPDFSampleBitmap& mask) {
   std::vector<uint8_t> alpha;
   alpha.reserve(static_cast<size_t>(mask.Width * mask.Height));
   for (int64_t y = 0; y < mask.Height; ++y)
-    for (int64_t x = 0; x < mask.Width; ++x) alpha.push_back(PixelValue(mask, x, y));
+    for (int64_t x = 0; x < mask.Width; ++x) alpha.push_back(FirstChannel(mask, x, y));
   return alpha;
 }
 

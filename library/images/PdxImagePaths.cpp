@@ -1,12 +1,16 @@
 // The image decoder's paths for DCT, CCITT fax, JBIG2 and JPEG 2000 data.
 #include <algorithm>
 #include <exception>
+#include <span>
+#include <vector>
 
 #include "GpTiffCodec.h"
 #include "JpegImage.h"
 #include "Limits.h"
 #include "PdxCCITT.h"
+#include "PdxFilterParms.h"
 #include "PdxImageDecoder.h"
+#include "PdxImageMasks.h"
 #include "PdxJBIG2.h"
 #include "PdxJPEG.h"
 #include "PdxJpeg2000Bitmap.h"
@@ -17,7 +21,6 @@ namespace orv::pdx {
 
 namespace {
 
-constexpr int32_t kFaxColumns = 1728;
 constexpr int kBgr = 3;
 
 // The codec scales by 1/2, 1/4 or 1/8 as it decodes, far cheaper than
@@ -36,44 +39,62 @@ struct TBgr {
   bool operator==(const TBgr&) const = default;
 };
 
-bool BlackBit(const std::string& bits, int64_t stride, int64_t x, int64_t y) {
-  return (static_cast<uint8_t>(bits[static_cast<size_t>(y * stride + x / 8)]) >> (7 - x % 8)) & 1;
+bool BlackBit(const std::vector<uint8_t>& bits, int64_t stride, int64_t x, int64_t y) {
+  return (bits[static_cast<size_t>(y * stride + x / 8)] >> (7 - x % 8)) & 1;
 }
 
 TPDFSampleBitmap OneBitBitmap(int64_t width, int64_t height) {
   const int64_t stride = (width + 7) / 8;
-  return {width, height, true, stride, std::vector<uint8_t>(static_cast<size_t>(stride * height), 0)};
+  return {width, height, TPDFPixelLayout::OneBit, stride, std::vector<uint8_t>(static_cast<size_t>(stride * height), 0)};
 }
 
 TPDFSampleBitmap BgrBitmapOf(int64_t width, int64_t height) {
-  return {width, height, false, width * kBgr, std::vector<uint8_t>(static_cast<size_t>(width * height * kBgr), 0)};
+  return {width, height, TPDFPixelLayout::Bgr, width * kBgr,
+          std::vector<uint8_t>(static_cast<size_t>(width * height * kBgr), 0)};
 }
 
-// The decoded picture as blue-green-red rows, each appended rather than
-// written into a cleared buffer; a quantised one (grey output) through its
-// palette.
-TPDFSampleBitmap BgrBitmapOf(const TBitmap& decoded) {
-  TPDFSampleBitmap bitmap{decoded.Width(), decoded.Height(), false, int64_t{decoded.Width()} * kBgr, {}};
-  bitmap.Pixels.reserve(static_cast<size_t>(bitmap.Stride * bitmap.Height));
+bool IsGrey(TColor color) {
+  return (color & 0xFF) == (color >> 8 & 0xFF) && (color & 0xFF) == (color >> 16 & 0xFF);
+}
+
+// The decoded picture as rows appended rather than written into a cleared
+// buffer: a quantised one through its palette, as grey bytes when the
+// palette is all greys (the codec's grey output), else as blue-green-red.
+TPDFSampleBitmap DecodedBitmap(const TBitmap& decoded) {
   const bool indexed = decoded.PixelFormat() == TPixelFormat::pf8bit;
   const std::vector<TColor>& palette = decoded.Palette();
+  const bool grey = indexed && std::all_of(palette.begin(), palette.end(), IsGrey);
+  const int channels = grey ? 1 : kBgr;
+  TPDFSampleBitmap bitmap{decoded.Width(), decoded.Height(), grey ? TPDFPixelLayout::Grey : TPDFPixelLayout::Bgr,
+                          int64_t{decoded.Width()} * channels, {}};
+  bitmap.Pixels.reserve(static_cast<size_t>(bitmap.Stride * bitmap.Height));
   std::vector<uint8_t> mapped(indexed ? static_cast<size_t>(bitmap.Stride) : 0);
   for (int y = 0; y < decoded.Height(); ++y) {
     const uint8_t* row = decoded.ScanLine(y).data();
-    for (size_t x = 0; indexed && x < static_cast<size_t>(decoded.Width()); ++x)
-      PutPackedColor(mapped.data() + x * kBgr, static_cast<uint32_t>(row[x] < palette.size() ? palette[row[x]] : clBlack));
+    for (size_t x = 0; indexed && x < static_cast<size_t>(decoded.Width()); ++x) {
+      const auto color = static_cast<uint32_t>(row[x] < palette.size() ? palette[row[x]] : clBlack);
+      if (grey) mapped[x] = static_cast<uint8_t>(color);
+      else PutPackedColor(mapped.data() + x * kBgr, color);
+    }
     if (indexed) row = mapped.data();
     bitmap.Pixels.insert(bitmap.Pixels.end(), row, row + bitmap.Stride);
   }
   return bitmap;
 }
 
-// The rows' bytes as a one-bit bitmap, inverted when invert is set.
-TPDFSampleBitmap CopiedBits(const std::string& bits, int64_t stride, int64_t width, int64_t height, bool invert) {
-  TPDFSampleBitmap bitmap = OneBitBitmap(width, height);
+// The rows as a one-bit bitmap, inverted when invert is set; rows as wide
+// as the bitmap's become its pixels where they lie.
+TPDFSampleBitmap CopiedBits(std::vector<uint8_t> bits, int64_t stride, int64_t width, int64_t height, bool invert) {
   const uint8_t flip = invert ? 0xFF : 0;
+  const int64_t bitmapStride = (width + 7) / 8;
+  if (stride == bitmapStride) {
+    if (invert)
+      for (uint8_t& byte : bits) byte ^= flip;
+    return {width, height, TPDFPixelLayout::OneBit, stride, std::move(bits)};
+  }
+  TPDFSampleBitmap bitmap = OneBitBitmap(width, height);
   for (int64_t y = 0; y < height; ++y) {
-    const auto* from = reinterpret_cast<const uint8_t*>(bits.data()) + y * stride;
+    const uint8_t* from = bits.data() + y * stride;
     uint8_t* to = bitmap.Pixels.data() + y * bitmap.Stride;
     for (int64_t i = 0; i < bitmap.Stride; ++i) to[i] = static_cast<uint8_t>(from[i] ^ flip);
   }
@@ -81,7 +102,7 @@ TPDFSampleBitmap CopiedBits(const std::string& bits, int64_t stride, int64_t wid
 }
 
 // The rows as 24 bits, set bits in colour one, clear ones in zero.
-TPDFSampleBitmap ColouredBits(const std::string& bits, int64_t stride, int64_t width, int64_t height,
+TPDFSampleBitmap ColouredBits(const std::vector<uint8_t>& bits, int64_t stride, int64_t width, int64_t height,
                               const TBgr& zero, const TBgr& one) {
   TPDFSampleBitmap bitmap = BgrBitmapOf(width, height);
   for (int64_t y = 0; y < height; ++y) {
@@ -94,14 +115,18 @@ TPDFSampleBitmap ColouredBits(const std::string& bits, int64_t stride, int64_t w
   return bitmap;
 }
 
-bool BoolParameter(TPDFDictionary* parms, std::string_view key) {
-  auto* value = parms ? PdxCast<TPDFBoolean>(parms->GetValue(key)) : nullptr;
-  return value && value->GetValue();
-}
+// How set bits (1 for black) become pixels: one-bit rows, inverted or not,
+// or 24-bit rows of two colours.
+struct TBitPainting {
+  bool Coloured = false;
+  bool Invert = false;
+  TBgr Zero, One;
 
-std::string StreamBytes(TMemoryStream& stream) {
-  return {reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize())};
-}
+  TPDFSampleBitmap Rows(std::vector<uint8_t> bits, int64_t stride, int64_t width, int64_t height) const {
+    if (Coloured) return ColouredBits(bits, stride, width, height, Zero, One);
+    return CopiedBits(std::move(bits), stride, width, height, Invert);
+  }
+};
 
 }  // namespace
 
@@ -137,7 +162,7 @@ void TPDFImageDecoder::DecodeDCT() {
       jpeg.SetScale(ScaleWithin(std::min(TargetFactor(Width, TargetWidth), TargetFactor(Height, TargetHeight))));
     const bool inkAmounts = DecodeText.empty() || DecodeText == kUninvertedCmykDecode;
     if (sample_.Space == TPDFImageSpace::DeviceCMYK && inkAmounts) jpeg.DecodeUninverted();
-    TPDFSampleBitmap bitmap = BgrBitmapOf(jpeg.GetBitmap());
+    TPDFSampleBitmap bitmap = DecodedBitmap(jpeg.GetBitmap());
     InvertDecodedComponents(bitmap);
     Bitmap = std::move(bitmap);
     // The codec gives grey or RGB: Lab, tinted and ICC spaces convert now.
@@ -186,8 +211,8 @@ void TPDFImageDecoder::MakeJpegColorKeyMask() {
   MakeColorKeyMask({reinterpret_cast<const char*>(jpeg.Bytes.data()), jpeg.Bytes.size()});
 }
 
-void TPDFImageDecoder::SetBlackBits(const std::string& bits, int64_t stride, int64_t width, int64_t height,
-                                    bool polarity) {
+void TPDFImageDecoder::SetBlackBits(int64_t stride, int64_t width, int64_t height, bool polarity,
+                                    const TFillBits& fill) {
   TBgr zero{kWhite, kWhite, kWhite}, one{};
   if (sample_.Space == TPDFImageSpace::Indexed && sample_.BaseSpace == TPDFImageSpace::DeviceRGB &&
       sample_.Hival > 0 && sample_.Lookup.size() >= 6) {
@@ -199,44 +224,58 @@ void TPDFImageDecoder::SetBlackBits(const std::string& bits, int64_t stride, int
   const bool stencil = MaskKind == TPDFMaskKind::Stencil && !IsMask;
   const bool greyBits = zero == TBgr{kWhite, kWhite, kWhite} && one == TBgr{};
   // A stencil's set bits are the painted ones; a grey bitmap's are white.
-  if (stencil || greyBits || (zero == TBgr{} && one == TBgr{kWhite, kWhite, kWhite}))
-    Bitmap = CopiedBits(bits, stride, width, height, stencil ? polarity : greyBits);
-  else
-    Bitmap = ColouredBits(bits, stride, width, height, zero, one);
-  Ready = true;
-  if (stencil) FinishStencil();
+  const bool oneBit = stencil || greyBits || (zero == TBgr{} && one == TBgr{kWhite, kWhite, kWhite});
+  const TBitPainting painting{!oneBit, stencil ? polarity : greyBits, zero, one};
+  const int64_t fx = TargetFactor(width, TargetWidth), fy = TargetFactor(height, TargetHeight);
+  const int64_t bandRows = fx == 1 && fy == 1 ? height : fy;
+  TReducedBands out(fx, fy);
+  bool more = true;
+  for (int64_t y = 0; y < height; y += bandRows) {
+    const int64_t rows = std::min(bandRows, height - y);
+    std::vector<uint8_t> band(static_cast<size_t>(rows * stride), 0);
+    if (more) more = fill(band);
+    out.Add(painting.Rows(std::move(band), stride, width, rows), (height + bandRows - 1) / bandRows);
+  }
+  Bitmap = out.Take();
+  Ready = Bitmap.has_value();
 }
 
 void TPDFImageDecoder::DecodeCCITT() {
-  const int32_t k = imageParms_ ? imageParms_->GetInteger("K", 0) : 0;
-  const bool byteAlign = BoolParameter(imageParms_, "EncodedByteAlign");
-  const bool blackIs1 = BoolParameter(imageParms_, "BlackIs1");
-  const int32_t columns = imageParms_ ? imageParms_->GetInteger("Columns", kFaxColumns) : kFaxColumns;
+  const TPDFFaxParms parms = FaxParms(imageParms_);
+  const int32_t columns = parms.Columns;
   if (columns <= 0 || columns > limits::kMaxImageSide || Height <= 0 ||
       int64_t{columns} * Height > static_cast<int64_t>(limits::kMaxImagePixels))
     return;
+  const TFaxCoding coding = FaxCoding(parms.K);
+  TPdxCCITTDecoder decoder(columns, Height, TFillOrder::MostSignificantFirst, parms.ByteAlign);
+  decoder.Begin(Data, coding);
   // Rows are Columns wide, whatever /Width says.
   const int64_t stride = (int64_t{columns} + 7) / 8;
-  std::string output(static_cast<size_t>(stride * Height), '\0');
-  TPdxCCITTDecoder decoder(columns, Height, TFillOrder::MostSignificantFirst, byteAlign);
-  if (k < 0) {
-    if (!decoder.DecodeG4(output, Data)) return DecodeCCITTFallback(columns, byteAlign, blackIs1);
-  } else if (k == 0) {
-    decoder.DecodeG3OneD(output, Data);
-  } else {
+  const auto fill = [&](std::span<uint8_t> band) {
     try {
-      decoder.DecodeG3TwoD(output, Data);
+      return static_cast<size_t>(decoder.DecodeRows(band) * stride) == band.size();
     } catch (const EInvalidOperation&) {
-      // Damaged two-dimensional data keeps the rows decoded before it.
-      RecordDamage(TPDFDamageKind::FaxPicture);
+      if (coding == TFaxCoding::Group4) throw;
+      // Damaged two-dimensional data keeps the rows decoded before it; a
+      // one-dimensional error ends the picture quietly.
+      if (coding == TFaxCoding::Group3TwoD) RecordDamage(TPDFDamageKind::FaxPicture);
+      return false;
     }
+  };
+  try {
+    SetBlackBits(stride, std::min<int64_t>(columns, Width > 0 ? Width : columns), Height,
+                 parms.BlackIs1 != DecodeText.starts_with(kInvertedDecode), fill);
+  } catch (const EInvalidOperation&) {
+    Bitmap.reset();
+    Ready = false;
+    return DecodeCCITTFallback(columns, parms.ByteAlign, parms.BlackIs1);
   }
   Data.clear();
-  SetBlackBits(output, stride, std::min<int64_t>(columns, Width > 0 ? Width : columns), Height,
-               blackIs1 != DecodeText.starts_with(kInvertedDecode));
 }
 
-// A Group 4 stream our decoder refused goes to the TIFF reader as it is.
+// A Group 4 stream our decoder refused goes to the TIFF reader as it is,
+// read a band at a time as our own rows are: a short stream may claim a
+// huge picture. Rows the reader gives up on stay white.
 void TPDFImageDecoder::DecodeCCITTFallback(int32_t columns, bool byteAlign, bool blackIs1) {
   TPDFTIFFMaker maker;
   maker.Compression = TTIFFCompression::Group4;
@@ -257,16 +296,10 @@ void TPDFImageDecoder::DecodeCCITTFallback(int32_t columns, bool byteAlign, bool
   }
   TMemoryStream tiff;
   maker.SaveToStream(tiff);
-  const std::string bytes = StreamBytes(tiff);
-  const auto pixels = DecodeTiff({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-  if (!pixels || pixels->Width <= 0) return;
-  const int64_t stride = (int64_t{pixels->Width} + 7) / 8;
-  std::string bits(static_cast<size_t>(stride * pixels->Height), '\0');
-  for (int64_t y = 0; y < pixels->Height; ++y)
-    for (int64_t x = 0; x < pixels->Width; ++x)
-      if ((pixels->Argb[static_cast<size_t>(y * pixels->Width + x)] & 0xFF) < 0x80)
-        bits[static_cast<size_t>(y * stride + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
-  SetBlackBits(bits, stride, pixels->Width, pixels->Height, polarity);
+  TGpTiffBitRows rows({tiff.Memory(), static_cast<size_t>(tiff.GetSize())});
+  if (rows.Width() <= 0 || rows.Height() <= 0) return;
+  SetBlackBits((rows.Width() + 7) / 8, rows.Width(), rows.Height(), polarity,
+               [&rows](std::span<uint8_t> band) { return rows.ReadRows(band); });
 }
 
 void TPDFImageDecoder::DecodeJBIG2() {
@@ -283,15 +316,18 @@ void TPDFImageDecoder::DecodeJBIG2() {
   }
   if (decoder.Width <= 0 || decoder.Height <= 0) return;
   const int64_t stride = (int64_t{decoder.Width} + 7) / 8;
-  std::string bits(static_cast<size_t>(stride * decoder.Height), '\0');
+  int32_t y = 0;
   std::string row;
-  for (int32_t y = 0; y < decoder.Height; ++y) {
-    decoder.GetScanline(y, row);
-    for (int64_t x = 0; x < decoder.Width && x < static_cast<int64_t>(row.size()); ++x)
-      if (row[static_cast<size_t>(x)]) bits[static_cast<size_t>(y * stride + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
-  }
+  const auto fill = [&](std::span<uint8_t> band) {
+    for (size_t at = 0; at < band.size(); at += static_cast<size_t>(stride), ++y) {
+      decoder.GetScanline(y, row);
+      for (int64_t x = 0; x < decoder.Width && x < static_cast<int64_t>(row.size()); ++x)
+        if (row[static_cast<size_t>(x)]) band[at + static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    return true;
+  };
+  SetBlackBits(stride, decoder.Width, decoder.Height, DecodeText.starts_with(kInvertedDecode), fill);
   Data.clear();
-  SetBlackBits(bits, stride, decoder.Width, decoder.Height, DecodeText.starts_with(kInvertedDecode));
 }
 
 void TPDFImageDecoder::DecodeJPX() {

@@ -104,36 +104,39 @@ class TSampleConverter {
   void RgbRow(const uint8_t* in, uint8_t* out) const {
     if (!ScalableDepth(image_.BitsPerComponent)) return;
     const uint8_t* rgb = Scaled(in, kBytesPerPixel);
-    uint8_t flip[kBytesPerPixel];
-    for (int c = 0; c < kBytesPerPixel; ++c) flip[c] = (image_.InvertedComponents >> c) & 1 ? 0xFF : 0;
     for (int64_t i = 0, width = image_.Width; i < width; ++i, rgb += kBytesPerPixel, out += kBytesPerPixel) {
-      out[0] = static_cast<uint8_t>(rgb[2] ^ flip[2]);
-      out[1] = static_cast<uint8_t>(rgb[1] ^ flip[1]);
-      out[2] = static_cast<uint8_t>(rgb[0] ^ flip[0]);
+      out[0] = rgb[2];
+      out[1] = rgb[1];
+      out[2] = rgb[0];
     }
   }
 
   void CmykRow(const uint8_t* in, uint8_t* out) const {
-    if (!PaletteDepth(image_.BitsPerComponent)) return;
+    if (!ScalableDepth(image_.BitsPerComponent)) return;
     const uint8_t* cmyk = Scaled(in, 4);
     for (int64_t i = 0; i < image_.Width; ++i) PutCmyk(out + i * kBytesPerPixel, cmyk + i * 4, convert_);
   }
 
   void DeviceNRow(const uint8_t* in, uint8_t* out) const {
-    if (!PaletteDepth(image_.BitsPerComponent) || !image_.Tint) return;
+    if (!ScalableDepth(image_.BitsPerComponent) || !image_.Tint) return;
     const auto n = static_cast<size_t>(image_.Components);
     const uint8_t* tints = Scaled(in, image_.Components);
     for (int64_t i = 0; i < image_.Width; ++i)
       PutPackedColor(out + i * kBytesPerPixel, image_.Tint->TintColor({tints + static_cast<size_t>(i) * n, n}));
   }
 
-  // The row's samples scaled to bytes: eight-bit rows as they lie, other
-  // depths unpacked once a row rather than a sample at a time in each loop.
+  // The row's samples scaled to bytes, each component whose /Decode pair is
+  // [1 0] complemented: eight-bit rows kept as they lie, others unpacked
+  // once a row rather than a sample at a time in each loop.
   const uint8_t* Scaled(const uint8_t* in, int64_t components) const {
-    if (image_.BitsPerComponent == 8) return in;
+    const uint32_t inverted = image_.InvertedComponents & (components >= 32 ? ~0u : (1u << components) - 1);
+    if (image_.BitsPerComponent == 8 && inverted == 0) return in;
     const int64_t count = image_.Width * components;
     scaled_.resize(static_cast<size_t>(count));
-    for (int64_t k = 0; k < count; ++k) scaled_[static_cast<size_t>(k)] = ScaledSample(in, k, image_.BitsPerComponent);
+    for (int64_t k = 0; k < count; ++k) {
+      const uint8_t flip = (inverted >> (k % components)) & 1 ? 0xFF : 0;
+      scaled_[static_cast<size_t>(k)] = static_cast<uint8_t>(ScaledSample(in, k, image_.BitsPerComponent) ^ flip);
+    }
     return scaled_.data();
   }
 
@@ -257,15 +260,23 @@ void PutPackedColor(uint8_t* pixel, uint32_t color) {
 }
 
 TPDFSampleBitmap ToBgr(const TPDFSampleBitmap& bitmap) {
-  if (!bitmap.OneBit) return bitmap;
-  TPDFSampleBitmap out{bitmap.Width, bitmap.Height, false, bitmap.Width * kBytesPerPixel, {}};
+  if (bitmap.Layout == TPDFPixelLayout::Bgr) return bitmap;
+  TPDFSampleBitmap out{bitmap.Width, bitmap.Height, TPDFPixelLayout::Bgr, bitmap.Width * kBytesPerPixel, {}};
   out.Pixels.resize(static_cast<size_t>(out.Stride * out.Height));
   for (int64_t y = 0; y < bitmap.Height; ++y)
-    for (int64_t x = 0; x < bitmap.Width; ++x) {
-      const bool set = (bitmap.Pixels[static_cast<size_t>(y * bitmap.Stride + x / 8)] >> (7 - x % 8)) & 1;
-      std::fill_n(out.Pixels.data() + y * out.Stride + x * kBytesPerPixel, kBytesPerPixel, set ? kFull : 0);
-    }
+    for (int64_t x = 0; x < bitmap.Width; ++x)
+      std::fill_n(out.Pixels.data() + y * out.Stride + x * kBytesPerPixel, kBytesPerPixel, FirstChannel(bitmap, x, y));
   return out;
+}
+
+uint8_t FirstChannel(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y) {
+  const uint8_t* row = bitmap.Pixels.data() + y * bitmap.Stride;
+  switch (bitmap.Layout) {
+    case TPDFPixelLayout::OneBit: return (row[x / 8] >> (7 - x % 8)) & 1 ? kFull : 0;
+    case TPDFPixelLayout::Grey: return row[x];
+    case TPDFPixelLayout::Bgr: break;
+  }
+  return row[x * kBytesPerPixel];
 }
 
 TPDFImageSpace SpaceByName(std::string_view name) {
@@ -322,7 +333,11 @@ uint32_t InvertedComponents(std::string_view decodeText) {
 }
 
 void InvertBgrComponents(TPDFSampleBitmap& bitmap, uint32_t components) {
-  if (bitmap.OneBit || (components & 7) == 0) return;
+  if (bitmap.Layout == TPDFPixelLayout::Grey && (components & 1) != 0) {
+    for (uint8_t& byte : bitmap.Pixels) byte = static_cast<uint8_t>(~byte);
+    return;
+  }
+  if (bitmap.Layout != TPDFPixelLayout::Bgr || (components & 7) == 0) return;
   for (int64_t y = 0; y < bitmap.Height; ++y) {
     uint8_t* pixel = bitmap.Pixels.data() + y * bitmap.Stride;
     for (int64_t x = 0; x < bitmap.Width; ++x, pixel += kBytesPerPixel)
@@ -355,7 +370,7 @@ std::optional<TPDFSampleBitmap> ConvertSamples(std::string_view data, const TPDF
   std::optional<std::vector<uint8_t>> padded;
   if (oneBit || data.size() < static_cast<size_t>(*expected)) padded = PaddedSamples(data, image);
   if (oneBit) {
-    TPDFSampleBitmap bitmap{image.Width, image.Height, true, rowBytes, std::move(*padded)};
+    TPDFSampleBitmap bitmap{image.Width, image.Height, TPDFPixelLayout::OneBit, rowBytes, std::move(*padded)};
     if (image.Invert)
       for (auto& byte : bitmap.Pixels) byte = static_cast<uint8_t>(~byte);
     return bitmap;

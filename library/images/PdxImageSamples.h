@@ -71,25 +71,32 @@ struct TPDFSampleImage {
   // The /Decode pair an index is mapped through before the lookup.
   std::optional<std::array<double, 2>> IndexDecode;
   bool Invert = false;  // /Decode [1 0] (or a stencil)
-  uint32_t InvertedComponents = 0;  // of an RGB image, a bit each whose /Decode pair is [1 0]
+  uint32_t InvertedComponents = 0;  // of an RGB, CMYK or DeviceN image, a bit each whose /Decode pair is [1 0]
   TPDFCmykToRgb CmykToRgb;
   // An ICCBased CMYK space's profile: it converts in place of CmykToRgb.
   std::shared_ptr<const TGpColorProfile> CmykProfile;
   TPDFImageSpaceConverter* Tint = nullptr;  // DeviceN, or an Indexed image's DeviceN or Separation base (not owned)
 };
 
+// How a bitmap keeps its pixels: blue, green and red bytes; one bit (set
+// bits white); one grey byte, so that a grey picture is never held wider.
+enum class TPDFPixelLayout : uint8_t { Bgr, OneBit, Grey };
+
 struct TPDFSampleBitmap {
   int64_t Width = 0;
   int64_t Height = 0;
-  bool OneBit = false;
+  TPDFPixelLayout Layout = TPDFPixelLayout::Bgr;
   int64_t Stride = 0;  // bytes a row
   std::vector<uint8_t> Pixels;
 };
 
 // A packed colour (red in the low byte) into a blue-green-red pixel.
 void PutPackedColor(uint8_t* pixel, uint32_t color);
-// A one-bit bitmap (set bits white) as 24 bits; a 24-bit one unchanged.
+// A one-bit or grey bitmap as 24 bits; a 24-bit one unchanged.
 TPDFSampleBitmap ToBgr(const TPDFSampleBitmap& bitmap);
+// The first channel of pixel (x, y): a set bit as 255, a grey byte, a
+// 24-bit pixel's blue.
+uint8_t FirstChannel(const TPDFSampleBitmap& bitmap, int64_t x, int64_t y);
 
 // The space of a family name, full or abbreviated (no slash).
 TPDFImageSpace SpaceByName(std::string_view name);
@@ -105,7 +112,8 @@ std::vector<double> DecodeValues(std::string_view decodeText);
 // first component in the lowest bit.
 uint32_t InvertedComponents(std::string_view decodeText);
 // Inverts the components the bits name (the first red, as in an RGB image;
-// a grey image sets all three) of a 24-bit bitmap.
+// a grey image sets all three) of a 24-bit bitmap; a grey bitmap's bytes
+// when the first is named.
 void InvertBgrComponents(TPDFSampleBitmap& bitmap, uint32_t components);
 // Naive CMYK to RGB, the default when no colour manager is handed in.
 void PlainCmykToRgb(const double cmyk[4], double rgb[3]);

@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "CheckedMath.h"
 #include "Limits.h"
 #include "PdfSyntax.h"
+#include "PdxCCITT.h"
+#include "PdxFilterParms.h"
 #include "PdxFlate.h"
 #include "PdxImageSamples.h"
+#include "PdxLZW.h"
+#include "PdxRunLength.h"
 
 namespace orv::pdx {
 
@@ -168,8 +174,64 @@ int32_t InlineSpaceComponents(const TPDFInlineImage& record, const TPDFInlineIma
   return components >= 1 && components <= limits::kMaxColorComponents ? components : 1;
 }
 
-bool StartsWithAscii85(std::string_view filter) {
-  return filter == "/ASCII85Decode" || filter.starts_with("[ /ASCII85Decode ");
+// The names of a filter text (a name, or an array of names), in order,
+// without their slashes.
+std::vector<std::string> FilterNames(std::string_view filter) {
+  std::vector<std::string> names;
+  size_t position = 0;
+  for (std::string_view token = NextContentToken(filter, position); !token.empty();
+       token = NextContentToken(filter, position))
+    if (token.starts_with('/')) names.emplace_back(token.substr(1));
+  return names;
+}
+
+// The first filter's /DecodeParms dictionary, parsed in a structure of its
+// own, which the header's parameters need nothing else from.
+class TFirstFilterParms {
+ public:
+  explicit TFirstFilterParms(std::string_view text) : parsed_(text.empty() ? nullptr : scratch_.StringToObject(text)) {}
+  const TPDFDictionary* Get() const {
+    auto* array = PdxCast<TPDFArray>(parsed_);
+    return array && array->GetCount() > 0 ? PdxCast<TPDFDictionary>(array->GetItem(0)) : nullptr;
+  }
+
+ private:
+  TPDFStructure scratch_;
+  TPDFObject* parsed_;
+};
+
+// Bytes of fax data its rows take, decoded a band at a time and dropped,
+// up to height rows or the data's end; a code error ends them there.
+std::optional<size_t> FaxDataLength(std::string_view data, const TPDFFaxParms& parms, int32_t height) {
+  constexpr int64_t kBandRows = 64;
+  if (parms.Columns <= 0 || height <= 0 || !limits::ImageSizeFits(parms.Columns, height)) return std::nullopt;
+  TPdxCCITTDecoder decoder(parms.Columns, height, TFillOrder::MostSignificantFirst, parms.ByteAlign);
+  decoder.Begin(data, FaxCoding(parms.K));
+  std::vector<uint8_t> band(static_cast<size_t>((int64_t{parms.Columns} + 7) / 8 * kBandRows));
+  try {
+    while (decoder.DecodeRows(band) > 0) {
+    }
+  } catch (const EInvalidOperation&) {
+  }
+  return static_cast<size_t>(decoder.BytesRead());
+}
+
+// Where data whose first filter is this one ends, read through the filter:
+// RunLength's end-of-data byte, LZW's end code, the last fax row; no later
+// than the samples need, which bound what a first stage yields. Nothing for
+// other filters, or sizes that do not fit.
+std::optional<size_t> FilteredDataLength(std::string_view data, std::string_view filter, std::string_view parmsText,
+                                         const TPDFInlineImage& record, int64_t expected) {
+  const auto cap = static_cast<size_t>(expected);
+  if (filter == "RunLengthDecode") return RunLengthDataLength(data, cap);
+  if (filter != "LZWDecode" && filter != "CCITTFaxDecode") return std::nullopt;
+  const TFirstFilterParms parms(parmsText);
+  if (filter == "CCITTFaxDecode") return FaxDataLength(data, FaxParms(parms.Get()), record.Height);
+  TPDFLZWDecompressor lzw;
+  lzw.EarlyChange = LzwEarlyChange(parms.Get());
+  lzw.OutputLimit = PredictedSize(cap, PredictorParms(parms.Get()));
+  lzw.Decompress(data);
+  return lzw.BytesRead();
 }
 
 }  // namespace
@@ -265,20 +327,27 @@ bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& 
   size_t dataEnd = std::string_view::npos;
   // Sizes from the header are never trusted to move the position back.
   const int64_t expected = std::max<int64_t>(ExpectedSize(record, InlineSpaceComponents(record, context)), 0);
-  if (record.Filter == "/DCTDecode") {
+  // A filter written as an array of one reads as the name; the first of
+  // several decides where the data ends.
+  const std::vector<std::string> filters = FilterNames(record.Filter);
+  const std::string first = filters.empty() ? "" : filters[0];
+  if (first == "DCTDecode") {
     dataEnd = WalkJpegMarkers(text, start);
     if (dataEnd != std::string_view::npos) end = TokensUpToEI(text, dataEnd);
-  } else if (StartsWithAscii85(record.Filter)) {
+  } else if (first == "ASCII85Decode") {
     // '~' is no ASCII85 digit: the first "~>" ends the data, whatever EI its lines hold.
     const size_t tilde = text.find("~>", start);
     if (tilde != std::string_view::npos) {
       dataEnd = tilde + 2;
       end = TokensUpToEI(text, dataEnd);
     }
-  } else if (record.Filter == "/FlateDecode") {
+  } else if (first == "FlateDecode" && filters.size() == 1) {
     end = SearchFlateEnd(text, start, expected);
-  } else if (record.Filter.empty()) {
+  } else if (filters.empty()) {
     end = SearchEI(text, start + static_cast<size_t>(std::min<int64_t>(expected, text.size() - start)));
+  } else if (const auto length = FilteredDataLength(text.substr(start), first, record.DecodeParms, record, expected)) {
+    // Samples may hold "EI": the data ends where its filter says.
+    end = SearchEI(text, start + *length);
   }
   if (end == std::string_view::npos) {
     dataEnd = std::string_view::npos;

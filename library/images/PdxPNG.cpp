@@ -37,7 +37,7 @@ void WriteBytes(TStream& stream, std::string_view bytes) {
 }
 
 TPDFSampleBitmap BgrCopy(const TBitmap& bitmap) {
-  TPDFSampleBitmap out{bitmap.Width(), bitmap.Height(), false, int64_t{bitmap.Width()} * kBgr, {}};
+  TPDFSampleBitmap out{bitmap.Width(), bitmap.Height(), TPDFPixelLayout::Bgr, int64_t{bitmap.Width()} * kBgr, {}};
   out.Pixels.resize(static_cast<size_t>(out.Stride * out.Height));
   for (int y = 0; y < bitmap.Height(); ++y) {
     uint8_t* row = out.Pixels.data() + y * out.Stride;

@@ -98,10 +98,17 @@ void TPDFRenderer::DrawForm(TPDFStream& form, TPDFIndRef* reference) {
   RestoreGraphicsState(true);
 }
 
+// A decoder for a drawing output, or for a device that takes bitmaps, gets
+// the device size of the unit square, so that a picture larger than its place
+// is reduced while it is read.
 std::unique_ptr<TPDFImageDecoder> TPDFRenderer::NewImageDecoder() {
   auto decoder = std::make_unique<TPDFImageDecoder>();
   decoder->EncodedOutput = device_->ImageUse() == TPdxImageUse::Encoded;
   decoder->BitmapOutput = device_->ImageUse() == TPdxImageUse::Bitmap;
+  if (!decoder->EncodedOutput) {
+    decoder->TargetWidth = UnitSquareSide(0);
+    decoder->TargetHeight = UnitSquareSide(2);
+  }
   decoder->OnLookupObject = [this](TPDFObject* object) { return ResolveObject(object); };
   decoder->OnBeforeStreamRead = OnBeforeStreamRead;
   decoder->OnAfterStreamRead = OnAfterStreamRead;
@@ -151,15 +158,8 @@ int64_t TPDFRenderer::UnitSquareSide(int first) const {
   return static_cast<int64_t>(std::clamp(side, 1.0, double{limits::kMaxImageSide}));
 }
 
-// A decoder for a drawing output, or for a device that takes bitmaps, gets
-// the device size of the unit square, so that a picture larger than its place
-// is reduced while it is read.
 std::unique_ptr<TPDFImageDecoder> TPDFRenderer::DecodeImage(TPDFStream& image, TPDFIndRef* reference) {
   auto decoder = NewImageDecoder();
-  if (!decoder->EncodedOutput) {
-    decoder->TargetWidth = UnitSquareSide(0);
-    decoder->TargetHeight = UnitSquareSide(2);
-  }
   if (OnBeforeStreamRead) OnBeforeStreamRead(&image, reference);
   decoder->LoadFromObject(&image);
   if (OnAfterStreamRead) OnAfterStreamRead(&image, reference);

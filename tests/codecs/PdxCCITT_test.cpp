@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,28 @@ TDecoded Decode(TCoding coding, const std::string& data, int32_t width, int32_t 
   if (coding == TCoding::G3TwoD) decoder.DecodeG3TwoD(decoded.rows, data);
   if (coding == TCoding::G4) decoded.result = decoder.DecodeG4(decoded.rows, data);
   return decoded;
+}
+
+// The rows decoded bandRows at a time into one buffer; a code error keeps
+// the rows before it.
+std::string DecodeInBands(TCoding coding, const std::string& data, int32_t width, int32_t height, bool byteAlign,
+                          int32_t bandRows) {
+  const size_t rowBytes = static_cast<size_t>((width + 7) / 8);
+  std::string rows(static_cast<size_t>(height) * rowBytes, '\0');
+  TPdxCCITTDecoder decoder(width, height, TFillOrder::MostSignificantFirst, byteAlign);
+  decoder.Begin(data, coding == TCoding::G4       ? TFaxCoding::Group4
+                      : coding == TCoding::G3TwoD ? TFaxCoding::Group3TwoD
+                                                  : TFaxCoding::Group3OneD);
+  try {
+    for (size_t at = 0; at < rows.size();) {
+      const size_t band = std::min(rows.size() - at, rowBytes * static_cast<size_t>(bandRows));
+      const int32_t done = decoder.DecodeRows({reinterpret_cast<uint8_t*>(rows.data()) + at, band});
+      if (done == 0) break;
+      at += rowBytes * static_cast<size_t>(done);
+    }
+  } catch (const EInvalidOperation&) {
+  }
+  return rows;
 }
 
 std::string Bytes(std::initializer_list<int> values) {
@@ -114,6 +137,13 @@ TEST(PdxCCITT, StreamsDecodeToTheirRows) {
                                     c.byteAlign);
     EXPECT_EQ(decoded.rows, c.rows) << c.why;
     EXPECT_EQ(decoded.result, c.result) << c.why;
+    // A large image is decoded a band at a time: the same rows, however
+    // the bands fall (a failed Group 4 decode keeps its rows here).
+    for (const int32_t bandRows : {1, 2}) {
+      if (!c.result) continue;
+      EXPECT_EQ(DecodeInBands(c.coding, PackBits(c.bits), c.width, c.height, c.byteAlign, bandRows), c.rows)
+          << c.why << ", " << bandRows << " rows a band";
+    }
   }
 }
 

@@ -186,7 +186,7 @@ TEST(PdxImageDecoder, UnmaskedImagesEndAsPngAndStencilsAsTwoColours) {
     ASSERT_NO_FATAL_FAILURE(Decode("/Width 9 /Height 1 /BitsPerComponent 1 /ColorSpace /DeviceGray /Decode [1 0]",
                                    std::string("\xF0\x00", 2), "", decoded, true));
     ASSERT_TRUE(decoded.decoder.Bitmap) << "plain one-bit grey stays a bitmap";
-    EXPECT_TRUE(decoded.decoder.Bitmap->OneBit);
+    EXPECT_EQ(decoded.decoder.Bitmap->Layout, TPDFPixelLayout::OneBit);
     EXPECT_EQ(decoded.decoder.Bitmap->Pixels, Bgr({0x0F, 0xFF}));
     EXPECT_EQ(decoded.decoder.DecodeText, "[ 0 1 ]");
   }

@@ -61,26 +61,34 @@ TEST(PdxImageMasks, KeyWithoutAPairPerComponentMakesNoMask) {
 
 // A mask is stretched to exactly the picture's size: no extra row or column.
 TEST(PdxImageMasks, ResampledToExactlyTheGivenSize) {
-  TPDFSampleBitmap half{2, 1, false, 6, {0, 0, 0, 255, 255, 255}};
+  TPDFSampleBitmap half{2, 1, TPDFPixelLayout::Bgr, 6, {0, 0, 0, 255, 255, 255}};
   const TPDFSampleBitmap full = ResampleBitmap(half, 4, 2);
   EXPECT_EQ(full.Width, 4);
   EXPECT_EQ(full.Height, 2);
   EXPECT_EQ(Opacity(full), (std::vector<int>{0, 0, 1, 1, 0, 0, 1, 1}));
-  TPDFSampleBitmap bits{3, 1, true, 1, {0xA0}};
+  TPDFSampleBitmap bits{3, 1, TPDFPixelLayout::OneBit, 1, {0xA0}};
   EXPECT_EQ(Opacity(ResampleBitmap(bits, 3, 1)), (std::vector<int>{1, 0, 1}));
+  TPDFSampleBitmap greys{3, 1, TPDFPixelLayout::Grey, 3, {255, 0, 255}};
+  EXPECT_EQ(Opacity(ResampleBitmap(greys, 3, 1)), (std::vector<int>{1, 0, 1}));
 }
 
-// Reduced pixel by pixel: each output byte the rounded mean of its box.
+// Reduced pixel by pixel: each output byte the rounded mean of its box, of
+// each of three channels, or of the one a grey or one-bit bitmap has.
 std::vector<uint8_t> PlainReduction(const TPDFSampleBitmap& bitmap, int64_t fx, int64_t fy) {
+  const bool bgr = bitmap.Layout == TPDFPixelLayout::Bgr;
   std::vector<uint8_t> out;
   for (int64_t y0 = 0; y0 < bitmap.Height; y0 += fy)
     for (int64_t x0 = 0; x0 < bitmap.Width; x0 += fx)
-      for (int c = 0; c < 3; ++c) {
+      for (int c = 0; c < (bgr ? 3 : 1); ++c) {
         uint64_t sum = 0, count = 0;
         for (int64_t y = y0; y < std::min(bitmap.Height, y0 + fy); ++y)
           for (int64_t x = x0; x < std::min(bitmap.Width, x0 + fx); ++x, ++count) {
             const uint8_t* row = bitmap.Pixels.data() + y * bitmap.Stride;
-            sum += bitmap.OneBit ? ((row[x / 8] >> (7 - x % 8)) & 1) * 255u : row[x * 3 + c];
+            switch (bitmap.Layout) {
+              case TPDFPixelLayout::OneBit: sum += ((row[x / 8] >> (7 - x % 8)) & 1) * 255u; break;
+              case TPDFPixelLayout::Grey: sum += row[x]; break;
+              case TPDFPixelLayout::Bgr: sum += row[x * 3 + c]; break;
+            }
           }
         out.push_back(static_cast<uint8_t>((sum + count / 2) / count));
       }
@@ -89,8 +97,11 @@ std::vector<uint8_t> PlainReduction(const TPDFSampleBitmap& bitmap, int64_t fx, 
 
 // Pixels that differ from row to row and column to column, padding bits set
 // so that a reduction reading past the width shows.
-TPDFSampleBitmap Scrambled(int64_t width, int64_t height, bool oneBit) {
-  TPDFSampleBitmap bitmap{width, height, oneBit, oneBit ? (width + 7) / 8 : width * 3, {}};
+TPDFSampleBitmap Scrambled(int64_t width, int64_t height, TPDFPixelLayout layout) {
+  const int64_t stride = layout == TPDFPixelLayout::OneBit ? (width + 7) / 8
+                         : layout == TPDFPixelLayout::Grey ? width
+                                                           : width * 3;
+  TPDFSampleBitmap bitmap{width, height, layout, stride, {}};
   uint32_t state = 12345;
   bitmap.Pixels.resize(static_cast<size_t>(bitmap.Stride * height));
   for (uint8_t& byte : bitmap.Pixels) byte = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 16);
@@ -111,15 +122,16 @@ TEST(PdxImageMasks, ReductionAveragesEveryBoxAsAPlainReductionDoes) {
       {333, 7, {{70, 3}, {129, 7}, {333, 1}, {200, 4}}},
   };
   for (const Case& c : cases)
-    for (const bool oneBit : {true, false})
+    for (const TPDFPixelLayout layout : {TPDFPixelLayout::OneBit, TPDFPixelLayout::Grey, TPDFPixelLayout::Bgr})
       for (const auto& [fx, fy] : c.factors) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (oneBit ? " one-bit" : " BGR") +
-                     " by " + std::to_string(fx) + "x" + std::to_string(fy));
-        const TPDFSampleBitmap bitmap = Scrambled(c.width, c.height, oneBit);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " layout " +
+                     std::to_string(static_cast<int>(layout)) + " by " + std::to_string(fx) + "x" + std::to_string(fy));
+        const TPDFSampleBitmap bitmap = Scrambled(c.width, c.height, layout);
         const TPDFSampleBitmap reduced = ReduceBitmap(bitmap, fx, fy);
         EXPECT_EQ(reduced.Width, (c.width + fx - 1) / fx);
         EXPECT_EQ(reduced.Height, (c.height + fy - 1) / fy);
-        EXPECT_FALSE(reduced.OneBit);
+        // One-channel pictures stay one channel: a grey byte a pixel.
+        EXPECT_EQ(reduced.Layout, layout == TPDFPixelLayout::Bgr ? TPDFPixelLayout::Bgr : TPDFPixelLayout::Grey);
         EXPECT_EQ(reduced.Pixels, PlainReduction(bitmap, fx, fy));
       }
 }

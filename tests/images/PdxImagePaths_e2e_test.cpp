@@ -7,8 +7,12 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "GpPngCodec.h"
 #include "ImageObject.h"
+#include "LibtiffFax.h"
+#include "PdxImageMasks.h"
 #include "PdxTIFF.h"
 #include "Streams.h"
 #include "TestPaths.h"
@@ -30,37 +34,10 @@ std::string Picture() {
 }
 
 using TTiffHandle = std::unique_ptr<TIFF, decltype(&TIFFClose)>;
-
-struct TFax {
-  std::string raw;
-  std::string decoded;  // libtiff's rows, 1 for black
-};
-
-void SetFaxFields(TIFF* tiff, uint16_t compression, uint32_t group3Options) {
-  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(kWidth));
-  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(kHeight));
-  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
-  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(kHeight));
-  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
-  if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(tiff, TIFFTAG_GROUP3OPTIONS, group3Options);
-}
+using TFax = orvtest::TLibtiffFax;
 
 TFax MakeFax(const std::filesystem::path& path, uint16_t compression, uint32_t group3Options) {
-  TFax fax;
-  {
-    TTiffHandle tiff(TIFFOpen(path.c_str(), "w"), &TIFFClose);
-    SetFaxFields(tiff.get(), compression, group3Options);
-    std::string rows = Picture();
-    TIFFWriteEncodedStrip(tiff.get(), 0, rows.data(), static_cast<tmsize_t>(rows.size()));
-  }
-  TTiffHandle tiff(TIFFOpen(path.c_str(), "r"), &TIFFClose);
-  fax.raw.resize(static_cast<size_t>(TIFFRawStripSize(tiff.get(), 0)));
-  TIFFReadRawStrip(tiff.get(), 0, fax.raw.data(), static_cast<tmsize_t>(fax.raw.size()));
-  fax.decoded.resize(static_cast<size_t>(TIFFStripSize(tiff.get())));
-  TIFFReadEncodedStrip(tiff.get(), 0, fax.decoded.data(), static_cast<tmsize_t>(fax.decoded.size()));
-  return fax;
+  return orvtest::LibtiffFax(path, Picture(), kWidth, kHeight, compression, group3Options);
 }
 
 // The decoder's one-bit grey rows (1 for white) as fax rows (1 for black).
@@ -110,7 +87,7 @@ TEST(PdxImagePathsPeers, FaxImagesDecodeLikeLibtiff) {
     orvtest::DecodedImage image;
     ASSERT_TRUE(orvtest::DecodeImageObject(Entries(c.k, kWidth, kWidth, false), fax.raw, "", image));
     ASSERT_TRUE(image.decoder.Ready);
-    ASSERT_TRUE(image.decoder.Bitmap && image.decoder.Bitmap->OneBit);
+    ASSERT_TRUE(image.decoder.Bitmap && image.decoder.Bitmap->Layout == TPDFPixelLayout::OneBit);
     EXPECT_EQ(image.decoder.Bitmap->Width, kWidth);
     EXPECT_EQ(DifferingPixels(BlackRows(*image.decoder.Bitmap), fax.decoded, kHeight), 0);
 
@@ -121,6 +98,53 @@ TEST(PdxImagePathsPeers, FaxImagesDecodeLikeLibtiff) {
     EXPECT_EQ(DifferingPixels(std::string(swapped.decoder.Bitmap->Pixels.begin(), swapped.decoder.Bitmap->Pixels.end()),
                               fax.decoded, kHeight),
               0);
+  }
+}
+
+// Set bits of a one-bit bitmap of libtiff's rows (1 for black), inverted
+// when asked, reduced by the factors.
+TPDFSampleBitmap ReducedRows(const std::string& rows, bool invert, int64_t fx, int64_t fy) {
+  TPDFSampleBitmap bits{kWidth, kHeight, TPDFPixelLayout::OneBit, kStride, std::vector<uint8_t>(rows.begin(), rows.end())};
+  if (invert)
+    for (uint8_t& byte : bits.Pixels) byte = static_cast<uint8_t>(~byte);
+  return ReduceBitmap(bits, fx, fy);
+}
+
+// A fax picture larger than its place is decoded a band at a time and
+// reduced as it comes: each cell holds the share of its pixels white (a
+// picture) or painted (a stencil, drawn from a PNG of those shares), as
+// libtiff's rows give them. 48 rows in bands of 5 leave a short last band.
+TEST(PdxImagePathsPeers, FaxPicturesLargerThanTheirPlaceAverageLibtiffsRows) {
+  TIFFSetWarningHandler(nullptr);
+  const auto dir = orvtest::ScratchDir();
+  constexpr int64_t kFx = 4, kFy = 5;
+  for (const TFaxCase& c : kFaxCases) {
+    const TFax fax = MakeFax(dir / (std::string(c.name) + ".tif"), c.compression, c.group3Options);
+    for (const bool stencil : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (stencil ? " stencil" : " picture"));
+      std::string entries = Entries(c.k, kWidth, kWidth, false);
+      if (stencil) entries.replace(entries.find("/ColorSpace /DeviceGray"), 23, "/ImageMask true");
+      orvtest::DecodedImage image;
+      image.decoder.TargetWidth = kWidth / kFx;
+      image.decoder.TargetHeight = kHeight / kFy;
+      ASSERT_TRUE(orvtest::DecodeImageObject(entries, fax.raw, "", image));
+      ASSERT_TRUE(image.decoder.Ready);
+      // Black is painted in a stencil, white set in a picture's bits.
+      const TPDFSampleBitmap expected = ReducedRows(fax.decoded, !stencil, kFx, kFy);
+      std::vector<uint8_t> got;
+      if (stencil) {
+        ASSERT_TRUE(image.decoder.EncodedStream);
+        const std::string png = image.decoder.GetImageData();
+        const auto pixels = DecodePng({reinterpret_cast<const uint8_t*>(png.data()), png.size()});
+        ASSERT_TRUE(pixels);
+        got = pixels->Indices;
+      } else {
+        ASSERT_TRUE(image.decoder.Bitmap);
+        got = image.decoder.Bitmap->Pixels;
+      }
+      EXPECT_EQ(got, expected.Pixels);
+      EXPECT_EQ(image.decoder.HeldPixels, expected.Width * expected.Height);
+    }
   }
 }
 

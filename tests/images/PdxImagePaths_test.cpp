@@ -216,7 +216,7 @@ TEST(PdxImagePaths, Jbig2DataWithGlobalsOrDamagedDataEndsInAPicture) {
   orvtest::DecodedImage image;
   ASSERT_TRUE(orvtest::DecodeImageObject(entries + " /DecodeParms << /JBIG2Globals 6 0 R >>", writer.Data(),
                                          "6 0 obj << /Length 0 >> stream\n\nendstream endobj\n", image));
-  ASSERT_TRUE(image.decoder.Ready && image.decoder.Bitmap && image.decoder.Bitmap->OneBit);
+  ASSERT_TRUE(image.decoder.Ready && image.decoder.Bitmap && image.decoder.Bitmap->Layout == TPDFPixelLayout::OneBit);
   // Black on the diagonal: 0 bits in the grey bitmap.
   EXPECT_EQ(image.decoder.Bitmap->Pixels[0], 0x3F);
   EXPECT_EQ(image.decoder.Bitmap->Pixels[1], 0xFF);
@@ -255,7 +255,7 @@ TEST(PdxImagePaths, Jbig2BitsReachTheBitmapWithTheirPolarity) {
     SCOPED_TRACE(c.why);
     orvtest::DecodedImage image;
     ASSERT_TRUE(orvtest::DecodeImageObject(c.entries, writer.Data(), "", image, orvtest::DecoderOutput::Bitmap));
-    ASSERT_TRUE(image.decoder.Ready && image.decoder.Bitmap && image.decoder.Bitmap->OneBit);
+    ASSERT_TRUE(image.decoder.Ready && image.decoder.Bitmap && image.decoder.Bitmap->Layout == TPDFPixelLayout::OneBit);
     const TPDFSampleBitmap& bits = *image.decoder.Bitmap;
     ASSERT_EQ(bits.Width, kWidth);
     ASSERT_EQ(bits.Height, kHeight);

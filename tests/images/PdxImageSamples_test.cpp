@@ -33,6 +33,8 @@ TEST(PdxImageSamples, ScalesEveryDepthIntoBgr) {
   inverted.Invert = true;
   auto greenInverted = Image(TPDFImageSpace::DeviceRGB, 8, 2);
   greenInverted.InvertedComponents = 0b010;
+  auto inkInverted = Image(TPDFImageSpace::DeviceCMYK, 4, 1);
+  inkInverted.InvertedComponents = 0b1111;
   const Case cases[] = {
       {Image(TPDFImageSpace::DeviceGray, 2, 4), "\x1B", Bgr({0, 0, 0, 85, 85, 85, 170, 170, 170, 255, 255, 255}),
        "2-bit grey 0,1,2,3 -> 0,85,170,255"},
@@ -45,13 +47,17 @@ TEST(PdxImageSamples, ScalesEveryDepthIntoBgr) {
        "16-bit: only the high byte counts"},
       {Image(TPDFImageSpace::DeviceCMYK, 8, 1), std::string("\x00\xFF\x00\x00", 4), Bgr({255, 0, 255}),
        "full magenta"},
+      {Image(TPDFImageSpace::DeviceCMYK, 16, 1), std::string("\x00\x77\xFF\x77\x00\x77\x00\x77", 8),
+       Bgr({255, 0, 255}), "16-bit CMYK: only the high byte counts"},
+      {inkInverted, std::string("\xF0\xFF", 2), Bgr({255, 0, 255}),
+       "Decode [1 0 1 0 1 0 1 0] complements every ink, at 4 bits too"},
       {Image(TPDFImageSpace::DeviceRGB, 8, 2), "\x01\x02", Bgr({0, 2, 1, 0, 0, 0}), "short data padded with zeros"},
       {Image(TPDFImageSpace::None, 8, 1), "\x7F", Bgr({0, 0, 0}), "unknown space writes nothing"},
   };
   for (const auto& c : cases) {
     const auto bitmap = ConvertSamples(c.data, c.image);
     ASSERT_TRUE(bitmap) << c.why;
-    EXPECT_FALSE(bitmap->OneBit) << c.why;
+    EXPECT_EQ(bitmap->Layout, TPDFPixelLayout::Bgr) << c.why;
     EXPECT_EQ(bitmap->Pixels, c.expected) << c.why;
   }
 }
@@ -152,7 +158,7 @@ TEST(PdxImageSamples, OneBitGreyStaysOneBitAndPadsShortData) {
   image.Invert = true;
   const auto bitmap = ConvertSamples(std::string("\x0F\x80\xF0", 3), image);  // one byte short
   ASSERT_TRUE(bitmap);
-  EXPECT_TRUE(bitmap->OneBit);
+  EXPECT_EQ(bitmap->Layout, TPDFPixelLayout::OneBit);
   EXPECT_EQ(bitmap->Stride, 2);
   EXPECT_EQ(bitmap->Pixels, Bgr({0xF0, 0x7F, 0x0F, 0xFF}));
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "FaxBits.h"
 #include "Limits.h"
+#include "LzwLiterals.h"
 #include "PdxDocument.h"
 #include "PdxFlate.h"
 #include "PdxImageDecoder.h"
@@ -78,23 +81,62 @@ TEST(PdxInlineImage, JpegDataEndsAfterItsEndOfImageMarker) {
   for (const auto& [filter, tail, why] :
        {std::tuple{"/DCT"s, " EI Q"s, "restart markers do not end the scan"},
         std::tuple{"/JPEGDecode"s, " EI Q"s, "another name of DCT data, walked alike"},
-        std::tuple{"[/DCTDecode]"s, "\nEI Q"s, "only a lone /DCTDecode is walked; an array ends at the first EI"}}) {
+        std::tuple{"[/DCTDecode]"s, "\nEI Q"s, "an array of one filter reads as its name"}}) {
     const std::string content = " /W 1 /H 1 /CS /G /BPC 8 /F " + filter + " ID " + jpeg + tail;
     size_t position = 0;
     TPDFInlineImage record;
     ASSERT_TRUE(ParseInlineImage(content, position, record)) << why;
-    if (!filter.starts_with("[")) {
-      EXPECT_EQ(record.Data, jpeg) << why;
-      EXPECT_EQ(position, content.size() - 2) << "just after EI";
-    } else {
-      EXPECT_EQ(record.Data, "\xFF\xD8\xFF\xE0\x00\x07"s) << why;
-    }
+    EXPECT_EQ(record.Data, jpeg) << why;
+    EXPECT_EQ(position, content.size() - 2) << "just after EI";
   }
   size_t position = 0;
   TPDFInlineImage record;
   const std::string cut = " /W 1 /H 1 /F /DCT ID \xFF\xD8\xFF\xE0\x7F\xFF EI Q"s;
   ASSERT_TRUE(ParseInlineImage(cut, position, record)) << "a length past the end: the plain search decides";
   EXPECT_EQ(record.Data, "\xFF\xD8\xFF\xE0\x7F\xFF "s);
+}
+
+// 2 × 2 RGB samples (the first four bytes chosen so that their literal LZW
+// codes hold the bytes "EI "), and a one-row Group 4 picture 32 pixels wide
+// whose uncompressed-mode bits hold "EI ": data of a filter that may hold
+// "EI" ends where the filter says, read through it.
+TEST(PdxInlineImage, FilteredDataEndsWhereItsFilterSays) {
+  using namespace std::string_literals;
+  const std::string samples = "\x01\x2A\x92\x00red blue"s;
+  // Six literals, three repeats of 0x7F, three literals, the end.
+  const std::string runLength = "\x05\x01\x2A\x92" "EI \xFE\x7F\x02" "blu\x80"s;
+  const std::string lzw = orvtest::LzwLiterals(samples);
+  const std::string fax = orvtest::PackBits("0000001 111 111111 01000101 01001001 00100000 01 0 1");
+  ASSERT_NE(lzw.find("EI "), std::string::npos) << "the fixture's codes hold EI";
+  ASSERT_NE(fax.find("EI "), std::string::npos) << "the fixture's bits hold EI";
+  struct Case {
+    std::string header, data;
+    std::vector<uint8_t> pixels;  // blue, green, red
+    const char* why;
+  };
+  const std::vector<uint8_t> rgb{0x92, 0x2A, 0x01, 'e', 'r', 0, 'b', ' ', 'd', 'e', 'u', 'l'};
+  const std::vector<uint8_t> runPixels{0x92, 0x2A, 0x01, ' ', 'I', 'E', 0x7F, 0x7F, 0x7F, 'u', 'l', 'b'};
+  const Case cases[] = {
+      {"/W 2 /H 2 /CS /RGB /BPC 8 /F /RL", runLength, runPixels, "RunLength runs up to its end-of-data byte"},
+      {"/W 2 /H 2 /CS /RGB /BPC 8 /F [/RL]", runLength, runPixels, "the same in an array"},
+      {"/W 2 /H 2 /CS /RGB /BPC 8 /F /LZW", lzw, rgb, "LZW codes up to the end code"},
+      {"/W 32 /H 1 /IM true /F /CCF /DP << /K -1 /Columns 32 >>", fax, {}, "fax rows up to the last"},
+  };
+  TPDFStructure owner;
+  for (const Case& c : cases) {
+    const std::string content = " " + c.header + " ID " + c.data + " EI Q";
+    size_t position = 0;
+    TPDFInlineImage record;
+    ASSERT_TRUE(ParseInlineImage(content, position, record)) << c.why;
+    EXPECT_EQ(record.Data, c.data + " ") << c.why;
+    EXPECT_EQ(content.substr(position), "EI Q") << c.why;
+    if (c.pixels.empty()) continue;
+    TPDFImageDecoder decoder;
+    decoder.EncodedOutput = true;
+    decoder.LoadFromInlineImage(record, owner);
+    ASSERT_TRUE(decoder.Bitmap) << c.why;
+    EXPECT_EQ(decoder.Bitmap->Pixels, c.pixels) << c.why;
+  }
 }
 
 TEST(PdxInlineImage, ColourSpaceNamesResolveThroughTheResources) {

@@ -24,7 +24,7 @@ size_t ChunkAt(const std::string& png, std::string_view type) {
 }
 
 TPDFSampleBitmap Picture(int64_t width, int64_t height) {
-  TPDFSampleBitmap b{width, height, false, width * 3, {}};
+  TPDFSampleBitmap b{width, height, TPDFPixelLayout::Bgr, width * 3, {}};
   for (int64_t i = 0; i < width * height * 3; ++i) b.Pixels.push_back(static_cast<uint8_t>(i * 7 + 1));
   return b;
 }
@@ -88,7 +88,7 @@ TRgbaRows RgbaRows(uint32_t width, uint32_t rows) {
 }
 
 TEST(PdxPNG, WrittenFilesPassPngcheckAndCarryTheirChunks) {
-  TPDFSampleBitmap oneBit{9, 2, true, 2, {0xA5, 0x80, 0x0F, 0x00}};
+  TPDFSampleBitmap oneBit{9, 2, TPDFPixelLayout::OneBit, 2, {0xA5, 0x80, 0x0F, 0x00}};
   const TPDFSampleBitmap rgb = Picture(7, 3);
   struct Row {
     TPNGWriter writer;
@@ -136,7 +136,7 @@ TEST(PdxPNG, OnlyRgbProfilesAreEmbedded) {
 }
 
 TEST(PdxPNG, AMaskOfAnotherSizeIsScaledOntoThePicture) {
-  TPDFSampleBitmap mask{5, 5, false, 15, {}};
+  TPDFSampleBitmap mask{5, 5, TPDFPixelLayout::Bgr, 15, {}};
   for (int i = 0; i < 25; ++i) mask.Pixels.insert(mask.Pixels.end(), {uint8_t(i * 10), 0, 0});
   TPNGWriter writer(Picture(10, 10));
   writer.SetAlphaMask(&mask, false);

@@ -1,10 +1,13 @@
 // Pictures in the colour spaces the decoder converts (Separation, DeviceN,
-// Lab, Indexed over those, inline ones naming a resource space, JPEG data
+// Lab, Indexed over those, 16-bit and inverted CMYK and DeviceN samples,
+// inline ones naming a resource space or whose filtered data holds "EI",
+// JPEG data
 // in a Separation space, ICC profiles other than sRGB), grey JPEG data, a
-// JBIG2 halftone with skipped cells, JBIG2 pages with a failing segment and
-// a huge picture drawn tiny, drawn through the facade against the peers'
-// pixels.
+// JBIG2 halftone with skipped cells, JBIG2 pages with a failing segment, a
+// huge picture drawn tiny and stencils of fine strokes drawn small, drawn
+// through the facade against the peers' pixels.
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <string>
 #include <string_view>
@@ -13,6 +16,7 @@
 #include "ColorProfiles.h"
 #include "Jbig2Pictures.h"
 #include "Jbig2SymbolEncoder.h"
+#include "LibtiffFax.h"
 #include "PageFixture.h"
 #include "PdfFixture.h"
 #include "PeerRendering.h"
@@ -52,6 +56,10 @@ std::string SquareImage(int number, const std::string& space, int components, in
                          " /BitsPerComponent " + std::to_string(bits) + " /ColorSpace " + space,
                      bytes, [components, bits](int i) {
                        if (bits < 8) return i * 57;  // packed indices of every value
+                       // 16 bits: the high byte as at 8, a low byte that
+                       // only nudges it.
+                       if (bits == 16 && i % 2 == 1) return 0x80;
+                       if (bits == 16) i /= 2;
                        const int pixel = i / components, channel = i % components;
                        // Rows step the first channel, columns the others, within
                        // what every space here shows in gamut.
@@ -148,6 +156,39 @@ std::string HugeWhitePicture() {
       std::string(size_t{kHugeSide} / 8 * kHugeSide, '\xFF'));
 }
 
+// One-bit rows (1 for black) of strokes finer than the pixels they are
+// drawn on: lines on an 8-pixel grid in the upper half, a checker of single
+// pixels in the lower. Averaged they are greys; sampled a pixel a cell,
+// lines or blanks.
+constexpr int kFineSide = 800;
+std::string FineStrokes() {
+  constexpr int kRowBytes = kFineSide / 8;
+  std::string rows(size_t{kRowBytes} * kFineSide, '\0');
+  for (int y = 0; y < kFineSide; ++y)
+    for (int x = 0; x < kFineSide; ++x)
+      if (y < kFineSide / 2 ? x % 8 == 0 || y % 8 == 3 : (x + y) % 2 == 0)
+        rows[static_cast<size_t>(y * kRowBytes + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
+  return rows;
+}
+
+// The strokes as a Group 4 stencil (black paints).
+std::string FaxStencil() {
+  const std::string side = std::to_string(kFineSide);
+  const orvtest::TLibtiffFax fax = orvtest::LibtiffFax(orvtest::ProcessScratchDir() / "strokes.tif", FineStrokes(),
+                                                       kFineSide, kFineSide, COMPRESSION_CCITTFAX4);
+  return orvtest::StreamObject(5,
+                               "/Type /XObject /Subtype /Image /Width " + side + " /Height " + side +
+                                   " /ImageMask true /Filter [/ASCIIHexDecode /CCITTFaxDecode] /DecodeParms "
+                                   "[null << /K -1 /Columns " + side + " /Rows " + side + " >>]",
+                               orvtest::HexData(fax.raw));
+}
+
+// The strokes as an inline stencil of deflated samples (1 paints).
+std::string InlineStencil() {
+  const std::string side = std::to_string(kFineSide);
+  return "BI /W " + side + " /H " + side + " /IM true /D [1 0] /F /Fl ID " + orvtest::Deflated(FineStrokes()) + " EI";
+}
+
 // 8 × 8 RGB samples, red over blue, whose fourth row starts with the bytes
 // "EI ": past the size of one sample a pixel, inside that of three.
 std::string RedOverBlueHoldingEI() {
@@ -156,6 +197,24 @@ std::string RedOverBlueHoldingEI() {
   for (int pixel = 0; pixel < kSide * kSide; ++pixel) samples += pixel < kSide * kSide / 2 ? red : blue;
   samples.replace(3 * kSide * 3, 3, "EI ");
   return samples;
+}
+
+// Run-length data of literal runs only, then its end-of-data byte.
+std::string RunLengthLiterals(std::string_view data) {
+  constexpr size_t kLongestRun = 128;
+  std::string out;
+  for (size_t at = 0; at < data.size(); at += kLongestRun) {
+    const std::string_view run = data.substr(at, kLongestRun);
+    out += static_cast<char>(run.size() - 1);
+    out += run;
+  }
+  return out + '\x80';
+}
+
+// The grey JPEG with a comment segment holding "EI " after its start.
+std::string GreyJpegHoldingEI() {
+  using namespace std::string_literals;
+  return GreyJpeg().insert(2, "\xFF\xFE\x00\x05" "EI "s);
 }
 
 // 3 × 40 RGB at 4 bits, red rows over green ones: 5 bytes a row (the row's
@@ -183,6 +242,15 @@ std::vector<TImagePage> Pages() {
       {"icc-ink-cmyk", draw, IccBasedImage(orvtest::InkCmykProfile(), 4), TPeers::PdftoppmOnly},
       // A profile that does not load leaves the samples to the alternate.
       {"icc-damaged-profile", draw, IccBasedImage(orvtest::WideGamutRgbProfile().substr(0, 200), 3)},
+      // 16-bit samples and /Decode pairs [1 0] in CMYK and DeviceN spaces,
+      // which draw as the other spaces do. mutool, without colour
+      // management here, converts CMYK plainly.
+      {"cmyk-16-bit", draw, SquareImage(5, "/DeviceCMYK", 4, 16), TPeers::PdftoppmOnly},
+      {"cmyk-inverted-decode", draw, SquareImage(5, "/DeviceCMYK /Decode [1 0 1 0 1 0 1 0]", 4),
+       TPeers::PdftoppmOnly},
+      {"devicen-16-bit", draw, SquareImage(5, std::string(kTwoInks), 2, 16) + kTwoInksFunction},
+      {"devicen-first-ink-inverted", draw,
+       SquareImage(5, std::string(kTwoInks) + " /Decode [1 0 0 1]", 2) + kTwoInksFunction},
       {"indexed-devicen", draw,
        SquareImage(5, "[/Indexed " + std::string(kTwoInks) + " 3 <00FF FF00 8040 FFFF>]", 1, 2) + kTwoInksFunction},
       {"indexed-separation", draw, SquareImage(5, "[/Indexed " + std::string(kRedSpot) + " 3 <00 55 AA FF>]", 1, 2)},
@@ -214,6 +282,16 @@ std::vector<TImagePage> Pages() {
        "q 80 0 0 60 110 10 cm BI /W 4 /H 2 /CS /RGB /BPC 8 /F [/A85 /RL] ID (]OI8abcEI\n!!*$!rr<'!!<3$!rr<'!!.Y~> "
        "EI Q",
        ""},
+      // Data that holds "EI " ends where its filter says, and the small
+      // green picture after it is drawn.
+      {"inline-run-length-holding-ei",
+       "q 160 0 0 120 20 15 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F /RL ID " + RunLengthLiterals(RedOverBlueHoldingEI()) +
+           " EI Q q 40 0 0 30 150 100 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID \x10\xC0\x10 EI Q",
+       ""},
+      {"inline-dct-array-holding-ei",
+       "q 160 0 0 120 20 15 cm BI /W 16 /H 16 /CS /G /BPC 8 /F [/DCT] ID " + GreyJpegHoldingEI() +
+           " EI Q q 40 0 0 30 150 100 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID \x10\xC0\x10 EI Q",
+       ""},
       {"jpeg-separation", draw,
        orvtest::StreamObject(5,
                              "/Type /XObject /Subtype /Image /Width 16 /Height 16 /BitsPerComponent 8 "
@@ -238,6 +316,13 @@ std::vector<TImagePage> Pages() {
       // pdftoppm draws this picture black.
       {"huge-white-picture-drawn-small", "q 3 0 0 3 0 0 cm /Im1 Do Q", HugeWhitePicture(), TPeers::MutoolOnly,
        "[0 0 3 3]"},
+      // Stencils drawn an eighth of their size, from fax bits and from
+      // inline samples: each device pixel shows the share of its cell
+      // painted.
+      {"fax-stencil-drawn-small", "0 0 0.5 rg q 100 0 0 100 0 0 cm /Im1 Do Q", FaxStencil(), TPeers::Both,
+       "[0 0 100 100]"},
+      {"inline-stencil-drawn-small", "0 0 0.5 rg q 100 0 0 100 0 0 cm " + InlineStencil() + " Q", "", TPeers::Both,
+       "[0 0 100 100]"},
   };
 }
 

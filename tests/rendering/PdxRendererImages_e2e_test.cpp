@@ -168,4 +168,33 @@ TEST(ImagePagesMatchPdftoppm, WithinTheRenderTolerance) {
   }
 }
 
+// A Group 4 stencil claiming 12000 × 12000 pixels from 700 bytes, which the
+// fax decoder refuses: white rows, then codes no row holds. The TIFF reader
+// takes its rows a band at a time, reduced to their place, and stops at the
+// first it cannot decode: the page keeps within its picture budget, the
+// square drawn after the picture is there, and the page is pdftoppm's.
+TEST(RefusedFaxPictures, AHugeClaimIsReadReducedAndTheContentAfterItDrawn) {
+  if (!orvtest::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm missing";
+  std::string data(600, '\xFF');
+  for (int i = 0; i < 100; ++i) data += static_cast<char>(i);
+  const std::string stencil = orvtest::StreamObject(
+      5,
+      "/Type /XObject /Subtype /Image /Width 12000 /Height 12000 /ImageMask true /Filter /CCITTFaxDecode "
+      "/DecodeParms << /K -1 /Columns 12000 /Rows 12000 >>",
+      data);
+  const std::string pdf =
+      orvtest::PagePdf(Resources(), "q 180 0 0 130 10 10 cm /Im1 Do Q 1 0 0 rg 20 20 40 40 re f", stencil);
+  orvtest::RenderedPage ours(pdf);
+  ours.Draw(72);
+  EXPECT_EQ(ours.renderer->ErrorText, "");
+  EXPECT_LE(ours.renderer->PagePicturePixels(), 2 * 180 * 2 * 130);
+  EXPECT_EQ(ours.Pixel(40, 110), 0x0000FFu);  // the square, red in the low byte
+
+  const auto dir = orvtest::ScratchDir();
+  orvtest::WriteFile(dir / "refused-fax.pdf", pdf);
+  orvtest::Run({"pdftoppm", "-r", "72", "-singlefile", (dir / "refused-fax.pdf").string(), (dir / "refused-fax").string()});
+  EXPECT_TRUE(orvtest::MatchesReference(orvtest::ComparePixels(orvtest::FromBitmap(ours.renderer->WorkBitmap()),
+                                                               orvtest::ReadPpm(dir / "refused-fax.ppm"))));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 #include "Bitmap.h"
 #include "JpegImage.h"
@@ -167,15 +168,32 @@ TEST(PdxRendererImages, ImageListHoldsStencilsAsTwoColourPngs) {
   }
 }
 
-// A stencil painted twice from the cache takes each fill colour.
+// A stencil painted twice from the cache takes each fill colour; reduced to
+// its place, over the share of each cell it paints.
 TEST(PdxRendererImages, StencilPaintsInEachFillColour) {
-  const std::string stencil = ImageObject(5, "/Width 1 /Height 1 /ImageMask true /BitsPerComponent 1", std::string("\x00", 1));
-  orvtest::RenderedPage page(orvtest::PagePdf(
-      kResources, "1 0 0 rg q 50 0 0 50 0 0 cm /Im1 Do Q 0 0 1 rg q 50 0 0 50 50 50 cm /Im1 Do Q", stencil));
-  page.Draw(72);
-  EXPECT_EQ(page.Pixel(25, 75), 0x0000FFu);  // red in the low byte
-  EXPECT_EQ(page.Pixel(75, 25), 0xFF0000u);
-  EXPECT_EQ(page.Pixel(75, 75), 0xFFFFFFu);
+  struct Case {
+    std::string stencil;
+    uint32_t red, blue;  // red in the low byte
+    const char* why;
+  } cases[] = {
+      {ImageObject(5, "/Width 1 /Height 1 /ImageMask true /BitsPerComponent 1", std::string("\x00", 1)), 0x0000FF,
+       0xFF0000, "one sample"},
+      // 200 × 200 columns, painted and not in turn, drawn on 50 × 50 pixels.
+      {orvtest::FlateImageObject(5, "/Width 200 /Height 200 /ImageMask true /BitsPerComponent 1",
+                                 std::string(200 * 25, '\x55')),
+       0x8080FF, 0xFF8080, "half of each cell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    orvtest::RenderedPage page(orvtest::PagePdf(
+        kResources, "1 0 0 rg q 50 0 0 50 0 0 cm /Im1 Do Q 0 0 1 rg q 50 0 0 50 50 50 cm /Im1 Do Q", c.stencil));
+    page.Draw(72);
+    for (const auto& [x, y, colour] : {std::tuple{25, 75, c.red}, {75, 25, c.blue}}) {
+      const uint32_t pixel = page.Pixel(x, y);
+      for (int shift : {0, 8, 16}) EXPECT_NEAR(pixel >> shift & 0xFF, colour >> shift & 0xFF, 2) << x << "," << y;
+    }
+    EXPECT_EQ(page.Pixel(75, 75), 0xFFFFFFu);
+  }
 }
 
 // A stencil whose JPEG data the codec refuses paints nothing: the red under
