@@ -272,10 +272,9 @@ class TCFFLoader {
 
   void ReadEncoding(const TCFFDict& top) {
     const auto id = top.Number(TDictOp::Encoding).value_or(0);
-    p_.HasEncoding = id != static_cast<double>(TPredefinedEncoding::Expert);
-    if (!p_.HasEncoding) return;
     if (id < 2) {
-      GetEncodingGlyphNames(TPdxEncodingType::Standard, p_.EncodingNames);
+      const bool expert = id == static_cast<double>(TPredefinedEncoding::Expert);
+      GetEncodingGlyphNames(expert ? TPdxEncodingType::Expert : TPdxEncodingType::Standard, p_.EncodingNames);
       return;
     }
     p_.EncodingNames.fill(".notdef");

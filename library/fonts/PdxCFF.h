@@ -25,8 +25,6 @@ struct TCFFProgram {
   std::vector<std::vector<std::string>> FontDictSubrs;
   std::vector<int32_t> FDSelect;
   TPdxGlyphNames EncodingNames;
-  // False for the predefined Expert encoding, which leaves a caller's names.
-  bool HasEncoding = false;
   double GlyphScale = 1.0;
   // Glyph space to 1/1000 em: the top font's FontMatrix times 1000, and in
   // a CID-keyed font each FDArray entry's own with the top one applied.

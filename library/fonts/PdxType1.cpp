@@ -415,7 +415,7 @@ bool TPDFType1Decoder::LoadCFF(std::string_view data) {
   globalSubroutines_ = std::move(program.GlobalSubrs);
   fontDictSubroutines_ = std::move(program.FontDictSubrs);
   fdSelect_ = std::move(program.FDSelect);
-  if (program.HasEncoding) encodingNames_ = program.EncodingNames;
+  encodingNames_ = program.EncodingNames;
   glyphScale_ = program.GlyphScale;
   fontMatrix_ = program.FontMatrix;
   fontDictMatrices_ = std::move(program.FontDictMatrices);
