@@ -31,8 +31,9 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
 
   // Cuts a FontFile stream by /Length1, /Length2, /Length3; where a length
   // is not above 0 or the data runs short, at "eexec" and the trailing
-  // zeros instead (false when the data has no "eexec"). Data kept in font
-  // file segments is cut by its segment headers instead.
+  // zeros instead (false when the data has no "eexec"). Either way the
+  // encrypted part starts after "eexec" and the white space after it. Data
+  // kept in font file segments is cut by its segment headers instead.
   bool SplitFontFile(const TPDFStream& stream);
   bool SplitFontData(std::string_view data, int64_t length1, int64_t length2, int64_t length3);
   // Reads the cleartext as the font dictionary (false when it is none) and
