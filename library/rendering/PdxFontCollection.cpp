@@ -1,6 +1,7 @@
 #include "PdxFontCollection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "ByteOrder.h"
@@ -251,6 +252,9 @@ constexpr int32_t kFixedPitchFlag = 1;
 constexpr int32_t kSerifFlag = 2;
 constexpr int32_t kSymbolicFlag = 4;
 constexpr int32_t kItalicFlag = 64;
+constexpr int32_t kForceBoldFlag = 1 << 18;
+// /FontWeight of a semibold face and heavier (ISO 32000-1, 9.8.1).
+constexpr double kBoldFontWeight = 600;
 
 constexpr int32_t kDefaultMissingWidth = 750;
 constexpr int32_t kDefaultCIDWidth = 1000;
@@ -260,8 +264,11 @@ constexpr std::string_view kHeiseiName = "HeiseiKakuGo-W5";
 // The entry name of the built-in dingbats font.
 constexpr std::string_view kDingbatsName = "Dingbats";
 
+// "ABCDEF+" before the name of a subset.
+constexpr size_t kSubsetTagLength = 7;
+
 bool IsSubsetTag(std::string_view s) {
-  if (s.size() <= 7 || s[6] != '+') return false;
+  if (s.size() <= kSubsetTagLength || s[6] != '+') return false;
   return std::all_of(s.begin(), s.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
@@ -270,6 +277,18 @@ bool IsSubsetTag(std::string_view s) {
 double ReadMetric(double value, bool descent) {
   const bool whole = descent ? std::fabs(value) > 1 : value > 1;
   return whole ? std::round(value) : value * 1000;
+}
+
+// Producers name the weight of a face in its name in many ways:
+// "-Bold", ",Bold", "Semibold", "Black", "Heavy", "Demi".
+bool NameSaysBold(std::string_view baseFont) {
+  if (IsSubsetTag(baseFont)) baseFont.remove_prefix(kSubsetTagLength);
+  std::string lower(baseFont);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const size_t demi = lower.find("demi");
+  return lower.find("bold") != std::string::npos || lower.find("black") != std::string::npos ||
+         lower.find("heavy") != std::string::npos ||
+         (demi != std::string::npos && lower.compare(demi + 4, 5, "light") != 0);
 }
 
 std::string RemoveBlanks(std::string s) {
@@ -317,11 +336,11 @@ std::unique_ptr<TPDFFontRasterizer> CFFDecoder(std::string_view data) {
 
 }  // namespace
 
-void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags) {
+void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags, double fontWeight) {
   std::string s(baseFont);
   if (std::string_view(s).ends_with("MT")) s.resize(s.size() - 2);
   if (const size_t mt = s.find("MT-"); mt != std::string::npos) s.erase(mt, 3);
-  if (IsSubsetTag(s)) s.erase(0, 7);
+  if (IsSubsetTag(s)) s.erase(0, kSubsetTagLength);
   if (const size_t plus = s.find('+'); plus != std::string::npos) s.resize(plus);
   for (const auto& [from, to] : {std::pair{"-Bold", ",Bold"}, {"-Italic", ",Italic"}, {"-Oblique", ",Italic"},
                                  {"-BoldItalic", ",BoldItalic"}, {"-BoldOblique", ",BoldItalic"},
@@ -335,6 +354,8 @@ void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags) {
     s.resize(s.size() - std::string_view(suffix).size());
     style |= added;
   }
+  const bool bold = NameSaysBold(baseFont) || fontWeight >= kBoldFontWeight || (flags & kForceBoldFlag);
+  if (bold) style |= fsBold;
   const TPdxStringList& families = GetFontFamilies(kAllCharsets);
   for (int32_t i = 0; i < families.GetCount(); ++i) {
     const std::string& family = families.GetString(i);
@@ -344,9 +365,12 @@ void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags) {
     font.Style = italicName ? style | fsItalic : style;
     return;
   }
+  // A stand-in by the flags keeps the weight: a bold face drawn light
+  // loses what the page shows.
   font.Name = "Arial";
   if (flags & kFixedPitchFlag) font.Name = "Courier";
   if (flags & kSerifFlag) font.Name = "Times New Roman";
+  if (bold) font.Style |= fsBold;
   if (flags & kItalicFlag) font.Style |= fsItalic;
 }
 
@@ -663,6 +687,7 @@ class TPDFFontCollection::TLoader {
   TPdxCodespace encodingCodespace_;
   int32_t standardNumber_ = 0;
   int32_t flags_ = 0;
+  double fontWeight_ = 0;
   bool cidKeyed_ = false;
 };
 
@@ -742,6 +767,7 @@ void TPDFFontCollection::TLoader::ReadDescriptorMetrics() {
   if (auto* descent = Get<TPDFNumeric>(descriptor_, "Descent"))
     entry_->Descent = ReadMetric(descent->GetValue(), true);
   if (auto* flags = Get<TPDFNumeric>(descriptor_, "Flags")) flags_ = flags->GetInteger();
+  if (auto* weight = Get<TPDFNumeric>(descriptor_, "FontWeight")) fontWeight_ = weight->GetValue();
 }
 
 void TPDFFontCollection::TLoader::LoadType1Family() {
@@ -882,7 +908,7 @@ void TPDFFontCollection::TLoader::LoadType3() {
 void TPDFFontCollection::TLoader::LoadInstalledFont() {
   if (!owner_.MakeRasterizers || entry_->Rasterizer || subtype_ == "Type0") return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
-  MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_);
+  MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_, fontWeight_);
   rasterizer->LoadSystemFont();
   entry_->InstalledProgram = true;
   if (rasterizer->IsCFF()) {

@@ -305,11 +305,46 @@ TEST(PdxFontCollection, BaseFontNamesMapToInstalledFamilies) {
       {"TimesNewRomanPS-BoldMT", 0, "Times New Roman", fsBold, "a Windows family name through the aliases"},
       {"CourierNew-Italic", 0, "Courier New", fsItalic, "the family matches with its blanks removed"},
       {"NoSuchFamily", 2, "Times New Roman", 0, "serif flag"},
-      {"NoSuchFamily,Bold", 1 | 64, "Courier", fsItalic, "fixed pitch, italic flag; the name's style is not used"},
+      {"NoSuchFamily,Bold", 1 | 64, "Courier", fsBold | fsItalic, "fixed pitch, italic flag; the name's weight"},
   };
   for (const auto& row : cases) {
     TFont font;
     MapBaseFontName(font, row.baseFont, row.flags);
+    EXPECT_EQ(font.Name, row.family) << row.baseFont << ": " << row.why;
+    EXPECT_EQ(font.Style, row.style) << row.baseFont << ": " << row.why;
+  }
+}
+
+// A stand-in keeps the weight the font says it has: in its name however
+// written, by /FontWeight, or by the ForceBold flag.
+TEST(PdxFontCollection, StandInsTakeTheWeightOfTheFont) {
+  constexpr int32_t kFixedPitch = 1, kForceBold = 1 << 18;
+  const struct {
+    const char* baseFont;
+    int32_t flags;
+    double fontWeight;
+    const char* family;
+    TFontStyles style;
+    const char* why;
+  } cases[] = {
+      {"LetterGothic-Bold", kFixedPitch, 0, "Courier", fsBold, "-Bold in the name"},
+      {"ABCDEF+LetterGothic12PitchBold", kFixedPitch, 0, "Courier", fsBold, "Bold run into the name"},
+      {"Futura-Heavy", 0, 0, "Arial", fsBold, "Heavy"},
+      {"Univers-Black", 0, 0, "Arial", fsBold, "Black"},
+      {"Myriad-SemiboldIt", 0, 0, "Arial", fsBold, "Semibold"},
+      {"AvantGarde-Demi", 0, 0, "Arial", fsBold, "Demi"},
+      {"NotoSansCJK-DemiLight", 0, 0, "Arial", 0, "DemiLight is light"},
+      {"BOLDXY+Garamond", 0, 0, "Arial", 0, "a subset tag is no weight"},
+      {"Garamond", 0, 700, "Arial", fsBold, "/FontWeight 700"},
+      {"Garamond", 0, 600, "Arial", fsBold, "/FontWeight 600, semibold"},
+      {"Garamond", 0, 500, "Arial", 0, "/FontWeight 500 is medium"},
+      {"Garamond", kForceBold, 0, "Arial", fsBold, "the ForceBold flag"},
+      {"Arial", kForceBold, 0, "Arial", fsBold, "an installed family with the ForceBold flag"},
+      {"Arial", 0, 700, "Arial", fsBold, "an installed family with /FontWeight 700"},
+  };
+  for (const auto& row : cases) {
+    TFont font;
+    MapBaseFontName(font, row.baseFont, row.flags, row.fontWeight);
     EXPECT_EQ(font.Name, row.family) << row.baseFont << ": " << row.why;
     EXPECT_EQ(font.Style, row.style) << row.baseFont << ": " << row.why;
   }
