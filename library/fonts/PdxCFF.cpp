@@ -332,9 +332,10 @@ class TCFFLoader {
 
 // The "CFF " table of an OpenType font and its Unicode cmap; nullopt when
 // the font has no such table.
-std::optional<std::string_view> UnwrapOpenType(std::string_view data, TCFFProgram& program) {
+std::optional<std::string_view> UnwrapOpenType(std::string_view data, TCFFProgram& program,
+                                               std::string_view faceName) {
   TPDFTrueTypeParser parser;
-  parser.LoadFromString(data);
+  parser.LoadFromString(data, faceName);
   const int table = parser.FindTable("CFF ");
   if (table < 0) return std::nullopt;
   const TPDFTTDirectoryEntry& entry = parser.Directory()[static_cast<size_t>(table)];
@@ -356,11 +357,11 @@ std::string CFFString(int64_t sid, const std::vector<std::string>& stringIndex) 
   return entry < stringIndex.size() ? stringIndex[entry] : std::string();
 }
 
-bool ReadCFFProgram(std::string_view data, TCFFProgram& program) {
+bool ReadCFFProgram(std::string_view data, TCFFProgram& program, std::string_view faceName) {
   program = TCFFProgram();
   GetEncodingGlyphNames(TPdxEncodingType::Standard, program.EncodingNames);
-  if (data.starts_with("OTTO")) {
-    const auto cff = UnwrapOpenType(data, program);
+  if (data.starts_with("OTTO") || data.starts_with("ttcf")) {
+    const auto cff = UnwrapOpenType(data, program, faceName);
     if (!cff) return false;
     data = *cff;
   }

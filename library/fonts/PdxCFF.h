@@ -36,9 +36,10 @@ struct TCFFProgram {
   std::unordered_map<uint32_t, uint32_t> UnicodeGlyphs;
 };
 
-// A bare CFF program or an OpenType ("OTTO") font with a "CFF " table;
-// false only for an OpenType font without one.
-bool ReadCFFProgram(std::string_view data, TCFFProgram& program);
+// A bare CFF program or an OpenType ("OTTO") font with a "CFF " table, or
+// the face of a collection ("ttcf") that TPDFTrueTypeParser chooses by
+// faceName; false only for an OpenType font without that table.
+bool ReadCFFProgram(std::string_view data, TCFFProgram& program, std::string_view faceName = {});
 
 // The text of a string ID: one of the 391 standard strings, else an entry
 // of the program's String INDEX; empty when there is none.

@@ -422,9 +422,9 @@ bool TPDFType1Decoder::ParseCleartext() {
   return true;
 }
 
-bool TPDFType1Decoder::LoadCFF(std::string_view data) {
+bool TPDFType1Decoder::LoadCFF(std::string_view data, std::string_view faceName) {
   TCFFProgram program;
-  if (!ReadCFFProgram(data, program)) return false;
+  if (!ReadCFFProgram(data, program, faceName)) return false;
   kind_ = TProgramKind::CFF;
   glyphNames_ = std::move(program.GlyphNames);
   charStrings_ = std::move(program.CharStrings);

@@ -41,10 +41,11 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   bool ParseCleartext();
   bool ParsePrivate();
   // Fills the tables from a CFF program (bare, or an OpenType font with a
-  // "CFF " table); false only for an OpenType font without that table.
+  // "CFF " table, or the face of a collection ReadCFFProgram chooses by
+  // faceName); false only for an OpenType font without that table.
   // Its glyphs are then also found by "U+" and four hexadecimal digits,
   // through the OpenType font's Unicode cmap or the glyph list.
-  bool LoadCFF(std::string_view data);
+  bool LoadCFF(std::string_view data, std::string_view faceName = {});
   // A FontFile3 stream: LoadCFF of its data after its filters.
   bool LoadCFFObject(const TPDFStream& stream);
   void GetEncodingNames(TPdxGlyphNames& names) const { names = encodingNames_; }

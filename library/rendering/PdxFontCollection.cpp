@@ -326,11 +326,12 @@ bool ProgramHasCIDs(const TPDFFontRasterizer* rasterizer) {
   return program && program->IsCIDKeyed();
 }
 
-// The CFF decoder for an OpenType font with a "CFF " table; null when it
-// does not load.
-std::unique_ptr<TPDFFontRasterizer> CFFDecoder(std::string_view data) {
+// The CFF decoder for an OpenType font with a "CFF " table (in a
+// collection, the face named faceName or the first); null when it does not
+// load.
+std::unique_ptr<TPDFFontRasterizer> CFFDecoder(std::string_view data, std::string_view faceName = {}) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
-  if (!decoder->LoadCFF(data)) return nullptr;
+  if (!decoder->LoadCFF(data, faceName)) return nullptr;
   return decoder;
 }
 
@@ -665,6 +666,8 @@ class TPDFFontCollection::TLoader {
   void LoadType1Program(TPDFStream& fontFile, TPDFIndRef* reference);
   void LoadCFFProgram(std::string_view data);
   void LoadTrueTypeProgram(const std::string& program);
+  TPdxGlyphNames TrueTypeGlyphNames(bool symbolic) const;
+  std::string FaceName() const;
   void LoadInstalledFont();
   void LoadType3();
   void LoadType0();
@@ -876,23 +879,49 @@ void TPDFFontCollection::TLoader::LoadCFFProgram(std::string_view data) {
   entry_->Rasterizer = std::move(decoder);
 }
 
+// A program that gives its text no outline is left to the installed face
+// its name and flags choose, as one that cannot be read is.
 void TPDFFontCollection::TLoader::LoadTrueTypeProgram(const std::string& program) {
   if (!owner_.MakeRasterizers || program.empty()) return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
-  rasterizer->Parser().LoadFromString(program);
+  const std::string faceName = FaceName();
+  rasterizer->Parser().LoadFromString(program, faceName);
   if (rasterizer->Parser().GetGlyphCount() == 0) return;
   if (rasterizer->Parser().GetCFFOffset() >= 1) {
-    entry_->Rasterizer = CFFDecoder(program);
+    entry_->Rasterizer = CFFDecoder(program, faceName);
     return;
   }
   rasterizer->SetSymbolic(flags_);
-  if (flags_ & kSymbolicFlag) {
+  const bool symbolic = (flags_ & kSymbolicFlag) != 0;
+  const TPdxGlyphNames names = TrueTypeGlyphNames(symbolic);
+  const bool drawn = subtype_ == "CIDFontType2" ? rasterizer->HasOutlines() : rasterizer->DrawsAnyOf(names);
+  if (!drawn) return;
+  if (symbolic) {
     cidKeyed_ = true;
-    for (size_t code = 0; code < 256; ++code) entry_->GlyphNames[code] = "CID:" + std::to_string(code);
+    entry_->GlyphNames = names;
     setAsideDifferences_ = differences_;
     if (!owner_.TextExtraction) differences_ = nullptr;
   }
   entry_->Rasterizer = std::move(rasterizer);
+}
+
+// The names a TrueType program is asked for: a symbolic font's codes as
+// "CID:" names, another's names with its /Differences.
+TPdxGlyphNames TPDFFontCollection::TLoader::TrueTypeGlyphNames(bool symbolic) const {
+  TPdxGlyphNames names = entry_->GlyphNames;
+  if (symbolic)
+    for (size_t code = 0; code < names.size(); ++code) names[code] = "CID:" + std::to_string(code);
+  else if (differences_)
+    ApplyDifferences(names, *differences_);
+  return names;
+}
+
+// The program's own name, by which a collection's face is chosen.
+std::string TPDFFontCollection::TLoader::FaceName() const {
+  auto* name = Get<TPDFName>(descriptor_, "FontName");
+  std::string_view face = name ? std::string_view(name->Value) : std::string_view(entry_->BaseFontName);
+  if (IsSubsetTag(face)) face.remove_prefix(kSubsetTagLength);
+  return std::string(face);
 }
 
 void TPDFFontCollection::TLoader::LoadType3() {

@@ -231,6 +231,23 @@ TEST(PdxCFF, OpenTypeWrapperLoadsTheSameProgramAndMapsUnicode) {
   EXPECT_TRUE(noTable.GlyphNames().empty());
 }
 
+// A collection of OpenType faces gives the program of the face named, else
+// of its first.
+TEST(PdxCFF, CollectionsOfOpenTypeFacesLoadTheNamedFace) {
+  orvtest::TCFFFont other = ThreeGlyphs();
+  other.Glyphs.push_back({"C", "endchar"});
+  const auto face = [](const std::string& cff, const std::string& name) {
+    return orvtest::BuildSfnt({{"CFF ", cff}, {"name", orvtest::NameTable(name)}}, kOpenTypeVersion);
+  };
+  const std::string collection =
+      orvtest::BuildCollection({face(other.Build(), "Other"), face(ThreeGlyphs().Build(), "Wanted")});
+  for (const auto& [name, glyphs] : {std::pair{"Wanted", 3u}, {"", 4u}, {"Missing", 4u}}) {
+    TPDFType1Decoder decoder;
+    ASSERT_TRUE(decoder.LoadCFF(collection, name)) << name;
+    EXPECT_EQ(decoder.GlyphNames().size(), glyphs) << "face named \"" << name << "\"";
+  }
+}
+
 TEST(PdxCFF, FontFile3StreamsLoadAfterTheirFilters) {
   const std::string cff = ThreeGlyphs().Build();
   std::string hex;

@@ -10,6 +10,7 @@
 #include "FuzzReplay.h"
 #include "ObjectFixture.h"
 #include "RecordingCanvas.h"
+#include "SfntBuilder.h"
 
 #define LLVMFuzzerTestOneInput PdxFontCollectionFuzzOne
 #include "../../fuzz/PdxFontCollection_fuzz.cpp"
@@ -146,6 +147,42 @@ TEST(PdxFontCollection, UnusableProgramsGetTheInstalledStandIn) {
                    " /BaseFont /Arial /FontDescriptor << /" + key + " 0 R >> >>] >>");
     EXPECT_TRUE(descendant.Rasterizer && descendant.InstalledProgram)
         << subtype << " over a program that cannot be read";
+  }
+}
+
+// A TrueType program whose glyphs are counted but that gives the font's
+// codes no outline (every glyph empty, or the cmap sending them to glyph
+// 0) is left to the installed stand-in too; one that draws a code is kept.
+TEST(PdxFontCollection, TrueTypeProgramsThatDrawNothingGetTheInstalledStandIn) {
+  const std::string square =
+      orvtest::SimpleGlyph({3}, {{0, 0, true}, {500, 0, true}, {500, 500, true}, {0, 500, true}});
+  const std::string empty;
+  const std::string toFirst = orvtest::CmapTable({{{3, 1}, {{0x41, 0x41, 1}}}});
+  const std::string toNotdef = orvtest::CmapTable({{{3, 1}, {{0x41, 0x41, 0}}}});
+  const struct {
+    std::string program;
+    const char* subtype;
+    bool standIn;
+    const char* why;
+  } rows[] = {
+      {orvtest::FontOf({empty, empty}, toFirst), "TrueType", true, "every glyph empty"},
+      {orvtest::FontOf({square, square}, toNotdef), "TrueType", true, "the cmap sends the code to glyph 0"},
+      {orvtest::FontOf({square, square}, toFirst), "TrueType", false, "the code reaches a square"},
+      {orvtest::FontOf({square, empty}, toFirst), "CIDFontType2", true, "no glyph but .notdef has an outline"},
+      {orvtest::FontOf({empty, square}), "CIDFontType2", false, "glyph 1 is a square"},
+  };
+  for (const auto& row : rows) {
+    Fonts fonts;
+    fonts.objects.Define(20, fonts.objects.Stream("<< >>", row.program));
+    const std::string font = std::string("<< /Subtype /") + row.subtype +
+                             " /BaseFont /Arial /Encoding /WinAnsiEncoding /FontDescriptor << /Flags 32 "
+                             "/FontFile2 20 0 R >> >>";
+    const TPDFFontCollectionData& entry =
+        fonts.Load(std::string_view(row.subtype) == "TrueType"
+                       ? font
+                       : "<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [" + font + "] >>");
+    ASSERT_NE(entry.Rasterizer, nullptr) << row.why;
+    EXPECT_EQ(entry.InstalledProgram, row.standIn) << row.why;
   }
 }
 
