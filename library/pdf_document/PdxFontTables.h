@@ -9,7 +9,7 @@ namespace orv::pdx::font_tables {
 
 inline constexpr int kLatinCount = 229;
 inline constexpr int kSymbolCount = 189;
-inline constexpr int kMacExpertCount = 93;
+inline constexpr int kMacExpertCount = 165;
 inline constexpr int kExpertCount = 165;
 inline constexpr int kDingbatsFirstCode = 32;
 inline constexpr int kDingbatsCount = 223;

@@ -339,22 +339,25 @@ for name, length1 in (('short', clear - 1), ('long', clear + 1)):
 metrics = AFM('/usr/share/fonts/type1/urw-base35/P052-Bold.afm')
 save('crlines.widths', ' '.join(str(metrics[chr(c)][1]) if chr(c).isalpha() else '250' for c in range(32, 127)))
 
-# A CFF program of small capitals (Nimbus Roman's capitals at three
-# quarters) under the predefined Expert encoding: "a" shows Asmall.
+# A CFF program of small capitals and old-style figures (Nimbus Roman's
+# capitals at three quarters, its figures) under the predefined Expert
+# encoding: "a" shows Asmall, "1" oneoldstyle.
 roman = TTFont('/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf')
 cmap, glyphset = roman.getBestCmap(), roman.getGlyphSet()
-letters = 'ABEGHILMNOPRSTX'
-order = ['.notdef', 'space'] + [c + 'small' for c in letters]
-sources = ['.notdef', 'space'] + [cmap[ord(c)] for c in letters]
+letters = 'ABEGHILMNOPRSTXYZ'
+figures = [cmap[ord(c)] for c in '0123456789']
+order = ['.notdef', 'space'] + [c + 'small' for c in letters] + [f + 'oldstyle' for f in figures]
+sources = ['.notdef', 'space'] + [cmap[ord(c)] for c in letters] + figures
 charstrings, advances = {}, {}
 for g, source in zip(order, sources):
     advances[g] = round(glyphset[source].width * 0.8)
     pen = T2CharStringPen(advances[g], glyphset)
     glyphset[source].draw(TransformPen(pen, (0.8, 0, 0, 0.75, 0, 0)))
     charstrings[g] = pen.getCharString()
+def expert_name(c):
+    return c.upper() + 'small' if c.islower() else figures[int(c)] + 'oldstyle' if c.isdigit() else 'space'
 save('expert.cff', bare_cff('ExpertSmallCaps', order, {}, charstrings, advances, 'ExpertEncoding'))
-save('expert.widths', ' '.join(str(advances.get(chr(c).upper() + 'small', 0)) if chr(c).islower() else
-                               str(advances['space']) if c == 32 else '0' for c in range(32, 127)))
+save('expert.widths', ' '.join(str(advances.get(expert_name(chr(c)), 0)) for c in range(32, 127)))
 )PY";
 
 // The system's interpreter, which has the Debian font tools.
@@ -568,6 +571,14 @@ std::string CRLinesPage(const fs::path& fonts, const std::string& shape) {
                                 Program(fonts, "crlines.t1")));
 }
 
+// Two lines in the CFF program of small capitals under the encoding given.
+std::string ExpertPage(const fs::path& fonts, const std::string& encoding, const std::string& lines) {
+  return orvtest::PagePdf(kPage, "BT /F 24 Tf 10 45 Td " + lines + " Tj ET",
+                          SimpleFont("Type1", encoding, Program(fonts, "expert.widths"), "4", "FontFile3",
+                                     "ABCDEF+Times-RomanSC") +
+                              orvtest::StreamObject(7, "/Subtype /Type1C", Program(fonts, "expert.cff")));
+}
+
 struct TFontPage {
   const char* name;
   std::function<std::string(const fs::path& fonts)> pdf;
@@ -756,11 +767,11 @@ const TFontPage kPages[] = {
      TPeers::Mutool},
     // Small capitals under the predefined Expert encoding: "a" shows Asmall.
     {"cff-program-expert-encoding",
+     [](const fs::path& fonts) { return ExpertPage(fonts, "", "(the big lamps) Tj 0 -30 Td (might shine)"); }},
+    // The same program under /MacExpertEncoding, whose every code is named.
+    {"cff-program-mac-expert-encoding",
      [](const fs::path& fonts) {
-       return orvtest::PagePdf(kPage, "BT /F 24 Tf 10 45 Td (the big lamps) Tj 0 -30 Td (might shine) Tj ET",
-                               SimpleFont("Type1", "", Program(fonts, "expert.widths"), "4", "FontFile3",
-                                          "ABCDEF+Times-RomanSC") +
-                                   orvtest::StreamObject(7, "/Subtype /Type1C", Program(fonts, "expert.cff")));
+       return ExpertPage(fonts, "/Encoding /MacExpertEncoding", "(1945 1895 lazy) Tj 0 -30 Td (1489 yz 5849)");
      }},
     {"type0-base-font-name-with-bare-blank",
      [](const fs::path& fonts) {
