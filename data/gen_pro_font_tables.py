@@ -16,11 +16,14 @@ Sources, all Debian packages (bookworm versions used for the committed files):
       _fontdata_enc_*.py and _fontdata_widths_*.py
   - Predefined Japanese CMaps 90ms-RKSJ-H, 90msp-RKSJ-H and Adobe-Japan1-UCS2:
       poppler-data 0.4.12, /usr/share/poppler/cMap/Adobe-Japan1/
+  - ExpertEncoding, the built-in encoding CFF and Type 1 programs may name:
+      libgs10-common 10.0.0 (ghostscript), /usr/share/ghostscript/*/Resource/Encoding/ExpertEncoding
 
 Usage: data/gen_pro_font_tables.py [--out library/pdf_document]
 """
 
 import argparse
+import glob
 import importlib
 import os
 import re
@@ -30,6 +33,7 @@ import zlib
 from fontTools.agl import LEGACY_AGL2UV
 
 CMAP_DIR = "/usr/share/poppler/cMap/Adobe-Japan1"
+EXPERT_ENCODING = "/usr/share/ghostscript/*/Resource/Encoding/ExpertEncoding"
 
 # Latin standard fonts in the order of the alias table.
 LATIN_FONTS = ["courier", "courierbold", "courierboldoblique", "courieroblique",
@@ -40,20 +44,6 @@ LATIN_FONTS = ["courier", "courierbold", "courierboldoblique", "courieroblique",
 # second space and hyphen, MacRoman's second space): the table keeps the
 # published code of each name, the lookups add these.
 FILLED_CODES = {"winansi": {127, 129, 141, 143, 144, 157, 160, 173}, "macroman": {202}}
-
-# The MacExpert names the engine has always carried.
-MAC_EXPERT_NAMES = """AEsmall Aacutesmall Acircumflexsmall Acutesmall Adieresissmall Agravesmall
-Aringsmall Asmall Atildesmall Brevesmall Bsmall Caronsmall Ccedillasmall Cedillasmall
-Circumflexsmall Csmall Dieresissmall Dotaccentsmall Dsmall Eacutesmall Ecircumflexsmall
-Edieresissmall Egravesmall Esmall Ethsmall Fsmall Gravesmall Gsmall Hsmall Hungarumlautsmall
-Iacutesmall Icircumflexsmall Idieresissmall Igravesmall Ismall Jsmall Ksmall Lslashsmall Lsmall
-Macronsmall Msmall Nsmall Ntildesmall OEsmall Oacutesmall Ocircumflexsmall Odieresissmall
-Ogoneksmall Ogravesmall Oslashsmall Osmall Otildesmall Psmall Qsmall Ringsmall Rsmall
-Scaronsmall Ssmall Thornsmall Tildesmall Tsmall Uacutesmall Ucircumflexsmall Udieresissmall
-Ugravesmall Usmall Vsmall Wsmall Xsmall Yacutesmall seveninferior sevenoldstyle sevensuperior
-sixinferior sixoldstyle sixsuperior space ssuperior threeeighths threeinferior threeoldstyle
-threequarters threequartersemdash threesuperior tsuperior twodotenleader twoinferior twooldstyle
-twosuperior twothirds zeroinferior zerooldstyle zerosuperior""".split()
 
 # The Japanese width table: Unicode blocks (high bytes) in record order.
 # Latin glyphs take Helvetica's widths, the half-width forms half an em.
@@ -81,6 +71,14 @@ def encoding(name):
         if glyph and code not in FILLED_CODES.get(name, ()) and glyph not in codes:
             codes[glyph] = code
     return codes
+
+
+def expert_encoding():
+    """Name -> code of the glyphs ExpertEncoding places (the array of 256 names)."""
+    text = open(sorted(glob.glob(EXPERT_ENCODING))[-1], encoding="latin-1").read()
+    names = re.findall(r"/([^\s/\[\]]+)", text[text.index("["):text.index("]")])
+    assert len(names) == 256 and names[97] == "Asmall"
+    return {name: code for code, name in enumerate(names) if name != ".notdef"}
 
 
 def glyph_list_resource():
@@ -170,7 +168,9 @@ def main():
     assert len(latin) == 229 and latin[0] == "A" and latin[-1] == "zero"
     latin_unicode = [0x002D if n == "minus" else unicode_of(n) for n in latin]
     expert = encoding("macexpert")
-    assert len(MAC_EXPERT_NAMES) == 93
+    assert len(expert) == 165
+    adobe_expert = expert_encoding()
+    assert len(adobe_expert) == 165
     symbol_codes = encoding("symbol")
     symbol_widths = reportlab("widths_symbol").widths
     symbol = sorted(symbol_codes)
@@ -198,7 +198,8 @@ namespace orv::pdx::font_tables {{
 
 inline constexpr int kLatinCount = {len(latin)};
 inline constexpr int kSymbolCount = {len(symbol)};
-inline constexpr int kMacExpertCount = {len(MAC_EXPERT_NAMES)};
+inline constexpr int kMacExpertCount = {len(expert)};
+inline constexpr int kExpertCount = {len(adobe_expert)};
 inline constexpr int kDingbatsFirstCode = {DINGBATS_CODES.start};
 inline constexpr int kDingbatsCount = {len(DINGBATS_CODES)};
 
@@ -209,7 +210,8 @@ struct TSymbolRow {{
   uint16_t Unicode;
 }};
 
-struct TMacExpertRow {{
+// A glyph name and its code in an encoding.
+struct TEncodingRow {{
   std::string_view Name;
   int32_t Code;
 }};
@@ -222,7 +224,9 @@ extern const std::array<std::array<int32_t, kLatinCount>, 4> kLatinCodes;
 // The twelve Latin standard fonts in alias-table order.
 extern const std::array<std::array<int32_t, kLatinCount>, 12> kStandardWidths;
 extern const std::array<TSymbolRow, kSymbolCount> kSymbolRows;
-extern const std::array<TMacExpertRow, kMacExpertCount> kMacExpertRows;
+extern const std::array<TEncodingRow, kMacExpertCount> kMacExpertRows;
+// ExpertEncoding's named codes, by code.
+extern const std::array<TEncodingRow, kExpertCount> kExpertRows;
 // ZapfDingbats widths of the codes from kDingbatsFirstCode on, 0 where its
 // encoding has no glyph.
 extern const std::array<int32_t, kDingbatsCount> kDingbatsWidths;
@@ -246,6 +250,10 @@ std::string_view AsText(const std::array<uint8_t, N>& data) {{
     def rows(items, per_line):
         return ["    " + " ".join(items[i:i + per_line]) for i in range(0, len(items), per_line)]
 
+    def encoding_rows(codes):
+        by_code = sorted(codes, key=codes.get)
+        return rows([f'{{"{n}", {codes[n]}}},' for n in by_code], 5) + ["}};", ""]
+
     source = ["// Generated by data/gen_pro_font_tables.py; do not edit, run the script again.",
               '#include "PdxFontTables.h"', "", "namespace orv::pdx::font_tables {", ""]
     source += ["const std::array<std::string_view, kLatinCount> kLatinNames = {{"]
@@ -264,8 +272,10 @@ std::string_view AsText(const std::array<uint8_t, N>& data) {{
     source += ["const std::array<TSymbolRow, kSymbolCount> kSymbolRows = {{"]
     source += rows([f'{{"{n}", {symbol_widths[n]}, {symbol_codes[n]}, 0x{unicode_of(n):04X}}},' for n in symbol], 3)
     source += ["}};", ""]
-    source += ["const std::array<TMacExpertRow, kMacExpertCount> kMacExpertRows = {{"]
-    source += rows([f'{{"{n}", {expert[n]}}},' for n in MAC_EXPERT_NAMES], 5) + ["}};", ""]
+    source += ["const std::array<TEncodingRow, kMacExpertCount> kMacExpertRows = {{"]
+    source += encoding_rows(expert)
+    source += ["const std::array<TEncodingRow, kExpertCount> kExpertRows = {{"]
+    source += encoding_rows(adobe_expert)
     source += ["const std::array<int32_t, kDingbatsCount> kDingbatsWidths = {{"]
     source += rows([f"{w}," for w in dingbats_widths], 16) + ["}};", ""]
     source += c_bytes("kGlyphListData", glyph_list_resource())

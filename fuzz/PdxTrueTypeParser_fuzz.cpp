@@ -1,6 +1,7 @@
 // links: orv_fonts
-// Feeds arbitrary bytes to the TrueType parser and draws every glyph it
-// found (composites included) onto a canvas that only counts.
+// Feeds arbitrary bytes to the TrueType parser (a collection's faces
+// looked through for a name) and draws every glyph it found (composites
+// included) onto a canvas that only counts.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,7 @@ constexpr uint32_t kMaxGlyphsDrawn = 512;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   orv::pdx::TPDFTrueTypeRasterizer2 rasterizer;
-  rasterizer.Parser().LoadFromString(std::string(reinterpret_cast<const char*>(data), size));
+  rasterizer.Parser().LoadFromString(std::string(reinterpret_cast<const char*>(data), size), "Fuzz");
   rasterizer.SetSymbolic(4);
   TCountingCanvas canvas;
   const uint32_t count = std::min(rasterizer.Parser().GetGlyphCount(), kMaxGlyphsDrawn);

@@ -207,6 +207,10 @@ inline constexpr int64_t kMaxPagePictureHeldPixels = 1ll << 27;
 inline constexpr size_t kMaxTrueTypeCmapCodes = 1u << 17;
 // Composite glyphs nested inside composite glyphs.
 inline constexpr int kMaxCompositeGlyphDepth = 8;
+// Faces of an embedded TrueType collection whose names are compared with
+// the font's name; a face further on is not looked for (real collections
+// hold a few).
+inline constexpr uint32_t kMaxCollectionFacesSearched = 64;
 // An installed font's data read at once (100 MiB).
 inline constexpr uint64_t kMaxInstalledFontSize = 104'857'600;
 // TrueType glyph points, all glyphs of a font together: at least this many,

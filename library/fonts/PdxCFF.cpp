@@ -272,10 +272,9 @@ class TCFFLoader {
 
   void ReadEncoding(const TCFFDict& top) {
     const auto id = top.Number(TDictOp::Encoding).value_or(0);
-    p_.HasEncoding = id != static_cast<double>(TPredefinedEncoding::Expert);
-    if (!p_.HasEncoding) return;
     if (id < 2) {
-      GetEncodingGlyphNames(TPdxEncodingType::Standard, p_.EncodingNames);
+      const bool expert = id == static_cast<double>(TPredefinedEncoding::Expert);
+      GetEncodingGlyphNames(expert ? TPdxEncodingType::Expert : TPdxEncodingType::Standard, p_.EncodingNames);
       return;
     }
     p_.EncodingNames.fill(".notdef");
@@ -333,9 +332,10 @@ class TCFFLoader {
 
 // The "CFF " table of an OpenType font and its Unicode cmap; nullopt when
 // the font has no such table.
-std::optional<std::string_view> UnwrapOpenType(std::string_view data, TCFFProgram& program) {
+std::optional<std::string_view> UnwrapOpenType(std::string_view data, TCFFProgram& program,
+                                               std::string_view faceName) {
   TPDFTrueTypeParser parser;
-  parser.LoadFromString(data);
+  parser.LoadFromString(data, faceName);
   const int table = parser.FindTable("CFF ");
   if (table < 0) return std::nullopt;
   const TPDFTTDirectoryEntry& entry = parser.Directory()[static_cast<size_t>(table)];
@@ -357,11 +357,11 @@ std::string CFFString(int64_t sid, const std::vector<std::string>& stringIndex) 
   return entry < stringIndex.size() ? stringIndex[entry] : std::string();
 }
 
-bool ReadCFFProgram(std::string_view data, TCFFProgram& program) {
+bool ReadCFFProgram(std::string_view data, TCFFProgram& program, std::string_view faceName) {
   program = TCFFProgram();
   GetEncodingGlyphNames(TPdxEncodingType::Standard, program.EncodingNames);
-  if (data.starts_with("OTTO")) {
-    const auto cff = UnwrapOpenType(data, program);
+  if (data.starts_with("OTTO") || data.starts_with("ttcf")) {
+    const auto cff = UnwrapOpenType(data, program, faceName);
     if (!cff) return false;
     data = *cff;
   }

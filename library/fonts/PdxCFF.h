@@ -25,8 +25,6 @@ struct TCFFProgram {
   std::vector<std::vector<std::string>> FontDictSubrs;
   std::vector<int32_t> FDSelect;
   TPdxGlyphNames EncodingNames;
-  // False for the predefined Expert encoding, which leaves a caller's names.
-  bool HasEncoding = false;
   double GlyphScale = 1.0;
   // Glyph space to 1/1000 em: the top font's FontMatrix times 1000, and in
   // a CID-keyed font each FDArray entry's own with the top one applied.
@@ -38,9 +36,10 @@ struct TCFFProgram {
   std::unordered_map<uint32_t, uint32_t> UnicodeGlyphs;
 };
 
-// A bare CFF program or an OpenType ("OTTO") font with a "CFF " table;
-// false only for an OpenType font without one.
-bool ReadCFFProgram(std::string_view data, TCFFProgram& program);
+// A bare CFF program or an OpenType ("OTTO") font with a "CFF " table, or
+// the face of a collection ("ttcf") that TPDFTrueTypeParser chooses by
+// faceName; false only for an OpenType font without that table.
+bool ReadCFFProgram(std::string_view data, TCFFProgram& program, std::string_view faceName = {});
 
 // The text of a string ID: one of the 391 standard strings, else an entry
 // of the program's String INDEX; empty when there is none.

@@ -44,6 +44,10 @@ constexpr int32_t kWidthWithoutMetrics = 750;
 constexpr int64_t kMaxLongLocaOffset = 0xFFFFFF;
 constexpr double kFixed16 = 65536.0;
 constexpr int kMacNamesLastIndex = 257;
+// The face count of a collection header, after its tag and version.
+constexpr int64_t kCollectionFaceCountAt = 8;
+constexpr uint16_t kPostScriptNameID = 6;
+constexpr uint16_t kMacintoshPlatform = 1;
 
 // Component flags.
 constexpr uint16_t kArgsAreWords = 1 << 0;
@@ -100,9 +104,10 @@ class TPDFTrueTypeParser::TReader {
   size_t pos_ = 0;
 };
 
-void TPDFTrueTypeParser::LoadFromString(std::string_view data) {
+void TPDFTrueTypeParser::LoadFromString(std::string_view data, std::string_view faceName) {
   if (data.empty()) return;
   TReader r(data);
+  if (data.starts_with("ttcf") && !SeekCollectionFace(r, faceName)) return;
   const uint32_t version = r.U32();
   sfntVersion_ = version / kFixed16;
   const std::string tag = TagToString(version);
@@ -116,6 +121,60 @@ void TPDFTrueTypeParser::LoadFromString(std::string_view data) {
   ReadCmap(r);
   ReadHhea(r);
   ReadHmtx(r);
+}
+
+// A collection's table offsets count from the start of its file, as a
+// single font's do: only the table directory is the face's own.
+bool TPDFTrueTypeParser::SeekCollectionFace(TReader& r, std::string_view faceName) {
+  r.Seek(kCollectionFaceCountAt);
+  const uint32_t faces = std::min(r.U32(), limits::kMaxCollectionFacesSearched);
+  std::vector<int64_t> offsets;
+  for (uint32_t i = 0; i < faces && !r.AtEnd(); ++i) offsets.push_back(r.U32());
+  if (offsets.empty()) return false;
+  int64_t chosen = offsets.front();
+  if (!faceName.empty()) {
+    const auto named = std::find_if(offsets.begin(), offsets.end(),
+                                    [&](int64_t offset) { return FacePostScriptName(r, offset) == faceName; });
+    if (named != offsets.end()) chosen = *named;
+  }
+  r.Seek(chosen);
+  return !r.AtEnd();
+}
+
+// Name ID 6 of the face's name table; Windows and Unicode names are UTF-16,
+// whose high bytes an ASCII PostScript name leaves 0.
+std::string TPDFTrueTypeParser::FacePostScriptName(TReader& r, int64_t faceOffset) {
+  r.Seek(faceOffset + 4);  // past the sfnt version
+  const uint16_t tables = r.U16();
+  r.Skip(6);
+  int64_t nameTable = -1;
+  for (uint16_t i = 0; i < tables && nameTable < 0 && !r.AtEnd(); ++i) {
+    const uint32_t tag = r.U32();
+    r.Skip(4);  // checksum
+    const uint32_t offset = r.U32();
+    r.Skip(4);  // length
+    if (TagToString(tag) == "name") nameTable = offset;
+  }
+  if (nameTable < 0) return {};
+  r.Seek(nameTable);
+  r.Skip(2);  // format
+  const uint16_t count = r.U16();
+  const uint16_t strings = r.U16();
+  for (uint16_t i = 0; i < count && !r.AtEnd(); ++i) {
+    const uint16_t platform = r.U16();
+    r.Skip(4);  // encoding, language
+    const uint16_t nameID = r.U16();
+    const uint16_t length = r.U16();
+    const uint16_t offset = r.U16();
+    if (nameID != kPostScriptNameID) continue;
+    r.Seek(nameTable + strings + offset);
+    const std::string bytes = r.Bytes(length);
+    if (platform == kMacintoshPlatform) return bytes;
+    std::string ascii;
+    for (size_t at = 1; at < bytes.size(); at += 2) ascii += bytes[at];
+    return ascii;
+  }
+  return {};
 }
 
 void TPDFTrueTypeParser::ReadDirectory(TReader& r) {
@@ -172,13 +231,20 @@ void TPDFTrueTypeParser::ReadMaxp(TReader& r) {
   glyphCount_ = r.U16();
 }
 
+// Any format but 0 holds long offsets, as other readers take it: producers
+// write 256 there. A glyph count past the offsets the table holds gives the
+// glyphs beyond empty.
 void TPDFTrueTypeParser::ReadLoca(TReader& r) {
-  if (!Seek(r, "loca")) return;
-  glyphOffsets_.assign(size_t{glyphCount_} + 1, 0);
+  const int index = FindTable("loca");
+  if (index < 0) return;
+  r.Seek(directory_[index].Offset);
+  const bool shortOffsets = header_.IndexToLocFormat == 0;
+  const uint32_t held = directory_[index].Length / (shortOffsets ? 2 : 4);
+  glyphOffsets_.assign(std::min(glyphCount_, held == 0 ? 0 : held - 1) + size_t{1}, 0);
   for (auto& offset : glyphOffsets_) {
-    if (header_.IndexToLocFormat == 0) {
+    if (shortOffsets) {
       offset = int64_t{r.U16()} * 2;
-    } else if (header_.IndexToLocFormat == 1) {
+    } else {
       const uint32_t v = r.U32();
       offset = v > kMaxLongLocaOffset ? 0 : v;
     }
@@ -192,7 +258,7 @@ void TPDFTrueTypeParser::ReadGlyf(TReader& r) {
   glyphs_.resize(glyphCount_);
   if (glyphOffsets_.empty()) return;
   pointBudget_ = std::max(limits::kMinTrueTypePointBudget, r.Size() * limits::kTrueTypePointsPerByte);
-  for (uint32_t i = 0; i < glyphCount_; ++i) {
+  for (size_t i = 0; i + 1 < glyphOffsets_.size(); ++i) {
     const int64_t start = glyphOffsets_[i];
     if (glyphOffsets_[i + 1] - start < 1 || base + start >= static_cast<int64_t>(r.Size()) || base + start < 0)
       continue;
@@ -452,6 +518,11 @@ const TPDFTTglyfTable& TPDFTrueTypeParser::GetGlyph(int64_t index) const {
   static const TPDFTTglyfTable kNoGlyph;
   if (index < 0 || index >= static_cast<int64_t>(glyphs_.size())) return kNoGlyph;
   return glyphs_[index];
+}
+
+bool TPDFTrueTypeParser::HasOutline(int64_t index) const {
+  const TPDFTTglyfTable& glyph = GetGlyph(index);
+  return glyph.ContourCount > 0 || !glyph.Components.empty();
 }
 
 int TPDFTrueTypeParser::FindEncoding(uint16_t platformID, uint16_t encodingID) const {

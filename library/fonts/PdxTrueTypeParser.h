@@ -85,7 +85,9 @@ struct TPDFTTHeader {
 // Damage leaves tables empty; nothing throws.
 class TPDFTrueTypeParser {
  public:
-  void LoadFromString(std::string_view data);
+  // A collection ("ttcf") loads the face whose PostScript name is faceName,
+  // else its first face.
+  void LoadFromString(std::string_view data, std::string_view faceName = {});
 
   // Subtracted from every table offset: a face inside a collection read
   // from its own table directory onwards.
@@ -96,6 +98,8 @@ class TPDFTrueTypeParser {
   uint32_t GetGlyphCount() const;
   // An index outside the glyphs gives an empty glyph.
   const TPDFTTglyfTable& GetGlyph(int64_t index) const;
+  // The glyph has contours or components.
+  bool HasOutline(int64_t index) const;
   const TPDFTTHeader& GetHeader() const { return header_; }
   // The last record with both IDs, -1 when none.
   int FindEncoding(uint16_t platformID, uint16_t encodingID) const;
@@ -122,6 +126,10 @@ class TPDFTrueTypeParser {
  private:
   class TReader;
 
+  // Leaves the reader at the chosen face's table directory; false when the
+  // collection holds no face.
+  static bool SeekCollectionFace(TReader& r, std::string_view faceName);
+  static std::string FacePostScriptName(TReader& r, int64_t faceOffset);
   void ReadDirectory(TReader& r);
   bool Seek(TReader& r, std::string_view tag) const;
   void ReadHead(TReader& r);

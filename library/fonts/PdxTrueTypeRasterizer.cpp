@@ -210,6 +210,19 @@ int64_t TPDFTrueTypeRasterizer2::FindGlyphIndex(const std::string& name) const {
   return g;
 }
 
+bool TPDFTrueTypeRasterizer2::HasOutlines() const {
+  for (int64_t glyph = 1; glyph < parser_.GetGlyphCount(); ++glyph)
+    if (parser_.HasOutline(glyph)) return true;
+  return false;
+}
+
+bool TPDFTrueTypeRasterizer2::DrawsAnyOf(const TPdxGlyphNames& names) const {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+    const int64_t glyph = FindGlyphIndex(name);
+    return glyph != 0 && parser_.HasOutline(glyph);
+  });
+}
+
 // Fonts made for the Macintosh map the standard Roman codes in a (1,0)
 // subtable of exactly 256 entries.
 int64_t TPDFTrueTypeRasterizer2::MacintoshGlyph(const std::string& name) const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GraphicsTypes.h"
+#include "PdxFontConstants.h"
 #include "PdxFontRasterizer.h"
 #include "PdxTrueTypeParser.h"
 
@@ -34,6 +35,10 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
 
   // The glyph index a name resolves to (0 when nothing matches).
   int64_t FindGlyphIndex(const std::string& glyphName) const;
+  // Some glyph but .notdef has an outline.
+  bool HasOutlines() const;
+  // Some name reaches a glyph with an outline, .notdef aside.
+  bool DrawsAnyOf(const TPdxGlyphNames& names) const;
 
  private:
   void AddSimpleOutline(TPDFGenericShape& shape, const TPDFTTglyfTable& glyph, const TPdxMatrix& m) const;

@@ -27,6 +27,20 @@ constexpr std::string_view kSegmentStart = "\x80\x01";
 constexpr size_t kSegmentHeaderSize = 6;
 enum class TSegmentKind : uint8_t { Text = 1, Binary = 2 };
 
+// Where the encrypted part starts: after the "eexec" that ends the
+// cleartext (the last one the stream's /Length1 reaches, else the first) and
+// the blanks and line ends after it, which the format keeps out of the
+// first cipher byte. Producers count the line end of a program whose lines
+// end in CR alone as two bytes, or not at all. npos without "eexec".
+size_t EncryptedStart(std::string_view data, size_t cleartextLength) {
+  size_t at = data.rfind(kEexec, cleartextLength);
+  if (at == std::string_view::npos) at = data.find(kEexec);
+  if (at == std::string_view::npos) return at;
+  at += kEexec.size();
+  while (at < data.size() && std::string_view(" \t\r\n").find(data[at]) != std::string_view::npos) ++at;
+  return at;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -288,22 +302,25 @@ bool TPDFType1Decoder::SplitByLengths(std::string_view data, int64_t length1, in
   cleartext_ = cut(0, length1);
   encrypted_ = cut(cleartext_.size(), length2);
   trailer_ = cut(cleartext_.size() + encrypted_.size(), length3);
-  return static_cast<int64_t>(cleartext_.size()) == length1 && static_cast<int64_t>(encrypted_.size()) == length2 &&
-         static_cast<int64_t>(trailer_.size()) == std::max<int64_t>(length3, 0);
+  const bool fits = static_cast<int64_t>(cleartext_.size()) == length1 &&
+                    static_cast<int64_t>(encrypted_.size()) == length2 &&
+                    static_cast<int64_t>(trailer_.size()) == std::max<int64_t>(length3, 0);
+  const size_t end = cleartext_.size() + encrypted_.size();
+  const size_t start = EncryptedStart(data, cleartext_.size());
+  if (start < end) {
+    cleartext_ = data.substr(0, start);
+    encrypted_ = data.substr(start, end - start);
+  }
+  return fits;
 }
 
 // Producers write lengths far past the data, or none: the program then says
 // its own parts, as other readers take them. The cleartext ends after
-// "eexec" and its line end, the trailer is the run of zeros (and
-// "cleartomark") that closes the data.
+// "eexec" and the white space after it, the trailer is the run of zeros
+// (and "cleartomark") that closes the data.
 bool TPDFType1Decoder::SplitAtEexec(std::string_view data) {
-  size_t clearEnd = data.find(kEexec);
+  const size_t clearEnd = EncryptedStart(data, 0);
   if (clearEnd == std::string_view::npos) return false;
-  // Binary data may start with a blank's byte: only the line end is passed.
-  clearEnd += kEexec.size();
-  while (clearEnd < data.size() && (data[clearEnd] == ' ' || data[clearEnd] == '\t')) ++clearEnd;
-  if (data.substr(clearEnd).starts_with("\r\n")) clearEnd += 2;
-  else if (clearEnd < data.size() && (data[clearEnd] == '\r' || data[clearEnd] == '\n')) ++clearEnd;
   const size_t mark = data.rfind("cleartomark");
   size_t trailerStart = mark == std::string_view::npos || mark < clearEnd ? data.size() : mark;
   while (trailerStart > clearEnd && (data[trailerStart - 1] == '0' || IsPDFWhiteSpace(data[trailerStart - 1])))
@@ -405,9 +422,9 @@ bool TPDFType1Decoder::ParseCleartext() {
   return true;
 }
 
-bool TPDFType1Decoder::LoadCFF(std::string_view data) {
+bool TPDFType1Decoder::LoadCFF(std::string_view data, std::string_view faceName) {
   TCFFProgram program;
-  if (!ReadCFFProgram(data, program)) return false;
+  if (!ReadCFFProgram(data, program, faceName)) return false;
   kind_ = TProgramKind::CFF;
   glyphNames_ = std::move(program.GlyphNames);
   charStrings_ = std::move(program.CharStrings);
@@ -415,7 +432,7 @@ bool TPDFType1Decoder::LoadCFF(std::string_view data) {
   globalSubroutines_ = std::move(program.GlobalSubrs);
   fontDictSubroutines_ = std::move(program.FontDictSubrs);
   fdSelect_ = std::move(program.FDSelect);
-  if (program.HasEncoding) encodingNames_ = program.EncodingNames;
+  encodingNames_ = program.EncodingNames;
   glyphScale_ = program.GlyphScale;
   fontMatrix_ = program.FontMatrix;
   fontDictMatrices_ = std::move(program.FontDictMatrices);

@@ -31,8 +31,9 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
 
   // Cuts a FontFile stream by /Length1, /Length2, /Length3; where a length
   // is not above 0 or the data runs short, at "eexec" and the trailing
-  // zeros instead (false when the data has no "eexec"). Data kept in font
-  // file segments is cut by its segment headers instead.
+  // zeros instead (false when the data has no "eexec"). Either way the
+  // encrypted part starts after "eexec" and the white space after it. Data
+  // kept in font file segments is cut by its segment headers instead.
   bool SplitFontFile(const TPDFStream& stream);
   bool SplitFontData(std::string_view data, int64_t length1, int64_t length2, int64_t length3);
   // Reads the cleartext as the font dictionary (false when it is none) and
@@ -40,10 +41,11 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   bool ParseCleartext();
   bool ParsePrivate();
   // Fills the tables from a CFF program (bare, or an OpenType font with a
-  // "CFF " table); false only for an OpenType font without that table.
+  // "CFF " table, or the face of a collection ReadCFFProgram chooses by
+  // faceName); false only for an OpenType font without that table.
   // Its glyphs are then also found by "U+" and four hexadecimal digits,
   // through the OpenType font's Unicode cmap or the glyph list.
-  bool LoadCFF(std::string_view data);
+  bool LoadCFF(std::string_view data, std::string_view faceName = {});
   // A FontFile3 stream: LoadCFF of its data after its filters.
   bool LoadCFFObject(const TPDFStream& stream);
   void GetEncodingNames(TPdxGlyphNames& names) const { names = encodingNames_; }

@@ -73,6 +73,13 @@ void FillWinAnsiGaps(TPdxGlyphNames& names) {
   }
 }
 
+// The codes the rows name; .notdef elsewhere.
+template <size_t N>
+void FillNamedCodes(const std::array<ft::TEncodingRow, N>& rows, TPdxGlyphNames& names) {
+  names.fill(".notdef");
+  for (const auto& row : rows) names[row.Code & 0xFF] = row.Name;
+}
+
 }  // namespace
 
 void GetEncodingGlyphNames(TPdxEncodingType type, TPdxGlyphNames& names) {
@@ -83,8 +90,10 @@ void GetEncodingGlyphNames(TPdxEncodingType type, TPdxGlyphNames& names) {
       for (const auto& row : ft::kSymbolRows) names[row.Code & 0xFF] = row.Name;
       return;
     case TPdxEncodingType::MacExpert:
-      names.fill(".notdef");
-      for (const auto& row : ft::kMacExpertRows) names[row.Code & 0xFF] = row.Name;
+      FillNamedCodes(ft::kMacExpertRows, names);
+      return;
+    case TPdxEncodingType::Expert:
+      FillNamedCodes(ft::kExpertRows, names);
       return;
     default:
       break;

@@ -23,6 +23,9 @@ enum class TPdxEncodingType : int32_t {
   PDFDoc = 3,
   MacExpert = 4,
   Symbol = 5,
+  // The built-in encoding a CFF or Type 1 program names (no PDF /Encoding
+  // name gives it).
+  Expert = 6,
 };
 
 struct TPdxStandardMetrics {

@@ -9,7 +9,8 @@ namespace orv::pdx::font_tables {
 
 inline constexpr int kLatinCount = 229;
 inline constexpr int kSymbolCount = 189;
-inline constexpr int kMacExpertCount = 93;
+inline constexpr int kMacExpertCount = 165;
+inline constexpr int kExpertCount = 165;
 inline constexpr int kDingbatsFirstCode = 32;
 inline constexpr int kDingbatsCount = 223;
 
@@ -20,7 +21,8 @@ struct TSymbolRow {
   uint16_t Unicode;
 };
 
-struct TMacExpertRow {
+// A glyph name and its code in an encoding.
+struct TEncodingRow {
   std::string_view Name;
   int32_t Code;
 };
@@ -33,7 +35,9 @@ extern const std::array<std::array<int32_t, kLatinCount>, 4> kLatinCodes;
 // The twelve Latin standard fonts in alias-table order.
 extern const std::array<std::array<int32_t, kLatinCount>, 12> kStandardWidths;
 extern const std::array<TSymbolRow, kSymbolCount> kSymbolRows;
-extern const std::array<TMacExpertRow, kMacExpertCount> kMacExpertRows;
+extern const std::array<TEncodingRow, kMacExpertCount> kMacExpertRows;
+// ExpertEncoding's named codes, by code.
+extern const std::array<TEncodingRow, kExpertCount> kExpertRows;
 // ZapfDingbats widths of the codes from kDingbatsFirstCode on, 0 where its
 // encoding has no glyph.
 extern const std::array<int32_t, kDingbatsCount> kDingbatsWidths;

@@ -1,6 +1,7 @@
 #include "PdxFontCollection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "ByteOrder.h"
@@ -251,6 +252,9 @@ constexpr int32_t kFixedPitchFlag = 1;
 constexpr int32_t kSerifFlag = 2;
 constexpr int32_t kSymbolicFlag = 4;
 constexpr int32_t kItalicFlag = 64;
+constexpr int32_t kForceBoldFlag = 1 << 18;
+// /FontWeight of a semibold face and heavier (ISO 32000-1, 9.8.1).
+constexpr double kBoldFontWeight = 600;
 
 constexpr int32_t kDefaultMissingWidth = 750;
 constexpr int32_t kDefaultCIDWidth = 1000;
@@ -260,8 +264,11 @@ constexpr std::string_view kHeiseiName = "HeiseiKakuGo-W5";
 // The entry name of the built-in dingbats font.
 constexpr std::string_view kDingbatsName = "Dingbats";
 
+// "ABCDEF+" before the name of a subset.
+constexpr size_t kSubsetTagLength = 7;
+
 bool IsSubsetTag(std::string_view s) {
-  if (s.size() <= 7 || s[6] != '+') return false;
+  if (s.size() <= kSubsetTagLength || s[6] != '+') return false;
   return std::all_of(s.begin(), s.begin() + 6, [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
@@ -270,6 +277,18 @@ bool IsSubsetTag(std::string_view s) {
 double ReadMetric(double value, bool descent) {
   const bool whole = descent ? std::fabs(value) > 1 : value > 1;
   return whole ? std::round(value) : value * 1000;
+}
+
+// Producers name the weight of a face in its name in many ways:
+// "-Bold", ",Bold", "Semibold", "Black", "Heavy", "Demi".
+bool NameSaysBold(std::string_view baseFont) {
+  if (IsSubsetTag(baseFont)) baseFont.remove_prefix(kSubsetTagLength);
+  std::string lower(baseFont);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  const size_t demi = lower.find("demi");
+  return lower.find("bold") != std::string::npos || lower.find("black") != std::string::npos ||
+         lower.find("heavy") != std::string::npos ||
+         (demi != std::string::npos && lower.compare(demi + 4, 5, "light") != 0);
 }
 
 std::string RemoveBlanks(std::string s) {
@@ -307,21 +326,22 @@ bool ProgramHasCIDs(const TPDFFontRasterizer* rasterizer) {
   return program && program->IsCIDKeyed();
 }
 
-// The CFF decoder for an OpenType font with a "CFF " table; null when it
-// does not load.
-std::unique_ptr<TPDFFontRasterizer> CFFDecoder(std::string_view data) {
+// The CFF decoder for an OpenType font with a "CFF " table (in a
+// collection, the face named faceName or the first); null when it does not
+// load.
+std::unique_ptr<TPDFFontRasterizer> CFFDecoder(std::string_view data, std::string_view faceName = {}) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
-  if (!decoder->LoadCFF(data)) return nullptr;
+  if (!decoder->LoadCFF(data, faceName)) return nullptr;
   return decoder;
 }
 
 }  // namespace
 
-void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags) {
+void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags, double fontWeight) {
   std::string s(baseFont);
   if (std::string_view(s).ends_with("MT")) s.resize(s.size() - 2);
   if (const size_t mt = s.find("MT-"); mt != std::string::npos) s.erase(mt, 3);
-  if (IsSubsetTag(s)) s.erase(0, 7);
+  if (IsSubsetTag(s)) s.erase(0, kSubsetTagLength);
   if (const size_t plus = s.find('+'); plus != std::string::npos) s.resize(plus);
   for (const auto& [from, to] : {std::pair{"-Bold", ",Bold"}, {"-Italic", ",Italic"}, {"-Oblique", ",Italic"},
                                  {"-BoldItalic", ",BoldItalic"}, {"-BoldOblique", ",BoldItalic"},
@@ -335,6 +355,8 @@ void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags) {
     s.resize(s.size() - std::string_view(suffix).size());
     style |= added;
   }
+  const bool bold = NameSaysBold(baseFont) || fontWeight >= kBoldFontWeight || (flags & kForceBoldFlag);
+  if (bold) style |= fsBold;
   const TPdxStringList& families = GetFontFamilies(kAllCharsets);
   for (int32_t i = 0; i < families.GetCount(); ++i) {
     const std::string& family = families.GetString(i);
@@ -344,9 +366,12 @@ void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags) {
     font.Style = italicName ? style | fsItalic : style;
     return;
   }
+  // A stand-in by the flags keeps the weight: a bold face drawn light
+  // loses what the page shows.
   font.Name = "Arial";
   if (flags & kFixedPitchFlag) font.Name = "Courier";
   if (flags & kSerifFlag) font.Name = "Times New Roman";
+  if (bold) font.Style |= fsBold;
   if (flags & kItalicFlag) font.Style |= fsItalic;
 }
 
@@ -641,6 +666,8 @@ class TPDFFontCollection::TLoader {
   void LoadType1Program(TPDFStream& fontFile, TPDFIndRef* reference);
   void LoadCFFProgram(std::string_view data);
   void LoadTrueTypeProgram(const std::string& program);
+  TPdxGlyphNames TrueTypeGlyphNames(bool symbolic) const;
+  std::string FaceName() const;
   void LoadInstalledFont();
   void LoadType3();
   void LoadType0();
@@ -663,6 +690,7 @@ class TPDFFontCollection::TLoader {
   TPdxCodespace encodingCodespace_;
   int32_t standardNumber_ = 0;
   int32_t flags_ = 0;
+  double fontWeight_ = 0;
   bool cidKeyed_ = false;
 };
 
@@ -742,6 +770,7 @@ void TPDFFontCollection::TLoader::ReadDescriptorMetrics() {
   if (auto* descent = Get<TPDFNumeric>(descriptor_, "Descent"))
     entry_->Descent = ReadMetric(descent->GetValue(), true);
   if (auto* flags = Get<TPDFNumeric>(descriptor_, "Flags")) flags_ = flags->GetInteger();
+  if (auto* weight = Get<TPDFNumeric>(descriptor_, "FontWeight")) fontWeight_ = weight->GetValue();
 }
 
 void TPDFFontCollection::TLoader::LoadType1Family() {
@@ -850,23 +879,49 @@ void TPDFFontCollection::TLoader::LoadCFFProgram(std::string_view data) {
   entry_->Rasterizer = std::move(decoder);
 }
 
+// A program that gives its text no outline is left to the installed face
+// its name and flags choose, as one that cannot be read is.
 void TPDFFontCollection::TLoader::LoadTrueTypeProgram(const std::string& program) {
   if (!owner_.MakeRasterizers || program.empty()) return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
-  rasterizer->Parser().LoadFromString(program);
+  const std::string faceName = FaceName();
+  rasterizer->Parser().LoadFromString(program, faceName);
   if (rasterizer->Parser().GetGlyphCount() == 0) return;
   if (rasterizer->Parser().GetCFFOffset() >= 1) {
-    entry_->Rasterizer = CFFDecoder(program);
+    entry_->Rasterizer = CFFDecoder(program, faceName);
     return;
   }
   rasterizer->SetSymbolic(flags_);
-  if (flags_ & kSymbolicFlag) {
+  const bool symbolic = (flags_ & kSymbolicFlag) != 0;
+  const TPdxGlyphNames names = TrueTypeGlyphNames(symbolic);
+  const bool drawn = subtype_ == "CIDFontType2" ? rasterizer->HasOutlines() : rasterizer->DrawsAnyOf(names);
+  if (!drawn) return;
+  if (symbolic) {
     cidKeyed_ = true;
-    for (size_t code = 0; code < 256; ++code) entry_->GlyphNames[code] = "CID:" + std::to_string(code);
+    entry_->GlyphNames = names;
     setAsideDifferences_ = differences_;
     if (!owner_.TextExtraction) differences_ = nullptr;
   }
   entry_->Rasterizer = std::move(rasterizer);
+}
+
+// The names a TrueType program is asked for: a symbolic font's codes as
+// "CID:" names, another's names with its /Differences.
+TPdxGlyphNames TPDFFontCollection::TLoader::TrueTypeGlyphNames(bool symbolic) const {
+  TPdxGlyphNames names = entry_->GlyphNames;
+  if (symbolic)
+    for (size_t code = 0; code < names.size(); ++code) names[code] = "CID:" + std::to_string(code);
+  else if (differences_)
+    ApplyDifferences(names, *differences_);
+  return names;
+}
+
+// The program's own name, by which a collection's face is chosen.
+std::string TPDFFontCollection::TLoader::FaceName() const {
+  auto* name = Get<TPDFName>(descriptor_, "FontName");
+  std::string_view face = name ? std::string_view(name->Value) : std::string_view(entry_->BaseFontName);
+  if (IsSubsetTag(face)) face.remove_prefix(kSubsetTagLength);
+  return std::string(face);
 }
 
 void TPDFFontCollection::TLoader::LoadType3() {
@@ -882,7 +937,7 @@ void TPDFFontCollection::TLoader::LoadType3() {
 void TPDFFontCollection::TLoader::LoadInstalledFont() {
   if (!owner_.MakeRasterizers || entry_->Rasterizer || subtype_ == "Type0") return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
-  MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_);
+  MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_, fontWeight_);
   rasterizer->LoadSystemFont();
   entry_->InstalledProgram = true;
   if (rasterizer->IsCFF()) {

@@ -113,8 +113,10 @@ class TPDFType3Rasterizer : public TPDFFontRasterizer {
 };
 
 // Chooses an installed family and style for a PDF base-font name; the
-// descriptor flags decide when no family matches.
-void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags);
+// descriptor flags decide the family when no family matches. The face is
+// bold when the name, the descriptor's /FontWeight (0 when it has none) or
+// its ForceBold flag says so.
+void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags, double fontWeight = 0);
 
 // The fonts of one rendering: each font reference and each direct font
 // dictionary is loaded once and kept until the collection goes. Nothing

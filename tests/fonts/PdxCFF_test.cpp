@@ -83,8 +83,6 @@ TEST(PdxCFF, CharsetsNameTheGlyphs) {
 }
 
 TEST(PdxCFF, EncodingsNameTheCodes) {
-  TPdxGlyphNames standard;
-  GetEncodingGlyphNames(TPdxEncodingType::Standard, standard);
   const struct {
     std::string encoding;
     std::vector<std::pair<int, std::string>> named;  // every other code .notdef
@@ -110,14 +108,38 @@ TEST(PdxCFF, EncodingsNameTheCodes) {
     for (const auto& [code, name] : row.named) expected[static_cast<size_t>(code)] = name;
     EXPECT_EQ(names, expected) << row.why;
   }
-  for (const int predefined : {0, 1}) {
+}
+
+// An expert font reaches its small capitals, old-style figures and
+// superiors through the predefined Expert encoding's codes.
+TEST(PdxCFF, PredefinedEncodingsNameTheCodes) {
+  TPdxGlyphNames standard;
+  GetEncodingGlyphNames(TPdxEncodingType::Standard, standard);
+  const struct {
+    int predefined;
+    size_t code;
+    const char* name;
+    const char* why;
+  } rows[] = {
+      {0, 65, "A", "StandardEncoding"},
+      {0, 0xA1, "exclamdown", "StandardEncoding above 127"},
+      {1, 97, "Asmall", "Expert: small capitals at the lower-case codes"},
+      {1, 48, "zerooldstyle", "Expert: old-style figures"},
+      {1, 65, "asuperior", "Expert: superiors"},
+      {1, 64, ".notdef", "a code Expert leaves out"},
+      {1, 0xFF, "Ydieresissmall", "Expert's last code"},
+  };
+  for (const auto& row : rows) {
     orvtest::TCFFFont font = ThreeGlyphs();
-    font.PredefinedEncoding = predefined;
+    font.PredefinedEncoding = row.predefined;
     TPDFType1Decoder decoder;
     decoder.LoadCFF(font.Build());
     TPdxGlyphNames names;
     decoder.GetEncodingNames(names);
-    EXPECT_EQ(names, standard) << "the standard encoding, and Expert leaving the names as they were";
+    EXPECT_EQ(names[row.code], row.name) << row.why;
+    if (row.predefined == 0) {
+      EXPECT_EQ(names, standard) << "StandardEncoding throughout";
+    }
   }
 }
 
@@ -207,6 +229,23 @@ TEST(PdxCFF, OpenTypeWrapperLoadsTheSameProgramAndMapsUnicode) {
   TPDFType1Decoder noTable;
   EXPECT_FALSE(noTable.LoadCFF(orvtest::BuildSfnt({{"cmap", cmap}}, kOpenTypeVersion)));
   EXPECT_TRUE(noTable.GlyphNames().empty());
+}
+
+// A collection of OpenType faces gives the program of the face named, else
+// of its first.
+TEST(PdxCFF, CollectionsOfOpenTypeFacesLoadTheNamedFace) {
+  orvtest::TCFFFont other = ThreeGlyphs();
+  other.Glyphs.push_back({"C", "endchar"});
+  const auto face = [](const std::string& cff, const std::string& name) {
+    return orvtest::BuildSfnt({{"CFF ", cff}, {"name", orvtest::NameTable(name)}}, kOpenTypeVersion);
+  };
+  const std::string collection =
+      orvtest::BuildCollection({face(other.Build(), "Other"), face(ThreeGlyphs().Build(), "Wanted")});
+  for (const auto& [name, glyphs] : {std::pair{"Wanted", 3u}, {"", 4u}, {"Missing", 4u}}) {
+    TPDFType1Decoder decoder;
+    ASSERT_TRUE(decoder.LoadCFF(collection, name)) << name;
+    EXPECT_EQ(decoder.GlyphNames().size(), glyphs) << "face named \"" << name << "\"";
+  }
 }
 
 TEST(PdxCFF, FontFile3StreamsLoadAfterTheirFilters) {

@@ -22,8 +22,8 @@ TPDFTrueTypeParser Parse(const std::string& data) {
   return parser;
 }
 
-TEST(PdxTrueTypeParser, RefusesWhatIsNoSingleFont) {
-  for (const auto& [data, why] : {std::pair{std::string("ttcf\0\1\0\0", 8), "a collection header"},
+TEST(PdxTrueTypeParser, RefusesWhatIsNoFont) {
+  for (const auto& [data, why] : {std::pair{std::string("ttcf\0\1\0\0", 8), "a collection header without faces"},
                                   std::pair{std::string("wOFF0000"), "another format"}, std::pair{std::string(), "nothing"}}) {
     const auto p = Parse(data);
     EXPECT_EQ(p.GetGlyphCount(), 0u) << why;
@@ -114,6 +114,80 @@ TEST(PdxTrueTypeParser, LongLocaOffsetsPastTheLimitReadAsZero) {
   const auto p = Parse(BuildSfnt(
       {{"head", orvtest::HeadTable(1000)}, {"maxp", orvtest::MaxpTable(1)}, {"loca", loca}, {"glyf", glyph}}));
   EXPECT_EQ(p.GetGlyph(0).ContourCount, 1) << "offset 0: the glyph at the table start";
+}
+
+// Producers write 256 (and other values) as the loca format over long
+// offsets; a maxp count past the offsets loca holds leaves the glyphs
+// beyond empty instead of reading the next table's bytes as offsets.
+TEST(PdxTrueTypeParser, LocaFormatsAndCounts) {
+  const std::string square = orvtest::SimpleGlyph({3}, {{0, 0, true}, {10, 0, true}, {10, 10, true}, {0, 10, true}});
+  const std::string glyf = square + square;
+  const auto size = static_cast<uint32_t>(square.size());
+  const std::string longLoca = TBigEndian().U32(0).U32(0).U32(size).U32(2 * size).Bytes();
+  const std::string shortLoca = TBigEndian().U16(0).U16(0).U16(size / 2).U16(size).Bytes();
+  const struct {
+    int format;
+    std::string loca;
+    std::string after;  // the next table, which would read as offsets to a square
+    uint32_t glyphs;
+    std::vector<int> contours;
+    const char* why;
+  } rows[] = {
+      {1, longLoca, "", 3, {0, 1, 1}, "long offsets"},
+      {256, longLoca, "", 3, {0, 1, 1}, "256 reads long offsets"},
+      {0xFFFF, longLoca, "", 3, {0, 1, 1}, "any format but 0 reads long offsets"},
+      {0, shortLoca, "", 3, {0, 1, 1}, "short offsets, twice the value"},
+      {1, longLoca, TBigEndian().U32(0).U32(size).Bytes(), 5, {0, 1, 1, 0, 0},
+       "a count past loca: the glyphs beyond are empty"},
+      {1, longLoca.substr(0, 12), TBigEndian().U32(2 * size).Bytes(), 3, {0, 1, 0},
+       "a loca of three offsets holds two glyphs"},
+  };
+  for (const auto& row : rows) {
+    const auto p = Parse(BuildSfnt({{"head", orvtest::HeadTable(1000, row.format)},
+                                    {"maxp", orvtest::MaxpTable(row.glyphs)},
+                                    {"loca", row.loca},
+                                    {"kern", row.after},
+                                    {"glyf", glyf}}));
+    for (size_t g = 0; g < row.contours.size(); ++g)
+      EXPECT_EQ(p.GetGlyph(static_cast<int64_t>(g)).ContourCount, row.contours[g]) << row.why << ", glyph " << g;
+  }
+}
+
+// A collection loads the face whose PostScript name is asked for, else its
+// first; its table offsets count from the start of the file.
+TEST(PdxTrueTypeParser, CollectionsLoadTheNamedFaceOrTheFirst) {
+  const auto face = [](const std::string& name, uint32_t glyphs) {
+    return BuildSfnt({{"head", orvtest::HeadTable(1000)}, {"maxp", orvtest::MaxpTable(glyphs)},
+                      {"name", orvtest::NameTable(name)}});
+  };
+  const std::string collection = orvtest::BuildCollection({face("Cambria", 2), face("CambriaMath", 5)});
+  const struct {
+    std::string data;
+    std::string name;
+    uint32_t glyphs;
+    const char* why;
+  } rows[] = {
+      {collection, "", 2u, "no name: the first face"},
+      {collection, "CambriaMath", 5u, "the second face by its name"},
+      {collection, "Cambria", 2u, "the first face by its name"},
+      {collection, "Calibri", 2u, "a name no face has: the first face"},
+      {orvtest::BuildCollection({face("One", 2), face("Two", 3)}).substr(0, 16), "Two", 0u,
+       "faces past the data load nothing"},
+  };
+  for (const auto& row : rows) {
+    TPDFTrueTypeParser parser;
+    parser.LoadFromString(row.data, row.name);
+    EXPECT_EQ(parser.GetGlyphCount(), row.glyphs) << row.why;
+  }
+  std::vector<std::string> faces(limits::kMaxCollectionFacesSearched + 1, face("Other", 2));
+  faces.back() = face("Wanted", 7);
+  TPDFTrueTypeParser parser;
+  parser.LoadFromString(orvtest::BuildCollection(faces), "Wanted");
+  EXPECT_EQ(parser.GetGlyphCount(), 2u) << "a face past the faces searched is not looked for";
+  faces.erase(faces.begin());
+  parser = TPDFTrueTypeParser();
+  parser.LoadFromString(orvtest::BuildCollection(faces), "Wanted");
+  EXPECT_EQ(parser.GetGlyphCount(), 7u) << "the last face searched";
 }
 
 TEST(PdxTrueTypeParser, PostNames) {

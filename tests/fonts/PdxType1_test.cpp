@@ -133,12 +133,15 @@ TEST(PdxType1, FontFileParts) {
   font.LenIV = 0;
   const auto program = font.Build();
   // Lengths that do not fit the data, or none, leave the split to "eexec"
-  // and the trailing zeros.
+  // and the trailing zeros; the encrypted part starts after "eexec" and its
+  // line end wherever the first length puts it.
   const struct {
     int64_t length1, length2, length3;
     const char* why;
   } cases[] = {
       {program.Length1, program.Length2, program.Length3, "the stated lengths"},
+      {program.Length1 - 1, program.Length2 + 1, program.Length3, "a first length without the line end"},
+      {program.Length1 + 1, program.Length2 - 1, program.Length3, "a first length past the line end"},
       {program.Length1, program.Length2 + 10, program.Length3, "data shorter than the stated lengths"},
       {0, program.Length2, program.Length3, "no first length"},
       {163312838540, 163312838540, 163312838540, "lengths far past the data"},

@@ -29,6 +29,34 @@ std::string BuildSfnt(const std::vector<std::pair<std::string, std::string>>& ta
   return out.Raw(body).Bytes();
 }
 
+std::string BuildCollection(const std::vector<std::string>& faces) {
+  TBigEndian header;
+  header.Raw("ttcf").U32(0x00010000).U32(static_cast<uint32_t>(faces.size()));
+  std::string body;
+  const auto start = static_cast<uint32_t>(12 + 4 * faces.size());
+  for (const std::string& face : faces) {
+    const auto at = start + static_cast<uint32_t>(body.size());
+    header.U32(at);
+    std::string moved = face;
+    const size_t tables = static_cast<uint8_t>(face[4]) << 8 | static_cast<uint8_t>(face[5]);
+    for (size_t entry = 0; entry < tables; ++entry) {
+      const size_t field = 12 + 16 * entry + 8;
+      uint32_t offset = 0;
+      for (size_t i = 0; i < 4; ++i) offset = offset << 8 | static_cast<uint8_t>(face[field + i]);
+      moved.replace(field, 4, TBigEndian().U32(offset + at).Bytes());
+    }
+    body += moved;
+  }
+  return header.Raw(body).Bytes();
+}
+
+std::string NameTable(const std::string& postScriptName) {
+  TBigEndian t;
+  t.U16(0).U16(1).U16(6 + 12).U16(3).U16(1).U16(0x409).U16(6).U16(2 * postScriptName.size()).U16(0);
+  for (const char c : postScriptName) t.U16(static_cast<uint8_t>(c));
+  return t.Bytes();
+}
+
 std::string HeadTable(uint32_t unitsPerEm, int indexToLocFormat) {
   TBigEndian t;
   t.U32(0x00010000).U32(0x00010000).U32(0).U32(0x5F0F3CF5).U16(0).U16(unitsPerEm);

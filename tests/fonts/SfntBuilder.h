@@ -30,7 +30,12 @@ struct TFixturePoint {
 // A font of the tables in the order given (tags of four characters).
 std::string BuildSfnt(const std::vector<std::pair<std::string, std::string>>& tables,
                       uint32_t version = 0x00010000);
+// A collection ("ttcf") of fonts made by BuildSfnt, their table offsets
+// moved to count from the start of the collection.
+std::string BuildCollection(const std::vector<std::string>& faces);
 std::string HeadTable(uint32_t unitsPerEm, int indexToLocFormat = 1);
+// A name table holding only the PostScript name (ID 6), as Windows writes it.
+std::string NameTable(const std::string& postScriptName);
 std::string MaxpTable(uint32_t glyphs);
 std::string HheaTable(int ascender, int numberOfHMetrics);
 std::string SimpleGlyph(const std::vector<int>& contourEnds, const std::vector<TFixturePoint>& points);

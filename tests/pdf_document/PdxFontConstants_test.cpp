@@ -48,7 +48,11 @@ TEST(PdxFontConstants, WinAnsiNamesFillTheGaps) {
   GetEncodingGlyphNames(TPdxEncodingType::MacExpert, names);
   EXPECT_EQ(names[0x20], "space");
   EXPECT_EQ(names[0x61], "Asmall");
-  EXPECT_EQ(names[0x21], ".notdef") << "exclamsmall is not in the subset";
+  EXPECT_EQ(names[0x79], "Ysmall") << "the whole MacExpertEncoding";
+  EXPECT_EQ(names[0x21], "exclamsmall");
+  EXPECT_EQ(names[0x31], "oneoldstyle");
+  EXPECT_EQ(names[0x56], "ff");
+  EXPECT_EQ(names[0x40], ".notdef") << "a code it leaves out";
 }
 
 TEST(PdxFontConstants, UnicodeToGlyphNamePrefersLatinThenSymbol) {

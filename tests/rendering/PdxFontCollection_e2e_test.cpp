@@ -7,11 +7,15 @@
 // every text render mode, Type 1 programs of 2048 units (with dictionary literals, kept
 // in segments, advancing by their own widths where the font gives none),
 // programs that cannot be used as their stream says (Type 1 lengths past the
-// data or none, a damaged CFF program), a composite font at a negative size
+// data or none, a damaged CFF program, a TrueType program without outlines,
+// with a bold stand-in), a composite font at a negative size
 // with character spacing, and CID fonts over name-keyed CFF programs (a
 // CIDToGIDMap, /W advances, overlapping /W entries, encoding CMaps with codes
-// of one and two bytes).
-// The programs are made at test time from the URW and DejaVu faces.
+// of one and two bytes); TrueType programs with loca format 256 and in
+// collections, a Type 1 program with lines ended by CR alone, and a CFF
+// program under the predefined Expert encoding.
+// The programs are made at test time from the URW, DejaVu and Liberation
+// faces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -45,6 +49,7 @@ namespace fs = std::filesystem;
 // (3,1) with no glyph names, and a symbolic (3,0) map that holds each code
 // both as itself and, naming another glyph, in the 0xF000 page.
 constexpr const char* kMakeFonts = R"PY(
+import re
 import sys
 from fontTools.ttLib import TTFont, newTable
 from fontTools.ttLib.tables._c_m_a_p import cmap_classes
@@ -117,6 +122,24 @@ from fontTools.fontBuilder import FontBuilder
 from io import BytesIO
 
 TEXT = 'The Free Fonts'
+
+# The bare CFF program of an OpenType font made of the charstrings, under a
+# predefined encoding when one is named.
+def bare_cff(name, order, cmap, charstrings, advances, encoding=None):
+    builder = FontBuilder(1000, isTTF=False)
+    builder.setupGlyphOrder(order)
+    builder.setupCharacterMap(cmap)
+    builder.setupCFF(name, {'FullName': name}, charstrings, {})
+    if encoding:
+        builder.font['CFF '].cff.topDictIndex[0].Encoding = encoding
+    builder.setupHorizontalMetrics({g: (advances[g], 0) for g in order})
+    builder.setupHorizontalHeader(ascent=800, descent=-200)
+    builder.setupNameTable({'familyName': name, 'styleName': 'Regular'})
+    builder.setupOS2()
+    builder.setupPost()
+    data = BytesIO()
+    builder.save(data)
+    return TTFont(BytesIO(data.getvalue())).reader['CFF ']
 
 # Nimbus Sans as a Type 1 program of the given units per em: each glyph
 # drawn through the URW program (its subroutines, flex and accents), scaled
@@ -227,18 +250,8 @@ for g in order:
     pen = T2CharStringPen(720, glyphset)
     glyphset[g].draw(TransformPen(pen, (1.2, 0, 0, 1.2, 0, 0)))
     charstrings[g] = pen.getCharString()
-builder = FontBuilder(1000, isTTF=False)
-builder.setupGlyphOrder(order)
-builder.setupCharacterMap({ord(c): cmap[ord(c)] for c in chars})
-builder.setupCFF('Mono720', {'FullName': 'Mono720'}, charstrings, {})
-builder.setupHorizontalMetrics({g: (720, 0) for g in order})
-builder.setupHorizontalHeader(ascent=800, descent=-200)
-builder.setupNameTable({'familyName': 'Mono720', 'styleName': 'Regular'})
-builder.setupOS2()
-builder.setupPost()
-data = BytesIO()
-builder.save(data)
-save('mono720.cff', TTFont(BytesIO(data.getvalue())).reader['CFF '])
+save('mono720.cff', bare_cff('Mono720', order, {ord(c): cmap[ord(c)] for c in chars}, charstrings,
+                             {g: 720 for g in order}))
 runs = []
 for i, c in enumerate(chars):
     if runs and ord(c) == ord(runs[-1][1]) + 1:
@@ -249,6 +262,102 @@ ranges = ['<%04X> <%04X> %d' % (ord(a), ord(b), gid) for a, b, gid in runs if a 
 singles = ['<%04X> %d' % (ord(a), gid) for a, b, gid in runs if a == b]
 save('mono720.cmap', '%d begincidrange\n%s\nendcidrange\n%d begincidchar\n%s\nendcidchar'
      % (len(ranges), '\n'.join(ranges), len(singles), '\n'.join(singles)))
+
+import struct
+from fontTools.ttLib import TTCollection
+from fontTools.ttLib.sfnt import SFNTWriter
+from fontTools.afmLib import AFM
+from fontTools.agl import UV2AGL
+from fontTools.misc import eexec
+
+def sfnt(tables):
+    written = BytesIO()
+    writer = SFNTWriter(written, len(tables))
+    for tag in sorted(tables):
+        writer[tag] = tables[tag]
+    writer.close()
+    return written.getvalue()
+
+# DejaVu Sans holding "LINE UP Bug" with long loca offsets under the format
+# 256, as a real subset has them; and the same without a loca table, which
+# leaves its glyphs without outlines, with the widths of the Nimbus Sans Bold
+# that stands in for it.
+subsetter = subset.Subsetter(options)
+subsetter.populate(text='LINE UP Bug')
+face = TTFont('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf')
+subsetter.subset(face)
+data = BytesIO()
+face.save(data)
+face = TTFont(BytesIO(data.getvalue()))
+tables = {tag: face.reader[tag] for tag in face.reader.keys()}
+if struct.unpack('>h', tables['head'][50:52])[0] == 0:
+    short = struct.unpack('>%dH' % (len(tables['loca']) // 2), tables['loca'])
+    tables['loca'] = struct.pack('>%dI' % len(short), *(2 * v for v in short))
+tables['head'] = tables['head'][:50] + struct.pack('>h', 256) + tables['head'][52:]
+save('loca256.ttf', sfnt(tables))
+del tables['loca']
+save('noloca.ttf', sfnt(tables))
+bold = AFM('/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.afm')
+save('nimbusbold.widths', ' '.join(str(bold[UV2AGL[c]][1]) if bold.has_char(UV2AGL[c]) else '0'
+                                   for c in range(32, 127)))
+best = face.getBestCmap()
+save('loca256.gids', ''.join('%04X' % face.getGlyphID(best[ord(c)]) for c in 'LINE UP'))
+save('loca256.widths', widths(face, [best.get(c, '.notdef') for c in range(32, 127)]))
+
+# The DejaVu subset of "Hello" first in a collection with a Liberation Serif
+# subset, and second behind it.
+serif = TTFont('/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf')
+subsetter = subset.Subsetter(options)
+subsetter.populate(text='Hello')
+subsetter.subset(serif)
+for name, order in (('first', ['dejavu.ttf', serif]), ('second', [serif, 'dejavu.ttf'])):
+    collection = TTCollection()
+    collection.fonts = [TTFont(out + '/' + f) if isinstance(f, str) else f for f in order]
+    data = BytesIO()
+    collection.save(data)
+    save('collection-%s.ttc' % name, data.getvalue())
+
+# A bold Type 1 program (P052 Bold) as a Macintosh file has it: lines ended
+# by CR alone, the binary encrypted part ended without zeros or
+# cleartomark; its lengths as producers count them, /Length1 without the CR
+# after eexec or with a CR LF there.
+t1 = open('/usr/share/fonts/type1/urw-base35/P052-Bold.t1', 'rb').read()
+clear = t1.index(b'eexec') + 6
+plain = eexec.decrypt(t1[clear:t1.rindex(b'cleartomark')].rstrip(b'0\r\n'), 55665)[0]
+private, at = b'', 0
+for binary in re.finditer(rb'(\d+) (RD|-\|) ', plain):
+    if binary.start() < at:
+        continue
+    private += plain[at:binary.end()].replace(b'\n', b'\r')
+    at = binary.end() + int(binary.group(1))
+    private += plain[binary.end():at]
+private += plain[at:].replace(b'\n', b'\r')
+cleartext = t1[:clear].replace(b'\n', b'\r')
+save('crlines.t1', cleartext + eexec.encrypt(private, 55665)[0])
+for name, length1 in (('short', clear - 1), ('long', clear + 1)):
+    save('crlines-%s.t1.lengths' % name, '%d %d 0' % (length1, len(t1[:clear]) + len(private) - length1))
+metrics = AFM('/usr/share/fonts/type1/urw-base35/P052-Bold.afm')
+save('crlines.widths', ' '.join(str(metrics[chr(c)][1]) if chr(c).isalpha() else '250' for c in range(32, 127)))
+
+# A CFF program of small capitals and old-style figures (Nimbus Roman's
+# capitals at three quarters, its figures) under the predefined Expert
+# encoding: "a" shows Asmall, "1" oneoldstyle.
+roman = TTFont('/usr/share/fonts/opentype/urw-base35/NimbusRoman-Regular.otf')
+cmap, glyphset = roman.getBestCmap(), roman.getGlyphSet()
+letters = 'ABEGHILMNOPRSTXYZ'
+figures = [cmap[ord(c)] for c in '0123456789']
+order = ['.notdef', 'space'] + [c + 'small' for c in letters] + [f + 'oldstyle' for f in figures]
+sources = ['.notdef', 'space'] + [cmap[ord(c)] for c in letters] + figures
+charstrings, advances = {}, {}
+for g, source in zip(order, sources):
+    advances[g] = round(glyphset[source].width * 0.8)
+    pen = T2CharStringPen(advances[g], glyphset)
+    glyphset[source].draw(TransformPen(pen, (0.8, 0, 0, 0.75, 0, 0)))
+    charstrings[g] = pen.getCharString()
+def expert_name(c):
+    return c.upper() + 'small' if c.islower() else figures[int(c)] + 'oldstyle' if c.isdigit() else 'space'
+save('expert.cff', bare_cff('ExpertSmallCaps', order, {}, charstrings, advances, 'ExpertEncoding'))
+save('expert.widths', ' '.join(str(advances.get(expert_name(chr(c)), 0)) for c in range(32, 127)))
 )PY";
 
 // The system's interpreter, which has the Debian font tools.
@@ -261,8 +370,9 @@ constexpr const char* kIdentity = "/CIDSystemInfo << /Registry (Adobe) /Ordering
 
 std::string Program(const fs::path& fonts, const std::string& name) { return orvtest::ReadFile(fonts / name); }
 
-std::string Descriptor(int number, const std::string& flags, const std::string& program) {
-  return std::to_string(number) + " 0 obj\n<< /Type /FontDescriptor /FontName /Embedded /Flags " + flags +
+std::string Descriptor(int number, const std::string& flags, const std::string& program,
+                       const std::string& fontName = "Embedded") {
+  return std::to_string(number) + " 0 obj\n<< /Type /FontDescriptor /FontName /" + fontName + " /Flags " + flags +
          " /FontBBox [-200 -300 1200 1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 " +
          program + " >>\nendobj\n";
 }
@@ -415,14 +525,67 @@ std::function<std::string(const fs::path&)> MixedCodeLengths(const std::string& 
   };
 }
 
+// The peers a page is held to. mutool draws a font that is not embedded
+// with a face of its own, and refuses a dictionary with a key that is no
+// name: such a page is held to pdftoppm, which takes the installed face and
+// reads on at the next name, as we do. pdftoppm asks fontconfig for a
+// stand-in by the font's name alone, and finds a face of another design
+// where mutool, as we do, takes the one the flags and weight choose.
+enum class TPeers { Both, Pdftoppm, Mutool };
+
+// "LINE UP" in a composite font, "Bug LINE" in a simple one, over a DejaVu
+// subset with long loca offsets under the format 256.
+std::string Loca256Page(const fs::path& fonts, const std::string& subtype) {
+  const std::string program = orvtest::StreamObject(9, "", Program(fonts, "loca256.ttf"));
+  if (subtype == "CIDFontType2")
+    return orvtest::PagePdf(kPage, "BT /F 40 Tf 10 25 Td <" + Program(fonts, "loca256.gids") + "> Tj ET",
+                            Type0Font("/Identity-H", "", kEmbeddedDescendant) +
+                                Descriptor(7, "32", "/FontFile2 9 0 R") + program);
+  return orvtest::PagePdf(kPage, "BT /F 40 Tf 10 25 Td (Bug LINE) Tj ET",
+                          SimpleFont("TrueType", "/Encoding /WinAnsiEncoding", Program(fonts, "loca256.widths"), "32",
+                                     "FontFile2") +
+                              orvtest::StreamObject(7, "", Program(fonts, "loca256.ttf")));
+}
+
+// "Hello" in a composite font over a TrueType program (object 9), its
+// descriptor naming the face DejaVuSans.
+std::string NamedFacePage(const fs::path& fonts, const std::string& program) {
+  return orvtest::PagePdf(kPage, "BT /F 40 Tf 10 25 Td <" + Program(fonts, "dejavu.gids") + "> Tj ET",
+                          Type0Font("/Identity-H", "", kEmbeddedDescendant) +
+                              Descriptor(7, "32", "/FontFile2 9 0 R", "DejaVuSans") +
+                              orvtest::StreamObject(9, "", Program(fonts, program)));
+}
+
+// The bold P052 program with lines ended by CR alone, under a name no
+// installed face has, with the lengths the script wrote for the shape.
+std::string CRLinesPage(const fs::path& fonts, const std::string& shape) {
+  std::istringstream lengths(Program(fonts, "crlines-" + shape + ".t1.lengths"));
+  int64_t length1 = 0, length2 = 0, length3 = 0;
+  lengths >> length1 >> length2 >> length3;
+  return orvtest::PagePdf(
+      kPage, "BT /F 28 Tf 8 48 Td (The Free Fonts) Tj 0 -34 Td (Bold Lines) Tj ET",
+      SimpleFont("Type1", "", Program(fonts, "crlines.widths"), "34", "FontFile", "BookAntiqua-Bold") +
+          orvtest::StreamObject(7,
+                                "/Length1 " + std::to_string(length1) + " /Length2 " + std::to_string(length2) +
+                                    " /Length3 " + std::to_string(length3),
+                                Program(fonts, "crlines.t1")));
+}
+
+// Two lines in the CFF program of small capitals under the encoding given.
+std::string ExpertPage(const fs::path& fonts, const std::string& encoding, const std::string& lines) {
+  return orvtest::PagePdf(kPage, "BT /F 24 Tf 10 45 Td " + lines + " Tj ET",
+                          SimpleFont("Type1", encoding, Program(fonts, "expert.widths"), "4", "FontFile3",
+                                     "ABCDEF+Times-RomanSC") +
+                              orvtest::StreamObject(7, "/Subtype /Type1C", Program(fonts, "expert.cff")));
+}
+
 struct TFontPage {
   const char* name;
   std::function<std::string(const fs::path& fonts)> pdf;
-  // mutool draws a font that is not embedded with a face of its own, and
-  // refuses a dictionary with a key that is no name: such a page is held to
-  // pdftoppm, which takes the installed face and reads on at the next name,
-  // as we do.
-  bool pdftoppmOnly = false;
+  TPeers peers = TPeers::Both;
+  // What the peers draw instead, where they cannot draw the page itself as
+  // it should be drawn.
+  std::function<std::string(const fs::path& fonts)> reference = nullptr;
 };
 
 const TFontPage kPages[] = {
@@ -521,6 +684,36 @@ const TFontPage kPages[] = {
      [](const fs::path& fonts) { return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "platform0.ttf"); }},
     {"truetype-symbolic-3-0-code-first",
      [](const fs::path& fonts) { return TrueTypePage(fonts, "", "4", "symbolic.ttf"); }},
+    {"truetype-loca-format-256-composite-font", [](const fs::path& fonts) { return Loca256Page(fonts, "CIDFontType2"); }},
+    {"truetype-loca-format-256-simple-font", [](const fs::path& fonts) { return Loca256Page(fonts, "TrueType"); }},
+    // A collection's first face, as the peers read it, in a composite and a
+    // simple font whose descriptor names no face of it.
+    {"truetype-collection-composite-font",
+     [](const fs::path& fonts) {
+       return orvtest::PagePdf(kPage, "BT /F 40 Tf 10 25 Td <" + Program(fonts, "dejavu.gids") + "> Tj ET",
+                               Type0Font("/Identity-H", "", kEmbeddedDescendant) +
+                                   Descriptor(7, "32", "/FontFile2 9 0 R") +
+                                   orvtest::StreamObject(9, "", Program(fonts, "collection-first.ttc")));
+     }},
+    {"truetype-collection-simple-font",
+     [](const fs::path& fonts) {
+       return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "collection-first.ttc");
+     }},
+    // The face the descriptor names, second in its collection: drawn as the
+    // peers draw that face embedded alone (they read a collection's first
+    // face whatever the font is named).
+    {"truetype-collection-named-second-face",
+     [](const fs::path& fonts) { return NamedFacePage(fonts, "collection-second.ttc"); }, TPeers::Both,
+     [](const fs::path& fonts) { return NamedFacePage(fonts, "dejavu.ttf"); }},
+    // Glyphs counted but none with an outline (no loca): the installed face
+    // the name chooses stands in, as for a program that cannot be read.
+    {"truetype-program-without-outlines",
+     [](const fs::path& fonts) {
+       return orvtest::PagePdf(kPage, "BT /F 40 Tf 10 25 Td (Bug LINE) Tj ET",
+                               SimpleFont("TrueType", "/Encoding /WinAnsiEncoding", Program(fonts, "nimbusbold.widths"),
+                                          "32", "FontFile2", "NimbusSans-Bold") +
+                                   orvtest::StreamObject(7, "", Program(fonts, "noloca.ttf")));
+     }},
     {"cid-truetype-not-embedded",
      [](const fs::path&) {
        const std::string toUnicode = CMapText(
@@ -532,7 +725,7 @@ const TFontPage kPages[] = {
                "/ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 /StemV 80 >>\nendobj\n" +
                orvtest::StreamObject(8, "", toUnicode));
      },
-     true},
+     TPeers::Pdftoppm},
     // The installed face the name and flags choose stands in for a program
     // that cannot be read, as for one that is not embedded.
     {"cff-program-unusable",
@@ -554,6 +747,32 @@ const TFontPage kPages[] = {
      [](const fs::path& fonts) { return Type1PageWithEntries(fonts, "Sans1000", kShowFreeFonts, ""); }},
     {"type1-program-hexadecimal-without-lengths",
      [](const fs::path& fonts) { return Type1PageWithEntries(fonts, "SansPfa", kShowFreeFonts, ""); }},
+    // Lines ended by CR alone, the binary part without trailing zeros, and
+    // /Length1 counting the CR after eexec as producers do: not at all, or
+    // as CR LF. The encrypted part starts after eexec and its line end.
+    {"type1-program-cr-lines-first-length-without-the-line-end",
+     [](const fs::path& fonts) { return CRLinesPage(fonts, "short"); }},
+    {"type1-program-cr-lines-first-length-past-the-line-end",
+     [](const fs::path& fonts) { return CRLinesPage(fonts, "long"); }},
+    // A program that cannot be read under a name no installed face has: the
+    // stand-in the flags choose keeps the weight the name gives.
+    {"type1-program-unusable-bold-stand-in",
+     [](const fs::path&) {
+       std::string widths;
+       for (int code = 32; code <= 126; ++code) widths += "600 ";
+       return orvtest::PagePdf(kPage, "BT /F 24 Tf 10 45 Td (Letter Gothic) Tj 0 -30 Td (Bold Stand-in) Tj ET",
+                               SimpleFont("Type1", "", widths, "33", "FontFile", "LetterGothic-Bold") +
+                                   orvtest::StreamObject(7, "/Length1 5 /Length2 5 /Length3 0", "no program at all"));
+     },
+     TPeers::Mutool},
+    // Small capitals under the predefined Expert encoding: "a" shows Asmall.
+    {"cff-program-expert-encoding",
+     [](const fs::path& fonts) { return ExpertPage(fonts, "", "(the big lamps) Tj 0 -30 Td (might shine)"); }},
+    // The same program under /MacExpertEncoding, whose every code is named.
+    {"cff-program-mac-expert-encoding",
+     [](const fs::path& fonts) {
+       return ExpertPage(fonts, "/Encoding /MacExpertEncoding", "(1945 1895 lazy) Tj 0 -30 Td (1489 yz 5849)");
+     }},
     {"type0-base-font-name-with-bare-blank",
      [](const fs::path& fonts) {
        // Both dictionaries name the font with an unescaped blank, as some
@@ -572,7 +791,7 @@ const TFontPage kPages[] = {
                " /FontDescriptor 7 0 R /W [" + w + "] >>\nendobj\n" + Descriptor(7, "32", "/FontFile2 9 0 R") +
                orvtest::StreamObject(9, "", Program(fonts, "dejavu.ttf")));
      },
-     true},
+     TPeers::Pdftoppm},
     {"type3-direct-font-after-direct-font",
      [](const fs::path&) {
        // Both fonts are written in the resources: after each square the
@@ -643,16 +862,19 @@ TEST(FontPagesMatchPeers, WithinTheRenderTolerance) {
   for (const TFontPage& page : kPages) {
     const fs::path pdf = dir / (std::string(page.name) + ".pdf");
     orvtest::WriteFile(pdf, page.pdf(fonts));
+    const fs::path peersPdf = page.reference ? dir / (std::string(page.name) + "-reference.pdf") : pdf;
+    if (page.reference) orvtest::WriteFile(peersPdf, page.reference(fonts));
     for (int dpi : {72, 150}) {
       const auto ours = orvtest::FacadePicture(pdf, dpi);
-      const auto mutool = orvtest::PeerPicture("mutool", pdf, dpi);
-      const auto pdftoppm = orvtest::PeerPicture("pdftoppm", pdf, dpi);
+      const auto mutool = orvtest::PeerPicture("mutool", peersPdf, dpi);
+      const auto pdftoppm = orvtest::PeerPicture("pdftoppm", peersPdf, dpi);
       ASSERT_GT(mutool.width, 0) << page.name;
       ASSERT_GT(pdftoppm.width, 0) << page.name;
-      EXPECT_EQ(orvtest::MatchesReference(orvtest::ComparePixels(mutool, pdftoppm)), !page.pdftoppmOnly)
+      EXPECT_EQ(orvtest::MatchesReference(orvtest::ComparePixels(mutool, pdftoppm)), page.peers == TPeers::Both)
           << page.name << ": whether the peers agree at " << dpi << " dpi";
       for (const auto& [tool, reference] : {std::pair{"pdftoppm", &pdftoppm}, {"mutool", &mutool}}) {
-        if (page.pdftoppmOnly && std::string_view(tool) == "mutool") continue;
+        const bool pdftoppmTool = std::string_view(tool) == "pdftoppm";
+        if (page.peers != TPeers::Both && (page.peers == TPeers::Pdftoppm) != pdftoppmTool) continue;
         const auto difference = orvtest::ComparePixels(ours, *reference);
         std::cout << page.name << " " << dpi << " dpi vs " << tool << ": MAE " << difference.meanAbsoluteError
                   << ", far with tolerance " << difference.farShareShifted * 100 << "%\n";

@@ -10,6 +10,7 @@
 #include "FuzzReplay.h"
 #include "ObjectFixture.h"
 #include "RecordingCanvas.h"
+#include "SfntBuilder.h"
 
 #define LLVMFuzzerTestOneInput PdxFontCollectionFuzzOne
 #include "../../fuzz/PdxFontCollection_fuzz.cpp"
@@ -146,6 +147,42 @@ TEST(PdxFontCollection, UnusableProgramsGetTheInstalledStandIn) {
                    " /BaseFont /Arial /FontDescriptor << /" + key + " 0 R >> >>] >>");
     EXPECT_TRUE(descendant.Rasterizer && descendant.InstalledProgram)
         << subtype << " over a program that cannot be read";
+  }
+}
+
+// A TrueType program whose glyphs are counted but that gives the font's
+// codes no outline (every glyph empty, or the cmap sending them to glyph
+// 0) is left to the installed stand-in too; one that draws a code is kept.
+TEST(PdxFontCollection, TrueTypeProgramsThatDrawNothingGetTheInstalledStandIn) {
+  const std::string square =
+      orvtest::SimpleGlyph({3}, {{0, 0, true}, {500, 0, true}, {500, 500, true}, {0, 500, true}});
+  const std::string empty;
+  const std::string toFirst = orvtest::CmapTable({{{3, 1}, {{0x41, 0x41, 1}}}});
+  const std::string toNotdef = orvtest::CmapTable({{{3, 1}, {{0x41, 0x41, 0}}}});
+  const struct {
+    std::string program;
+    const char* subtype;
+    bool standIn;
+    const char* why;
+  } rows[] = {
+      {orvtest::FontOf({empty, empty}, toFirst), "TrueType", true, "every glyph empty"},
+      {orvtest::FontOf({square, square}, toNotdef), "TrueType", true, "the cmap sends the code to glyph 0"},
+      {orvtest::FontOf({square, square}, toFirst), "TrueType", false, "the code reaches a square"},
+      {orvtest::FontOf({square, empty}, toFirst), "CIDFontType2", true, "no glyph but .notdef has an outline"},
+      {orvtest::FontOf({empty, square}), "CIDFontType2", false, "glyph 1 is a square"},
+  };
+  for (const auto& row : rows) {
+    Fonts fonts;
+    fonts.objects.Define(20, fonts.objects.Stream("<< >>", row.program));
+    const std::string font = std::string("<< /Subtype /") + row.subtype +
+                             " /BaseFont /Arial /Encoding /WinAnsiEncoding /FontDescriptor << /Flags 32 "
+                             "/FontFile2 20 0 R >> >>";
+    const TPDFFontCollectionData& entry =
+        fonts.Load(std::string_view(row.subtype) == "TrueType"
+                       ? font
+                       : "<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [" + font + "] >>");
+    ASSERT_NE(entry.Rasterizer, nullptr) << row.why;
+    EXPECT_EQ(entry.InstalledProgram, row.standIn) << row.why;
   }
 }
 
@@ -305,11 +342,46 @@ TEST(PdxFontCollection, BaseFontNamesMapToInstalledFamilies) {
       {"TimesNewRomanPS-BoldMT", 0, "Times New Roman", fsBold, "a Windows family name through the aliases"},
       {"CourierNew-Italic", 0, "Courier New", fsItalic, "the family matches with its blanks removed"},
       {"NoSuchFamily", 2, "Times New Roman", 0, "serif flag"},
-      {"NoSuchFamily,Bold", 1 | 64, "Courier", fsItalic, "fixed pitch, italic flag; the name's style is not used"},
+      {"NoSuchFamily,Bold", 1 | 64, "Courier", fsBold | fsItalic, "fixed pitch, italic flag; the name's weight"},
   };
   for (const auto& row : cases) {
     TFont font;
     MapBaseFontName(font, row.baseFont, row.flags);
+    EXPECT_EQ(font.Name, row.family) << row.baseFont << ": " << row.why;
+    EXPECT_EQ(font.Style, row.style) << row.baseFont << ": " << row.why;
+  }
+}
+
+// A stand-in keeps the weight the font says it has: in its name however
+// written, by /FontWeight, or by the ForceBold flag.
+TEST(PdxFontCollection, StandInsTakeTheWeightOfTheFont) {
+  constexpr int32_t kFixedPitch = 1, kForceBold = 1 << 18;
+  const struct {
+    const char* baseFont;
+    int32_t flags;
+    double fontWeight;
+    const char* family;
+    TFontStyles style;
+    const char* why;
+  } cases[] = {
+      {"LetterGothic-Bold", kFixedPitch, 0, "Courier", fsBold, "-Bold in the name"},
+      {"ABCDEF+LetterGothic12PitchBold", kFixedPitch, 0, "Courier", fsBold, "Bold run into the name"},
+      {"Futura-Heavy", 0, 0, "Arial", fsBold, "Heavy"},
+      {"Univers-Black", 0, 0, "Arial", fsBold, "Black"},
+      {"Myriad-SemiboldIt", 0, 0, "Arial", fsBold, "Semibold"},
+      {"AvantGarde-Demi", 0, 0, "Arial", fsBold, "Demi"},
+      {"NotoSansCJK-DemiLight", 0, 0, "Arial", 0, "DemiLight is light"},
+      {"BOLDXY+Garamond", 0, 0, "Arial", 0, "a subset tag is no weight"},
+      {"Garamond", 0, 700, "Arial", fsBold, "/FontWeight 700"},
+      {"Garamond", 0, 600, "Arial", fsBold, "/FontWeight 600, semibold"},
+      {"Garamond", 0, 500, "Arial", 0, "/FontWeight 500 is medium"},
+      {"Garamond", kForceBold, 0, "Arial", fsBold, "the ForceBold flag"},
+      {"Arial", kForceBold, 0, "Arial", fsBold, "an installed family with the ForceBold flag"},
+      {"Arial", 0, 700, "Arial", fsBold, "an installed family with /FontWeight 700"},
+  };
+  for (const auto& row : cases) {
+    TFont font;
+    MapBaseFontName(font, row.baseFont, row.flags, row.fontWeight);
     EXPECT_EQ(font.Name, row.family) << row.baseFont << ": " << row.why;
     EXPECT_EQ(font.Style, row.style) << row.baseFont << ": " << row.why;
   }
