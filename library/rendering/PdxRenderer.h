@@ -272,6 +272,9 @@ class TPDFRenderer {
   void EndMarkedContent();
   TPDFObject* ResolvedEntry(TPDFDictionary* dictionary, std::string_view key);
   TPDFDictionary* ResourceCategory(std::string_view category);
+  // The entry of the resources' category that a name operand names, as the
+  // file writes it (not resolved); null for an empty operand.
+  TPDFObject* NamedResource(std::string_view category, std::string_view operand);
 
   // Paths, painting and colours.
   // Where path points go: the page device, in user space when it keeps it.
@@ -304,7 +307,7 @@ class TPDFRenderer {
   void ClipToBox(double x0, double y0, double x1, double y1);
 
   // XObjects and annotations.
-  void DoXObject(std::string name);
+  void DoXObject(const std::string& name);
   void DrawForm(TPDFStream& form, TPDFIndRef* reference);
   // identifier: the image's name for a device that takes bitmaps.
   void DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, const std::string& identifier);

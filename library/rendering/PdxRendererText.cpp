@@ -95,8 +95,7 @@ void TPDFRenderer::SelectFont() {
   if (!run_->Resources || text.empty() || text[0] != '/') return;
   fonts_->OnBeforeStreamData = OnBeforeStreamRead;
   fonts_->OnAfterStreamData = OnAfterStreamRead;
-  auto* fonts = ResourceCategory("Font");
-  TPDFObject* value = fonts ? fonts->GetValue(text.substr(1)) : nullptr;
+  TPDFObject* value = NamedResource("Font", text);
   if (auto* reference = PdxCast<TPDFIndRef>(value)) {
     fonts_->SelectFont(*reference);
   } else if (auto* dictionary = PdxCast<TPDFDictionary>(value)) {
