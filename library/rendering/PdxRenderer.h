@@ -237,7 +237,7 @@ class TPDFRenderer {
   void ShowCompositeString(const std::string& bytes, TTextShow& show);
   void ShowSimpleString(const std::string& bytes, TTextShow& show);
   std::string CompositeGlyphName(const TPDFFontCollectionData& font, uint32_t code, uint32_t cid) const;
-  void DrawTextGlyph(TTextShow& show, const std::string& glyphName);
+  void DrawTextGlyph(TTextShow& show, const std::string& glyphName, TPdxPoint origin);
   TPdxMatrix SnappedGlyphMatrix(double x, double y) const;
   uint64_t GlyphProgram(const TPDFFontCollectionData& font) const;
   bool AddGlyphMask(const TTextShow& show, const TPdxMatrix& matrix, double x, double y,
