@@ -22,7 +22,8 @@ constexpr const char* kPage =
     "/N [/DeviceN [/A /B] /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >>] "
     "/I [/ICCBased 5 0 R] >> "
     "/Properties << /P << /Usage << /View << /ViewState /OFF >> >> >> >> "
-    "/Font << /F 4 0 R /T 6 0 R /H 7 0 R /C 9 0 R /D << /Subtype /Type3 /CharProcs << /a 2 0 R >> >> >> >> >>";
+    "/Font << /F 4 0 R /T 6 0 R /H 7 0 R /C 9 0 R /V 10 0 R /D << /Subtype /Type3 /CharProcs << /a 2 0 R >> >> >> >> "
+    ">>";
 
 constexpr const char* kType3 =
     "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /a 8 0 R /b 2 0 R >> "
@@ -30,6 +31,10 @@ constexpr const char* kType3 =
 constexpr const char* kComposite =
     "<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [<< /Subtype /CIDFontType2 /BaseFont /Arial "
     "/W [1 [500 600] 10 20 300] /FontDescriptor << /Flags 32 >> >>] >>";
+// Vertical writing, its metrics by /DW2 and both forms of /W2.
+constexpr const char* kVertical =
+    "<< /Subtype /Type0 /Encoding /Identity-V /DescendantFonts [<< /Subtype /CIDFontType2 /BaseFont /Arial "
+    "/W [1 [500 600]] /DW2 [900 -1100] /W2 [1 [-500 250 800] 5 9 -2000 0 0] /FontDescriptor << /Flags 32 >> >>] >>";
 
 }  // namespace
 
@@ -38,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orv::pdx;
   const std::string content(reinterpret_cast<const char*>(data), size);
   TPDFStructure structure;
-  constexpr int32_t kObjects = 10;
+  constexpr int32_t kObjects = 11;
   TPDFObject* objects[kObjects] = {};
   objects[0] = structure.StringToObject(kPage);
   auto* form = structure.NewStream(content, false);
@@ -53,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   objects[7] = structure.StringToObject("<< /Subtype /Type1 /BaseFont /Helvetica >>");
   objects[8] = structure.NewStream("1000 0 0 0 1000 1000 d1 0 0 m 1000 0 l 500 800 l h f", false);
   objects[9] = structure.StringToObject(kComposite);
+  objects[10] = structure.StringToObject(kVertical);
   TPDFFontCollection fonts;
   fonts.MakeRasterizers = true;
   TPDFRenderer renderer(&fonts);

@@ -256,6 +256,9 @@ inline constexpr uint64_t kMaxFontProgramSize = 64ull << 20;
 // Code-space ranges kept from one CMap (each code of a hex string is tried
 // against them; real CMaps have a handful).
 inline constexpr size_t kMaxCodeSpaceRanges = 256;
+// CMap files below one that a chain of "usecmap" reaches (the installed set
+// goes one deep: a -V map over its -H map).
+inline constexpr int kMaxUseCMapDepth = 8;
 // The largest code a CMap's mapping sections keep: codes are held as signed
 // 32-bit values, and a show string's codes (at most four bytes, ISO 32000-1,
 // 9.7.6.2) that pass it are codes no lookup asks for.

@@ -30,6 +30,18 @@ void SkipBlanksAndComments(std::string_view text, size_t& pos) {
   }
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool NeedsNameEscape(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < '!' || byte > '~' || c == '#' || IsPDFDelimiter(c);
+}
+
 int64_t Int64OrZero(std::string_view s) {
   int64_t value = 0;
   return TryStrToInt64(s, value) ? value : 0;
@@ -100,6 +112,39 @@ std::string_view NextContentToken(std::string_view text, size_t& pos) {
     while (pos < text.size() && !EndsWord(text[pos])) ++pos;
   }
   return text.substr(start, pos - start);
+}
+
+// Producers write a bare "#" in names now and then: it is kept rather than
+// losing the name.
+std::string DecodeNameEscapes(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '#' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+    const int low = high < 0 ? -1 : HexDigit(text[i + 2]);
+    if (low < 0) {
+      result += text[i];
+      continue;
+    }
+    result += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return result;
+}
+
+std::string EncodeNameEscapes(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string result;
+  result.reserve(text.size());
+  for (const char c : text) {
+    if (!NeedsNameEscape(c)) {
+      result += c;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    result += {'#', kDigits[byte >> 4], kDigits[byte & 0xF]};
+  }
+  return result;
 }
 
 std::string FormatPDFNumber(double x, int digits) { return FormatPicture(x, 1, 0, digits, '.'); }

@@ -23,6 +23,15 @@ inline bool IsPDFDelimiter(char c) { return std::string_view("()<>[]{}/%").find(
 // the end. Strings keep their delimiters; "'", "[" and "]" stand alone.
 std::string_view NextContentToken(std::string_view text, size_t& position);
 
+// A name's #xx escapes decoded: each is the byte it writes, whatever the
+// byte (ISO 32000-1, 7.3.5), so /F#31 is /F1. A "#" without two hex digits
+// after it stays as it is.
+std::string DecodeNameEscapes(std::string_view text);
+// Writes as #xx escapes the bytes a name cannot hold plainly: white space,
+// delimiters, "#" and every byte outside "!" to "~"; decoding gives the
+// text back.
+std::string EncodeNameEscapes(std::string_view text);
+
 // At most digits decimals, halves away from zero, "." whatever the locale.
 // Text without the control characters and blanks at either end, as numbers
 // and names are read.

@@ -33,6 +33,18 @@ std::unique_ptr<TovPDCMapParser> Parse(std::string_view program) {
   return std::make_unique<TovPDCMapParser>(stream);
 }
 
+// A CMap file over the CMap files it uses ("/Name usecmap", beside it), as
+// deep as the limit goes: a -V map holds only its vertical forms.
+std::unique_ptr<TovPDCMapParser> ParseFile(const std::filesystem::path& path, int depth) {
+  std::string program;
+  if (!ReadSmallFile(path, program)) return nullptr;
+  std::unique_ptr<TovPDCMapParser> parser = Parse(program);
+  const std::string& used = parser->GetUseCMap();
+  if (depth < limits::kMaxUseCMapDepth && IsPlainCMapName(used))
+    if (const auto below = ParseFile(path.parent_path() / used, depth + 1)) parser->Inherit(*below);
+  return parser;
+}
+
 }  // namespace
 
 bool IsPlainCMapName(std::string_view name) {
@@ -62,9 +74,8 @@ TovPDCMap::TovPDCMap(const std::filesystem::path& path, std::string_view name, s
     if (path.has_parent_path() && IsPlainCMapName(ucs2Name_)) ReadCompanion(path.parent_path() / ucs2Name_);
     return;
   }
-  std::string program;
-  if (!ReadSmallFile(path, program)) return;
-  parser_ = Parse(program);
+  parser_ = ParseFile(path, 0);
+  if (!parser_) return;
   vertical_ = parser_->GetWMode() == 1 ? 1 : 0;
   std::string companion = parser_->GetRegistry() + "-" + parser_->GetOrdering() + "-UCS2";
   if (IsPlainCMapName(companion)) ReadCompanion(path.parent_path() / companion);

@@ -195,8 +195,8 @@ bool TovPSTokenizer::NextToken(std::string& token) {
 
 TovPDCMapParser::TovPDCMapParser(TStream& stream) {
   TovPSTokenizer tokenizer(stream);
-  std::string token;
-  while (tokenizer.NextToken(token) && token != "endcmap") {
+  std::string token, previous;
+  for (; tokenizer.NextToken(token) && token != "endcmap"; previous = token) {
     if (token == "/Registry" || token == "/Ordering" || token == "/Supplement") {
       std::string value;
       tokenizer.NextToken(value);
@@ -211,14 +211,35 @@ TovPDCMapParser::TovPDCMapParser(TStream& stream) {
       ReadRanges(tokenizer, token == "beginbfrange");
     } else if (token == "begincidchar" || token == "beginbfchar") {
       ReadCodes(tokenizer, token == "beginbfchar");
+    } else if (token == "usecmap" && previous.size() > 1 && previous[0] == '/') {
+      useCMap_ = previous.substr(1);
     }
   }
   RemoveParentheses(registry_);
   RemoveParentheses(ordering_);
+  IndexRanges();
+}
+
+void TovPDCMapParser::IndexRanges() {
   std::vector<std::pair<int32_t, int32_t>> lastFirst;
   lastFirst.reserve(ranges_.size());
   for (auto range = ranges_.rbegin(); range != ranges_.rend(); ++range) lastFirst.emplace_back(range->Low, range->High);
   rangeIndex_ = TovPDRangeIndex(lastFirst);
+}
+
+void TovPDCMapParser::Inherit(const TovPDCMapParser& used) {
+  ranges_.insert(ranges_.begin(), used.ranges_.begin(), used.ranges_.end());
+  IndexRanges();
+  std::vector<TovCIDCode> own = std::move(codes_);
+  codes_.clear();
+  codeIndex_.clear();
+  for (const TovCIDCode& code : used.codes_) AddCode(code.Code, code.Target);
+  for (TovCIDCode& code : own) AddCode(code.Code, std::move(code.Target));
+  codeSpace_.insert(codeSpace_.begin(), used.codeSpace_.begin(), used.codeSpace_.end());
+  codeSpace_.resize(std::min(codeSpace_.size(), limits::kMaxCodeSpaceRanges));
+  for (auto [mine, theirs] : {std::pair{&registry_, &used.registry_}, {&ordering_, &used.ordering_},
+                              {&supplement_, &used.supplement_}})
+    if (mine->empty()) *mine = *theirs;
 }
 
 void TovPDCMapParser::AddCode(int32_t code, TovCMapTarget target) {

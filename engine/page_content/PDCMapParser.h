@@ -92,6 +92,13 @@ class TovPDCMapParser {
   // length, else the shortest range's length; 0 without code-space ranges.
   size_t CodeLength(std::string_view bytes) const;
 
+  // The CMap this one builds on ("/Name usecmap"), without its slash; empty
+  // when none.
+  const std::string& GetUseCMap() const { return useCMap_; }
+  // Takes the mappings, code space and system info of the CMap this one
+  // uses under its own: its own entries come later, and so win.
+  void Inherit(const TovPDCMapParser& used);
+
   const std::string& GetRegistry() const { return registry_; }
   const std::string& GetOrdering() const { return ordering_; }
   const std::string& GetSupplement() const { return supplement_; }
@@ -106,8 +113,10 @@ class TovPDCMapParser {
   void ReadRangeArray(TovPSTokenizer& tokenizer, std::optional<int64_t> low, bool bf);
   void ReadCodeSpace(TovPSTokenizer& tokenizer);
   void AddCode(int32_t code, TovCMapTarget target);
+  void IndexRanges();
   const TovCIDRange* FindRange(int32_t code) const;
 
+  std::string useCMap_;
   std::string ordering_;
   std::string registry_;
   std::string supplement_;

@@ -6,17 +6,9 @@
 #include <string_view>
 
 #include "PDBaseObject.h"
+#include "PdfSyntax.h"
 
 namespace orv {
-
-// Decodes the #xx escapes of a name's characters: each is the byte it
-// writes, whatever the byte (ISO 32000-1, 7.3.5), so /F#31 is /F1. A "#"
-// without two hex digits after it stays as it is.
-std::string DecodeNameEscapes(std::string_view text);
-// Writes as #xx escapes the bytes a name cannot hold plainly: white space,
-// delimiters, "#" and every byte outside "!" to "~"; decoding gives the
-// text back.
-std::string EncodeNameEscapes(std::string_view text);
 
 // A name, without its slash, escapes decoded.
 class TovPDName : public TovPDBaseObject {

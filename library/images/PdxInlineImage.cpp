@@ -24,15 +24,30 @@ namespace {
 
 constexpr std::string_view kDelimiters("\0\t\n\f\r (/<[]", 11);
 
-// Some producers name inline JPEG data /JPEGDecode; it reads as /DCTDecode,
-// so its end is found by its markers too.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 20> kAbbreviations{{
+// Keys and values are abbreviated apart: a value is a resource's name as
+// often as an abbreviation (/CS /CS names the resource CS). Some producers
+// name inline JPEG data /JPEGDecode; it reads as /DCTDecode, so its end is
+// found by its markers too.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kKeyAbbreviations{{
     {"/W", "/Width"}, {"/H", "/Height"}, {"/BPC", "/BitsPerComponent"}, {"/CS", "/ColorSpace"},
     {"/F", "/Filter"}, {"/DP", "/DecodeParms"}, {"/D", "/Decode"}, {"/IM", "/ImageMask"},
+}};
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kValueAbbreviations{{
     {"/G", "/DeviceGray"}, {"/RGB", "/DeviceRGB"}, {"/CMYK", "/DeviceCMYK"}, {"/I", "/Indexed"},
     {"/AHx", "/ASCIIHexDecode"}, {"/A85", "/ASCII85Decode"}, {"/LZW", "/LZWDecode"}, {"/Fl", "/FlateDecode"},
     {"/RL", "/RunLengthDecode"}, {"/CCF", "/CCITTFaxDecode"}, {"/DCT", "/DCTDecode"}, {"/JPEGDecode", "/DCTDecode"},
 }};
+
+// A name in one spelling, its escapes written only where the name needs
+// them (/C#53 is /CS), made full by the table; anything else unchanged.
+template <size_t N>
+std::string Expanded(std::string_view token, const std::array<std::pair<std::string_view, std::string_view>, N>& table) {
+  if (!token.starts_with('/')) return std::string(token);
+  const std::string name = "/" + EncodeNameEscapes(DecodeNameEscapes(token.substr(1)));
+  for (const auto& [abbreviated, full] : table)
+    if (name == abbreviated) return std::string(full);
+  return name;
+}
 
 // A size that does not read as an integer is 0, and counted as damage.
 int32_t ToInteger(const std::string& token, TPDFInlineImage& record) {
@@ -242,7 +257,7 @@ std::string ResolveInlineColorSpace(std::string_view name, const TPDFInlineImage
   if (!context.Resources) return "";
   std::string result = "/DeviceRGB";
   auto* spaces = PdxCast<TPDFDictionary>(Resolved(context, context.Resources->GetValue("ColorSpace")));
-  TPDFObject* entry = spaces ? Resolved(context, spaces->GetValue(name.substr(1))) : nullptr;
+  TPDFObject* entry = spaces ? Resolved(context, spaces->GetValue(DecodeNameEscapes(name.substr(1)))) : nullptr;
   // A resource may name a device space (ISO 32000 8.6.3), abbreviated or
   // not; a name that leads to another resource is not followed.
   if (auto* named = PdxCast<TPDFName>(entry)) {
@@ -289,18 +304,14 @@ std::string ReadInlineImageToken(std::string_view text, size_t& position) {
   return std::string(text.substr(start, position - start));
 }
 
-std::string ExpandInlineImageName(std::string_view token) {
-  for (const auto& [abbreviated, full] : kAbbreviations)
-    if (token == abbreviated) return std::string(full);
-  return std::string(token);
-}
+std::string ExpandInlineImageName(std::string_view token) { return Expanded(token, kValueAbbreviations); }
 
 bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& record,
                       const TPDFInlineImageContext& context) {
   record = TPDFInlineImage{};
   std::string token;
   for (size_t n = 0; n < limits::kMaxInlineHeaderTokens; ++n) {
-    token = ExpandInlineImageName(ReadInlineImageToken(text, position));
+    token = Expanded(ReadInlineImageToken(text, position), kKeyAbbreviations);
     if (token.empty() || token == "ID") break;
     if (token == "/Width") record.Width = ToInteger(ReadInlineImageToken(text, position), record);
     if (token == "/Height") record.Height = ToInteger(ReadInlineImageToken(text, position), record);

@@ -38,12 +38,14 @@ struct TPDFInlineImageContext {
 };
 
 std::string ReadInlineImageToken(std::string_view text, size_t& position);
-// An abbreviated key, space or filter name made full (/JPEGDecode becomes
-// /DCTDecode); anything else unchanged.
+// An abbreviated space or filter name made full (/JPEGDecode becomes
+// /DCTDecode), a name's escapes written only where it needs them; anything
+// else unchanged.
 std::string ExpandInlineImageName(std::string_view token);
-// The colour-space text for a /CS name: a device space's own name, else the
-// family of the resources' entry ("/DeviceRGB" when it names none), empty
-// without resources. object receives that entry.
+// The colour-space text for a /CS name (as ExpandInlineImageName writes
+// it): a device space's own name, else the family of the resources' entry
+// ("/DeviceRGB" when it names none), empty without resources. object
+// receives that entry.
 std::string ResolveInlineColorSpace(std::string_view name, const TPDFInlineImageContext& context,
                                     TPDFObject** object = nullptr);
 // Reads from just after "BI"; true when "EI" was found and the record holds

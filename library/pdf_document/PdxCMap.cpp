@@ -26,6 +26,7 @@ std::string_view PredefinedData(TPdxPredefinedCMap resource) {
     case TPdxPredefinedCMap::AdobeJapan1: return font_tables::AsText(font_tables::kAdobeJapan1Data);
     case TPdxPredefinedCMap::Ms90pRKSJH: return font_tables::AsText(font_tables::k90mspRKSJHData);
     case TPdxPredefinedCMap::Ms90RKSJH: return font_tables::AsText(font_tables::k90msRKSJHData);
+    case TPdxPredefinedCMap::RKSJVertical: return font_tables::AsText(font_tables::kRKSJVerticalData);
   }
   return {};
 }
@@ -37,6 +38,16 @@ constexpr TPdxCodespaceRange kShiftJISCodespace[] = {
 std::unique_ptr<TPdxCMap> ShiftJISCMap(TPdxPredefinedCMap resource) {
   std::unique_ptr<TPdxCMap> map = LoadPredefinedCMap(resource);
   for (const TPdxCodespaceRange& range : kShiftJISCodespace) map->AddCodespaceRange(range.Low, range.High, range.Bytes);
+  return map;
+}
+
+// A -V map is its -H map under the vertical forms: lookups take the first
+// section that holds a code, and the vertical forms' sections come first.
+std::unique_ptr<TPdxCMap> VerticalShiftJISCMap(TPdxPredefinedCMap horizontal) {
+  std::unique_ptr<TPdxCMap> map = LoadPredefinedCMap(TPdxPredefinedCMap::RKSJVertical);
+  std::unique_ptr<TPdxCMap> below = ShiftJISCMap(horizontal);
+  for (auto& section : below->Sections) map->Sections.push_back(std::move(section));
+  map->CodespaceRanges = below->CodespaceRanges;
   return map;
 }
 
@@ -52,13 +63,22 @@ const TPdxCMap& Predefined(TPdxPredefinedCMap resource) {
   }
 }
 
+// The vertical Shift-JIS maps, loaded on first use.
+const TPdxCMap& VerticalShiftJIS(TPdxPredefinedCMap horizontal) {
+  static const std::unique_ptr<TPdxCMap> ms90p = VerticalShiftJISCMap(TPdxPredefinedCMap::Ms90pRKSJH);
+  static const std::unique_ptr<TPdxCMap> ms90 = VerticalShiftJISCMap(TPdxPredefinedCMap::Ms90RKSJH);
+  return horizontal == TPdxPredefinedCMap::Ms90pRKSJH ? *ms90p : *ms90;
+}
+
 bool IsIdentityEncoding(std::string_view name) {
-  return name == "Identity-H" || name == "Identity-V" || name == "UniJIS-UCS2-H";
+  return name == "Identity-H" || name == "Identity-V" || name == "UniJIS-UCS2-H" || name == "UniJIS-UCS2-V";
 }
 
 const TPdxCMap* ShiftJISMap(std::string_view name) {
   if (name == "90msp-RKSJ-H") return &Predefined(TPdxPredefinedCMap::Ms90pRKSJH);
   if (name == "90ms-RKSJ-H") return &Predefined(TPdxPredefinedCMap::Ms90RKSJH);
+  if (name == "90msp-RKSJ-V") return &VerticalShiftJIS(TPdxPredefinedCMap::Ms90pRKSJH);
+  if (name == "90ms-RKSJ-V") return &VerticalShiftJIS(TPdxPredefinedCMap::Ms90RKSJH);
   return nullptr;
 }
 
@@ -222,6 +242,8 @@ std::unique_ptr<TPdxCMap> LoadPredefinedCMap(TPdxPredefinedCMap resource) {
   return map;
 }
 
+bool IsVerticalCMapName(std::string_view encodingName) { return encodingName.ends_with("-V"); }
+
 bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::vector<uint32_t>& codes) {
   codes.clear();
   if (IsIdentityEncoding(encodingName)) {
@@ -234,13 +256,18 @@ bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::ve
   return true;
 }
 
+bool CollectionHasUnicodeMap(std::string_view cidSystemInfo) { return cidSystemInfo.starts_with("Adobe-Japan1-"); }
+
+std::optional<uint32_t> CodeToCIDByCMap(std::string_view encodingName, uint32_t code) {
+  if (IsIdentityEncoding(encodingName)) return code;
+  if (const TPdxCMap* map = ShiftJISMap(encodingName)) return map->LookupCode(0, code);
+  return std::nullopt;
+}
+
 std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_view cidSystemInfo, uint32_t code) {
-  uint32_t cid = 0;
-  if (IsIdentityEncoding(encodingName)) cid = code;
-  else if (const TPdxCMap* map = ShiftJISMap(encodingName)) cid = map->LookupCode(0, code);
-  else return {};
-  if (cidSystemInfo.substr(0, 13) == "Adobe-Japan1-")
-    return Predefined(TPdxPredefinedCMap::AdobeJapan1).LookupText(2, cid);
+  const std::optional<uint32_t> cid = CodeToCIDByCMap(encodingName, code);
+  if (!cid) return {};
+  if (CollectionHasUnicodeMap(cidSystemInfo)) return Predefined(TPdxPredefinedCMap::AdobeJapan1).LookupText(2, *cid);
   if (cidSystemInfo.substr(0, 15) == "Adobe-Identity-") return std::u16string(1, static_cast<char16_t>(code));
   return {};
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,12 +72,22 @@ class TPdxCMap {
   const TPdxCMapSection* Find(uint32_t codeLength, uint32_t code) const;
 };
 
-enum class TPdxPredefinedCMap { AdobeJapan1 = 11101, Ms90pRKSJH = 11102, Ms90RKSJH = 11103 };
+// RKSJVertical holds only the vertical forms of the two -V Shift-JIS maps.
+enum class TPdxPredefinedCMap { AdobeJapan1 = 11101, Ms90pRKSJH = 11102, Ms90RKSJH = 11103, RKSJVertical = 11104 };
 
 // A new map from the built-in data; empty when it does not inflate.
 std::unique_ptr<TPdxCMap> LoadPredefinedCMap(TPdxPredefinedCMap resource);
+// Whether a predefined CMap of the name writes vertically: every -V name does.
+bool IsVerticalCMapName(std::string_view encodingName);
 // Codes of S by the named encoding; false for an encoding without a map.
+// A -V map reads codes as its -H map, and maps them alike but for the
+// vertical forms it gives.
 bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::vector<uint32_t>& codes);
+// Whether the CIDs of the collection (registry-ordering-supplement) have
+// Unicode values built in: Adobe-Japan1's do.
+bool CollectionHasUnicodeMap(std::string_view cidSystemInfo);
+// The CID of a code by the named encoding; nullopt for an encoding without a map.
+std::optional<uint32_t> CodeToCIDByCMap(std::string_view encodingName, uint32_t code);
 std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_view cidSystemInfo, uint32_t code);
 
 }  // namespace orv::pdx

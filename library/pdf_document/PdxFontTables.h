@@ -48,6 +48,8 @@ extern const std::array<uint8_t, 310> kHeiseiKakuGoWidthData;
 extern const std::array<uint8_t, 40436> kAdobeJapan1Data;
 extern const std::array<uint8_t, 13908> k90mspRKSJHData;
 extern const std::array<uint8_t, 13904> k90msRKSJHData;
+// The codes both RKSJ -V maps give vertical forms, and their CIDs.
+extern const std::array<uint8_t, 279> kRKSJVerticalData;
 
 // A compressed resource as the byte string the inflater takes.
 template <std::size_t N>

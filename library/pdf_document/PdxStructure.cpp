@@ -7,6 +7,7 @@
 
 #include "CheckedMath.h"
 #include "Limits.h"
+#include "PdfSyntax.h"
 #include "PdxAscii85.h"
 #include "PdxExtra.h"
 #include "PdxFlate.h"
@@ -63,11 +64,6 @@ int HexValue(char c) {
 int32_t WrapToInt32(int64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value))); }
 
 int32_t TruncToInt32(double value) { return WrapToInt32(SaturateCast<int64_t>(std::trunc(value))); }
-
-std::string HexPair(uint8_t byte) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  return std::string{kHex[byte >> 4], kHex[byte & 15]};
-}
 
 // Literal-string escapes undone; an unescaped CR or CR LF becomes LF.
 std::string UnescapeLiteral(std::string_view body) {
@@ -306,18 +302,7 @@ class TObjectTextParser {
   TPDFObject* ReadName() {
     const size_t start = ++pos_;
     while (!Ends(pos_)) ++pos_;
-    const std::string_view raw = text_.substr(start, pos_ - start);
-    std::string name;
-    name.reserve(raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i] == '#' && i + 2 < raw.size() && HexValue(raw[i + 1]) >= 0 && HexValue(raw[i + 2]) >= 0) {
-        name += static_cast<char>(HexValue(raw[i + 1]) * 16 + HexValue(raw[i + 2]));
-        i += 2;
-      } else {
-        name += raw[i];
-      }
-    }
-    return owner_.NewName(name);
+    return owner_.NewName(DecodeNameEscapes(text_.substr(start, pos_ - start)));
   }
 
   TPDFStructure& owner_;
@@ -385,16 +370,7 @@ std::string TPDFNumeric::ToText() const { return FormatPDFNumber(Value, Owner->P
 
 int32_t TPDFNumeric::GetInteger() const { return WrapToInt32(RoundHalfEven(Value)); }
 
-std::string TPDFName::ToText() const {
-  static constexpr std::string_view kEscaped = "#%()/<>[]{}";
-  std::string text = "/";
-  for (char c : Value) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte <= 0x20 || byte >= 0x7F || kEscaped.find(c) != std::string_view::npos) text += "#" + HexPair(byte);
-    else text += c;
-  }
-  return text;
-}
+std::string TPDFName::ToText() const { return "/" + EncodeNameEscapes(Value); }
 
 std::string TPDFString::ToText() const {
   if (Form == TPDFStringForm::Hexadecimal) return BytesToHexString(Value);

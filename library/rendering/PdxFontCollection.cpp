@@ -552,8 +552,11 @@ size_t TPDFFontCollection::GetCodes(std::string_view s, std::vector<uint32_t>& c
   return codes.size();
 }
 
+// An encoding by name maps codes to CIDs through its predefined map; one it
+// has none for, and an embedded CMap without CID lines, keep the code.
 uint32_t TPDFFontCollection::GetCID(uint32_t code) const {
-  if (!current_ || current_->EncodingCIDs.empty()) return code;
+  if (!current_) return code;
+  if (current_->EncodingCIDs.empty()) return CodeToCIDByCMap(current_->EncodingCMapName, code).value_or(code);
   const TPDFCMap& map = current_->EncodingCIDs;
   const auto covers = [&](const TPDFCMapEntry& range) { return range.First <= code && code <= range.Last; };
   const auto covering = std::find_if(map.rbegin(), map.rend(), covers);
@@ -588,39 +591,96 @@ std::u16string TPDFFontCollection::GetUnicode(int64_t code) const {
 
 namespace {
 
+// An installed family that writes Japanese: a Windows face where there is
+// one, else the first that has the language.
+std::string JapaneseFamily() {
+  const TPdxStringList& families = GetFontFamilies(kShiftJISCharset);
+  for (const char* windows : {"MS UI Gothic", "MS Mincho"})
+    if (families.IndexOf(windows) >= 0) return windows;
+  return families.GetCount() > 0 ? families.GetString(0) : std::string();
+}
+
+// The writing mode an embedded CMap's text gives, "/WMode 1 def" (ISO
+// 32000-1, 9.7.5.3): whether it writes vertically.
+bool WritesVertically(std::string_view cmap) {
+  size_t at = cmap.find("/WMode");
+  if (at == std::string_view::npos) return false;
+  at += std::string_view("/WMode").size();
+  return NextContentToken(cmap, at) == "1";
+}
+
 uint16_t AsCID(int64_t cid) { return static_cast<uint16_t>(cid); }
-int32_t RoundedWidth(const TPDFNumeric& width) { return SaturateRound<int32_t>(width.GetValue()); }
 
-}  // namespace
+// The numbers of a group from the item at on, each resolved; false unless
+// every one is a number.
+template <size_t N, class TResolve>
+bool ReadGroup(const TPDFArray& array, int32_t at, TResolve resolve, std::array<double, N>& group) {
+  for (size_t k = 0; k < N; ++k) {
+    const int32_t i = at + static_cast<int32_t>(k);
+    auto* value = i < array.GetCount() ? PdxCast<TPDFNumeric>(resolve(array.GetItem(i))) : nullptr;
+    if (!value) return false;
+    group[k] = value->GetValue();
+  }
+  return true;
+}
 
-// Each element of /W is held as it stands: a range once, whatever it claims.
-std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::ParseCIDWidths(const TPDFArray& w, int32_t defaultWidth) const {
-  auto widths = std::make_unique<TPDFCIDWidths>();
-  widths->Default = defaultWidth;
-  const int32_t count = w.GetCount();
-  const auto number = [&](int32_t i) { return i < count ? PdxCast<TPDFNumeric>(ResolveRef(w.GetItem(i))) : nullptr; };
+// Each element of a /W or /W2 list as it stands, a range once, whatever it
+// claims: "c [g ...]" gives the CIDs from c a group of N numbers each,
+// "first last g" one group to them all. CIDs are 16-bit: a range the file
+// claims larger is cut there. An element of another form ends the list.
+template <size_t N, class TResolve, class TAdd>
+void ReadCIDMetrics(const TPDFArray& list, TResolve resolve, TAdd add) {
+  constexpr auto kGroup = static_cast<int32_t>(N);
+  const int32_t count = list.GetCount();
+  std::array<double, N> group{};
   for (int32_t i = 0; i < count - 1;) {
-    auto* firstValue = number(i);
+    auto* firstValue = PdxCast<TPDFNumeric>(resolve(list.GetItem(i)));
     if (!firstValue || SaturateRound<int64_t>(firstValue->GetValue()) < 0) break;
     const int64_t first = SaturateRound<int64_t>(firstValue->GetValue());
-    TPDFObject* next = ResolveRef(w.GetItem(i + 1));
+    TPDFObject* next = resolve(list.GetItem(i + 1));
     if (auto* lastValue = PdxCast<TPDFNumeric>(next)) {
-      auto* width = number(i + 2);
-      if (!width) break;
-      // CIDs are 16-bit: a range the file claims larger is cut there.
+      if (!ReadGroup<N>(list, i + 2, resolve, group)) break;
       const int64_t last = std::min<int64_t>(SaturateRound<int64_t>(lastValue->GetValue()), kMaxCID);
-      if (first <= last) widths->Ranges.Add(AsCID(first), AsCID(last), RoundedWidth(*width));
-      i += 3;
-    } else if (auto* list = PdxCast<TPDFArray>(next)) {
-      for (int32_t k = 0; k < list->GetCount() && first + k <= kMaxCID; ++k)
-        if (auto* width = PdxCast<TPDFNumeric>(ResolveRef(list->GetItem(k))))
-          widths->Ranges.Add(AsCID(first + k), AsCID(first + k), RoundedWidth(*width));
+      if (first <= last) add(AsCID(first), AsCID(last), group);
+      i += 2 + kGroup;
+    } else if (auto* groups = PdxCast<TPDFArray>(next)) {
+      for (int32_t k = 0; (k + 1) * kGroup <= groups->GetCount() && first + k <= kMaxCID; ++k)
+        if (ReadGroup<N>(*groups, k * kGroup, resolve, group)) add(AsCID(first + k), AsCID(first + k), group);
       i += 2;
     } else {
       break;
     }
   }
+}
+
+}  // namespace
+
+std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::ParseCIDWidths(const TPDFArray& w, int32_t defaultWidth) const {
+  auto widths = std::make_unique<TPDFCIDWidths>();
+  widths->Default = defaultWidth;
+  ReadCIDMetrics<1>(w, [this](TPDFObject* item) { return ResolveRef(item); },
+                    [&](uint16_t first, uint16_t last, const std::array<double, 1>& width) {
+                      widths->Ranges.Add(first, last, SaturateRound<int32_t>(width[0]));
+                    });
   return widths;
+}
+
+// /W2 groups are the vertical advance and the origin's x and y; /DW2 the
+// default origin's y and advance.
+std::unique_ptr<TPDFCIDVerticalMetrics> TPDFFontCollection::ParseVerticalMetrics(TPDFDictionary& cidFont) const {
+  auto metrics = std::make_unique<TPDFCIDVerticalMetrics>();
+  const auto resolve = [this](TPDFObject* item) { return ResolveRef(item); };
+  std::array<double, 2> defaults{};
+  auto* dw2 = PdxCast<TPDFArray>(resolve(cidFont.GetValue("DW2")));
+  if (dw2 && ReadGroup<2>(*dw2, 0, resolve, defaults)) {
+    metrics->DefaultOriginY = defaults[0];
+    metrics->DefaultAdvance = defaults[1];
+  }
+  if (auto* w2 = PdxCast<TPDFArray>(resolve(cidFont.GetValue("W2"))))
+    ReadCIDMetrics<3>(*w2, resolve, [&](uint16_t first, uint16_t last, const std::array<double, 3>& group) {
+      metrics->Ranges.Add(first, last, {group[0], group[1], group[2]});
+    });
+  return metrics;
 }
 
 std::unique_ptr<TPDFCIDWidths> TPDFFontCollection::LoadBuiltInCIDWidths(std::string_view records,
@@ -688,6 +748,7 @@ class TPDFFontCollection::TLoader {
   TPDFArray* setAsideDifferences_ = nullptr;
   TPDFCMap encodingCIDs_;
   TPdxCodespace encodingCodespace_;
+  bool verticalWriting_ = false;  // the encoding's writing mode is 1
   int32_t standardNumber_ = 0;
   int32_t flags_ = 0;
   double fontWeight_ = 0;
@@ -724,10 +785,10 @@ void TPDFFontCollection::TLoader::Load(TPDFObject* fontObject) {
     else if (subtype_ == "Type3") LoadType3();
     // A Type0 descendant that is itself Type0 loads as a plain entry.
     else if (subtype_ == "Type0" && depth_ == 0) return LoadType0();
+    ReadCIDSystemInfo();
     LoadInstalledFont();
     if (differences_) ApplyDifferences(entry_->GlyphNames, *differences_);
     if (standardNumber_ > 0) ReadStandardWidths();
-    ReadCIDSystemInfo();
     ReadWidths();
   }
   if (auto* reference = PdxCast<TPDFIndRef>(fontObject)) entry_->ObjectNumber = reference->RefNumber;
@@ -750,6 +811,7 @@ void TPDFFontCollection::TLoader::ReadEncoding() {
   TPDFObject* encoding = Value(dict_, "Encoding");
   if (auto* name = PdxCast<TPDFName>(encoding)) {
     setName(name);
+    verticalWriting_ = IsVerticalCMapName(name->Value);
   } else if (auto* dictionary = PdxCast<TPDFDictionary>(encoding)) {
     setName(Get<TPDFName>(dictionary, "BaseEncoding"));
     differences_ = Get<TPDFArray>(dictionary, "Differences");
@@ -761,6 +823,8 @@ void TPDFFontCollection::TLoader::ReadEncoding() {
     encodingCIDs_ = ParseCIDCMap(used);
     for (TPDFCMapEntry& range : ParseCIDCMap(text)) encodingCIDs_.push_back(std::move(range));
     encodingCodespace_ = ParseCodespace(used + "\n" + text);
+    auto* mode = Get<TPDFNumeric>(stream->Dictionary, "WMode");
+    verticalWriting_ = mode ? mode->GetInteger() == 1 : WritesVertically(text) || WritesVertically(used);
   }
   GetEncodingGlyphNames(encodingType_, entry_->GlyphNames);
 }
@@ -780,11 +844,8 @@ void TPDFFontCollection::TLoader::LoadType1Family() {
   auto& rasterizer = entry_->Rasterizer;
   if (!rasterizer && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
     auto japanese = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
-    const TPdxStringList& families = GetFontFamilies(kShiftJISCharset);
     TFont& font = japanese->GetFont();
-    if (families.IndexOf("MS UI Gothic") >= 0) font.Name = "MS UI Gothic";
-    else if (families.IndexOf("MS Mincho") >= 0) font.Name = "MS Mincho";
-    else if (families.GetCount() > 0) font.Name = families.GetString(0);
+    if (std::string family = JapaneseFamily(); !family.empty()) font.Name = std::move(family);
     const std::string_view name = entry_->BaseFontName;
     for (const auto& [suffix, style] : {std::pair{",Bold", fsBold}, {",Italic", fsItalic},
                                         {",BoldItalic", fsBold | fsItalic}})
@@ -938,6 +999,10 @@ void TPDFFontCollection::TLoader::LoadInstalledFont() {
   if (!owner_.MakeRasterizers || entry_->Rasterizer || subtype_ == "Type0") return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
   MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_, fontWeight_);
+  // Characters of a collection with Unicode values are drawn by them, from
+  // a face that has them.
+  if (CollectionHasUnicodeMap(entry_->CIDSystemInfo))
+    if (std::string family = JapaneseFamily(); !family.empty()) rasterizer->GetFont().Name = std::move(family);
   rasterizer->LoadSystemFont();
   entry_->InstalledProgram = true;
   if (rasterizer->IsCFF()) {
@@ -963,6 +1028,13 @@ void TPDFFontCollection::TLoader::LoadType0() {
   entry.OneByteCodes = false;
   entry.EncodingCodespace = std::move(encodingCodespace_);
   entry.EncodingCIDs = std::move(encodingCIDs_);
+  if (verticalWriting_) {
+    auto* descendant = descendants && descendants->GetCount() == 1
+                           ? PdxCast<TPDFDictionary>(owner_.ResolveRef(descendants->GetItem(0)))
+                           : nullptr;
+    entry.VerticalMetrics =
+        descendant ? owner_.ParseVerticalMetrics(*descendant) : std::make_unique<TPDFCIDVerticalMetrics>();
+  }
   cidKeyed_ = true;
   ReadUnicode(entry);
 }

@@ -35,6 +35,28 @@ struct TPDFCIDWidths {
   int32_t Of(uint32_t cid) const { return Ranges.WidthOf(cid, Default); }
 };
 
+// Where a glyph of vertical writing goes (ISO 32000-1, 9.7.4.3), in glyph
+// units: its vertical advance, and the vertical origin's place from the
+// horizontal one.
+struct TPDFVerticalMetric {
+  double Advance = -1000;
+  double OriginX = 0;
+  double OriginY = 880;
+};
+
+// /DW2 and /W2 of a composite font that writes vertically. A CID /W2 does
+// not name has the defaults, its origin over the middle of its width.
+struct TPDFCIDVerticalMetrics {
+  double DefaultOriginY = 880;
+  double DefaultAdvance = -1000;
+  TPdxRangeLookup<TPDFVerticalMetric> Ranges;
+
+  TPDFVerticalMetric Of(uint32_t cid, double width) const {
+    const TPDFVerticalMetric* given = Ranges.Find(cid);
+    return given ? *given : TPDFVerticalMetric{DefaultAdvance, width / 2, DefaultOriginY};
+  }
+};
+
 // One loaded font.
 struct TPDFFontCollectionData {
   int32_t ObjectNumber = 0;  // 0 for a direct dictionary
@@ -62,6 +84,9 @@ struct TPDFFontCollectionData {
   // CID); empty when codes are CIDs.
   TPDFCMap EncodingCIDs;
   std::string CIDSystemInfo;  // registry-ordering-supplement
+  // A composite font whose encoding writes vertically; null for one that
+  // writes horizontally.
+  std::unique_ptr<TPDFCIDVerticalMetrics> VerticalMetrics;
 };
 
 class TPDFImageDecoder;
@@ -142,7 +167,8 @@ class TPDFFontCollection {
   // The character codes of a composite font's string.
   size_t GetCodes(std::string_view s, std::vector<uint32_t>& codes) const;
   std::u16string GetUnicode(int64_t code) const;
-  // The CID of a composite font's code; a code no range covers gives 0.
+  // The CID of a composite font's code; a code no range of an embedded
+  // encoding CMap covers gives 0.
   uint32_t GetCID(uint32_t code) const;
 
   TPDFFontCollectionData* Current() const { return current_; }
@@ -151,6 +177,8 @@ class TPDFFontCollection {
 
   // The list of /W: CID ranges reach at most 0xFFFF.
   std::unique_ptr<TPDFCIDWidths> ParseCIDWidths(const TPDFArray& w, int32_t defaultWidth) const;
+  // /DW2 and /W2 of a CID font dictionary, as ParseCIDWidths reads /W.
+  std::unique_ptr<TPDFCIDVerticalMetrics> ParseVerticalMetrics(TPDFDictionary& cidFont) const;
   // Records of 513 bytes (high byte, 256 big-endian widths); zero widths skipped.
   static std::unique_ptr<TPDFCIDWidths> LoadBuiltInCIDWidths(std::string_view records, int32_t defaultWidth);
 

@@ -238,7 +238,7 @@ class TPDFRenderer {
   void ShowCompositeString(const std::string& bytes, TTextShow& show);
   void ShowSimpleString(const std::string& bytes, TTextShow& show);
   std::string CompositeGlyphName(const TPDFFontCollectionData& font, uint32_t code, uint32_t cid) const;
-  void DrawTextGlyph(TTextShow& show, const std::string& glyphName);
+  void DrawTextGlyph(TTextShow& show, const std::string& glyphName, TPdxPoint origin);
   TPdxMatrix SnappedGlyphMatrix(double x, double y) const;
   uint64_t GlyphProgram(const TPDFFontCollectionData& font) const;
   bool AddGlyphMask(const TTextShow& show, const TPdxMatrix& matrix, double x, double y,
@@ -274,6 +274,9 @@ class TPDFRenderer {
   void EndMarkedContent();
   TPDFObject* ResolvedEntry(TPDFDictionary* dictionary, std::string_view key);
   TPDFDictionary* ResourceCategory(std::string_view category);
+  // The entry of the resources' category that a name operand names, as the
+  // file writes it (not resolved); null for an empty operand.
+  TPDFObject* NamedResource(std::string_view category, std::string_view operand);
 
   // Paths, painting and colours.
   // Where path points go: the page device, in user space when it keeps it.
@@ -308,7 +311,7 @@ class TPDFRenderer {
   void ClipToBox(double x0, double y0, double x1, double y1);
 
   // XObjects and annotations.
-  void DoXObject(std::string name);
+  void DoXObject(const std::string& name);
   void DrawForm(TPDFStream& form, TPDFIndRef* reference);
   // identifier: the image's name for a device that takes bitmaps.
   void DrawImageXObject(TPDFStream& image, TPDFIndRef* reference, const std::string& identifier);

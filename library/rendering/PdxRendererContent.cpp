@@ -29,6 +29,13 @@ TPDFDictionary* TPDFRenderer::ResourceCategory(std::string_view category) {
   return PdxCast<TPDFDictionary>(ResolvedEntry(run_->Resources, category));
 }
 
+// The operand without its first byte, escapes decoded (ISO 32000-1, 7.3.5):
+// /F#31 names the entry F1.
+TPDFObject* TPDFRenderer::NamedResource(std::string_view category, std::string_view operand) {
+  TPDFDictionary* entries = operand.empty() ? nullptr : ResourceCategory(category);
+  return entries ? entries->GetValue(DecodeNameEscapes(operand.substr(1))) : nullptr;
+}
+
 TPDFDictionary* TPDFRenderer::ContentResources(TPDFObject* object, bool hasText) {
   if (auto* dictionary = PdxCast<TPDFDictionary>(object)) {
     if (hasText) {
@@ -320,7 +327,7 @@ void TPDFRenderer::ConcatMatrix() {
 
 void TPDFRenderer::ApplyExtGState(const std::string& name) {
   if (name.empty()) return;
-  auto* dictionary = PdxCast<TPDFDictionary>(ResolvedEntry(ResourceCategory("ExtGState"), name.substr(1)));
+  auto* dictionary = PdxCast<TPDFDictionary>(ResolveObject(NamedResource("ExtGState", name)));
   if (!dictionary) return;
   const std::string type = dictionary->GetTypeName();
   if (!type.empty() && type != "ExtGState") return;
@@ -378,8 +385,8 @@ void TPDFRenderer::ApplyBlendMode(TPDFObject* value) {
 void TPDFRenderer::BeginMarkedContent(const std::string& tag, const std::string& properties) {
   auto& run = *run_;
   run.MarkedContent.push_back(run.Visible);
-  if (tag != "/OC" || properties.empty()) return;
-  TPDFObject* entry = ResolvedEntry(ResourceCategory("Properties"), properties.substr(1));
+  if (DecodeNameEscapes(tag) != "/OC" || properties.empty()) return;
+  TPDFObject* entry = ResolveObject(NamedResource("Properties", properties));
   if (optionalContent_.Hidden(entry)) run.Visible = false;
 }
 

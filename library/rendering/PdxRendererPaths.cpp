@@ -261,7 +261,7 @@ void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, st
 std::string TPDFRenderer::ResolveColorSpace(const std::string& operand) {
   if (operand == "/DeviceRGB" || operand == "/DeviceGray" || operand == "/DeviceCMYK") return operand.substr(1);
   if (operand.empty() || !run_->Resources) return "DeviceRGB";
-  TPDFObject* value = ResolvedEntry(ResourceCategory("ColorSpace"), operand.substr(1));
+  TPDFObject* value = ResolveObject(NamedResource("ColorSpace", operand));
   if (auto* name = PdxCast<TPDFName>(value)) {
     if (name->Value == "DeviceRGB" || name->Value == "DeviceGray" || name->Value == "DeviceCMYK") return name->Value;
   }

@@ -20,7 +20,10 @@ struct TPDFRenderer::TTextShow {
   // Glyph units per text unit for spacing and advances: a Type 3 font's
   // glyph space is its own, given by its FontMatrix.
   double SpacingUnits = 1000;
-  double Advance = 0;  // glyph units
+  // Glyph units along the line, down the column in vertical writing.
+  double Advance = 0;
+  // Vertical writing: the font's vertical metrics; null for horizontal.
+  const TPDFCIDVerticalMetrics* Vertical = nullptr;
   // Glyphs go to the canvas's masks, filled when the string ends.
   bool Masked = false;
   // Kind 5: the font size in output units, where the pending run starts
@@ -29,6 +32,10 @@ struct TPDFRenderer::TTextShow {
   double RunStart = 0;
   std::u16string Pending;
   std::vector<double> PendingAdvances;
+
+  // Glyph units of the rasterizer's own: advances are divided by its glyph
+  // scale, which its origins are multiplied by again.
+  double Unit() const { return Scale != 0 ? Scale : 1; }
 };
 
 namespace {
@@ -95,8 +102,7 @@ void TPDFRenderer::SelectFont() {
   if (!run_->Resources || text.empty() || text[0] != '/') return;
   fonts_->OnBeforeStreamData = OnBeforeStreamRead;
   fonts_->OnAfterStreamData = OnAfterStreamRead;
-  auto* fonts = ResourceCategory("Font");
-  TPDFObject* value = fonts ? fonts->GetValue(text.substr(1)) : nullptr;
+  TPDFObject* value = NamedResource("Font", text);
   if (auto* reference = PdxCast<TPDFIndRef>(value)) {
     fonts_->SelectFont(*reference);
   } else if (auto* dictionary = PdxCast<TPDFDictionary>(value)) {
@@ -123,6 +129,7 @@ void TPDFRenderer::ShowText() {
   if (!font || state.FontSize == 0) return;
   TTextShow show;
   show.Font = font;
+  show.Vertical = font->VerticalMetrics.get();
   // A device in user space takes the outlines itself.
   PathTarget().BeginPath();
   if (TPDFFontRasterizer* rasterizer = font->Rasterizer.get()) {
@@ -165,9 +172,11 @@ void TPDFRenderer::ShowInGlyphSpace(TTextShow& show) {
   show.OutputFontSize = std::hypot(em.X - origin.X, em.Y - origin.Y);
   ShowOperands(show);
   // Horizontal scaling is applied here once: widths and TJ numbers are in
-  // unscaled glyph units. The size keeps its sign, as it did for the glyphs.
-  const double tx = state.FontSize * show.Advance * (show.Scale != 0 ? show.Scale : 1) * th / show.SpacingUnits;
-  MatrixMultiply(state.TextMatrix, {1, 0, 0, 1, tx, 0}, state.TextMatrix);
+  // unscaled glyph units; a column goes down unscaled. The size keeps its
+  // sign, as it did for the glyphs.
+  const double along = state.FontSize * show.Advance * show.Unit() / show.SpacingUnits;
+  const TPdxMatrix move = show.Vertical ? TPdxMatrix{1, 0, 0, 1, 0, -along} : TPdxMatrix{1, 0, 0, 1, along * th, 0};
+  MatrixMultiply(state.TextMatrix, move, state.TextMatrix);
   run_->ArrayCount = 0;
 }
 
@@ -187,8 +196,11 @@ void TPDFRenderer::ShowOperands(TTextShow& show) {
         FlushFunnelRun(show);
         device_->JoinNextRun(true);
       }
+      // A number moves the pen back along a line, and down a column
+      // (ISO 32000-1, 9.4.4).
       if (show.Scale != 0) {
-        show.Advance -= PDFStrToFloat(operand) * show.SpacingUnits / 1000 / show.Scale;
+        const double move = PDFStrToFloat(operand) * show.SpacingUnits / 1000 / show.Scale;
+        show.Advance += show.Vertical ? move : -move;
         show.RunStart = show.Advance;
       }
     }
@@ -211,24 +223,34 @@ void TPDFRenderer::ShowCompositeString(const std::string& bytes, TTextShow& show
     if (std::any_of(texts.begin(), texts.end(), [](const std::u16string& text) { return text < u" "; }))
       texts.clear();
   }
+  // Character spacing is in text space, word spacing does not apply.
+  const double spacing = state.CharSpacing * show.SpacingUnits / state.FontSize;
   for (size_t i = 0; i < codes.size(); ++i) {
     const uint32_t cid = fonts_->GetCID(codes[i]);
-    double advance = show.SpacingUnits;
-    if (font.CIDWidths)
-      advance = state.CharSpacing * show.SpacingUnits / state.FontSize + font.CIDWidths->Of(cid);
+    // With no widths a glyph is one em wide, without character spacing.
+    const double width = font.CIDWidths ? font.CIDWidths->Of(cid) : show.SpacingUnits;
+    double advance = font.CIDWidths ? spacing + width : show.SpacingUnits;
+    TPdxPoint origin{show.Advance, 0};
+    if (show.Vertical) {
+      // The glyph hangs from its vertical origin, which the pen follows
+      // down the column (ISO 32000-1, 9.7.4.3).
+      const TPDFVerticalMetric metric = show.Vertical->Of(cid, width);
+      advance = -metric.Advance - spacing;
+      origin = {-metric.OriginX / show.Unit(), -show.Advance - metric.OriginY / show.Unit()};
+    }
     // In the rasterizer's glyph units, as simple fonts' advances are.
-    if (font.Rasterizer && show.Scale != 0) advance /= show.Scale;
-    DrawTextGlyph(show, CompositeGlyphName(font, codes[i], cid));
+    if (font.Rasterizer) advance /= show.Unit();
+    DrawTextGlyph(show, CompositeGlyphName(font, codes[i], cid), origin);
     if (!texts.empty()) FunnelGlyph(show, texts[i], advance);
     show.Advance += advance;
   }
 }
 
 // An installed font stands in for a program that is not embedded: its glyph
-// numbers are not the CIDs, so a character the ToUnicode map names is
-// drawn through its Unicode value.
+// numbers are not the CIDs, so a character the ToUnicode map or the CID
+// collection names is drawn through its Unicode value.
 std::string TPDFRenderer::CompositeGlyphName(const TPDFFontCollectionData& font, uint32_t code, uint32_t cid) const {
-  if (font.InstalledProgram && !font.ToUnicode.empty()) {
+  if (font.InstalledProgram && (!font.ToUnicode.empty() || CollectionHasUnicodeMap(font.CIDSystemInfo))) {
     const std::u16string text = fonts_->GetUnicode(code);
     if (!text.empty() && text[0] >= u' ') return "U+" + PdxIntToHex(text[0], 4);
   }
@@ -247,30 +269,32 @@ void TPDFRenderer::ShowSimpleString(const std::string& bytes, TTextShow& show) {
     if (font.Rasterizer && show.Scale != 0) advance /= show.Scale;
     advance += state.CharSpacing * spacingScale;
     if (code == ' ') advance += state.WordSpacing * spacingScale;
-    DrawTextGlyph(show, font.GlyphNames[code]);
+    DrawTextGlyph(show, font.GlyphNames[code], {show.Advance, 0});
     if (device_->CollectsText()) FunnelGlyph(show, fonts_->GetUnicode(code), advance);
     show.Advance += advance;
   }
 }
 
-void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName) {
+// The origin is in the rasterizer's glyph units, the rise still to come.
+void TPDFRenderer::DrawTextGlyph(TTextShow& show, const std::string& glyphName, TPdxPoint origin) {
   TPDFFontRasterizer* rasterizer = show.Font->Rasterizer.get();
   if (device_->CollectsText() || !run_->Visible || !rasterizer) return;
   const auto& state = run_->State;
-  const double rise = state.TextRise * show.SpacingUnits / state.FontSize;
+  const double x = origin.X;
+  const double y = origin.Y + state.TextRise * show.SpacingUnits / state.FontSize / show.Unit();
   if (show.Type3) {
     // Procedures paint as they run: in the modes that neither fill nor
     // stroke they are not run.
     if (ModeFills(state.TextRenderMode) || ModeStrokes(state.TextRenderMode))
-      RunType3Glyph(*show.Type3, glyphName, show.Advance, rise);
+      RunType3Glyph(*show.Type3, glyphName, x, y);
   } else {
     // A device in user space places the glyphs itself: no snapping to output pixels.
-    const TPdxMatrix matrix = device_->KeepsUserSpace() ? matrix_ : SnappedGlyphMatrix(show.Advance, rise);
-    if (show.Masked && AddGlyphMask(show, matrix, show.Advance, rise, glyphName)) return;
-    rasterizer->DrawGlyph(PathTarget(), matrix, show.Advance, rise, glyphName);
+    const TPdxMatrix matrix = device_->KeepsUserSpace() ? matrix_ : SnappedGlyphMatrix(x * show.Unit(), y * show.Unit());
+    if (show.Masked && AddGlyphMask(show, matrix, x, y, glyphName)) return;
+    rasterizer->DrawGlyph(PathTarget(), matrix, x, y, glyphName);
     if (ModeClips(state.TextRenderMode)) {
       TOutlineRecorder clip(run_->TextClip);
-      rasterizer->DrawGlyph(clip, matrix, show.Advance, rise, glyphName);
+      rasterizer->DrawGlyph(clip, matrix, x, y, glyphName);
     }
   }
 }
@@ -280,9 +304,8 @@ bool TPDFRenderer::AddGlyphMask(const TTextShow& show, const TPdxMatrix& matrix,
   TPDFFontRasterizer& rasterizer = *show.Font->Rasterizer;
   // The rasterizer moves its origin in its own glyph space, as DrawGlyph
   // does with x and y.
-  const double scale = show.Scale != 0 ? show.Scale : 1;
   TPdxMatrix placement;
-  MatrixMultiply(placement, {1, 0, 0, 1, x * scale, y * scale}, matrix);
+  MatrixMultiply(placement, {1, 0, 0, 1, x * show.Unit(), y * show.Unit()}, matrix);
   return canvas_->AddGlyph({GlyphProgram(*show.Font), glyphName}, placement,
                             [&](TPDFGenericCanvas& target, const TPdxMatrix& m) {
                               rasterizer.DrawGlyph(target, m, 0, 0, glyphName);
@@ -401,14 +424,23 @@ void TPDFRenderer::FlushFunnelRun(TTextShow& show) {
 }
 
 // left and width in glyph units along the baseline; the box spans the
-// font's descent to its ascent, raised by the text rise.
+// font's descent to its ascent, raised by the text rise. A column's
+// baseline runs down it, the box one em across its middle.
 void TPDFRenderer::AddFunnelRun(const TTextShow& show, const std::u16string& text, std::span<const double> advances,
                                 double left, double width) {
   const auto& state = run_->State;
   const TPDFFontCollectionData& font = *show.Font;
   const double rise = state.TextRise * show.SpacingUnits / state.FontSize;
-  device_->AddTextRun(matrix_, text, advances, font.Ascent - font.Descent, width, font.Descent + rise, left,
-                  show.OutputFontSize, font.BaseFontName, FunnelColorText());
+  double height = font.Ascent - font.Descent;
+  double bottom = font.Descent + rise;
+  TPdxMatrix matrix = matrix_;
+  if (show.Vertical) {
+    height = show.SpacingUnits;
+    bottom = -show.SpacingUnits / 2;
+    MatrixMultiply(matrix, {0, -1, 1, 0, 0, 0}, matrix_);
+  }
+  device_->AddTextRun(matrix, text, advances, height, width, bottom, left, show.OutputFontSize, font.BaseFontName,
+                      FunnelColorText());
 }
 
 // "#" and red, green, blue in hexadecimal; with the CMYK option and a CMYK

@@ -55,17 +55,10 @@ bool TPDFRenderer::EnterNested(const TPDFObject* object) {
 
 void TPDFRenderer::LeaveNested(const TPDFObject* object) { nested_.erase(object); }
 
-void TPDFRenderer::DoXObject(std::string name) {
+void TPDFRenderer::DoXObject(const std::string& name) {
   if (!run_->Visible || !run_->Resources) return;
   SaveGraphicsState();
-  if (structure_) {
-    if (TPDFObject* parsed = structure_->StringToObject(name)) {
-      if (auto* asName = PdxCast<TPDFName>(parsed)) name = "/" + asName->Value;
-      parsed->Release();
-    }
-  }
-  auto* xobjects = ResourceCategory("XObject");
-  TPDFObject* entry = xobjects && name.size() > 1 && name[0] == '/' ? xobjects->GetValue(name.substr(1)) : nullptr;
+  TPDFObject* entry = name.starts_with('/') ? NamedResource("XObject", name) : nullptr;
   auto* reference = PdxCast<TPDFIndRef>(entry);
   // The image's name in the PostScript: its reference with dots for blanks.
   std::string identifier = reference ? reference->ToText() : std::string();

@@ -235,6 +235,8 @@ TEST(PDFParserText, CIDsOfAJapaneseFontWithoutToUnicodeBecomeTheirCharacters) {
   } cases[] = {
       {"Identity-H", "<03DA029403AD03BF03C4>", "the codes are the collection's CIDs"},
       {"90ms-RKSJ-H", "(\x83}\x81[\x83P\x83" "b\x83g)", "a predefined CMap from the installed set"},
+      {"90ms-RKSJ-V", "(\x83}\x81[\x83P\x83" "b\x83g)",
+       "a vertical CMap of the installed set: its -H map's codes under its vertical forms"},
   };
   for (const auto& c : cases) {
     const std::string pdf = orvtest::MakeSimplePdf("BT /F4 16 Tf 72 700 Td " + c.shown + " Tj ET",

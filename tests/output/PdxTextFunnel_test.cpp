@@ -170,6 +170,42 @@ TEST(PdxRendererText, GlyphsSpreadByCharacterSpacingKeepTheirWidths) {
   EXPECT_NEAR(width(spaced), width(plain) + 2 * 3, 1e-6) << "each glyph's width and its spacing";
 }
 
+// A column of vertical writing is one block that runs down the page, from
+// the pen's first place one em a glyph (no /W2 or /DW2), over the middle of
+// its glyphs.
+TEST(PdxRendererText, VerticalWritingGivesBlocksRunningDownTheColumns) {
+  const std::string resources =
+      "/MediaBox [0 0 200 100] /Resources << /Font << /V 12 0 R /C 9 0 R >> >>";
+  const std::string vertical =
+      "12 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-V /DescendantFonts [10 0 R] >>"
+      "\nendobj\n";
+  orvtest::RenderedPage page(orvtest::PagePdf(
+      resources, "BT /V 10 Tf 20 90 Td <004100420043> Tj 30 0 Td <0044> Tj ET BT /C 10 Tf 100 50 Td <0045> Tj ET",
+      std::string(orvtest::kFonts) + vertical));
+  const auto& blocks = orvtest::DrawnAsText(page).Blocks;
+  EXPECT_EQ(page.renderer->ErrorText, "");
+  ASSERT_EQ(blocks.size(), 3u);
+  const struct {
+    std::u16string text;
+    double startX, startY, endY;
+    const char* why;
+  } columns[] = {
+      {u"ABC", 15, 90, 60, "three glyphs down from the pen, the box half an em either side of it"},
+      {u"D", 45, 90, 80, "Td moves from the line's start, as across a page"},
+  };
+  for (size_t i = 0; i < 2; ++i) {
+    const auto& block = blocks[i];
+    const auto& column = columns[i];
+    EXPECT_EQ(block.Text, column.text) << column.why;
+    EXPECT_NEAR(block.A.X, column.startX, 1e-6) << column.why;
+    EXPECT_NEAR(block.A.Y, column.startY, 1e-6) << column.why;
+    EXPECT_NEAR(block.B.X, column.startX, 1e-6) << column.why;
+    EXPECT_NEAR(block.B.Y, column.endY, 1e-6) << column.why;
+  }
+  EXPECT_EQ(blocks[2].Text, u"E") << "the same descendant under a horizontal encoding";
+  EXPECT_NEAR(blocks[2].B.Y, blocks[2].A.Y, 1e-6) << "stays on its line";
+}
+
 TEST(PdxRendererText, OnlyTextExtractionSetsTheFontsTextFlag) {
   Extraction extraction("BT /H 10 Tf (A) Tj ET");
   EXPECT_TRUE(extraction.page.fonts->TextExtraction);

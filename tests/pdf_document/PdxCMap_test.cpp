@@ -55,6 +55,33 @@ TEST(PdxCMap, ShiftJISBytesSplitIntoOneAndTwoByteCodes) {
   EXPECT_EQ(CodeToUnicodeByCMap("Identity-H", "Adobe-GB1-5", 0x4E00), u"");
 }
 
+// A -V Shift-JIS map reads and maps codes as its -H map, but for the
+// vertical forms it gives (values of the installed 90ms-RKSJ-V).
+TEST(PdxCMap, VerticalShiftJISMapsAreTheirHorizontalMapsUnderTheVerticalForms) {
+  struct Case {
+    const char* name;
+    uint32_t code;
+    uint32_t cid;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"90ms-RKSJ-V", 0x815B, 7891, "the long vowel mark turns upright"},
+      {"90ms-RKSJ-H", 0x815B, 660, "the same code across the line"},
+      {"90msp-RKSJ-V", 0x8141, 7887, "the ideographic comma of the proportional map"},
+      {"90ms-RKSJ-V", 0x82A0, 843, "a kana with no vertical form: the -H map's CID"},
+      {"90ms-RKSJ-V", 0x20, 231, "a one-byte code of the -H map"},
+      {"90msp-RKSJ-V", 0x20, 1, "the proportional map's own one-byte code"},
+      {"Identity-V", 0x1234, 0x1234, "Identity: the code is the CID"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CodeToCIDByCMap(c.name, c.code), c.cid) << c.name << ": " << c.why;
+  EXPECT_EQ(CodeToCIDByCMap("GBK-EUC-V", 0x20), std::nullopt) << "a vertical map without data maps nothing";
+  std::vector<uint32_t> codes;
+  ASSERT_TRUE(SplitCodesByCMap("90ms-RKSJ-V", "\x41\x81\x5B\x82\xA0", codes));
+  EXPECT_EQ(codes, (std::vector<uint32_t>{0x41, 0x815B, 0x82A0}));
+  for (const char* name : {"Identity-V", "90ms-RKSJ-V", "UniJIS-UCS2-V"}) EXPECT_TRUE(IsVerticalCMapName(name)) << name;
+  for (const char* name : {"Identity-H", "90ms-RKSJ-H", "Custom"}) EXPECT_FALSE(IsVerticalCMapName(name)) << name;
+}
+
 TEST(PdxCMap, SectionsKeepCodesAscendingAndDamagedDataStops) {
   TPdxCMap map;
   map.AddMapping(2, 0x30, std::string("\x00\x42", 2));

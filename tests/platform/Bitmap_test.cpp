@@ -172,9 +172,9 @@ TEST(Bitmap, WhiteRowsKeepZeroPaddingWhateverTheWidth) {
 }
 
 // A bitmap its caller writes whole is not cleared first, but its row
-// padding is zero in the file all the same, even in memory that held other
-// bytes just before (a freed block of the same size, which the allocator
-// hands out again).
+// padding is zero, in its rows as in the file, even in memory that held
+// other bytes just before (freed blocks of the same size, which the
+// allocator hands out again: some to the palette, one to the rows).
 TEST(Bitmap, UnsetBitmapsWriteZeroRowPaddingOverReusedMemory) {
   struct Case {
     TPixelFormat format;
@@ -196,10 +196,19 @@ TEST(Bitmap, UnsetBitmapsWriteZeroRowPaddingOverReusedMemory) {
     SCOPED_TRACE(c.why);
     const int bits = TBitmap(1, 1, c.format).BitsPerPixel();
     const size_t used = (size_t(c.width) * bits + 7) / 8, stride = (size_t(c.width) * bits + 31) / 32 * 4;
-    { std::vector<uint8_t> dirt(stride * kHeight, kDirt); ASSERT_EQ(dirt.back(), kDirt); }
+    {
+      std::vector<std::vector<uint8_t>> dirt(4, std::vector<uint8_t>(stride * kHeight, kDirt));
+      ASSERT_EQ(dirt.back().back(), kDirt);
+    }
     TBitmap bitmap(c.width, kHeight, c.format, TBitmapFill::Unset);
-    for (int y = 0; y < kHeight; ++y)
-      for (size_t i = 0; i < used; ++i) bitmap.ScanLine(y)[i] = static_cast<uint8_t>(y * 31 + i);
+    for (int y = 0; y < kHeight; ++y) {
+      const auto row = bitmap.ScanLine(y);
+      ASSERT_EQ(row.size(), stride);
+      EXPECT_EQ(static_cast<size_t>(std::count(row.begin() + static_cast<std::ptrdiff_t>(used), row.end(), 0)),
+                stride - used)
+          << "row " << y << ": padding bytes not zero";
+      for (size_t i = 0; i < used; ++i) row[i] = static_cast<uint8_t>(y * 31 + i);
+    }
     const std::vector<uint8_t> file = bitmap.SaveToBytes();
     const size_t rows = GetLE32(file, 10);
     ASSERT_EQ(file.size(), rows + stride * kHeight);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "Bitmap.h"
 #include "FuzzReplay.h"
@@ -128,6 +131,47 @@ TEST(JpegImage, PeerToolsAgree) {
   TColor c = greyPixels->Pixel(5, 5);
   EXPECT_EQ(c & 0xFF, c >> 8 & 0xFF);
   EXPECT_EQ(c & 0xFF, c >> 16 & 0xFF);
+}
+
+// Data cut short in its scans still gives every row: those past the cut as
+// the codec fills them, the same as its own tool's, whatever the samples'
+// memory held before (a freed block of their size, filled with one byte).
+TEST(JpegImage, DataCutShortGivesTheCodecsRowsOverMemoryThatHeldOtherBytes) {
+  if (!orvtest::HaveTool("djpeg") || !orvtest::HaveTool("cjpeg")) GTEST_SKIP() << "libjpeg tools missing";
+  const auto dir = orvtest::ScratchDir();
+  const std::vector<uint8_t> bmp = Gradient(64, 48).SaveToBytes();
+  orvtest::WriteFile(dir / "source.bmp", std::string(bmp.begin(), bmp.end()));
+  struct Case {
+    std::vector<std::string> options;
+    int scan;
+    const char* why;
+  };
+  // Cut a third into the scan data, or where the third scan starts.
+  const Case cases[] = {{{}, 1, "baseline: the rows after the cut have no data"},
+                        {{"-progressive"}, 3, "progressive: the later scans are missing"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::vector<std::string> encode = {"cjpeg", "-quality", "90"};
+    encode.insert(encode.end(), c.options.begin(), c.options.end());
+    encode.push_back((dir / "source.bmp").string());
+    const std::string whole = orvtest::Run(encode).output;
+    size_t scan = whole.find("\xFF\xDA");
+    for (int n = 1; n < c.scan && scan != std::string::npos; ++n) scan = whole.find("\xFF\xDA", scan + 2);
+    ASSERT_NE(scan, std::string::npos);
+    const std::string cut = whole.substr(0, c.scan == 1 ? scan + (whole.size() - scan) / 3 : scan);
+    orvtest::WriteFile(dir / "cut.jpg", cut);
+    // The tool warns of the premature end (exit code 2) and writes the picture.
+    const auto reference = orvtest::Run({"djpeg", "-pnm", (dir / "cut.jpg").string()});
+    ASSERT_EQ(reference.exitCode, 2);
+    ASSERT_GT(reference.output.size(), size_t{64 * 48 * 3});
+    const std::string pixels = reference.output.substr(reference.output.size() - 64 * 48 * 3);
+    { std::vector<uint8_t> dirt(pixels.size(), 0xA5); ASSERT_EQ(dirt.back(), 0xA5); }
+    const TJpegSamples samples = DecodeJpegSamples(Bytes(cut));
+    ASSERT_EQ(samples.Width, 64);
+    ASSERT_EQ(samples.Height, 48);
+    ASSERT_EQ(samples.Components, 3);
+    EXPECT_TRUE(std::equal(samples.Bytes.begin(), samples.Bytes.end(), Bytes(pixels).begin(), Bytes(pixels).end()));
+  }
 }
 
 }  // namespace

@@ -53,6 +53,44 @@ TEST(PdfSyntax, ContentTokensKeepStringsWholeAndSplitAtDelimiters) {
   for (const auto& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.why;
 }
 
+struct EscapeCase {
+  std::string input;
+  std::string expected;
+  const char* why;
+};
+
+TEST(PdfNames, DecodingGivesEveryEscapeItsByte) {
+  const std::vector<EscapeCase> cases = {
+      {"A#20B", "A B", "blank"},
+      {"A#2FB", "A/B", "delimiter"},
+      {"A#2fB", "A/B", "lower-case hex digits"},
+      {"A#41B", "AAB", "a regular character's escape is that character"},
+      {"F#31", "F1", "a font key written escaped"},
+      {"A#E9B", "A\xE9" "B", "bytes above 127"},
+      {"#82l#82r#20#96#BE#92#A9", "\x82l\x82r \x96\xBE\x92\xA9", "a Shift-JIS font name"},
+      {"AB#4", "AB#4", "a # with one character after it stays"},
+      {"AB#", "AB#", "a trailing # stays"},
+      {"#23", "#", "an escaped # is not decoded again"},
+      {"#2341", "#41", "decoding resumes after the escape"},
+      {"A#zzB", "A#zzB", "a malformed escape is kept, not fatal"},
+      {"#G0#20", "#G0 ", "decoding goes on after a malformed escape"},
+      {"", "", "empty"},
+  };
+  for (const EscapeCase& c : cases) EXPECT_EQ(DecodeNameEscapes(c.input), c.expected) << c.why;
+}
+
+TEST(PdfNames, EncodingEscapesEveryByteANameCannotHoldPlainly) {
+  const std::vector<EscapeCase> cases = {
+      {"A B/C", "A#20B#2FC", "blank and slash"},
+      {"a#b(c)", "a#23b#28c#29", "number sign and parentheses"},
+      {"   ", "#20#20#20", "a blank text keeps its blanks"},
+      {"\xE9t\xE9", "#E9t#E9", "bytes above 127"},
+      {"\x01!~\x7F", "#01!~#7F", "control bytes and DEL; ! and ~ are plain"},
+      {"", "", "empty"},
+  };
+  for (const EscapeCase& c : cases) EXPECT_EQ(EncodeNameEscapes(c.input), c.expected) << c.why;
+}
+
 TEST(PdfNumbers, FormatPDFNumberWritesAtMostTheGivenDecimals) {
   struct Row {
     double value;

@@ -36,6 +36,33 @@ TEST(TMemoryStream, ReadsWritesAndSeeksLikeAFile) {
   EXPECT_EQ(stream.GetPosition(), 9);
 }
 
+// The stream's bytes are not cleared when they are made: what it grows
+// into past its end without writing must be zeros even where its memory
+// held other bytes just before (a stream emptied keeps its memory).
+TEST(TMemoryStream, GrowingPastTheEndGivesZerosOverMemoryThatHeldOtherBytes) {
+  constexpr int32_t kOld = 1 << 16;
+  constexpr int64_t kGap = 40000;
+  struct Case {
+    void (*grow)(TMemoryStream&);
+    const char* why;
+  };
+  const Case cases[] = {
+      {[](TMemoryStream& s) { s.SetPosition(kGap), s.Write("!", 1); }, "a write past the end"},
+      {[](TMemoryStream& s) { s.SetSize(kGap + 1); }, "a larger size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    TMemoryStream stream;
+    const std::string old(kOld, '\xA5');
+    ASSERT_EQ(stream.Write(old.data(), kOld), kOld);
+    stream.SetSize(0);
+    c.grow(stream);
+    const std::string bytes = stream.ToString();
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kGap + 1));
+    EXPECT_EQ(bytes.find_first_not_of('\0'), bytes.back() == '!' ? size_t{kGap} : std::string::npos);
+  }
+}
+
 TEST(TFileStream, CreatesReadsAndReportsOpenFailures) {
   const std::string path = (orvtest::ScratchDir() / "data.bin").string();
   {

@@ -4,7 +4,7 @@
 // cmaps of several kinds, an installed font standing in for a composite
 // font, font dictionaries whose font name holds a bare blank, invisible
 // Type 3 text, Type 3 glyphs between strings of direct font dictionaries,
-// every text render mode, Type 1 programs of 2048 units (with dictionary literals, kept
+// every text render mode, Type 1 programs of 2048 units (with dictionary literals, a text rise, kept
 // in segments, advancing by their own widths where the font gives none),
 // programs that cannot be used as their stream says (Type 1 lengths past the
 // data or none, a damaged CFF program, a TrueType program without outlines,
@@ -623,6 +623,12 @@ const TFontPage kPages[] = {
      }},
     {"type1-program-font-matrix", [](const fs::path& fonts) { return Type1Page(fonts, "z003", kShowHello); }},
     {"type1-program-2048-units", [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048", kShowFreeFonts); }},
+    {"type1-program-2048-units-text-rise",
+     [](const fs::path& fonts) {
+       // The rise is in text space, which the program's glyph scale does not
+       // shrink: the words stand 30 points up and 10 down.
+       return Type1Page(fonts, "Sans2048", "BT /F 24 Tf 10 25 Td (The) Tj 30 Ts (Free) Tj -10 Ts (Fonts) Tj ET");
+     }},
     {"type1-program-1000-units", [](const fs::path& fonts) { return Type1Page(fonts, "Sans1000", kShowFreeFonts); }},
     {"type1-program-2048-units-matrix-with-exponents",
      [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048e", kShowFreeFonts); }},

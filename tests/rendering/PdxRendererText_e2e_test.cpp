@@ -1,14 +1,20 @@
-// Text pages made by real producers, rendered by the renderer against the
-// pixels of two peer renderers.
+// Text pages made by real producers, and pages written in vertical
+// columns, rendered by the renderer against the pixels of two peer
+// renderers.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Bitmap.h"
+#include "CFFBuilder.h"
 #include "PageFixture.h"
+#include "PdfFixture.h"
+#include "PeerRendering.h"
 #include "PixelCompare.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -133,6 +139,241 @@ TEST(TextPagesMatchPeers, SampleFilesFirstPages) {
             << name << " at " << dpi << " dpi against " << tool << ": MAE " << difference.meanAbsoluteError
             << ", far with tolerance " << difference.farShareShifted * 100 << "%";
       }
+    }
+  }
+}
+
+// Writes what the vertical pages embed: a subset of IPA Gothic (which names
+// its glyphs "aj" and their Adobe-Japan1 CID, vertical forms too) holding
+// three columns of text and the glyphs of a Shift-JIS line; each column's
+// glyph numbers in hexadecimal, a line each; /W of those glyphs, a /W2 of
+// two of them in both of its forms, and encoding CMap lines sending the
+// codes A to E to their glyphs; the Shift-JIS line, the CIDs that
+// 90ms-RKSJ-V gives its codes (its own lines over those of its -H map, in
+// the CMap files of poppler-data) and a CIDToGIDMap from those CIDs to the
+// subset's glyphs, with /W of the CIDs.
+constexpr const char* kMakeVerticalFonts = R"PY(
+import re
+import sys
+from fontTools.ttLib import TTFont
+from fontTools import subset
+
+out = sys.argv[1]
+def save(name, data):
+    open(out + '/' + name, 'wb').write(data if isinstance(data, bytes) else data.encode())
+
+CMAPS = '/usr/share/poppler/cMap/Adobe-Japan1/'
+def cids(name):
+    mapping = {}
+    text = open(CMAPS + name, encoding='latin-1').read()
+    for kind, body in re.findall(r'begin(cidchar|cidrange)(.*?)end\1', text, re.S):
+        tokens = re.findall(r'<[0-9a-fA-F]+>|\d+', body)
+        step = 2 if kind == 'cidchar' else 3
+        for i in range(0, len(tokens), step):
+            low, high = int(tokens[i][1:-1], 16), int(tokens[i + step - 2][1:-1], 16)
+            for code in range(low, high + 1):
+                mapping[code] = int(tokens[i + step - 1]) + code - low
+    return mapping
+vertical = cids('90ms-RKSJ-H')
+vertical.update(cids('90ms-RKSJ-V'))
+
+COLUMNS = ['縦書きの日本語', 'テスト', 'ABCDE']
+RKSJ = 'データ、縦書き。ABC'
+face = TTFont('/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf')
+best = face.getBestCmap()
+rksj = [vertical[int.from_bytes(c.encode('cp932'), 'big')] for c in RKSJ]
+names = {best[ord(c)] for c in ''.join(COLUMNS)} | {'aj%d' % cid for cid in rksj}
+options = subset.Options()
+options.glyph_names = True
+options.notdef_outline = True
+subsetter = subset.Subsetter(options)
+subsetter.populate(glyphs=sorted(names))
+subsetter.subset(face)
+face.save(out + '/ipa.ttf')
+face = TTFont(out + '/ipa.ttf')
+scale = 1000 / face['head'].unitsPerEm
+def width(glyph):
+    return round(face['hmtx'][glyph][0] * scale)
+gid = face.getGlyphID
+def glyph(c):
+    return best[ord(c)]
+save('ipa.columns', '\n'.join(''.join('%04X' % gid(glyph(c)) for c in column) for column in COLUMNS))
+save('ipa.w', ' '.join('%d [%d]' % (gid(g), width(g)) for g in sorted(names, key=gid)))
+save('ipa.w2', '%d [-1500 500 900] %d %d -800 500 880' % (gid(glyph('日')), gid(glyph('テ')), gid(glyph('ス'))))
+save('ipa.cidchar', '\n'.join('<%02X> %d' % (ord(c), gid(glyph(c))) for c in 'ABCDE'))
+cid_to_gid = bytearray(2 * (max(rksj) + 1))
+for cid in rksj:
+    cid_to_gid[2 * cid:2 * cid + 2] = gid('aj%d' % cid).to_bytes(2, 'big')
+save('rksj.text', RKSJ.encode('cp932'))
+save('rksj.cidtogid', bytes(cid_to_gid))
+save('rksj.w', ' '.join('%d [%d]' % (cid, width('aj%d' % cid)) for cid in sorted(set(rksj))))
+)PY";
+
+constexpr const char* kVerticalPage = "/MediaBox [0 0 200 300] /Resources << /Font << /F 5 0 R >> >>";
+constexpr const char* kIdentityInfo = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>";
+
+std::string Made(const fs::path& fonts, const std::string& name) { return orvtest::ReadFile(fonts / name); }
+
+// A Type0 font (object 5) over a CID font (object 6) whose program is
+// object 8, with its descriptor (object 7).
+std::string VerticalFont(const std::string& encoding, const std::string& cidFont, const std::string& programKey) {
+  return "5 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /Vertical /Encoding " + encoding +
+         " /DescendantFonts [6 0 R] >>\nendobj\n6 0 obj\n<< /Type /Font /BaseFont /Vertical " + cidFont +
+         " /FontDescriptor 7 0 R >>\nendobj\n7 0 obj\n<< /Type /FontDescriptor /FontName /Vertical /Flags 4 "
+         "/FontBBox [0 -141 1000 859] /ItalicAngle 0 /Ascent 859 /Descent -141 /CapHeight 700 /StemV 80 /" +
+         programKey + " 8 0 R >>\nendobj\n";
+}
+
+// Three columns from the right, the last in smaller letters moved up by a
+// TJ number, and a rule across the page: a column drawn across the page,
+// or from its baseline rather than its top, misses the peers' pixels.
+std::string ThreeColumns(const fs::path& fonts) {
+  std::istringstream lines(Made(fonts, "ipa.columns"));
+  std::string first, second, letters;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  std::getline(lines, letters);
+  return "BT /F 24 Tf 150 280 Td <" + first + "> Tj -40 0 Td <" + second + "> Tj ET BT /F 20 Tf 40 280 Td [<" +
+         letters.substr(0, 12) + "> -500 <" + letters.substr(12) + ">] TJ ET 0 0 1 RG 0 150 m 200 150 l S";
+}
+
+// The IPA subset as a CIDFontType2 whose CIDs are its glyphs.
+std::string IdentityCIDFont(const fs::path& fonts, const std::string& metrics) {
+  return "/Subtype /CIDFontType2 /CIDToGIDMap /Identity " + std::string(kIdentityInfo) + " /W [" +
+         Made(fonts, "ipa.w") + "] " + metrics;
+}
+
+// A CID-keyed CFF program in a 2048-unit glyph space (its matrix half a
+// thousandth): CID 1 a tall bar, CID 2 a square, CID 3 a wide bar.
+std::string BarsProgram() {
+  orvtest::TCFFFont font;
+  font.CIDKeyed = true;
+  font.Glyphs = {{"0", "endchar"},
+                 {"1", "800 0 rmoveto 400 0 rlineto 0 1600 rlineto -400 0 rlineto endchar"},
+                 {"2", "300 200 rmoveto 1400 0 rlineto 0 1400 rlineto -1400 0 rlineto endchar"},
+                 {"3", "100 600 rmoveto 1800 0 rlineto 0 400 rlineto -1800 0 rlineto endchar"}};
+  font.FontMatrix = {0.0005, 0, 0, 0.0005, 0, 0};
+  font.FontDictSubrs = {{}};
+  font.FDSelectData = std::string("\x00\x00\x00\x00\x00", 5);
+  return font.Build();
+}
+
+struct TVerticalPage {
+  const char* name;
+  std::function<std::string(const fs::path&)> pdf;
+  // mutool draws a font that is not embedded in a face of its own: the page
+  // is held to pdftoppm, which takes the installed one.
+  bool pdftoppmOnly = false;
+};
+
+// The Shift-JIS line in hexadecimal.
+std::string ShiftJISLine(const fs::path& fonts) {
+  std::string text;
+  for (const char byte : Made(fonts, "rksj.text")) {
+    const auto value = static_cast<uint8_t>(byte);
+    text += {"0123456789ABCDEF"[value >> 4], "0123456789ABCDEF"[value & 15]};
+  }
+  return text;
+}
+
+const TVerticalPage kVerticalPages[] = {
+    {"identity-v-default-metrics",
+     [](const fs::path& fonts) {
+       // No /W2 nor /DW2: each glyph a em down, its origin over the middle
+       // of its width and 880 units above its top.
+       return orvtest::PagePdf(kVerticalPage, ThreeColumns(fonts),
+                               VerticalFont("/Identity-V", IdentityCIDFont(fonts, ""), "FontFile2") +
+                                   orvtest::StreamObject(8, "", Made(fonts, "ipa.ttf")));
+     }},
+    {"identity-v-w2-and-dw2",
+     [](const fs::path& fonts) {
+       // A default advance of 1.2 em; one glyph with its own metrics in the
+       // array form of /W2, two in its range form.
+       return orvtest::PagePdf(
+           kVerticalPage, ThreeColumns(fonts),
+           VerticalFont("/Identity-V",
+                        IdentityCIDFont(fonts, "/DW2 [800 -1200] /W2 [" + Made(fonts, "ipa.w2") + "]"),
+                        "FontFile2") +
+               orvtest::StreamObject(8, "", Made(fonts, "ipa.ttf")));
+     }},
+    {"embedded-cmap-writing-mode-in-its-text",
+     [](const fs::path& fonts) {
+       // One-byte codes; the stream's dictionary has no /WMode, its text
+       // says 1.
+       const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n/WMode 1 def\n"
+                                "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n5 begincidchar\n" +
+                                Made(fonts, "ipa.cidchar") +
+                                "\nendcidchar\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
+       return orvtest::PagePdf(kVerticalPage, "BT /F 30 Tf 100 280 Td (ABCDE) Tj ET",
+                               VerticalFont("9 0 R", IdentityCIDFont(fonts, ""), "FontFile2") +
+                                   orvtest::StreamObject(8, "", Made(fonts, "ipa.ttf")) +
+                                   orvtest::StreamObject(9, "/Type /CMap /CMapName /Custom", cmap));
+     }},
+    {"90ms-rksj-v-vertical-forms",
+     [](const fs::path& fonts) {
+       // The long vowel mark, the comma and the full stop are the vertical
+       // forms that 90ms-RKSJ-V puts over its -H map's CIDs; the
+       // CIDToGIDMap has only those.
+       return orvtest::PagePdf(
+           kVerticalPage, "BT /F 22 Tf 100 285 Td <" + ShiftJISLine(fonts) + "> Tj ET",
+           VerticalFont("/90ms-RKSJ-V",
+                        "/Subtype /CIDFontType2 /CIDToGIDMap 9 0 R /CIDSystemInfo << /Registry (Adobe) /Ordering "
+                        "(Japan1) /Supplement 2 >> /W [" + Made(fonts, "rksj.w") + "]",
+                        "FontFile2") +
+               orvtest::StreamObject(8, "", Made(fonts, "ipa.ttf")) +
+               orvtest::StreamObject(9, "", Made(fonts, "rksj.cidtogid")));
+     }},
+    {"90ms-rksj-v-installed-font",
+     [](const fs::path& fonts) {
+       // No program: the characters are drawn by their Unicode values from
+       // an installed Japanese face, twice in the line's length.
+       return orvtest::PagePdf(
+           kVerticalPage,
+           "BT /F 22 Tf 150 285 Td <" + ShiftJISLine(fonts) + "> Tj -60 0 Td <" + ShiftJISLine(fonts) + "> Tj ET",
+           "5 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /MS-Mincho /Encoding /90ms-RKSJ-V /DescendantFonts "
+           "[6 0 R] >>\nendobj\n6 0 obj\n<< /Type /Font /Subtype /CIDFontType0 /BaseFont /MS-Mincho /CIDSystemInfo "
+           "<< /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> /W [" + Made(fonts, "rksj.w") + "] "
+           "/FontDescriptor << /Type /FontDescriptor /FontName /MS-Mincho /Flags 6 /FontBBox [0 -141 1000 859] "
+           "/ItalicAngle 0 /Ascent 859 /Descent -141 /CapHeight 700 /StemV 80 >> >>\nendobj\n");
+     },
+     true},
+    {"identity-v-cff-program",
+     [](const fs::path&) {
+       // Advances and origins in the program's own glyph units, which the
+       // vertical metrics are not: /W2 moves the square down half an em.
+       return orvtest::PagePdf(kVerticalPage, "BT /F 40 Tf 100 280 Td <0001000200030002> Tj ET",
+                               VerticalFont("/Identity-V",
+                                            "/Subtype /CIDFontType0 " + std::string(kIdentityInfo) +
+                                                " /W2 [2 [-1000 500 380]]",
+                                            "FontFile3") +
+                                   orvtest::StreamObject(8, "/Subtype /CIDFontType0C", BarsProgram()));
+     }},
+};
+
+// At 72 dpi pdftoppm hints these sizes to whole pixels and the columns
+// leave too little ink to tell a blank page; the glyphs' places show at 150.
+TEST(TextPagesMatchPeers, VerticalWritingPages) {
+  constexpr int kDpi = 150;
+  for (const char* tool : {"pdftoppm", "mutool", "python3"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
+  const fs::path dir = orvtest::ScratchDir();
+  const fs::path fonts = dir / "fonts";
+  fs::create_directories(fonts);
+  const orvtest::RunResult made = orvtest::Run({"/usr/bin/python3", "-c", kMakeVerticalFonts, fonts.string()}, true);
+  ASSERT_EQ(made.exitCode, 0) << made.output;
+  for (const TVerticalPage& page : kVerticalPages) {
+    const fs::path pdf = dir / (std::string(page.name) + ".pdf");
+    orvtest::WriteFile(pdf, page.pdf(fonts));
+    const auto ours = orvtest::FacadePicture(pdf, kDpi);
+    for (const char* tool : {"pdftoppm", "mutool"}) {
+      if (page.pdftoppmOnly && std::string_view(tool) == "mutool") continue;
+      const auto reference = orvtest::ExpectMatchesPeer(ours, tool, pdf, kDpi, page.name);
+      // The columns are enough that a blank page fails the same check.
+      orv::TBitmap blank(reference.width, reference.height);
+      blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);
+      EXPECT_FALSE(orvtest::MatchesReference(orvtest::ComparePixels(orvtest::FromBitmap(blank), reference)))
+          << page.name << " against " << tool << ": a blank page passes";
     }
   }
 }

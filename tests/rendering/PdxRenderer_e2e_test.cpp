@@ -159,6 +159,36 @@ std::string HalfMaskedPicture() {
          orvtest::FlateImageObject(6, "/Width 4 /Height 4 /ColorSpace /DeviceGray /BitsPerComponent 8", mask);
 }
 
+// Resources under names that the content writes with #xx escapes (ISO
+// 32000-1, 7.3.5), a font also under a name of 200 characters.
+constexpr const char* kEscapedNamesResources =
+    "/MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R /"
+    "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"
+    "LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL"
+    " 5 0 R >> /ColorSpace << /CS 6 0 R /Sp#20ot 6 0 R >> /ExtGState << /GS << /Type /ExtGState /ca 0.3 /CA 0.3 >> "
+    ">> /XObject << /Im1 7 0 R >> >>";
+constexpr const char* kEscapedNamesObjects =
+    "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>\nendobj\n"
+    "6 0 obj\n[/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 [1 0 0] /N 1 >>]"
+    "\nendobj\n"
+    "7 0 obj\n<< /Type /XObject /Subtype /Image /Width 2 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8 "
+    "/Length 6 >>\nstream\n\x01\x01\xff\xff\xff\x01\nendstream\nendobj\n";
+
+// Each operator that names a resource, and the names of inline images (keys,
+// abbreviations, a space and a filter), with escapes; the long name written
+// with one in its middle.
+std::string EscapedNamesContent() {
+  return "BT /F#31 24 Tf 10 170 Td (Hello) Tj ET\n"
+         "BT /" + Repeated("L", 100) + "#4C" + Repeated("L", 99) + " 24 Tf 10 140 Td (Long) Tj ET\n"
+         "/C#53 cs 1 sc 10 10 50 50 re f\n"
+         "/Sp#20ot CS 1 SCN 8 w 150 170 m 290 170 l S\n"
+         "q /G#53 gs 0 0 1 rg 70 10 50 50 re f 0 1 0 RG 150 140 m 290 140 l S Q\n"
+         "q 50 0 0 50 130 10 cm /Im#31 Do Q\n"
+         "q 50 0 0 50 190 10 cm BI /W 2 /H 2 /C#53 /R#47B /B#50C 8 /F /A#48x ID 00ff00ff0000 0000ff 00ff00 > EI Q\n"
+         "q 50 0 0 50 250 10 cm BI /W 2 /H 1 /CS /Sp#20ot /BPC 8 /F /A#48#78 ID ff80> EI Q\n"
+         "q 50 0 0 50 190 70 cm BI /W 2 /H 1 /CS /C#53 /BPC 8 ID \xff\x40 EI Q\n";
+}
+
 // pdftoppm snaps strokes to whole pixels, which the renderer does not: the
 // horizontal dashed line lies on whole pixels at 72 dpi.
 const VectorPage kPages[] = {
@@ -187,6 +217,7 @@ const VectorPage kPages[] = {
      "1 0 0 rg 10 10 100 50 re f 0 0 1 rg 200 150 90 40 re f 0 g 4 w 0 0 m 300 200 l S", ""},
     {"crop-box", "/MediaBox [0 0 400 300] /CropBox [50 40 350 240] /Resources << >>",
      "0 0 1 rg 0 0 400 300 re f 1 1 0 rg 60 50 100 100 re f 1 0 0 RG 5 w 50 40 m 350 240 l S", ""},
+    {"names-written-with-escapes", kEscapedNamesResources, EscapedNamesContent(), kEscapedNamesObjects},
     {"saves-past-the-depth-limit", "/MediaBox [0 0 200 100] /Resources << >>", SavesPastTheDepthLimit(), ""},
     {"turned-annotation-appearance", "/MediaBox [0 0 300 200] /Annots [5 0 R] /Resources << >>",
      "0.9 g 0 0 300 200 re f", kTurnedAppearance},
