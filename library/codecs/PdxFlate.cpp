@@ -39,6 +39,9 @@ class TInflater {
   TInflater& operator=(const TInflater&) = delete;
   bool Ready() const { return ready_; }
   z_stream& Stream() { return stream_; }
+  // The header and the deflate data inflate has read.
+  size_t BytesRead() const { return kZlibHeader + stream_.total_in; }
+  static constexpr size_t kChecksum = 4;  // Adler-32, after the deflate data
 
  private:
   static constexpr size_t kZlibHeader = 2;
@@ -154,6 +157,22 @@ std::string InflateString(std::string_view data, size_t limit) {
   out.resize(produced);
   if (sized) TrimClaimed(out);
   return out;
+}
+
+std::optional<size_t> ZlibStreamLength(std::string_view data) {
+  TInflater inflater(data.substr(0, std::min<size_t>(data.size(), UINT_MAX)));
+  if (!inflater.Ready()) return std::nullopt;
+  z_stream& zs = inflater.Stream();
+  std::array<Bytef, 1 << 14> scratch;
+  for (uint64_t left = limits::DecodeBudget(data.size()); left > 0;) {
+    zs.next_out = scratch.data();
+    zs.avail_out = static_cast<uInt>(scratch.size());
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    if (rc == Z_STREAM_END) return std::min(data.size(), inflater.BytesRead() + TInflater::kChecksum);
+    if (rc != Z_OK) break;
+    left -= std::min<uint64_t>(left, scratch.size() - zs.avail_out);
+  }
+  return std::nullopt;
 }
 
 struct TInflateReader::TState {

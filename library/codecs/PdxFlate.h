@@ -22,6 +22,11 @@ struct TPDFFlateParms {
 // decode budget or limit ends it with the bytes produced so far; a failure
 // that produces nothing gives "".
 std::string InflateString(std::string_view data, size_t limit = SIZE_MAX);
+// Bytes the zlib stream at the start of data takes, its checksum included
+// where data holds it; inflated into scratch space within the decode
+// budget. Nothing where the stream does not end: damage, a preset
+// dictionary, data cut short or the budget spent first.
+std::optional<size_t> ZlibStreamLength(std::string_view data);
 // zlib-format data inflated a piece at a time, for a reader that never
 // holds the whole output; the budget and limit of InflateString, and damage
 // ends it after the bytes before it.

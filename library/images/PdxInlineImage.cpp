@@ -232,12 +232,13 @@ std::optional<size_t> FaxDataLength(std::string_view data, const TPDFFaxParms& p
 }
 
 // Where data whose first filter is this one ends, read through the filter:
-// RunLength's end-of-data byte, LZW's end code, the last fax row; no later
-// than the samples need, which bound what a first stage yields. Nothing for
-// other filters, or sizes that do not fit.
+// the end of a deflate stream, RunLength's end-of-data byte, LZW's end code,
+// the last fax row; RunLength and LZW no later than cap bytes of output.
+// Nothing for other filters, sizes that do not fit or deflate data that
+// never ends.
 std::optional<size_t> FilteredDataLength(std::string_view data, std::string_view filter, std::string_view parmsText,
-                                         const TPDFInlineImage& record, int64_t expected) {
-  const auto cap = static_cast<size_t>(expected);
+                                         const TPDFInlineImage& record, size_t cap) {
+  if (filter == "FlateDecode") return ZlibStreamLength(data);
   if (filter == "RunLengthDecode") return RunLengthDataLength(data, cap);
   if (filter != "LZWDecode" && filter != "CCITTFaxDecode") return std::nullopt;
   const TFirstFilterParms parms(parmsText);
@@ -352,13 +353,16 @@ bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& 
       dataEnd = tilde + 2;
       end = TokensUpToEI(text, dataEnd);
     }
-  } else if (first == "FlateDecode" && filters.size() == 1) {
-    end = SearchFlateEnd(text, start, expected);
   } else if (filters.empty()) {
     end = SearchEI(text, start + static_cast<size_t>(std::min<int64_t>(expected, text.size() - start)));
-  } else if (const auto length = FilteredDataLength(text.substr(start), first, record.DecodeParms, record, expected)) {
-    // Samples may hold "EI": the data ends where its filter says.
+  } else if (const auto length = FilteredDataLength(text.substr(start), first, record.DecodeParms, record,
+                                                    filters.size() == 1 ? static_cast<size_t>(expected) : SIZE_MAX)) {
+    // Samples may hold "EI": the data ends where its filter says. Only a
+    // last stage yields the samples, so only it is held to their size.
     end = SearchEI(text, start + *length);
+  } else if (first == "FlateDecode" && filters.size() == 1) {
+    // Deflate data that never ends: the samples' size is the best guide left.
+    end = SearchFlateEnd(text, start, expected);
   }
   if (end == std::string_view::npos) {
     dataEnd = std::string_view::npos;

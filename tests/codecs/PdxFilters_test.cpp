@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,29 @@ TEST(PdxFlate, InflateStopsAtTheDecodeBudget) {
   const std::string packed = Deflate(zeros);
   ASSERT_LT(packed.size(), 1u << 20);
   EXPECT_EQ(InflateString(packed).size(), limits::DecodeBudget(packed.size()));
+}
+
+// The bytes a zlib stream takes, found by inflating it: what follows it is
+// not counted; a stream that never ends or one past the budget has no length.
+TEST(PdxFlate, StreamLengthEndsAfterTheChecksum) {
+  const std::string packed = Deflate("a stream, then bytes that are not its own");
+  const std::string stored = DeflateString("EI EI EI", TDeflateEffort::Stored);
+  const std::string bomb = Deflate(std::string(limits::DecodeBudget(1) + (1 << 20), '\0'));
+  ASSERT_GT(limits::DecodeBudget(1) + (1 << 20), limits::DecodeBudget(bomb.size() + 4));
+  const struct {
+    std::string data;
+    std::optional<size_t> length;
+    const char* why;
+  } rows[] = {
+      {packed, packed.size(), "the whole stream"},
+      {packed + " EI Q", packed.size(), "bytes after it"},
+      {stored + " EI Q", stored.size(), "stored blocks holding EI"},
+      {packed.substr(0, packed.size() - 2), packed.size() - 2, "a checksum cut short: as much as there is"},
+      {packed.substr(0, packed.size() / 2), std::nullopt, "a stream cut short never ends"},
+      {"x" + packed, std::nullopt, "no zlib header"},
+      {bomb + "tail", std::nullopt, "output past the decode budget"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(ZlibStreamLength(row.data), row.length) << row.why;
 }
 
 // Rows repeated by the deflater read back as if each had been written, with

@@ -109,6 +109,19 @@ TEST(PdxInlineImage, FilteredDataEndsWhereItsFilterSays) {
   const std::string fax = orvtest::PackBits("0000001 111 111111 01000101 01001001 00100000 01 0 1");
   ASSERT_NE(lzw.find("EI "), std::string::npos) << "the fixture's codes hold EI";
   ASSERT_NE(fax.find("EI "), std::string::npos) << "the fixture's bits hold EI";
+  // Stored deflate blocks copy their bytes: these streams hold "EI " as the
+  // run-length data, a JPEG comment or the samples' last pixel do.
+  const std::string flateRunLength = DeflateString(runLength, TDeflateEffort::Stored);
+  const std::string flateJpeg = DeflateString("\xFF\xD8\xFF\xFE\x00\x06 EI \xFF\xD9"s, TDeflateEffort::Stored);
+  const std::string lastPixelEI = "\x01\x2A\x92\x00red bEI "s;
+  const std::string flateSamples = DeflateString(lastPixelEI, TDeflateEffort::Stored);
+  // A first stage yields the next filter's data, which the samples' size
+  // does not bound: JPEG-like data longer than one sample, whose second run
+  // or later codes hold "EI " (eight bytes of nine-bit codes before the
+  // samples above move their codes on by nine whole bytes).
+  const std::string runLengthJpeg = "\x01\xFF\xD8\x09\xFF\xFE\x00\x06 EI \xFF\xD9\x80"s;
+  const std::string lzwJpeg = orvtest::LzwLiterals("\xFF\xD8\xFF\xFE\x00\x08" "ab"s + samples);
+  ASSERT_EQ(lzwJpeg.find("EI "), 11u) << "the fixture's later codes hold EI";
   struct Case {
     std::string header, data;
     std::vector<uint8_t> pixels;  // blue, green, red
@@ -121,6 +134,14 @@ TEST(PdxInlineImage, FilteredDataEndsWhereItsFilterSays) {
       {"/W 2 /H 2 /CS /RGB /BPC 8 /F [/RL]", runLength, runPixels, "the same in an array"},
       {"/W 2 /H 2 /CS /RGB /BPC 8 /F /LZW", lzw, rgb, "LZW codes up to the end code"},
       {"/W 32 /H 1 /IM true /F /CCF /DP << /K -1 /Columns 32 >>", fax, {}, "fax rows up to the last"},
+      {"/W 2 /H 2 /CS /RGB /BPC 8 /F [/Fl /RL]", flateRunLength, runPixels,
+       "Flate before another filter: up to the end of its deflate stream"},
+      {"/W 2 /H 2 /CS /G /BPC 8 /F [/FlateDecode /DCT]", flateJpeg, {}, "the same before JPEG data"},
+      // Up to its "EI" the data inflates to all but one byte of the size.
+      {"/W 2 /H 2 /CS /RGB /BPC 8 /F /Fl", flateSamples,
+       {0x92, 0x2A, 0x01, 'e', 'r', 0, 'b', ' ', 'd', ' ', 'I', 'E'}, "Flate alone: the same, exact where near is not"},
+      {"/W 1 /H 1 /CS /G /BPC 8 /F [/RL /DCT]", runLengthJpeg, {}, "RunLength before JPEG data: up to its end"},
+      {"/W 1 /H 1 /CS /G /BPC 8 /F [/LZW /DCT]", lzwJpeg, {}, "LZW before JPEG data: up to its end code"},
   };
   TPDFStructure owner;
   for (const Case& c : cases) {

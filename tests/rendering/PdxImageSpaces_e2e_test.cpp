@@ -217,6 +217,14 @@ std::string GreyJpegHoldingEI() {
   return GreyJpeg().insert(2, "\xFF\xFE\x00\x05" "EI "s);
 }
 
+// The grey JPEG with a comment segment holding "EI " just before its scan,
+// after its tables, which take more bytes than its samples.
+std::string GreyJpegHoldingEILate() {
+  using namespace std::string_literals;
+  std::string jpeg = GreyJpeg();
+  return jpeg.insert(jpeg.find("\xFF\xDA"), "\xFF\xFE\x00\x05" "EI "s);
+}
+
 // 3 × 40 RGB at 4 bits, red rows over green ones: 5 bytes a row (the row's
 // nine samples, then padding), 200 in all.
 std::string FourBitRgbRows() {
@@ -290,6 +298,25 @@ std::vector<TImagePage> Pages() {
        ""},
       {"inline-dct-array-holding-ei",
        "q 160 0 0 120 20 15 cm BI /W 16 /H 16 /CS /G /BPC 8 /F [/DCT] ID " + GreyJpegHoldingEI() +
+           " EI Q q 40 0 0 30 150 100 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID \x10\xC0\x10 EI Q",
+       ""},
+      // Flate before another filter: its stored blocks hold the "EI " of
+      // the data under them, and the data ends with the deflate stream.
+      {"inline-flate-run-length-holding-ei",
+       "q 160 0 0 120 20 15 cm BI /W 8 /H 8 /CS /RGB /BPC 8 /F [/Fl /RL] ID " +
+           orvtest::Deflated(RunLengthLiterals(RedOverBlueHoldingEI()), orvtest::TDeflateLevel::Stored) +
+           " EI Q q 40 0 0 30 150 100 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID \x10\xC0\x10 EI Q",
+       ""},
+      {"inline-flate-dct-holding-ei",
+       "q 160 0 0 120 20 15 cm BI /W 16 /H 16 /CS /G /BPC 8 /F [/FlateDecode /DCT] ID " +
+           orvtest::Deflated(GreyJpegHoldingEI(), orvtest::TDeflateLevel::Stored) +
+           " EI Q q 40 0 0 30 150 100 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID \x10\xC0\x10 EI Q",
+       ""},
+      // Run-length data before JPEG data yields more bytes than the
+      // samples take; its comment holding "EI " comes after as many.
+      {"inline-run-length-dct-holding-ei-late",
+       "q 160 0 0 120 20 15 cm BI /W 16 /H 16 /CS /G /BPC 8 /F [/RL /DCT] ID " +
+           RunLengthLiterals(GreyJpegHoldingEILate()) +
            " EI Q q 40 0 0 30 150 100 cm BI /W 1 /H 1 /CS /RGB /BPC 8 ID \x10\xC0\x10 EI Q",
        ""},
       {"jpeg-separation", draw,

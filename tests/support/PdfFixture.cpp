@@ -13,11 +13,11 @@
 
 namespace orvtest {
 
-std::string Deflated(std::string_view data) {
+std::string Deflated(std::string_view data, TDeflateLevel level) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
   std::string out(size, '\0');
   compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-            static_cast<uLong>(data.size()), Z_BEST_COMPRESSION);
+            static_cast<uLong>(data.size()), level == TDeflateLevel::Stored ? Z_NO_COMPRESSION : Z_BEST_COMPRESSION);
   out.resize(size);
   return out;
 }

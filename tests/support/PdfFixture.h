@@ -20,8 +20,10 @@ std::string MakeSimplePdf(std::string_view content, std::string_view resources =
 // "N 0 obj << entries /Length .. >> stream data endstream endobj".
 std::string StreamObject(int number, std::string_view entries, std::string_view data);
 
-// Bytes as one zlib stream (FlateDecode data), compressed at the best level.
-std::string Deflated(std::string_view data);
+// Bytes as one zlib stream (FlateDecode data), compressed at the best level
+// or kept verbatim in stored blocks.
+enum class TDeflateLevel : uint8_t { Best, Stored };
+std::string Deflated(std::string_view data, TDeflateLevel level = TDeflateLevel::Best);
 
 // Bytes as ASCIIHexDecode data: two digits a byte, then ">".
 std::string HexData(std::string_view bytes);

@@ -967,7 +967,17 @@ std::vector<orvtest::TextFixture> ContentFlawsReadPast() {
 // second half of the data holds "EI (".
 std::string OneBitRowsHoldingEI() { return std::string(8, '\x80') + " EI (" + std::string(3, '\x80'); }
 
+// A 16 × 16 grey JPEG whose comment segment holds " EI ", as a producer's
+// note may.
+std::string GreyJpegHoldingEI() {
+  const fs::path scratch = orvtest::ScratchDir();
+  orvtest::WriteFile(scratch / "grey.pgm", "P5\n16 16\n255\n" + std::string(256, '\x60'));
+  const std::string jpeg = orvtest::Run({"cjpeg", "-grayscale", (scratch / "grey.pgm").string()}).output;
+  return jpeg.substr(0, 2) + std::string("\xFF\xFE\x00\x06 EI ", 8) + jpeg.substr(2);
+}
+
 std::vector<orvtest::TextFixture> InlineDataHoldingEI() {
+  using orvtest::TDeflateLevel;
   return {
       LineAfter("inline-one-bit-rows-holding-EI",
                 "q 10 0 0 8 72 700 cm BI /W 10 /H 8 /CS /G /BPC 1 ID " + OneBitRowsHoldingEI() + "\nEI Q",
@@ -979,6 +989,15 @@ std::vector<orvtest::TextFixture> InlineDataHoldingEI() {
                 "q 16 0 0 16 72 700 cm BI /W 16 /H 16 /CS /G /BPC 8 /F /RL ID " + RunLengthLiterals(SamplesHoldingEI()) +
                     "\nEI Q",
                 "filtered inline data holding EI, not read with pictures off"),
+      // Stored deflate blocks keep the "EI" of the data under them.
+      LineAfter("inline-flate-run-length-holding-EI",
+                "q 16 0 0 16 72 700 cm BI /W 16 /H 16 /CS /G /BPC 8 /F [/Fl /RL] ID " +
+                    Deflated(RunLengthLiterals(SamplesHoldingEI()), TDeflateLevel::Stored) + "\nEI Q",
+                "deflated run-length data holding EI"),
+      LineAfter("inline-flate-dct-holding-EI",
+                "q 16 0 0 16 72 700 cm BI /W 16 /H 16 /CS /G /BPC 8 /F [/Fl /DCT] ID " +
+                    Deflated(GreyJpegHoldingEI(), TDeflateLevel::Stored) + "\nEI Q",
+                "deflated JPEG data whose comment holds EI"),
   };
 }
 
