@@ -253,6 +253,10 @@ inline constexpr size_t kMaxCachedStreamObjects = 1u << 20;
 inline constexpr uint64_t kMaxFunctionSamples = 1ull << 24;
 // Embedded font programs and CMaps.
 inline constexpr uint64_t kMaxFontProgramSize = 64ull << 20;
+// Bytes of one token of a CMap program; longer ones are cut. A ToUnicode
+// destination string holds up to 512 bytes (ISO 32000-1, 9.10.3): 1024 hex
+// digits in their brackets.
+inline constexpr size_t kMaxCMapToken = 2 + 2 * 512;
 // Code-space ranges kept from one CMap (each code of a hex string is tried
 // against them; real CMaps have a handful).
 inline constexpr size_t kMaxCodeSpaceRanges = 256;

@@ -143,7 +143,7 @@ int32_t TovPSTokenizer::GetChar() {
 }
 
 void TovPSTokenizer::Append(std::string& token, int32_t c) const {
-  if (token.size() < kMaxToken) token += static_cast<char>(c);
+  if (token.size() < limits::kMaxCMapToken) token += static_cast<char>(c);
 }
 
 bool TovPSTokenizer::SkipToToken(int32_t& first) {

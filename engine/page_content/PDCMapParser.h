@@ -16,11 +16,10 @@ class TStream;
 
 // A small PostScript tokenizer for CMap programs: strings, hex strings,
 // brackets and runs of regular bytes come out as single tokens of at most
-// 128 bytes. The stream is borrowed and read from its current position.
+// limits::kMaxCMapToken bytes. The stream is borrowed and read from its
+// current position.
 class TovPSTokenizer {
  public:
-  static constexpr size_t kMaxToken = 128;
-
   explicit TovPSTokenizer(TStream& stream);
   // The next token; false at the end of the data.
   bool NextToken(std::string& token);

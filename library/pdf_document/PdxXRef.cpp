@@ -97,6 +97,15 @@ int64_t ObjectHeaderStart(std::string_view probe, size_t keyword, int64_t probeS
   return probeStart + static_cast<int64_t>(at);
 }
 
+// Whether "endstream" follows, after white space, the length bytes from
+// start of text.
+bool EndstreamAfter(std::string_view text, size_t start, int64_t length) {
+  if (length < 0 || static_cast<uint64_t>(length) > text.size() - start) return false;
+  size_t at = start + static_cast<size_t>(length);
+  while (at < text.size() && IsPDFWhiteSpace(text[at])) ++at;
+  return text.substr(at).starts_with("endstream");
+}
+
 }  // namespace
 
 std::string TPDFXRefReader::ReadBytes(int64_t offset, int64_t count) {
@@ -233,11 +242,15 @@ bool TPDFXRefReader::ReadXRefTable(int64_t position) {
 }
 
 std::optional<std::string> TPDFXRefReader::StreamData(int64_t start, const TPDFNumeric* length) {
-  if (length) return ReadBytes(start, length->GetInteger());
+  const auto from = static_cast<size_t>(std::clamp<int64_t>(start, 0, Source.size()));
+  if (length && EndstreamAfter(Source, from, length->GetInteger())) return ReadBytes(start, length->GetInteger());
+  // A /Length short of the data or past them says no more than none: the
+  // data run to the first "endstream" (an update read short would lose
+  // the objects it replaces to older copies).
   size_t size = 0;
-  if (!DataBeforeEndstream(Source, static_cast<size_t>(std::clamp<int64_t>(start, 0, Source.size())), size))
-    return std::nullopt;
-  return ReadBytes(start, static_cast<int64_t>(size));
+  if (DataBeforeEndstream(Source, from, size)) return ReadBytes(start, static_cast<int64_t>(size));
+  if (length) return ReadBytes(start, length->GetInteger());
+  return std::nullopt;
 }
 
 bool TPDFXRefReader::ReadXRefStream(int64_t position) {
@@ -293,9 +306,10 @@ bool TPDFXRefReader::ReadXRefStream(int64_t position) {
           else if (kind == 2) Entry(n, second, kCompressed, third);
           else Entry(n, 0, kOther, 0);
         }
-        // Data without a single entry (a filter that failed on damaged bytes)
-        // leaves the section unread: the caller's scan finds the objects.
-        if (entrySize > 0 && count > 0 && at == 0 && n == first) whole = false;
+        // Data that end before the entries /Index announces (a filter that
+        // failed on damaged bytes, entries cut off) leave the section part
+        // read: the caller's scan finds the objects it does not list.
+        if (entrySize > 0 && n < first + count) whole = false;
       }
     }
   }

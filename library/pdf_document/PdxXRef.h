@@ -51,8 +51,9 @@ class TPDFXRefReader {
   bool ReadXRefTable(int64_t position);
   bool ReadXRefStream(int64_t position);
   // A stream's raw data from start: length bytes when it is a direct
-  // number, else up to the first "endstream" (a /Length that is a reference
-  // names an object this very section may list); none without one.
+  // number that ends before "endstream", else up to the first "endstream"
+  // (a /Length that is a reference names an object this very section may
+  // list); none without either.
   std::optional<std::string> StreamData(int64_t start, const TPDFNumeric* length);
   bool ReadTableSubsection(int64_t& position, bool& whole);
   void Entry(int64_t objNum, int64_t offsetOrStream, char typeChar, int64_t genOrIndex) const;

@@ -92,6 +92,21 @@ TEST(PDCMapParser, TextKeepsEveryUnitOfABfDestination) {
   for (const auto& c : cases) EXPECT_EQ(ParseProgram(c.program).LookupText(c.code), c.expected) << c.why;
 }
 
+// A destination of 512 bytes, the most ISO 32000-1 allows, keeps every unit,
+// as a single code's string and as an item of a range's array.
+TEST(PDCMapParser, TheLongestDestinationKeepsItsWholeText) {
+  std::u16string text;
+  std::string hex;
+  char unit[8];
+  for (char16_t c = 0; c < 256; ++c) {
+    text += static_cast<char16_t>(u'a' + c % 26);
+    std::snprintf(unit, sizeof unit, "%04X", static_cast<unsigned>(text.back()));
+    hex += unit;
+  }
+  EXPECT_EQ(ParseProgram("1 beginbfchar <01> <" + hex + "> endbfchar").LookupText(1), text);
+  EXPECT_EQ(ParseProgram("1 beginbfrange <01> <02> [<0041> <" + hex + ">] endbfrange").LookupText(2), text);
+}
+
 TEST(PDCMapParser, CodesAreAsLongAsTheCodeSpaceRangeTheyFallIn) {
   const TovPDCMapParser mixed = ParseProgram(
       "2 begincodespacerange <00> <80> <8140> <9FFC> endcodespacerange 1 begincidrange <00> <FF> 0 endcidrange");
@@ -128,7 +143,7 @@ TEST(PDCMapParser, FuzzSeedsAndRegressionsReplayWithoutFault) {
 }
 
 TEST(PSTokenizer, SplitsStringsHexAndRegularRuns) {
-  TMemoryStream stream("% comment\n(a\\)b) <12 34> [/Name{x} " + std::string(300, 'q'));
+  TMemoryStream stream("% comment\n(a\\)b) <12 34> [/Name{x} " + std::string(limits::kMaxCMapToken + 10, 'q'));
   TovPSTokenizer tokenizer(stream);
   std::vector<std::string> tokens;
   std::string token;
@@ -140,7 +155,7 @@ TEST(PSTokenizer, SplitsStringsHexAndRegularRuns) {
   EXPECT_EQ(tokens[3], "/Name");
   EXPECT_EQ(tokens[4], "{x");
   EXPECT_EQ(tokens[5], "}");
-  EXPECT_EQ(tokens[6].size(), TovPSTokenizer::kMaxToken);
+  EXPECT_EQ(tokens[6].size(), limits::kMaxCMapToken);
 }
 
 TEST(PSTokenizer, AStringEndsAtItsFirstUnescapedParenthesis) {

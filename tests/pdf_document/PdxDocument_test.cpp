@@ -274,7 +274,7 @@ TEST(PdxDocument, HybridFileReadsItsXRefStm) {
 
 TEST(PdxDocument, XRefStreamBoundsHold) {
   // /W all zero, a huge /Size, /Index beyond the data: entries stop where
-  // the data end.
+  // the data end, and the scan adds what the data leave out.
   for (const char* fields : {"/W [0 0 0] /Size 2147483647", "/W [1 4 2] /Index [0 2147483647] /Size 9",
                               "/W [1 4 2] /Index [2147483000 5000] /Size 9", "/W [9 -1 4] /Size 3"}) {
     TPdfText pdf = BasePages();
@@ -284,7 +284,7 @@ TEST(PdxDocument, XRefStreamBoundsHold) {
     pdf.Raw("startxref\n" + std::to_string(at) + "\n%%EOF\n");
     TPDFDocument document;
     document.OpenFromText(pdf.Text(), "");
-    EXPECT_LE(document.Entries.size(), 5u) << fields << ": at most the five objects the scan finds";
+    EXPECT_LE(document.Entries.size(), 6u) << fields << ": at most the one entry read and the five objects the scan finds";
   }
 }
 

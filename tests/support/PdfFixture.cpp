@@ -599,15 +599,22 @@ constexpr size_t kXRefEntryBytes = 7;  // the /W [1 4 2] below
 
 using TXRefEntries = std::vector<std::tuple<int, int, size_t, size_t>>;
 
-// A cross-reference stream object of that number: its entries (object
-// number, type, second and third field) listed one by one in /Index, the
-// dictionary's further entries given.
-std::string XRefStream(int number, const TXRefEntries& entries, const std::string& dictionary) {
+// The /Index items and the data of a cross-reference stream of /W [1 4 2]
+// that lists its entries (object number, type, second and third field) one
+// by one.
+std::pair<std::string, std::string> XRefListing(const TXRefEntries& entries) {
   std::string index, data;
   for (const auto& [object, type, second, third] : entries) {
     index += std::to_string(object) + " 1 ";
     data += Field(static_cast<size_t>(type), 1) + Field(second, 4) + Field(third, 2);
   }
+  return {index, data};
+}
+
+// A cross-reference stream object of that number: its entries listed one
+// by one, the dictionary's further entries given.
+std::string XRefStream(int number, const TXRefEntries& entries, const std::string& dictionary) {
+  const auto [index, data] = XRefListing(entries);
   return std::to_string(number) + " 0 obj\n<< /Type /XRef /W [1 4 2] /Index [" + index + "] " + dictionary +
          " >>\nstream\n" + data + "\nendstream\nendobj\n";
 }
@@ -652,6 +659,38 @@ std::string StreamLengthByReference(const TObjects& page) {
   const size_t lengthAt = stream + listing(0).size();
   return pdf.Text() + listing(lengthAt) + "1006 0 obj\n" + std::to_string((kFree + 3) * kXRefEntryBytes) +
          "\nendobj\nstartxref\n" + std::to_string(stream) + "\n%%EOF\n";
+}
+
+// How an update's cross-reference stream is damaged: its /Length short of
+// its data or running past the end of the file, or its data ending before
+// the last entry its /Index announces.
+enum class TXRefStreamFlaw { LengthShort, LengthPastTheFile, EntriesCutShort };
+
+// The page under a table, its content empty; then an update that writes
+// the page anew, in object stream 6 or on its own, its content as object
+// 7, listed last by a cross-reference stream (object 8) of deflated data
+// with the flaw.
+std::string FlawedXRefStreamUpdate(const TObjects& page, TXRefStreamFlaw flaw, bool pageInObjectStream) {
+  const std::string sound = SoundTable({page[0], page[1], page[2], {4, "<< /Length 0 >>\nstream\n\nendstream"}});
+  TObjectFile pdf(sound);
+  const std::string newPage = Replaced(page[2].second, "/Contents 4 0 R", "/Contents 7 0 R");
+  if (pageInObjectStream) AddObjectStream(pdf, 6, {{3, newPage}}, 1);
+  else pdf.Add(3, newPage);
+  pdf.Add(7, page[3].second);
+  const size_t stream = pdf.Text().size();
+  TXRefEntries listed;
+  if (pageInObjectStream) listed = {{3, 2, 6, 0}, {6, 1, pdf.Offset(6), 0}};
+  else listed = {{3, 1, pdf.Offset(3), 0}};
+  listed.insert(listed.end(), {{8, 1, stream, 0}, {7, 1, pdf.Offset(7), 0}});
+  auto [index, data] = XRefListing(listed);
+  if (flaw == TXRefStreamFlaw::EntriesCutShort) data.resize(data.size() - kXRefEntryBytes);
+  const std::string deflated = Deflated(data);
+  size_t length = deflated.size();
+  if (flaw == TXRefStreamFlaw::LengthShort) length /= 2;
+  if (flaw == TXRefStreamFlaw::LengthPastTheFile) length += 400;
+  return pdf.Text() + "8 0 obj\n<< /Type /XRef /W [1 4 2] /Index [" + index + "] /Size 9 /Root 1 0 R /Prev " +
+         std::to_string(StartXRef(sound)) + " /Filter /FlateDecode /Length " + std::to_string(length) +
+         " >>\nstream\n" + deflated + "\nendstream\nendobj\nstartxref\n" + std::to_string(stream) + "\n%%EOF\n";
 }
 
 // An update of objects given, its table's /Prev named by prev (the
@@ -725,6 +764,16 @@ std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::
       {"xref-stream-length-by-reference", StreamLengthByReference(page),
        "an update rewrites the empty content, listed after a thousand free entries by a cross-reference stream "
        "whose /Length is a reference",
+       PeerReaders::Both},
+      {"xref-stream-length-short", FlawedXRefStreamUpdate(page, TXRefStreamFlaw::LengthShort, true),
+       "an update writes the page anew in an object stream and its content, listed by a cross-reference stream "
+       "whose /Length is half its deflated data",
+       PeerReaders::Both},
+      {"xref-stream-length-past-the-file", FlawedXRefStreamUpdate(page, TXRefStreamFlaw::LengthPastTheFile, true),
+       "the same, the /Length running 400 bytes past its data and the end of the file", PeerReaders::Both},
+      {"xref-stream-entries-cut-short", FlawedXRefStreamUpdate(page, TXRefStreamFlaw::EntriesCutShort, false),
+       "an update writes the page anew and its content, listed by a cross-reference stream whose data end before "
+       "the content's entry",
        PeerReaders::Both},
       {"prev-leading-to-its-own-table", PrevChainLoop(page, false),
        "an update rewrites all but the content, its /Prev names its own table", PeerReaders::PopplerOnly},

@@ -91,8 +91,9 @@ struct DamagedStructure {
 // its "trailer" keyword, junk in place of an entry, entries of 19 and 21
 // bytes, objects listed in an object stream that has no /Type or in a
 // stream that is not there, an update listed by a cross-reference stream
-// whose /Length is a reference, and /Prev chains that lead back to a
-// section already read.
+// whose /Length is a reference, short of its data or past the end of the
+// file, or whose data end before its last entry, and /Prev chains that
+// lead back to a section already read.
 std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::string_view resources,
                                                 std::string_view content);
 

@@ -1213,6 +1213,33 @@ TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
   ExpectLinesKept(fixtures);
 }
 
+// A code that maps to a long text (a ligature spelled out, a range's
+// array of strings) keeps all of it, as far as pdftotext reads one: 63
+// UTF-16 units, 252 hex digits.
+TEST(QuenzorEngine, LongToUnicodeDestinationsKeepTheirWholeText) {
+  std::string text, hex;
+  char unit[8];
+  for (int i = 0; i < 63; ++i) {
+    text += static_cast<char>('a' + i % 26);
+    std::snprintf(unit, sizeof unit, "00%02X", static_cast<unsigned char>(text.back()));
+    hex += unit;
+  }
+  auto page = [](const std::string& mapping) {
+    const std::string cmap = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Long def\n"
+                             "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+                             mapping + "\nendcmap CMapName currentdict /CMap defineresource pop end end";
+    return orvtest::MakeSimplePdf(
+        "BT /F1 24 Tf 72 650 Td (A) Tj ET",
+        "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /ToUnicode 5 0 R >> >> >>",
+        orvtest::StreamObject(5, "", cmap));
+  };
+  ExpectLinesKept({
+      {"bfchar-of-63-units", page("1 beginbfchar\n<41> <" + hex + ">\nendbfchar"), text, "a single code's string"},
+      {"bfrange-array-of-63-units", page("1 beginbfrange\n<41> <41> [<" + hex + ">]\nendbfrange"), text,
+       "the string of a range's array"},
+  });
+}
+
 TEST(QuenzorEngine, CrossReferenceDataBeyondReadingIsRebuiltAndTheTextKept) {
   ExpectLinesKept(orvtest::DamagedXRefFixtures());
   // Each held to the peer that reads it.
