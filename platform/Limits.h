@@ -182,12 +182,17 @@ inline constexpr uint64_t kMaxOperatorsPerPage = 20'000'000;
 // Operands no operator consumed, kept on one content's stack; the oldest
 // half goes when it is full.
 inline constexpr size_t kMaxContentOperands = 1u << 16;
-// Values on a calculator function's stack, which keeps what a program leaves
-// between evaluations; a push onto a full stack drops the bottom value.
+// Values on a calculator function's stack (the pro engine's keeps what a
+// program leaves between evaluations); a push onto a full stack drops the
+// bottom value.
 inline constexpr size_t kMaxCalculatorStack = 1000;
 // Bytes of program text a calculator function reads in one evaluation,
 // counting the procedures that if and ifelse read again.
 inline constexpr size_t kMaxCalculatorWork = 1u << 22;
+// Bytes of a calculator function's program, braces included, that the free
+// engine keeps; a longer program makes no function (tint transforms take a
+// few hundred bytes).
+inline constexpr size_t kMaxCalculatorProgram = 1u << 16;
 // Functions in one stitching function's tree, however they share objects.
 inline constexpr int kMaxFunctionTreeSize = 4096;
 // Entries of a Separation or DeviceN space's tint cache before it starts afresh.

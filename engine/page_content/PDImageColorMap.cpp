@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "CheckedMath.h"
+#include "Limits.h"
 #include "PDFunction.h"
 #include "PDIndexedColorSpace.h"
 #include "PDSeparationColorSpace.h"
@@ -26,6 +27,9 @@ TovPDImageColorMap::TovPDImageColorMap(int32_t bits, TovPDColorSpace* space, Tov
   } else {
     BuildLinear(minimums, extents);
   }
+  const TovPDColorSpace* converter = base_ ? base_ : space_;
+  tinted_ = converter && (converter->GetKind() == TovPDColorSpaceKind::DeviceN ||
+                          converter->GetKind() == TovPDColorSpaceKind::Separation);
 }
 
 bool TovPDImageColorMap::ReadRanges(TovPDBaseObject* decode, TovPDRanges& minimums, TovPDRanges& extents) {
@@ -119,8 +123,29 @@ int32_t TovPDImageColorMap::GetGray(std::span<const uint8_t> samples, size_t off
 }
 
 TovPDColor TovPDImageColorMap::GetRGB(std::span<const uint8_t> samples, size_t offset) const {
+  if (!valid_) return TovPDColor{};
+  if (!tinted_) return ConvertRGB(samples, offset);
+  std::string key = PixelKey(samples, offset);
+  auto known = tintedColors_.find(key);
+  if (known == tintedColors_.end()) {
+    if (tintedColors_.size() >= limits::kMaxPictureTintColors) tintedColors_.clear();
+    const TovPDColor rgb = ConvertRGB(samples, offset);
+    known = tintedColors_.emplace(std::move(key), std::array<int32_t, 3>{rgb[0], rgb[1], rgb[2]}).first;
+  }
   TovPDColor rgb{};
-  if (!valid_) return rgb;
+  std::copy(known->second.begin(), known->second.end(), rgb.begin());
+  return rgb;
+}
+
+std::string TovPDImageColorMap::PixelKey(std::span<const uint8_t> samples, size_t offset) const {
+  const size_t width = base_ ? 1 : static_cast<size_t>(count_);
+  std::string key(width, '\0');
+  for (size_t i = 0; i < width && offset + i < samples.size(); ++i) key[i] = static_cast<char>(samples[offset + i]);
+  return key;
+}
+
+TovPDColor TovPDImageColorMap::ConvertRGB(std::span<const uint8_t> samples, size_t offset) const {
+  TovPDColor rgb{};
   TovPDColor components = Components(samples, offset);
   if (base_) {
     base_->GetRGB(components, rgb);

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "PDColorSpace.h"
@@ -26,6 +28,8 @@ class TovPDImageColorMap : public TovObject {
   bool IsValid() const { return valid_; }
   int32_t GetComponentCount() const { return count_; }
   int32_t GetGray(std::span<const uint8_t> samples, size_t offset) const;
+  // Where a tint transform converts each pixel (DeviceN, or a palette over
+  // Separation or DeviceN), each distinct sample value is converted once.
   TovPDColor GetRGB(std::span<const uint8_t> samples, size_t offset) const;
 
   // A 16.16 value as an 8-bit channel (clamped to 0 .. 1 first).
@@ -38,6 +42,9 @@ class TovPDImageColorMap : public TovObject {
   void BuildLinear(const TovPDRanges& minimums, const TovPDRanges& extents);
   // The colour a table lookup selects, before the space converts it.
   TovPDColor Components(std::span<const uint8_t> samples, size_t offset) const;
+  TovPDColor ConvertRGB(std::span<const uint8_t> samples, size_t offset) const;
+  // The samples one pixel's colour is looked up by, missing ones as 0.
+  std::string PixelKey(std::span<const uint8_t> samples, size_t offset) const;
 
   int32_t bits_;
   int32_t maxSample_;
@@ -47,6 +54,9 @@ class TovPDImageColorMap : public TovObject {
   int32_t count_ = 1;
   int32_t baseCount_ = 0;
   bool valid_ = true;
+  bool tinted_ = false;
+  // Red, green and blue of each pixel key met, when tinted_.
+  mutable std::unordered_map<std::string, std::array<int32_t, 3>> tintedColors_;
 };
 
 }  // namespace orv

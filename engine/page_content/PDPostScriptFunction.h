@@ -1,14 +1,34 @@
 #pragma once
 
+#include <string>
+
 #include "PDFunction.h"
 
 namespace orv {
 
-// Type 4 (PostScript calculator) functions are recognised but not
-// evaluated: one is never ok, so the factory answers nullptr for it.
+class TovPDStream;
+
+// A PostScript calculator function (ISO 32000-1, 7.10.5): its program runs
+// at every evaluation on a stack of its own, from the inputs clipped to the
+// Domain; the values it leaves on top are the outputs, clipped to the Range.
+// Each evaluation starts afresh, so a colour never depends on the one before.
 class TovPDPostScriptFunction : public TovPDFunction {
  public:
+  // Ok with a Domain, a Range and a program of at most
+  // limits::kMaxCalculatorProgram bytes.
+  explicit TovPDPostScriptFunction(TovPDStream& stream);
+
   int32_t GetKind() const override { return 4; }
+  // A program that fails (a division by zero, the root of a negative number,
+  // past its work) gives 0 for every output, within the Range.
+  void Transform(const TValues& inputs, TValues& outputs) const override;
+  bool IsOk() const override { return ok_; }
+
+ private:
+  bool Read(TovPDStream& stream);
+
+  std::string program_;  // without its outer braces
+  bool ok_ = false;
 };
 
 }  // namespace orv

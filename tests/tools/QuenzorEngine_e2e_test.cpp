@@ -4,17 +4,22 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Bitmap.h"
 #include "EngineCommand.h"
 #include "ExecuteCMD.h"
 #include "PdfFixture.h"
 #include "RtfInspect.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
+#include "ovRTFUtils.h"
 
 namespace {
 
@@ -419,6 +424,27 @@ std::string PpmPixels(const std::string& ppm) {
   return ppm.substr(at + 1);
 }
 
+// The pixels pdftoppm draws at 72 dpi in a region of the page, from its
+// top-left corner: red, green and blue bytes row by row.
+std::string PdftoppmRegion(const fs::path& pdf, const fs::path& stem, int x, int y, int width, int height) {
+  orvtest::Run({"pdftoppm", "-r", "72", "-x", std::to_string(x), "-y", std::to_string(y), "-W",
+                std::to_string(width), "-H", std::to_string(height), "-singlefile", pdf.string(), stem.string()});
+  return PpmPixels(orvtest::ReadFile(stem.string() + ".ppm"));
+}
+
+// Converts scratch/name.pdf, a page that draws picture object 5 of objects
+// over its top-left 64 x 64 points, one pixel a point; answers the
+// document's pictures as PNG files.
+std::vector<std::string> CornerPicturePngs(const fs::path& scratch, const std::string& name,
+                                           const std::string& objects) {
+  const fs::path input = scratch / (name + ".pdf");
+  orvtest::WriteFile(input, orvtest::MakeSimplePdf("q 64 0 0 64 0 728 cm /Im1 Do Q", "<< /XObject << /Im1 5 0 R >> >>",
+                                                   objects));
+  const fs::path out = Output(scratch, name);
+  EXPECT_EQ(Convert(input, out).exitCode, 0) << name;
+  return RtfPngs(orvtest::ReadFile(out));
+}
+
 // A 64 × 64 picture, black but for a red square from 16 to 47, with masks
 // that paint only the square: what they hide is written transparent (or
 // white), not in the picture's own colour, and what they show is what
@@ -466,23 +492,13 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
            stencilMask},
   };
   for (const auto& c : cases) {
-    const fs::path input = scratch / (std::string(c.name) + ".pdf");
-    // The picture at the page's top-left corner, one pixel a point.
-    orvtest::WriteFile(input, orvtest::MakeSimplePdf("q 64 0 0 64 0 728 cm /Im1 Do Q", "<< /XObject << /Im1 5 0 R >> >>",
-                                                     c.objects));
-    const fs::path out = Output(scratch, c.name);
-    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
-    const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
+    const std::vector<std::string> pngs = CornerPicturePngs(scratch, c.name, c.objects);
     ASSERT_EQ(pngs.size(), 1u) << c.name << ": one picture, as a PNG";
     const RgbaPixels ours = ReadTruecolourPng(pngs[0]);
     ASSERT_EQ(ours.width, kSide) << c.name;
     ASSERT_EQ(ours.height, kSide) << c.name;
-    const fs::path drawn = scratch / c.name;
-    ASSERT_EQ(orvtest::Run({"pdftoppm", "-r", "72", "-x", "0", "-y", "0", "-W", "64", "-H", "64", "-singlefile",
-                            input.string(), drawn.string()})
-                  .exitCode,
-              0);
-    const std::string peer = PpmPixels(orvtest::ReadFile(drawn.string() + ".ppm"));
+    const std::string peer =
+        PdftoppmRegion(scratch / (std::string(c.name) + ".pdf"), scratch / c.name, 0, 0, kSide, kSide);
     ASSERT_EQ(peer.size(), size_t{kSide} * kSide * 3) << c.name;
     int wrong = 0;
     for (int y = 0; y < kSide; ++y) {
@@ -764,6 +780,143 @@ TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
        "an XObject keyed /X#31 drawn as /X1"},
   };
   ExpectLinesKept(fixtures);
+}
+
+// The most common colour pdftoppm draws in a region of the page at 72 dpi,
+// white left out: the ink of the text there.
+std::array<int, 3> InkColour(const fs::path& pdf, const fs::path& stem, int x, int y, int width, int height) {
+  const std::string pixels = PdftoppmRegion(pdf, stem, x, y, width, height);
+  std::map<std::array<int, 3>, int> counts;
+  for (size_t at = 0; at + 3 <= pixels.size(); at += 3) {
+    const std::array<int, 3> pixel = {static_cast<uint8_t>(pixels[at]), static_cast<uint8_t>(pixels[at + 1]),
+                                      static_cast<uint8_t>(pixels[at + 2])};
+    if (pixel != std::array<int, 3>{255, 255, 255}) ++counts[pixel];
+  }
+  const auto most = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == counts.end() ? std::array<int, 3>{255, 255, 255} : most->first;
+}
+
+// Text in Separation and DeviceN colours, whose tint transforms are
+// calculator and sampled functions, is written in the colour pdftoppm draws.
+TEST(QuenzorEngine, TextInSpotColoursHasTheColourPdftoppmDraws) {
+  ASSERT_TRUE(orvtest::HaveTool("pdftoppm"));
+  const fs::path scratch = orvtest::ScratchDir();
+  const std::string oneInk = "/FunctionType 4 /Domain [0 1] ";
+  const std::string twoInks = "/FunctionType 4 /Domain [0 1 0 1] ";
+  const struct {
+    const char* name;
+    std::string space;  // the tint transform is object 5
+    std::string function;
+    std::string tints;
+  } cases[] = {
+      {"pantone-red-cmyk", "[/Separation /PANTONE#20Red#20032#20C /DeviceCMYK 5 0 R]",
+       orvtest::StreamObject(5, oneInk + "/Range [0 1 0 1 0 1 0 1]", "{ dup 0.9 mul exch 0.86 mul 0 3 1 roll 0 }"),
+       "1"},
+      {"separation-rgb", "[/Separation /Spot /DeviceRGB 5 0 R]",
+       orvtest::StreamObject(5, oneInk + "/Range [0 1 0 1 0 1]", "{ dup 0.2 mul exch 0.6 mul 0 3 1 roll }"),
+       "0.8"},
+      {"devicen-cmyk", "[/DeviceN [/Magenta /Yellow] /DeviceCMYK 5 0 R]",
+       orvtest::StreamObject(5, twoInks + "/Range [0 1 0 1 0 1 0 1]", "{ 0 3 1 roll 0 }"), "0.3 1"},
+      {"devicen-sampled-rgb", "[/DeviceN [/Blue /Green] /DeviceRGB 5 0 R]",
+       orvtest::StreamObject(5, "/FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [2 2] "
+                                "/BitsPerSample 8",
+                             std::string("\0\0\0\0\0\xff\0\xff\0\0\xff\xff", 12)),
+       "1 0"},
+  };
+  for (const auto& c : cases) {
+    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+    orvtest::WriteFile(
+        input, orvtest::MakeSimplePdf(
+                   "/CS0 cs " + c.tints + " scn BT /F1 72 Tf 72 600 Td (Rouge) Tj ET",
+                   "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> /ColorSpace << "
+                   "/CS0 " + c.space + " >> >>",
+                   c.function));
+    // The word's glyphs stand within x 72 .. 320, y 600 .. 660 up the page.
+    const std::array<int, 3> ink = InkColour(input, scratch / c.name, 72, 792 - 660, 250, 60);
+    const fs::path out = Output(scratch, c.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
+    const auto colour = orvtest::RtfTextColour(orvtest::ReadFile(out), "Rouge");
+    ASSERT_TRUE(colour) << c.name;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR((*colour)[i], ink[i], 3) << c.name << ": channel " << i << ", pdftoppm draws " << ink[0] << " "
+                                           << ink[1] << " " << ink[2];
+  }
+}
+
+// Pictures in Separation and DeviceN spaces, drawn through calculator and
+// sampled tint transforms, palettes over DeviceN included, are written as
+// pdftoppm draws them at their place; each 64 x 64 picture's samples run
+// across and down it.
+TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
+  ASSERT_TRUE(orvtest::HaveTool("pdftoppm"));
+  const fs::path scratch = orvtest::ScratchDir();
+  constexpr int kSide = 64;
+  std::string across, both;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      across += static_cast<char>(x * 4);
+      both += {static_cast<char>(x * 4), static_cast<char>(y * 4)};
+    }
+  }
+  const std::string picture = "/Type /XObject /Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 ";
+  const std::string twoInks = "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]";
+  const struct {
+    const char* name;
+    std::string objects;  // 5 is the picture
+  } cases[] = {
+      {"separation-calculator",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/Separation /PANTONE#20Red /DeviceCMYK 6 0 R]", across) +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1]",
+                                 "{ dup 0.9 mul exch 0.86 mul 0 3 1 roll 0 }")},
+      {"devicen-calculator",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/DeviceN [/Magenta /Yellow] /DeviceCMYK 6 0 R]", both) +
+           orvtest::StreamObject(6, twoInks, "{ 0 3 1 roll 0 }")},
+      {"devicen-sampled",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/DeviceN [/Red /Blue] /DeviceRGB 6 0 R]", both) +
+           orvtest::StreamObject(6, "/FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [2 2] "
+                                    "/BitsPerSample 8",
+                                 std::string("\0\0\0\xff\0\0\0\0\xff\xff\0\xff", 12))},
+      {"indexed-over-devicen",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/Indexed [/DeviceN [/Cyan /Black] /DeviceCMYK 6 0 R] 63 7 0 R]",
+                             across) +
+           orvtest::StreamObject(6, twoInks, "{ 0 0 3 -1 roll }") + [&] {
+             std::string lookup;
+             for (int i = 0; i < 64; ++i) lookup += {static_cast<char>(i * 4), static_cast<char>(255 - i * 4)};
+             return orvtest::StreamObject(7, "", lookup);
+           }()},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> pngs = CornerPicturePngs(scratch, c.name, c.objects);
+    if (pngs.size() != 1) {
+      ADD_FAILURE() << c.name << ": " << pngs.size() << " pictures, not one";
+      continue;
+    }
+    const std::unique_ptr<orv::TBitmap> ours =
+        orv::PNGToBitmap({reinterpret_cast<const uint8_t*>(pngs[0].data()), pngs[0].size()});
+    ASSERT_EQ(ours->Width(), kSide) << c.name;
+    ASSERT_EQ(ours->Height(), kSide) << c.name;
+    const std::string peer =
+        PdftoppmRegion(scratch / (std::string(c.name) + ".pdf"), scratch / c.name, 0, 0, kSide, kSide);
+    ASSERT_EQ(peer.size(), size_t{kSide} * kSide * 3) << c.name;
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const orv::TColor pixel = ours->Pixel(x, y);
+        const int mine[3] = {static_cast<int>(pixel & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+                             static_cast<int>((pixel >> 16) & 0xFF)};
+        const auto* expected = reinterpret_cast<const uint8_t*>(&peer[static_cast<size_t>(y * kSide + x) * 3]);
+        bool right = true;
+        for (int i = 0; i < 3; ++i) right = right && std::abs(mine[i] - expected[i]) <= 6;
+        if (!right && wrong++ < 3) {
+          ADD_FAILURE() << c.name << " at " << x << "," << y << ": ours " << mine[0] << " " << mine[1] << " "
+                        << mine[2] << ", pdftoppm " << int{expected[0]} << " " << int{expected[1]} << " "
+                        << int{expected[2]};
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
 }
 
 TEST(QuenzorEngine, CrossReferenceDataBeyondReadingIsRebuiltAndTheTextKept) {

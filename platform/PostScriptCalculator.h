@@ -7,14 +7,15 @@
 
 #include "Exception.h"
 
-// The value machine of PostScript calculator functions. Booleans are the
+// The value machine of PostScript calculator functions (ISO 32000-1,
+// 7.10.5), which both engines' Type 4 functions run. Booleans are the
 // numbers 1 and 0.
-namespace orv::pdx {
+namespace orv {
 
 // A function's arithmetic with no answer (a division by zero, the root or
 // logarithm of a number out of its domain, a value with no integer) or a
-// program past its budget raises EDecodeError. The renderer's content guard
-// catches it and records the text; nothing else in the engine lets it through.
+// program past its budget raises EDecodeError: the pro renderer's content
+// guard records the text, the free engine's function answers its fallback.
 
 inline constexpr const char* kZeroDivideText = "Floating point division by zero";
 inline constexpr const char* kInvalidOpText = "Invalid floating point operation";
@@ -22,7 +23,7 @@ inline constexpr const char* kInvalidOpText = "Invalid floating point operation"
 // The nearest integer, halves to even; raises for NaN and values beyond 64 bits.
 int64_t CalculatorInt(double value);
 
-class TPDFCalculator {
+class TPostScriptCalculator {
  public:
   // Runs the program text (without its outer braces) on the stack. Values
   // below the bottom of the stack read as 0. May raise EDecodeError.
@@ -40,4 +41,4 @@ class TPDFCalculator {
   std::deque<double> stack_;
 };
 
-}  // namespace orv::pdx
+}  // namespace orv

@@ -1,0 +1,40 @@
+#include "PDPostScriptFunction.h"
+
+#include "Limits.h"
+#include "PDStream.h"
+#include "PostScriptCalculator.h"
+
+namespace orv {
+
+TovPDPostScriptFunction::TovPDPostScriptFunction(TovPDStream& stream) { ok_ = Read(stream); }
+
+bool TovPDPostScriptFunction::Read(TovPDStream& stream) {
+  const TovPDDictionary* dictionary = stream.GetDictionary();
+  if (!dictionary || !ReadDomainAndRange(*dictionary) || !hasRange_) return false;
+  std::string text;
+  try {
+    stream.Reset();
+    for (int32_t byte = stream.GetChar(); byte >= 0; byte = stream.GetChar()) {
+      if (text.size() == limits::kMaxCalculatorProgram) return false;
+      text.push_back(static_cast<char>(byte));
+    }
+  } catch (const TException&) {
+    return false;
+  }
+  program_ = TPostScriptCalculator::ProgramBody(text);
+  return true;
+}
+
+void TovPDPostScriptFunction::Transform(const TValues& inputs, TValues& outputs) const {
+  TPostScriptCalculator calculator;
+  for (int32_t i = 0; i < m_; ++i) calculator.Push(ClipToDomain(i, inputs[i]));
+  try {
+    calculator.Run(program_);
+  } catch (const EDecodeError&) {
+    for (int32_t j = 0; j < n_; ++j) outputs[j] = ClipToRange(j, 0.0);
+    return;
+  }
+  for (int32_t j = n_; j-- > 0;) outputs[j] = ClipToRange(j, calculator.Pop());
+}
+
+}  // namespace orv
