@@ -782,6 +782,101 @@ TEST(QuenzorEngine, ResourcesNamedWithEscapesAreFoundByTheirNames) {
   ExpectLinesKept(fixtures);
 }
 
+// Optional content that the document's default configuration turns off:
+// groups off by /OFF or by /BaseState /OFF, membership dictionaries,
+// expressions, forms that carry /OC and hidden sections nested in shown ones.
+// The hidden words stand between shown ones, so that what the peer leaves
+// out leaves the shown words side by side.
+std::vector<orvtest::TextFixture> OptionalContentFixtures() {
+  const std::string groups =
+      "5 0 obj << /Type /OCG /Name (Shown) >> endobj\n6 0 obj << /Type /OCG /Name (Hidden) >> endobj\n"
+      "7 0 obj << /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AllOn >> endobj\n"
+      "8 0 obj << /Type /OCMD /VE [/Or [/Not 5 0 R] 6 0 R] >> endobj\n"
+      "9 0 obj << /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AnyOn >> endobj\n";
+  const std::string offList = "/OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [6 0 R] >> >> ";
+  const std::string baseOff = "/OCProperties << /OCGs [5 0 R 6 0 R] /D << /BaseState /OFF /ON [5 0 R] >> >> ";
+  const std::string resources = std::string("<< ") + kHelveticaF1 +
+                                " /Properties << /Shown 5 0 R /Hidden 6 0 R /AllOn 7 0 R /Expression 8 0 R "
+                                "/AnyOn 9 0 R >> /XObject << /Fm 10 0 R >> >>";
+  // Form 10 shows "Gamma" unless its own entries hide it.
+  auto form = [&](const std::string& entries, const std::string& content) {
+    return orvtest::StreamObject(10, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] " + entries +
+                                         " /Resources " + resources,
+                                 content);
+  };
+  const std::string gammaForm = form("", "BT /F1 12 Tf 160 700 Td (Gamma) Tj ET");
+  auto page = [&](const std::string& middle, const std::string& catalog, const std::string& formObject) {
+    return orvtest::MakeSimplePdf("BT /F1 12 Tf 72 700 Td (Alpha) Tj ET " + middle +
+                                      " BT /F1 12 Tf 220 700 Td (Omega) Tj ET",
+                                  resources, groups + formObject, "", catalog);
+  };
+  const std::string hiddenWords = "BT /F1 12 Tf 112 700 Td (Secret) Tj ET";
+  return {
+      {"oc-group-off", page("/OC /Hidden BDC " + hiddenWords + " EMC", offList, gammaForm), "Alpha Omega",
+       "a group the configuration's /OFF lists"},
+      {"oc-base-state-off", page("/OC /Hidden BDC " + hiddenWords + " EMC", baseOff, gammaForm), "Alpha Omega",
+       "/BaseState /OFF, the group not among /ON"},
+      {"oc-shown-group", page("/OC /Shown BDC /Fm Do EMC", baseOff, gammaForm), "Alpha Gamma Omega",
+       "a group /ON turns on again under /BaseState /OFF"},
+      {"oc-membership-all-on", page("/OC /AllOn BDC " + hiddenWords + " EMC /OC /AnyOn BDC /Fm Do EMC", offList,
+                                    gammaForm),
+       "Alpha Gamma Omega", "a membership dictionary needing all its groups on, then one needing any"},
+      {"oc-expression", page("/OC /Expression BDC " + hiddenWords + " EMC", offList, gammaForm), "Alpha Omega",
+       "a visibility expression that comes out off"},
+      {"oc-form-entry", page("/Fm Do", offList, form("/OC 6 0 R", "BT /F1 12 Tf 112 700 Td (Secret) Tj ET")),
+       "Alpha Omega", "a form whose own /OC is off"},
+      {"oc-inside-form", page("/Fm Do", offList,
+                              form("", "/OC /Hidden BDC BT /F1 12 Tf 112 700 Td (Secret) Tj ET EMC "
+                                       "BT /F1 12 Tf 160 700 Td (Gamma) Tj ET")),
+       "Alpha Gamma Omega", "a hidden section inside a shown form"},
+      {"oc-nested", page("/OC /Hidden BDC /Span << >> BDC /OC /Shown BDC " + hiddenWords + " EMC EMC /X BMC EMC "
+                         "BT /F1 12 Tf 160 700 Td (Delta) Tj ET EMC",
+                         offList, gammaForm),
+       "Alpha Omega", "sections nested in a hidden one stay hidden, shown groups or not"},
+      {"oc-unbalanced", page("EMC EMC /OC /Hidden BDC " + hiddenWords + " EMC EMC /Fm Do", offList, gammaForm),
+       "Alpha Gamma Omega", "EMC with nothing open is dropped"},
+  };
+}
+
+TEST(QuenzorEngine, TextTheOptionalContentConfigurationHidesIsLeftOut) { ExpectLinesKept(OptionalContentFixtures()); }
+
+// Pictures inside hidden optional content, or whose own /OC is off, are not
+// written, as pdfimages lists only those that show; a hidden picture claims
+// so many pixels that, were it decoded, the page's picture budget would
+// leave out the one drawn after it.
+TEST(QuenzorEngine, PicturesTheOptionalContentConfigurationHidesAreLeftOut) {
+  ASSERT_TRUE(orvtest::HaveTool("pdfimages"));
+  const fs::path scratch = orvtest::ScratchDir();
+  const std::string gray = "/Type /XObject /Subtype /Image /BitsPerComponent 8 /ColorSpace /DeviceGray ";
+  const std::string objects =
+      "5 0 obj << /Type /OCG /Name (Hidden) >> endobj\n6 0 obj << /Type /OCG /Name (Shown) >> endobj\n" +
+      orvtest::StreamObject(7, gray + "/Width 2 /Height 2", "\x10\x80\xc0\xff") +
+      orvtest::StreamObject(8, gray + "/Width 2 /Height 2 /OC 5 0 R", "\x10\x80\xc0\xff") +
+      orvtest::StreamObject(9, gray + "/Width 16384 /Height 8192 /Filter /FlateDecode",
+                            Deflated(std::string(1024, '\0'))) +
+      orvtest::StreamObject(10, "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /OC 5 0 R /Resources << /XObject "
+                                "<< /Im 7 0 R >> >>",
+                            "/Im Do") +
+      "11 0 obj << /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AnyOff >> endobj\n";
+  const std::string resources =
+      "<< /XObject << /Im 7 0 R /OffIm 8 0 R /Huge 9 0 R /OffFm 10 0 R >> /Properties << /Off 5 0 R /On 6 0 R "
+      "/AnyOff 11 0 R >> >>";
+  const std::string content =
+      "q 100 0 0 100 72 600 cm /OC /Off BDC /Huge Do /Im Do EMC /OffIm Do /OffFm Do /OC /AnyOff BDC /Im Do EMC Q "
+      "q 100 0 0 100 200 600 cm /OC /On BDC /Im Do EMC Q q 100 0 0 100 330 600 cm /Im Do Q";
+  const fs::path input = scratch / "optional-pictures.pdf";
+  orvtest::WriteFile(input, orvtest::MakeSimplePdf(content, resources, objects, "",
+                                                   "/OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [5 0 R] >> >> "));
+  const std::string listed = orvtest::Run({"pdfimages", "-list", input.string()}).output;
+  // Two header lines, then a line a picture drawn: under the membership
+  // dictionary (any group off), the group that is on and outside.
+  const int peer = static_cast<int>(std::count(listed.begin(), listed.end(), '\n')) - 2;
+  EXPECT_EQ(peer, 3) << listed;
+  const fs::path out = Output(scratch, "optional-pictures");
+  ASSERT_EQ(Convert(input, out).exitCode, 0);
+  EXPECT_EQ(orvtest::PictureCount(orvtest::ReadFile(out)), peer);
+}
+
 // The most common colour pdftoppm draws in a region of the page at 72 dpi,
 // white left out: the ink of the text there.
 std::array<int, 3> InkColour(const fs::path& pdf, const fs::path& stem, int x, int y, int width, int height) {
