@@ -195,9 +195,11 @@ inline constexpr size_t kMaxCalculatorWork = 1u << 22;
 inline constexpr size_t kMaxCalculatorProgram = 1u << 16;
 // Functions in one stitching function's tree, however they share objects.
 inline constexpr int kMaxFunctionTreeSize = 4096;
-// Entries of a Separation or DeviceN space's tint cache before it starts afresh.
+// Entries of a tint cache (a Separation or DeviceN space's in the pro engine,
+// a calculator function's in the free engine) before it starts afresh.
 inline constexpr size_t kMaxTintCacheEntries = 1000;
-// Distinct pixel colours a DeviceN picture keeps converted before it starts afresh.
+// Distinct pixel colours a DeviceN picture keeps converted before it starts
+// afresh (the pro engine), or slots of the free engine's table of them.
 inline constexpr size_t kMaxPictureTintColors = 1 << 16;
 // Decoded image XObjects a rendering keeps before it empties its cache.
 inline constexpr int64_t kMaxImageCacheBytes = 100'000'000;

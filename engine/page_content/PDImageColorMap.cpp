@@ -1,6 +1,7 @@
 #include "PDImageColorMap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "CheckedMath.h"
@@ -28,8 +29,9 @@ TovPDImageColorMap::TovPDImageColorMap(int32_t bits, TovPDColorSpace* space, Tov
     BuildLinear(minimums, extents);
   }
   const TovPDColorSpace* converter = base_ ? base_ : space_;
-  tinted_ = converter && (converter->GetKind() == TovPDColorSpaceKind::DeviceN ||
-                          converter->GetKind() == TovPDColorSpaceKind::Separation);
+  tinted_ = converter && KeyWidth() <= sizeof(uint64_t) &&
+            (converter->GetKind() == TovPDColorSpaceKind::DeviceN ||
+             converter->GetKind() == TovPDColorSpaceKind::Separation);
 }
 
 bool TovPDImageColorMap::ReadRanges(TovPDBaseObject* decode, TovPDRanges& minimums, TovPDRanges& extents) {
@@ -125,22 +127,34 @@ int32_t TovPDImageColorMap::GetGray(std::span<const uint8_t> samples, size_t off
 TovPDColor TovPDImageColorMap::GetRGB(std::span<const uint8_t> samples, size_t offset) const {
   if (!valid_) return TovPDColor{};
   if (!tinted_) return ConvertRGB(samples, offset);
-  std::string key = PixelKey(samples, offset);
-  auto known = tintedColors_.find(key);
-  if (known == tintedColors_.end()) {
-    if (tintedColors_.size() >= limits::kMaxPictureTintColors) tintedColors_.clear();
+  const uint64_t key = PixelKey(samples, offset);
+  TTintedColor& slot = TintedSlot(key);
+  if (!slot.used || slot.key != key) {
     const TovPDColor rgb = ConvertRGB(samples, offset);
-    known = tintedColors_.emplace(std::move(key), std::array<int32_t, 3>{rgb[0], rgb[1], rgb[2]}).first;
+    slot = {key, {rgb[0], rgb[1], rgb[2]}, true};
   }
   TovPDColor rgb{};
-  std::copy(known->second.begin(), known->second.end(), rgb.begin());
+  std::copy(slot.rgb.begin(), slot.rgb.end(), rgb.begin());
   return rgb;
 }
 
-std::string TovPDImageColorMap::PixelKey(std::span<const uint8_t> samples, size_t offset) const {
-  const size_t width = base_ ? 1 : static_cast<size_t>(count_);
-  std::string key(width, '\0');
-  for (size_t i = 0; i < width && offset + i < samples.size(); ++i) key[i] = static_cast<char>(samples[offset + i]);
+TovPDImageColorMap::TTintedColor& TovPDImageColorMap::TintedSlot(uint64_t key) const {
+  static_assert(std::has_single_bit(limits::kMaxPictureTintColors));
+  // No more slots than there are keys: one sample has 256.
+  constexpr size_t kOneSampleKeys = 256;
+  if (tintedColors_.empty())
+    tintedColors_.resize(KeyWidth() == 1 ? std::min(kOneSampleKeys, limits::kMaxPictureTintColors)
+                                         : limits::kMaxPictureTintColors);
+  // The key's slot by Fibonacci hashing: the product's top bits.
+  const int bits = std::bit_width(tintedColors_.size()) - 1;
+  return tintedColors_[(key * 0x9E3779B97F4A7C15ull) >> (64 - bits)];
+}
+
+size_t TovPDImageColorMap::KeyWidth() const { return base_ ? 1 : static_cast<size_t>(count_); }
+
+uint64_t TovPDImageColorMap::PixelKey(std::span<const uint8_t> samples, size_t offset) const {
+  uint64_t key = 0;
+  for (size_t i = 0; i < KeyWidth(); ++i) key = key << 8 | (offset + i < samples.size() ? samples[offset + i] : 0);
   return key;
 }
 

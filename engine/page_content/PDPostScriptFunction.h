@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "PDFunction.h"
 
@@ -11,7 +13,9 @@ class TovPDStream;
 // A PostScript calculator function (ISO 32000-1, 7.10.5): its program runs
 // at every evaluation on a stack of its own, from the inputs clipped to the
 // Domain; the values it leaves on top are the outputs, clipped to the Range.
-// Each evaluation starts afresh, so a colour never depends on the one before.
+// Each evaluation starts afresh, so a colour never depends on the one before;
+// the results of the last inputs met are kept (up to
+// limits::kMaxTintCacheEntries), so text in one colour runs the program once.
 class TovPDPostScriptFunction : public TovPDFunction {
  public:
   // Ok with a Domain, a Range and a program of at most
@@ -26,9 +30,13 @@ class TovPDPostScriptFunction : public TovPDFunction {
 
  private:
   bool Read(TovPDStream& stream);
+  // The program's outputs for inputs already clipped.
+  std::vector<double> Evaluate(const TValues& inputs) const;
 
   std::string program_;  // without its outer braces
   bool ok_ = false;
+  // Outputs by the bytes of the clipped inputs.
+  mutable std::unordered_map<std::string, std::vector<double>> results_;
 };
 
 }  // namespace orv

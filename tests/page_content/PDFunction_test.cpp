@@ -244,6 +244,12 @@ TEST(PDFunction, CalculatorFunctionsRunTheirProgramsOnEachEvaluation) {
   ASSERT_TRUE(leaving);
   EXPECT_EQ(Evaluated(*leaving, {0.5}), std::vector<double>{0});
   EXPECT_EQ(Evaluated(*leaving, {0.75}), std::vector<double>{0}) << "the earlier input was left below";
+  // Results kept from earlier evaluations answer only the same inputs, all of them.
+  auto sum = Make(holder, Calculator("0 1 0 1", "0 2", "{ add }"));
+  ASSERT_TRUE(sum);
+  EXPECT_EQ(Evaluated(*sum, {0.25, 0.25}), std::vector<double>{0.5});
+  EXPECT_EQ(Evaluated(*sum, {0.25, 0.5}), std::vector<double>{0.75});
+  EXPECT_EQ(Evaluated(*sum, {0.25, 0.25}), std::vector<double>{0.5});
 }
 
 TEST(PDFunctionLimits, CalculatorProgramsAreBoundedInSizeStackAndWork) {

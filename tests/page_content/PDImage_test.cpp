@@ -89,9 +89,10 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
            orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1]", "{ 0 0 }"),
        "", "8: 000000 ff0000", "a Separation through a calculator function"},
       {Image("/Width 4 /Height 1 /BitsPerComponent 8 /ColorSpace [/DeviceN [/A /B] /DeviceRGB 6 0 R]",
-             "FF0000FFFF0000FF") +
+             "FF00FFFFFF00FFFF") +
            orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 0 }"),
-       "", "24: ff0000 00ff00 ff0000 00ff00", "DeviceN through its tint transform, each colour converted once"},
+       "", "24: ff0000 ffff00 ff0000 ffff00",
+       "DeviceN through its tint transform; pixels alike in their first sample keep their own colours"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed [/DeviceN [/A /B] /DeviceRGB 6 0 R] 1 "
              "<FF0000FF>]",
              "0001") +
