@@ -432,17 +432,28 @@ std::string PdftoppmRegion(const fs::path& pdf, const fs::path& stem, int x, int
   return PpmPixels(orvtest::ReadFile(stem.string() + ".ppm"));
 }
 
+// A picture of 64 x 64 samples as the document holds it and as pdftoppm
+// draws it at its place.
+struct CornerPicture {
+  std::string png;   // empty, after a failure, unless the document holds one picture
+  std::string peer;  // red, green and blue bytes row by row
+};
+
 // Converts scratch/name.pdf, a page that draws picture object 5 of objects
-// over its top-left 64 x 64 points, one pixel a point; answers the
-// document's pictures as PNG files.
-std::vector<std::string> CornerPicturePngs(const fs::path& scratch, const std::string& name,
-                                           const std::string& objects) {
+// over its top-left 64 x 64 points, one pixel a point.
+CornerPicture ConvertCornerPicture(const fs::path& scratch, const std::string& name, const std::string& objects) {
   const fs::path input = scratch / (name + ".pdf");
   orvtest::WriteFile(input, orvtest::MakeSimplePdf("q 64 0 0 64 0 728 cm /Im1 Do Q", "<< /XObject << /Im1 5 0 R >> >>",
                                                    objects));
   const fs::path out = Output(scratch, name);
   EXPECT_EQ(Convert(input, out).exitCode, 0) << name;
-  return RtfPngs(orvtest::ReadFile(out));
+  CornerPicture picture;
+  picture.peer = PdftoppmRegion(input, scratch / name, 0, 0, 64, 64);
+  EXPECT_EQ(picture.peer.size(), size_t{64} * 64 * 3) << name << ": pdftoppm's pixels";
+  const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
+  if (pngs.size() == 1 && picture.peer.size() == size_t{64} * 64 * 3) picture.png = pngs[0];
+  else ADD_FAILURE() << name << ": " << pngs.size() << " pictures, not one";
+  return picture;
 }
 
 // A 64 × 64 picture, black but for a red square from 16 to 47, with masks
@@ -492,14 +503,12 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
            stencilMask},
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> pngs = CornerPicturePngs(scratch, c.name, c.objects);
-    ASSERT_EQ(pngs.size(), 1u) << c.name << ": one picture, as a PNG";
-    const RgbaPixels ours = ReadTruecolourPng(pngs[0]);
+    const CornerPicture picture = ConvertCornerPicture(scratch, c.name, c.objects);
+    if (picture.png.empty()) continue;
+    const RgbaPixels ours = ReadTruecolourPng(picture.png);
     ASSERT_EQ(ours.width, kSide) << c.name;
     ASSERT_EQ(ours.height, kSide) << c.name;
-    const std::string peer =
-        PdftoppmRegion(scratch / (std::string(c.name) + ".pdf"), scratch / c.name, 0, 0, kSide, kSide);
-    ASSERT_EQ(peer.size(), size_t{kSide} * kSide * 3) << c.name;
+    const std::string& peer = picture.peer;
     int wrong = 0;
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
@@ -982,18 +991,13 @@ TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
            }()},
   };
   for (const auto& c : cases) {
-    const std::vector<std::string> pngs = CornerPicturePngs(scratch, c.name, c.objects);
-    if (pngs.size() != 1) {
-      ADD_FAILURE() << c.name << ": " << pngs.size() << " pictures, not one";
-      continue;
-    }
+    const CornerPicture picture = ConvertCornerPicture(scratch, c.name, c.objects);
+    if (picture.png.empty()) continue;
     const std::unique_ptr<orv::TBitmap> ours =
-        orv::PNGToBitmap({reinterpret_cast<const uint8_t*>(pngs[0].data()), pngs[0].size()});
+        orv::PNGToBitmap({reinterpret_cast<const uint8_t*>(picture.png.data()), picture.png.size()});
     ASSERT_EQ(ours->Width(), kSide) << c.name;
     ASSERT_EQ(ours->Height(), kSide) << c.name;
-    const std::string peer =
-        PdftoppmRegion(scratch / (std::string(c.name) + ".pdf"), scratch / c.name, 0, 0, kSide, kSide);
-    ASSERT_EQ(peer.size(), size_t{kSide} * kSide * 3) << c.name;
+    const std::string& peer = picture.peer;
     int wrong = 0;
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
