@@ -28,7 +28,11 @@ bool IsBrace(char c) { return c == '{' || c == '}'; }
 // read next, before the rest, as if its text stood at the read position.
 class TProgramReader {
  public:
-  explicit TProgramReader(std::string_view program) { frames_.push_back({std::string(program), 0}); }
+  // extraWorkLeft: what the calculator may still read past
+  // limits::kCalculatorPlainWork a run, spent as it is read.
+  TProgramReader(std::string_view program, size_t& extraWorkLeft) : extraWorkLeft_(extraWorkLeft) {
+    frames_.push_back({std::string(program), 0});
+  }
 
   // False after the last token.
   bool Next(std::string& token) {
@@ -60,12 +64,18 @@ class TProgramReader {
   };
 
   void Charge(size_t bytes) {
+    constexpr size_t kPlain = limits::kCalculatorPlainWork;
+    const size_t before = work_;
     work_ += bytes;
-    if (work_ > limits::kMaxCalculatorWork) throw EDecodeError("Calculator program too long");
+    const size_t extra = std::max(work_, kPlain) - std::max(before, kPlain);
+    const bool over = work_ > limits::kMaxCalculatorWork || extra > extraWorkLeft_;
+    extraWorkLeft_ -= std::min(extra, extraWorkLeft_);
+    if (over) throw EDecodeError("Calculator program too long");
   }
 
   std::vector<TFrame> frames_;
   size_t work_ = 0;
+  size_t& extraWorkLeft_;
 };
 
 // The tokens up to the matching closing brace, each followed by a blank,
@@ -261,7 +271,7 @@ std::string TPostScriptCalculator::ProgramBody(std::string_view data) {
 
 void TPostScriptCalculator::Run(std::string_view program) {
   const auto& operators = TCalculatorOperators::Table();
-  TProgramReader reader(program);
+  TProgramReader reader(program, extraWorkLeft_);
   std::vector<std::string> procedures;
   std::string token;
   while (reader.Next(token)) {

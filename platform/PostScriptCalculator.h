@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "Exception.h"
+#include "Limits.h"
 
 // The value machine of PostScript calculator functions (ISO 32000-1,
 // 7.10.5), which both engines' Type 4 functions run. Booleans are the
@@ -26,8 +27,13 @@ int64_t CalculatorInt(double value);
 class TPostScriptCalculator {
  public:
   // Runs the program text (without its outer braces) on the stack. Values
-  // below the bottom of the stack read as 0. May raise EDecodeError.
+  // below the bottom of the stack read as 0. May raise EDecodeError, also for
+  // a run past its work: limits::kMaxCalculatorWork bytes of program text
+  // read, counting the procedures that if and ifelse read again, or more than
+  // limits::kCalculatorPlainWork once the calculator's runs have read
+  // limits::kMaxCalculatorExtraWork past that much each.
   void Run(std::string_view program);
+  void ClearStack() { stack_.clear(); }
   // A calculator stream's text without its outer braces: a leading "{" goes
   // (after any white space), and the text ends before its last "}" (or loses
   // its last byte when it has none).
@@ -39,6 +45,7 @@ class TPostScriptCalculator {
  private:
   friend struct TCalculatorOperators;
   std::deque<double> stack_;
+  size_t extraWorkLeft_ = limits::kMaxCalculatorExtraWork;
 };
 
 }  // namespace orv

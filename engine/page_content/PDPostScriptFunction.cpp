@@ -43,15 +43,16 @@ void TovPDPostScriptFunction::Transform(const TValues& inputs, TValues& outputs)
 
 std::vector<double> TovPDPostScriptFunction::Evaluate(const TValues& inputs) const {
   std::vector<double> outputs(static_cast<size_t>(n_));
-  TPostScriptCalculator calculator;
-  for (int32_t i = 0; i < m_; ++i) calculator.Push(inputs[i]);
+  // One calculator for all evaluations, so that they share its work bound.
+  calculator_.ClearStack();
+  for (int32_t i = 0; i < m_; ++i) calculator_.Push(inputs[i]);
   try {
-    calculator.Run(program_);
+    calculator_.Run(program_);
   } catch (const EDecodeError&) {
     for (int32_t j = 0; j < n_; ++j) outputs[j] = ClipToRange(j, 0.0);
     return outputs;
   }
-  for (int32_t j = n_; j-- > 0;) outputs[j] = ClipToRange(j, calculator.Pop());
+  for (int32_t j = n_; j-- > 0;) outputs[j] = ClipToRange(j, calculator_.Pop());
   return outputs;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PDFunction.h"
+#include "PostScriptCalculator.h"
 
 namespace orv {
 
@@ -37,6 +38,7 @@ class TovPDPostScriptFunction : public TovPDFunction {
   bool ok_ = false;
   // Outputs by the bytes of the clipped inputs.
   mutable std::unordered_map<std::string, std::vector<double>> results_;
+  mutable TPostScriptCalculator calculator_;
 };
 
 }  // namespace orv

@@ -280,6 +280,20 @@ TEST(PDFunctionLimits, CalculatorProgramsAreBoundedInSizeStackAndWork) {
   ASSERT_TRUE(costly);
   static_assert(4000 * 4000 * 2 > limits::kMaxCalculatorWork);
   EXPECT_EQ(Evaluated(*costly, {0}), std::vector<double>{0.125});
+
+  // Evaluations that each read megabytes, but less than that bound, share
+  // one budget: at inputs all different, so that no result is reused, they
+  // come to fail.
+  std::string middling = "{ pop ";
+  for (int i = 0; i < 700; ++i) middling += "1 { ";
+  middling += "0.5";
+  for (int i = 0; i < 700; ++i) middling += " } if";
+  auto shared = Make(holder, Calculator("0 1", "0.125 1", middling + " }"));
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(Evaluated(*shared, {0}), std::vector<double>{0.5});
+  std::vector<double> last;
+  for (int i = 1; i <= 100; ++i) last = Evaluated(*shared, {i / 100.0});
+  EXPECT_EQ(last, std::vector<double>{0.125});
 }
 
 }  // namespace

@@ -33,5 +33,20 @@ TEST(PostScriptCalculatorLimits, ProceduresThatReadThemselvesAgainAreCutOff) {
   EXPECT_NO_THROW(small.Run(program.substr(0, 20 * 4) + program.substr(program.size() - 20 * 5)));
 }
 
+// Runs past the plain work share one budget over the calculator's life:
+// once it is spent, only runs within the plain work pass.
+TEST(PostScriptCalculatorLimits, CostlyRunsShareOneBudget) {
+  // A run reads the blanks before its one number.
+  const std::string costly = std::string(1u << 20, ' ') + "1";
+  const size_t allowed = limits::kMaxCalculatorExtraWork / (costly.size() - limits::kCalculatorPlainWork);
+  TPostScriptCalculator calculator;
+  for (size_t i = 0; i < allowed; ++i) ASSERT_NO_THROW(calculator.Run(costly)) << "run " << i;
+  EXPECT_THROW(calculator.Run(costly), EDecodeError);
+  const std::string plain = std::string(limits::kCalculatorPlainWork - 1, ' ') + "1";
+  EXPECT_NO_THROW(calculator.Run(plain));
+  EXPECT_THROW(calculator.Run(" " + plain), EDecodeError);
+  EXPECT_NO_THROW(TPostScriptCalculator().Run(" " + plain)) << "another calculator has a budget of its own";
+}
+
 }  // namespace
 }  // namespace orv
