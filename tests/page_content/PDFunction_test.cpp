@@ -252,6 +252,16 @@ TEST(PDFunction, CalculatorFunctionsRunTheirProgramsOnEachEvaluation) {
   EXPECT_EQ(Evaluated(*sum, {0.25, 0.25}), std::vector<double>{0.5});
 }
 
+// A program that runs start, then leaves 0.5 from inside procedures nested
+// levels deep, each run by if: every level reads those inside it again.
+std::string NestedProgram(std::string_view start, int levels) {
+  std::string program = "{ " + std::string(start);
+  for (int i = 0; i < levels; ++i) program += "1 { ";
+  program += "0.5";
+  for (int i = 0; i < levels; ++i) program += " } if";
+  return program + " }";
+}
+
 TEST(PDFunctionLimits, CalculatorProgramsAreBoundedInSizeStackAndWork) {
   std::unique_ptr<TovPDBaseObject> holder;
   // The program's bytes, braces included: at the bound it is read, past it not.
@@ -272,11 +282,7 @@ TEST(PDFunctionLimits, CalculatorProgramsAreBoundedInSizeStackAndWork) {
 
   // Procedures nested so deep that reading them again passes the work bound:
   // the evaluation fails, giving 0 within the Range.
-  std::string nested = "{ ";
-  for (int i = 0; i < 4000; ++i) nested += "1 { ";
-  nested += "0.5";
-  for (int i = 0; i < 4000; ++i) nested += " } if";
-  auto costly = Make(holder, Calculator("0 1", "0.125 1", nested + " }"));
+  auto costly = Make(holder, Calculator("0 1", "0.125 1", NestedProgram("", 4000)));
   ASSERT_TRUE(costly);
   static_assert(4000 * 4000 * 2 > limits::kMaxCalculatorWork);
   EXPECT_EQ(Evaluated(*costly, {0}), std::vector<double>{0.125});
@@ -284,11 +290,7 @@ TEST(PDFunctionLimits, CalculatorProgramsAreBoundedInSizeStackAndWork) {
   // Evaluations that each read megabytes, but less than that bound, share
   // one budget: at inputs all different, so that no result is reused, they
   // come to fail.
-  std::string middling = "{ pop ";
-  for (int i = 0; i < 700; ++i) middling += "1 { ";
-  middling += "0.5";
-  for (int i = 0; i < 700; ++i) middling += " } if";
-  auto shared = Make(holder, Calculator("0 1", "0.125 1", middling + " }"));
+  auto shared = Make(holder, Calculator("0 1", "0.125 1", NestedProgram("pop ", 700)));
   ASSERT_TRUE(shared);
   EXPECT_EQ(Evaluated(*shared, {0}), std::vector<double>{0.5});
   std::vector<double> last;
