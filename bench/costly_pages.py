@@ -42,7 +42,10 @@ Pages written here at run time:
 - ccitt-stencil: a book page scanned at 1200 dpi (53 lines of text, ghostscript's Group 4), an 8992 x 10384
   stencil filling the page, once decoded, encoded and drawn at its full size;
 - refused-fax: a Group 4 stencil claiming 16000 x 16000 whose 700 bytes the fax decoder refuses, once read
-  by the TIFF reader at the size it claims.
+  by the TIFF reader at the size it claims;
+- costly-tint-text, hidden-pictures: for the free engine, 200 strings in a spot colour whose calculator tint
+  transform reads some 4 MB of program text an evaluation (once run for every glyph); 392 pictures drawn,
+  360 of them inside optional content the default configuration turns off (once all decoded).
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on every page not said to be
 for the free engine; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
@@ -369,6 +372,38 @@ def shared_sampled(path, spaces=30):
     text_page(pdf, path, content, resources=f"/ColorSpace << {names} >>")
 
 
+def costly_tint_text(path, strings=200, depth=900):
+    """Text in a Separation space whose calculator program nests depth procedures, so that an evaluation
+    reads close to the calculator's work bound."""
+    pdf = Writer()
+    program = "{ " + "1 { " * depth + "0.5" + " } if" * depth + " 0 0 0 }"
+    tint = pdf.stream("/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1]", program.encode())
+    content = "/CS0 cs 1 scn\n" + "".join(f"BT /F1 10 Tf {40 + i % 5 * 110} {770 - i // 5 * 18} Td (Spot colour text) "
+                                           "Tj ET\n" for i in range(strings))
+    text_page(pdf, path, content, resources=f"/ColorSpace << /CS0 [/Separation /Spot /DeviceCMYK {tint} 0 R] >>")
+
+
+def hidden_pictures(path, pictures=48, draws=392, shown=32):
+    """Pictures drawn inside marked content of a group that /OCProperties turns off, and a few outside it."""
+    pdf = Writer()
+    images = [pdf.stream("/Type /XObject /Subtype /Image /Width 640 /Height 480 /ColorSpace /DeviceRGB "
+                         "/BitsPerComponent 8", shifted_rows(640, 480, 3, 1 + i % 5)) for i in range(pictures)]
+    group = pdf.add("<< /Type /OCG /Name (Layer) >>")
+    content = ""
+    for i in range(draws):
+        place = draw(i % pictures, 20 + i % 8 * 70, 20 + i // 8 % 10 * 70, 60, 60)
+        content += place if i < shown else f"/OC /Layer BDC {place}EMC\n"
+    contents = pdf.stream("", content.encode())
+    pages = len(pdf.objects) + 2
+    xobjects = " ".join(f"/Im{i} {n} 0 R" for i, n in enumerate(images))
+    page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
+                   f"/Resources << /XObject << {xobjects} >> /Properties << /Layer {group} 0 R >> >> "
+                   f"/Contents {contents} 0 R >>")
+    pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R "
+                           f"/OCProperties << /OCGs [{group} 0 R] /D << /OFF [{group} 0 R] >> >> >>"))
+
+
 def font_changes(path, lines=2000, program_size=6 << 20):
     """Two TrueType fonts, each embedding a program padded to program_size, taking turns on every line."""
     pdf = Writer()
@@ -397,7 +432,8 @@ RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-imag
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,
-             "shared-sampled": shared_sampled, "font-changes": font_changes}
+             "shared-sampled": shared_sampled, "font-changes": font_changes, "costly-tint-text": costly_tint_text,
+             "hidden-pictures": hidden_pictures}
 
 
 def renderers(render_pages, out):

@@ -3,7 +3,8 @@
 // The content-stream fuzz driver, shared by the fuzz target and the test that
 // replays its seeds: the input is the content stream of a one-page PDF whose
 // resources hold a simple, a composite and a Type 3 font, graphics states,
-// colour spaces, an image and a form that names itself.
+// colour spaces (spot colours through a calculator function among them), an
+// image, a form that names itself and optional content groups, one off.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,7 @@ namespace orvfuzz {
 
 inline std::string ContentFuzzPdf(const uint8_t* data, size_t size) {
   const std::vector<std::string> objects = {
-      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Catalog /Pages 2 0 R /OCProperties << /OCGs [8 0 R 9 0 R] /D << /OFF [8 0 R] >> >> >>",
       "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
       "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents [4 0 R 7 0 R] /Resources << "
       "/Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> "
@@ -29,7 +30,9 @@ inline std::string ContentFuzzPdf(const uint8_t* data, size_t size) {
       "/F3 << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << >> "
       "/Encoding << /Differences [65 /a] >> /FirstChar 65 /LastChar 65 /Widths [500] >> >> "
       "/ExtGState << /G0 << /CA 0.5 /ca 0.25 >> >> "
-      "/ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <000000FFFFFF>] /P0 [/Pattern /DeviceRGB] >> "
+      "/ColorSpace << /CS0 [/Indexed /DeviceRGB 1 <000000FFFFFF>] /P0 [/Pattern /DeviceRGB] "
+      "/CS1 [/Separation /S /DeviceCMYK 11 0 R] /CS2 [/DeviceN [/A /B] /DeviceRGB 11 0 R] >> "
+      "/Properties << /Off 8 0 R /On 9 0 R /M 10 0 R >> "
       "/XObject << /Im 5 0 R /Fm 6 0 R >> >> >>",
       "<< /Length " + std::to_string(size) + " >>\nstream\n" + std::string(reinterpret_cast<const char*>(data), size) +
           "\nendstream",
@@ -38,6 +41,11 @@ inline std::string ContentFuzzPdf(const uint8_t* data, size_t size) {
       "<< /Subtype /Form /BBox [0 0 1 1] /Resources << /XObject << /Fm 6 0 R >> >> /Length 0 >>\nstream\n"
       "\nendstream",
       "<< /Length 9 >>\nstream\n(tail) Tj\nendstream",
+      "<< /Type /OCG /Name (off) >>",
+      "<< /Type /OCG /Name (on) >>",
+      "<< /Type /OCMD /OCGs [8 0 R 9 0 R] /VE [/And 8 0 R [/Not 10 0 R]] >>",
+      "<< /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1] /Length 25 >>\nstream\n"
+      "{ 2 copy add 3 1 roll 0 }\nendstream",
   };
   std::string pdf = "%PDF-1.4\n";
   std::vector<size_t> offsets;

@@ -182,17 +182,31 @@ inline constexpr uint64_t kMaxOperatorsPerPage = 20'000'000;
 // Operands no operator consumed, kept on one content's stack; the oldest
 // half goes when it is full.
 inline constexpr size_t kMaxContentOperands = 1u << 16;
-// Values on a calculator function's stack, which keeps what a program leaves
-// between evaluations; a push onto a full stack drops the bottom value.
+// Values on a calculator function's stack (the pro engine's keeps what a
+// program leaves between evaluations); a push onto a full stack drops the
+// bottom value.
 inline constexpr size_t kMaxCalculatorStack = 1000;
 // Bytes of program text a calculator function reads in one evaluation,
 // counting the procedures that if and ifelse read again.
 inline constexpr size_t kMaxCalculatorWork = 1u << 22;
+// Bytes of program text a calculator function reads in one evaluation at no
+// cost (tint transforms read a few hundred). What its evaluations read past
+// that, together, is at most kMaxCalculatorExtraWork; after that each reads
+// at most kCalculatorPlainWork, so that a picture's thousands of colours
+// cannot each read kMaxCalculatorWork.
+inline constexpr size_t kCalculatorPlainWork = 1u << 12;
+inline constexpr size_t kMaxCalculatorExtraWork = 1u << 22;
+// Bytes of a calculator function's program, braces included, that the free
+// engine keeps; a longer program makes no function (tint transforms take a
+// few hundred bytes).
+inline constexpr size_t kMaxCalculatorProgram = 1u << 16;
 // Functions in one stitching function's tree, however they share objects.
 inline constexpr int kMaxFunctionTreeSize = 4096;
-// Entries of a Separation or DeviceN space's tint cache before it starts afresh.
+// Entries of a tint cache (a Separation or DeviceN space's in the pro engine,
+// a calculator function's in the free engine) before it starts afresh.
 inline constexpr size_t kMaxTintCacheEntries = 1000;
-// Distinct pixel colours a DeviceN picture keeps converted before it starts afresh.
+// Distinct pixel colours a DeviceN picture keeps converted before it starts
+// afresh (the pro engine), or slots of the free engine's table of them.
 inline constexpr size_t kMaxPictureTintColors = 1 << 16;
 // Decoded image XObjects a rendering keeps before it empties its cache.
 inline constexpr int64_t kMaxImageCacheBytes = 100'000'000;

@@ -13,6 +13,7 @@
 #include "PDArray.h"
 #include "PDColorSpace.h"
 #include "PDContentStream.h"
+#include "PDDeviceNColorSpace.h"
 #include "PDDictionary.h"
 #include "PDFont.h"
 #include "PDForm.h"
@@ -646,8 +647,10 @@ std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state,
   // A picture whose data, masks or filters raise is left out alone; the
   // interpreter would otherwise end the page's content there.
   try {
-    TovPDColorSpace* space = image.GetColorSpace();
-    if (space != nullptr && space->GetKind() == TovPDColorSpaceKind::DeviceN) return nullptr;
+    // A DeviceN space whose tint transform cannot be read converts nothing:
+    // its picture would be one black block.
+    const auto* deviceN = dynamic_cast<const TovPDDeviceNColorSpace*>(image.GetColorSpace());
+    if (deviceN != nullptr && deviceN->GetAlternate() == nullptr) return nullptr;
     // The page's pictures share one pixel budget, spent before anything is
     // decoded: a few bytes may claim a picture of gigabytes, or a mask of them.
     const uint64_t pixels = image.PixelsWithMasks();

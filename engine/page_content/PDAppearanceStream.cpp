@@ -7,6 +7,7 @@
 #include "PDExportDevice.h"
 #include "PDForm.h"
 #include "PDName.h"
+#include "PDOptionalContent.h"
 #include "PDPage.h"
 #include "PDResource.h"
 #include "PDState.h"
@@ -41,7 +42,7 @@ void DrawWidget(TovPDPage& page, TovPDExportDevice& device, TovPDDictionary& ann
   // listing them (the /DR of the form).
   if (resources && pageResources && resources != pageResources && resources->GetFontCount() == 0)
     resources->UseFonts(pageResources->GetFonts());
-  if (form) device.DrawForm(state, *form);
+  if (form && !HiddenByOptionalContent(page.GetDocument(), form->GetObject())) device.DrawForm(state, *form);
   device.RestoreState(state);
 }
 

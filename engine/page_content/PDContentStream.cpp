@@ -10,6 +10,7 @@
 #include "PDCIDFont.h"
 #include "PDCommand.h"
 #include "PDBaseDoc.h"
+#include "PDCatalog.h"
 #include "PDContents.h"
 #include "PDDeviceCMYKColorSpace.h"
 #include "PDDeviceGrayColorSpace.h"
@@ -26,6 +27,7 @@
 #include "PDInteger.h"
 #include "PDLexer.h"
 #include "PDName.h"
+#include "PDOptionalContent.h"
 #include "PDPage.h"
 #include "PDParser.h"
 #include "PDPatternColorSpace.h"
@@ -58,16 +60,16 @@ const TovPDContentStream::TovOperator TovPDContentStream::kOperatorTable[kOperat
     {"'", 1, kString, &C::NextLineShowString},
     {"B", 0, kNone, &C::PaintB},
     {"B*", 0, kNone, &C::PaintBStar},
-    {"BDC", 2, {T::Name, T::DictionaryOrName}, &C::NoOperation},
+    {"BDC", 2, {T::Name, T::DictionaryOrName}, &C::BeginMarkedContentWithProperties},
     {"BI", 0, kNone, &C::BeginImage},
-    {"BMC", 1, kName, &C::NoOperation},
+    {"BMC", 1, kName, &C::BeginMarkedContent},
     {"BT", 0, kNone, &C::BeginText},
     {"BX", 0, kNone, &C::NoOperation},
     {"CS", 1, kName, &C::StrokeColorSpace},
     {"DP", 2, {T::Name, T::DictionaryOrName}, &C::NoOperation},
     {"Do", 1, kName, &C::DrawXObject},
     {"EI", 0, kNone, &C::NoOperation},
-    {"EMC", 0, kNone, &C::NoOperation},
+    {"EMC", 0, kNone, &C::EndMarkedContent},
     {"ET", 0, kNone, &C::EndText},
     {"EX", 0, kNone, &C::NoOperation},
     {"F", 0, kNone, &C::Paintf},
@@ -188,6 +190,8 @@ void TovPDContentStream::SetState(std::unique_ptr<TovPDState> state) {
   pendingFontUpdate_ = false;
   operatorsRun_ = 0;
   glyphsShown_ = 0;
+  markedDepth_ = 0;
+  hiddenFrom_ = 0;
 }
 
 void TovPDContentStream::ContinueFrom(TovPDContentStream& previous) {
@@ -199,6 +203,8 @@ void TovPDContentStream::ContinueFrom(TovPDContentStream& previous) {
   previous.pendingFontUpdate_ = false;
   operatorsRun_ = previous.operatorsRun_;
   glyphsShown_ = previous.glyphsShown_;
+  markedDepth_ = previous.markedDepth_;
+  hiddenFrom_ = previous.hiddenFrom_;
 }
 
 TovPDResource* TovPDContentStream::PageResources(int32_t pageNumber) const {
@@ -426,11 +432,12 @@ void TovPDContentStream::Paint(bool close, int fill, bool stroke) {
     auto isPattern = [](const TovPDColorSpace* space) {
       return space && space->GetKind() == TovPDColorSpaceKind::Pattern;
     };
-    if (fill != 0 && !isPattern(state_->GetFillColorSpace())) {
+    // Hidden optional content paints nothing, but its clip still holds (ISO 32000-1, 8.11.3.1).
+    if (fill != 0 && !IsHidden() && !isPattern(state_->GetFillColorSpace())) {
       if (fill == 1) device_->Fill(*state_);
       else device_->EOFill(*state_);
     }
-    if (stroke && !isPattern(state_->GetStrokeColorSpace())) device_->Stroke(*state_);
+    if (stroke && !IsHidden() && !isPattern(state_->GetStrokeColorSpace())) device_->Stroke(*state_);
   }
   ApplyPendingClip();
 }
@@ -722,10 +729,12 @@ void TovPDContentStream::ShowHexText(const std::string& text) {
 }
 
 void TovPDContentStream::ShowText(const std::u16string& text, const std::string& bytes) {
+  // Hidden text still moves the text position for what follows.
+  const bool shown = !IsHidden();
   const bool single = device_->GetSingleChars();
   const TovPDFont& font = *state_->Font;
   const bool skip = font.GetKind() == TovPDFontKind::Type3 && device_->GetSkipType3Text();
-  if (single) device_->BeginShowText(*state_, bytes);
+  if (single && shown) device_->BeginShowText(*state_, bytes);
   if (!skip && single) {
     size_t position = 0;
     // One string may hold millions of characters: the page's glyph budget ends it.
@@ -737,20 +746,43 @@ void TovPDContentStream::ShowText(const std::u16string& text, const std::string&
       state_->LastGlyphWidth = info.width * state_->FontSize;
       const double spacing = state_->CharSpacing + (info.text == u" " ? state_->WordSpacing : 0);
       const double dx = (info.width * state_->FontSize + spacing) * state_->HorizontalScaling;
-      device_->DrawChar(*state_, info.text, state_->CurrentX, state_->CurrentY, dx, 0, info.glyphName);
+      if (shown) device_->DrawChar(*state_, info.text, state_->CurrentX, state_->CurrentY, dx, 0, info.glyphName);
       state_->AdvanceTextPosition(dx, 0);
     }
-  } else if (!skip) {
+  } else if (!skip && shown) {
     device_->DrawString(*state_, bytes, state_->CurrentX, state_->CurrentY);
   }
-  if (single) device_->EndShowText(*state_);
+  if (single && shown) device_->EndShowText(*state_);
+}
+
+// --- Marked content and optional content ---
+
+void TovPDContentStream::BeginMarkedContent(TOperands) { ++markedDepth_; }
+
+void TovPDContentStream::BeginMarkedContentWithProperties(TOperands o) {
+  ++markedDepth_;
+  if (IsHidden() || !o[0]->NameEquals("OC")) return;
+  TovPDCatalog* catalog = document_ ? document_->GetCatalog() : nullptr;
+  if (!catalog) return;
+  // The group or membership dictionary is named in /Properties.
+  TovPDBaseObject* entry = o[1]->IsName() ? (resources_ ? resources_->GetProperty(NameOf(o[1])) : nullptr) : o[1];
+  if (catalog->GetOptionalContent().IsHidden(entry)) hiddenFrom_ = markedDepth_;
+}
+
+void TovPDContentStream::EndMarkedContent(TOperands) {
+  // An EMC with no section open is dropped.
+  if (markedDepth_ == 0) return;
+  if (hiddenFrom_ == markedDepth_) hiddenFrom_ = 0;
+  --markedDepth_;
 }
 
 // --- XObjects and inline images ---
 
 void TovPDContentStream::DrawXObject(TOperands o) {
+  if (IsHidden()) return;
   TovPDXObject* xobject = resources_ ? resources_->GetXObject(NameOf(o[0])) : nullptr;
-  if (!xobject) return;
+  // An XObject its own /OC hides is never decoded.
+  if (!xobject || HiddenByOptionalContent(document_, xobject->GetObject())) return;
   if (xobject->GetKind() == TovPDXObjectKind::Image) device_->DrawImage(*state_, static_cast<TovPDImage&>(*xobject));
   else if (xobject->GetKind() == TovPDXObjectKind::Form) device_->DrawForm(*state_, static_cast<TovPDForm&>(*xobject));
 }
@@ -769,7 +801,7 @@ void TovPDContentStream::BeginImage(TOperands) {
   if (auto* contents = dynamic_cast<TovPDContents*>(owner)) owner = contents->GetOwner();
   TovPDImage image(document_, stream.get(), owner);
   image.SetInline(true);
-  device_->DrawImage(*state_, image);
+  if (!IsHidden()) device_->DrawImage(*state_, image);
   if (data->GetConsumed() == 0) SkipUnreadImageData(image, *stream);
   else SkipInlineImageData();
 }

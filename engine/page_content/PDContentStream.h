@@ -81,11 +81,11 @@ class TovPDContentStream : public TovPDElement {
   // The state the stream ended with (or was handed), or nullptr.
   TovPDState* GetState() const { return state_.get(); }
   // Starts afresh with state: no held operands, no pending font update, no
-  // operators counted for the page.
+  // operators counted for the page, no marked content open.
   void SetState(std::unique_ptr<TovPDState> state);
   // Takes over what previous left behind: its state, held operands, pending
-  // font update and the page's operator count, so that the pieces of a page's
-  // /Contents run as one stream.
+  // font update, open marked content and the page's operator count, so that
+  // the pieces of a page's /Contents run as one stream.
   void ContinueFrom(TovPDContentStream& previous);
   int32_t GetOperandCount() const { return static_cast<int32_t>(operands_.size()); }
 
@@ -100,6 +100,10 @@ class TovPDContentStream : public TovPDElement {
   static bool Accepts(TOperandType type, const TovPDBaseObject& operand);
   void ApplyPendingClip();
   TovPDResource* PageResources(int32_t pageNumber) const;
+
+  // Inside marked content whose optional content the document's default
+  // configuration hides.
+  bool IsHidden() const { return hiddenFrom_ != 0; }
 
   // Inline images.
   void BeginImage(TOperands operands);
@@ -175,6 +179,9 @@ class TovPDContentStream : public TovPDElement {
   void SpacingNextLineShowString(TOperands operands);
   void ShowStrings(TOperands operands);
   void DrawXObject(TOperands operands);
+  void BeginMarkedContent(TOperands operands);
+  void BeginMarkedContentWithProperties(TOperands operands);
+  void EndMarkedContent(TOperands operands);
 
   // Painting: close first, then fill (0 none, 1 nonzero, 2 even-odd), stroke.
   void Paint(bool close, int fill, bool stroke);
@@ -203,6 +210,10 @@ class TovPDContentStream : public TovPDElement {
   bool pendingFontUpdate_ = false;
   uint64_t operatorsRun_ = 0;
   uint64_t glyphsShown_ = 0;
+  // Marked-content sections open, and the depth of the one whose optional
+  // content is off (0 when everything shows).
+  uint64_t markedDepth_ = 0;
+  uint64_t hiddenFrom_ = 0;
 };
 
 }  // namespace orv

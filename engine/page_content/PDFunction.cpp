@@ -28,7 +28,8 @@ std::unique_ptr<TovPDFunction> MakeOfType(int32_t type, TovPDBaseObject& object,
     case 3:
       return std::make_unique<TovPDStitchingFunction>(dictionary, budget, depth);
     case 4:
-      return std::make_unique<TovPDPostScriptFunction>();
+      if (!object.IsStream()) return nullptr;
+      return std::make_unique<TovPDPostScriptFunction>(static_cast<TovPDStream&>(object));
     default:
       return nullptr;
   }

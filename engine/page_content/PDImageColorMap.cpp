@@ -1,9 +1,11 @@
 #include "PDImageColorMap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "CheckedMath.h"
+#include "Limits.h"
 #include "PDFunction.h"
 #include "PDIndexedColorSpace.h"
 #include "PDSeparationColorSpace.h"
@@ -26,6 +28,10 @@ TovPDImageColorMap::TovPDImageColorMap(int32_t bits, TovPDColorSpace* space, Tov
   } else {
     BuildLinear(minimums, extents);
   }
+  const TovPDColorSpace* converter = base_ ? base_ : space_;
+  tinted_ = converter && KeyWidth() <= sizeof(uint64_t) &&
+            (converter->GetKind() == TovPDColorSpaceKind::DeviceN ||
+             converter->GetKind() == TovPDColorSpaceKind::Separation);
 }
 
 bool TovPDImageColorMap::ReadRanges(TovPDBaseObject* decode, TovPDRanges& minimums, TovPDRanges& extents) {
@@ -119,8 +125,41 @@ int32_t TovPDImageColorMap::GetGray(std::span<const uint8_t> samples, size_t off
 }
 
 TovPDColor TovPDImageColorMap::GetRGB(std::span<const uint8_t> samples, size_t offset) const {
+  if (!valid_) return TovPDColor{};
+  if (!tinted_) return ConvertRGB(samples, offset);
+  const uint64_t key = PixelKey(samples, offset);
+  TTintedColor& slot = TintedSlot(key);
+  if (!slot.used || slot.key != key) {
+    const TovPDColor rgb = ConvertRGB(samples, offset);
+    slot = {key, {rgb[0], rgb[1], rgb[2]}, true};
+  }
   TovPDColor rgb{};
-  if (!valid_) return rgb;
+  std::copy(slot.rgb.begin(), slot.rgb.end(), rgb.begin());
+  return rgb;
+}
+
+TovPDImageColorMap::TTintedColor& TovPDImageColorMap::TintedSlot(uint64_t key) const {
+  static_assert(std::has_single_bit(limits::kMaxPictureTintColors));
+  // No more slots than there are keys: one sample has 256.
+  constexpr size_t kOneSampleKeys = 256;
+  if (tintedColors_.empty())
+    tintedColors_.resize(KeyWidth() == 1 ? std::min(kOneSampleKeys, limits::kMaxPictureTintColors)
+                                         : limits::kMaxPictureTintColors);
+  // The key's slot by Fibonacci hashing: the product's top bits.
+  const int bits = std::bit_width(tintedColors_.size()) - 1;
+  return tintedColors_[(key * 0x9E3779B97F4A7C15ull) >> (64 - bits)];
+}
+
+size_t TovPDImageColorMap::KeyWidth() const { return base_ ? 1 : static_cast<size_t>(count_); }
+
+uint64_t TovPDImageColorMap::PixelKey(std::span<const uint8_t> samples, size_t offset) const {
+  uint64_t key = 0;
+  for (size_t i = 0; i < KeyWidth(); ++i) key = key << 8 | (offset + i < samples.size() ? samples[offset + i] : 0);
+  return key;
+}
+
+TovPDColor TovPDImageColorMap::ConvertRGB(std::span<const uint8_t> samples, size_t offset) const {
+  TovPDColor rgb{};
   TovPDColor components = Components(samples, offset);
   if (base_) {
     base_->GetRGB(components, rgb);

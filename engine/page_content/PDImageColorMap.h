@@ -26,6 +26,9 @@ class TovPDImageColorMap : public TovObject {
   bool IsValid() const { return valid_; }
   int32_t GetComponentCount() const { return count_; }
   int32_t GetGray(std::span<const uint8_t> samples, size_t offset) const;
+  // Where a tint transform converts each pixel (DeviceN, or a palette over
+  // Separation or DeviceN) of at most 8 samples, each distinct value is
+  // converted once.
   TovPDColor GetRGB(std::span<const uint8_t> samples, size_t offset) const;
 
   // A 16.16 value as an 8-bit channel (clamped to 0 .. 1 first).
@@ -38,6 +41,19 @@ class TovPDImageColorMap : public TovObject {
   void BuildLinear(const TovPDRanges& minimums, const TovPDRanges& extents);
   // The colour a table lookup selects, before the space converts it.
   TovPDColor Components(std::span<const uint8_t> samples, size_t offset) const;
+  TovPDColor ConvertRGB(std::span<const uint8_t> samples, size_t offset) const;
+  // How many samples one pixel's colour is looked up by, and those samples
+  // (missing ones as 0) as one number when they are at most 8.
+  size_t KeyWidth() const;
+  uint64_t PixelKey(std::span<const uint8_t> samples, size_t offset) const;
+  struct TTintedColor {
+    uint64_t key = 0;
+    std::array<int32_t, 3> rgb{};
+    bool used = false;
+  };
+  // The slot the key's colour is kept in; a key that meets another's slot
+  // takes it over.
+  TTintedColor& TintedSlot(uint64_t key) const;
 
   int32_t bits_;
   int32_t maxSample_;
@@ -47,6 +63,10 @@ class TovPDImageColorMap : public TovObject {
   int32_t count_ = 1;
   int32_t baseCount_ = 0;
   bool valid_ = true;
+  bool tinted_ = false;
+  // Red, green and blue of the pixel keys met, when tinted_: a table of at
+  // most limits::kMaxPictureTintColors slots, made on first use.
+  mutable std::vector<TTintedColor> tintedColors_;
 };
 
 }  // namespace orv

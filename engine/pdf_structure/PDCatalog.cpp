@@ -1,6 +1,7 @@
 #include "PDCatalog.h"
 
 #include "PDDictionary.h"
+#include "PDOptionalContent.h"
 #include "PDPageTree.h"
 
 namespace orv {
@@ -24,6 +25,14 @@ TovPDBaseObject* TovPDCatalog::GetAcroForm() {
     acroFormRead_ = true;
   }
   return acroForm_;
+}
+
+const TovPDOptionalContent& TovPDCatalog::GetOptionalContent() {
+  if (!optionalContent_) {
+    optionalContent_ =
+        std::make_unique<TovPDOptionalContent>(static_cast<TovPDDictionary*>(object_)->GetValue("OCProperties"));
+  }
+  return *optionalContent_;
 }
 
 void TovPDCatalog::Update() {

@@ -7,9 +7,11 @@
 namespace orv {
 
 class TovPDDictionary;
+class TovPDOptionalContent;
 class TovPDPageTree;
 
-// The document catalog: the page tree and the interactive form.
+// The document catalog: the page tree, the interactive form and what the
+// optional content's default configuration shows.
 class TovPDCatalog : public TovPDElement {
  public:
   // catalog is borrowed from the document.
@@ -20,12 +22,15 @@ class TovPDCatalog : public TovPDElement {
   TovPDPageTree* GetPageTree();
   // /AcroForm, resolved, or nullptr.
   TovPDBaseObject* GetAcroForm();
+  // Over /OCProperties, made on first request.
+  const TovPDOptionalContent& GetOptionalContent();
   void Update() override;
 
  private:
   std::unique_ptr<TovPDPageTree> pageTree_;
   TovPDBaseObject* acroForm_ = nullptr;
   bool acroFormRead_ = false;
+  std::unique_ptr<TovPDOptionalContent> optionalContent_;
 };
 
 }  // namespace orv

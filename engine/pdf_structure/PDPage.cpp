@@ -13,6 +13,7 @@
 #include "PDInteger.h"
 #include "PDModelException.h"
 #include "PDName.h"
+#include "PDOptionalContent.h"
 #include "PDPageTree.h"
 #include "PDReal.h"
 #include "PDResource.h"
@@ -225,6 +226,7 @@ void TovPDPage::VisitAnnotation(TovPDBaseObject* annotation, const std::string& 
     if (flags && flags->IsInteger() && (static_cast<const TovPDInteger*>(flags)->GetValue() & (kInvisible | kHidden))) {
       return;
     }
+    if (HiddenByOptionalContent(document_, dictionary)) return;
     visit(*dictionary, fieldValue);
     return;
   }

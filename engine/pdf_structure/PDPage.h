@@ -58,7 +58,8 @@ class TovPDPage : public TovPDElement {
   void Render(TovPDExportDevice* device, int32_t rotation, double dpiX, double dpiY, bool useMediaBox, bool crop,
               bool reserved, bool renderAnnotations);
   // Calls visit for every widget of /Annots that is neither hidden nor
-  // invisible, in order, descending into /Kids of other annotations.
+  // invisible (by its flags or by its optional content), in order,
+  // descending into /Kids of other annotations.
   void ForEachVisibleWidget(const TWidgetVisitor& visit);
   // The /V text of the form field whose widget is that object (one level of
   // /Kids searched); empty when there is none.

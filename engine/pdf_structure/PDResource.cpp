@@ -70,6 +70,12 @@ TovPDElement* TovPDResource::Find(TovPDResourceKind kind, std::string_view name)
   return nullptr;
 }
 
+TovPDBaseObject* TovPDResource::GetProperty(std::string_view name) const {
+  if (!object_ || !object_->IsDictionary()) return nullptr;
+  TovPDBaseObject* lists = static_cast<TovPDDictionary*>(object_)->GetValue("Properties");
+  return lists && lists->IsDictionary() ? static_cast<TovPDDictionary*>(lists)->GetValue(name) : nullptr;
+}
+
 int32_t TovPDResource::GetFontCount() { return static_cast<int32_t>(List(TovPDResourceKind::Font).size()); }
 
 const TovPDElementList* TovPDResource::GetFonts() {

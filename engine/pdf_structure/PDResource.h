@@ -55,6 +55,9 @@ class TovPDResource : public TovPDElement {
   TColorSpace* GetColorSpace(std::string_view name) {
     return static_cast<TColorSpace*>(Find(TovPDResourceKind::ColorSpace, name));
   }
+  // The property list /Properties holds under name (what a marked-content
+  // operator names), resolved; nullptr when there is none.
+  TovPDBaseObject* GetProperty(std::string_view name) const;
   // Patterns are not supported.
   TovPDElement* GetPattern(std::string_view) { return nullptr; }
 

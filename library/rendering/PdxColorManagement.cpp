@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "Limits.h"
-#include "PdxCalculator.h"
+#include "PostScriptCalculator.h"
 #include "PdxExtra.h"
 #include "Rounding.h"
 

@@ -7,13 +7,13 @@
 #include <string_view>
 #include <vector>
 
-#include "PdxCalculator.h"
+#include "PostScriptCalculator.h"
 #include "PdxStructure.h"
 #include "PdxTypes.h"
 
 // PDF function objects (sampled, exponential, stitching and calculator),
 // mostly the tint transforms of Separation and DeviceN colour spaces.
-// Evaluation may raise EDecodeError (see PdxCalculator.h).
+// Evaluation may raise EDecodeError (see PostScriptCalculator.h).
 namespace orv::pdx {
 
 // How much of a function tree is still allowed while it is being built:
@@ -116,7 +116,7 @@ class TPDFType4Function : public TPDFFunction {
 
  private:
   std::string program_;  // the data without its outer braces
-  TPDFCalculator calculator_;
+  TPostScriptCalculator calculator_;
 };
 
 // The straight line through (x0, y0) and (x1, y1) at x; raises when x0 = x1.

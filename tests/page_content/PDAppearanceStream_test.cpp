@@ -20,12 +20,13 @@ using pctest::LoadedPdf;
 using pctest::RecordingDevice;
 using testing::ElementsAre;
 
-// A page (object 3) with the given /Annots, page resources and extra objects from 4.
+// A page (object 3) with the given /Annots, page resources and extra objects
+// from 5, and catalog entries.
 std::string PdfWithAnnotations(const std::string& annots, const std::string& objects,
-                               const std::string& content = "0 0 m 1 1 l S") {
+                               const std::string& content = "0 0 m 1 1 l S", const std::string& catalog = "") {
   const std::string text =
       "%PDF-1.4\n"
-      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R " + catalog + ">>\nendobj\n"
       "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
       "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 100] /Resources << /Font << /F1 << /Subtype "
       "/Type1 >> >> >> /Contents 4 0 R /Annots " + annots + " >>\nendobj\n"
@@ -108,6 +109,24 @@ TEST(PDAppearanceStreamTest, VisibleWidgetsAreDrawnAfterTheContent) {
                           "UpdateCTM 1 0 0 1 1 2 ctm 1 0 0 1 1 2", "RestoreState ctm 1 0 0 1 1 2", "EndPage"))
       << "hidden widgets and other annotations are left out; a widget without appearance draws no form";
   EXPECT_TRUE(device.fontFound) << "an appearance without fonts uses the page's";
+}
+
+// Group 6 is off and group 7 on in the default configuration.
+TEST(PDAppearanceStreamTest, WidgetsTheOptionalContentConfigurationHidesAreLeftOut) {
+  const std::string annots =
+      "[<< /Subtype /Widget /Rect [0 0 5 5] /OC 6 0 R /AP << /N 5 0 R >> >>"
+      " << /Subtype /Widget /Rect [1 1 5 5] /AP << /N 8 0 R >> >>"
+      " << /Subtype /Widget /Rect [2 2 5 5] /OC 7 0 R /AP << /N 5 0 R >> >>]";
+  LoadedPdf pdf(PdfWithAnnotations(annots,
+                                   Form(5) + "6 0 obj\n<< /Type /OCG /Name (off) >>\nendobj\n"
+                                             "7 0 obj\n<< /Type /OCG /Name (on) >>\nendobj\n" +
+                                       Form(8, "/Subtype /Form /OC 6 0 R"),
+                                   "0 0 m 1 1 l S", "/OCProperties << /OCGs [6 0 R 7 0 R] /D << /OFF [6 0 R] >> >> "));
+  RecordingDevice device;
+  pdf.Render(device);
+  EXPECT_THAT(pctest::Only(device.Lines(), {"BeginAnnotation", "DrawForm"}),
+              ElementsAre("BeginAnnotation 1 box 1 1 5 5", "BeginAnnotation 1 box 2 2 5 5", "DrawForm ctm 1 0 0 1 2 2"))
+      << "a widget whose group is off is left out, one whose appearance's group is off draws no form";
 }
 
 TEST(PDAppearanceStreamTest, FormNestingStopsAtTheDepthLimit) {

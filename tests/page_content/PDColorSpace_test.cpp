@@ -68,6 +68,12 @@ TEST(PDColorSpace, ConversionsMatchTheirDefinitions) {
       {"[/Indexed /DeviceRGB 1 (\xff\x00\x00\x00\xff\x00)]"sv, Fixed({0}), Conversion::RGB, {65536, 0, 0},
        "literal lookup string"},
       {separation, Fixed({0.5}), Conversion::CMYK, {0, 0, 0, 32768}, "tint through the function"},
+      {"[/Separation /PANTONE#20Red /DeviceRGB << /FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1] /Length 22 "
+       ">>\nstream\n{ dup 0 exch 0.5 mul }\nendstream]",
+       Fixed({1}), Conversion::RGB, {65536, 0, 32768}, "tint through a calculator function"},
+      {"[/DeviceN [/Cyan /Spot] /DeviceCMYK << /FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1] "
+       "/Length 12 >>\nstream\n{ 0 exch 0 }\nendstream]",
+       Fixed({0.25, 0.5}), Conversion::CMYK, {16384, 0, 32768, 0}, "tints through a calculator function"},
       {"[/Pattern /DeviceRGB]", Fixed({0.3}), Conversion::CMYK, {0, 0, 0, 65536}, "patterns paint black"},
   };
   for (const auto& c : cases) {

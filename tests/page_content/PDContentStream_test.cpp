@@ -358,3 +358,84 @@ TEST(PDContentStreamTest, InlineImages) {
 }
 
 }  // namespace
+
+// Optional content: group 9 is on and group 10 off in the configurations
+// below; 11 and 12 are membership dictionaries over both (all on: hidden;
+// any on: shown), 13 one whose expression is "not 10" (shown). Image 7 and
+// form 8 carry their own /OC.
+constexpr const char* kOptionalResources =
+    "<< /Font << /F1 << /Type /Font /Subtype /Type1 >> >> /XObject << /Im 5 0 R /Fm 6 0 R /OffIm 7 0 R /OffFm 8 0 R >> "
+    "/Properties << /On 9 0 R /Off 10 0 R /AllOn 11 0 R /AnyOn 12 0 R /NotOff 13 0 R >> >>";
+constexpr const char* kOptionalObjects =
+    "5 0 obj\n<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Length 1 >>\n"
+    "stream\na\nendstream\nendobj\n"
+    "6 0 obj\n<< /Subtype /Form /BBox [0 0 1 1] /Length 0 >>\nstream\n\nendstream\nendobj\n"
+    "7 0 obj\n<< /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /OC 10 0 R "
+    "/Length 1 >>\nstream\na\nendstream\nendobj\n"
+    "8 0 obj\n<< /Subtype /Form /BBox [0 0 1 1] /OC 11 0 R /Length 0 >>\nstream\n\nendstream\nendobj\n"
+    "9 0 obj\n<< /Type /OCG /Name (on) >>\nendobj\n"
+    "10 0 obj\n<< /Type /OCG /Name (off) >>\nendobj\n"
+    "11 0 obj\n<< /Type /OCMD /OCGs [9 0 R 10 0 R] /P /AllOn >>\nendobj\n"
+    "12 0 obj\n<< /Type /OCMD /OCGs [9 0 R 10 0 R] /P /AnyOn >>\nendobj\n"
+    "13 0 obj\n<< /Type /OCMD /VE [/Not 10 0 R] >>\nendobj\n";
+
+std::vector<std::string> OptionalCalls(const std::string& catalog, const std::vector<std::string>& pieces) {
+  std::string contents = "[";
+  std::string objects = kOptionalObjects;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    contents += std::to_string(14 + i) + " 0 R ";
+    objects += orvtest::StreamObject(static_cast<int>(14 + i), "", pieces[i]);
+  }
+  // The page's own content stream (object 4) is empty; the pieces follow it.
+  std::string pdf = orvtest::MakeSimplePdf("", kOptionalResources, objects, "", catalog);
+  const size_t at = pdf.find("/Contents 4 0 R");
+  pdf.replace(at, 15, "/Contents " + contents + "]");
+  pctest::LoadedPdf loaded(orvtest::FillPdfTemplate(pdf.substr(0, pdf.find("xref")) +
+                                                    "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\n"
+                                                    "startxref\n{{startxref}}\n%%EOF\n"));
+  pctest::RecordingDevice device(true);
+  loaded.Render(device);
+  // What the operators caused, after the page's own set-up.
+  return Only(From(device.Lines(), "UpdateReservedC"),
+              {"DrawChar", "DrawString", "DrawImage", "DrawForm", "Clip", "Fill", "Stroke"});
+}
+
+TEST(PDContentStreamTest, OptionalContentTheDefaultConfigurationHidesDrawsNothing) {
+  const std::string offList = "/OCProperties << /OCGs [9 0 R 10 0 R] /D << /OFF [10 0 R] >> >> ";
+  const std::string baseOff = "/OCProperties << /OCGs [9 0 R 10 0 R] /D << /BaseState /OFF /ON [9 0 R] >> >> ";
+  const std::string image = "DrawImage Im 1x1 ctm 1 0 0 1 0 0";
+  const std::string form = "DrawForm Fm ctm 1 0 0 1 0 0";
+  const struct {
+    std::vector<std::string> pieces;
+    std::vector<std::string> expected;
+    const char* why;
+  } cases[] = {
+      {{"/OC /On BDC /Im Do EMC"}, {image}, "a group that is on shows"},
+      {{"/OC /Off BDC /Im Do /Fm Do EMC /Im Do"}, {image}, "a group that is off hides up to its EMC"},
+      {{"/OC /AllOn BDC /Im Do EMC /OC /AnyOn BDC /Fm Do EMC"}, {form}, "membership policies over both groups"},
+      {{"/OC /NotOff BDC /Im Do EMC"}, {image}, "a visibility expression"},
+      {{"/OffIm Do /OffFm Do /Im Do"}, {image}, "an image's and a form's own /OC"},
+      {{"/OC /Off BDC /Span << >> BDC /OC /On BDC /Im Do EMC EMC /X BMC EMC /Fm Do EMC /Im Do"},
+       {image},
+       "sections inside a hidden one stay hidden, whatever their own groups, until its own EMC"},
+      {{"EMC EMC /OC /Off BDC EMC EMC /Im Do"}, {image}, "EMC with no section open is dropped"},
+      {{"/Artifact /Off BDC /Im Do EMC"}, {image}, "only the /OC tag names optional content"},
+      {{"/OC /Off BDC 0 0 9 9 re W n 0 0 5 5 re f 0 0 m 1 1 l S EMC"},
+       {"Clip m 0 0 l 9 0 l 9 9 l 0 9 l 0 0 h"},
+       "hidden paths paint nothing, but their clip holds"},
+      {{"/OC /Off BDC BI /W 2 /H 1 /BPC 8 /CS /G ID ab EI EMC 0 0 m 1 1 l S"},
+       {"Stroke m 0 0 l 1 1"},
+       "a hidden inline image is skipped"},
+      {{"BT /F1 10 Tf /OC /Off BDC (ab) Tj EMC (c) Tj ET"},
+       {"DrawChar 99 10 0 5 0 g99"},
+       "hidden text draws nothing but still moves the text position"},
+      {{"/OC /Off BDC /Im Do", "/Fm Do EMC /Im Do"}, {image}, "a section stays open into the page's next piece"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_THAT(OptionalCalls(offList, c.pieces), ElementsAreArray(c.expected)) << c.why;
+    EXPECT_THAT(OptionalCalls(baseOff, c.pieces), ElementsAreArray(c.expected)) << c.why << ", base state off";
+  }
+  // Without /OCProperties nothing is optional.
+  EXPECT_THAT(OptionalCalls("", {"/OC /Off BDC /Im Do EMC /OffIm Do"}),
+              ElementsAre(image, "DrawImage OffIm 1x1 ctm 1 0 0 1 0 0"));
+}

@@ -78,8 +78,8 @@ TEST(PDFunction, MalformedDefinitionsGiveNoFunction) {
       {"<< /FunctionType 3 /Domain [0 1] /Bounds [0.5] /Encode [0 1 0] /Functions ["
        "<< /FunctionType 2 /Domain [0 1] /N 1 >> << /FunctionType 2 /Domain [0 1] /N 1 >>] >>",
        "stitching Encode of 3 numbers for 2 functions"},
-      {"<< /FunctionType 4 /Domain [0 1] /Range [0 1] /Length 5 >>\nstream\n{ 1 }\nendstream",
-       "calculator functions are not evaluated"},
+      {"<< /FunctionType 4 /Domain [0 1] /Length 5 >>\nstream\n{ 1 }\nendstream", "a calculator without Range"},
+      {"<< /FunctionType 4 /Domain [0 1] /Range [0 1] >>", "a calculator that is no stream"},
       {"<< /FunctionType 7 /Domain [0 1] >>", "unknown type"},
       {"<< /FunctionType 0 /Domain [0 1] /Range [0 1] /Size [0] /BitsPerSample 8 /Length 1 >>\nstream\na\nendstream",
        "a size of 0"},
@@ -192,6 +192,110 @@ TEST(PDFunction, ColourSpacesNamingOneFunctionObjectShareOneFunction) {
     EXPECT_EQ(space->GetTintFunction(), first) << "space " << i << " built the function again";
   }
   EXPECT_EQ(static_cast<const TovPDSampledFunction*>(first)->HeldSamples(), 2u);
+}
+
+}  // namespace
+}  // namespace orv
+
+namespace orv {
+namespace {
+
+// A calculator function of the given Domain and Range over program.
+std::string Calculator(std::string_view domain, std::string_view range, std::string_view program) {
+  return "<< /FunctionType 4 /Domain [" + std::string(domain) + "] /Range [" + std::string(range) + "] /Length " +
+         std::to_string(program.size()) + " >>\nstream\n" + std::string(program) + "\nendstream";
+}
+
+std::vector<double> Evaluated(const TovPDFunction& function, std::vector<double> inputs) {
+  TovPDFunction::TValues in{}, out{};
+  std::copy(inputs.begin(), inputs.end(), in.begin());
+  function.Transform(in, out);
+  return {out.begin(), out.begin() + function.GetOutputCount()};
+}
+
+TEST(PDFunction, CalculatorFunctionsRunTheirProgramsOnEachEvaluation) {
+  const struct {
+    std::string function;
+    std::vector<double> inputs;
+    std::vector<double> expected;
+    const char* why;
+  } cases[] = {
+      {Calculator("0 1", "0 1 0 1 0 1", "{ dup 0 exch }"), {0.75}, {0.75, 0, 0.75}, "the values left on top, in order"},
+      {Calculator("0 1 0 1", "0 1", "{ mul }"), {0.5, 0.5}, {0.25}, "the first input goes in first"},
+      {Calculator("0 1", "0 1", "{ }"), {3}, {1}, "inputs are clipped to the Domain"},
+      {Calculator("0 1", "0 0.5 0.25 1", "{ 2 mul dup }"), {0.4}, {0.5, 0.8}, "outputs are clipped to the Range"},
+      {Calculator("0 1", "0 1", "{ 0.5 gt { 1 } { 0.2 } ifelse }"), {0.7}, {1}, "ifelse takes the first procedure"},
+      {Calculator("0 1", "0 1", "{ 0.5 gt { 1 } { 0.2 } ifelse }"), {0.3}, {0.2}, "or the second"},
+      {Calculator("0 1", "0 1 0 1", "{ pop 0.4 }"), {1}, {0, 0.4}, "missing values read 0"},
+      {Calculator("0 1", "0.25 1 0 1", "{ 1 0 div }"), {1}, {0.25, 0}, "a failing program gives 0 within the Range"},
+      {Calculator("0 1", "0 1", "\n{ 0.5 sqrt }\n"), {0}, {0.70710678}, "white space around the program"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TovPDBaseObject> holder;
+    auto function = Make(holder, c.function);
+    ASSERT_TRUE(function) << c.why;
+    const std::vector<double> got = Evaluated(*function, c.inputs);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.why;
+    for (size_t j = 0; j < got.size(); ++j) EXPECT_NEAR(got[j], c.expected[j], 1e-6) << c.why << ", output " << j;
+  }
+  // A program that leaves values behind does not pass them to the next evaluation.
+  std::unique_ptr<TovPDBaseObject> holder;
+  auto leaving = Make(holder, Calculator("0 1", "0 1", "{ exch }"));
+  ASSERT_TRUE(leaving);
+  EXPECT_EQ(Evaluated(*leaving, {0.5}), std::vector<double>{0});
+  EXPECT_EQ(Evaluated(*leaving, {0.75}), std::vector<double>{0}) << "the earlier input was left below";
+  // Results kept from earlier evaluations answer only the same inputs, all of them.
+  auto sum = Make(holder, Calculator("0 1 0 1", "0 2", "{ add }"));
+  ASSERT_TRUE(sum);
+  EXPECT_EQ(Evaluated(*sum, {0.25, 0.25}), std::vector<double>{0.5});
+  EXPECT_EQ(Evaluated(*sum, {0.25, 0.5}), std::vector<double>{0.75});
+  EXPECT_EQ(Evaluated(*sum, {0.25, 0.25}), std::vector<double>{0.5});
+}
+
+// A program that runs start, then leaves 0.5 from inside procedures nested
+// levels deep, each run by if: every level reads those inside it again.
+std::string NestedProgram(std::string_view start, int levels) {
+  std::string program = "{ " + std::string(start);
+  for (int i = 0; i < levels; ++i) program += "1 { ";
+  program += "0.5";
+  for (int i = 0; i < levels; ++i) program += " } if";
+  return program + " }";
+}
+
+TEST(PDFunctionLimits, CalculatorProgramsAreBoundedInSizeStackAndWork) {
+  std::unique_ptr<TovPDBaseObject> holder;
+  // The program's bytes, braces included: at the bound it is read, past it not.
+  const std::string fits = "{" + std::string(limits::kMaxCalculatorProgram - 2, ' ') + "}";
+  EXPECT_TRUE(Make(holder, Calculator("0 1", "0 1", fits)));
+  EXPECT_FALSE(Make(holder, Calculator("0 1", "0 1", fits + " ")));
+
+  // A stack past its bound keeps its newest values: 0.25, then zeros, then
+  // the index that reads 0.25 back; one zero more and it has gone.
+  for (const size_t zeros : {limits::kMaxCalculatorStack - 2, limits::kMaxCalculatorStack - 1}) {
+    std::string program = "{ pop 0.25";
+    for (size_t i = 0; i < zeros; ++i) program += " 0";
+    auto deep = Make(holder, Calculator("0 1", "0 1", program + " " + std::to_string(zeros) + " index }"));
+    ASSERT_TRUE(deep);
+    const bool fits = zeros + 2 <= limits::kMaxCalculatorStack;
+    EXPECT_EQ(Evaluated(*deep, {0}), std::vector<double>{fits ? 0.25 : 0.0}) << zeros << " zeros";
+  }
+
+  // Procedures nested so deep that reading them again passes the work bound:
+  // the evaluation fails, giving 0 within the Range.
+  auto costly = Make(holder, Calculator("0 1", "0.125 1", NestedProgram("", 4000)));
+  ASSERT_TRUE(costly);
+  static_assert(4000 * 4000 * 2 > limits::kMaxCalculatorWork);
+  EXPECT_EQ(Evaluated(*costly, {0}), std::vector<double>{0.125});
+
+  // Evaluations that each read megabytes, but less than that bound, share
+  // one budget: at inputs all different, so that no result is reused, they
+  // come to fail.
+  auto shared = Make(holder, Calculator("0 1", "0.125 1", NestedProgram("pop ", 700)));
+  ASSERT_TRUE(shared);
+  EXPECT_EQ(Evaluated(*shared, {0}), std::vector<double>{0.5});
+  std::vector<double> last;
+  for (int i = 1; i <= 100; ++i) last = Evaluated(*shared, {i / 100.0});
+  EXPECT_EQ(last, std::vector<double>{0.125});
 }
 
 }  // namespace

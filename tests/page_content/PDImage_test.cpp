@@ -93,6 +93,24 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
            orvtest::StreamObject(6, "/Subtype /Image /Width 2 /Height 1 /ImageMask true /Decode [1 0] /Filter /JPXDecode",
                                  "JPX"),
        "", "24: ff0000 00ff00", "a stencil mask in JPX likewise"},
+      {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Separation /Spot /DeviceRGB 6 0 R]", "00FF") +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1]", "{ 0 0 }"),
+       "", "8: 000000 ff0000", "a Separation through a calculator function"},
+      {Image("/Width 4 /Height 1 /BitsPerComponent 8 /ColorSpace [/DeviceN [/A /B] /DeviceRGB 6 0 R]",
+             "FF00FFFFFF00FFFF") +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 0 }"),
+       "", "24: ff0000 ffff00 ff0000 ffff00",
+       "DeviceN through its tint transform; pixels alike in their first sample keep their own colours"},
+      {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed [/DeviceN [/A /B] /DeviceRGB 6 0 R] 1 "
+             "<FF0000FF>]",
+             "0001") +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 0 }"),
+       "", "8: ff0000 00ff00", "a palette over DeviceN"},
+      {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/DeviceN [/A /B] /DeviceRGB 6 0 R] /SMask 7 0 R",
+             "FF0000FF") +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 0 }") +
+           HexStreamObject(7, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray", "FF40"),
+       "", "32: ff0000ff 00ff0040", "DeviceN under a soft mask"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask 6 0 R", "FF000000FF00") +
            HexStreamObject(6, "/Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray "
                               "/Mask 5 0 R",

@@ -197,30 +197,6 @@ TEST(PdxFunctions, ZeroExtentsAndMissingSampleWidthsRaiseTheEngineError) {
   }
 }
 
-TEST(PdxCalculatorLimits, TheStackKeepsItsNewestValues) {
-  TPDFCalculator calculator;
-  std::string program = "7";
-  for (size_t i = 0; i < limits::kMaxCalculatorStack + 50; ++i) program += " 1";
-  calculator.Run(program);
-  EXPECT_EQ(calculator.Depth(), limits::kMaxCalculatorStack);
-  calculator.Run("1000000000 copy 2000000000 index");
-  EXPECT_EQ(calculator.Depth(), limits::kMaxCalculatorStack);
-  calculator.Run("2147483647 2147483647 roll");
-  EXPECT_EQ(calculator.Depth(), limits::kMaxCalculatorStack - 2) << "roll took its two operands";
-  EXPECT_EQ(calculator.Pop(), 1);
-}
-
-TEST(PdxCalculatorLimits, ProceduresThatReadThemselvesAgainAreCutOff) {
-  // Every level of nesting rereads everything inside it: quadratic work.
-  std::string program;
-  for (int i = 0; i < 4000; ++i) program += "1 { ";
-  for (int i = 0; i < 4000; ++i) program += "} if ";
-  TPDFCalculator calculator;
-  EXPECT_THROW(calculator.Run(program), EDecodeError);
-  TPDFCalculator small;
-  EXPECT_NO_THROW(small.Run(program.substr(0, 20 * 4) + program.substr(program.size() - 20 * 5)));
-}
-
 TEST(PdxFunctionsLimits, StitchingFunctionsThatNameThemselvesStop) {
   orvtest::ObjectFixture fixture;
   fixture.Define(1, fixture.Parse("<< /FunctionType 3 /Domain [0 1] /Range [0 1] /Functions [1 0 R 1 0 R] >>"));

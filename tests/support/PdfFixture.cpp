@@ -56,10 +56,10 @@ std::string FillPdfTemplate(std::string_view text) {
 }
 
 std::string MakeSimplePdf(std::string_view content, std::string_view resources, std::string_view extraObjects,
-                          std::string_view pageEntries) {
+                          std::string_view pageEntries, std::string_view catalogEntries) {
   std::string text =
       "%PDF-1.4\n"
-      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "1 0 obj\n<< /Type /Catalog /Pages 2 0 R " + std::string(catalogEntries) + ">>\nendobj\n"
       "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
       "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]" +
       (pageEntries.empty() ? "" : " " + std::string(pageEntries)) + " /Resources " + std::string(resources) +

@@ -13,9 +13,11 @@ namespace orvtest {
 std::string FillPdfTemplate(std::string_view text);
 
 // A one-page PDF whose page shows the given content stream; extra objects
-// (numbered from 5), page resources and page entries (a /Rotate) may be added.
+// (numbered from 5), page resources, page entries (a /Rotate) and catalog
+// entries (/OCProperties) may be added.
 std::string MakeSimplePdf(std::string_view content, std::string_view resources = "<< >>",
-                          std::string_view extraObjects = "", std::string_view pageEntries = "");
+                          std::string_view extraObjects = "", std::string_view pageEntries = "",
+                          std::string_view catalogEntries = "");
 
 // "N 0 obj << entries /Length .. >> stream data endstream endobj".
 std::string StreamObject(int number, std::string_view entries, std::string_view data);

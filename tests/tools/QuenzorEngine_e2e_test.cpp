@@ -7,18 +7,22 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "Bitmap.h"
 #include "EngineCommand.h"
 #include "ExecuteCMD.h"
 #include "PdfFixture.h"
 #include "RtfInspect.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
+#include "ovRTFUtils.h"
 
 namespace {
 
@@ -479,6 +483,38 @@ std::string PpmPixels(const std::string& ppm) {
   return ppm.substr(at + 1);
 }
 
+// The pixels pdftoppm draws at 72 dpi in a region of the page, from its
+// top-left corner: red, green and blue bytes row by row.
+std::string PdftoppmRegion(const fs::path& pdf, const fs::path& stem, int x, int y, int width, int height) {
+  orvtest::Run({"pdftoppm", "-r", "72", "-x", std::to_string(x), "-y", std::to_string(y), "-W",
+                std::to_string(width), "-H", std::to_string(height), "-singlefile", pdf.string(), stem.string()});
+  return PpmPixels(orvtest::ReadFile(stem.string() + ".ppm"));
+}
+
+// A picture of 64 x 64 samples as the document holds it and as pdftoppm
+// draws it at its place.
+struct CornerPicture {
+  std::string png;   // empty, after a failure, unless the document holds one picture
+  std::string peer;  // red, green and blue bytes row by row
+};
+
+// Converts scratch/name.pdf, a page that draws picture object 5 of objects
+// over its top-left 64 x 64 points, one pixel a point.
+CornerPicture ConvertCornerPicture(const fs::path& scratch, const std::string& name, const std::string& objects) {
+  const fs::path input = scratch / (name + ".pdf");
+  orvtest::WriteFile(input, orvtest::MakeSimplePdf("q 64 0 0 64 0 728 cm /Im1 Do Q", "<< /XObject << /Im1 5 0 R >> >>",
+                                                   objects));
+  const fs::path out = Output(scratch, name);
+  EXPECT_EQ(Convert(input, out).exitCode, 0) << name;
+  CornerPicture picture;
+  picture.peer = PdftoppmRegion(input, scratch / name, 0, 0, 64, 64);
+  EXPECT_EQ(picture.peer.size(), size_t{64} * 64 * 3) << name << ": pdftoppm's pixels";
+  const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
+  if (pngs.size() == 1 && picture.peer.size() == size_t{64} * 64 * 3) picture.png = pngs[0];
+  else ADD_FAILURE() << name << ": " << pngs.size() << " pictures, not one";
+  return picture;
+}
+
 // A 64 × 64 picture, black but for a red square from 16 to 47 that holds a
 // white block from 24 to 39, with masks that paint only the square: what
 // they hide is written transparent (or white), not in the picture's own
@@ -546,24 +582,12 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
        false},
   };
   for (const auto& c : cases) {
-    const fs::path input = scratch / (std::string(c.name) + ".pdf");
-    // The picture at the page's top-left corner, one pixel a point.
-    orvtest::WriteFile(input, orvtest::MakeSimplePdf("q 64 0 0 64 0 728 cm /Im1 Do Q", "<< /XObject << /Im1 5 0 R >> >>",
-                                                     c.objects));
-    const fs::path out = Output(scratch, c.name);
-    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
-    const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
-    ASSERT_EQ(pngs.size(), 1u) << c.name << ": one picture, as a PNG";
-    const RgbaPixels ours = ReadPngPixels(pngs[0]);
+    const CornerPicture picture = ConvertCornerPicture(scratch, c.name, c.objects);
+    if (picture.png.empty()) continue;
+    const RgbaPixels ours = ReadPngPixels(picture.png);
     ASSERT_EQ(ours.width, kSide) << c.name;
     ASSERT_EQ(ours.height, kSide) << c.name;
-    const fs::path drawn = scratch / c.name;
-    ASSERT_EQ(orvtest::Run({"pdftoppm", "-r", "72", "-x", "0", "-y", "0", "-W", "64", "-H", "64", "-singlefile",
-                            input.string(), drawn.string()})
-                  .exitCode,
-              0);
-    const std::string peer = PpmPixels(orvtest::ReadFile(drawn.string() + ".ppm"));
-    ASSERT_EQ(peer.size(), size_t{kSide} * kSide * 3) << c.name;
+    const std::string& peer = picture.peer;
     int wrong = 0;
     for (int y = 0; y < kSide; ++y) {
       for (int x = 0; x < kSide; ++x) {
@@ -1238,6 +1262,233 @@ TEST(QuenzorEngine, LongToUnicodeDestinationsKeepTheirWholeText) {
       {"bfrange-array-of-63-units", page("1 beginbfrange\n<41> <41> [<" + hex + ">]\nendbfrange"), text,
        "the string of a range's array"},
   });
+}
+
+// Optional content that the document's default configuration turns off:
+// groups off by /OFF or by /BaseState /OFF, membership dictionaries,
+// expressions, forms that carry /OC and hidden sections nested in shown ones.
+// The hidden words stand between shown ones, so that what the peer leaves
+// out leaves the shown words side by side.
+std::vector<orvtest::TextFixture> OptionalContentFixtures() {
+  const std::string groups =
+      "5 0 obj << /Type /OCG /Name (Shown) >> endobj\n6 0 obj << /Type /OCG /Name (Hidden) >> endobj\n"
+      "7 0 obj << /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AllOn >> endobj\n"
+      "8 0 obj << /Type /OCMD /VE [/Or [/Not 5 0 R] 6 0 R] >> endobj\n"
+      "9 0 obj << /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AnyOn >> endobj\n";
+  const std::string offList = "/OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [6 0 R] >> >> ";
+  const std::string baseOff = "/OCProperties << /OCGs [5 0 R 6 0 R] /D << /BaseState /OFF /ON [5 0 R] >> >> ";
+  const std::string resources = std::string("<< ") + kHelveticaF1 +
+                                " /Properties << /Shown 5 0 R /Hidden 6 0 R /AllOn 7 0 R /Expression 8 0 R "
+                                "/AnyOn 9 0 R >> /XObject << /Fm 10 0 R >> >>";
+  // Form 10 shows "Gamma" unless its own entries hide it.
+  auto form = [&](const std::string& entries, const std::string& content) {
+    return orvtest::StreamObject(10, "/Type /XObject /Subtype /Form /BBox [0 0 612 792] " + entries +
+                                         " /Resources " + resources,
+                                 content);
+  };
+  const std::string gammaForm = form("", "BT /F1 12 Tf 160 700 Td (Gamma) Tj ET");
+  auto page = [&](const std::string& middle, const std::string& catalog, const std::string& formObject) {
+    return orvtest::MakeSimplePdf("BT /F1 12 Tf 72 700 Td (Alpha) Tj ET " + middle +
+                                      " BT /F1 12 Tf 220 700 Td (Omega) Tj ET",
+                                  resources, groups + formObject, "", catalog);
+  };
+  const std::string hiddenWords = "BT /F1 12 Tf 112 700 Td (Secret) Tj ET";
+  return {
+      {"oc-group-off", page("/OC /Hidden BDC " + hiddenWords + " EMC", offList, gammaForm), "Alpha Omega",
+       "a group the configuration's /OFF lists"},
+      {"oc-base-state-off", page("/OC /Hidden BDC " + hiddenWords + " EMC", baseOff, gammaForm), "Alpha Omega",
+       "/BaseState /OFF, the group not among /ON"},
+      {"oc-shown-group", page("/OC /Shown BDC /Fm Do EMC", baseOff, gammaForm), "Alpha Gamma Omega",
+       "a group /ON turns on again under /BaseState /OFF"},
+      {"oc-membership-all-on", page("/OC /AllOn BDC " + hiddenWords + " EMC /OC /AnyOn BDC /Fm Do EMC", offList,
+                                    gammaForm),
+       "Alpha Gamma Omega", "a membership dictionary needing all its groups on, then one needing any"},
+      {"oc-expression", page("/OC /Expression BDC " + hiddenWords + " EMC", offList, gammaForm), "Alpha Omega",
+       "a visibility expression that comes out off"},
+      {"oc-form-entry", page("/Fm Do", offList, form("/OC 6 0 R", "BT /F1 12 Tf 112 700 Td (Secret) Tj ET")),
+       "Alpha Omega", "a form whose own /OC is off"},
+      {"oc-inside-form", page("/Fm Do", offList,
+                              form("", "/OC /Hidden BDC BT /F1 12 Tf 112 700 Td (Secret) Tj ET EMC "
+                                       "BT /F1 12 Tf 160 700 Td (Gamma) Tj ET")),
+       "Alpha Gamma Omega", "a hidden section inside a shown form"},
+      {"oc-nested", page("/OC /Hidden BDC /Span << >> BDC /OC /Shown BDC " + hiddenWords + " EMC EMC /X BMC EMC "
+                         "BT /F1 12 Tf 160 700 Td (Delta) Tj ET EMC",
+                         offList, gammaForm),
+       "Alpha Omega", "sections nested in a hidden one stay hidden, shown groups or not"},
+      {"oc-unbalanced", page("EMC EMC /OC /Hidden BDC " + hiddenWords + " EMC EMC /Fm Do", offList, gammaForm),
+       "Alpha Gamma Omega", "EMC with nothing open is dropped"},
+  };
+}
+
+TEST(QuenzorEngine, TextTheOptionalContentConfigurationHidesIsLeftOut) { ExpectLinesKept(OptionalContentFixtures()); }
+
+// Pictures inside hidden optional content, or whose own /OC is off, are not
+// written, as pdfimages lists only those that show; a hidden picture claims
+// so many pixels that, were it decoded, the page's picture budget would
+// leave out the one drawn after it.
+TEST(QuenzorEngine, PicturesTheOptionalContentConfigurationHidesAreLeftOut) {
+  ASSERT_TRUE(orvtest::HaveTool("pdfimages"));
+  const fs::path scratch = orvtest::ScratchDir();
+  const std::string gray = "/Type /XObject /Subtype /Image /BitsPerComponent 8 /ColorSpace /DeviceGray ";
+  const std::string objects =
+      "5 0 obj << /Type /OCG /Name (Hidden) >> endobj\n6 0 obj << /Type /OCG /Name (Shown) >> endobj\n" +
+      orvtest::StreamObject(7, gray + "/Width 2 /Height 2", "\x10\x80\xc0\xff") +
+      orvtest::StreamObject(8, gray + "/Width 2 /Height 2 /OC 5 0 R", "\x10\x80\xc0\xff") +
+      orvtest::StreamObject(9, gray + "/Width 16384 /Height 8192 /Filter /FlateDecode",
+                            Deflated(std::string(1024, '\0'))) +
+      orvtest::StreamObject(10, "/Type /XObject /Subtype /Form /BBox [0 0 1 1] /OC 5 0 R /Resources << /XObject "
+                                "<< /Im 7 0 R >> >>",
+                            "/Im Do") +
+      "11 0 obj << /Type /OCMD /OCGs [5 0 R 6 0 R] /P /AnyOff >> endobj\n";
+  const std::string resources =
+      "<< /XObject << /Im 7 0 R /OffIm 8 0 R /Huge 9 0 R /OffFm 10 0 R >> /Properties << /Off 5 0 R /On 6 0 R "
+      "/AnyOff 11 0 R >> >>";
+  const std::string content =
+      "q 100 0 0 100 72 600 cm /OC /Off BDC /Huge Do /Im Do EMC /OffIm Do /OffFm Do /OC /AnyOff BDC /Im Do EMC Q "
+      "q 100 0 0 100 200 600 cm /OC /On BDC /Im Do EMC Q q 100 0 0 100 330 600 cm /Im Do Q";
+  const fs::path input = scratch / "optional-pictures.pdf";
+  orvtest::WriteFile(input, orvtest::MakeSimplePdf(content, resources, objects, "",
+                                                   "/OCProperties << /OCGs [5 0 R 6 0 R] /D << /OFF [5 0 R] >> >> "));
+  const std::string listed = orvtest::Run({"pdfimages", "-list", input.string()}).output;
+  // Two header lines, then a line a picture drawn: under the membership
+  // dictionary (any group off), the group that is on and outside.
+  const int peer = static_cast<int>(std::count(listed.begin(), listed.end(), '\n')) - 2;
+  EXPECT_EQ(peer, 3) << listed;
+  const fs::path out = Output(scratch, "optional-pictures");
+  ASSERT_EQ(Convert(input, out).exitCode, 0);
+  EXPECT_EQ(orvtest::PictureCount(orvtest::ReadFile(out)), peer);
+}
+
+// The most common colour pdftoppm draws in a region of the page at 72 dpi,
+// white left out: the ink of the text there.
+std::array<int, 3> InkColour(const fs::path& pdf, const fs::path& stem, int x, int y, int width, int height) {
+  const std::string pixels = PdftoppmRegion(pdf, stem, x, y, width, height);
+  std::map<std::array<int, 3>, int> counts;
+  for (size_t at = 0; at + 3 <= pixels.size(); at += 3) {
+    const std::array<int, 3> pixel = {static_cast<uint8_t>(pixels[at]), static_cast<uint8_t>(pixels[at + 1]),
+                                      static_cast<uint8_t>(pixels[at + 2])};
+    if (pixel != std::array<int, 3>{255, 255, 255}) ++counts[pixel];
+  }
+  const auto most = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == counts.end() ? std::array<int, 3>{255, 255, 255} : most->first;
+}
+
+// Text in Separation and DeviceN colours, whose tint transforms are
+// calculator and sampled functions, is written in the colour pdftoppm draws.
+TEST(QuenzorEngine, TextInSpotColoursHasTheColourPdftoppmDraws) {
+  ASSERT_TRUE(orvtest::HaveTool("pdftoppm"));
+  const fs::path scratch = orvtest::ScratchDir();
+  const std::string oneInk = "/FunctionType 4 /Domain [0 1] ";
+  const std::string twoInks = "/FunctionType 4 /Domain [0 1 0 1] ";
+  const struct {
+    const char* name;
+    std::string space;  // the tint transform is object 5
+    std::string function;
+    std::string tints;
+  } cases[] = {
+      {"pantone-red-cmyk", "[/Separation /PANTONE#20Red#20032#20C /DeviceCMYK 5 0 R]",
+       orvtest::StreamObject(5, oneInk + "/Range [0 1 0 1 0 1 0 1]", "{ dup 0.9 mul exch 0.86 mul 0 3 1 roll 0 }"),
+       "1"},
+      {"separation-rgb", "[/Separation /Spot /DeviceRGB 5 0 R]",
+       orvtest::StreamObject(5, oneInk + "/Range [0 1 0 1 0 1]", "{ dup 0.2 mul exch 0.6 mul 0 3 1 roll }"),
+       "0.8"},
+      {"devicen-cmyk", "[/DeviceN [/Magenta /Yellow] /DeviceCMYK 5 0 R]",
+       orvtest::StreamObject(5, twoInks + "/Range [0 1 0 1 0 1 0 1]", "{ 0 3 1 roll 0 }"), "0.3 1"},
+      {"devicen-sampled-rgb", "[/DeviceN [/Blue /Green] /DeviceRGB 5 0 R]",
+       orvtest::StreamObject(5, "/FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [2 2] "
+                                "/BitsPerSample 8",
+                             std::string("\0\0\0\0\0\xff\0\xff\0\0\xff\xff", 12)),
+       "1 0"},
+  };
+  for (const auto& c : cases) {
+    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+    orvtest::WriteFile(
+        input, orvtest::MakeSimplePdf(
+                   "/CS0 cs " + c.tints + " scn BT /F1 72 Tf 72 600 Td (Rouge) Tj ET",
+                   "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> /ColorSpace << "
+                   "/CS0 " + c.space + " >> >>",
+                   c.function));
+    // The word's glyphs stand within x 72 .. 320, y 600 .. 660 up the page.
+    const std::array<int, 3> ink = InkColour(input, scratch / c.name, 72, 792 - 660, 250, 60);
+    const fs::path out = Output(scratch, c.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
+    const auto colour = orvtest::RtfTextColour(orvtest::ReadFile(out), "Rouge");
+    ASSERT_TRUE(colour) << c.name;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR((*colour)[i], ink[i], 3) << c.name << ": channel " << i << ", pdftoppm draws " << ink[0] << " "
+                                           << ink[1] << " " << ink[2];
+  }
+}
+
+// Pictures in Separation and DeviceN spaces, drawn through calculator and
+// sampled tint transforms, palettes over DeviceN included, are written as
+// pdftoppm draws them at their place; each 64 x 64 picture's samples run
+// across and down it.
+TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
+  ASSERT_TRUE(orvtest::HaveTool("pdftoppm"));
+  const fs::path scratch = orvtest::ScratchDir();
+  constexpr int kSide = 64;
+  std::string across, both;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      across += static_cast<char>(x * 4);
+      both += {static_cast<char>(x * 4), static_cast<char>(y * 4)};
+    }
+  }
+  const std::string picture = "/Type /XObject /Subtype /Image /Width 64 /Height 64 /BitsPerComponent 8 ";
+  const std::string twoInks = "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1 0 1]";
+  const struct {
+    const char* name;
+    std::string objects;  // 5 is the picture
+  } cases[] = {
+      {"separation-calculator",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/Separation /PANTONE#20Red /DeviceCMYK 6 0 R]", across) +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1]",
+                                 "{ dup 0.9 mul exch 0.86 mul 0 3 1 roll 0 }")},
+      {"devicen-calculator",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/DeviceN [/Magenta /Yellow] /DeviceCMYK 6 0 R]", both) +
+           orvtest::StreamObject(6, twoInks, "{ 0 3 1 roll 0 }")},
+      {"devicen-sampled",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/DeviceN [/Red /Blue] /DeviceRGB 6 0 R]", both) +
+           orvtest::StreamObject(6, "/FunctionType 0 /Domain [0 1 0 1] /Range [0 1 0 1 0 1] /Size [2 2] "
+                                    "/BitsPerSample 8",
+                                 std::string("\0\0\0\xff\0\0\0\0\xff\xff\0\xff", 12))},
+      {"indexed-over-devicen",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/Indexed [/DeviceN [/Cyan /Black] /DeviceCMYK 6 0 R] 63 7 0 R]",
+                             across) +
+           orvtest::StreamObject(6, twoInks, "{ 0 0 3 -1 roll }") + [&] {
+             std::string lookup;
+             for (int i = 0; i < 64; ++i) lookup += {static_cast<char>(i * 4), static_cast<char>(255 - i * 4)};
+             return orvtest::StreamObject(7, "", lookup);
+           }()},
+  };
+  for (const auto& c : cases) {
+    const CornerPicture picture = ConvertCornerPicture(scratch, c.name, c.objects);
+    if (picture.png.empty()) continue;
+    const std::unique_ptr<orv::TBitmap> ours =
+        orv::PNGToBitmap({reinterpret_cast<const uint8_t*>(picture.png.data()), picture.png.size()});
+    ASSERT_EQ(ours->Width(), kSide) << c.name;
+    ASSERT_EQ(ours->Height(), kSide) << c.name;
+    const std::string& peer = picture.peer;
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide; ++x) {
+        const orv::TColor pixel = ours->Pixel(x, y);
+        const int mine[3] = {static_cast<int>(pixel & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
+                             static_cast<int>((pixel >> 16) & 0xFF)};
+        const auto* expected = reinterpret_cast<const uint8_t*>(&peer[static_cast<size_t>(y * kSide + x) * 3]);
+        bool right = true;
+        for (int i = 0; i < 3; ++i) right = right && std::abs(mine[i] - expected[i]) <= 6;
+        if (!right && wrong++ < 3) {
+          ADD_FAILURE() << c.name << " at " << x << "," << y << ": ours " << mine[0] << " " << mine[1] << " "
+                        << mine[2] << ", pdftoppm " << int{expected[0]} << " " << int{expected[1]} << " "
+                        << int{expected[2]};
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.name;
+  }
 }
 
 TEST(QuenzorEngine, CrossReferenceDataBeyondReadingIsRebuiltAndTheTextKept) {

@@ -1,6 +1,7 @@
 #include "RtfInspect.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <string>
 
 namespace orvtest {
@@ -59,6 +60,27 @@ std::string RtfParagraphsText(std::string_view rtf) {
   text += RtfPlainText(rtf.substr(start));
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+std::optional<std::array<int, 3>> RtfTextColour(std::string_view rtf, std::string_view text) {
+  const size_t at = rtf.find(text);
+  const size_t word = at == std::string_view::npos ? at : rtf.rfind("\\cf", at);
+  const size_t table = rtf.find("{\\colortbl;");
+  if (word == std::string_view::npos || table == std::string_view::npos) return std::nullopt;
+  // Entry 0 is the empty one before the first ";".
+  const long index = std::strtol(std::string(rtf.substr(word + 3, 8)).c_str(), nullptr, 10);
+  size_t entry = table + 11;
+  for (long i = 1; i < index && entry != std::string_view::npos; ++i) entry = rtf.find(';', entry) + 1;
+  const size_t end = entry == std::string_view::npos ? entry : rtf.find(';', entry);
+  if (end == std::string_view::npos || rtf.find('}', entry) < end) return std::nullopt;
+  std::array<int, 3> colour{};
+  const char* names[] = {"\\red", "\\green", "\\blue"};
+  for (int i = 0; i < 3; ++i) {
+    const size_t name = rtf.find(names[i], entry);
+    if (name == std::string_view::npos || name > end) return std::nullopt;
+    colour[i] = std::atoi(std::string(rtf.substr(name + std::char_traits<char>::length(names[i]), 4)).c_str());
+  }
+  return colour;
 }
 
 int SectionCount(std::string_view rtf) { return static_cast<int>(WordPositions(rtf, "\\sect").size()); }

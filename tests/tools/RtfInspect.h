@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,11 @@ std::string RtfPlainText(std::string_view rtf);
 // The plain text with its paragraphs (\par) joined by one space, as a
 // reader shows them on lines of their own.
 std::string RtfParagraphsText(std::string_view rtf);
+
+// The colour (red, green, blue) of the run that holds text: the colour
+// table's entry its last \cf names; none when the text or the entry is
+// not there.
+std::optional<std::array<int, 3>> RtfTextColour(std::string_view rtf, std::string_view text);
 
 // Counts in the engine's RTF output.
 // Sections: every converted page ends its own.

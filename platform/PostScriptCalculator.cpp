@@ -1,4 +1,4 @@
-#include "PdxCalculator.h"
+#include "PostScriptCalculator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,9 @@
 
 #include "Limits.h"
 #include "PdfSyntax.h"
-#include "PdxExtra.h"
 #include "Rounding.h"
 
-namespace orv::pdx {
+namespace orv {
 
 int64_t CalculatorInt(double value) {
   constexpr double kTwoTo63 = 9223372036854775808.0;
@@ -29,7 +28,11 @@ bool IsBrace(char c) { return c == '{' || c == '}'; }
 // read next, before the rest, as if its text stood at the read position.
 class TProgramReader {
  public:
-  explicit TProgramReader(std::string_view program) { frames_.push_back({std::string(program), 0}); }
+  // extraWorkLeft: what the calculator may still read past
+  // limits::kCalculatorPlainWork a run, spent as it is read.
+  TProgramReader(std::string_view program, size_t& extraWorkLeft) : extraWorkLeft_(extraWorkLeft) {
+    frames_.push_back({std::string(program), 0});
+  }
 
   // False after the last token.
   bool Next(std::string& token) {
@@ -61,12 +64,18 @@ class TProgramReader {
   };
 
   void Charge(size_t bytes) {
+    constexpr size_t kPlain = limits::kCalculatorPlainWork;
+    const size_t before = work_;
     work_ += bytes;
-    if (work_ > limits::kMaxCalculatorWork) throw EDecodeError("Calculator program too long");
+    const size_t extra = std::max(work_, kPlain) - std::max(before, kPlain);
+    const bool over = work_ > limits::kMaxCalculatorWork || extra > extraWorkLeft_;
+    extraWorkLeft_ -= std::min(extra, extraWorkLeft_);
+    if (over) throw EDecodeError("Calculator program too long");
   }
 
   std::vector<TFrame> frames_;
   size_t work_ = 0;
+  size_t& extraWorkLeft_;
 };
 
 // The tokens up to the matching closing brace, each followed by a blank,
@@ -130,39 +139,39 @@ double BitShift(int64_t a, int64_t shift) {
 
 // The operators other than if and ifelse.
 struct TCalculatorOperators {
-  using TOperator = void (*)(TPDFCalculator&);
+  using TOperator = void (*)(TPostScriptCalculator&);
 
-  static void Unary(TPDFCalculator& c, double (*f)(double)) { c.Push(f(c.Pop())); }
-  static void Binary(TPDFCalculator& c, double (*f)(double, double)) {
+  static void Unary(TPostScriptCalculator& c, double (*f)(double)) { c.Push(f(c.Pop())); }
+  static void Binary(TPostScriptCalculator& c, double (*f)(double, double)) {
     const double b = c.Pop();
     const double a = c.Pop();
     c.Push(f(a, b));
   }
-  static void IntBinary(TPDFCalculator& c, double (*f)(int64_t, int64_t)) {
+  static void IntBinary(TPostScriptCalculator& c, double (*f)(int64_t, int64_t)) {
     const int64_t b = CalculatorInt(c.Pop());
     const int64_t a = CalculatorInt(c.Pop());
     c.Push(f(a, b));
   }
 
   // A count popped from the stack, limited to the values there are.
-  static size_t PopCount(TPDFCalculator& c) {
+  static size_t PopCount(TPostScriptCalculator& c) {
     const int64_t n = CalculatorInt(c.Pop());
     return n <= 0 ? 0 : std::min(static_cast<size_t>(std::min<int64_t>(n, INT32_MAX)), c.Depth());
   }
 
-  static void Copy(TPDFCalculator& c) {
+  static void Copy(TPostScriptCalculator& c) {
     const size_t n = PopCount(c);
     const std::vector<double> top(c.stack_.end() - static_cast<std::ptrdiff_t>(n), c.stack_.end());
     for (double v : top) c.Push(v);
   }
 
-  static void Index(TPDFCalculator& c) {
+  static void Index(TPostScriptCalculator& c) {
     const int64_t n = CalculatorInt(c.Pop());
     const bool inside = n >= 0 && static_cast<uint64_t>(n) < c.Depth();
     c.Push(inside ? c.stack_[c.Depth() - 1 - static_cast<size_t>(n)] : 0);
   }
 
-  static void Roll(TPDFCalculator& c) {
+  static void Roll(TPostScriptCalculator& c) {
     const int64_t j = CalculatorInt(c.Pop());
     const size_t n = PopCount(c);
     if (n == 0) return;
@@ -171,14 +180,14 @@ struct TCalculatorOperators {
     std::rotate(c.stack_.end() - width, c.stack_.end() - shift, c.stack_.end());
   }
 
-  static void Exch(TPDFCalculator& c) {
+  static void Exch(TPostScriptCalculator& c) {
     const double b = c.Pop();
     const double a = c.Pop();
     c.Push(b);
     c.Push(a);
   }
 
-  static void Dup(TPDFCalculator& c) {
+  static void Dup(TPostScriptCalculator& c) {
     const double b = c.Pop();
     c.Push(b);
     c.Push(b);
@@ -188,7 +197,7 @@ struct TCalculatorOperators {
 };
 
 const std::unordered_map<std::string_view, TCalculatorOperators::TOperator>& TCalculatorOperators::Table() {
-  using C = TPDFCalculator;
+  using C = TPostScriptCalculator;
   using O = TCalculatorOperators;
   static const std::unordered_map<std::string_view, TOperator> table = {
       {"add", [](C& c) { Binary(c, [](double a, double b) { return a + b; }); }},
@@ -235,19 +244,19 @@ const std::unordered_map<std::string_view, TCalculatorOperators::TOperator>& TCa
   return table;
 }
 
-void TPDFCalculator::Push(double value) {
+void TPostScriptCalculator::Push(double value) {
   if (stack_.size() >= limits::kMaxCalculatorStack) stack_.pop_front();
   stack_.push_back(value);
 }
 
-double TPDFCalculator::Pop() {
+double TPostScriptCalculator::Pop() {
   if (stack_.empty()) return 0;
   const double value = stack_.back();
   stack_.pop_back();
   return value;
 }
 
-std::string TPDFCalculator::ProgramBody(std::string_view data) {
+std::string TPostScriptCalculator::ProgramBody(std::string_view data) {
   // Producers often start the stream with a line break before the brace.
   while (!data.empty() && IsPDFWhiteSpace(data.front())) data.remove_prefix(1);
   if (!data.empty() && data.front() == '{') data.remove_prefix(1);
@@ -260,9 +269,9 @@ std::string TPDFCalculator::ProgramBody(std::string_view data) {
   return std::string(data);
 }
 
-void TPDFCalculator::Run(std::string_view program) {
+void TPostScriptCalculator::Run(std::string_view program) {
   const auto& operators = TCalculatorOperators::Table();
-  TProgramReader reader(program);
+  TProgramReader reader(program, extraWorkLeft_);
   std::vector<std::string> procedures;
   std::string token;
   while (reader.Next(token)) {
@@ -284,4 +293,4 @@ void TPDFCalculator::Run(std::string_view program) {
   }
 }
 
-}  // namespace orv::pdx
+}  // namespace orv
