@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
   orv::pdx::TPDFTrueTypeRasterizer2 rasterizer;
   rasterizer.Parser().LoadFromString(std::string(reinterpret_cast<const char*>(data), size), "Fuzz");
-  rasterizer.SetSymbolic(4);
+  rasterizer.SetSymbolic(true);
   TCountingCanvas canvas;
   const uint32_t count = std::min(rasterizer.Parser().GetGlyphCount(), kMaxGlyphsDrawn);
   for (uint32_t g = 0; g < count; ++g) {

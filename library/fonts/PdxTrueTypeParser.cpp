@@ -40,6 +40,12 @@ constexpr std::array<const char*, 258> kMacGlyphNames{
 };
 
 constexpr uint16_t kDefaultUnitsPerEm = 2048;
+// What a head and maxp must hold for a font engine to take the program.
+constexpr uint32_t kHeadMagicNumber = 0x5F0F3CF5;
+constexpr uint16_t kMinUnitsPerEm = 16;
+constexpr uint16_t kMaxUnitsPerEm = 16384;
+constexpr uint32_t kMaxpVersionCFF = 0x00005000;
+constexpr uint32_t kMaxpVersionTrueType = 0x00010000;
 constexpr int32_t kWidthWithoutMetrics = 750;
 constexpr int64_t kMaxLongLocaOffset = 0xFFFFFF;
 constexpr double kFixed16 = 65536.0;
@@ -201,15 +207,17 @@ bool TPDFTrueTypeParser::Seek(TReader& r, std::string_view tag) const {
 }
 
 // A head with unitsPerEm 0 would divide every metric by zero: such a font
-// keeps the default em.
+// keeps the default em, and is not readable.
 void TPDFTrueTypeParser::ReadHead(TReader& r) {
   if (!Seek(r, "head")) return;
   TPDFTTHeader& h = header_;
   h.Version = r.Fixed();
   h.FontRevision = r.Fixed();
-  r.Skip(8);  // checkSumAdjustment, magicNumber
+  r.Skip(4);  // checkSumAdjustment
+  const bool magic = r.U32() == kHeadMagicNumber;
   h.Flags = r.S16();
   const uint16_t unitsPerEm = r.U16();
+  headDamaged_ = !magic || unitsPerEm < kMinUnitsPerEm || unitsPerEm > kMaxUnitsPerEm;
   h.UnitsPerEm = unitsPerEm == 0 ? kDefaultUnitsPerEm : unitsPerEm;
   r.Skip(4);
   h.Created = r.U32();
@@ -227,20 +235,34 @@ void TPDFTrueTypeParser::ReadHead(TReader& r) {
 
 void TPDFTrueTypeParser::ReadMaxp(TReader& r) {
   if (!Seek(r, "maxp")) return;
-  maxpVersion_ = r.Fixed();
+  maxpVersion_ = r.U32();
   glyphCount_ = r.U16();
 }
 
+bool TPDFTrueTypeParser::Readable() const {
+  const bool maxp = FindTable("maxp") < 0 || maxpVersion_ == kMaxpVersionCFF || maxpVersion_ == kMaxpVersionTrueType;
+  return !headDamaged_ && maxp;
+}
+
+// A table's bytes run on past a short length field to the next table or
+// the data's end, as other readers take them; never into the next table.
+int64_t TPDFTrueTypeParser::HeldBytes(const TPDFTTDirectoryEntry& table, int64_t dataSize) const {
+  int64_t next = dataSize;
+  for (const auto& other : directory_)
+    if (other.Offset > table.Offset) next = std::min(next, other.Offset);
+  return std::max<int64_t>(0, std::min(std::max<int64_t>(table.Length, next - table.Offset), dataSize - table.Offset));
+}
+
 // Any format but 0 holds long offsets, as other readers take it: producers
-// write 256 there. A glyph count past the offsets the table holds gives the
+// write 256 there. A glyph count past the offsets the bytes hold gives the
 // glyphs beyond empty.
 void TPDFTrueTypeParser::ReadLoca(TReader& r) {
   const int index = FindTable("loca");
   if (index < 0) return;
   r.Seek(directory_[index].Offset);
   const bool shortOffsets = header_.IndexToLocFormat == 0;
-  const uint32_t held = directory_[index].Length / (shortOffsets ? 2 : 4);
-  glyphOffsets_.assign(std::min(glyphCount_, held == 0 ? 0 : held - 1) + size_t{1}, 0);
+  const int64_t held = HeldBytes(directory_[index], static_cast<int64_t>(r.Size())) / (shortOffsets ? 2 : 4);
+  glyphOffsets_.assign(static_cast<size_t>(std::min(int64_t{glyphCount_} + 1, held)), 0);
   for (auto& offset : glyphOffsets_) {
     if (shortOffsets) {
       offset = int64_t{r.U16()} * 2;
@@ -255,13 +277,16 @@ void TPDFTrueTypeParser::ReadGlyf(TReader& r) {
   const int index = FindTable("glyf");
   if (index < 0) return;
   const int64_t base = directory_[index].Offset;
+  const int64_t glyfEnd = HeldBytes(directory_[index], static_cast<int64_t>(r.Size()));
   glyphs_.resize(glyphCount_);
   if (glyphOffsets_.empty()) return;
   pointBudget_ = std::max(limits::kMinTrueTypePointBudget, r.Size() * limits::kTrueTypePointsPerByte);
   for (size_t i = 0; i + 1 < glyphOffsets_.size(); ++i) {
     const int64_t start = glyphOffsets_[i];
-    if (glyphOffsets_[i + 1] - start < 1 || base + start >= static_cast<int64_t>(r.Size()) || base + start < 0)
-      continue;
+    // Glyphs stored out of order: one whose next offset lies below its own
+    // ends where glyf does, as other readers bound it.
+    const int64_t end = glyphOffsets_[i + 1] < start ? glyfEnd : glyphOffsets_[i + 1];
+    if (end - start < 1 || base + start >= static_cast<int64_t>(r.Size()) || base + start < 0) continue;
     r.Seek(base + start);
     ReadGlyph(r, glyphs_[i]);
   }

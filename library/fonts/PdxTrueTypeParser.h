@@ -101,6 +101,10 @@ class TPDFTrueTypeParser {
   // The glyph has contours or components.
   bool HasOutline(int64_t index) const;
   const TPDFTTHeader& GetHeader() const { return header_; }
+  // A font engine takes the program: its head has the magic number and an
+  // em of 16 to 16384 units, its maxp version is 0.5 or 1.0. A missing
+  // table counts as readable here.
+  bool Readable() const;
   // The last record with both IDs, -1 when none.
   int FindEncoding(uint16_t platformID, uint16_t encodingID) const;
   TPDFTTEncodingRecord GetEncoding(int index) const;
@@ -134,6 +138,7 @@ class TPDFTrueTypeParser {
   bool Seek(TReader& r, std::string_view tag) const;
   void ReadHead(TReader& r);
   void ReadMaxp(TReader& r);
+  int64_t HeldBytes(const TPDFTTDirectoryEntry& table, int64_t dataSize) const;
   void ReadLoca(TReader& r);
   void ReadGlyf(TReader& r);
   void ReadGlyph(TReader& r, TPDFTTglyfTable& glyph);
@@ -155,7 +160,8 @@ class TPDFTrueTypeParser {
   double sfntVersion_ = 0;
   uint16_t numTables_ = 0, searchRange_ = 0, entrySelector_ = 0, rangeShift_ = 0;
   std::vector<TPDFTTDirectoryEntry> directory_;
-  double maxpVersion_ = 0;
+  uint32_t maxpVersion_ = 0;
+  bool headDamaged_ = false;
   uint32_t glyphCount_ = 0;
   TPDFTTHeader header_;
   std::vector<int64_t> glyphOffsets_;

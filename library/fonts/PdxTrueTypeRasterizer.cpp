@@ -16,7 +16,6 @@ constexpr uint16_t kArgsAreXYValues = 1 << 1;
 constexpr uint16_t kHaveScale = 1 << 3;
 constexpr uint16_t kHaveXYScale = 1 << 6;
 constexpr uint16_t kHaveTwoByTwo = 1 << 7;
-constexpr int32_t kSymbolicFlag = 4;
 constexpr size_t kHexDigitsOfUnicodeName = 4;
 constexpr size_t kHexDigitsOfLongUnicodeName = 6;
 // The code a symbolic font's (3,0) subtable may hold a byte at: the byte
@@ -161,8 +160,6 @@ void TPDFTrueTypeRasterizer2::LoadSystemFont() {
   cff_ = parser_.GetCFFOffset() > 0 && !fontData_.empty();
   if (!cff_) fontData_.clear();
 }
-
-void TPDFTrueTypeRasterizer2::SetSymbolic(int32_t descriptorFlags) { symbolic_ = (descriptorFlags & kSymbolicFlag) != 0; }
 
 void TPDFTrueTypeRasterizer2::ApplyWidths(const std::string* names, double* widths) const {
   for (int code = 0; code < 256; ++code) {

@@ -25,7 +25,8 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   bool IsCFF() const { return cff_; }
   const std::string& FontData() const { return fontData_; }
 
-  void SetSymbolic(int32_t descriptorFlags);
+  // Names of symbolic fonts are "CID:" codes looked up in the (3,0) and (1,0) tables.
+  void SetSymbolic(bool symbolic) { symbolic_ = symbolic; }
   // names and widths: 256 entries each.
   void ApplyWidths(const std::string* names, double* widths) const;
 

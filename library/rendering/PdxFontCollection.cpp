@@ -727,6 +727,7 @@ class TPDFFontCollection::TLoader {
   void LoadCFFProgram(std::string_view data);
   void LoadTrueTypeProgram(const std::string& program);
   TPdxGlyphNames TrueTypeGlyphNames(bool symbolic) const;
+  void NameGlyphsByCode();
   std::string FaceName() const;
   void LoadInstalledFont();
   void LoadType3();
@@ -753,6 +754,7 @@ class TPDFFontCollection::TLoader {
   int32_t flags_ = 0;
   double fontWeight_ = 0;
   bool cidKeyed_ = false;
+  bool misflaggedSymbols_ = false;  // a non-symbolic program drawn by its codes
 };
 
 std::string TPDFFontCollection::TLoader::StreamData(TPDFDictionary* dictionary, std::string_view key,
@@ -940,30 +942,43 @@ void TPDFFontCollection::TLoader::LoadCFFProgram(std::string_view data) {
   entry_->Rasterizer = std::move(decoder);
 }
 
-// A program that gives its text no outline is left to the installed face
-// its name and flags choose, as one that cannot be read is.
+// A program that cannot be read (a damaged head or maxp) or that gives its
+// text no outline is left to the installed face its name and flags choose.
 void TPDFFontCollection::TLoader::LoadTrueTypeProgram(const std::string& program) {
   if (!owner_.MakeRasterizers || program.empty()) return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
   const std::string faceName = FaceName();
   rasterizer->Parser().LoadFromString(program, faceName);
-  if (rasterizer->Parser().GetGlyphCount() == 0) return;
+  if (rasterizer->Parser().GetGlyphCount() == 0 || !rasterizer->Parser().Readable()) return;
   if (rasterizer->Parser().GetCFFOffset() >= 1) {
     entry_->Rasterizer = CFFDecoder(program, faceName);
     return;
   }
-  rasterizer->SetSymbolic(flags_);
   const bool symbolic = (flags_ & kSymbolicFlag) != 0;
-  const TPdxGlyphNames names = TrueTypeGlyphNames(symbolic);
-  const bool drawn = subtype_ == "CIDFontType2" ? rasterizer->HasOutlines() : rasterizer->DrawsAnyOf(names);
-  if (!drawn) return;
-  if (symbolic) {
-    cidKeyed_ = true;
-    entry_->GlyphNames = names;
-    setAsideDifferences_ = differences_;
-    if (!owner_.TextExtraction) differences_ = nullptr;
+  rasterizer->SetSymbolic(symbolic);
+  const bool composite = subtype_ == "CIDFontType2";
+  if (composite ? rasterizer->HasOutlines() : rasterizer->DrawsAnyOf(TrueTypeGlyphNames(symbolic))) {
+    if (symbolic) NameGlyphsByCode();
+    entry_->Rasterizer = std::move(rasterizer);
+    return;
   }
+  // Symbol subsets are often flagged non-symbolic: when their names reach
+  // no outline, their codes go to the (3,0) or (1,0) table as a symbolic
+  // font's do, and the encoding still gives their text.
+  rasterizer->SetSymbolic(true);
+  if (symbolic || composite || !rasterizer->DrawsAnyOf(TrueTypeGlyphNames(true))) return;
+  NameGlyphsByCode();
+  misflaggedSymbols_ = true;
   entry_->Rasterizer = std::move(rasterizer);
+}
+
+// The glyphs are looked up by code; the names the encoding and its
+// /Differences give are kept aside for the text.
+void TPDFFontCollection::TLoader::NameGlyphsByCode() {
+  cidKeyed_ = true;
+  entry_->GlyphNames = TrueTypeGlyphNames(true);
+  setAsideDifferences_ = differences_;
+  if (!owner_.TextExtraction) differences_ = nullptr;
 }
 
 // The names a TrueType program is asked for: a symbolic font's codes as
@@ -1105,9 +1120,9 @@ void TPDFFontCollection::TLoader::ReadWidths() {
 void TPDFFontCollection::TLoader::ReadUnicode(TPDFFontCollectionData& entry) {
   const std::string toUnicode = StreamData(dict_, "ToUnicode");
   TPdxGlyphNames names = entry.GlyphNames;
-  if (toUnicode.empty() && cidKeyed_ && setAsideDifferences_) {
+  if (toUnicode.empty() && cidKeyed_ && (setAsideDifferences_ || misflaggedSymbols_)) {
     GetEncodingGlyphNames(encodingType_, names);
-    ApplyDifferences(names, *setAsideDifferences_);
+    if (setAsideDifferences_) ApplyDifferences(names, *setAsideDifferences_);
   }
   GlyphNamesToUnicodeTexts(names, entry.UnicodeTexts);
   if (toUnicode.empty()) return;

@@ -118,7 +118,9 @@ TEST(PdxTrueTypeParser, LongLocaOffsetsPastTheLimitReadAsZero) {
 
 // Producers write 256 (and other values) as the loca format over long
 // offsets; a maxp count past the offsets loca holds leaves the glyphs
-// beyond empty instead of reading the next table's bytes as offsets.
+// beyond empty instead of reading the next table's bytes as offsets. A
+// short length field does not cut the offsets the bytes hold, and a glyph
+// whose next offset is lower than its own ends with glyf.
 TEST(PdxTrueTypeParser, LocaFormatsAndCounts) {
   const std::string square = orvtest::SimpleGlyph({3}, {{0, 0, true}, {10, 0, true}, {10, 10, true}, {0, 10, true}});
   const std::string glyf = square + square;
@@ -132,6 +134,7 @@ TEST(PdxTrueTypeParser, LocaFormatsAndCounts) {
     uint32_t glyphs;
     std::vector<int> contours;
     const char* why;
+    uint32_t lengthField = 0;  // loca's directory length, 0: its size
   } rows[] = {
       {1, longLoca, "", 3, {0, 1, 1}, "long offsets"},
       {256, longLoca, "", 3, {0, 1, 1}, "256 reads long offsets"},
@@ -141,13 +144,20 @@ TEST(PdxTrueTypeParser, LocaFormatsAndCounts) {
        "a count past loca: the glyphs beyond are empty"},
       {1, longLoca.substr(0, 12), TBigEndian().U32(2 * size).Bytes(), 3, {0, 1, 0},
        "a loca of three offsets holds two glyphs"},
+      {1, longLoca, TBigEndian().U32(0).U32(size).Bytes(), 3, {0, 1, 1},
+       "a length field of two offsets: the offsets run on to the next table", 8},
+      {0, shortLoca, "", 3, {0, 1, 1}, "a short length field of one offset", 2},
+      {1, TBigEndian().U32(size).U32(0).U32(2 * size).U32(size).Bytes(), "", 3, {1, 1, 0},
+       "a next offset below its own: the glyph ends with glyf, empty when it starts there"},
   };
   for (const auto& row : rows) {
-    const auto p = Parse(BuildSfnt({{"head", orvtest::HeadTable(1000, row.format)},
-                                    {"maxp", orvtest::MaxpTable(row.glyphs)},
-                                    {"loca", row.loca},
-                                    {"kern", row.after},
-                                    {"glyf", glyf}}));
+    std::string font = BuildSfnt({{"head", orvtest::HeadTable(1000, row.format)},
+                                  {"maxp", orvtest::MaxpTable(row.glyphs)},
+                                  {"loca", row.loca},
+                                  {"kern", row.after},
+                                  {"glyf", glyf}});
+    if (row.lengthField > 0) font.replace(12 + 2 * 16 + 12, 4, TBigEndian().U32(row.lengthField).Bytes());
+    const auto p = Parse(font);
     for (size_t g = 0; g < row.contours.size(); ++g)
       EXPECT_EQ(p.GetGlyph(static_cast<int64_t>(g)).ContourCount, row.contours[g]) << row.why << ", glyph " << g;
   }

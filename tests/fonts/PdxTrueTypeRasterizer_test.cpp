@@ -103,7 +103,7 @@ TEST(PdxTrueTypeRasterizer, GlyphNamesFindTheirGlyphs) {
       {"CID:65", false, 0, "not symbolic: no code lookup"},
   };
   for (const auto& c : cases) {
-    r.SetSymbolic(c.symbolic ? 4 : 0);
+    r.SetSymbolic(c.symbolic);
     EXPECT_EQ(r.FindGlyphIndex(c.name), c.glyph) << c.name << ": " << c.why;
   }
 }

@@ -7,12 +7,14 @@
 // every text render mode, Type 1 programs of 2048 units (with dictionary literals, a text rise, kept
 // in segments, advancing by their own widths where the font gives none),
 // programs that cannot be used as their stream says (Type 1 lengths past the
-// data or none, a damaged CFF program, a TrueType program without outlines,
-// with a bold stand-in), a composite font at a negative size
+// data or none, a damaged CFF program, a TrueType program without outlines
+// or with its head read one byte late, with a bold stand-in), a composite
+// font at a negative size
 // with character spacing, and CID fonts over name-keyed CFF programs (a
 // CIDToGIDMap, /W advances, overlapping /W entries, encoding CMaps with codes
-// of one and two bytes); TrueType programs with loca format 256 and in
-// collections, a Type 1 program with lines ended by CR alone, and a CFF
+// of one and two bytes); TrueType programs with loca format 256, a short
+// loca length field or glyphs out of order, symbol subsets flagged
+// non-symbolic and programs in collections, a Type 1 program with lines ended by CR alone, and a CFF
 // program under the predefined Expert encoding.
 // The programs are made at test time from the URW, DejaVu and Liberation
 // faces.
@@ -112,6 +114,11 @@ variant('uninames.ttf', [(3, 1, 4, unicode)])
 symbols = {ord(c): best[ord(c)] for c in 'Helo'}
 symbols.update({0xF000 + ord(c): best[ord('X')] for c in 'Helo'})
 variant('symbolic.ttf', [(3, 0, 4, symbols)])
+# Symbol subsets flagged non-symbolic: their only cmap a (3,0) table of the
+# 0xF000 page, or a short (1,0) table; "Hello" shows the glyphs of "XoHHe".
+shown = {c: best[ord(x)] for c, x in zip('Helo', 'XoHe')}
+variant('misflagged-3-0.ttf', [(3, 0, 4, {0xF000 + ord(c): g for c, g in shown.items()})])
+variant('misflagged-1-0.ttf', [(1, 0, 6, {ord(c): g for c, g in shown.items()})])
 
 from fontTools import t1Lib
 from fontTools.misc import eexec, psCharStrings
@@ -303,6 +310,38 @@ save('nimbusbold.widths', ' '.join(str(bold[UV2AGL[c]][1]) if bold.has_char(UV2A
 best = face.getBestCmap()
 save('loca256.gids', ''.join('%04X' % face.getGlyphID(best[ord(c)]) for c in 'LINE UP'))
 save('loca256.widths', widths(face, [best.get(c, '.notdef') for c in range(32, 127)]))
+
+# The DejaVu subset of "Hello" damaged as real subsets are: its head and
+# maxp read one byte late (the head's magic number wrong, 0 units per em,
+# the maxp version wrong); its loca length field holding three offsets of
+# seven; its glyphs stored out of order, "H" last, so the offset after its
+# own is lower.
+def directory_entry(data, tag):
+    for at in range(12, 12 + 16 * struct.unpack('>H', data[4:6])[0], 16):
+        if data[at:at + 4] == tag:
+            return at
+hello = TTFont(out + '/dejavu.ttf')
+tables = {tag: hello.reader[tag] for tag in hello.reader.keys()}
+data = bytearray(sfnt(tables))
+for tag in (b'head', b'maxp'):
+    at = directory_entry(data, tag) + 8
+    data[at:at + 4] = struct.pack('>I', struct.unpack('>I', data[at:at + 4])[0] + 1)
+save('late-head.ttf', bytes(data))
+data = bytearray(sfnt(tables))
+at = directory_entry(data, b'loca') + 12
+data[at:at + 4] = struct.pack('>I', 3 * (2 if hello['head'].indexToLocFormat == 0 else 4))
+save('short-loca.ttf', bytes(data))
+locations = hello['loca'].locations
+pieces = [tables['glyf'][locations[g]:locations[g + 1]] for g in range(len(locations) - 1)]
+last = hello.getGlyphID(hello.getBestCmap()[ord('H')])
+starts, body = {}, b''
+for g in [g for g in range(len(pieces)) if g != last] + [last]:
+    starts[g] = len(body)
+    body += pieces[g]
+tables['glyf'] = body
+tables['loca'] = struct.pack('>%dI' % (len(pieces) + 1), *([starts[g] for g in range(len(pieces))] + [starts[last]]))
+tables['head'] = tables['head'][:50] + struct.pack('>h', 1) + tables['head'][52:]
+save('unsorted-loca.ttf', sfnt(tables))
 
 # The DejaVu subset of "Hello" first in a collection with a Liberation Serif
 # subset, and second behind it.
@@ -719,6 +758,32 @@ const TFontPage kPages[] = {
                                SimpleFont("TrueType", "/Encoding /WinAnsiEncoding", Program(fonts, "nimbusbold.widths"),
                                           "32", "FontFile2", "NimbusSans-Bold") +
                                    orvtest::StreamObject(7, "", Program(fonts, "noloca.ttf")));
+     }},
+    // A head whose magic number, em or maxp version is wrong is refused as
+    // a program without outlines is.
+    {"truetype-program-head-and-maxp-read-one-byte-late",
+     [](const fs::path& fonts) {
+       return orvtest::PagePdf(kPage, kShowHello,
+                               SimpleFont("TrueType", "/Encoding /WinAnsiEncoding", Program(fonts, "nimbusbold.widths"),
+                                          "32", "FontFile2", "NimbusSans-Bold") +
+                                   orvtest::StreamObject(7, "", Program(fonts, "late-head.ttf")));
+     }},
+    // Offsets past a short loca length field, up to the next table, and a
+    // glyph whose next offset is lower than its own, which ends with glyf.
+    {"truetype-loca-length-field-short",
+     [](const fs::path& fonts) { return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "short-loca.ttf"); }},
+    {"truetype-loca-glyphs-out-of-order",
+     [](const fs::path& fonts) {
+       return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "unsorted-loca.ttf");
+     }},
+    // Symbol subsets flagged non-symbolic: the codes go to their only cmap.
+    {"truetype-symbol-subset-flagged-non-symbolic-3-0",
+     [](const fs::path& fonts) {
+       return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "misflagged-3-0.ttf");
+     }},
+    {"truetype-symbol-subset-flagged-non-symbolic-1-0",
+     [](const fs::path& fonts) {
+       return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "misflagged-1-0.ttf");
      }},
     {"cid-truetype-not-embedded",
      [](const fs::path&) {

@@ -150,15 +150,31 @@ TEST(PdxFontCollection, UnusableProgramsGetTheInstalledStandIn) {
   }
 }
 
+// The font with a table's bytes from a place on replaced.
+std::string Damaged(std::string font, std::string_view tag, size_t at, const std::string& bytes) {
+  for (size_t entry = 12; entry + 16 <= font.size(); entry += 16) {
+    if (font.compare(entry, 4, tag) != 0) continue;
+    size_t offset = 0;
+    for (size_t i = 8; i < 12; ++i) offset = offset << 8 | static_cast<uint8_t>(font[entry + i]);
+    return font.replace(offset + at, bytes.size(), bytes);
+  }
+  return font;
+}
+
 // A TrueType program whose glyphs are counted but that gives the font's
 // codes no outline (every glyph empty, or the cmap sending them to glyph
-// 0) is left to the installed stand-in too; one that draws a code is kept.
+// 0), or whose head or maxp a font engine refuses, is left to the installed
+// stand-in too; one that draws a code is kept, a symbol subset flagged
+// non-symbolic by its codes.
 TEST(PdxFontCollection, TrueTypeProgramsThatDrawNothingGetTheInstalledStandIn) {
   const std::string square =
       orvtest::SimpleGlyph({3}, {{0, 0, true}, {500, 0, true}, {500, 500, true}, {0, 500, true}});
   const std::string empty;
   const std::string toFirst = orvtest::CmapTable({{{3, 1}, {{0x41, 0x41, 1}}}});
   const std::string toNotdef = orvtest::CmapTable({{{3, 1}, {{0x41, 0x41, 0}}}});
+  const std::string drawn = orvtest::FontOf({square, square}, toFirst);
+  const auto em = [](uint32_t units) { return orvtest::TBigEndian().U16(units).Bytes(); };
+  const constexpr size_t kMagicAt = 12, kEmAt = 18;
   const struct {
     std::string program;
     const char* subtype;
@@ -170,6 +186,20 @@ TEST(PdxFontCollection, TrueTypeProgramsThatDrawNothingGetTheInstalledStandIn) {
       {orvtest::FontOf({square, square}, toFirst), "TrueType", false, "the code reaches a square"},
       {orvtest::FontOf({square, empty}, toFirst), "CIDFontType2", true, "no glyph but .notdef has an outline"},
       {orvtest::FontOf({empty, square}), "CIDFontType2", false, "glyph 1 is a square"},
+      {Damaged(drawn, "head", kMagicAt, "\x0F\x3C\xF5\x00"), "TrueType", true, "the head's magic number read late"},
+      {Damaged(drawn, "head", kEmAt, em(0)), "TrueType", true, "0 units per em"},
+      {Damaged(drawn, "head", kEmAt, em(15)), "TrueType", true, "15 units per em"},
+      {Damaged(drawn, "head", kEmAt, em(16385)), "TrueType", true, "16385 units per em"},
+      {Damaged(drawn, "head", kEmAt, em(16)), "TrueType", false, "16 units per em"},
+      {Damaged(drawn, "head", kEmAt, em(16384)), "TrueType", false, "16384 units per em"},
+      {Damaged(drawn, "maxp", 0, std::string("\0\1\0\0", 4)), "TrueType", false, "maxp version 1.0"},
+      {Damaged(drawn, "maxp", 0, std::string("\1\0\0\0", 4)), "TrueType", true, "maxp version read late"},
+      {Damaged(orvtest::FontOf({empty, square}), "head", kEmAt, em(0)), "CIDFontType2", true,
+       "0 units per em in a composite font"},
+      {orvtest::FontOf({empty, square}, orvtest::CmapTable({{{3, 0}, {{0xF041, 0xF041, 1}}}})), "TrueType", false,
+       "flagged non-symbolic, the code in the 0xF000 page of its only cmap, (3,0)"},
+      {orvtest::FontOf({empty, square}, orvtest::CmapTable({{{1, 0}, {{0x41, 0x41, 1}}}})), "TrueType", false,
+       "flagged non-symbolic, the code in its only cmap, a short (1,0)"},
   };
   for (const auto& row : rows) {
     Fonts fonts;
@@ -183,6 +213,9 @@ TEST(PdxFontCollection, TrueTypeProgramsThatDrawNothingGetTheInstalledStandIn) {
                        : "<< /Subtype /Type0 /Encoding /Identity-H /DescendantFonts [" + font + "] >>");
     ASSERT_NE(entry.Rasterizer, nullptr) << row.why;
     EXPECT_EQ(entry.InstalledProgram, row.standIn) << row.why;
+    if (std::string_view(row.subtype) == "TrueType") {
+      EXPECT_EQ(entry.UnicodeTexts['A'], u"A") << row.why << ": the text the encoding gives";
+    }
   }
 }
 
