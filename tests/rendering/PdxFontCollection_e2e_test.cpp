@@ -587,11 +587,11 @@ std::string Loca256Page(const fs::path& fonts, const std::string& subtype) {
 }
 
 // "Hello" in a composite font over a TrueType program (object 9), its
-// descriptor naming the face DejaVuSans.
-std::string NamedFacePage(const fs::path& fonts, const std::string& program) {
+// descriptor naming the face DejaVuSans, with a subset tag when given.
+std::string NamedFacePage(const fs::path& fonts, const std::string& program, const std::string& tag = "") {
   return orvtest::PagePdf(kPage, "BT /F 40 Tf 10 25 Td <" + Program(fonts, "dejavu.gids") + "> Tj ET",
                           Type0Font("/Identity-H", "", kEmbeddedDescendant) +
-                              Descriptor(7, "32", "/FontFile2 9 0 R", "DejaVuSans") +
+                              Descriptor(7, "32", "/FontFile2 9 0 R", tag + "DejaVuSans") +
                               orvtest::StreamObject(9, "", Program(fonts, program)));
 }
 
@@ -750,6 +750,9 @@ const TFontPage kPages[] = {
     {"truetype-collection-named-second-face",
      [](const fs::path& fonts) { return NamedFacePage(fonts, "collection-second.ttc"); }, TPeers::Both,
      [](const fs::path& fonts) { return NamedFacePage(fonts, "dejavu.ttf"); }},
+    {"truetype-collection-named-second-face-subset-tag",
+     [](const fs::path& fonts) { return NamedFacePage(fonts, "collection-second.ttc", "ABCDEF+"); }, TPeers::Both,
+     [](const fs::path& fonts) { return NamedFacePage(fonts, "dejavu.ttf", "ABCDEF+"); }},
     // Glyphs counted but none with an outline (no loca): the installed face
     // the name chooses stands in, as for a program that cannot be read.
     {"truetype-program-without-outlines",
