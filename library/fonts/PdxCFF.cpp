@@ -331,13 +331,13 @@ class TCFFLoader {
 };
 
 // The "CFF " table of an OpenType font and its Unicode cmap; nullopt when
-// the font has no such table.
+// the font has no such table or a head or maxp a font engine refuses.
 std::optional<std::string_view> UnwrapOpenType(std::string_view data, TCFFProgram& program,
                                                std::string_view faceName) {
   TPDFTrueTypeParser parser;
   parser.LoadFromString(data, faceName);
   const int table = parser.FindTable("CFF ");
-  if (table < 0) return std::nullopt;
+  if (table < 0 || !parser.Readable()) return std::nullopt;
   const TPDFTTDirectoryEntry& entry = parser.Directory()[static_cast<size_t>(table)];
   if (entry.Offset < 0 || entry.Offset > static_cast<int64_t>(data.size())) return std::string_view();
   if (const int record = parser.FindUnicodeEncoding(); record >= 0) {

@@ -229,6 +229,12 @@ TEST(PdxCFF, OpenTypeWrapperLoadsTheSameProgramAndMapsUnicode) {
   TPDFType1Decoder noTable;
   EXPECT_FALSE(noTable.LoadCFF(orvtest::BuildSfnt({{"cmap", cmap}}, kOpenTypeVersion)));
   EXPECT_TRUE(noTable.GlyphNames().empty());
+  for (const auto& [units, loads] : {std::pair{1000u, true}, {0u, false}, {16385u, false}}) {
+    TPDFType1Decoder withHead;
+    EXPECT_EQ(withHead.LoadCFF(orvtest::BuildSfnt({{"CFF ", cff}, {"head", orvtest::HeadTable(units)}}, kOpenTypeVersion)),
+              loads)
+        << units << " units per em: a font engine refuses a head outside 16 to 16384";
+  }
 }
 
 // A collection of OpenType faces gives the program of the face named, else
