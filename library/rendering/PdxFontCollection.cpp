@@ -965,8 +965,9 @@ void TPDFFontCollection::TLoader::LoadTrueTypeProgram(const std::string& program
   // Symbol subsets are often flagged non-symbolic: when their names reach
   // no outline, their codes go to the (3,0) or (1,0) table as a symbolic
   // font's do, and the encoding still gives their text.
+  if (symbolic || composite) return;
   rasterizer->SetSymbolic(true);
-  if (symbolic || composite || !rasterizer->DrawsAnyOf(TrueTypeGlyphNames(true))) return;
+  if (!rasterizer->DrawsAnyOf(TrueTypeGlyphNames(true))) return;
   NameGlyphsByCode();
   misflaggedSymbols_ = true;
   entry_->Rasterizer = std::move(rasterizer);
