@@ -147,14 +147,17 @@ constexpr const char* kShadingPatternObjects =
     "\nendstream\nendobj\n";
 
 // Tiling patterns: an uncoloured one whose cell fills its step, and a
-// coloured one of a small dot.
+// coloured one of a small dot; a Type 3 font whose glyph is a square.
 constexpr const char* kTilingPatterns =
-    "<< /ColorSpace << /CSP [/Pattern /DeviceRGB] >> /Pattern << /P1 5 0 R /P2 6 0 R >> >>";
+    "<< /ColorSpace << /CSP [/Pattern /DeviceRGB] >> /Pattern << /P1 5 0 R /P2 6 0 R >> /Font << /T3 7 0 R >> >>";
 constexpr const char* kTilingPatternObjects =
     "5 0 obj\n<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 /Resources << >> "
     "/Length 12 >>\nstream\n0 0 8 8 re f\nendstream\nendobj\n"
     "6 0 obj\n<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 24 24] /XStep 24 /YStep 24 "
-    "/Resources << >> /Length 23 >>\nstream\n1 0 0 rg 11 11 2 2 re f\nendstream\nendobj\n";
+    "/Resources << >> /Length 23 >>\nstream\n1 0 0 rg 11 11 2 2 re f\nendstream\nendobj\n"
+    "7 0 obj\n<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+    "/CharProcs << /a 8 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1000] >>"
+    "\nendobj\n8 0 obj\n<< /Length 42 >>\nstream\n1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f\nendstream\nendobj\n";
 
 TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
   const PaintCase cases[] = {
@@ -195,6 +198,8 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
        "a coloured tiling pattern leaves the area under it"},
       {kTilingPatterns, "1 0 0 RG /Pattern CS /P2 SCN 0 1 0 rg 20 w 0 100 m 300 100 l B", 150, 100, kBlack,
        "... and strokes in black, which stay readable"},
+      {kTilingPatterns, "0 0 1 rg /Pattern cs /P2 scn BT /T3 100 Tf 100 50 Td (a) Tj ET", 150, 100, kBlack,
+       "... and text in black, a Type 3 glyph's areas too"},
       {"<< >>", "0 0 1 rg /Pattern cs /P9 scn 0 0 300 200 re f", 150, 100, kWhite,
        "a pattern not found paints no area"},
       {"<< >>", "1 0 0 rg d1 0 0 1 rg 0 0 300 200 re f", 150, 100, kRed, "d1 disables colour changes"},
