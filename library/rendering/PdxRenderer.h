@@ -286,7 +286,7 @@ class TPDFRenderer {
   // Whether the page may paint in a blend mode other than Normal: its
   // marks are then blended on a clear backdrop and laid on the paper.
   bool PageBlends();
-  bool ResourcesBlend(TPDFDictionary* resources, std::set<const TPDFObject*>& seen);
+  bool ResourcesBlend(TPDFDictionary* resources, std::set<const TPDFObject*>& seen, int depth);
   void BeginMarkedContent(const std::string& tag, const std::string& properties);
   void EndMarkedContent();
   TPDFObject* ResolvedEntry(TPDFDictionary* dictionary, std::string_view key);

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string_view>
 
+#include "Limits.h"
 #include "PdxRenderer.h"
 
 namespace orv::pdx {
@@ -23,23 +24,23 @@ TPdxBlendMode TPDFRenderer::BlendModeOf(TPDFObject* value) {
 // page that may blend pays for the clear backdrop.
 bool TPDFRenderer::PageBlends() {
   std::set<const TPDFObject*> seen;
-  if (ResourcesBlend(ContentResources(Page, false), seen)) return true;
+  if (ResourcesBlend(ContentResources(Page, false), seen, 0)) return true;
   auto* annots = PdxCast<TPDFArray>(ResolvedEntry(Page, "Annots"));
   for (int32_t i = 0; annots && i < annots->GetCount(); ++i) {
     auto* annotation = PdxCast<TPDFDictionary>(ResolveObject(annots->GetItem(i)));
     TPDFStream* appearance = nullptr;
     TPDFIndRef* reference = nullptr;
     if (annotation && FindAppearance(annotation, appearance, reference) &&
-        ResourcesBlend(PdxCast<TPDFDictionary>(ResolvedEntry(appearance->Dictionary, "Resources")), seen))
+        ResourcesBlend(PdxCast<TPDFDictionary>(ResolvedEntry(appearance->Dictionary, "Resources")), seen, 0))
       return true;
   }
   return false;
 }
 
 // The graphics states of the resources, and of the forms and Type 3 glyphs
-// they draw; each dictionary is looked at once.
-bool TPDFRenderer::ResourcesBlend(TPDFDictionary* resources, std::set<const TPDFObject*>& seen) {
-  if (!resources || !seen.insert(resources).second) return false;
+// they draw, as deep as forms are drawn; each dictionary is looked at once.
+bool TPDFRenderer::ResourcesBlend(TPDFDictionary* resources, std::set<const TPDFObject*>& seen, int depth) {
+  if (!resources || depth > limits::kMaxXObjectDepth || !seen.insert(resources).second) return false;
   if (auto* states = PdxCast<TPDFDictionary>(ResolvedEntry(resources, "ExtGState"))) {
     for (const TPDFDictionaryEntry& entry : states->Pairs) {
       auto* state = PdxCast<TPDFDictionary>(ResolveObject(entry.Value));
@@ -50,7 +51,8 @@ bool TPDFRenderer::ResourcesBlend(TPDFDictionary* resources, std::set<const TPDF
     auto* entries = PdxCast<TPDFDictionary>(ResolvedEntry(resources, category));
     for (size_t i = 0; entries && i < entries->Pairs.size(); ++i) {
       TPDFDictionary* drawn = DictionaryOf(ResolveObject(entries->Pairs[i].Value));
-      if (drawn && ResourcesBlend(PdxCast<TPDFDictionary>(ResolvedEntry(drawn, "Resources")), seen)) return true;
+      auto* inner = drawn ? PdxCast<TPDFDictionary>(ResolvedEntry(drawn, "Resources")) : nullptr;
+      if (ResourcesBlend(inner, seen, depth + 1)) return true;
     }
   }
   return false;
