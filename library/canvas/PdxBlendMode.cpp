@@ -42,4 +42,16 @@ cairo_operator_t CairoOperator(TPdxBlendMode mode) {
   return CAIRO_OPERATOR_OVER;
 }
 
+void BeginClearBackdrop(cairo_t* context) { cairo_push_group(context); }
+
+void LayOnPaper(cairo_t* context) {
+  cairo_pattern_t* marks = cairo_pop_group(context);
+  cairo_save(context);
+  cairo_set_source(context, marks);
+  cairo_set_operator(context, CAIRO_OPERATOR_OVER);
+  cairo_paint(context);
+  cairo_restore(context);
+  cairo_pattern_destroy(marks);
+}
+
 }  // namespace orv::pdx

@@ -33,4 +33,10 @@ std::optional<TPdxBlendMode> BlendModeNamed(std::string_view name);
 // by the formulas of ISO 32000-1 11.3.5.
 cairo_operator_t CairoOperator(TPdxBlendMode mode);
 
+// The marks painted after the first call go to a clear backdrop, on which
+// the blend modes take what was painted before them; the second lays them
+// on what the context held (the paper) as one picture.
+void BeginClearBackdrop(cairo_t* context);
+void LayOnPaper(cairo_t* context);
+
 }  // namespace orv::pdx

@@ -75,6 +75,9 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void SetStrokeOpacity(double opacity) { state_.StrokeOpacity = opacity; }
   // Raster devices paint in the mode; the others paint over (Normal).
   void SetBlendMode(TPdxBlendMode mode) { state_.BlendMode = mode; }
+  // Before drawing a page that blends: its marks blend with each other on a
+  // clear backdrop, and go on the target as the canvas is destroyed.
+  void BlendOnClearBackdrop() { device_->BlendOnClearBackdrop(); }
   void SetFillRule(TPdxFillRule rule);
   // The next path ended also becomes a clip.
   void SetClipRule(TPdxFillRule rule);

@@ -39,6 +39,18 @@ void TPicassoCairoDevice::PaintWhite() {
   cairo_->paint(context_.get());
 }
 
+void TPicassoCairoDevice::BlendOnClearBackdrop() {
+  if (onClearBackdrop_) return;
+  BeginClearBackdrop(context_.get());
+  onClearBackdrop_ = true;
+}
+
+// The caller's context gets the page's marks and keeps its own state.
+void TPicassoCairoDevice::Finish() {
+  if (onClearBackdrop_) LayOnPaper(context_.get());
+  onClearBackdrop_ = false;
+}
+
 void TPicassoCairoDevice::BeginPath() { cairo_new_path(context_.get()); }
 
 void TPicassoCairoDevice::MoveTo(double x, double y) {

@@ -20,6 +20,8 @@ class TPicassoCairoDevice : public TPicassoDevice {
   void ClosePath() override;
   void Paint(TPicassoPaint paint) override;
   void DiscardPath() override;
+  void BlendOnClearBackdrop() override;
+  void Finish() override;
   // Paints the whole context opaque white.
   void PaintWhite();
 
@@ -29,6 +31,7 @@ class TPicassoCairoDevice : public TPicassoDevice {
 
   std::unique_ptr<TCairoDLL> cairo_;
   TCairoContext context_;
+  bool onClearBackdrop_ = false;
 };
 
 }  // namespace orv::pdx

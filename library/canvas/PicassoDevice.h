@@ -87,6 +87,9 @@ class TPicassoDevice {
   virtual void FillGlyphs(TGlyphMaskCache&) {}
   // The page's end as a script's epilogue needs it.
   virtual void FinishPage(int, int) {}
+  // Before drawing: what follows blends on a clear backdrop, laid on the
+  // target at Finish (devices that blend; the others paint over anyway).
+  virtual void BlendOnClearBackdrop() {}
 
  protected:
   const TPicassoState& state_;

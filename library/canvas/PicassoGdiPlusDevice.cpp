@@ -71,6 +71,8 @@ bool TPicassoGdiPlusDevice::CreateGraphics(const TGpDrawTarget& target) {
 
 // A recorded metafile goes into its stream as the graphics goes.
 void TPicassoGdiPlusDevice::Finish() {
+  if (onClearBackdrop_) LayOnPaper(graphics_->Context());
+  onClearBackdrop_ = false;
   graphics_.reset();
   metafile_.reset();
   if (canvas_ != nullptr && surface_) SurfaceToBitmap(surface_.get(), *canvas_);
@@ -156,6 +158,13 @@ void TPicassoGdiPlusDevice::FillGlyphs(TGlyphMaskCache& masks) {
   brush.Color = FillArgb();
   GdipSetBlendMode(graphics_.get(), state_.BlendMode);
   GdipFillGlyphs(graphics_.get(), &brush, masks);
+}
+
+// A recording graphics keeps painting over: it has nothing to blend.
+void TPicassoGdiPlusDevice::BlendOnClearBackdrop() {
+  if (!graphics_ || graphics_->Context() == nullptr || onClearBackdrop_) return;
+  BeginClearBackdrop(graphics_->Context());
+  onClearBackdrop_ = true;
 }
 
 // A path of one line gets a third point, a zero-length line at its end.

@@ -56,6 +56,7 @@ class TPicassoGdiPlusDevice : public TPicassoDevice {
   bool AddGlyph(TGlyphMaskCache& masks, const TGlyphShape& shape, const TPdxMatrix& placement,
                 const TGlyphOutline& outline) override;
   void FillGlyphs(TGlyphMaskCache& masks) override;
+  void BlendOnClearBackdrop() override;
 
  private:
   bool CreateGraphics(const TGpDrawTarget& target);
@@ -81,6 +82,7 @@ class TPicassoGdiPlusDevice : public TPicassoDevice {
   std::unique_ptr<TGpPath> path_;
   bool pendingClip_ = false;
   bool clipChanged_ = true;
+  bool onClearBackdrop_ = false;
   TPdxClipHandle savedRegion_ = nullptr;
   std::vector<std::unique_ptr<TGpRegion>> clipRegions_;
 };

@@ -409,6 +409,11 @@ TPDFObject* ResolveThrough(const TPDFLookupObject& lookup, TPDFObject* object) {
   return lookup ? lookup(object) : ref->ResolveIndRef();
 }
 
+TPDFDictionary* DictionaryOf(TPDFObject* object) {
+  if (auto* stream = PdxCast<TPDFStream>(object)) return stream->Dictionary;
+  return PdxCast<TPDFDictionary>(object);
+}
+
 TPDFObject* InheritedValue(const TPDFLookupObject& lookup, TPDFDictionary* dictionary, std::string_view key) {
   std::set<const TPDFDictionary*> visited;
   while (dictionary && visited.insert(dictionary).second &&

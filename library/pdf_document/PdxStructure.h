@@ -241,6 +241,8 @@ using TPDFLookupObject = std::function<TPDFObject*(TPDFObject*)>;
 // A reference through the handler when it is set, else through the
 // document; any other object as it is.
 TPDFObject* ResolveThrough(const TPDFLookupObject& lookup, TPDFObject* object);
+// A stream's dictionary, or the object when it is a dictionary; else null.
+TPDFDictionary* DictionaryOf(TPDFObject* object);
 // The key's value in the dictionary, resolved through lookup, or, when it
 // is absent or null (ISO 32000-1, 7.3.9), in its /Parent chain; nullptr
 // when none has it. A chain that loops back, or runs deeper than any page

@@ -39,8 +39,7 @@ double Interpolate(double x, double x0, double x1, double y0, double y1) {
 // ---- TPDFFunction
 
 TPDFFunction::TPDFFunction(TPDFObject* object) {
-  auto* stream = PdxCast<TPDFStream>(object);
-  Dictionary = stream ? stream->Dictionary : PdxCast<TPDFDictionary>(object);
+  Dictionary = DictionaryOf(object);
   Domain = ReadNumberArray("Domain");
   Range = ReadNumberArray("Range");
   InputCount_ = HalfCount(Domain);

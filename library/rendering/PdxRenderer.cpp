@@ -158,6 +158,7 @@ void TPDFRenderer::DrawPage() {
   matrix_ = kIdentityMatrix;
   pagePicturePixels_ = 0;
   inlineImageNames_.clear();
+  shadingValues_.clear();
   if (Kind == TPDFOutputKind::Printer) return DrawOnPrinter(rotation, W, H, box);
   if (!HasCanvasSurface(Kind)) return DrawWithoutSurface(box);
   const double pixels = std::ceil(W * DPI / 72) * std::ceil(H * DPI / 72);
@@ -275,6 +276,7 @@ void TPDFRenderer::DrawOnCanvas(TBitmap* surface, int w, int h) {
   canvas_ = &canvas;
   device_ = &canvas;
   BindCanvas(canvas, surface, w, h);
+  if (PageBlends()) canvas.BlendOnClearBackdrop();
   if (GlyphMasks) canvas.ShareGlyphMasks(*GlyphMasks);
   glyphScope_ = canvas.NewGlyphScope();
   baseMatrix_ = matrix_;

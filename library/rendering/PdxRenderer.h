@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <span>
@@ -76,6 +77,15 @@ void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, 
 // is a number and there are exactly four (or at least four when exact is clear).
 bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box);
 
+// How a colour set from a pattern paints, beside its one colour: the
+// opacity the pattern's graphics state gives, and whether areas are left as
+// they lie (a coloured tiling pattern, whose black stays for text and
+// strokes alone).
+struct TPDFColorPaint {
+  double Opacity = 1;
+  bool SparesAreas = false;
+};
+
 // One record: every field is copied on save and restore, but for the dash
 // array, which the saves share until d replaces it.
 struct TPDFGraphicsState {
@@ -87,6 +97,8 @@ struct TPDFGraphicsState {
   std::string StrokeColorText;
   std::string FillColorSpace = "DeviceGray";
   std::string StrokeColorSpace = "DeviceGray";
+  TPDFColorPaint FillPaint;
+  TPDFColorPaint StrokePaint;
   double LineWidth = 1;
   int32_t LineCap = 0;
   int32_t LineJoin = 0;
@@ -270,6 +282,11 @@ class TPDFRenderer {
   void SelectFont();
   void ApplyExtGState(const std::string& name);
   void ApplyBlendMode(TPDFObject* value);
+  TPdxBlendMode BlendModeOf(TPDFObject* value);
+  // Whether the page may paint in a blend mode other than Normal: its
+  // marks are then blended on a clear backdrop and laid on the paper.
+  bool PageBlends();
+  bool ResourcesBlend(TPDFDictionary* resources, std::set<const TPDFObject*>& seen, int depth);
   void BeginMarkedContent(const std::string& tag, const std::string& properties);
   void EndMarkedContent();
   TPDFObject* ResolvedEntry(TPDFDictionary* dictionary, std::string_view key);
@@ -303,9 +320,20 @@ class TPDFRenderer {
   void SetLineWidth();
   void SetFillColor();
   void SetStrokeColor();
-  // Pops the operands of the side's space into the colour and its text.
-  void SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk);
+  // Pops the operands of the side's space into the colour and its text;
+  // a pattern sets how the colour paints.
+  void SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk,
+                TPDFColorPaint& paint);
+  // A pattern is drawn in one colour, the one a reader sees most of (the
+  // space is "Pattern" and the underlying space's identifier, if any).
+  void SetPatternColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk,
+                       TPDFColorPaint& paint);
+  // A shading's colour at the middle of its domain; false when it has none.
+  bool SetShadingColor(TPDFObject* shading, TPDFPackedColor& color, std::string& text, double* cmyk,
+                       TPDFColorPaint& paint);
+  std::optional<TPdxDoubleArray> ShadingValues(TPDFObject* shading);
   std::string ResolveColorSpace(const std::string& operand);
+  std::string ColorSpaceOf(TPDFObject* value, const std::string& operand);
   std::string ResolveColorSpaceArray(TPDFArray& array, const std::string& operand);
   std::string NewColorSpace(const std::string& family, TPDFArray& array, const std::string& operand);
   void ClipToBox(double x0, double y0, double x1, double y1);
@@ -347,6 +375,8 @@ class TPDFRenderer {
   // The identifier each space array of the page was given: selecting a space
   // again reuses it, tint transform and all.
   std::unordered_map<const TPDFArray*, std::string> spaceIdentifiers_;
+  // The values of the page's shadings that patterns paint in (none: no colour).
+  std::unordered_map<const TPDFObject*, std::optional<TPdxDoubleArray>> shadingValues_;
   std::unique_ptr<TPDFGenericCanvas> eps_;
   std::unique_ptr<TPDFGenericCanvas> funnel_;
   TStream* metafileStream_ = nullptr;  // not owned

@@ -368,18 +368,7 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
   }
 }
 
-// ISO 32000-1 11.6.3: a name, or an array of names of which the first one
-// known is taken; a mode unknown (the non-separable ones among them) is
-// Normal.
-void TPDFRenderer::ApplyBlendMode(TPDFObject* value) {
-  std::optional<TPdxBlendMode> mode;
-  if (auto* name = PdxCast<TPDFName>(value)) mode = BlendModeNamed(name->Value);
-  auto* names = PdxCast<TPDFArray>(value);
-  for (int32_t i = 0; names && !mode && i < names->GetCount(); ++i) {
-    if (auto* item = PdxCast<TPDFName>(ResolveObject(names->GetItem(i)))) mode = BlendModeNamed(item->Value);
-  }
-  run_->State.BlendMode = mode.value_or(TPdxBlendMode::Normal);
-}
+void TPDFRenderer::ApplyBlendMode(TPDFObject* value) { run_->State.BlendMode = BlendModeOf(value); }
 
 // Content inside hidden content stays hidden, whatever its own groups say.
 void TPDFRenderer::BeginMarkedContent(const std::string& tag, const std::string& properties) {

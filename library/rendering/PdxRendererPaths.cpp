@@ -30,6 +30,16 @@ bool StartsWith(const std::string& text, std::string_view prefix) { return text.
 // round in user space becomes an ellipse the devices draw at this width.
 double Expansion(const TPdxMatrix& m) { return std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2])); }
 
+// The most the matrix stretches a length (its larger singular value): the
+// width across the strokes it stretches most, which the peers' thin lines
+// show as much ink as.
+double LongestStretch(const TPdxMatrix& m) {
+  const double a = m[0], b = m[1], c = m[2], d = m[3];
+  const double sum = a * a + b * b + c * c + d * d;
+  const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
+  return std::sqrt((sum + spread) / 2);
+}
+
 // Adds the space to its list; the identifier names it by its place there.
 template <typename T>
 std::string Kept(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> space, const std::string& prefix) {
@@ -98,7 +108,9 @@ void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
 void TPDFRenderer::PaintPath(TPaintOp op) {
   run_->PathOpen = false;
   const bool strokes = op != TPaintOp::Fill && op != TPaintOp::FillEvenOdd && op != TPaintOp::EndPath;
-  const bool fills = op != TPaintOp::Stroke && op != TPaintOp::CloseStroke && op != TPaintOp::EndPath;
+  // An area in a coloured tiling pattern keeps what lies under it.
+  const bool fills = op != TPaintOp::Stroke && op != TPaintOp::CloseStroke && op != TPaintOp::EndPath &&
+                     !run_->State.FillPaint.SparesAreas;
   const bool evenOdd =
       op == TPaintOp::FillEvenOdd || op == TPaintOp::FillStrokeEvenOdd || op == TPaintOp::CloseFillStrokeEvenOdd;
   const bool closes =
@@ -106,7 +118,7 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
   // A device in user space paints with the colours' text; the canvas (one
   // without a back end when the page goes to such a device) with the style.
   PaintOnDevice(fills, strokes, evenOdd, closes);
-  if (op == TPaintOp::EndPath || !run_->Visible) {
+  if (!(fills || strokes) || !run_->Visible) {
     canvas_->DiscardPath();
     return;
   }
@@ -136,14 +148,19 @@ void TPDFRenderer::SetClip(TPdxFillRule rule) {
 // The pen is never thinner than one output pixel: ISO 32000-1 8.4.3.2 has
 // width 0 draw the thinnest line the device can, and thinner strokes stay
 // visible as they do in the peers (a chart's traces under a matrix that
-// shrinks heights 25 times more than widths would vanish).
+// shrinks heights 25 times more than widths would vanish). Below a pixel
+// the stroke's ink follows its true width, as anti-aliasing would have it;
+// a matrix that flattens the pen to nothing draws nothing.
 void TPDFRenderer::ApplyStrokeStyle() {
   const auto& state = run_->State;
-  canvas_->SetStrokeOpacity(state.StrokeOpacity);
+  const double expansion = Expansion(matrix_);
+  const double width = std::fabs(state.LineWidth) * expansion;
+  const double trueWidth = std::fabs(state.LineWidth) * LongestStretch(matrix_);
+  const double ink = !(expansion > 0) ? 0 : state.LineWidth == 0 ? 1 : std::min(1.0, trueWidth);
+  canvas_->SetStrokeOpacity(state.StrokeOpacity * state.StrokePaint.Opacity * ink);
   canvas_->SetStrokeColor(static_cast<int32_t>(state.StrokeColor));
   canvas_->SetBlendMode(state.BlendMode);
-  const double expansion = Expansion(matrix_);
-  const double pen = std::max(1.0, std::fabs(state.LineWidth) * expansion);
+  const double pen = std::max(1.0, width);
   canvas_->SetLineWidth(pen);
   TGPDashArray dashes;
   double phase = 0;
@@ -162,6 +179,7 @@ void TPDFRenderer::ApplyStrokeStyle() {
 void TPDFRenderer::ApplyFillStyle(TPdxFillRule rule) {
   const auto& state = run_->State;
   ApplyPictureStyle();
+  canvas_->SetFillOpacity(state.FillOpacity * state.FillPaint.Opacity);
   canvas_->SetFillRule(rule);
   canvas_->SetFillColor(static_cast<int32_t>(state.FillColor));
 }
@@ -205,19 +223,23 @@ void TPDFRenderer::SetDash() {
 
 void TPDFRenderer::SetFillColor() {
   auto& state = run_->State;
-  SetColor(state.FillColorSpace, state.FillColor, state.FillColorText, state.FillCMYK);
+  SetColor(state.FillColorSpace, state.FillColor, state.FillColorText, state.FillCMYK, state.FillPaint);
 }
 
 void TPDFRenderer::SetStrokeColor() {
   auto& state = run_->State;
-  SetColor(state.StrokeColorSpace, state.StrokeColor, state.StrokeColorText, nullptr);
+  SetColor(state.StrokeColorSpace, state.StrokeColor, state.StrokeColorText, nullptr, state.StrokePaint);
 }
 
 // The device colours' text is for a device that writes colours alone (the
 // others never read it), and formatting it costs more than the colour.
-void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk) {
+void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk,
+                            TPDFColorPaint& paint) {
   if (run_->ColorDisabled) return;
-  if (space == "DeviceRGB") {
+  paint = {};
+  if (StartsWith(space, "Pattern")) {
+    SetPatternColor(space, color, text, cmyk, paint);
+  } else if (space == "DeviceRGB") {
     const double b = PopNumber(), g = PopNumber(), r = PopNumber();
     color = colorManager_.RGBToColor(r, g, b);
     text = device_->DeviceColorText(std::array{r, g, b});
@@ -260,10 +282,17 @@ void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, st
 
 std::string TPDFRenderer::ResolveColorSpace(const std::string& operand) {
   if (operand == "/DeviceRGB" || operand == "/DeviceGray" || operand == "/DeviceCMYK") return operand.substr(1);
+  if (operand == "/Pattern") return "Pattern";
   if (operand.empty() || !run_->Resources) return "DeviceRGB";
-  TPDFObject* value = ResolveObject(NamedResource("ColorSpace", operand));
+  return ColorSpaceOf(ResolveObject(NamedResource("ColorSpace", operand)), operand);
+}
+
+// A space object: a device or pattern name, or an array.
+std::string TPDFRenderer::ColorSpaceOf(TPDFObject* value, const std::string& operand) {
   if (auto* name = PdxCast<TPDFName>(value)) {
-    if (name->Value == "DeviceRGB" || name->Value == "DeviceGray" || name->Value == "DeviceCMYK") return name->Value;
+    if (name->Value == "DeviceRGB" || name->Value == "DeviceGray" || name->Value == "DeviceCMYK" ||
+        name->Value == "Pattern")
+      return name->Value;
   }
   if (auto* array = PdxCast<TPDFArray>(value)) return ResolveColorSpaceArray(*array, operand);
   return "DeviceRGB";
@@ -275,6 +304,15 @@ std::string TPDFRenderer::ResolveColorSpaceArray(TPDFArray& array, const std::st
   // A calibrated grey draws as device grey, as its pictures do: one value,
   // no gamma.
   if (family->Value == "CalGray") return "DeviceGray";
+  // An uncoloured pattern's colour is given in the space after the name;
+  // a pattern space there (the array itself, in a damaged file) gives none.
+  if (family->Value == "Pattern") {
+    TPDFObject* base = array.GetCount() > 1 ? ResolveObject(array.GetItem(1)) : nullptr;
+    auto* baseArray = PdxCast<TPDFArray>(base);
+    auto* baseFamily = baseArray ? PdxCast<TPDFName>(ResolveObject(baseArray->GetItem(0))) : nullptr;
+    if (baseFamily && baseFamily->Value == "Pattern") base = nullptr;
+    return "Pattern" + (base ? ColorSpaceOf(base, operand) : "");
+  }
   if (family->Value == "ICCBased") {
     auto* profile = PdxCast<TPDFStream>(ResolveObject(array.GetItem(1)));
     if (!profile || !profile->Dictionary) return "DeviceRGB";

@@ -347,6 +347,9 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
   TPDFFontCollectionData* keptFont = fonts_->Current();
   inheritState_ = true;
   inheritedState_ = std::make_unique<TPDFGraphicsState>(run_->State);
+  // The procedure's areas are the glyph: text, which a coloured tiling
+  // pattern paints black.
+  inheritedState_->FillPaint.SparesAreas = false;
   const std::string procedure = font.GetCharProc(glyphName);
   RunContent(*canvas_, dictionary, &procedure, nullptr);
   RestoreGraphicsState(false);

@@ -184,6 +184,37 @@ TEST(PdxEPSOutput, FillAndStrokeKeepThePathForTheStroke) {
   }
 }
 
+// A pattern is written in the one colour the picture paints it in: a
+// shading's middle colour, and no area but a black stroke for a coloured
+// tiling pattern.
+TEST(PdxEPSOutput, PatternsAreWrittenInOneColour) {
+  struct Case {
+    const char* content;
+    std::vector<std::string> expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"/Pattern cs /P1 scn /Pattern CS /P1 SCN 10 10 50 50 re B",
+       {"q", "n", "10 10 m", "60 10 l", "60 60 l", "10 60 l", "h", "0.5 0 0.5 setrgbcolor", "q", "f", "Q", "s",
+        "Q"},
+       "a shading pattern fills and strokes in its colour"},
+      {"1 0 0 rg 0 0 1 RG /Pattern cs /P2 scn /Pattern CS /P2 SCN 10 10 50 50 re B",
+       {"q", "n", "10 10 m", "60 10 l", "60 60 l", "10 60 l", "h", "0 setgray", "s", "Q"},
+       "a coloured tiling pattern fills no area and strokes in black"},
+  };
+  const std::string objects =
+      "5 0 obj\n<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
+      "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>\nendobj\n"
+      "6 0 obj\n<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 "
+      "/Resources << >> /Length 12 >>\nstream\n0 0 4 4 re f\nendstream\nendobj\n";
+  for (const auto& c : cases) {
+    EXPECT_EQ(EpsBody("/MediaBox [0 0 100 100] /Resources << /Pattern << /P1 5 0 R /P2 6 0 R >> >>", c.content,
+                      objects),
+              c.expected)
+        << c.why;
+  }
+}
+
 // The line style a graphics state dictionary sets is written as w, J, j
 // and M are.
 TEST(PdxEPSOutput, LineStyleOfAGraphicsStateIsWritten) {

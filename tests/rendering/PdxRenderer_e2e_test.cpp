@@ -18,10 +18,11 @@
 namespace {
 
 // The peers a page is held to. Where they disagree beyond the tolerance
-// (checked below) a page is held to one: pdftoppm for CMYK, whose
-// conversion the colour manager shares; mutool for strokes thinner than a
-// pixel, which pdftoppm draws fainter than one pixel's ink.
-enum class THeldTo { BothPeers, Pdftoppm, Mutool };
+// (checked below) a page is held to one, pdftoppm: for CMYK, whose
+// conversion the colour manager shares, and for strokes thinner than a
+// pixel, whose ink it makes follow their width as the renderer does
+// (mutool gives them a whole pixel's).
+enum class THeldTo { BothPeers, Pdftoppm };
 
 struct VectorPage {
   const char* name;
@@ -58,16 +59,31 @@ constexpr const char* kTurnedAppearance =
     "6 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 50 100] /Matrix [0 1 -1 0 100 0] /Length 69 >>\n"
     "stream\n1 0 0 rg 0 0 50 30 re f 0 0 1 rg 0 70 20 30 re f 0 g 40 80 10 20 re f\nendstream\nendobj\n";
 
-// A chart as an ECG report draws it: traces of many short strokes of 0.5 w
+// A chart as an ECG report draws it: traces of many short strokes of 0.25 w
 // under the report's matrix, which shrinks heights 25 times more than
-// widths. Each trace is drawn one pixel wide.
+// widths. Each trace is drawn one pixel wide, in the ink of its width
+// across (mutool gives it a whole pixel's at either resolution); the
+// spikes lie apart, as pdftoppm's thin lines of one pixel column each
+// would add up where they met.
 std::string ChartTraces() {
-  std::string content = "q 0.569 0 0 0.0226 0 0 cm 0.5 w 0 G 20 5000 m";
-  for (int i = 0; i <= 120; ++i) content += " " + std::to_string(25 + 4 * i) + (i % 2 ? " 3000 l" : " 8000 l");
+  std::string content = "q 0.569 0 0 0.0226 0 0 cm 0.25 w 0 G 20 5000 m";
+  for (int i = 0; i <= 60; ++i) content += " " + std::to_string(25 + 8 * i) + (i % 2 ? " 3000 l" : " 8000 l");
   content += " S 20 2000 m";
   for (int i = 0; i <= 240; ++i)
     content += " " + std::to_string(22 + 2 * i) + " " + std::to_string(2000 + i * 37 % 11 * 60) + " l";
   return content + " S Q";
+}
+
+// Pens thinner than a pixel: a heading set as fill-and-stroke text at 0.5 w,
+// hairlines of width -0.1, and dashed strokes under matrices that flatten
+// the pen (and the path) to a line, which draw nothing.
+std::string ThinPens() {
+  std::string content = "BT /Helv 20 Tf 2 Tr 0.5 w 0 G 0.2 g 12 166 Td (Fact sheet heading set bold) Tj "
+                        "0 -24 Td (as fill and stroke text) Tj ET -0.1 w 0 G";
+  for (int i = 0; i < 4; ++i) content += " 12 " + std::to_string(100 - 8 * i) + " m 288 " + std::to_string(96 - 8 * i) + " l S";
+  for (int i = 0; i < 4; ++i)
+    content += " q 1 0 0 0 0 " + std::to_string(50 - 10 * i) + " cm 2 w [4 2] 0 d 12 0 m 288 0 l S Q";
+  return content;
 }
 
 // A clip the page's content leaves in force at its end, outside any save
@@ -129,6 +145,16 @@ std::string BlendModeObjects() {
                                "/M gs 1 1 0 rg 0 0 120 24 re f");
 }
 
+// A band in each mode, Normal first, from blank paper onto a picture: on
+// the paper every mode shows the colour painted. Edges lie on whole pixels
+// at both resolutions.
+std::string BlendModesOnPaperContent() {
+  std::string content = "q 150 0 0 192 150 0 cm /Im1 Do Q 0.2 0.5 0.9 rg 12 168 276 12 re f\n";
+  for (size_t i = 0; i < std::size(kBlendModes); ++i)
+    content += "q /B" + std::to_string(i) + " gs 12 " + std::to_string(156 - 12 * i) + " 276 12 re f Q\n";
+  return content;
+}
+
 // Pictures at half opacity over two colours: an image, an inline image and
 // a stencil in the fill colour.
 std::string PictureOpacityObjects() {
@@ -145,6 +171,16 @@ constexpr const char* kPictureOpacityContent =
     "0 0 0.8 rg 0 0 144 192 re f 1 1 0 rg 144 0 156 192 re f /H gs q 204 0 0 72 48 108 cm /Im1 Do Q "
     "q 96 0 0 72 24 12 cm BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID 00FFFFFF00FF> EI Q "
     "1 0 0 rg q 96 0 0 72 180 12 cm /Im2 Do Q";
+
+// Inline pictures in their own opacity, not the one the picture before them
+// was drawn in: an opaque one after a half-transparent image, and a
+// half-transparent one after an opaque image.
+constexpr const char* kInlinePictureOpacityContent =
+    "0 0 0.8 rg 0 0 300 96 re f 1 1 0 rg 0 96 300 96 re f "
+    "q /H gs q 96 0 0 72 12 108 cm /Im1 Do Q Q "
+    "q 96 0 0 72 156 108 cm BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID FF000000FF00> EI Q "
+    "q 96 0 0 72 12 12 cm /Im1 Do Q "
+    "q /H gs 96 0 0 72 156 12 cm BI /W 2 /H 1 /CS /RGB /BPC 8 /F /AHx ID FF000000FF00> EI Q";
 
 // A picture whose soft mask lets half of it through everywhere, over a dark
 // ground: its colours not weighted by the mask, it comes out far too light.
@@ -189,6 +225,45 @@ std::string EscapedNamesContent() {
          "q 50 0 0 50 190 70 cm BI /W 2 /H 1 /CS /C#53 /BPC 8 ID \xff\x40 EI Q\n";
 }
 
+// Pattern colours where the peers' patterns come out in about one colour:
+// a page-wide gradient of little change under black words; text and a
+// stroke in a radial one; an uncoloured tiling pattern whose cell fills its
+// step; a coloured one of sparse dots over a red box; a mesh of two
+// triangles in one colour.
+constexpr const char* kPatternResources =
+    "/MediaBox [0 0 300 192] /Resources << /Font << /Helv 5 0 R >> /ColorSpace << /CSP [/Pattern /DeviceRGB] >> "
+    "/Pattern << /P1 6 0 R /P2 7 0 R /P3 8 0 R /P4 9 0 R /P5 10 0 R >> >>";
+constexpr const char* kPatternContent =
+    "q /Pattern cs /P1 scn 0 0 300 192 re f Q\n"
+    "BT /Helv 12 Tf 0 g 12 172 Td (Black words) Tj ET\n"
+    "/Pattern cs /P2 scn BT /Helv 18 Tf 12 128 Td (Pattern) Tj ET\n"
+    "/Pattern CS /P2 SCN 8 w 12 108 m 180 108 l S\n"
+    "/CSP cs 1 0.5 0 /P3 scn 12 12 80 70 re f\n"
+    "/Pattern cs /P5 scn 100 12 84 70 re f\n"
+    "1 0 0 rg 204 20 72 56 re f /Pattern cs /P4 scn 196 12 96 84 re f";
+
+std::string PatternObjects() {
+  const std::string mesh = "00 4C 00 4D994D 00 AA 00 4D994D 00 AA 85 4D994D 00 4C 00 4D994D 00 AA 85 4D994D "
+                           "00 4C 85 4D994D>";
+  return "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n"
+         "6 0 obj\n<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 300 0] "
+         "/Function << /FunctionType 2 /Domain [0 1] /C0 [0.84 0.9 0.96] /C1 [0.88 0.94 1] /N 1 >> "
+         "/Extend [true true] >> >>\nendobj\n"
+         "7 0 obj\n<< /PatternType 2 /Shading << /ShadingType 3 /ColorSpace /DeviceRGB "
+         "/Coords [150 96 0 150 96 200] /Function << /FunctionType 2 /Domain [0 1] /C0 [0.7 0.1 0.1] "
+         "/C1 [0.74 0.14 0.14] /N 1 >> /Extend [true true] >> >>\nendobj\n" +
+         orvtest::StreamObject(8, "/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 "
+                                  "/Resources << >>",
+                               "-1 -1 10 10 re f") +
+         orvtest::StreamObject(9, "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 24 24] /XStep 24 /YStep 24 "
+                                  "/Resources << >>",
+                               "0 0 1 rg 11 11 2 2 re f") +
+         "10 0 obj\n<< /PatternType 2 /Shading 11 0 R >>\nendobj\n" +
+         orvtest::StreamObject(11, "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+                                   "/BitsPerFlag 8 /Decode [0 300 0 192 0 1 0 1 0 1] /Filter /ASCIIHexDecode",
+                               mesh);
+}
+
 // pdftoppm snaps strokes to whole pixels, which the renderer does not: the
 // horizontal dashed line lies on whole pixels at 72 dpi.
 const VectorPage kPages[] = {
@@ -222,7 +297,9 @@ const VectorPage kPages[] = {
     {"turned-annotation-appearance", "/MediaBox [0 0 300 200] /Annots [5 0 R] /Resources << >>",
      "0.9 g 0 0 300 200 re f", kTurnedAppearance},
     {"chart-traces-under-a-shrinking-matrix", "/MediaBox [0 0 300 192] /Resources << >>", ChartTraces(), "",
-     THeldTo::Mutool},
+     THeldTo::Pdftoppm},
+    {"thin-pens", "/MediaBox [0 0 300 192] /Resources << /Font << /Helv 5 0 R >> >>", ThinPens(),
+     "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n"},
     {"annotations-after-a-clip-left-open", kAnnotationsPage, std::string(kClippedPage) + " 12 12 96 84 re W n",
      AnnotationsOutsideTheClip(), THeldTo::BothPeers, kFormCatalog},
     {"annotations-after-a-save-left-open", kAnnotationsPage,
@@ -232,9 +309,15 @@ const VectorPage kPages[] = {
      "/MediaBox [0 0 300 192] /Annots [8 0 R] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> "
      "/Font << /Helv 7 0 R >> >>",
      BlendModeContent(), BlendModeObjects()},
+    {"blend-modes-on-paper-and-a-picture",
+     "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> >>",
+     BlendModesOnPaperContent(), BlendModeObjects()},
     {"picture-opacity",
      "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R /Im2 7 0 R >> >>",
      kPictureOpacityContent, PictureOpacityObjects()},
+    {"pattern-colours", kPatternResources, kPatternContent, PatternObjects()},
+    {"inline-picture-opacity", "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> >>",
+     kInlinePictureOpacityContent, PictureOpacityObjects()},
     {"soft-mask-of-mid-grey", "/MediaBox [0 0 300 192] /Resources << /XObject << /Im1 5 0 R >> >>",
      "0.1 g 0 0 300 192 re f q 264 0 0 168 12 12 cm /Im1 Do Q", HalfMaskedPicture()},
 };
@@ -248,9 +331,7 @@ std::filesystem::path WritePdf(const std::filesystem::path& dir, const VectorPag
 }
 
 bool HeldTo(const VectorPage& page, std::string_view tool) {
-  if (page.heldTo == THeldTo::Pdftoppm) return tool == "pdftoppm";
-  if (page.heldTo == THeldTo::Mutool) return tool == "mutool";
-  return true;
+  return page.heldTo == THeldTo::BothPeers || tool == "pdftoppm";
 }
 
 class VectorPagesMatchPeers : public testing::TestWithParam<int> {};
@@ -291,8 +372,7 @@ TEST(VectorPagesMatchPeers, BlankPictureFailsTheCheck) {
   }
   const auto dir = orvtest::ScratchDir();
   for (const auto& page : kPages) {
-    const auto reference =
-        orvtest::PeerPicture(HeldTo(page, "pdftoppm") ? "pdftoppm" : "mutool", WritePdf(dir, page), 72);
+    const auto reference = orvtest::PeerPicture("pdftoppm", WritePdf(dir, page), 72);
     ASSERT_GT(reference.width, 0) << page.name;
     orv::TBitmap blank(reference.width, reference.height);
     blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);

@@ -128,6 +128,37 @@ constexpr const char* kSeparationGreen =
     "<< /ColorSpace << /CS0 [/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] "
     "/C1 [0 1 0] /N 1 >>] >> >>";
 
+// Shading patterns: an axial one from red to blue; a function shading of
+// two inputs, red and green, over domains whose middles are 1 and 0.5; the
+// axial one at opacity 0; a mesh of one triangle whose first vertex is green.
+constexpr const char* kShadingPatterns =
+    "<< /Pattern << /P1 5 0 R /P2 << /PatternType 2 /Shading << /ShadingType 1 /ColorSpace /DeviceRGB "
+    "/Domain [0 2 0 1] /Function 9 0 R >> "
+    "/ExtGState << /ca 1 >> >> /P3 << /PatternType 2 /Shading 6 0 R /ExtGState << /ca 0 >> >> /P4 7 0 R >> >>";
+constexpr const char* kShadingPatternObjects =
+    "5 0 obj\n<< /PatternType 2 /Shading 6 0 R >>\nendobj\n"
+    "6 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 300 0] "
+    "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>\nendobj\n"
+    "7 0 obj\n<< /PatternType 2 /Shading 8 0 R >>\nendobj\n"
+    "8 0 obj\n<< /ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+    "/BitsPerFlag 8 /Decode [0 300 0 200 0 1 0 1 0 1] /Filter /ASCIIHexDecode /Length 48 >>\nstream\n"
+    "00 00 00 00FF00 00 FF 00 FF0000 00 FF FF 0000FF>\nendstream\nendobj\n"
+    "9 0 obj\n<< /FunctionType 4 /Domain [0 2 0 1] /Range [0 1 0 1 0 1] /Length 5 >>\nstream\n{ 0 }"
+    "\nendstream\nendobj\n";
+
+// Tiling patterns: an uncoloured one whose cell fills its step, and a
+// coloured one of a small dot; a Type 3 font whose glyph is a square.
+constexpr const char* kTilingPatterns =
+    "<< /ColorSpace << /CSP [/Pattern /DeviceRGB] >> /Pattern << /P1 5 0 R /P2 6 0 R >> /Font << /T3 7 0 R >> >>";
+constexpr const char* kTilingPatternObjects =
+    "5 0 obj\n<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 /Resources << >> "
+    "/Length 12 >>\nstream\n0 0 8 8 re f\nendstream\nendobj\n"
+    "6 0 obj\n<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 24 24] /XStep 24 /YStep 24 "
+    "/Resources << >> /Length 23 >>\nstream\n1 0 0 rg 11 11 2 2 re f\nendstream\nendobj\n"
+    "7 0 obj\n<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+    "/CharProcs << /a 8 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1000] >>"
+    "\nendobj\n8 0 obj\n<< /Length 42 >>\nstream\n1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f\nendstream\nendobj\n";
+
 TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
   const PaintCase cases[] = {
       {"<< >>", "1 0 0 rg 0 0 300 200 re f", 150, 100, kRed, "rg fills red"},
@@ -151,8 +182,26 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
        "/O#43 /OC#31 BDC 1 0 0 rg 0 0 300 200 re f EMC", 150, 100, kWhite,
        "the tag and the properties' name written with escapes are /OC and OC1"},
       {kSeparationGreen, "/CS0 cs 1 scn 0 0 300 200 re f", 150, 100, kGreen, "Separation tint through its function"},
-      {"<< >>", "/Pattern cs 0 1 /P1 scn 0 0 300 200 re f", 150, 100, kGreen,
-       "a pattern space acts as RGB: the name reads as 0"},
+      {kShadingPatterns, "/Pattern cs /P1 scn 0 0 300 200 re f", 150, 100, 0x800080,
+       "a shading pattern fills in its colour at the middle of its domain"},
+      {kShadingPatterns, "/Pattern CS /P#31 SCN 20 w 0 100 m 300 100 l S", 150, 100, 0x800080,
+       "a stroke in a shading pattern"},
+      {kShadingPatterns, "/Pattern cs /P2 scn 0 0 300 200 re f", 150, 100, 0x0080FF,
+       "a function shading at the middle of both inputs; the pattern's opacity 1"},
+      {kShadingPatterns, "/Pattern cs /P3 scn 0 0 300 200 re f", 150, 100, kWhite,
+       "the opacity of the pattern's graphics state"},
+      {kShadingPatterns, "/Pattern cs /P4 scn 0 0 300 200 re f", 150, 100, kGreen,
+       "a mesh in its first vertex's colour"},
+      {kTilingPatterns, "/CSP cs 0 1 0 /P1 scn 0 0 300 200 re f", 150, 100, kGreen,
+       "an uncoloured tiling pattern in the colour of its operands"},
+      {kTilingPatterns, "0 0 1 rg 0 0 300 200 re f /Pattern cs /P2 scn 0 0 300 200 re f", 150, 100, kBlue,
+       "a coloured tiling pattern leaves the area under it"},
+      {kTilingPatterns, "1 0 0 RG /Pattern CS /P2 SCN 0 1 0 rg 20 w 0 100 m 300 100 l B", 150, 100, kBlack,
+       "... and strokes in black, which stay readable"},
+      {kTilingPatterns, "0 0 1 rg /Pattern cs /P2 scn BT /T3 100 Tf 100 50 Td (a) Tj ET", 150, 100, kBlack,
+       "... and text in black, a Type 3 glyph's areas too"},
+      {"<< >>", "0 0 1 rg /Pattern cs /P9 scn 0 0 300 200 re f", 150, 100, kWhite,
+       "a pattern not found paints no area"},
       {"<< >>", "1 0 0 rg d1 0 0 1 rg 0 0 300 200 re f", 150, 100, kRed, "d1 disables colour changes"},
       {"<< >>", "0 0 1 rg 10 10 100 100 re 30 30 40 40 re f*", 50, 50, kWhite, "even-odd leaves the hole"},
       {"<< >>", "0 0 1 rg 10 10 100 100 re 30 30 40 40 re f", 50, 50, kBlue, "nonzero fills the hole"},
@@ -175,7 +224,11 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
        "1 0 0 rg 0 0 300 200 re f q /GS0 gs Q 0 0 1 rg 0 0 300 200 re f", 150, 100, kBlue, "Q gives back Normal"},
   };
   for (const auto& c : cases) {
-    auto page = Draw(c.resources, c.content);
+    const std::string_view resources = c.resources;
+    const char* objects = resources == kShadingPatterns  ? kShadingPatternObjects
+                          : resources == kTilingPatterns ? kTilingPatternObjects
+                                                         : "";
+    auto page = Draw(c.resources, c.content, objects);
     EXPECT_EQ(ColourAt(*page, c.x, c.y), c.expected) << c.why;
     EXPECT_EQ(page->renderer->ErrorText, "") << c.why;
   }
