@@ -1185,9 +1185,10 @@ TEST(QuenzorEngine, FilesTurnedByAQuarterConvertIntoTheTextOfTheFilesAsMade) {
   }
 }
 
-// A page of text and a picture turned a quarter by its /Rotate is laid out
-// before the turn, as its text reads: the picture turns back with it and is
-// written as on the page as made.
+// A page of text and a picture turned a quarter by its /Rotate, or by its
+// content where qpdf flattened the /Rotate into it, is laid out before the
+// turn, as its text reads: the picture turns back with it and is written as
+// on the page as made.
 TEST(QuenzorEngine, APictureOnAPageTurnedBackForItsTextFacesAsOnThePageAsMade) {
   const QuadrantData data = Quadrants();
   const std::string picture = orvtest::StreamObject(
@@ -1205,21 +1206,28 @@ TEST(QuenzorEngine, APictureOnAPageTurnedBackForItsTextFacesAsOnThePageAsMade) {
     const fs::path input = scratch / (name + ".pdf");
     orvtest::WriteFile(input, orvtest::MakeSimplePdf(content, resources, picture,
                                                      rotate ? "/Rotate " + std::to_string(rotate) : ""));
-    const fs::path out = Output(scratch, name);
-    ASSERT_EQ(Convert(input, out).exitCode, 0) << name;
-    const std::string rtf = orvtest::ReadFile(out);
-    const std::vector<std::string> pngs = RtfPngs(rtf);
-    ASSERT_EQ(pngs.size(), 1u) << name;
-    const RgbaPixels pixels = ReadPngPixels(pngs[0]);
-    const std::string text = orvtest::RtfParagraphsText(rtf);
-    const std::string png(pixels.rgba.begin(), pixels.rgba.end());
-    if (rotate == 0) {
-      madeText = text, madePng = png;
-      ASSERT_EQ(pixels.width, 48) << "the picture as made is upright";
-      continue;
+    std::vector<fs::path> inputs = {input};
+    if (rotate != 0 && orvtest::HaveTool("qpdf")) {
+      inputs.push_back(scratch / ("flattened-" + name + ".pdf"));
+      ASSERT_EQ(orvtest::Run({"qpdf", "--flatten-rotation", input.string(), inputs.back().string()}).exitCode, 0);
     }
-    EXPECT_EQ(text, madeText) << name;
-    EXPECT_TRUE(png == madePng) << name << ": " << pixels.width << " x " << pixels.height;
+    for (const fs::path& turned : inputs) {
+      const fs::path out = Output(scratch, turned.stem().string());
+      ASSERT_EQ(Convert(turned, out).exitCode, 0) << turned.stem();
+      const std::string rtf = orvtest::ReadFile(out);
+      const std::vector<std::string> pngs = RtfPngs(rtf);
+      ASSERT_EQ(pngs.size(), 1u) << turned.stem();
+      const RgbaPixels pixels = ReadPngPixels(pngs[0]);
+      const std::string text = orvtest::RtfParagraphsText(rtf);
+      const std::string png(pixels.rgba.begin(), pixels.rgba.end());
+      if (rotate == 0) {
+        madeText = text, madePng = png;
+        ASSERT_EQ(pixels.width, 48) << "the picture as made is upright";
+        continue;
+      }
+      EXPECT_EQ(text, madeText) << turned.stem();
+      EXPECT_TRUE(png == madePng) << turned.stem() << ": " << pixels.width << " x " << pixels.height;
+    }
   }
 }
 
