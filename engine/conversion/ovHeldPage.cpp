@@ -24,8 +24,9 @@ void TovHeldPage::AddChar(TovTextFrame frame, const TFont& font, const TovRect& 
   ++counts_[static_cast<size_t>(frame)];
 }
 
-void TovHeldPage::AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture) {
-  items_.emplace_back(TPicture{placement, std::move(picture)});
+void TovHeldPage::AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture,
+                             bool facesAsPlaced) {
+  items_.emplace_back(TPicture{placement, std::move(picture), facesAsPlaced});
 }
 
 TovTextFrame TovHeldPage::MostTextIn() const {
@@ -72,7 +73,7 @@ void TovHeldPage::Replay(TovDocumentWriter& writer, TovTextFrame frame, bool wit
   const double k = PixelsPerPoint();
   for (auto& item : items_) {
     if (auto* picture = std::get_if<TPicture>(&item)) {
-      drawPicture(picture->placement, std::move(picture->picture));
+      drawPicture(picture->placement, std::move(picture->picture), picture->facesAsPlaced);
       continue;
     }
     TChar c = std::get<TChar>(item);

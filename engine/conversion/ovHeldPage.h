@@ -30,12 +30,13 @@ class TovHeldPage {
   // The arguments of the writer's PlaceChar, in points on the frame's page.
   void AddChar(TovTextFrame frame, const TFont& font, const TovRect& box, TPointD at, double advance,
                bool continuesOperator, bool continuesString, char16_t character, double charSpacing);
-  // A picture as decoded and its place on the page as shown.
-  void AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture);
+  // A picture and its place on the page as shown; facesAsPlaced: its pixels face so already.
+  void AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced);
   // The frame with more characters; the page as shown when neither has more.
   TovTextFrame MostTextIn() const;
 
-  using TDrawPicture = std::function<void(const TovPicturePlacement&, std::unique_ptr<TGraphic>)>;
+  using TDrawPicture =
+      std::function<void(const TovPicturePlacement&, std::unique_ptr<TGraphic>, bool facesAsPlaced)>;
   // Hands the frame's characters to the writer and every picture to
   // drawPicture, in the order they came, and empties
   // the page. With withOther, the other frame's characters come too, read
@@ -59,6 +60,7 @@ class TovHeldPage {
   struct TPicture {
     TovPicturePlacement placement;
     std::unique_ptr<TGraphic> picture;
+    bool facesAsPlaced;
   };
 
   // The span of the frame's character boxes, in device pixels.

@@ -212,25 +212,37 @@ void TovPDFContentExtractor::ReplayHeldPage() {
   const bool withOther = turned || rotatedByAQuarter_;
   const TPointD sides = turned ? TPointD{turn.Width(), turn.Height()} : TPointD{pageWidth_, pageHeight_};
   heldPage_.Replay(formatter_, frame, withOther, sides,
-                   [&](const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture) {
-                     DrawHeldPicture(frame, placement, std::move(picture));
+                   [&](const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced) {
+                     DrawHeldPicture(frame, placement, std::move(picture), facesAsPlaced);
                    });
 }
 
-// Held as decoded until the frame is known, the pixels move once, to face as
-// on the frame's page; the page's picture budget bounds what is held.
-void TovPDFContentExtractor::DrawHeldPicture(TovTextFrame frame, TovPicturePlacement placement,
-                                             std::unique_ptr<TGraphic> picture) {
-  if (frame == TovTextFrame::Turned) placement = placement.Through(QuarterTurn().Matrix());
+// A picture held as decoded moves its pixels once, to face as on the frame's
+// page. One that faces as on the page as shown already turns with the page
+// where the page is turned back.
+void TovPDFContentExtractor::DrawHeldPicture(TovTextFrame frame, const TovPicturePlacement& placement,
+                                             std::unique_ptr<TGraphic> picture, bool facesAsPlaced) {
+  if (facesAsPlaced && frame == TovTextFrame::Shown) {
+    formatter_.StretchDrawPicture(placement.Box(PixelsPerPoint()), std::move(picture));
+    return;
+  }
+  TovPicturePlacement onFrame = facesAsPlaced ? TovPicturePlacement::Filling(placement.Box(1)) : placement;
+  if (frame == TovTextFrame::Turned) onFrame = onFrame.Through(QuarterTurn().Matrix());
+  picture = Faced(onFrame, std::move(picture));
+  if (picture) formatter_.StretchDrawPicture(onFrame.Box(PixelsPerPoint()), std::move(picture));
+}
+
+std::unique_ptr<TGraphic> TovPDFContentExtractor::Faced(const TovPicturePlacement& placement,
+                                                        std::unique_ptr<TGraphic> picture) {
   // A picture drawn anew (a skew) spends what the page's pictures left.
   uint64_t pixelsLeft = limits::kMaxPagePicturePixels - pagePicturePixels_;
   try {
     picture = formatter_.PackPicture(placement.Shown(std::move(picture), pixelsLeft));
   } catch (const TException&) {
-    return;
+    return nullptr;
   }
   pagePicturePixels_ = limits::kMaxPagePicturePixels - pixelsLeft;
-  formatter_.StretchDrawPicture(placement.Box(PixelsPerPoint()), std::move(picture));
+  return picture;
 }
 
 void TovPDFContentExtractor::EndPage() {
@@ -672,7 +684,17 @@ void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
   const TovPicturePlacement placement(state.CTM, state.PageHeight);
   std::unique_ptr<TGraphic> picture = PagePicture(state, image);
   if (!picture) return;
-  heldPage_.AddPicture(placement, std::move(picture));
+  // On a page its /Rotate turns by a quarter the picture is held as decoded:
+  // the page's end lays it out as shown or turned back, and its pixels move
+  // once, to face as there; the page's picture budget bounds what is held.
+  // Elsewhere it faces as shown and is packed at once, to hold the writer's
+  // form of it, not its pixels.
+  if (rotatedByAQuarter_) {
+    heldPage_.AddPicture(placement, std::move(picture), false);
+    return;
+  }
+  picture = Faced(placement, std::move(picture));
+  if (picture) heldPage_.AddPicture(placement, std::move(picture), true);
 }
 
 }  // namespace orv

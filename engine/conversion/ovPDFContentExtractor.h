@@ -116,9 +116,12 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   void ClipToFormBox(TovPDState& state, const TovPDBaseObject* box);
   bool MayRunForm(const TovPDBaseObject* form) const;
   // A held picture, facing as on the page laid out in frame.
-  void DrawHeldPicture(TovTextFrame frame, TovPicturePlacement placement, std::unique_ptr<TGraphic> picture);
+  void DrawHeldPicture(TovTextFrame frame, const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture,
+                       bool facesAsPlaced);
   // The image decoded; nullptr when it is left out.
   std::unique_ptr<TGraphic> PagePicture(TovPDState& state, TovPDImage& image);
+  // The picture as the writer takes it, facing as placed; nullptr when it cannot be decoded.
+  std::unique_ptr<TGraphic> Faced(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture);
   void ResetClip();
   std::string FirstInstalledFont() const;
   std::optional<std::string> FindInstalled(const std::string& name) const;
