@@ -38,10 +38,10 @@ class TovHeldPage {
   using TDrawPicture =
       std::function<void(const TovPicturePlacement&, std::unique_ptr<TGraphic>, bool facesAsPlaced)>;
   // Hands the frame's characters to the writer and every picture to
-  // drawPicture, in the order they came, and empties
-  // the page. With withOther, the other frame's characters come too, read
-  // level as in their own frame, in a band of the frame's page (sides in
-  // device pixels) above or below the frame's text where there is room for them.
+  // drawPicture, in the order they came, and empties the page. With
+  // withOther, the other frame's characters come too, read level as in their
+  // own frame, in a band of the frame's page (sides in device pixels) below
+  // or above the frame's text where there is room for them.
   void Replay(TovDocumentWriter& writer, TovTextFrame frame, bool withOther, TPointD sides,
               const TDrawPicture& drawPicture);
 

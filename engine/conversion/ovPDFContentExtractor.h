@@ -130,6 +130,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   TovRect GlyphBox(const TovPDState& state, TovTextFrame frame, char16_t character, double x, double y);
   // The page the state's text reads level on; none for text aslant on the page.
   std::optional<TovTextFrame> FrameOf(const TovPDState& state) const;
+  // The turn back of text standing on end, of points in device pixels.
+  TovQuarterTurn QuarterTurn() const;
   // A glyph as laid out on its frame's page: its position in points from the
   // lower-left, its box in device pixels and the points its text space's x
   // axis runs per unit, negative where it runs against the reading.
@@ -170,8 +172,6 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   // The turn back of text standing on end (90 or 270): the page's /Rotate,
   // else the one the first such text reads upright after; 0 before any.
   int32_t quarterTurn_ = 0;
-  // The turn back of points in device pixels.
-  TovQuarterTurn QuarterTurn() const;
   TovHeldPage heldPage_;
   bool hasDeviceMatrix_ = false;
   TWorldTransform world_;
