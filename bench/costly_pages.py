@@ -45,7 +45,11 @@ Pages written here at run time:
   by the TIFF reader at the size it claims;
 - costly-tint-text, hidden-pictures: for the free engine, 200 strings in a spot colour whose calculator tint
   transform reads some 4 MB of program text an evaluation (once run for every glyph); 392 pictures drawn,
-  360 of them inside optional content the default configuration turns off (once all decoded).
+  360 of them inside optional content the default configuration turns off (once all decoded);
+- flat-pictures, turned-scan: for the free engine, 20 one-pixel pictures under a matrix all but flat
+  (`400 400 400 400.0000001`), beside a line of text (the first was once drawn anew at 11585 x 11585 and the
+  others left out); a 600 dpi gray scan with a line of text on a /Rotate 90 page (the picture was once turned,
+  encoded, decoded, turned back and encoded again).
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on every page not said to be
 for the free engine; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
@@ -230,15 +234,15 @@ def saved_dashes(path, dashes=100000, saves=500):
     pdf.save(path, pdf.page([], "[" + "3 " * dashes + "] 0 d " + "q " * saves + "0 0 m 100 100 l S " + "Q " * saves))
 
 
-def text_page(pdf, path, content, height=PAGE[1], xobjects="", fonts="", resources=""):
+def text_page(pdf, path, content, height=PAGE[1], xobjects="", fonts="", resources="", entries=""):
     """Saves pdf with one page of the given content and height, Helvetica as /F1 beside the other fonts, the
-    XObjects and the other resources."""
+    XObjects and the other resources, and the page's other entries."""
     contents = pdf.stream("", content.encode())
     pages = len(pdf.objects) + 3
     font = pdf.add("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>")
     page = pdf.add(f"<< /Type /Page /Parent {pages} 0 R /MediaBox [0 0 {PAGE[0]} {height}] "
                    f"/Resources << /XObject << {xobjects} >> /Font << /F1 {font} 0 R {fonts} >> {resources} >> "
-                   f"/Contents {contents} 0 R >>")
+                   f"/Contents {contents} 0 R {entries} >>")
     pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
     pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
 
@@ -424,6 +428,23 @@ def font_changes(path, lines=2000, program_size=6 << 20):
     text_page(pdf, path, content, fonts=" ".join(fonts))
 
 
+def flat_pictures(path, count=20):
+    pdf = Writer()
+    image = pdf.stream("/Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                       b"\xff\x00\x00")
+    content = "BT /F1 12 Tf 72 760 Td (A line above the pictures.) Tj ET\n"
+    content += "".join(f"q 400 400 400 400.0000001 {i * 10} {i * 10} cm /Im0 Do Q\n" for i in range(count))
+    text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R")
+
+
+def turned_scan(path, width=5100, height=6600):
+    pdf = Writer()
+    image = pdf.stream(f"/Type /XObject /Subtype /Image /Width {width} /Height {height} /ColorSpace /DeviceGray "
+                       "/BitsPerComponent 8", shifted_rows(width, height, 1, 1))
+    content = draw(0, 0, 0, PAGE[0], PAGE[1]) + "BT 3 Tr /F1 12 Tf 72 700 Td (The text read off the scan.) Tj ET\n"
+    text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R", entries="/Rotate 90")
+
+
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data,
             "type3-char-procs": type3_char_procs, "many-dests": many_dests, "many-xobjects": many_xobjects,
@@ -433,7 +454,7 @@ CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,
              "shared-sampled": shared_sampled, "font-changes": font_changes, "costly-tint-text": costly_tint_text,
-             "hidden-pictures": hidden_pictures}
+             "hidden-pictures": hidden_pictures, "flat-pictures": flat_pictures, "turned-scan": turned_scan}
 
 
 def renderers(render_pages, out):

@@ -178,9 +178,9 @@ void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
   UpdateCTM(state, state.CTM);
   pageWidth_ = state.PageWidth;
   pageHeight_ = state.PageHeight;
-  quarterTurn_ = state.Rotation == 90 || state.Rotation == 270 ? state.Rotation : 0;
-  heldPage_.reset();
-  if (quarterTurn_ != 0) heldPage_.emplace();
+  rotatedByAQuarter_ = state.Rotation == 90 || state.Rotation == 270;
+  quarterTurn_ = rotatedByAQuarter_ ? state.Rotation : 0;
+  heldPage_ = TovHeldPage();
   SizeFormatterPage(state.PageWidth, state.PageHeight);
   ResetClip();
   runningForms_.clear();
@@ -199,31 +199,50 @@ void TovPDFContentExtractor::SizeFormatterPage(double width, double height) {
   formatter_.SetMeasurementUnit(TovMeasurementUnit::muPoints);
 }
 
+TovQuarterTurn TovPDFContentExtractor::QuarterTurn() const { return {quarterTurn_, pageWidth_, pageHeight_}; }
+
 void TovPDFContentExtractor::ReplayHeldPage() {
-  if (!heldPage_) return;
-  const TovTextFrame frame = heldPage_->MostTextIn();
-  if (frame == TovTextFrame::Unturned) SizeFormatterPage(pageHeight_, pageWidth_);
-  heldPage_->Replay(formatter_, frame, [&](const TovRect& rect, std::unique_ptr<TGraphic> picture) {
-    if (frame == TovTextFrame::Unturned) DrawTurnedBack(rect, std::move(picture));
-    else formatter_.StretchDrawPicture(rect, std::move(picture));
-  });
-  heldPage_.reset();
+  const TovTextFrame frame = heldPage_.MostTextIn();
+  const TovQuarterTurn turn = QuarterTurn();
+  const bool turned = frame == TovTextFrame::Turned;
+  if (turned) SizeFormatterPage(turn.Width(), turn.Height());
+  // Text level as shown is the page's text wherever it stands. Text on end
+  // is too on a page turned by its /Rotate or by most of its text; on any
+  // other page it is a label set aslant, left out as turned text is.
+  const bool withOther = turned || rotatedByAQuarter_;
+  const TPointD sides = turned ? TPointD{turn.Width(), turn.Height()} : TPointD{pageWidth_, pageHeight_};
+  heldPage_.Replay(formatter_, frame, withOther, sides,
+                   [&](const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced) {
+                     DrawHeldPicture(frame, placement, std::move(picture), facesAsPlaced);
+                   });
 }
 
-// A picture held on a page laid out before its quarter turn: its box is
-// turned back, and its pixels with it, since they face as the page shows them.
-void TovPDFContentExtractor::DrawTurnedBack(const TovRect& rect, std::unique_ptr<TGraphic> picture) {
-  const double k = PixelsPerPoint();
-  const TovRect pixels{rect.Left * k, rect.Top * k, rect.Right * k, rect.Bottom * k};
-  const TovPicturePlacement placement =
-      TovPicturePlacement::Filling(pixels).Through(TovQuarterTurn(quarterTurn_, pageWidth_, pageHeight_).Matrix());
-  try {
-    uint64_t nothingSkewed = 0;  // a quarter turn draws nothing anew
-    picture = formatter_.PackPicture(placement.Shown(std::move(picture), nothingSkewed));
-  } catch (const TException&) {
+// A picture held as decoded moves its pixels once, to face as on the frame's
+// page. One that faces as on the page as shown already turns with the page
+// where the page is turned back.
+void TovPDFContentExtractor::DrawHeldPicture(TovTextFrame frame, const TovPicturePlacement& placement,
+                                             std::unique_ptr<TGraphic> picture, bool facesAsPlaced) {
+  if (facesAsPlaced && frame == TovTextFrame::Shown) {
+    formatter_.StretchDrawPicture(placement.Box(PixelsPerPoint()), std::move(picture));
     return;
   }
-  formatter_.StretchDrawPicture(placement.Box(k), std::move(picture));
+  TovPicturePlacement onFrame = facesAsPlaced ? TovPicturePlacement::Filling(placement.Box(1)) : placement;
+  if (frame == TovTextFrame::Turned) onFrame = onFrame.Through(QuarterTurn().Matrix());
+  picture = Faced(onFrame, std::move(picture));
+  if (picture) formatter_.StretchDrawPicture(onFrame.Box(PixelsPerPoint()), std::move(picture));
+}
+
+std::unique_ptr<TGraphic> TovPDFContentExtractor::Faced(const TovPicturePlacement& placement,
+                                                        std::unique_ptr<TGraphic> picture) {
+  // A picture drawn anew (a skew) spends what the page's pictures left.
+  uint64_t pixelsLeft = limits::kMaxPagePicturePixels - pagePicturePixels_;
+  try {
+    picture = formatter_.PackPicture(placement.Shown(std::move(picture), pixelsLeft));
+  } catch (const TException&) {
+    return nullptr;
+  }
+  pagePicturePixels_ = limits::kMaxPagePicturePixels - pixelsLeft;
+  return picture;
 }
 
 void TovPDFContentExtractor::EndPage() {
@@ -417,14 +436,13 @@ TPointD TovPDFContentExtractor::TextToUserSpace(const TovPDState& state, double 
 
 std::optional<TovTextFrame> TovPDFContentExtractor::FrameOf(const TovPDState& state) const {
   // Text is judged on the page as a viewer shows it: a landscape page
-  // (/Rotate 90) whose content turns its text back reads level and is kept,
-  // while text a cm alone turns runs up the page and is left out. Text that
-  // only the page's quarter turn stands on end is the page's own: it reads
-  // level on the page before the turn.
+  // (/Rotate 90) whose content turns its text back reads level. Text
+  // standing on end there, by the page's quarter turn or by its content's,
+  // reads level on the page turned back; whether it is the page's text the
+  // page's end decides.
   const TPointD baseline = AxesOnPage(state).baseline;
   if (IsLevel(baseline)) return TovTextFrame::Shown;
-  if (heldPage_ && IsLevel(TovQuarterTurn(quarterTurn_, pageWidth_, pageHeight_).Direction(baseline)))
-    return TovTextFrame::Unturned;
+  if (IsLevel({baseline.Y, baseline.X})) return TovTextFrame::Turned;
   return std::nullopt;
 }
 
@@ -441,8 +459,7 @@ TovRect TovPDFContentExtractor::GlyphBox(const TovPDState& state, TovTextFrame f
   const TovPDMatrix& tm = state.TextMatrix;
   // Measured on the frame's page itself, so that its box rounds as on a page never turned.
   TAffineMatrix world = world_.Get();
-  if (frame == TovTextFrame::Unturned)
-    world = Compose(world, TovQuarterTurn(quarterTurn_, pageWidth_, pageHeight_).Matrix());
+  if (frame == TovTextFrame::Turned) world = Compose(world, QuarterTurn().Matrix());
   world = hasDeviceMatrix_ ? Compose({tm.a, -tm.b, -tm.c, tm.d, tm.e, -tm.f}, world)
                            : TAffineMatrix{tm.a, -tm.b, -tm.c, tm.d, tm.e, pageHeight_ - tm.f};
   world = Compose({1, 0, 0, 1, x, -y}, world);
@@ -496,8 +513,8 @@ TovPDFContentExtractor::TGlyphPlace TovPDFContentExtractor::PlaceOnFrame(const T
   // The sides, in device pixels, of the page the text is laid out on.
   double width = pageWidth_;
   double height = pageHeight_;
-  if (frame == TovTextFrame::Unturned) {
-    const TovQuarterTurn pixels(quarterTurn_, pageWidth_, pageHeight_);
+  if (frame == TovTextFrame::Turned) {
+    const TovQuarterTurn pixels = QuarterTurn();
     page = TovQuarterTurn(quarterTurn_, pageWidth_ / k, pageHeight_ / k).FromBottom(page);
     axes = {pixels.Direction(axes.baseline), pixels.Direction(axes.up)};
     width = pixels.Width();
@@ -534,6 +551,10 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
   }
   const std::optional<TovTextFrame> frame = FrameOf(state);
   if (!frame) return;
+  // Text running down the page as shown reads upright once the page is
+  // turned back clockwise, as a /Rotate 90 page's text upright in its box.
+  if (*frame == TovTextFrame::Turned && quarterTurn_ == 0)
+    quarterTurn_ = AxesOnPage(state).baseline.Y < 0 ? 90 : 270;
   // The text is the font's Unicode for the code (its ToUnicode map first):
   // a ligature or a whole word arrives as several units of one glyph.
   const char16_t character = text.front();
@@ -574,11 +595,7 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
 
 void TovPDFContentExtractor::PlaceGlyph(TovTextFrame frame, const TFont& font, const TovRect& box, TPointD page,
                                         double advance, char16_t character, double charSpacing) {
-  if (heldPage_)
-    heldPage_->AddChar(frame, font, box, page, advance, continuesOperator_, continuesString_, character, charSpacing);
-  else
-    formatter_.PlaceChar(font, box, page.X, page.Y, advance, continuesOperator_, continuesString_, character,
-                         charSpacing);
+  heldPage_.AddChar(frame, font, box, page, advance, continuesOperator_, continuesString_, character, charSpacing);
   continuesOperator_ = true;
   continuesString_ = true;
 }
@@ -642,8 +659,7 @@ void TovPDFContentExtractor::DrawForm(TovPDState& state, TovPDForm& form) {
   foundByName_ = foundByName;
 }
 
-std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state, TovPDImage& image,
-                                                              const TovPicturePlacement& placement) {
+std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state, TovPDImage& image) {
   // A picture whose data, masks or filters raise is left out alone; the
   // interpreter would otherwise end the page's content there.
   try {
@@ -658,24 +674,27 @@ std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state,
     pagePicturePixels_ += pixels;
     image.SetState(&state);
     if (formatter_.DropsPictures()) return std::make_unique<TBitmap>();
-    // Packed at once: a page of many pictures holds the writer's form of each, not their pixels.
-    uint64_t pixelsLeft = limits::kMaxPagePicturePixels - pagePicturePixels_;
-    std::unique_ptr<TGraphic> shown = placement.Shown(image.DecodePicture(), pixelsLeft);
-    pagePicturePixels_ = limits::kMaxPagePicturePixels - pixelsLeft;
-    return formatter_.PackPicture(std::move(shown));
+    return image.DecodePicture();
   } catch (const TException&) {
     return nullptr;
   }
 }
 
 void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
-  // The pixels face as the page shows them, in the box they span.
   const TovPicturePlacement placement(state.CTM, state.PageHeight);
-  std::unique_ptr<TGraphic> picture = PagePicture(state, image, placement);
+  std::unique_ptr<TGraphic> picture = PagePicture(state, image);
   if (!picture) return;
-  const TovRect box = placement.Box(PixelsPerPoint());
-  if (heldPage_) heldPage_->AddPicture(box, std::move(picture));
-  else formatter_.StretchDrawPicture(box, std::move(picture));
+  // On a page its /Rotate turns by a quarter the picture is held as decoded:
+  // the page's end lays it out as shown or turned back, and its pixels move
+  // once, to face as there; the page's picture budget bounds what is held.
+  // Elsewhere it faces as shown and is packed at once, to hold the writer's
+  // form of it, not its pixels.
+  if (rotatedByAQuarter_) {
+    heldPage_.AddPicture(placement, std::move(picture), false);
+    return;
+  }
+  picture = Faced(placement, std::move(picture));
+  if (picture) heldPage_.AddPicture(placement, std::move(picture), true);
 }
 
 }  // namespace orv

@@ -16,6 +16,7 @@
 #include "PolygonRegion.h"
 #include "ovConvUtils.h"
 #include "ovHeldPage.h"
+#include "ovQuarterTurn.h"
 
 namespace orv {
 
@@ -114,17 +115,23 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   void AddClip(const TovPDState& state, TFillRule rule);
   void ClipToFormBox(TovPDState& state, const TovPDBaseObject* box);
   bool MayRunForm(const TovPDBaseObject* form) const;
-  // The image as the writer takes it, facing as placed; nullptr when it is left out.
-  void DrawTurnedBack(const TovRect& rect, std::unique_ptr<TGraphic> picture);
-  std::unique_ptr<TGraphic> PagePicture(TovPDState& state, TovPDImage& image, const TovPicturePlacement& placement);
+  // A held picture, facing as on the page laid out in frame.
+  void DrawHeldPicture(TovTextFrame frame, const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture,
+                       bool facesAsPlaced);
+  // The image decoded; nullptr when it is left out.
+  std::unique_ptr<TGraphic> PagePicture(TovPDState& state, TovPDImage& image);
+  // The picture as the writer takes it, facing as placed; nullptr when it cannot be decoded.
+  std::unique_ptr<TGraphic> Faced(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture);
   void ResetClip();
   std::string FirstInstalledFont() const;
   std::optional<std::string> FindInstalled(const std::string& name) const;
   std::string ExistingFamily(const std::string& name);
   // In device pixels on the frame's page.
   TovRect GlyphBox(const TovPDState& state, TovTextFrame frame, char16_t character, double x, double y);
-  // The page the state's text reads level on; none for text turned on the page.
+  // The page the state's text reads level on; none for text aslant on the page.
   std::optional<TovTextFrame> FrameOf(const TovPDState& state) const;
+  // The turn back of text standing on end, of points in device pixels.
+  TovQuarterTurn QuarterTurn() const;
   // A glyph as laid out on its frame's page: its position in points from the
   // lower-left, its box in device pixels and the points its text space's x
   // axis runs per unit, negative where it runs against the reading.
@@ -136,14 +143,14 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   // page: the glyph's origin on the page as shown; box: its box on the frame's page.
   TGlyphPlace PlaceOnFrame(const TovPDState& state, TovTextFrame frame, TPointD page, TovRect box) const;
   TFont CharFont(const TovPDState& state) const;
-  // One PlaceChar, held with a page turned by a quarter; later characters
-  // continue the operator and the string.
+  // One PlaceChar, held to the page's end; later characters continue the
+  // operator and the string.
   void PlaceGlyph(TovTextFrame frame, const TFont& font, const TovRect& box, TPointD page, double advance,
                   char16_t character, double charSpacing);
   // The formatter's page of these sides in device pixels.
   void SizeFormatterPage(double width, double height);
-  // A page turned by a quarter goes to the formatter laid out in the frame
-  // most of its text reads level in.
+  // The page goes to the formatter laid out in the frame most of its text
+  // reads level in.
   void ReplayHeldPage();
   const std::vector<std::string>& BlankFreeNames();
 
@@ -160,10 +167,12 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   int32_t pageNumber_ = 0;
   double pageWidth_ = 0;
   double pageHeight_ = 0;
-  // The page's /Rotate when it turns the page by a quarter (90 or 270), else
-  // 0; what such a page places is held until its end.
+  // Whether the page's /Rotate turns it by a quarter.
+  bool rotatedByAQuarter_ = false;
+  // The turn back of text standing on end (90 or 270): the page's /Rotate,
+  // else the one the first such text reads upright after; 0 before any.
   int32_t quarterTurn_ = 0;
-  std::optional<TovHeldPage> heldPage_;
+  TovHeldPage heldPage_;
   bool hasDeviceMatrix_ = false;
   TWorldTransform world_;
   std::vector<size_t> savedStates_;

@@ -147,11 +147,15 @@ std::unique_ptr<TBitmap> TovPicturePlacement::Skewed(const TBitmap& source, uint
   const double boxWidth = box.Right - box.Left, boxHeight = box.Bottom - box.Top;
   if (!std::isfinite(det) || det == 0 || !std::isfinite(boxWidth) || !std::isfinite(boxHeight)) return nullptr;
   // The picture's own pixels as fine as they lie on the page, and no coarser
-  // than the device's, so that a small picture turned large keeps its edges.
-  const double scale = std::max(1.0, std::sqrt(double(source.Width()) * source.Height() / std::abs(det)));
+  // than the device's, so that a small picture turned large keeps its edges;
+  // yet no more pixels than its own or its box's at the device's: a matrix
+  // all but flat squeezes a few pixels into a sliver of a large box.
+  const double own = double(source.Width()) * source.Height();
+  const double scale = std::max(1.0, std::sqrt(own / std::abs(det)));
   double width = std::max(1.0, std::ceil(boxWidth * scale)), height = std::max(1.0, std::ceil(boxHeight * scale));
+  const double most = std::min(std::max(own, std::ceil(boxWidth) * std::ceil(boxHeight)), double(pixelsLeft));
   const double side = limits::kMaxImageSide;
-  const double fit = std::min({1.0, std::sqrt(double(pixelsLeft) / (width * height)), side / width, side / height});
+  const double fit = std::min({1.0, std::sqrt(most / (width * height)), side / width, side / height});
   width = std::floor(width * fit), height = std::floor(height * fit);
   if (width < 1 || height < 1) return nullptr;
   pixelsLeft -= static_cast<uint64_t>(width * height);

@@ -6,11 +6,11 @@
 
 namespace orv {
 
-// The page before the quarter turn its /Rotate gives it (90 or 270 degrees
-// clockwise, ISO 32000-1, 7.7.3.3): text that only the turn stands on end
-// reads level there. Points are taken in one unit on the page
-// as shown and come out in the same unit on the page turned back, whose
-// sides are the shown page's swapped.
+// The page as shown turned back by a quarter turn (90 or 270 degrees
+// clockwise, as a /Rotate gives one, ISO 32000-1, 7.7.3.3): text standing
+// on end as shown reads level there. Points are taken in one unit on the
+// page as shown and come out in the same unit on the page turned back,
+// whose sides are the shown page's swapped.
 class TovQuarterTurn {
  public:
   // turn: 90 or 270 (any other value counts as 270); the sides of the page as shown.

@@ -116,12 +116,13 @@ TEST(PDFParserText, TiltedAndRepeatedTextGiveNoScatteredLetters) {
   for (const TextCase& c : cases) EXPECT_EQ(ConvertedParagraphs(c.name, c.content), c.expected) << c.why;
 }
 
-// A one-page PDF of a portrait box shown turned by rotate, in Times.
-std::string TurnedPagePdf(int rotate, std::string_view content) {
+// A one-page PDF of a portrait box (landscape with landscape set) shown turned by rotate, in Times.
+std::string TurnedPagePdf(int rotate, std::string_view content, bool landscape = false) {
   return orvtest::FillPdfTemplate(
       "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
       "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
-      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Rotate " + std::to_string(rotate) +
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + std::string(landscape ? "792 612" : "612 792") +
+      "] /Rotate " + std::to_string(rotate) +
       " /Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >> /Contents 4 0 R"
       " >>\nendobj\n" + StreamObject(4, "", content) +
       "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
@@ -145,8 +146,9 @@ TEST(PDFParserText, TextLevelOnTheShownPageIsKeptWhateverTurnsIt) {
        {"Landscape heading and its line"}, "a half turn"},
       {90, "BT /F1 12 Tf 0 1 -1 0 72 72 Tm (Level) Tj ET BT /F1 12 Tf -0.5 0.866 -0.866 -0.5 400 300 Tm (Aslant) Tj ET",
        {"Level"}, "aslant text stays out"},
-      {0, "BT /F1 12 Tf 72 700 Td (Level) Tj ET q 0 1 -1 0 400 300 cm BT /F1 12 Tf 0 0 Td (Turned) Tj ET Q",
-       {"Level"}, "a cm alone turns text up the page: left out, not a letter a line"},
+      {0, "BT /F1 12 Tf 72 700 Td (Level text of the page) Tj ET q 0 1 -1 0 400 300 cm BT /F1 12 Tf 0 0 Td (Turned) "
+          "Tj ET Q",
+       {"Level text of the page"}, "a cm alone turns a label up the page: left out, not a letter a line"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParagraphsOf("turned-" + std::to_string(c.rotate), TurnedPagePdf(c.rotate, c.content)), c.expected)
@@ -155,15 +157,18 @@ TEST(PDFParserText, TextLevelOnTheShownPageIsKeptWhateverTurnsIt) {
 }
 
 // Text that only the page's quarter turn stands on end is the page's text:
-// laid out on the page before the turn, its lines in order. Where a page
-// also holds text the content turns back to read level as shown, the frame
-// most of the text reads in is the page's, and the rest stands on end there.
+// laid out on the page before the turn, its lines in order. So is text that
+// the content alone stands on end on a landscape page, as a producer or
+// qpdf --flatten-rotation writes in place of /Rotate. Where a page also
+// holds text level in the other frame, the frame most of the text reads in
+// is the page's, and the rest follows as lines of its own.
 TEST(PDFParserText, TextOnlyThePagesTurnStandsOnEndReadsOnThePageBeforeTheTurn) {
   struct Case {
     int rotate;
     std::string content;
     std::vector<std::string> expected;
     const char* why;
+    bool landscape = false;
   };
   const std::string lines = "BT /F1 12 Tf 72 700 Td (Harbour dues for winter) Tj "
                             "0 -16 Td (Vessels pay the reduced rate) Tj 0 -16 Td (and moor along the wall) Tj ET ";
@@ -178,13 +183,18 @@ TEST(PDFParserText, TextOnlyThePagesTurnStandsOnEndReadsOnThePageBeforeTheTurn) 
       {90, "BT /F1 12 Tf -1 0 0 -1 500 760 Tm (Upside down in the box) Tj ET " + lines,
        {read[0], read[1], "Upside down in the box"},
        "text upside down on the page before the turn reads on that page turned half round, at its foot"},
-      {90, lines + turnedBack, read,
-       "most text upright in the box: the heading turned back to read level as shown stands on end there"},
-      {90, turnedBack + "BT /F1 12 Tf 300 40 Td (12) Tj ET", {"Landscape heading of the page"},
-       "most text turned back: the page number upright in the box stands on end on the page as shown"},
+      {90, lines + turnedBack, {read[0], read[1], "Landscape heading of the page"},
+       "most text upright in the box: the heading turned back to read level as shown is a line of its own"},
+      {90, turnedBack + "BT /F1 12 Tf 300 40 Td (12) Tj ET", {"Landscape heading of the page", "12"},
+       "most text turned back: the page number upright in the box is a line of its own"},
+      {0, "q 0 -1 1 0 0 612 cm " + lines + "Q", read, "the content turns the page a quarter, as qpdf writes it", true},
+      {0, "q 0 1 -1 0 792 0 cm " + lines + "Q", read, "the content turns it the other way", true},
+      {0, "q 0 -1 1 0 0 612 cm " + lines + "Q BT /F1 12 Tf 700 40 Td (Page 7) Tj ET", {read[0], read[1], "Page 7"},
+       "a page number added level as shown stays the page's text", true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParagraphsOf("before-turn-" + std::to_string(c.rotate), TurnedPagePdf(c.rotate, c.content)), c.expected)
+    EXPECT_EQ(ParagraphsOf("before-turn-" + std::to_string(c.rotate), TurnedPagePdf(c.rotate, c.content, c.landscape)),
+              c.expected)
         << c.why;
   }
 }

@@ -149,6 +149,14 @@ TEST(PicturePlacement, ASkewedPictureIsDrawnTurnedInsideItsBoxWithinThePixelsLef
   uint64_t none = 0;
   auto upright = Shown(turned, std::make_unique<TBitmap>(red), none);
   EXPECT_EQ(upright->Width(), 4) << "with no pixels left it is drawn as it is";
+  // One pixel under a matrix all but flat: its parallelogram is a sliver of
+  // an 800 x 800 box, and it takes no more pixels than that box at the
+  // device's resolution, however many the page has left.
+  uint64_t plenty = uint64_t{1} << 27;
+  auto sliver = Shown(TovPDMatrix{400, 400, 400, 400.0000001, 100, 100}, std::make_unique<TBitmap>(red), plenty);
+  EXPECT_LE(sliver->Width(), 800);
+  EXPECT_LE(sliver->Height(), 800);
+  EXPECT_GE(plenty, (uint64_t{1} << 27) - 800 * 800) << "the page's budget is left for its other pictures";
 }
 
 }  // namespace

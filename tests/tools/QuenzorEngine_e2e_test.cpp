@@ -1121,18 +1121,34 @@ TEST(QuenzorEngine, TextTurnedOrMirroredByItsSizeScaleOrMatrixReadsInOrder) {
 
 // A page's /Rotate turns the page, not the text on it: text upright in the
 // page's box reads as pdftotext reads it, lines in order, on pages turned
-// each way.
+// each way, and so does text a landscape page's content turns a quarter in
+// place of a /Rotate. A heading level as shown on a turned page is a line
+// of its own.
 TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
   const std::string times = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>";
   const std::string lines = "BT /F1 14 Tf 72 700 Td (Harbour dues for winter) Tj "
                             "0 -20 Td (Vessels pay the reduced rate) Tj 0 -20 Td (and moor along the wall) Tj ET";
+  const std::string read = "Harbour dues for winter Vessels pay the reduced rate and moor along the wall";
   std::vector<orvtest::TextFixture> turned;
   for (int rotate : {90, 180, 270}) {
     turned.push_back({"upright-rotate-" + std::to_string(rotate),
-                      orvtest::MakeSimplePdf(lines, times, "", "/Rotate " + std::to_string(rotate)),
-                      "Harbour dues for winter Vessels pay the reduced rate and moor along the wall",
+                      orvtest::MakeSimplePdf(lines, times, "", "/Rotate " + std::to_string(rotate)), read,
                       "the page's turn alone stands the lines on end or upside down"});
   }
+  // Lines of a landscape page, turned onto the portrait box either way.
+  std::string landscape = lines;
+  landscape.replace(landscape.find("72 700"), 6, "72 500");
+  for (const auto& [name, turn] : {std::pair{"content-turned-clockwise", "0 -1 1 0 0 792"},
+                                   std::pair{"content-turned-anticlockwise", "0 1 -1 0 612 0"}}) {
+    turned.push_back({name, orvtest::MakeSimplePdf("q " + std::string(turn) + " cm " + landscape + " Q", times), read,
+                      "the content alone turns the lines a quarter, without /Rotate"});
+  }
+  const std::string headed =
+      orvtest::MakeSimplePdf(lines + " BT /F1 16 Tf 0 1 -1 0 560 300 Tm (Winter Tide Notice) Tj ET", times, "",
+                             "/Rotate 90");
+  turned.push_back({"heading-level-as-shown", headed, "Winter Tide Notice",
+                    "the heading turned back to read level as shown is kept beside the most text"});
+  turned.push_back({"lines-beside-the-heading", headed, read, "and the lines upright in the box read in order"});
   ExpectLinesKept(turned);
   // A file of four pages turned 90, 180, 270 and 0 degrees, a line on each.
   const fs::path scratch = orvtest::ScratchDir();
@@ -1145,7 +1161,8 @@ TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
 }
 
 // Files whose every page qpdf turned a quarter either way convert into the
-// text of the files as made.
+// text of the files as made, whether the turn is the pages' /Rotate or qpdf
+// flattened it into their content.
 TEST(QuenzorEngine, FilesTurnedByAQuarterConvertIntoTheTextOfTheFilesAsMade) {
   if (!orvtest::HaveTool("qpdf")) GTEST_SKIP() << "qpdf not installed";
   const fs::path scratch = orvtest::ScratchDir();
@@ -1156,17 +1173,22 @@ TEST(QuenzorEngine, FilesTurnedByAQuarterConvertIntoTheTextOfTheFilesAsMade) {
     for (const std::string turn : {"+90", "+270"}) {
       const fs::path turned = scratch / (turn.substr(1) + "-" + file);
       ASSERT_EQ(orvtest::Run({"qpdf", "--rotate=" + turn, Corpus(file).string(), turned.string()}).exitCode, 0);
-      const fs::path out = Output(scratch, turned.stem().string());
-      ASSERT_EQ(Convert(turned, out).exitCode, 0) << turned;
-      const std::string got = orvtest::RtfParagraphsText(orvtest::ReadFile(out));
-      EXPECT_TRUE(got == text) << file << " turned " << turn << ": " << got.size() << " characters of " << text.size();
+      const fs::path flattened = scratch / ("flattened-" + turned.filename().string());
+      ASSERT_EQ(orvtest::Run({"qpdf", "--flatten-rotation", turned.string(), flattened.string()}).exitCode, 0);
+      for (const fs::path& input : {turned, flattened}) {
+        const fs::path out = Output(scratch, input.stem().string());
+        ASSERT_EQ(Convert(input, out).exitCode, 0) << input;
+        const std::string got = orvtest::RtfParagraphsText(orvtest::ReadFile(out));
+        EXPECT_TRUE(got == text) << input.filename() << ": " << got.size() << " characters of " << text.size();
+      }
     }
   }
 }
 
-// A page of text and a picture turned a quarter by its /Rotate is laid out
-// before the turn, as its text reads: the picture turns back with it and is
-// written as on the page as made.
+// A page of text and a picture turned a quarter by its /Rotate, or by its
+// content where qpdf flattened the /Rotate into it, is laid out before the
+// turn, as its text reads: the picture turns back with it and is written as
+// on the page as made.
 TEST(QuenzorEngine, APictureOnAPageTurnedBackForItsTextFacesAsOnThePageAsMade) {
   const QuadrantData data = Quadrants();
   const std::string picture = orvtest::StreamObject(
@@ -1184,21 +1206,28 @@ TEST(QuenzorEngine, APictureOnAPageTurnedBackForItsTextFacesAsOnThePageAsMade) {
     const fs::path input = scratch / (name + ".pdf");
     orvtest::WriteFile(input, orvtest::MakeSimplePdf(content, resources, picture,
                                                      rotate ? "/Rotate " + std::to_string(rotate) : ""));
-    const fs::path out = Output(scratch, name);
-    ASSERT_EQ(Convert(input, out).exitCode, 0) << name;
-    const std::string rtf = orvtest::ReadFile(out);
-    const std::vector<std::string> pngs = RtfPngs(rtf);
-    ASSERT_EQ(pngs.size(), 1u) << name;
-    const RgbaPixels pixels = ReadPngPixels(pngs[0]);
-    const std::string text = orvtest::RtfParagraphsText(rtf);
-    const std::string png(pixels.rgba.begin(), pixels.rgba.end());
-    if (rotate == 0) {
-      madeText = text, madePng = png;
-      ASSERT_EQ(pixels.width, 48) << "the picture as made is upright";
-      continue;
+    std::vector<fs::path> inputs = {input};
+    if (rotate != 0 && orvtest::HaveTool("qpdf")) {
+      inputs.push_back(scratch / ("flattened-" + name + ".pdf"));
+      ASSERT_EQ(orvtest::Run({"qpdf", "--flatten-rotation", input.string(), inputs.back().string()}).exitCode, 0);
     }
-    EXPECT_EQ(text, madeText) << name;
-    EXPECT_TRUE(png == madePng) << name << ": " << pixels.width << " x " << pixels.height;
+    for (const fs::path& turned : inputs) {
+      const fs::path out = Output(scratch, turned.stem().string());
+      ASSERT_EQ(Convert(turned, out).exitCode, 0) << turned.stem();
+      const std::string rtf = orvtest::ReadFile(out);
+      const std::vector<std::string> pngs = RtfPngs(rtf);
+      ASSERT_EQ(pngs.size(), 1u) << turned.stem();
+      const RgbaPixels pixels = ReadPngPixels(pngs[0]);
+      const std::string text = orvtest::RtfParagraphsText(rtf);
+      const std::string png(pixels.rgba.begin(), pixels.rgba.end());
+      if (rotate == 0) {
+        madeText = text, madePng = png;
+        ASSERT_EQ(pixels.width, 48) << "the picture as made is upright";
+        continue;
+      }
+      EXPECT_EQ(text, madeText) << turned.stem();
+      EXPECT_TRUE(png == madePng) << turned.stem() << ": " << pixels.width << " x " << pixels.height;
+    }
   }
 }
 
