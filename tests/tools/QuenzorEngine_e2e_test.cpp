@@ -1317,10 +1317,22 @@ std::vector<orvtest::TextFixture> OptionalContentFixtures() {
        "Alpha Omega", "sections nested in a hidden one stay hidden, shown groups or not"},
       {"oc-unbalanced", page("EMC EMC /OC /Hidden BDC " + hiddenWords + " EMC EMC /Fm Do", offList, gammaForm),
        "Alpha Gamma Omega", "EMC with nothing open is dropped"},
+      {"oc-inline-hidden-then-shown",
+       page("/OC << /Type /OCMD /OCGs [6 0 R] >> BDC " + hiddenWords + " EMC /OC << /Type /OCMD /OCGs [5 0 R] >> BDC "
+            "BT /F1 12 Tf 160 700 Td (Delta) Tj ET EMC",
+            offList, gammaForm),
+       "Alpha Delta Omega", "an inline dictionary is judged for itself, not as the one freed before it"},
   };
 }
 
-TEST(QuenzorEngine, TextTheOptionalContentConfigurationHidesIsLeftOut) { ExpectLinesKept(OptionalContentFixtures()); }
+// pdftotext reads no inline /OC dictionary (it shows what it marks); mutool judges it.
+TEST(QuenzorEngine, TextTheOptionalContentConfigurationHidesIsLeftOut) {
+  std::vector<orvtest::TextFixture> byPdftotext, byMutool;
+  for (orvtest::TextFixture& f : OptionalContentFixtures())
+    (f.name.starts_with("oc-inline") ? byMutool : byPdftotext).push_back(std::move(f));
+  ExpectLinesKept(byPdftotext);
+  ExpectLinesKept(byMutool, kMutool);
+}
 
 // Pictures inside hidden optional content, or whose own /OC is off, are not
 // written, as pdfimages lists only those that show; a hidden picture claims
