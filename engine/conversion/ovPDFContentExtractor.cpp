@@ -272,9 +272,10 @@ void TovPDFContentExtractor::UpdateFont(TovPDState& state) {
   measuring_.reset();
   KeepFontProcessor(state);
   if (state.Font == nullptr) return;
-  auto key = std::make_tuple(PdfFontName(*state.Font), state.Font->IsBold(), state.Font->IsItalic());
+  // By object: a name of megabytes is not copied and compared at each change.
+  const TovPDBaseObject* key = state.Font->GetObject();
   auto found = fontChoices_.find(key);
-  if (found == fontChoices_.end()) found = fontChoices_.emplace(std::move(key), ChooseFont(state)).first;
+  if (found == fontChoices_.end()) found = fontChoices_.emplace(key, ChooseFont(state)).first;
   const TFontChoice& choice = found->second;
   matchedFont_ = choice.matched;
   foundByName_ = choice.foundByName;

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "AffineMatrix.h"
@@ -98,7 +97,7 @@ class TovPDFContentExtractor : public TovPDExportDevice {
     std::optional<TFaceMetrics> metrics;
   };
   // What a PDF font is shown in, fixed by its name and style: worked out once
-  // per font instead of at every show operator.
+  // per font object (the document holds it) instead of at every show operator.
   struct TFontChoice {
     TFont matched;
     bool foundByName = false;
@@ -171,7 +170,7 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   std::optional<std::vector<std::string>> blankFreeNames_;
   TFont matchedFont_;
   std::optional<TMeasuringFont> measuring_;
-  std::map<std::tuple<std::string, bool, bool>, TFontChoice> fontChoices_;
+  std::unordered_map<const TovPDBaseObject*, TFontChoice> fontChoices_;
   std::unique_ptr<TGlyphOutlines> glyphs_;
   std::unique_ptr<TovFontProcessor> processor_;
   const TovPDFont* processorFont_ = nullptr;
