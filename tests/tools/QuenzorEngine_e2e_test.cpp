@@ -694,6 +694,7 @@ TEST(QuenzorEngine, APictureTurnedFlippedOrSkewedFacesAsPdftoppmDrawsIt) {
     std::string inlinePicture = "";
     int rotate = 0;
     bool stencil = false;
+    std::string under = "";  // drawn first at the same box
   } cases[] = {
       {"upright", {96, 0, 0, 48, 100, 500}, flate},
       {"half-turn", {-96, 0, 0, -48, 196, 548}, flate},
@@ -709,14 +710,19 @@ TEST(QuenzorEngine, APictureTurnedFlippedOrSkewedFacesAsPdftoppmDrawsIt) {
       {"inline-stencil-quarter-anticlockwise", {0, 96, -48, 0, 148, 500}, "", inlineStencil, 0, true},
       {"upright-on-a-page-turned-90", {96, 0, 0, 48, 100, 500}, flate, "", 90},
       {"quarter-clockwise-on-a-page-turned-270", {0, -96, 48, 0, 100, 596}, flate, "", 270},
+      // The later picture is painted over the earlier one, and seen.
+      {"drawn-over-another-at-its-box", {96, 0, 0, 48, 100, 500},
+       flate + orvtest::StreamObject(6, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                                        "/ColorSpace /DeviceGray", "\x80"),
+       "", 0, false, "/Im2 Do "},
   };
   for (const auto& c : cases) {
     const auto& m = c.matrix;
     std::ostringstream cm;
     cm << "q " << m[0] << " " << m[1] << " " << m[2] << " " << m[3] << " " << m[4] << " " << m[5] << " cm "
-       << (c.objects.empty() ? c.inlinePicture : "/Im1 Do") << " Q";
+       << (c.objects.empty() ? c.inlinePicture : c.under + "/Im1 Do") << " Q";
     const fs::path input = scratch / (std::string(c.name) + ".pdf");
-    orvtest::WriteFile(input, orvtest::MakeSimplePdf(cm.str(), "<< /XObject << /Im1 5 0 R >> >>", c.objects,
+    orvtest::WriteFile(input, orvtest::MakeSimplePdf(cm.str(), "<< /XObject << /Im1 5 0 R /Im2 6 0 R >> >>", c.objects,
                                                      c.rotate ? "/Rotate " + std::to_string(c.rotate) : ""));
     const fs::path out = Output(scratch, c.name);
     ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
