@@ -1270,6 +1270,49 @@ TEST(QuenzorEngine, LongToUnicodeDestinationsKeepTheirWholeText) {
   });
 }
 
+// An embedded CMap that builds on a predefined one reads that one's codes,
+// whether its program names it (usecmap) or its stream's /UseCMap does, by
+// name or through another embedded CMap: a Shift-JIS line under 90ms-RKSJ-H,
+// マーケット as pdftotext reads it.
+TEST(QuenzorEngine, EmbeddedCMapsReadTheCodesOfTheCMapsTheyBuildOn) {
+  const std::string japan1 = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >>";
+  const std::string resources =
+      "<< /Font << /F4 << /Type /Font /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5 /Encoding 5 0 R /DescendantFonts "
+      "[<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiKakuGo-W5 " + japan1 +
+      " /DW 1000 /FontDescriptor << /Flags 4 >> >>] >> >> >>";
+  auto program = [&](const std::string& uses) {
+    return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap " + japan1 + " def /CMapName /Custom def " +
+           uses + " endcmap CMapName currentdict /CMap defineresource pop end end";
+  };
+  auto page = [&](const std::string& entries, const std::string& uses, const std::string& more) {
+    return orvtest::MakeSimplePdf("BT /F4 16 Tf 72 700 Td (\x83}\x81[\x83P\x83" "b\x83g) Tj ET", resources,
+                                  orvtest::StreamObject(5, "/Type /CMap /CMapName /Custom " + japan1 + entries,
+                                                        program(uses)) + more);
+  };
+  const struct {
+    const char* name;
+    std::string pdf;
+  } cases[] = {
+      {"usecmap-in-program", page("", "/90ms-RKSJ-H usecmap", "")},
+      {"usecmap-by-name", page(" /UseCMap /90ms-RKSJ-H", "", "")},
+      {"usecmap-by-stream",
+       page(" /UseCMap 6 0 R", "", orvtest::StreamObject(6, "/Type /CMap", program("/90ms-RKSJ-H usecmap")))},
+  };
+  const fs::path scratch = orvtest::ScratchDir();
+  for (const auto& c : cases) {
+    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+    orvtest::WriteFile(input, c.pdf);
+    EXPECT_NE(orvtest::Run({"pdftotext", input.string(), "-"}).output.find(
+                  "\xE3\x83\x9E\xE3\x83\xBC\xE3\x82\xB1\xE3\x83\x83\xE3\x83\x88"),
+              std::string::npos)
+        << c.name << ": pdftotext reads the line";
+    const fs::path out = Output(scratch, c.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
+    EXPECT_NE(orvtest::ReadFile(out).find("\\u12510?\\u12540?\\u12465?\\u12483?\\u12488?"), std::string::npos)
+        << c.name;
+  }
+}
+
 // Optional content that the document's default configuration turns off:
 // groups off by /OFF or by /BaseState /OFF, membership dictionaries,
 // expressions, forms that carry /OC and hidden sections nested in shown ones.
