@@ -187,7 +187,6 @@ void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
   stateFloor_ = 0;
   formOperators_ = 0;
   formRuns_ = 0;
-  inAnnotations_ = false;
   pageNumber_ = pageNumber;
   if (parser_ != nullptr) parser_->DoStartPage(pageNumber);
 }
@@ -236,6 +235,17 @@ void TovPDFContentExtractor::EndPage() {
   if (parser_ != nullptr) parser_->DoEndPage(pageNumber_);
   formatter_.EndPage();
   hasDeviceMatrix_ = false;
+}
+
+// An annotation's appearance is placed from the page's own space and clip,
+// whatever the page's content left in force.
+void TovPDFContentExtractor::BeginAnnotation(TovPDState& state) {
+  world_ = TWorldTransform();
+  hasDeviceMatrix_ = false;
+  savedStates_.clear();
+  stateFloor_ = 0;
+  UpdateCTM(state, state.CTM);
+  ResetClip();
 }
 
 void TovPDFContentExtractor::ResetClip() {
@@ -585,7 +595,7 @@ void TovPDFContentExtractor::PlaceGlyph(TovTextFrame frame, const TFont& font, c
 }
 
 bool TovPDFContentExtractor::MayRunForm(const TovPDBaseObject* form) const {
-  return form != nullptr && form->IsStream() && !inAnnotations_ &&
+  return form != nullptr && form->IsStream() &&
          static_cast<int>(runningForms_.size()) < limits::kMaxXObjectDepth && formRuns_ < limits::kMaxFormRunsPerPage &&
          std::find(runningForms_.begin(), runningForms_.end(), form) == runningForms_.end();
 }

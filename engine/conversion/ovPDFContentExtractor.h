@@ -73,10 +73,9 @@ class TovPDFContentExtractor : public TovPDExportDevice {
                 const std::string& glyphName) override;
   // Runs the form's content in place: its /Matrix on the CTM, clipped to its
   // /BBox, with its /Resources. A form already running further out (one that
-  // draws itself), one nested past the depth limit and widget appearances
-  // are not run.
+  // draws itself) and one nested past the depth limit are not run.
   void DrawForm(TovPDState& state, TovPDForm& form) override;
-  void BeginAnnotation(TovPDState&) override { inAnnotations_ = true; }
+  void BeginAnnotation(TovPDState& state) override;
 
   // The text position (x, y) in user space.
   static TPointD TextToUserSpace(const TovPDState& state, double x, double y);
@@ -181,7 +180,6 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   size_t stateFloor_ = 0;
   uint64_t formOperators_ = 0;
   int formRuns_ = 0;
-  bool inAnnotations_ = false;
   // Pixels of the pictures the page has taken so far (limits::kMaxPagePicturePixels).
   uint64_t pagePicturePixels_ = 0;
 };

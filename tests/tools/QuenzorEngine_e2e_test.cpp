@@ -1313,6 +1313,40 @@ TEST(QuenzorEngine, EmbeddedCMapsReadTheCodesOfTheCMapsTheyBuildOn) {
   }
 }
 
+// The appearances of annotations a viewer shows are the page's text, as
+// pdftotext reads them: not a hidden one, one kept from view, a popup, nor
+// the state /AS does not choose. Each word stands between the page's own.
+TEST(QuenzorEngine, AppearancesOfTheAnnotationsAViewerShowsAreConverted) {
+  const std::string font = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  auto appearance = [&](int number, const std::string& word) {
+    return orvtest::StreamObject(number, "/Type /XObject /Subtype /Form /BBox [0 0 60 20] /Resources " + font,
+                                 "BT /F1 12 Tf 2 6 Td (" + word + ") Tj ET");
+  };
+  const std::string objects = appearance(5, "Beta") + appearance(6, "Secret");
+  auto page = [&](const std::string& annotation, const std::string& more = "") {
+    return orvtest::MakeSimplePdf("BT /F1 12 Tf 72 700 Td (Alpha) Tj ET BT /F1 12 Tf 220 700 Td (Omega) Tj ET",
+                                  font, objects + more + "9 0 obj << /Type /Annot /Rect [120 694 180 714] " +
+                                            annotation + " >> endobj\n",
+                                  "/Annots [9 0 R]");
+  };
+  ExpectLinesKept({
+      {"annotation-free-text", page("/Subtype /FreeText /AP << /N 5 0 R >>"), "Alpha Beta Omega",
+       "a free text annotation's appearance"},
+      {"annotation-stamp-state", page("/Subtype /Stamp /AP << /N << /On 5 0 R /Off 6 0 R >> >> /AS /On"),
+       "Alpha Beta Omega", "the state /AS chooses"},
+      {"annotation-stamp-scaled-box",
+       page("/Subtype /Stamp /AP << /N 10 0 R >>",
+            orvtest::StreamObject(10, "/Type /XObject /Subtype /Form /BBox [100 100 130 110] /Resources " + font,
+                                  "BT /F1 6 Tf 101 103 Td (Beta) Tj ET")),
+       "Alpha Beta Omega", "a box elsewhere and smaller, fitted to the rectangle"},
+      {"annotation-hidden", page("/Subtype /FreeText /F 2 /AP << /N 6 0 R >>"), "Alpha Omega", "the hidden flag"},
+      {"annotation-no-view", page("/Subtype /FreeText /F 32 /AP << /N 6 0 R >>"), "Alpha Omega", "/NoView"},
+  });
+  // pdftotext draws a popup's appearance; mutool, as viewers, opens it only on demand.
+  ExpectLinesKept({{"annotation-popup", page("/Subtype /Popup /AP << /N 6 0 R >>"), "Alpha Omega", "a popup"}},
+                  kMutool);
+}
+
 // Optional content that the document's default configuration turns off:
 // groups off by /OFF or by /BaseState /OFF, membership dictionaries,
 // expressions, forms that carry /OC and hidden sections nested in shown ones.
