@@ -375,9 +375,12 @@ TFont TovPDFContentExtractor::MatchFont(const TovPDState& state) {
   }
   if (!found) {
     const auto& blankFree = BlankFreeNames();
+    // Lowered once: a name may be megabytes long, and the installed fonts many.
+    const std::string lowerName = Lower(name);
     for (size_t i = 0; i < blankFree.size(); ++i) {
       const std::string& installed = (*InstalledFontList())[i];
-      if (ContainsIgnoreCase(name, blankFree[i]) && (!found || installed.size() > found->size())) found = installed;
+      if (lowerName.find(Lower(blankFree[i])) != std::string::npos && (!found || installed.size() > found->size()))
+        found = installed;
     }
   }
   if (found)
