@@ -43,6 +43,9 @@ Pages written here at run time:
   stencil filling the page, once decoded, encoded and drawn at its full size;
 - refused-fax: a Group 4 stencil claiming 16000 x 16000 whose 700 bytes the fax decoder refuses, once read
   by the TIFF reader at the size it claims;
+- long-glyph-names, long-font-names: for the free engine, three codes whose /Differences names are each
+  1000000 `uniXXXX` groups (once a million characters each); 20000 changes between two fonts whose /BaseFont
+  names are 16 MiB each (the name was once copied and compared at each change);
 - costly-tint-text, hidden-pictures: for the free engine, 200 strings in a spot colour whose calculator tint
   transform reads some 4 MB of program text an evaluation (once run for every glyph); 392 pictures drawn,
   360 of them inside optional content the default configuration turns off (once all decoded);
@@ -445,6 +448,26 @@ def turned_scan(path, width=5100, height=6600):
     text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R", entries="/Rotate 90")
 
 
+def long_glyph_names(path, groups=1000000):
+    """A line in Helvetica whose codes A, B and C are named by glyph names of groups `uniXXXX` groups each."""
+    pdf = Writer()
+    names = " ".join("/uni" + f"{0x41 + i:04X}" * groups for i in range(3))
+    encoding = pdf.add(f"<< /Type /Encoding /Differences [65 {names}] >>")
+    font = pdf.add(f"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding {encoding} 0 R >>")
+    text_page(pdf, path, "BT /F2 12 Tf 72 700 Td (ABC) Tj ET\nBT /F1 12 Tf 72 680 Td (Plain text.) Tj ET\n",
+              fonts=f"/F2 {font} 0 R")
+
+
+def long_font_names(path, changes=20000, name_bytes=16 << 20):
+    """Two Helvetica fonts whose /BaseFont names are name_bytes long, taking turns changes times."""
+    pdf = Writer()
+    fonts = " ".join(f"/F{2 + i} " + str(pdf.add(f"<< /Type /Font /Subtype /Type1 /BaseFont /{letter * name_bytes} >>"))
+                     + " 0 R" for i, letter in enumerate("AB"))
+    content = "BT 8 TL 20 770 Td " + "".join(f"/F{2 + i % 2} 8 Tf (w) Tj " + ("T* " if i % 40 == 39 else "")
+                                               for i in range(changes)) + "ET\n"
+    text_page(pdf, path, content, fonts=fonts)
+
+
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data,
             "type3-char-procs": type3_char_procs, "many-dests": many_dests, "many-xobjects": many_xobjects,
@@ -454,7 +477,8 @@ CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,
              "shared-sampled": shared_sampled, "font-changes": font_changes, "costly-tint-text": costly_tint_text,
-             "hidden-pictures": hidden_pictures, "flat-pictures": flat_pictures, "turned-scan": turned_scan}
+             "hidden-pictures": hidden_pictures, "flat-pictures": flat_pictures, "turned-scan": turned_scan,
+             "long-glyph-names": long_glyph_names, "long-font-names": long_font_names}
 
 
 def renderers(render_pages, out):

@@ -34,7 +34,7 @@ void Walk(orv::TovPDPage& page) {
   page.GetPageSize(width, height);
   page.GetRotate();
   page.GetResources();
-  page.ForEachVisibleWidget([](orv::TovPDDictionary&, const std::string&) {});
+  page.ForEachShownAnnotation([](orv::TovPDDictionary&, const std::string&) {});
   orv::TovPDBaseObject* contents = page.GetDictionary()->GetValue("Contents");
   Drain(contents);
   if (contents && contents->IsArray()) {

@@ -295,6 +295,10 @@ constexpr uint64_t Jbig2HeldBytes(uint64_t claimedPixels) {
   const uint64_t bitmapBytes = (claimedPixels < kMaxImagePixels ? claimedPixels : kMaxImagePixels) / 8 + 1;
   return kJbig2HeldBytesFloor + kJbig2HeldBytesPerBitmapByte * bitmapBytes;
 }
+// UTF-16 units of text one glyph name gives ("uni" groups and ligature
+// components): real ligature names give a few, decomposed ones a few dozen;
+// the rest of a longer name is left out.
+inline constexpr size_t kMaxGlyphNameText = 128;
 // Glyphs shown on one page (a dense page holds some ten thousand); the rest
 // of its text is dropped.
 inline constexpr uint64_t kMaxGlyphsPerPage = 1'000'000;

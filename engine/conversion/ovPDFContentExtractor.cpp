@@ -187,7 +187,6 @@ void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
   stateFloor_ = 0;
   formOperators_ = 0;
   formRuns_ = 0;
-  inAnnotations_ = false;
   pageNumber_ = pageNumber;
   if (parser_ != nullptr) parser_->DoStartPage(pageNumber);
 }
@@ -257,6 +256,17 @@ void TovPDFContentExtractor::EndPage() {
   hasDeviceMatrix_ = false;
 }
 
+// An annotation's appearance is placed from the page's own space and clip,
+// whatever the page's content left in force.
+void TovPDFContentExtractor::BeginAnnotation(TovPDState& state) {
+  world_ = TWorldTransform();
+  hasDeviceMatrix_ = false;
+  savedStates_.clear();
+  stateFloor_ = 0;
+  UpdateCTM(state, state.CTM);
+  ResetClip();
+}
+
 void TovPDFContentExtractor::ResetClip() {
   clip_ = TPolygonRegion();
   TPolygonPath page(TFillRule::Alternate);
@@ -291,9 +301,10 @@ void TovPDFContentExtractor::UpdateFont(TovPDState& state) {
   measuring_.reset();
   KeepFontProcessor(state);
   if (state.Font == nullptr) return;
-  auto key = std::make_tuple(PdfFontName(*state.Font), state.Font->IsBold(), state.Font->IsItalic());
+  // By object: a name of megabytes is not copied and compared at each change.
+  const TovPDBaseObject* key = state.Font->GetObject();
   auto found = fontChoices_.find(key);
-  if (found == fontChoices_.end()) found = fontChoices_.emplace(std::move(key), ChooseFont(state)).first;
+  if (found == fontChoices_.end()) found = fontChoices_.emplace(key, ChooseFont(state)).first;
   const TFontChoice& choice = found->second;
   matchedFont_ = choice.matched;
   foundByName_ = choice.foundByName;
@@ -383,9 +394,12 @@ TFont TovPDFContentExtractor::MatchFont(const TovPDState& state) {
   }
   if (!found) {
     const auto& blankFree = BlankFreeNames();
+    // Lowered once: a name may be megabytes long, and the installed fonts many.
+    const std::string lowerName = Lower(name);
     for (size_t i = 0; i < blankFree.size(); ++i) {
       const std::string& installed = (*InstalledFontList())[i];
-      if (ContainsIgnoreCase(name, blankFree[i]) && (!found || installed.size() > found->size())) found = installed;
+      if (lowerName.find(Lower(blankFree[i])) != std::string::npos && (!found || installed.size() > found->size()))
+        found = installed;
     }
   }
   if (found)
@@ -601,7 +615,7 @@ void TovPDFContentExtractor::PlaceGlyph(TovTextFrame frame, const TFont& font, c
 }
 
 bool TovPDFContentExtractor::MayRunForm(const TovPDBaseObject* form) const {
-  return form != nullptr && form->IsStream() && !inAnnotations_ &&
+  return form != nullptr && form->IsStream() &&
          static_cast<int>(runningForms_.size()) < limits::kMaxXObjectDepth && formRuns_ < limits::kMaxFormRunsPerPage &&
          std::find(runningForms_.begin(), runningForms_.end(), form) == runningForms_.end();
 }

@@ -2,11 +2,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "AffineMatrix.h"
@@ -75,10 +74,9 @@ class TovPDFContentExtractor : public TovPDExportDevice {
                 const std::string& glyphName) override;
   // Runs the form's content in place: its /Matrix on the CTM, clipped to its
   // /BBox, with its /Resources. A form already running further out (one that
-  // draws itself), one nested past the depth limit and widget appearances
-  // are not run.
+  // draws itself) and one nested past the depth limit are not run.
   void DrawForm(TovPDState& state, TovPDForm& form) override;
-  void BeginAnnotation(TovPDState&) override { inAnnotations_ = true; }
+  void BeginAnnotation(TovPDState& state) override;
 
   // The text position (x, y) in user space.
   static TPointD TextToUserSpace(const TovPDState& state, double x, double y);
@@ -99,7 +97,7 @@ class TovPDFContentExtractor : public TovPDExportDevice {
     std::optional<TFaceMetrics> metrics;
   };
   // What a PDF font is shown in, fixed by its name and style: worked out once
-  // per font instead of at every show operator.
+  // per font object (the document holds it) instead of at every show operator.
   struct TFontChoice {
     TFont matched;
     bool foundByName = false;
@@ -180,7 +178,7 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   std::optional<std::vector<std::string>> blankFreeNames_;
   TFont matchedFont_;
   std::optional<TMeasuringFont> measuring_;
-  std::map<std::tuple<std::string, bool, bool>, TFontChoice> fontChoices_;
+  std::unordered_map<const TovPDBaseObject*, TFontChoice> fontChoices_;
   std::unique_ptr<TGlyphOutlines> glyphs_;
   std::unique_ptr<TovFontProcessor> processor_;
   const TovPDFont* processorFont_ = nullptr;
@@ -191,7 +189,6 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   size_t stateFloor_ = 0;
   uint64_t formOperators_ = 0;
   int formRuns_ = 0;
-  bool inAnnotations_ = false;
   // Pixels of the pictures the page has taken so far (limits::kMaxPagePicturePixels).
   uint64_t pagePicturePixels_ = 0;
 };

@@ -105,7 +105,7 @@ void TovRTFDoc::StartPage() {
   listActive_ = false;
   DropOpenTextBox();
   inTextBox_ = false;
-  lastPictureRect_ = TovRect{};
+  lastPicture_.reset();
 }
 
 void TovRTFDoc::DropOpenTable() {
@@ -129,6 +129,7 @@ void TovRTFDoc::ClearDocument() {
   inTextBox_ = false;
   docArea_.ClearSections();
   MakeCurrent(docArea_.AddSection(TovRTFSectionKind::Page));
+  lastPicture_.reset();
   pictures_.clear();
   bodyText_.clear();
 }
@@ -248,13 +249,31 @@ int TovRTFDoc::KeepPicture(std::unique_ptr<TGraphic> picture) {
   return static_cast<int>(pictures_.size()) - 1;
 }
 
-void TovRTFDoc::PlacePicture(const TovRect& rect, int pictureIndex) {
-  if (pictureIndex < 0 || pictureIndex >= static_cast<int>(pictures_.size())) return;
+std::unique_ptr<TovRTFPicture> TovRTFDoc::MakePicture(const TovRect& rect, int pictureIndex) {
+  if (pictureIndex < 0 || pictureIndex >= static_cast<int>(pictures_.size())) return nullptr;
   auto picture = std::make_unique<TovRTFPicture>(*pictures_[static_cast<size_t>(pictureIndex)]);
   picture->SetImageSettings(GetImageSettings());
   picture->PlaceIn(rect);
   picture->SetBrush(GetBrush());
   picture->SetPictureIndex(pictureIndex);
+  return picture;
+}
+
+void TovRTFDoc::PlacePicture(const TovRect& rect, int pictureIndex) {
+  if (auto picture = MakePicture(rect, pictureIndex)) currentList_->push_back(std::move(picture));
+}
+
+// A picture drawn again at the place of the last one is painted over it, and
+// only it is seen: it takes the earlier one's place in the document.
+void TovRTFDoc::PlaceOverLastPicture(const TovRect& scaled, int pictureIndex) {
+  std::unique_ptr<TovRTFPicture> picture = MakePicture(scaled, pictureIndex);
+  if (!picture) return;
+  if (lastPicture_ && lastPicture_->Rect == scaled && lastPicture_->List == currentList_ &&
+      lastPicture_->At < currentList_->size()) {
+    (*currentList_)[lastPicture_->At] = std::move(picture);
+    return;
+  }
+  lastPicture_ = TPlacedPicture{scaled, currentList_, currentList_->size()};
   currentList_->push_back(std::move(picture));
 }
 
@@ -265,15 +284,11 @@ void TovRTFDoc::DrawImage(const TGraphic& graphic, double x, double y) {
 }
 
 void TovRTFDoc::StretchDrawImage(const TovRect& rect, const TGraphic& graphic) {
-  const TovRect scaled = Scaled(rect);
-  if (IsRepeatedPictureRect(scaled)) return;
-  PlacePicture(scaled, AddImage(graphic));
+  PlaceOverLastPicture(Scaled(rect), AddImage(graphic));
 }
 
 void TovRTFDoc::StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) {
-  const TovRect scaled = Scaled(rect);
-  if (IsRepeatedPictureRect(scaled)) return;
-  PlacePicture(scaled, documentStarted_ ? KeepPicture(KeptGraphic(std::move(picture))) : -1);
+  PlaceOverLastPicture(Scaled(rect), documentStarted_ ? KeepPicture(KeptGraphic(std::move(picture))) : -1);
 }
 
 std::unique_ptr<TGraphic> TovRTFDoc::PackPicture(std::unique_ptr<TGraphic> picture) {
@@ -288,13 +303,6 @@ std::unique_ptr<TGraphic> TovRTFDoc::PackPicture(std::unique_ptr<TGraphic> pictu
       return bitmap->HasAlpha() ? std::make_unique<TovPngPicture>(*bitmap) : std::move(picture);
     default: return picture;  // its PNG would not give these pixels back
   }
-}
-
-// A picture drawn again at the place of the last one is left out.
-bool TovRTFDoc::IsRepeatedPictureRect(const TovRect& scaled) {
-  if (scaled == lastPictureRect_) return true;
-  lastPictureRect_ = scaled;
-  return false;
 }
 
 void TovRTFDoc::StretchDrawImageIndex(const TovRect& rect, int pictureIndex) { PlacePicture(Scaled(rect), pictureIndex); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "ovWriterClasses.h"
 
 namespace orv {
+
+class TovRTFPicture;
 
 // The RTF document writer. It keeps the whole document as an element tree
 // in memory; EndDoc writes header, document area and body into the file
@@ -101,7 +104,6 @@ class TovRTFDoc : public TovDocumentWriter {
 
  private:
   int KeepPicture(std::unique_ptr<TGraphic> picture);
-  bool IsRepeatedPictureRect(const TovRect& scaled);
   // Opens the document's new file beside fileName; what is there stays until
   // EndDoc. Only a regular file the user may write is replaced.
   void CreateOutputFile(const std::string& fileName);
@@ -123,8 +125,11 @@ class TovRTFDoc : public TovDocumentWriter {
   // pen; nullptr when no table is begun.
   TovRTFCell* CellTakingBrushAndPen(int cellIndex);
   void MakeCurrent(TovRTFSection& section);
-  // A picture of a registered graphic in a rectangle of pixels.
+  // A picture of a registered graphic in a rectangle of pixels; nullptr for
+  // an index of none.
+  std::unique_ptr<TovRTFPicture> MakePicture(const TovRect& rect, int pictureIndex);
   void PlacePicture(const TovRect& rect, int pictureIndex);
+  void PlaceOverLastPicture(const TovRect& scaled, int pictureIndex);
   TovRect Scaled(const TovRect& rect) const;
   void AddShape(TovShapeKind kind, bool filled, std::span<const TovPoint> points);
 
@@ -141,7 +146,14 @@ class TovRTFDoc : public TovDocumentWriter {
   std::vector<TovEngineState> engineStates_;
   // Declared before the document area: its pictures point into this list.
   std::vector<std::unique_ptr<TGraphic>> pictures_;
-  TovRect lastPictureRect_;
+  // The last picture a stretched drawing placed: its rectangle, and where
+  // it stands (lists only grow until the page ends).
+  struct TPlacedPicture {
+    TovRect Rect;
+    const TovRTFElements* List;
+    size_t At;
+  };
+  std::optional<TPlacedPicture> lastPicture_;
   std::unique_ptr<TovRTFTextbox> openTextBox_;
   bool inTextBox_ = false;
   TovRTFElements* currentList_ = nullptr;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "CodePage1252.h"
+#include "Limits.h"
 
 namespace orv {
 namespace {
@@ -28,11 +29,12 @@ std::optional<char32_t> HexValue(std::string_view digits) {
 
 bool IsScalarValue(char32_t value) { return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF); }
 
-// "uni" and groups of four digits, each a character outside the surrogates.
-std::u16string UniText(std::string_view digits) {
+// "uni" and groups of four digits, each a character outside the surrogates;
+// only the first room groups are read.
+std::u16string UniText(std::string_view digits, size_t room) {
   if (digits.empty() || digits.size() % 4 != 0) return {};
   std::u16string text;
-  for (size_t at = 0; at < digits.size(); at += 4) {
+  for (size_t at = 0; at < digits.size() && text.size() < room; at += 4) {
     auto value = HexValue(digits.substr(at, 4));
     if (!value || *value > 0xFFFF || !IsScalarValue(*value)) return {};
     text += static_cast<char16_t>(*value);
@@ -50,10 +52,10 @@ std::u16string UText(std::string_view digits) {
   return text;
 }
 
-std::u16string ComponentText(std::string_view component, bool zapfDingbats) {
+std::u16string ComponentText(std::string_view component, bool zapfDingbats, size_t room) {
   if (int32_t listed = FindGlyphUnicode(component, zapfDingbats); listed != 0)
     return std::u16string(1, static_cast<char16_t>(listed));
-  if (component.starts_with("uni")) return UniText(component.substr(3));
+  if (component.starts_with("uni")) return UniText(component.substr(3), room);
   if (component.starts_with("u")) return UText(component.substr(1));
   return {};
 }
@@ -84,11 +86,13 @@ std::u16string GlyphNameText(std::string_view glyphName, bool zapfDingbats) {
     return std::u16string(1, static_cast<char16_t>(listed));
   std::string_view stem = glyphName.substr(0, glyphName.find('.'));
   std::u16string text;
-  while (!stem.empty()) {
+  while (!stem.empty() && text.size() < limits::kMaxGlyphNameText) {
     size_t cut = stem.find('_');
-    text += ComponentText(stem.substr(0, cut), zapfDingbats);
+    text += ComponentText(stem.substr(0, cut), zapfDingbats, limits::kMaxGlyphNameText - text.size());
     stem = cut == std::string_view::npos ? std::string_view() : stem.substr(cut + 1);
   }
+  // A last "u" component may pass the bound by one unit, a surrogate's half.
+  if (text.size() > limits::kMaxGlyphNameText) text.resize(limits::kMaxGlyphNameText - 1);
   return text;
 }
 

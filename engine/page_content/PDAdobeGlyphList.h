@@ -27,7 +27,8 @@ int32_t FindGlyphUnicode(std::string_view glyphName, bool zapfDingbats);
 // name up to its first period, split at underscores into components, each
 // a listed name, "uni" and groups of four upper-case hex digits, or "u" and
 // four to six of them ("f_f_i", "one.os", "uniFB01", "u1D400"). Empty when
-// nothing of it gives text (".notdef", "g12").
+// nothing of it gives text (".notdef", "g12"). At most
+// limits::kMaxGlyphNameText units: a longer name gives its beginning.
 std::u16string GlyphNameText(std::string_view glyphName, bool zapfDingbats);
 
 // The code under which the Symbol font's built-in encoding holds the glyph

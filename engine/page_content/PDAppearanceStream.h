@@ -12,6 +12,7 @@ namespace orv {
 
 class TovPDExportDevice;
 class TovPDPage;
+class TovPDState;
 class TovPDXObject;
 
 // An annotation's rectangle and its normal appearance (ISO 32000-1, 12.5.5).
@@ -38,9 +39,10 @@ class TovPDAppearanceStream : public TovPDElement {
   std::string stateName_;
 };
 
-// Draws the normal appearance of every visible widget of the page, each in
-// its own state at 72 dots per inch placed at the widget's rectangle:
+// Draws the normal appearance of every annotation the page shows, each in a
+// clone of pageState (the page's fresh state) with its box, as its /Matrix
+// maps it, fitted to the annotation's rectangle (ISO 32000-1, 12.5.5):
 // BeginAnnotation, SaveState, UpdateCTM, DrawForm, RestoreState.
-void RenderWidgetAppearances(TovPDPage& page, TovPDExportDevice& device);
+void RenderAnnotationAppearances(TovPDPage& page, TovPDExportDevice& device, const TovPDState& pageState);
 
 }  // namespace orv

@@ -131,13 +131,14 @@ std::u16string TovPDCIDFont::TextOf(int32_t code, int32_t cid) const {
 bool TovPDCIDFont::ReadEncoding(const std::string& collection) {
   const std::string ucs2Name = collection + "-UCS2";
   TovPDBaseObject* encoding = Dictionary().GetValue("Encoding");
+  std::string folder = document_ ? document_->GetCMapFolder() : std::string();
+  if (folder.empty()) folder = kInstalledCMapFolder;
   if (encoding && encoding->IsStream()) {
     encodingName_ = "Custom";
-    cmap_ = TovPDCMap::CreateEncodingCMapFromStream(*static_cast<TovPDStream*>(encoding), ucs2Name, "Custom");
+    cmap_ = TovPDCMap::CreateEncodingCMapFromStream(*static_cast<TovPDStream*>(encoding), ucs2Name, "Custom",
+                                                    CollectionCMapFolder(folder, collection));
   } else if (encoding && encoding->IsName()) {
     encodingName_ = static_cast<const TovPDName*>(encoding)->GetValue();
-    std::string folder = document_ ? document_->GetCMapFolder() : std::string();
-    if (folder.empty()) folder = kInstalledCMapFolder;
     cmap_ = TovPDCMap::CreateNamedEncodingCMap(ucs2Name, encodingName_, CollectionCMapFolder(folder, collection));
   }
   return cmap_ != nullptr;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "Exception.h"
 #include "Limits.h"
+#include "PDDictionary.h"
+#include "PDName.h"
 #include "PDStream.h"
 #include "Streams.h"
 
@@ -45,6 +48,47 @@ std::unique_ptr<TovPDCMapParser> ParseFile(const std::filesystem::path& path, in
   return parser;
 }
 
+// The decoded bytes of a stream, bounded like any embedded font program;
+// nullopt when the stream cannot be read.
+std::optional<std::string> ReadProgram(TovPDStream& stream) {
+  std::string program;
+  try {
+    stream.Reset();
+    for (int32_t c = stream.GetChar(); c >= 0 && program.size() < limits::kMaxFontProgramSize; c = stream.GetChar()) {
+      program += static_cast<char>(c);
+    }
+  } catch (const TException&) {
+    return std::nullopt;
+  }
+  return program;
+}
+
+std::unique_ptr<TovPDCMapParser> ParseStream(TovPDStream& stream, const std::filesystem::path& folder, int depth);
+
+// The CMap an embedded one builds on (ISO 32000-1, 9.7.5.3): the one its
+// program names ("/Name usecmap"), else its stream's /UseCMap, a name or
+// another embedded CMap. Names are read from the installed files in folder.
+std::unique_ptr<TovPDCMapParser> ParseUsed(const TovPDCMapParser& parser, TovPDStream& stream,
+                                           const std::filesystem::path& folder, int depth) {
+  if (depth >= limits::kMaxUseCMapDepth) return nullptr;
+  std::string used = parser.GetUseCMap();
+  TovPDDictionary* dictionary = stream.GetDictionary();
+  TovPDBaseObject* entry = used.empty() && dictionary ? dictionary->GetValue("UseCMap") : nullptr;
+  if (entry && entry->IsStream()) return ParseStream(*static_cast<TovPDStream*>(entry), folder, depth + 1);
+  if (entry && entry->IsName()) used = static_cast<TovPDName*>(entry)->GetValue();
+  if (folder.empty() || !IsPlainCMapName(used)) return nullptr;
+  return ParseFile(folder / used, depth + 1);
+}
+
+// An embedded CMap over the CMaps it uses, as deep as the limit goes.
+std::unique_ptr<TovPDCMapParser> ParseStream(TovPDStream& stream, const std::filesystem::path& folder, int depth) {
+  const std::optional<std::string> program = ReadProgram(stream);
+  if (!program) return nullptr;
+  std::unique_ptr<TovPDCMapParser> parser = Parse(*program);
+  if (const auto below = ParseUsed(*parser, stream, folder, depth)) parser->Inherit(*below);
+  return parser;
+}
+
 }  // namespace
 
 bool IsPlainCMapName(std::string_view name) {
@@ -63,7 +107,10 @@ std::filesystem::path CollectionCMapFolder(const std::filesystem::path& folder, 
 }
 
 TovPDCMap::TovPDCMap(std::string_view program, std::string_view name, std::string_view ucs2Name)
-    : name_(name), ucs2Name_(ucs2Name), parser_(Parse(program)) {
+    : TovPDCMap(Parse(program), name, ucs2Name) {}
+
+TovPDCMap::TovPDCMap(std::unique_ptr<TovPDCMapParser> parser, std::string_view name, std::string_view ucs2Name)
+    : name_(name), ucs2Name_(ucs2Name), parser_(std::move(parser)) {
   vertical_ = parser_->GetWMode() == 1 ? 1 : 0;
 }
 
@@ -87,17 +134,15 @@ void TovPDCMap::ReadCompanion(const std::filesystem::path& path) {
 }
 
 std::unique_ptr<TovPDCMap> TovPDCMap::CreateEncodingCMapFromStream(TovPDStream& stream, std::string_view ucs2Name,
-                                                                   std::string_view name) {
-  std::string program;
-  try {
-    stream.Reset();
-    for (int32_t c = stream.GetChar(); c >= 0 && program.size() < limits::kMaxFontProgramSize; c = stream.GetChar()) {
-      program += static_cast<char>(c);
-    }
-  } catch (const TException&) {
-    return nullptr;
-  }
-  return std::make_unique<TovPDCMap>(std::string_view(program), name, ucs2Name);
+                                                                   std::string_view name,
+                                                                   const std::filesystem::path& folder) {
+  std::unique_ptr<TovPDCMapParser> parser = ParseStream(stream, folder, 0);
+  if (!parser) return nullptr;
+  auto cmap = std::make_unique<TovPDCMap>(std::move(parser), name, ucs2Name);
+  // The font's collection's Unicode companion names its CIDs, as for a
+  // named CMap.
+  if (!folder.empty() && IsPlainCMapName(ucs2Name)) cmap->ReadCompanion(folder / std::string(ucs2Name));
+  return cmap;
 }
 
 std::unique_ptr<TovPDCMap> TovPDCMap::CreateNamedEncodingCMap(std::string_view ucs2Name, std::string_view name,

@@ -21,10 +21,16 @@ class TovPDCMap {
   // A CMap file, or (for the Identity names) only the companion found beside path.
   TovPDCMap(const std::filesystem::path& path, std::string_view name, std::string_view ucs2Name);
 
-  // The decoded bytes of a stream object as an embedded CMap; nullptr when
-  // the stream cannot be read.
+  // A parsed CMap program (not null).
+  TovPDCMap(std::unique_ptr<TovPDCMapParser> parser, std::string_view name, std::string_view ucs2Name);
+
+  // The decoded bytes of a stream object as an embedded CMap, over the CMap
+  // it uses (a file of folder by its name, or a stream) and with the
+  // companion ucs2Name from folder; nullptr when the stream
+  // cannot be read. An empty folder reads no files.
   static std::unique_ptr<TovPDCMap> CreateEncodingCMapFromStream(TovPDStream& stream, std::string_view ucs2Name,
-                                                                 std::string_view name);
+                                                                 std::string_view name,
+                                                                 const std::filesystem::path& folder);
   // A named /Encoding: a file of that name in folder, or an Identity CMap;
   // nullptr otherwise. Names are looked up only inside folder and only when
   // they are plain file names, so a PDF cannot point at other files.

@@ -764,9 +764,12 @@ void TovPDContentStream::BeginMarkedContentWithProperties(TOperands o) {
   if (IsHidden() || !o[0]->NameEquals("OC")) return;
   TovPDCatalog* catalog = document_ ? document_->GetCatalog() : nullptr;
   if (!catalog) return;
-  // The group or membership dictionary is named in /Properties.
-  TovPDBaseObject* entry = o[1]->IsName() ? (resources_ ? resources_->GetProperty(NameOf(o[1])) : nullptr) : o[1];
-  if (catalog->GetOptionalContent().IsHidden(entry)) hiddenFrom_ = markedDepth_;
+  // The group or membership dictionary is named in /Properties, or stands
+  // inline, freed after this operator.
+  const bool named = o[1]->IsName();
+  TovPDBaseObject* entry = named ? (resources_ ? resources_->GetProperty(NameOf(o[1])) : nullptr) : o[1];
+  const TovOCEntryOwner owner = named ? TovOCEntryOwner::Document : TovOCEntryOwner::Operator;
+  if (catalog->GetOptionalContent().IsHidden(entry, owner)) hiddenFrom_ = markedDepth_;
 }
 
 void TovPDContentStream::EndMarkedContent(TOperands) {

@@ -51,8 +51,8 @@ TovPDContentStream* TovPDContents::GetContentStream(int32_t index) {
   return streams_[static_cast<size_t>(index)].get();
 }
 
-void TovPDContents::RenderAnnotations(TovPDExportDevice& device) {
-  if (auto* page = dynamic_cast<TovPDPage*>(owner_)) RenderWidgetAppearances(*page, device);
+void TovPDContents::RenderAnnotations(TovPDExportDevice& device, const TovPDState& pageState) {
+  if (auto* page = dynamic_cast<TovPDPage*>(owner_)) RenderAnnotationAppearances(*page, device, pageState);
 }
 
 void TovPDContents::Render(TovPDExportDevice* device, int32_t pageNumber, double resolutionX, double resolutionY,
@@ -62,7 +62,7 @@ void TovPDContents::Render(TovPDExportDevice* device, int32_t pageNumber, double
   if (GetContentStreamCount() == 0) {
     std::unique_ptr<TovPDState> state = fresh();
     device->StartPage(pageNumber, *state);
-    if (renderAnnotations) RenderAnnotations(*device);
+    if (renderAnnotations) RenderAnnotations(*device, *fresh());
     device->EndPage();
     return;
   }
@@ -83,7 +83,7 @@ void TovPDContents::Render(TovPDExportDevice* device, int32_t pageNumber, double
     if (i > 0) streams_[i]->ContinueFrom(*streams_[i - 1]);
     streams_[i]->Run(device, pageNumber, pageRect, subRect, rotation, resolutionX, resolutionY);
   }
-  if (renderAnnotations) RenderAnnotations(*device);
+  if (renderAnnotations) RenderAnnotations(*device, *fresh());
   device->EndPage();
 }
 

@@ -12,6 +12,7 @@ class TovPDContentStream;
 class TovPDExportDevice;
 class TovPDPage;
 class TovPDRect;
+class TovPDState;
 
 // A page's /Contents (a stream or an array of streams) run as one content
 // stream: the state, the save stack and pending operands carry from one piece
@@ -35,7 +36,7 @@ class TovPDContents : public TovPDElement {
 
  private:
   void Build();
-  void RenderAnnotations(TovPDExportDevice& device);
+  void RenderAnnotations(TovPDExportDevice& device, const TovPDState& pageState);
 
   std::vector<std::unique_ptr<TovPDContentStream>> streams_;
   bool built_ = false;

@@ -35,7 +35,7 @@ class TovPDContentLayer {
 
   // TovPDPage::RenderToDevice: offers the page to the device, works out the
   // page rectangle (TovPDPage::GetPageRect) and interprets the contents and
-  // the visible widgets (TovPDPage::ForEachVisibleWidget).
+  // the shown annotations (TovPDPage::ForEachShownAnnotation).
   virtual void RenderPage(TovPDPage& page, TovPDExportDevice* device, int32_t rotation, double dpiX, double dpiY,
                           bool useMediaBox, bool crop, double x, double y, double w, double h,
                           bool renderAnnotations) = 0;

@@ -59,14 +59,19 @@ TovPDOptionalContent::TovPDOptionalContent(TovPDBaseObject* properties) {
   ForEachItem(Entry(config, "OFF"), [this](TovPDBaseObject* group) { off_.insert(group); });
 }
 
-bool TovPDOptionalContent::IsHidden(TovPDBaseObject* entry) const {
+bool TovPDOptionalContent::IsHidden(TovPDBaseObject* entry, TovOCEntryOwner owner) const {
   TovPDDictionary* dictionary = AsDictionary(entry);
   if (!dictionary) return false;
+  if (owner == TovOCEntryOwner::Operator) return Hides(*dictionary);
   if (const auto known = hidden_.find(dictionary); known != hidden_.end()) return known->second;
-  const bool membership = NameIs(Entry(dictionary, "Type"), "OCMD");
-  const bool hidden = membership ? !MembershipOn(*dictionary) : !GroupOn(*dictionary);
+  const bool hidden = Hides(*dictionary);
   hidden_.emplace(dictionary, hidden);
   return hidden;
+}
+
+bool TovPDOptionalContent::Hides(TovPDDictionary& dictionary) const {
+  const bool membership = NameIs(Entry(&dictionary, "Type"), "OCMD");
+  return membership ? !MembershipOn(dictionary) : !GroupOn(dictionary);
 }
 
 bool TovPDOptionalContent::HidesObject(TovPDBaseObject* object) const {

@@ -10,6 +10,10 @@ class TovPDBaseObject;
 class TovPDDictionary;
 class TovPDDocument;
 
+// Who holds an /OC entry: the document (an object, or a dictionary inside
+// one), or only the content operator it stands in, inline.
+enum class TovOCEntryOwner { Document, Operator };
+
 // Which optional content the document's default configuration shows (ISO
 // 32000-1, 8.11): the groups it turns off (/BaseState /OFF but its /ON
 // list, then its /OFF list), groups whose view usage is off, and membership
@@ -21,8 +25,10 @@ class TovPDOptionalContent {
   explicit TovPDOptionalContent(TovPDBaseObject* properties);
 
   // Whether content marked with entry (a group or a membership dictionary)
-  // is hidden; anything else hides nothing. Each entry is judged once.
-  bool IsHidden(TovPDBaseObject* entry) const;
+  // is hidden; anything else hides nothing. Each entry the document owns is
+  // judged once; an inline one is judged afresh, as the next may take its
+  // address.
+  bool IsHidden(TovPDBaseObject* entry, TovOCEntryOwner owner = TovOCEntryOwner::Document) const;
   // Whether its own /OC hides object: an annotation's dictionary, or an
   // XObject's stream.
   bool HidesObject(TovPDBaseObject* object) const;
@@ -32,6 +38,7 @@ class TovPDOptionalContent {
   // arrays cost one visit each.
   using TJudged = std::map<const TovPDBaseObject*, bool>;
 
+  bool Hides(TovPDDictionary& dictionary) const;
   bool GroupOn(TovPDDictionary& group) const;
   bool MembershipOn(TovPDDictionary& membership) const;
   bool ExpressionOn(TovPDBaseObject* term, int depth, TJudged& judged) const;

@@ -27,6 +27,7 @@ namespace {
 // ISO 32000-1, 12.5.3: annotation flags.
 constexpr int32_t kInvisible = 1;
 constexpr int32_t kHidden = 2;
+constexpr int32_t kNoView = 32;
 
 // US Letter, for a page without any box.
 constexpr double kDefaultWidth = 612;
@@ -41,6 +42,11 @@ bool IsAbsent(const TovPDBaseObject* value) { return !value || value->IsNull(); 
 
 TovPDArray* AsArray(TovPDBaseObject* value) {
   return value && value->IsArray() ? static_cast<TovPDArray*>(value) : nullptr;
+}
+
+bool HasFlags(const TovPDDictionary& annotation, int32_t flags) {
+  const TovPDBaseObject* value = annotation.GetValue("F");
+  return value && value->IsInteger() && (static_cast<const TovPDInteger*>(value)->GetValue() & flags) != 0;
 }
 
 // The box with its corners as lower-left and upper-right (a form filler
@@ -199,7 +205,7 @@ void TovPDPage::Render(TovPDExportDevice* device, int32_t rotation, double dpiX,
   RenderToDevice(device, rotation, dpiX, dpiY, useMediaBox, crop, -1, -1, -1, -1, renderAnnotations);
 }
 
-void TovPDPage::ForEachVisibleWidget(const TWidgetVisitor& visit) {
+void TovPDPage::ForEachShownAnnotation(const TAnnotationVisitor& visit) {
   annotationNumbers_.clear();
   TovPDDictionary* dictionary = GetDictionary();
   TovPDArray* annotations = dictionary ? AsArray(dictionary->GetValue("Annots")) : nullptr;
@@ -210,7 +216,7 @@ void TovPDPage::ForEachVisibleWidget(const TWidgetVisitor& visit) {
 }
 
 void TovPDPage::VisitAnnotation(TovPDBaseObject* annotation, const std::string& fieldValue,
-                                const TWidgetVisitor& visit, int depth) {
+                                const TAnnotationVisitor& visit, int depth) {
   TovPDDictionary* dictionary = AsDictionary(annotation);
   if (!dictionary || depth > limits::kMaxReferenceDepth) return;
   // Each annotation object once: /Kids that lead back to an ancestor end here.
@@ -222,12 +228,15 @@ void TovPDPage::VisitAnnotation(TovPDBaseObject* annotation, const std::string& 
   annotationNumbers_.push_back(number);
   const TovPDBaseObject* subtype = dictionary->GetValue("Subtype");
   if (subtype && subtype->NameEquals("Widget")) {
-    const TovPDBaseObject* flags = dictionary->GetValue("F");
-    if (flags && flags->IsInteger() && (static_cast<const TovPDInteger*>(flags)->GetValue() & (kInvisible | kHidden))) {
-      return;
-    }
-    if (HiddenByOptionalContent(document_, dictionary)) return;
+    if (HasFlags(*dictionary, kInvisible | kHidden) || HiddenByOptionalContent(document_, dictionary)) return;
     visit(*dictionary, fieldValue);
+    return;
+  }
+  // Any other annotation with an appearance is shown as viewers show it; a
+  // popup only opens over its parent on demand.
+  if (subtype && !subtype->NameEquals("Popup") && dictionary->GetValue("AP")) {
+    if (HasFlags(*dictionary, kHidden | kNoView) || HiddenByOptionalContent(document_, dictionary)) return;
+    visit(*dictionary, std::string());
     return;
   }
   TovPDArray* kids = AsArray(dictionary->GetValue("Kids"));

@@ -25,7 +25,7 @@ class TovPDResource;
 class TovPDPage : public TovPDElement {
  public:
   // A widget to draw: its annotation dictionary and its form field's value.
-  using TWidgetVisitor = std::function<void(TovPDDictionary& annotation, const std::string& fieldValue)>;
+  using TAnnotationVisitor = std::function<void(TovPDDictionary& annotation, const std::string& fieldValue)>;
 
   // dictionary is borrowed from the document.
   TovPDPage(TovPDDocument* document, TovPDBaseObject* dictionary, TovPDPageTree* pageTree);
@@ -57,10 +57,12 @@ class TovPDPage : public TovPDElement {
                       bool crop, double x, double y, double w, double h, bool renderAnnotations);
   void Render(TovPDExportDevice* device, int32_t rotation, double dpiX, double dpiY, bool useMediaBox, bool crop,
               bool reserved, bool renderAnnotations);
-  // Calls visit for every widget of /Annots that is neither hidden nor
-  // invisible (by its flags or by its optional content), in order,
-  // descending into /Kids of other annotations.
-  void ForEachVisibleWidget(const TWidgetVisitor& visit);
+  // Calls visit, in order, for every widget of /Annots that is neither
+  // hidden nor invisible (by its flags or by its optional content),
+  // descending into /Kids of fields, and for every other annotation with an
+  // appearance that a viewer shows: not hidden, not /NoView, not a popup,
+  // its optional content on (its field value empty).
+  void ForEachShownAnnotation(const TAnnotationVisitor& visit);
   // The /V text of the form field whose widget is that object (one level of
   // /Kids searched); empty when there is none.
   std::string GetFieldValue(int32_t annotationNumber);
@@ -87,7 +89,7 @@ class TovPDPage : public TovPDElement {
   TovPDBaseObject* OwnEntry(const char* key) const;
   TovPDRect* Box(const char* key, std::optional<TovPDRect>& own, bool& fromRecord);
   TovPDRect* UnreadableMediaBox();
-  void VisitAnnotation(TovPDBaseObject* annotation, const std::string& fieldValue, const TWidgetVisitor& visit,
+  void VisitAnnotation(TovPDBaseObject* annotation, const std::string& fieldValue, const TAnnotationVisitor& visit,
                        int depth);
 
   TovPDPageTree* pageTree_;

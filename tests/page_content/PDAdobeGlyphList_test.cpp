@@ -5,12 +5,19 @@
 #include <span>
 #include <string>
 
+#include "Limits.h"
 #include "PDFontTables.h"
 
 namespace orv {
 namespace {
 
 int Sign(int value) { return (value > 0) - (value < 0); }
+
+std::string Repeated(std::string_view part, size_t times) {
+  std::string whole;
+  for (size_t i = 0; i < times; ++i) whole += part;
+  return whole;
+}
 
 TEST(CompareGlyphNames, OrdersIgnoringCaseThenLowerCaseFirst) {
   struct Case {
@@ -136,9 +143,17 @@ TEST(GlyphNameText, FollowsTheNamingConventionsWhereTheListEnds) {
       {"f_notaglyph_i", false, u"fi", "a component of no text gives none"},
       {"a1_a2", true, u"\u2701\u2702", "components in the ZapfDingbats list"},
       {"", false, u"", "empty name"},
+      {"uni006600660069", false, u"ffi", "a ligature by its groups"},
+      {"uni" + Repeated("0041", 48), false, std::u16string(48, u'A'), "a decomposed name of a few dozen groups"},
+      {"uni" + Repeated("0041", limits::kMaxGlyphNameText + 1000), false,
+       std::u16string(limits::kMaxGlyphNameText, u'A'), "past the bound, the name's beginning"},
+      {Repeated("A_", limits::kMaxGlyphNameText + 10), false, std::u16string(limits::kMaxGlyphNameText, u'A'),
+       "so for components"},
+      {Repeated("A_", limits::kMaxGlyphNameText - 1) + "u1D400", false,
+       std::u16string(limits::kMaxGlyphNameText - 1, u'A'), "a character that would pass the bound is left out whole"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(GlyphNameText(c.name, c.zapfDingbats), c.expected) << c.name << ": " << c.why;
+    EXPECT_EQ(GlyphNameText(c.name, c.zapfDingbats), c.expected) << c.name.substr(0, 40) << ": " << c.why;
   }
 }
 

@@ -93,7 +93,7 @@ class FontCheckingDevice : public RecordingDevice {
   bool fontFound = false;
 };
 
-TEST(PDAppearanceStreamTest, VisibleWidgetsAreDrawnAfterTheContent) {
+TEST(PDAppearanceStreamTest, ShownAnnotationsAreDrawnAfterTheContentFittedToTheirRectangles) {
   const std::string annots =
       "[<< /Subtype /Widget /Rect [10 50 30 20] /AP << /N 5 0 R >> >>"
       " << /Subtype /Widget /F 2 /Rect [0 0 5 5] /AP << /N 5 0 R >> >>"
@@ -102,21 +102,26 @@ TEST(PDAppearanceStreamTest, VisibleWidgetsAreDrawnAfterTheContent) {
   LoadedPdf pdf(PdfWithAnnotations(annots, Form(5, "/Subtype /Form /Resources << >>")));
   FontCheckingDevice device;
   pdf.Render(device);
+  // Each in the page's own state, its box [0 0 1 1] scaled onto its rectangle.
   EXPECT_THAT(pctest::From(device.Lines(), "Stroke"),
-              ElementsAre("Stroke m 0 0 l 1 1", "BeginAnnotation 1 box 10 50 30 20", "SaveState",
-                          "UpdateCTM 1 0 0 1 10 20 ctm 1 0 0 1 10 20", "DrawForm ctm 1 0 0 1 10 20",
-                          "RestoreState ctm 1 0 0 1 10 20", "BeginAnnotation 1 box 1 2 3 4", "SaveState",
-                          "UpdateCTM 1 0 0 1 1 2 ctm 1 0 0 1 1 2", "RestoreState ctm 1 0 0 1 1 2", "EndPage"))
-      << "hidden widgets and other annotations are left out; a widget without appearance draws no form";
+              ElementsAre("Stroke m 0 0 l 1 1", "BeginAnnotation 1 box 0 0 200 100", "SaveState",
+                          "UpdateCTM 20 0 0 30 10 20 ctm 20 0 0 30 10 20", "DrawForm ctm 20 0 0 30 10 20",
+                          "RestoreState ctm 20 0 0 30 10 20", "BeginAnnotation 1 box 0 0 200 100", "SaveState",
+                          "UpdateCTM 1 0 0 1 1 2 ctm 1 0 0 1 1 2", "RestoreState ctm 1 0 0 1 1 2",
+                          "BeginAnnotation 1 box 0 0 200 100", "SaveState", "UpdateCTM 5 0 0 5 0 0 ctm 5 0 0 5 0 0",
+                          "DrawForm ctm 5 0 0 5 0 0", "RestoreState ctm 5 0 0 5 0 0", "EndPage"))
+      << "a hidden widget is left out; a widget without appearance draws no form; a note draws its own";
   EXPECT_TRUE(device.fontFound) << "an appearance without fonts uses the page's";
 }
 
 // Group 6 is off and group 7 on in the default configuration.
-TEST(PDAppearanceStreamTest, WidgetsTheOptionalContentConfigurationHidesAreLeftOut) {
+TEST(PDAppearanceStreamTest, AnnotationsTheOptionalContentConfigurationHidesAreLeftOut) {
   const std::string annots =
       "[<< /Subtype /Widget /Rect [0 0 5 5] /OC 6 0 R /AP << /N 5 0 R >> >>"
       " << /Subtype /Widget /Rect [1 1 5 5] /AP << /N 8 0 R >> >>"
-      " << /Subtype /Widget /Rect [2 2 5 5] /OC 7 0 R /AP << /N 5 0 R >> >>]";
+      " << /Subtype /Widget /Rect [2 2 5 5] /OC 7 0 R /AP << /N 5 0 R >> >>"
+      " << /Subtype /FreeText /Rect [0 0 5 5] /OC 6 0 R /AP << /N 5 0 R >> >>"
+      " << /Subtype /FreeText /Rect [3 3 5 5] /AP << /N 8 0 R >> >>]";
   LoadedPdf pdf(PdfWithAnnotations(annots,
                                    Form(5) + "6 0 obj\n<< /Type /OCG /Name (off) >>\nendobj\n"
                                              "7 0 obj\n<< /Type /OCG /Name (on) >>\nendobj\n" +
@@ -125,8 +130,9 @@ TEST(PDAppearanceStreamTest, WidgetsTheOptionalContentConfigurationHidesAreLeftO
   RecordingDevice device;
   pdf.Render(device);
   EXPECT_THAT(pctest::Only(device.Lines(), {"BeginAnnotation", "DrawForm"}),
-              ElementsAre("BeginAnnotation 1 box 1 1 5 5", "BeginAnnotation 1 box 2 2 5 5", "DrawForm ctm 1 0 0 1 2 2"))
-      << "a widget whose group is off is left out, one whose appearance's group is off draws no form";
+              ElementsAre("BeginAnnotation 1 box 0 0 200 100", "BeginAnnotation 1 box 0 0 200 100",
+                          "DrawForm ctm 3 0 0 3 2 2", "BeginAnnotation 1 box 0 0 200 100"))
+      << "an annotation whose group is off is left out, one whose appearance's group is off draws no form";
 }
 
 TEST(PDAppearanceStreamTest, FormNestingStopsAtTheDepthLimit) {

@@ -162,7 +162,7 @@ TEST(PDPage, VisibleWidgetsAndTheirFieldValues) {
   auto document = OnePage("/Annots [5 0 R 6 0 R 7 0 R 8 0 R 11 0 R]", "", "", extra);
   TovPDPage& page = *document->GetPage(1);
   std::vector<std::string> drawn;
-  page.ForEachVisibleWidget([&](TovPDDictionary& annotation, const std::string& value) {
+  page.ForEachShownAnnotation([&](TovPDDictionary& annotation, const std::string& value) {
     drawn.push_back(std::to_string(annotation.GetObjectNumber()) + "=" + value);
   });
   EXPECT_EQ(drawn, (std::vector<std::string>{"5=typed", "9=On"}))

@@ -694,6 +694,7 @@ TEST(QuenzorEngine, APictureTurnedFlippedOrSkewedFacesAsPdftoppmDrawsIt) {
     std::string inlinePicture = "";
     int rotate = 0;
     bool stencil = false;
+    std::string under = "";  // drawn first at the same box
   } cases[] = {
       {"upright", {96, 0, 0, 48, 100, 500}, flate},
       {"half-turn", {-96, 0, 0, -48, 196, 548}, flate},
@@ -709,14 +710,19 @@ TEST(QuenzorEngine, APictureTurnedFlippedOrSkewedFacesAsPdftoppmDrawsIt) {
       {"inline-stencil-quarter-anticlockwise", {0, 96, -48, 0, 148, 500}, "", inlineStencil, 0, true},
       {"upright-on-a-page-turned-90", {96, 0, 0, 48, 100, 500}, flate, "", 90},
       {"quarter-clockwise-on-a-page-turned-270", {0, -96, 48, 0, 100, 596}, flate, "", 270},
+      // The later picture is painted over the earlier one, and seen.
+      {"drawn-over-another-at-its-box", {96, 0, 0, 48, 100, 500},
+       flate + orvtest::StreamObject(6, "/Type /XObject /Subtype /Image /Width 1 /Height 1 /BitsPerComponent 8 "
+                                        "/ColorSpace /DeviceGray", "\x80"),
+       "", 0, false, "/Im2 Do "},
   };
   for (const auto& c : cases) {
     const auto& m = c.matrix;
     std::ostringstream cm;
     cm << "q " << m[0] << " " << m[1] << " " << m[2] << " " << m[3] << " " << m[4] << " " << m[5] << " cm "
-       << (c.objects.empty() ? c.inlinePicture : "/Im1 Do") << " Q";
+       << (c.objects.empty() ? c.inlinePicture : c.under + "/Im1 Do") << " Q";
     const fs::path input = scratch / (std::string(c.name) + ".pdf");
-    orvtest::WriteFile(input, orvtest::MakeSimplePdf(cm.str(), "<< /XObject << /Im1 5 0 R >> >>", c.objects,
+    orvtest::WriteFile(input, orvtest::MakeSimplePdf(cm.str(), "<< /XObject << /Im1 5 0 R /Im2 6 0 R >> >>", c.objects,
                                                      c.rotate ? "/Rotate " + std::to_string(c.rotate) : ""));
     const fs::path out = Output(scratch, c.name);
     ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
@@ -1293,6 +1299,83 @@ TEST(QuenzorEngine, LongToUnicodeDestinationsKeepTheirWholeText) {
   });
 }
 
+// An embedded CMap that builds on a predefined one reads that one's codes,
+// whether its program names it (usecmap) or its stream's /UseCMap does, by
+// name or through another embedded CMap: a Shift-JIS line under 90ms-RKSJ-H,
+// マーケット as pdftotext reads it.
+TEST(QuenzorEngine, EmbeddedCMapsReadTheCodesOfTheCMapsTheyBuildOn) {
+  const std::string japan1 = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >>";
+  const std::string resources =
+      "<< /Font << /F4 << /Type /Font /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5 /Encoding 5 0 R /DescendantFonts "
+      "[<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiKakuGo-W5 " + japan1 +
+      " /DW 1000 /FontDescriptor << /Flags 4 >> >>] >> >> >>";
+  auto program = [&](const std::string& uses) {
+    return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap " + japan1 + " def /CMapName /Custom def " +
+           uses + " endcmap CMapName currentdict /CMap defineresource pop end end";
+  };
+  auto page = [&](const std::string& entries, const std::string& uses, const std::string& more) {
+    return orvtest::MakeSimplePdf("BT /F4 16 Tf 72 700 Td (\x83}\x81[\x83P\x83" "b\x83g) Tj ET", resources,
+                                  orvtest::StreamObject(5, "/Type /CMap /CMapName /Custom " + japan1 + entries,
+                                                        program(uses)) + more);
+  };
+  const struct {
+    const char* name;
+    std::string pdf;
+  } cases[] = {
+      {"usecmap-in-program", page("", "/90ms-RKSJ-H usecmap", "")},
+      {"usecmap-by-name", page(" /UseCMap /90ms-RKSJ-H", "", "")},
+      {"usecmap-by-stream",
+       page(" /UseCMap 6 0 R", "", orvtest::StreamObject(6, "/Type /CMap", program("/90ms-RKSJ-H usecmap")))},
+  };
+  const fs::path scratch = orvtest::ScratchDir();
+  for (const auto& c : cases) {
+    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+    orvtest::WriteFile(input, c.pdf);
+    EXPECT_NE(orvtest::Run({"pdftotext", input.string(), "-"}).output.find(
+                  "\xE3\x83\x9E\xE3\x83\xBC\xE3\x82\xB1\xE3\x83\x83\xE3\x83\x88"),
+              std::string::npos)
+        << c.name << ": pdftotext reads the line";
+    const fs::path out = Output(scratch, c.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
+    EXPECT_NE(orvtest::ReadFile(out).find("\\u12510?\\u12540?\\u12465?\\u12483?\\u12488?"), std::string::npos)
+        << c.name;
+  }
+}
+
+// The appearances of annotations a viewer shows are the page's text, as
+// pdftotext reads them: not a hidden one, one kept from view, a popup, nor
+// the state /AS does not choose. Each word stands between the page's own.
+TEST(QuenzorEngine, AppearancesOfTheAnnotationsAViewerShowsAreConverted) {
+  const std::string font = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  auto appearance = [&](int number, const std::string& word) {
+    return orvtest::StreamObject(number, "/Type /XObject /Subtype /Form /BBox [0 0 60 20] /Resources " + font,
+                                 "BT /F1 12 Tf 2 6 Td (" + word + ") Tj ET");
+  };
+  const std::string objects = appearance(5, "Beta") + appearance(6, "Secret");
+  auto page = [&](const std::string& annotation, const std::string& more = "") {
+    return orvtest::MakeSimplePdf("BT /F1 12 Tf 72 700 Td (Alpha) Tj ET BT /F1 12 Tf 220 700 Td (Omega) Tj ET",
+                                  font, objects + more + "9 0 obj << /Type /Annot /Rect [120 694 180 714] " +
+                                            annotation + " >> endobj\n",
+                                  "/Annots [9 0 R]");
+  };
+  ExpectLinesKept({
+      {"annotation-free-text", page("/Subtype /FreeText /AP << /N 5 0 R >>"), "Alpha Beta Omega",
+       "a free text annotation's appearance"},
+      {"annotation-stamp-state", page("/Subtype /Stamp /AP << /N << /On 5 0 R /Off 6 0 R >> >> /AS /On"),
+       "Alpha Beta Omega", "the state /AS chooses"},
+      {"annotation-stamp-scaled-box",
+       page("/Subtype /Stamp /AP << /N 10 0 R >>",
+            orvtest::StreamObject(10, "/Type /XObject /Subtype /Form /BBox [100 100 130 110] /Resources " + font,
+                                  "BT /F1 6 Tf 101 103 Td (Beta) Tj ET")),
+       "Alpha Beta Omega", "a box elsewhere and smaller, fitted to the rectangle"},
+      {"annotation-hidden", page("/Subtype /FreeText /F 2 /AP << /N 6 0 R >>"), "Alpha Omega", "the hidden flag"},
+      {"annotation-no-view", page("/Subtype /FreeText /F 32 /AP << /N 6 0 R >>"), "Alpha Omega", "/NoView"},
+  });
+  // pdftotext draws a popup's appearance; mutool, as viewers, opens it only on demand.
+  ExpectLinesKept({{"annotation-popup", page("/Subtype /Popup /AP << /N 6 0 R >>"), "Alpha Omega", "a popup"}},
+                  kMutool);
+}
+
 // Optional content that the document's default configuration turns off:
 // groups off by /OFF or by /BaseState /OFF, membership dictionaries,
 // expressions, forms that carry /OC and hidden sections nested in shown ones.
@@ -1346,10 +1429,22 @@ std::vector<orvtest::TextFixture> OptionalContentFixtures() {
        "Alpha Omega", "sections nested in a hidden one stay hidden, shown groups or not"},
       {"oc-unbalanced", page("EMC EMC /OC /Hidden BDC " + hiddenWords + " EMC EMC /Fm Do", offList, gammaForm),
        "Alpha Gamma Omega", "EMC with nothing open is dropped"},
+      {"oc-inline-hidden-then-shown",
+       page("/OC << /Type /OCMD /OCGs [6 0 R] >> BDC " + hiddenWords + " EMC /OC << /Type /OCMD /OCGs [5 0 R] >> BDC "
+            "BT /F1 12 Tf 160 700 Td (Delta) Tj ET EMC",
+            offList, gammaForm),
+       "Alpha Delta Omega", "an inline dictionary is judged for itself, not as the one freed before it"},
   };
 }
 
-TEST(QuenzorEngine, TextTheOptionalContentConfigurationHidesIsLeftOut) { ExpectLinesKept(OptionalContentFixtures()); }
+// pdftotext reads no inline /OC dictionary (it shows what it marks); mutool judges it.
+TEST(QuenzorEngine, TextTheOptionalContentConfigurationHidesIsLeftOut) {
+  std::vector<orvtest::TextFixture> byPdftotext, byMutool;
+  for (orvtest::TextFixture& f : OptionalContentFixtures())
+    (f.name.starts_with("oc-inline") ? byMutool : byPdftotext).push_back(std::move(f));
+  ExpectLinesKept(byPdftotext);
+  ExpectLinesKept(byMutool, kMutool);
+}
 
 // Pictures inside hidden optional content, or whose own /OC is off, are not
 // written, as pdfimages lists only those that show; a hidden picture claims
