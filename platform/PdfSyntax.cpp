@@ -88,6 +88,20 @@ std::string TrimControls(std::string_view s) {
   return std::string(s.substr(first, last - first));
 }
 
+TStreamDataSpan NextStreamData(std::string_view text, size_t from) {
+  constexpr std::string_view kStream = "stream";
+  constexpr std::string_view kEndStream = "endstream";
+  for (size_t at = text.find(kStream, from); at != std::string_view::npos; at = text.find(kStream, at + 1)) {
+    if (at == 0 || !(IsPDFWhiteSpace(text[at - 1]) || text[at - 1] == '>')) continue;
+    size_t after = at + kStream.size();
+    while (after < text.size() && IsPDFBlank(text[after])) ++after;
+    if (after < text.size() && text[after] != '\r' && text[after] != '\n') continue;
+    const size_t end = text.find(kEndStream, after);
+    return {at, end == std::string_view::npos ? end : end + kEndStream.size()};
+  }
+  return {std::string_view::npos, std::string_view::npos};
+}
+
 std::string_view NextContentToken(std::string_view text, size_t& pos) {
   SkipBlanksAndComments(text, pos);
   if (pos >= text.size()) return {};

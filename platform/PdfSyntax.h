@@ -23,6 +23,17 @@ inline bool IsPDFDelimiter(char c) { return std::string_view("()<>[]{}/%").find(
 // the end. Strings keep their delimiters; "'", "[" and "]" stand alone.
 std::string_view NextContentToken(std::string_view text, size_t& position);
 
+// The data of the first stream at or after from, for scans of a file's text
+// that must not take what a stream holds for objects: Begin is its "stream"
+// keyword (one after white space or ">" and before the end of its line),
+// End the offset past the "endstream" that closes it. Begin is npos when no
+// stream follows, End when no "endstream" does.
+struct TStreamDataSpan {
+  size_t Begin;
+  size_t End;
+};
+TStreamDataSpan NextStreamData(std::string_view text, size_t from);
+
 // A name's #xx escapes decoded: each is the byte it writes, whatever the
 // byte (ISO 32000-1, 7.3.5), so /F#31 is /F1. A "#" without two hex digits
 // after it stays as it is.
