@@ -751,10 +751,11 @@ std::string ObjectHeaderTextInContent(const TObjects& page) {
 }
 
 // The page, its catalog naming an attachment that is another one-page PDF
-// (objects 1 to 4 as well, its page a green square) stored uncompressed, in
-// a file whose startxref is lost.
+// (objects 1 to 4 as well, its page of the same size a green square) stored
+// uncompressed, in a file whose startxref is lost.
 std::string AttachedPdf(const TObjects& page) {
-  const std::string attached = MakeSimplePdf("0 1 0 rg 0 0 50 50 re f");
+  const std::string attached =
+      SoundTable({page[0], page[1], page[2], {4, "<< /Length 23 >>\nstream\n0 1 0 rg 0 0 50 50 re f\nendstream"}});
   const std::string pdf = SoundTable({
       {1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.pdf) 5 0 R] >> >> >>"},
       page[1],
@@ -904,7 +905,7 @@ std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::
        FlawedXRefStreamUpdate(page, TXRefStreamFlaw::StartXRefPastTheEnd, true),
        "an update writes the page anew in an object stream and its content; the startxref after its "
        "cross-reference stream names a place past the end of the file",
-       PeerReaders::MutoolOnly},
+       PeerReaders::MutoolWherePopplerDiffers},
       {"page-rewritten-in-a-later-object-stream", PageRewrittenInALaterObjectStream(page),
        "an update rewrites the page from one object stream into a later one; its cross-reference stream is junk",
        PeerReaders::MutoolOnly},
@@ -915,7 +916,7 @@ std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::
        "a content stream after the catalog holds the text \"1 0 obj\"; startxref is lost", PeerReaders::Both},
       {"attached-pdf-startxref-lost", AttachedPdf(page),
        "the catalog names an uncompressed one-page PDF attached after the page; startxref is lost",
-       PeerReaders::MutoolOnly},
+       PeerReaders::MutoolWherePopplerDiffers},
       {"endstream-misspelt", Replaced(sound, "\nendstream", "\nenxstream"),
        "the content's /Length is right, its endstream keyword misspelt", PeerReaders::Both},
   };

@@ -75,11 +75,11 @@ std::vector<TextFixture> FlawsOtherReadersReadPast();
 std::vector<TextFixture> HighObjectNumberFixtures();
 
 // Which peers read a damaged file whole: both, mutool alone (poppler's tools
-// refuse it), or poppler's tools (pdftotext, pdftoppm, pdfinfo) alone
-// (mutool shows the page without what the damage hides).
-// None: neither shows the newest revision (they show an older one, or
-// refuse the file).
-enum class PeerReaders { Both, MutoolOnly, PopplerOnly, None };
+// refuse it, or show an older revision or an attached file's page), or
+// poppler's tools (pdftotext, pdftoppm, pdfinfo) alone (mutool shows the
+// page without what the damage hides); or neither (they show an older
+// revision, or refuse the file).
+enum class PeerReaders { Both, MutoolOnly, MutoolWherePopplerDiffers, PopplerOnly, None };
 
 struct DamagedStructure {
   std::string name;
