@@ -576,26 +576,17 @@ void TovPDXRef::RebuildUnlessTheRootLeads() {
   trailer_ = std::move(trailer);
 }
 
-// Stream data are passed over: a content stream that shows "1 0 obj", or an
-// attached PDF, holds no objects of this file.
+// Stream data are passed over: what they hold is no object of this file.
 void TovPDXRef::ScanObjectsIn(const std::string& text) {
   scanDone_ = true;
-  TStreamDataSpan data = NextStreamData(text, 0);
-  for (size_t at = text.find("obj"); at != std::string::npos;) {
-    if (data.Begin < at) {
-      // Without an "endstream" nothing further is passed over.
-      if (data.End == std::string::npos) data.Begin = data.End;
-      else if (data.End > at) at = text.find("obj", data.End);
-      if (data.End != std::string::npos) data = NextStreamData(text, data.End);
-      continue;
-    }
+  TObjKeywords keywords(text);
+  for (size_t at = keywords.Next(); at != std::string::npos; at = keywords.Next()) {
     int32_t number = 0;
     int32_t generation = 0;
     size_t start = 0;
     if (ObjectHeaderBefore(text, at, number, generation, start)) {
       scanned_[number] = TovPDXRefEntry(static_cast<int32_t>(start), generation, TovPDXRefEntry::kInUse);
     }
-    at = text.find("obj", at + 3);
   }
   for (const auto& [number, entry] : scanned_) {
     if (Grow(number, 1) && !GetEntry(number).IsSet()) {

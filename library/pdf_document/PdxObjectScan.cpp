@@ -90,26 +90,17 @@ bool TPDFObjectScan::HeaderBefore(size_t keyword, TPDFObjectHeader& header) cons
   return true;
 }
 
-// Stream data are passed over: a content stream that shows "1 0 obj", or an
-// attached PDF, holds no objects of this file.
+// Stream data are passed over: what they hold is no object of this file.
 const std::vector<TPDFObjectHeader>& TPDFObjectScan::Headers() {
   if (scanned_) return headers_;
   scanned_ = true;
-  TStreamDataSpan data = NextStreamData(text_, 0);
-  for (size_t at = text_.find(kObjKeyword); at != std::string_view::npos && headers_.size() < limits::kMaxScannedObjects;) {
-    if (data.Begin < at) {
-      // Without an "endstream" nothing further is passed over.
-      if (data.End == std::string_view::npos) data.Begin = data.End;
-      else if (data.End > at) at = text_.find(kObjKeyword, data.End);
-      if (data.End != std::string_view::npos) data = NextStreamData(text_, data.End);
-      continue;
-    }
+  TObjKeywords keywords(text_);
+  for (size_t at = keywords.Next(); at != std::string_view::npos && headers_.size() < limits::kMaxScannedObjects;
+       at = keywords.Next()) {
     TPDFObjectHeader header;
-    if (HeaderBefore(at, header)) {
-      newest_[header.ObjNum] = headers_.size();
-      headers_.push_back(header);
-    }
-    at = text_.find(kObjKeyword, at + kObjKeyword.size());
+    if (!HeaderBefore(at, header)) continue;
+    newest_[header.ObjNum] = headers_.size();
+    headers_.push_back(header);
   }
   return headers_;
 }
