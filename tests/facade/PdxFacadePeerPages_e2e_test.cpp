@@ -288,16 +288,25 @@ constexpr std::string_view kShapes = "0 0 1 rg 20 20 160 110 re f 1 0 0 rg 60 50
 // The shapes' page in files whose cross-reference data or trailer other
 // readers mend, each held to the peers that read it (mutool draws the pages
 // whose /Prev chain loops without the content only older sections list).
+TPeers HeldTo(orvtest::PeerReaders readers) {
+  switch (readers) {
+    case orvtest::PeerReaders::MutoolOnly:
+      return TPeers::MutoolOnly;
+    case orvtest::PeerReaders::MutoolWherePopplerDiffers:
+      return TPeers::MutoolWhereTheyDiffer;
+    case orvtest::PeerReaders::PopplerOnly:
+      return TPeers::PdftoppmWhereTheyDiffer;
+    case orvtest::PeerReaders::Both:
+    case orvtest::PeerReaders::None:
+      break;
+  }
+  return TPeers::Both;
+}
+
 std::vector<TPeerPage> DamagedStructurePages() {
   std::vector<TPeerPage> pages;
-  for (const orvtest::DamagedStructure& damaged : orvtest::DamagedStructures("[0 0 200 150]", "<< >>", kShapes)) {
-    const TPeers peers = damaged.readers == orvtest::PeerReaders::MutoolOnly ? TPeers::MutoolOnly
-                         : damaged.readers == orvtest::PeerReaders::MutoolWherePopplerDiffers
-                             ? TPeers::MutoolWhereTheyDiffer
-                         : damaged.readers == orvtest::PeerReaders::PopplerOnly ? TPeers::PdftoppmWhereTheyDiffer
-                                                                                : TPeers::Both;
-    pages.push_back({damaged.name, [pdf = damaged.pdf](const fs::path&) { return pdf; }, peers});
-  }
+  for (const orvtest::DamagedStructure& damaged : orvtest::DamagedStructures("[0 0 200 150]", "<< >>", kShapes))
+    pages.push_back({damaged.name, [pdf = damaged.pdf](const fs::path&) { return pdf; }, HeldTo(damaged.readers)});
   return pages;
 }
 
