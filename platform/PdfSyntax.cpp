@@ -88,6 +88,42 @@ std::string TrimControls(std::string_view s) {
   return std::string(s.substr(first, last - first));
 }
 
+namespace {
+
+constexpr std::string_view kObj = "obj";
+
+}  // namespace
+
+TObjKeywords::TObjKeywords(std::string_view text) : text_(text), at_(text.find(kObj)), data_(NextStreamData(0)) {}
+
+size_t TObjKeywords::Next() {
+  while (at_ != std::string_view::npos && data_.Begin < at_) {
+    if (data_.End == std::string_view::npos) {
+      data_.Begin = data_.End;
+      break;
+    }
+    if (data_.End > at_) at_ = text_.find(kObj, data_.End);
+    data_ = NextStreamData(data_.End);
+  }
+  const size_t found = at_;
+  if (at_ != std::string_view::npos) at_ = text_.find(kObj, at_ + kObj.size());
+  return found;
+}
+
+TObjKeywords::TStreamData TObjKeywords::NextStreamData(size_t from) const {
+  constexpr std::string_view kStream = "stream";
+  constexpr std::string_view kEndStream = "endstream";
+  for (size_t at = text_.find(kStream, from); at != std::string_view::npos; at = text_.find(kStream, at + 1)) {
+    if (at == 0 || !(IsPDFWhiteSpace(text_[at - 1]) || text_[at - 1] == '>')) continue;
+    size_t after = at + kStream.size();
+    while (after < text_.size() && IsPDFBlank(text_[after])) ++after;
+    if (after < text_.size() && text_[after] != '\r' && text_[after] != '\n') continue;
+    const size_t end = text_.find(kEndStream, after);
+    return {at, end == std::string_view::npos ? end : end + kEndStream.size()};
+  }
+  return {std::string_view::npos, std::string_view::npos};
+}
+
 std::string_view NextContentToken(std::string_view text, size_t& pos) {
   SkipBlanksAndComments(text, pos);
   if (pos >= text.size()) return {};

@@ -23,6 +23,30 @@ inline bool IsPDFDelimiter(char c) { return std::string_view("()<>[]{}/%").find(
 // the end. Strings keep their delimiters; "'", "[" and "]" stand alone.
 std::string_view NextContentToken(std::string_view text, size_t& position);
 
+// Each "obj" of a file's text outside stream data, in file order: what a
+// scan for object headers looks at, so that a content stream that shows
+// "1 0 obj", or an attached PDF, gives no objects. Stream data run from a
+// "stream" keyword (after white space or ">", before the end of its line)
+// to the next "endstream"; without one, nothing further is passed over.
+class TObjKeywords {
+ public:
+  // text must outlive this.
+  explicit TObjKeywords(std::string_view text);
+  // The next one's offset; npos after the last.
+  size_t Next();
+
+ private:
+  struct TStreamData {
+    size_t Begin;  // the "stream" keyword, npos when none follows
+    size_t End;    // past its "endstream", npos when none follows
+  };
+  TStreamData NextStreamData(size_t from) const;
+
+  std::string_view text_;
+  size_t at_;
+  TStreamData data_;
+};
+
 // A name's #xx escapes decoded: each is the byte it writes, whatever the
 // byte (ISO 32000-1, 7.3.5), so /F#31 is /F1. A "#" without two hex digits
 // after it stays as it is.

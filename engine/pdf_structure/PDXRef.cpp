@@ -17,6 +17,7 @@
 #include "PDLexer.h"
 #include "PDParser.h"
 #include "PDStream.h"
+#include "PdfSyntax.h"
 #include "Streams.h"
 
 namespace orv {
@@ -575,9 +576,11 @@ void TovPDXRef::RebuildUnlessTheRootLeads() {
   trailer_ = std::move(trailer);
 }
 
+// Stream data are passed over: what they hold is no object of this file.
 void TovPDXRef::ScanObjectsIn(const std::string& text) {
   scanDone_ = true;
-  for (size_t at = text.find("obj"); at != std::string::npos; at = text.find("obj", at + 3)) {
+  TObjKeywords keywords(text);
+  for (size_t at = keywords.Next(); at != std::string::npos; at = keywords.Next()) {
     int32_t number = 0;
     int32_t generation = 0;
     size_t start = 0;
@@ -588,6 +591,7 @@ void TovPDXRef::ScanObjectsIn(const std::string& text) {
   for (const auto& [number, entry] : scanned_) {
     if (Grow(number, 1) && !GetEntry(number).IsSet()) {
       SetEntry(number, entry.GetOffset(), entry.GetGeneration(), entry.GetType());
+      scanFilled_.insert(number);
     }
   }
 }
@@ -599,6 +603,7 @@ bool TovPDXRef::Rebuild() {
   trailer_.reset();
   ForgetObjectStreams();
   scanned_.clear();
+  scanFilled_.clear();
   lastObjectNumber_ = 0;
   ok_ = false;
   const std::string text = FileText();
@@ -624,11 +629,8 @@ bool TovPDXRef::Rebuild() {
   }
   if (!HasPageTree(Resolved(trailer->GetRawValue("Root")).get())) {
     trailer->RemoveValue("Root");
-    for (size_t i = objects.Count(); i-- > 0 && !trailer->GetRawValue("Root");) {
-      const int32_t number = objects.Number(i);
-      if (objects.Holds(i, "/Catalog") && IsCatalog(number))
-        trailer->AddValue("Root", std::make_unique<TovPDIndirectRef>(number, scanned_[number].GetGeneration()));
-    }
+    if (const int32_t number = NewestCatalog(objects); number >= 0)
+      trailer->AddValue("Root", std::make_unique<TovPDIndirectRef>(number, GetEntry(number).GetGeneration()));
   }
   ForgetObjectStreams();
   if (!trailer->GetRawValue("Root")) return false;
@@ -639,11 +641,11 @@ bool TovPDXRef::Rebuild() {
 void TovPDXRef::AddObjectStreamEntries(const TovScannedObjects& objects) {
   // Newest first, so that an object stream of an update wins over an older one.
   for (size_t i = objects.Count(); i-- > 0;) {
-    if (objects.Holds(i, "/ObjStm")) AddObjectStreamEntries(objects.Number(i));
+    if (objects.Holds(i, "/ObjStm")) AddObjectStreamEntries(objects.Number(i), objects.Offset(i));
   }
 }
 
-void TovPDXRef::AddObjectStreamEntries(int32_t streamNumber) {
+void TovPDXRef::AddObjectStreamEntries(int32_t streamNumber, int64_t streamOffset) {
   std::unique_ptr<TovObjectStream> stream;
   try {
     stream = std::make_unique<TovObjectStream>(*this, streamNumber);
@@ -653,11 +655,34 @@ void TovPDXRef::AddObjectStreamEntries(int32_t streamNumber) {
   const TovObjectStream& objects = *stream;
   for (int32_t i = 0; i < objects.GetCount(); ++i) {
     const int32_t number = objects.GetObjectNumberAt(i);
-    // An object written out on its own, or in a newer stream, wins.
-    if (Grow(number, 1) && !GetEntry(number).IsSet()) {
+    // What the sections listed stands; of the copies the scan finds, the
+    // later in the file wins, in an object stream or not.
+    const TovPDXRefEntry& listed = GetEntry(number);
+    const bool superseded = scanFilled_.contains(number) && listed.GetType() == TovPDXRefEntry::kInUse &&
+                            listed.GetOffset() < streamOffset;
+    if (Grow(number, 1) && (!listed.IsSet() || superseded)) {
       SetEntry(number, streamNumber, i, TovPDXRefEntry::kCompressed);
+      scanFilled_.insert(number);
     }
   }
+}
+
+int32_t TovPDXRef::NewestCatalog(const TovScannedObjects& objects) {
+  std::vector<std::pair<int64_t, int32_t>> candidates;  // where each stands in the file, its number
+  for (size_t i = 0; i < objects.Count(); ++i) {
+    const int32_t number = objects.Number(i);
+    if (objects.Holds(i, "/Catalog") && GetEntry(number).GetType() == TovPDXRefEntry::kInUse)
+      candidates.emplace_back(objects.Offset(i), number);
+  }
+  for (const auto& [number, entry] : entries_) {
+    if (entry.GetType() != TovPDXRefEntry::kCompressed) continue;
+    const auto stream = scanned_.find(entry.GetOffset());
+    candidates.emplace_back(stream == scanned_.end() ? 0 : stream->second.GetOffset(), number);
+  }
+  std::sort(candidates.rbegin(), candidates.rend());
+  for (const auto& [position, number] : candidates)
+    if (IsCatalog(number)) return number;
+  return -1;
 }
 
 std::unique_ptr<TovPDDictionary> TovPDXRef::LastTrailerDictionary(const std::string& text, int64_t& at) {

@@ -150,9 +150,13 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   // tree), else the last catalog object that does. False when no root is
   // found.
   bool Rebuild();
-  // The objects of the object streams among objects: unset entries take them.
+  // The objects of the object streams among objects: unset entries take
+  // them, and so do entries of the scan's copies written before the stream.
   void AddObjectStreamEntries(const TovScannedObjects& objects);
-  void AddObjectStreamEntries(int32_t streamNumber);
+  void AddObjectStreamEntries(int32_t streamNumber, int64_t streamOffset);
+  // The catalog with a page tree that stands last in the file, plain or in
+  // an object stream; -1 when there is none.
+  int32_t NewestCatalog(const TovScannedObjects& objects);
   // The last trailer dictionary of text that names a root, and where its
   // keyword stands (-1 when there is none).
   std::unique_ptr<TovPDDictionary> LastTrailerDictionary(const std::string& text, int64_t& at);
@@ -188,6 +192,8 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   int32_t lastObjectNumber_ = 0;
   // Objects found by ScanObjects, by number (offset and generation).
   std::map<int32_t, TovPDXRefEntry> scanned_;
+  // Entries the scan set rather than a section.
+  std::set<int32_t> scanFilled_;
   bool scanDone_ = false;
   // Entries the hybrid table being read marked free.
   std::set<int32_t> tableFree_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "Limits.h"
 #include "PdxDigest.h"
@@ -181,9 +183,12 @@ void TPDFDocument::ReadXRef() {
 // missing comes from a scan of the file for object headers and object
 // streams, and a missing trailer from the last one the file holds.
 void TPDFDocument::MendXRef(bool chainRead) {
+  chainRead_ = chainRead;
   TPDFObjectScan scan(FileText);
   MendEntryOffsets(scan);
-  // Numbers the sections read did not list.
+  // Numbers the sections read did not list. What a broken chain lists is
+  // one copy among those the scan finds.
+  scannedFrom_ = chainRead ? Entries.size() : 0;
   if (!chainRead) AddScannedEntries(scan);
   if (!hasTrailer_) {
     if (const std::string text = scan.LastTrailerText(); !text.empty()) XRefTrailerHandler(text);
@@ -200,34 +205,66 @@ void TPDFDocument::AddScannedEntries(TPDFObjectScan& scan) {
 }
 
 // A trailer that is missing or unusable, or a /Root that leads to no page
-// tree (entries that name the wrong objects, a catalog listed where it is
-// not): the index is made anew from the scan, every object header and
-// object stream, and the newest catalog with a page tree is the root, as
-// other readers rebuild such files. The trailer's other entries stay.
+// tree: what a chain read whole lists stands, the scan adds every object
+// header and object stream it lacks (all of the index, after a broken
+// chain), and the newest catalog with a page tree is the root, as other
+// readers rebuild such files. The trailer's other entries stay.
 bool TPDFDocument::RebuildFromScan() {
   TPDFObjectScan scan(FileText);
-  Entries.clear();
-  SeenNumbers.Clear();
+  if (chainRead_) {
+    KeepEntriesThatLead();
+  } else {
+    Entries.clear();
+    SeenNumbers.Clear();
+  }
+  scannedFrom_ = Entries.size();
   AddScannedEntries(scan);
   BuildObjectIndex();
   AddObjectStreamEntries(scan);
   if (LeadsToPageTree(Trailer->GetValue("Root", true))) return true;
-  const TPDFIndObj* catalog = NewestCatalog(scan);
+  const TPDFIndObj* catalog = NewestCatalog();
   if (!catalog) return false;
   Trailer->SetValue("Root", Structure->NewIndRef(catalog->ObjNum, catalog->Generation));
   return true;
 }
 
-TPDFIndObj* TPDFDocument::NewestCatalog(TPDFObjectScan& scan) {
-  const auto& headers = scan.Headers();
-  for (size_t i = headers.size(); i-- > 0;) {
-    if (scan.Newest(headers[i].ObjNum) != &headers[i] || ScannedText(scan, i).find("/Catalog") == std::string_view::npos)
-      continue;
-    TPDFIndObj* object = FindIndObj(headers[i].ObjNum);
-    auto* catalog = object ? PdxCast<TPDFDictionary>(object->GetObject()) : nullptr;
+void TPDFDocument::KeepEntriesThatLead() {
+  std::unordered_set<int32_t> plain;
+  for (const TPDFXRefEntry& entry : Entries)
+    if (!entry.Compressed) plain.insert(entry.ObjNum);
+  std::vector<TPDFXRefEntry> listed = std::move(Entries);
+  Entries.clear();
+  SeenNumbers.Clear();
+  for (const TPDFXRefEntry& entry : listed) {
+    if (entry.Compressed && !plain.contains(entry.StreamNumber)) continue;
+    SeenNumbers.Add(static_cast<uint32_t>(entry.ObjNum));
+    Entries.push_back(entry);
+  }
+}
+
+TPDFIndObj* TPDFDocument::NewestCatalog() {
+  std::vector<std::pair<int64_t, TPDFIndObj*>> named;
+  for (const auto& object : Objects)
+    if (TextHolds(*object, "/Catalog")) named.emplace_back(FilePosition(*object), object.get());
+  std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [position, object] : named) {
+    auto* catalog = PdxCast<TPDFDictionary>(object->GetObject());
     if (catalog && catalog->GetTypeName() == "Catalog" && LeadsToPageTree(catalog)) return object;
   }
   return nullptr;
+}
+
+int64_t TPDFDocument::FilePosition(const TPDFIndObj& object) const {
+  if (!object.Compressed) return object.Start;
+  const TPDFIndObj* container = FindIndObj(object.StreamNumber);
+  return container && !container->Compressed ? container->Start : 0;
+}
+
+bool TPDFDocument::TextHolds(TPDFIndObj& object, std::string_view word) {
+  if (object.Compressed) return GetObjectText(object).find(word) != std::string::npos;
+  const auto start = std::min(static_cast<size_t>(std::max(object.Start, 0)), FileText.size());
+  return std::string_view(FileText).substr(start, static_cast<size_t>(std::max(object.Length, 0))).find(word) !=
+         std::string_view::npos;
 }
 
 bool TPDFDocument::LeadsToPageTree(TPDFObject* root) {
@@ -258,9 +295,13 @@ void TPDFDocument::MendEntryOffsets(TPDFObjectScan& scan) {
 }
 
 // Objects that only a lost cross-reference stream listed live in object
-// streams: each one found lists its objects, the newest stream first, and
-// none of them displaces an object that stands on its own.
+// streams: each one found lists its objects, the newest stream first. Of
+// the copies the scan finds, the later in the file wins, in an object
+// stream or not (an update may rewrite a page into one); what a whole chain
+// lists stands.
 void TPDFDocument::AddObjectStreamEntries(TPDFObjectScan& scan) {
+  std::unordered_map<int32_t, size_t> entryOf;
+  for (size_t i = 0; i < Entries.size(); ++i) entryOf[Entries[i].ObjNum] = i;
   const auto& headers = scan.Headers();
   for (size_t i = headers.size(); i-- > 0;) {
     if (ScannedText(scan, i).find("/ObjStm") == std::string_view::npos) continue;
@@ -269,12 +310,35 @@ void TPDFDocument::AddObjectStreamEntries(TPDFObjectScan& scan) {
     const TPDFObjectStream* cache = ObjectStreamOf(*container);
     const int32_t pairs = cache ? cache->Pairs() : 0;
     for (int32_t index = 0; index < pairs; ++index) {
+      const int32_t number = cache->NumberAt(index);
       const size_t before = Entries.size();
-      XRefEntryHandler(cache->NumberAt(index), container->ObjNum, TPDFXRefReader::kCompressed, index);
-      if (Entries.size() > before) AppendIndObj(Entries.back(), 0);
+      XRefEntryHandler(number, container->ObjNum, TPDFXRefReader::kCompressed, index);
+      if (Entries.size() > before) {
+        // Not in the sorted index until the end: no older stream displaces it.
+        entryOf[number] = before;
+        AppendIndObj(Entries.back(), 0);
+        continue;
+      }
+      const auto listed = entryOf.find(number);
+      TPDFIndObj* older = FindIndObj(number);
+      if (listed != entryOf.end() && listed->second >= scannedFrom_ && older && FilePosition(*older) < container->Start)
+        Supersede(listed->second, *older, container->ObjNum, index);
     }
   }
   SortObjectIndex();
+}
+
+void TPDFDocument::Supersede(size_t entry, TPDFIndObj& object, int32_t streamNumber, int32_t streamIndex) {
+  // An object already read (an object stream itself) stays as read.
+  if (object.Loaded) return;
+  TPDFXRefEntry& listed = Entries[entry];
+  listed = {.ObjNum = listed.ObjNum, .StreamNumber = streamNumber, .StreamIndex = streamIndex, .Compressed = true};
+  object.Generation = 0;
+  object.Start = 0;
+  object.Length = 0;
+  object.Compressed = true;
+  object.StreamNumber = streamNumber;
+  object.StreamIndex = streamIndex;
 }
 
 void TPDFDocument::XRefEntryHandler(int32_t objNum, int32_t offsetOrStream, char typeChar, int32_t genOrIndex) {

@@ -115,20 +115,33 @@ class TPDFDocument : public TPDFObjectSource {
   void AddScannedEntries(TPDFObjectScan& scan);
   // False when the file holds no catalog with a page tree.
   bool RebuildFromScan();
-  // The newest /Type /Catalog object the scan found with a page tree.
-  TPDFIndObj* NewestCatalog(TPDFObjectScan& scan);
+  // A whole chain's entries, less those in object streams it does not list.
+  void KeepEntriesThatLead();
+  // The /Type /Catalog object with a page tree that stands last in the file,
+  // plain or in an object stream.
+  TPDFIndObj* NewestCatalog();
+  // Where an object stands in the file: one in an object stream, where the
+  // stream does.
+  int64_t FilePosition(const TPDFIndObj& object) const;
+  // Whether the object's text holds word.
+  bool TextHolds(TPDFIndObj& object, std::string_view word);
   // Whether root is a dictionary whose /Pages is one.
   static bool LeadsToPageTree(TPDFObject* root);
   // The bytes of a scanned object, up to the next header.
   std::string_view ScannedText(TPDFObjectScan& scan, size_t headerIndex) const;
   void MendEntryOffsets(TPDFObjectScan& scan);
   void AddObjectStreamEntries(TPDFObjectScan& scan);
+  // The copy of Entries[entry], object, gives way to a later one in an
+  // object stream.
+  void Supersede(size_t entry, TPDFIndObj& object, int32_t streamNumber, int32_t streamIndex);
   void AppendIndObj(const TPDFXRefEntry& entry, int64_t length);
   bool DecryptIndirectObject(TPDFIndObj& indObj) override;
   TPDFObjectStream* ObjectStreamOf(TPDFIndObj& container);
   void SetNewFileID();
 
   bool hasTrailer_ = false;
+  bool chainRead_ = false;  // the cross-reference chain was read whole
+  size_t scannedFrom_ = 0;  // the first of Entries that the scan found
 };
 
 }  // namespace orv::pdx

@@ -170,8 +170,15 @@ bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t
   if (at < text.size() && text[at] == '\r') ++at;
   if (at < text.size() && text[at] == '\n') ++at;
   const size_t found = text.find(kEndStream, at);
-  // No keyword after the /Length: it overshot, past an "endstream" further back.
-  if (found == std::string_view::npos) return DataBeforeEndstream(text, dataStart, dataLength);
+  if (found == std::string_view::npos) {
+    // No keyword after the /Length: it overshot, past an "endstream" further back.
+    if (DataBeforeEndstream(text, dataStart, dataLength)) return true;
+    // No keyword at all (a misspelt one): a /Length written in the dictionary
+    // itself still says where the data end.
+    if (!PdxCast<TPDFNumeric>(dictionary->GetValue("Length"))) return false;
+    dataLength = static_cast<size_t>(length);
+    return true;
+  }
   dataLength = static_cast<size_t>(length) + (found - at);
   dataLength = std::min(dataLength, text.size() - dataStart);
   return true;

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "Limits.h"
+#include "PdfSyntax.h"
 #include "PdxStructure.h"
 
 namespace orv::pdx {
@@ -89,11 +90,13 @@ bool TPDFObjectScan::HeaderBefore(size_t keyword, TPDFObjectHeader& header) cons
   return true;
 }
 
+// Stream data are passed over: what they hold is no object of this file.
 const std::vector<TPDFObjectHeader>& TPDFObjectScan::Headers() {
   if (scanned_) return headers_;
   scanned_ = true;
-  for (size_t at = text_.find(kObjKeyword); at != std::string_view::npos && headers_.size() < limits::kMaxScannedObjects;
-       at = text_.find(kObjKeyword, at + kObjKeyword.size())) {
+  TObjKeywords keywords(text_);
+  for (size_t at = keywords.Next(); at != std::string_view::npos && headers_.size() < limits::kMaxScannedObjects;
+       at = keywords.Next()) {
     TPDFObjectHeader header;
     if (!HeaderBefore(at, header)) continue;
     newest_[header.ObjNum] = headers_.size();

@@ -34,9 +34,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Which peers a page is held to: both; mutool alone on a file pdftoppm
-// refuses; or pdftoppm alone on a page the two are checked to draw
-// differently (the page says how mutool misreads it).
-enum class TPeers { Both, MutoolOnly, PdftoppmWhereTheyDiffer };
+// refuses; or one alone on a page the two are checked to draw differently
+// (the page says how the other misreads it).
+enum class TPeers { Both, MutoolOnly, MutoolWhereTheyDiffer, PdftoppmWhereTheyDiffer };
 
 struct TPeerPage {
   std::string name;
@@ -288,14 +288,25 @@ constexpr std::string_view kShapes = "0 0 1 rg 20 20 160 110 re f 1 0 0 rg 60 50
 // The shapes' page in files whose cross-reference data or trailer other
 // readers mend, each held to the peers that read it (mutool draws the pages
 // whose /Prev chain loops without the content only older sections list).
+TPeers HeldTo(orvtest::PeerReaders readers) {
+  switch (readers) {
+    case orvtest::PeerReaders::MutoolOnly:
+      return TPeers::MutoolOnly;
+    case orvtest::PeerReaders::MutoolWherePopplerDiffers:
+      return TPeers::MutoolWhereTheyDiffer;
+    case orvtest::PeerReaders::PopplerOnly:
+      return TPeers::PdftoppmWhereTheyDiffer;
+    case orvtest::PeerReaders::Both:
+    case orvtest::PeerReaders::None:
+      break;
+  }
+  return TPeers::Both;
+}
+
 std::vector<TPeerPage> DamagedStructurePages() {
   std::vector<TPeerPage> pages;
-  for (const orvtest::DamagedStructure& damaged : orvtest::DamagedStructures("[0 0 200 150]", "<< >>", kShapes)) {
-    const TPeers peers = damaged.readers == orvtest::PeerReaders::MutoolOnly    ? TPeers::MutoolOnly
-                         : damaged.readers == orvtest::PeerReaders::PopplerOnly ? TPeers::PdftoppmWhereTheyDiffer
-                                                                                : TPeers::Both;
-    pages.push_back({damaged.name, [pdf = damaged.pdf](const fs::path&) { return pdf; }, peers});
-  }
+  for (const orvtest::DamagedStructure& damaged : orvtest::DamagedStructures("[0 0 200 150]", "<< >>", kShapes))
+    pages.push_back({damaged.name, [pdf = damaged.pdf](const fs::path&) { return pdf; }, HeldTo(damaged.readers)});
   return pages;
 }
 
@@ -492,13 +503,14 @@ TEST(PdxFacadePeerPages, DrawLikeThePeers) {
     if (page.peers == TPeers::MutoolOnly) {
       EXPECT_EQ(orvtest::PeerPicture("pdftoppm", pdf, 72).width, 0) << "pdftoppm reads it: hold the page to both";
     }
-    if (page.peers == TPeers::PdftoppmWhereTheyDiffer) {
+    if (page.peers == TPeers::PdftoppmWhereTheyDiffer || page.peers == TPeers::MutoolWhereTheyDiffer) {
       EXPECT_TRUE(orvtest::PeersDisagree(pdf, 72)) << "else hold the page to both";
     }
     const orvtest::RgbImage ours = orvtest::FacadePicture(pdf, 72);
     for (const char* tool : {"pdftoppm", "mutool"}) {
       const bool pdftoppm = std::string_view(tool) == "pdftoppm";
-      if (page.peers == (pdftoppm ? TPeers::MutoolOnly : TPeers::PdftoppmWhereTheyDiffer)) continue;
+      const bool heldToMutool = page.peers == TPeers::MutoolOnly || page.peers == TPeers::MutoolWhereTheyDiffer;
+      if (pdftoppm ? heldToMutool : page.peers == TPeers::PdftoppmWhereTheyDiffer) continue;
       const orvtest::RgbImage reference = orvtest::ExpectMatchesPeer(ours, tool, pdf, 72, page.name);
       if (reference.width == 0) continue;
       // What the page shows is enough that a blank picture fails.

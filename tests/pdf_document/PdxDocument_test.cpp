@@ -692,8 +692,9 @@ TEST(PdxDocument, FilesWhoseTrailerOrRootIsLostOpenFromTheCatalogTheyHold) {
       {pdf.substr(0, pdf.find("trailer")) + "trailer\n<< /Size 5 >>\nstartxref\n" + pdf.substr(pdf.find("startxref") + 10),
        "BT ET", "no /Root"},
   };
-  for (const orvtest::DamagedStructure& f : orvtest::DamagedStructures("[0 0 612 792]", "<< >>", "0 0 1 rg 1 1 5 5 re f"))
-    rows.push_back({f.pdf, "0 0 1 rg 1 1 5 5 re f", f.name + ": " + f.why});
+  for (const auto& files : {orvtest::DamagedStructures("[0 0 612 792]", "<< >>", "0 0 1 rg 1 1 5 5 re f"),
+                             orvtest::NewestRevisionsOnlyAScanFinds("[0 0 612 792]", "<< >>", "0 0 1 rg 1 1 5 5 re f")})
+    for (const orvtest::DamagedStructure& f : files) rows.push_back({f.pdf, "0 0 1 rg 1 1 5 5 re f", f.name + ": " + f.why});
   for (const Row& row : rows) EXPECT_EQ(FirstPageContent(row.text), row.content) << row.why;
   TPDFDocument document;
   ASSERT_EQ(document.OpenFromText(pdf.substr(0, pdf.find("trailer")), ""), TPDFOpenResult::Opened);

@@ -83,12 +83,13 @@ std::unique_ptr<orv::TovPDDocument> LoadDocument(std::string_view bytes, const s
 
 namespace {
 
-void DecodeAll(orv::TovPDBaseObject* object) {
-  if (!object || !object->IsStream()) return;
+std::string Decoded(orv::TovPDBaseObject* object) {
+  std::string data;
+  if (!object || !object->IsStream()) return data;
   auto& stream = static_cast<orv::TovPDStream&>(*object);
   stream.Reset();
-  while (stream.GetChar() >= 0) {
-  }
+  for (int32_t c = stream.GetChar(); c >= 0; c = stream.GetChar()) data += static_cast<char>(c);
+  return data;
 }
 
 }  // namespace
@@ -104,13 +105,25 @@ std::string LoadAndWalk(std::string_view bytes) {
       page.GetRotate();
       page.GetResources();
       orv::TovPDBaseObject* contents = page.GetDictionary()->GetValue("Contents");
-      DecodeAll(contents);
+      Decoded(contents);
       if (contents && contents->IsArray()) {
         auto* array = static_cast<orv::TovPDArray*>(contents);
-        for (int32_t k = 0; k < array->GetCount(); ++k) DecodeAll(array->GetItem(k));
+        for (int32_t k = 0; k < array->GetCount(); ++k) Decoded(array->GetItem(k));
       }
     }
     return "ok";
+  } catch (const orv::EPDFProcessor& e) {
+    return e.what();
+  }
+}
+
+std::string OnlyPageContent(std::string_view bytes) {
+  try {
+    auto document = LoadDocument(bytes);
+    if (document->GetPageCount() != 1) return "(pages: " + std::to_string(document->GetPageCount()) + ")";
+    orv::TovPDBaseObject* contents = document->GetPage(1)->GetDictionary()->GetValue("Contents");
+    if (contents && contents->IsArray()) contents = static_cast<orv::TovPDArray*>(contents)->GetItem(0);
+    return Decoded(contents);
   } catch (const orv::EPDFProcessor& e) {
     return e.what();
   }

@@ -65,5 +65,8 @@ std::unique_ptr<orv::TovPDDocument> LoadDocument(std::string_view bytes, const s
 // contents. "ok", or the text of the engine exception that ended it; any
 // other failure propagates.
 std::string LoadAndWalk(std::string_view bytes);
+// The decoded (first) content stream of a document of one page; else its
+// page count in brackets, or the text of the engine exception.
+std::string OnlyPageContent(std::string_view bytes);
 
 }  // namespace docfix

@@ -125,6 +125,17 @@ TEST(PDXRef, UnreadableSectionsAreRebuiltFromAScanOfTheFile) {
       EXPECT_EQ(docfix::LoadAndWalk(c.bytes), "ok") << c.name;
     }
   }
+  // The page shows its newest content: of an object's copies the later in
+  // the file wins, in an object stream or not, the catalog that stands last
+  // is the root, and what streams hold is no object. (Where the endstream
+  // keyword is misspelt, the data run on 5000 bytes past the /Length.)
+  for (const auto& files : {orvtest::DamagedStructures("[0 0 612 792]", "<< >>", "q Q"),
+                            orvtest::NewestRevisionsOnlyAScanFinds("[0 0 612 792]", "<< >>", "q Q")}) {
+    for (const orvtest::DamagedStructure& f : files) {
+      const std::string content = docfix::OnlyPageContent(f.pdf);
+      EXPECT_EQ(f.name == "endstream-misspelt" ? content.substr(0, 3) : content, "q Q") << f.name << ": " << content;
+    }
+  }
 }
 
 TEST(PDXRef, RebuiltTrailerKeepsTheNewestRootInfoAndIdAndReadsObjectStreams) {
@@ -276,12 +287,15 @@ TEST(PDXRef, BrokenChainClearsOkAndTheFileIsScannedForUnlistedObjects) {
 // (a reference to an object only the stream itself lists, or a wrong
 // number), its entries past the first 5000 bytes: the stream runs to its
 // "endstream", so the page the update rewrote into an object stream is
-// read, not the older copy a scan of the file would find.
+// read, not the older copy a scan of the file would find. So does a hybrid
+// file's /XRefStm stream whose /Length names no object, which lists the
+// page its table marks free.
 TEST(PDXRef, CrossReferenceStreamsWhoseLengthCannotBeUsedRunToEndstream) {
-  for (const std::string length : {"/Length 9 0 R", "/Length 100"}) {
+  for (const auto& [length, hybrid] : {std::pair<std::string, bool>{"/Length 9 0 R", false}, {"/Length 100", false},
+                                       {"/Length 99 0 R", true}}) {
     TPdfWriter pdf;
     WriteBasics(pdf);
-    const size_t table = pdf.Table(BasicEntries(pdf), "/Size 4 /Root 1 0 R");
+    const size_t table = hybrid ? 0 : pdf.Table(BasicEntries(pdf), "/Size 4 /Root 1 0 R");
     pdf.Object(5, docfix::ObjectStreamBody({{3, "<< /Type /Page /Parent 2 0 R /Rotate 90 >>"}}));
     std::string data;
     for (int i = 0; i < 1000; ++i) data += std::string(7, '\0');  // free entries 10 to 1009
@@ -290,9 +304,15 @@ TEST(PDXRef, CrossReferenceStreamsWhoseLengthCannotBeUsedRunToEndstream) {
     const std::string inUse = {'\1', '\0', static_cast<char>(at >> 16), static_cast<char>(at >> 8), static_cast<char>(at),
                                '\0', '\0'};
     const size_t stream = pdf.Text().size();
-    pdf.Raw("6 0 obj\n<< /Type /XRef /W [1 4 2] /Index [10 1000 3 1 5 1] /Size 1010 /Root 1 0 R /Prev " +
-            std::to_string(table) + " " + length + " >>\nstream\n" + data + compressed + inUse + "\nendstream\nendobj\n");
-    pdf.StartXRef(stream);
+    const std::string prev = hybrid ? "" : " /Prev " + std::to_string(table);
+    pdf.Raw("6 0 obj\n<< /Type /XRef /W [1 4 2] /Index [10 1000 3 1 5 1] /Size 1010 /Root 1 0 R" + prev + " " + length +
+            " >>\nstream\n" + data + compressed + inUse + "\nendstream\nendobj\n");
+    if (hybrid) {
+      pdf.StartXRef(pdf.Table({{0, 0, 0, 65535}, pdf.InUse(1), pdf.InUse(2), {3, 0, 0, 0}},
+                              "/Size 1010 /Root 1 0 R /XRefStm " + std::to_string(stream)));
+    } else {
+      pdf.StartXRef(stream);
+    }
     EXPECT_EQ(ShowObject(*LoadBase(pdf.Text()), 3), "<</Parent 2 0 R /Rotate 90 /Type /Page>>") << length;
   }
 }

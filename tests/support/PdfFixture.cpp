@@ -620,17 +620,19 @@ std::string XRefStream(int number, const TXRefEntries& entries, const std::strin
 }
 
 // The page's objects 1 to 3 in stream 5, whose dictionary starts with
-// entries, listed as compressed in stream container by a cross-reference
-// stream.
-std::string CompressedPage(const TObjects& page, const std::string& entries, int container) {
+// entries (its data deflated or not), listed as compressed in stream
+// container by a cross-reference stream.
+std::string CompressedPage(const TObjects& page, const std::string& entries, int container, bool deflated = false) {
   std::string header, bodies;
   for (int i = 0; i < 3; ++i) {
     header += std::to_string(page[i].first) + " " + std::to_string(bodies.size()) + " ";
     bodies += page[i].second + "\n";
   }
+  const std::string data = deflated ? Deflated(header + bodies) : header + bodies;
   TObjectFile pdf = ObjectsFile({page[3]});
-  pdf.Add(5, "<< " + entries + " /N 3 /First " + std::to_string(header.size()) + " /Length " +
-                 std::to_string(header.size() + bodies.size()) + " >>\nstream\n" + header + bodies + "\nendstream");
+  pdf.Add(5, "<< " + entries + (deflated ? " /Filter /FlateDecode" : "") + " /N 3 /First " +
+                 std::to_string(header.size()) + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+                 "\nendstream");
   const size_t stream = pdf.Text().size();
   TXRefEntries listed;
   for (size_t i = 0; i < 3; ++i) listed.emplace_back(page[i].first, 2, container, i);
@@ -663,8 +665,9 @@ std::string StreamLengthByReference(const TObjects& page) {
 
 // How an update's cross-reference stream is damaged: its /Length short of
 // its data or running past the end of the file, or its data ending before
-// the last entry its /Index announces.
-enum class TXRefStreamFlaw { LengthShort, LengthPastTheFile, EntriesCutShort };
+// the last entry its /Index announces; or the stream sound and the
+// startxref after it naming a place past the end of the file.
+enum class TXRefStreamFlaw { LengthShort, LengthPastTheFile, EntriesCutShort, StartXRefPastTheEnd };
 
 // The page under a table, its content empty; then an update that writes
 // the page anew, in object stream 6 or on its own, its content as object
@@ -688,9 +691,81 @@ std::string FlawedXRefStreamUpdate(const TObjects& page, TXRefStreamFlaw flaw, b
   size_t length = deflated.size();
   if (flaw == TXRefStreamFlaw::LengthShort) length /= 2;
   if (flaw == TXRefStreamFlaw::LengthPastTheFile) length += 400;
+  const size_t named = flaw == TXRefStreamFlaw::StartXRefPastTheEnd ? 9999999 : stream;
   return pdf.Text() + "8 0 obj\n<< /Type /XRef /W [1 4 2] /Index [" + index + "] /Size 9 /Root 1 0 R /Prev " +
          std::to_string(StartXRef(sound)) + " /Filter /FlateDecode /Length " + std::to_string(length) +
-         " >>\nstream\n" + deflated + "\nendstream\nendobj\nstartxref\n" + std::to_string(stream) + "\n%%EOF\n";
+         " >>\nstream\n" + deflated + "\nendstream\nendobj\nstartxref\n" + std::to_string(named) + "\n%%EOF\n";
+}
+
+// The page with its dictionaries in object stream 5 and its content empty,
+// listed by cross-reference stream 6; then an update that rewrites the page
+// in object stream 7, its content as object 8, listed by cross-reference
+// stream 9 whose deflated data are junk.
+std::string PageRewrittenInALaterObjectStream(const TObjects& page) {
+  TObjectFile pdf = ObjectsFile({{4, "<< /Length 0 >>\nstream\n\nendstream"}});
+  AddObjectStream(pdf, 5, {page[0], page[1], page[2]}, 3);
+  const size_t first = pdf.Text().size();
+  pdf.Text() += XRefStream(6, {{1, 2, 5, 0}, {2, 2, 5, 1}, {3, 2, 5, 2}, {4, 1, pdf.Offset(4), 0}, {5, 1, pdf.Offset(5), 0},
+                               {6, 1, first, 0}},
+                           "/Size 7 /Root 1 0 R /Length " + std::to_string(6 * kXRefEntryBytes)) +
+                "startxref\n" + std::to_string(first) + "\n%%EOF\n";
+  AddObjectStream(pdf, 7, {{3, Replaced(page[2].second, "/Contents 4 0 R", "/Contents 8 0 R")}}, 1);
+  pdf.Add(8, page[3].second);
+  const size_t update = pdf.Text().size();
+  return pdf.Text() + "9 0 obj\n<< /Type /XRef /W [1 4 2] /Index [3 1 7 3] /Size 10 /Root 1 0 R /Prev " +
+         std::to_string(first) + " /Filter /FlateDecode /Length 12 >>\nstream\nno zlib here\nendstream\nendobj\n" +
+         "startxref\n" + std::to_string(update) + "\n%%EOF\n";
+}
+
+// The page under a table, its content empty; then an update that writes a
+// catalog, page tree, page and content anew as objects 5 to 8, its table's
+// trailer naming catalog 5; neither table has its "trailer" keyword.
+std::string RenumberedUpdateWithoutTrailerKeywords(const TObjects& page) {
+  std::string pdf = SoundTable({page[0], page[1], page[2], {4, "<< /Length 0 >>\nstream\n\nendstream"}});
+  const std::string prev = std::to_string(StartXRef(pdf));
+  const TObjects update = {
+      {5, "<< /Type /Catalog /Pages 6 0 R >>"},
+      {6, "<< /Type /Pages /Kids [7 0 R] /Count 1 >>"},
+      {7, Replaced(Replaced(page[2].second, "/Parent 2 0 R", "/Parent 6 0 R"), "/Contents 4 0 R", "/Contents 8 0 R")},
+      {8, page[3].second},
+  };
+  std::string table = "xref\n5 4\n";
+  for (const auto& [number, body] : update) {
+    table += TableEntry(pdf.size());
+    pdf += std::to_string(number) + " 0 obj\n" + body + "\nendobj\n";
+  }
+  const size_t at = pdf.size();
+  pdf += table + "trailer\n<< /Size 9 /Root 5 0 R /Prev " + prev + " >>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+  for (size_t keyword = pdf.find("trailer\n"); keyword != std::string::npos; keyword = pdf.find("trailer\n"))
+    pdf.erase(keyword, 8);
+  return pdf;
+}
+
+// The page, with a second content stream after the catalog whose marked
+// content's text reads "1 0 obj", in a file whose startxref is lost.
+std::string ObjectHeaderTextInContent(const TObjects& page) {
+  const std::string pdf =
+      SoundTable({page[0], page[1], {3, Replaced(page[2].second, "/Contents 4 0 R", "/Contents [4 0 R 5 0 R]")}, page[3],
+                  {5, "<< /Length 41 >>\nstream\n/Span << /ActualText (1 0 obj) >> BDC EMC\nendstream"}});
+  return pdf.substr(0, pdf.rfind("startxref"));
+}
+
+// The page, its catalog naming an attachment that is another one-page PDF
+// (objects 1 to 4 as well, its page of the same size a green square) stored
+// uncompressed, in a file whose startxref is lost.
+std::string AttachedPdf(const TObjects& page) {
+  const std::string attached =
+      SoundTable({page[0], page[1], page[2], {4, "<< /Length 23 >>\nstream\n0 1 0 rg 0 0 50 50 re f\nendstream"}});
+  const std::string pdf = SoundTable({
+      {1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.pdf) 5 0 R] >> >> >>"},
+      page[1],
+      page[2],
+      page[3],
+      {5, "<< /Type /Filespec /F (a.pdf) /EF << /F 6 0 R >> >>"},
+      {6, "<< /Type /EmbeddedFile /Length " + std::to_string(attached.size()) + " >>\nstream\n" + attached +
+              "\nendstream"},
+  });
+  return pdf.substr(0, pdf.rfind("startxref"));
 }
 
 // An update of objects given, its table's /Prev named by prev (the
@@ -724,17 +799,57 @@ std::string PrevChainLoop(const TObjects& page, bool throughTwoUpdates) {
   return pdf;
 }
 
-}  // namespace
-
-std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::string_view resources,
-                                                std::string_view content) {
-  const TObjects page = {
+// Catalog 1, page tree root 2, page 3 and its content 4.
+TObjects OnePage(std::string_view mediaBox, std::string_view resources, std::string_view content) {
+  return {
       {1, "<< /Type /Catalog /Pages 2 0 R >>"},
       {2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>"},
       {3, "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(mediaBox) + " /Resources " + std::string(resources) +
               " /Contents 4 0 R >>"},
       {4, "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + std::string(content) + "\nendstream"},
   };
+}
+
+// The page under a table, its content empty; then an update that writes a
+// catalog, page tree and page anew as objects 5 to 7 in object stream 9,
+// the content as object 8, listed by cross-reference stream 10 whose /Root
+// names an object that is not there.
+std::string RenumberedUpdateInObjectStreamRootNowhere(const TObjects& page) {
+  const std::string sound = SoundTable({page[0], page[1], page[2], {4, "<< /Length 0 >>\nstream\n\nendstream"}});
+  TObjectFile pdf(sound);
+  AddObjectStream(pdf, 9,
+                  {{5, "<< /Type /Catalog /Pages 6 0 R >>"},
+                   {6, "<< /Type /Pages /Kids [7 0 R] /Count 1 >>"},
+                   {7, Replaced(Replaced(page[2].second, "/Parent 2 0 R", "/Parent 6 0 R"), "/Contents 4 0 R",
+                                "/Contents 8 0 R")}},
+                  3);
+  pdf.Add(8, page[3].second);
+  const size_t stream = pdf.Text().size();
+  const TXRefEntries listed = {{5, 2, 9, 0},        {6, 2, 9, 1}, {7, 2, 9, 2}, {8, 1, pdf.Offset(8), 0},
+                               {9, 1, pdf.Offset(9), 0}, {10, 1, stream, 0}};
+  return pdf.Text() +
+         XRefStream(10, listed,
+                    "/Size 11 /Root 11 0 R /Prev " + std::to_string(StartXRef(sound)) + " /Length " +
+                        std::to_string(listed.size() * kXRefEntryBytes)) +
+         "startxref\n" + std::to_string(stream) + "\n%%EOF\n";
+}
+
+}  // namespace
+
+std::vector<DamagedStructure> NewestRevisionsOnlyAScanFinds(std::string_view mediaBox, std::string_view resources,
+                                                            std::string_view content) {
+  const TObjects page = OnePage(mediaBox, resources, content);
+  return {
+      {"renumbered-update-in-object-stream-root-nowhere", RenumberedUpdateInObjectStreamRootNowhere(page),
+       "an update writes a new catalog, page tree and page under new numbers in an object stream; its /Root names "
+       "nothing (both peers refuse the file)",
+       PeerReaders::None},
+  };
+}
+
+std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::string_view resources,
+                                                std::string_view content) {
+  const TObjects page = OnePage(mediaBox, resources, content);
   const std::string sound = SoundTable(page);
   const std::string nested(5000, '[');
   const std::string closed(5000, ']');
@@ -779,6 +894,31 @@ std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::
        "an update rewrites all but the content, its /Prev names its own table", PeerReaders::PopplerOnly},
       {"prev-leading-back-through-two-updates", PrevChainLoop(page, true),
        "the newest update's /Prev names the one before, whose /Prev names the newest", PeerReaders::PopplerOnly},
+      {"compressed-catalog-xref-stream-lost", [&] {
+         const std::string whole = CompressedPage(page, "/Type /ObjStm", 5, true);
+         return whole.substr(0, whole.find("6 0 obj"));
+       }(),
+       "the catalog, page tree and page lie in a deflated object stream; the file ends before its cross-reference "
+       "stream",
+       PeerReaders::MutoolOnly},
+      {"page-rewritten-in-object-stream-startxref-past-the-end",
+       FlawedXRefStreamUpdate(page, TXRefStreamFlaw::StartXRefPastTheEnd, true),
+       "an update writes the page anew in an object stream and its content; the startxref after its "
+       "cross-reference stream names a place past the end of the file",
+       PeerReaders::MutoolWherePopplerDiffers},
+      {"page-rewritten-in-a-later-object-stream", PageRewrittenInALaterObjectStream(page),
+       "an update rewrites the page from one object stream into a later one; its cross-reference stream is junk",
+       PeerReaders::MutoolOnly},
+      {"renumbered-update-without-trailer-keywords", RenumberedUpdateWithoutTrailerKeywords(page),
+       "an update writes a new catalog, page tree and page under new numbers; no table has its trailer keyword",
+       PeerReaders::MutoolOnly},
+      {"object-header-text-in-content", ObjectHeaderTextInContent(page),
+       "a content stream after the catalog holds the text \"1 0 obj\"; startxref is lost", PeerReaders::Both},
+      {"attached-pdf-startxref-lost", AttachedPdf(page),
+       "the catalog names an uncompressed one-page PDF attached after the page; startxref is lost",
+       PeerReaders::MutoolWherePopplerDiffers},
+      {"endstream-misspelt", Replaced(sound, "\nendstream", "\nenxstream"),
+       "the content's /Length is right, its endstream keyword misspelt", PeerReaders::Both},
   };
 }
 

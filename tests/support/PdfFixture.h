@@ -75,9 +75,11 @@ std::vector<TextFixture> FlawsOtherReadersReadPast();
 std::vector<TextFixture> HighObjectNumberFixtures();
 
 // Which peers read a damaged file whole: both, mutool alone (poppler's tools
-// refuse it), or poppler's tools (pdftotext, pdftoppm, pdfinfo) alone
-// (mutool shows the page without what the damage hides).
-enum class PeerReaders { Both, MutoolOnly, PopplerOnly };
+// refuse it, or show an older revision or an attached file's page), or
+// poppler's tools (pdftotext, pdftoppm, pdfinfo) alone (mutool shows the
+// page without what the damage hides); or neither (they show an older
+// revision, or refuse the file).
+enum class PeerReaders { Both, MutoolOnly, MutoolWherePopplerDiffers, PopplerOnly, None };
 
 struct DamagedStructure {
   std::string name;
@@ -95,8 +97,20 @@ struct DamagedStructure {
 // stream that is not there, an update listed by a cross-reference stream
 // whose /Length is a reference, short of its data or past the end of the
 // file, or whose data end before its last entry, and /Prev chains that
-// lead back to a section already read.
+// lead back to a section already read; a catalog in an object stream
+// whose cross-reference stream a download lost, an update that rewrites the
+// page into an object stream (its startxref past the end of the file) or
+// from one object stream into a later one, or that writes a catalog, page
+// tree and page under new numbers; text that reads "1 0 obj" in a content
+// stream, an attached PDF, and a misspelt endstream keyword.
 std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::string_view resources,
                                                 std::string_view content);
+
+// The same page (its content empty in an older revision) in files whose
+// newest revision only a rebuild from a scan of the file finds, and which
+// the peers do not show: an update that writes a catalog, page tree and
+// page under new numbers into an object stream, its /Root naming nothing.
+std::vector<DamagedStructure> NewestRevisionsOnlyAScanFinds(std::string_view mediaBox, std::string_view resources,
+                                                            std::string_view content);
 
 }  // namespace orvtest

@@ -111,7 +111,7 @@ TEST(PdfInfoTool, PageCountsMatchThePeersForDamagedStructures) {
     const fs::path pdf = dir / (f.name + ".pdf");
     orvtest::WriteFile(pdf, f.pdf);
     std::optional<int> peer = PeerPageCount(pdf);
-    if (f.readers == orvtest::PeerReaders::MutoolOnly) {
+    if (f.readers == orvtest::PeerReaders::MutoolOnly || f.readers == orvtest::PeerReaders::MutoolWherePopplerDiffers) {
       const std::string info = orvtest::Run({"mutool", "info", pdf.string()}).output;
       const size_t label = info.find("\nPages:");
       ASSERT_NE(label, std::string::npos) << f.name << ": mutool reads it";

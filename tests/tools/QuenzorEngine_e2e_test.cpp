@@ -1621,7 +1621,9 @@ TEST(QuenzorEngine, CrossReferenceDataBeyondReadingIsRebuiltAndTheTextKept) {
   std::vector<orvtest::TextFixture> readByMutool, readByPdftotext;
   for (orvtest::DamagedStructure& damaged :
        orvtest::DamagedStructures("[0 0 612 792]", kFontResources, kPilotsLine)) {
-    (damaged.readers == orvtest::PeerReaders::MutoolOnly ? readByMutool : readByPdftotext)
+    const bool mutool = damaged.readers == orvtest::PeerReaders::MutoolOnly ||
+                        damaged.readers == orvtest::PeerReaders::MutoolWherePopplerDiffers;
+    (mutool ? readByMutool : readByPdftotext)
         .push_back({damaged.name, std::move(damaged.pdf), kPilots, damaged.why});
   }
   ExpectLinesKept(readByMutool, kMutool);
