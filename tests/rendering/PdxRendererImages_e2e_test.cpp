@@ -127,7 +127,15 @@ std::vector<ImagePage> Pages() {
   const std::string maskRuns = std::string("\x07" "EI \xFF\x00\x0F\xF0\x55\x80", 10);
   const std::string undepthedMask =
       "0 0 0.6 rg q 160 0 0 120 20 15 cm BI /W 16 /H 4 /IM true /F /RL ID " + maskRuns + " EI Q 1 0 0 rg 0 0 10 10 re f";
+  // JPEG 2000 indices of four bits (opj_compress -F 32,32,1,4,u) in an
+  // Indexed space: indices, not samples scaled to eight bits.
+  const std::string indexedJpx = orvtest::StreamObject(
+      5,
+      "/Type /XObject /Subtype /Image /Width 32 /Height 32 /BitsPerComponent 8 "
+      "/ColorSpace [/Indexed /DeviceRGB 3 <00008000FFFFFF0000FFFF00>] /Filter /JPXDecode",
+      orvtest::ReadFile(orvtest::SourceDir() / "fuzz/seeds/PdxJpeg2000Bitmap/indexed-4bit.j2k"));
   return {
+      {"indexed-jpx", "q 160 0 0 120 20 15 cm /Im1 Do Q", indexedJpx},
       {"inline-flate-without-its-checksum", twoInlineFlate, ""},
       {"inline-mask-without-depth", undepthedMask, ""},
       {"large-jpeg-drawn-small", "q 160 0 0 120 20 15 cm /Im1 Do Q q 40 0 0 30 150 110 cm /Im1 Do Q", largeJpeg},
