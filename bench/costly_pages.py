@@ -46,6 +46,10 @@ Pages written here at run time:
 - long-glyph-names, long-font-names: for the free engine, three codes whose /Differences names are each
   1000000 `uniXXXX` groups (once a million characters each); 20000 changes between two fonts whose /BaseFont
   names are 16 MiB each (the name was once copied and compared at each change);
+- inline-flate-form: a form holding one 1 x 1 inline picture whose 65 KB of Flate data inflate to 64 MiB,
+  drawn 200 times (the data's end was once found by inflating it all on every draw);
+- filter-chain: an 8 x 8 picture whose /Filter is six run-length filters on 6 bytes, each 64 times its input
+  (each filter once had a budget of its own: the chain never ended);
 - costly-tint-text, hidden-pictures: for the free engine, 200 strings in a spot colour whose calculator tint
   transform reads some 4 MB of program text an evaluation (once run for every glyph); 392 pictures drawn,
   360 of them inside optional content the default configuration turns off (once all decoded);
@@ -61,7 +65,7 @@ the slower peer's, with the goal: at most 2x its time and its memory.
 
 usage: costly_pages.py [--render-pages PATH] [--engine PATH] [--work DIR] [--timeout S]
 """
-import argparse, math, os, struct, subprocess, sys, tempfile
+import argparse, math, os, struct, subprocess, sys, tempfile, zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from engine_vs_peers import ROOT, engine_argv, in_work_folder, timed  # noqa: E402
@@ -468,11 +472,35 @@ def long_font_names(path, changes=20000, name_bytes=16 << 20):
     text_page(pdf, path, content, fonts=fonts)
 
 
+def inline_flate_form(path, draws=200, size=64 << 20):
+    """A form holding one 1 x 1 inline picture whose Flate data (about 65 KB) inflate to size bytes, drawn
+    draws times beside a line of text; the end of the data was once found by inflating all of it each time."""
+    pdf = Writer()
+    data = zlib.compress(bytes(size), 9)
+    form = pdf.stream("/Type /XObject /Subtype /Form /BBox [0 0 1 1]",
+                      b"BI /W 1 /H 1 /CS /G /BPC 8 /F /Fl ID " + data + b"\nEI", compress=False)
+    content = "BT /F1 12 Tf 72 700 Td (A line beside the pictures.) Tj ET\n" + "".join(
+        f"q 10 0 0 10 {20 + i % 40 * 14} {40 + i // 40 * 14} cm /Fm0 Do Q\n" for i in range(draws))
+    text_page(pdf, path, content, xobjects=f"/Fm0 {form} 0 R")
+
+
+def filter_chain(path, stages=6):
+    """An 8 x 8 picture whose /Filter is stages run-length filters over 6 bytes, each pair of 0x81 bytes a run
+    of 128 of them (64 times more a stage), beside a line of text; each filter once had a budget of its own."""
+    pdf = Writer()
+    image = pdf.stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace /DeviceGray "
+                       "/BitsPerComponent 8 /Filter [" + " /RunLengthDecode" * stages + "]", b"\x81" * 6,
+                       compress=False)
+    content = "BT /F1 12 Tf 72 700 Td (A line beside the picture.) Tj ET\n" + draw(0, 72, 500, 100, 100)
+    text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R")
+
+
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data,
             "type3-char-procs": type3_char_procs, "many-dests": many_dests, "many-xobjects": many_xobjects,
             "space-selections": space_selections, "clip-blocks": clip_blocks, "nested-dashes": nested_dashes,
-            "ccitt-stencil": ccitt_stencil, "refused-fax": refused_fax}
+            "ccitt-stencil": ccitt_stencil, "refused-fax": refused_fax, "inline-flate-form": inline_flate_form,
+            "filter-chain": filter_chain}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,

@@ -157,6 +157,10 @@ inline constexpr int32_t kMaxIndexedHival = 255;
 // "EI" candidates inflated while looking for the end of Flate inline data;
 // past them the plain search for "EI" decides.
 inline constexpr int kMaxInlineEndCandidates = 64;
+// Output the first of several inline filters may give while the data's end
+// is sought: this many times the picture's sample size, plus the floor.
+inline constexpr uint64_t kInlineStageRatio = 4;
+inline constexpr size_t kInlineStageFloor = size_t{1} << 20;
 // Tokens read from one inline image header, and from one array in it.
 inline constexpr size_t kMaxInlineHeaderTokens = 4096;
 

@@ -117,6 +117,15 @@ bool InflateStep(z_stream& zs, std::span<char> out, size_t& written, bool& faile
   return !failed && !(zs.avail_in == 0 && zs.avail_out != 0);
 }
 
+// Whether the four bytes at the end of the deflate data are its checksum:
+// some producers leave it out, and what follows is then no part of the stream.
+bool HoldsChecksum(std::string_view data, size_t at, uLong adler) {
+  if (data.size() < at + TInflater::kChecksum) return false;
+  for (size_t i = 0; i < TInflater::kChecksum; ++i)
+    if (static_cast<uint8_t>(data[at + i]) != static_cast<uint8_t>(adler >> (24 - 8 * i))) return false;
+  return true;
+}
+
 size_t InflateBudget(std::string_view data, size_t limit) {
   return std::min(static_cast<size_t>(limits::DecodeBudget(data.size())), limit);
 }
@@ -159,18 +168,25 @@ std::string InflateString(std::string_view data, size_t limit) {
   return out;
 }
 
-std::optional<size_t> ZlibStreamLength(std::string_view data) {
+std::optional<size_t> ZlibStreamLength(std::string_view data, size_t cap) {
   TInflater inflater(data.substr(0, std::min<size_t>(data.size(), UINT_MAX)));
   if (!inflater.Ready()) return std::nullopt;
   z_stream& zs = inflater.Stream();
   std::array<Bytef, 1 << 14> scratch;
-  for (uint64_t left = limits::DecodeBudget(data.size()); left > 0;) {
+  uLong adler = adler32(0, nullptr, 0);
+  const uint64_t budget = std::min<uint64_t>(limits::DecodeBudget(data.size()), cap);
+  for (uint64_t produced = 0; produced <= budget;) {
     zs.next_out = scratch.data();
     zs.avail_out = static_cast<uInt>(scratch.size());
     const int rc = inflate(&zs, Z_NO_FLUSH);
-    if (rc == Z_STREAM_END) return std::min(data.size(), inflater.BytesRead() + TInflater::kChecksum);
+    const size_t got = scratch.size() - zs.avail_out;
+    adler = adler32(adler, scratch.data(), static_cast<uInt>(got));
+    produced += got;
+    if (rc == Z_STREAM_END) {
+      const size_t end = inflater.BytesRead();
+      return end + (HoldsChecksum(data, end, adler) ? TInflater::kChecksum : 0);
+    }
     if (rc != Z_OK) break;
-    left -= std::min<uint64_t>(left, scratch.size() - zs.avail_out);
   }
   return std::nullopt;
 }

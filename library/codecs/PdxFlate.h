@@ -23,10 +23,11 @@ struct TPDFFlateParms {
 // that produces nothing gives "".
 std::string InflateString(std::string_view data, size_t limit = SIZE_MAX);
 // Bytes the zlib stream at the start of data takes, its checksum included
-// where data holds it; inflated into scratch space within the decode
-// budget. Nothing where the stream does not end: damage, a preset
-// dictionary, data cut short or the budget spent first.
-std::optional<size_t> ZlibStreamLength(std::string_view data);
+// only where the four bytes after the deflate data are it; inflated into
+// scratch space within the decode budget, and stopped once the output
+// passes cap. Nothing where the stream does not end: damage, a preset
+// dictionary, data cut short or the budget or cap passed first.
+std::optional<size_t> ZlibStreamLength(std::string_view data, size_t cap = SIZE_MAX);
 // zlib-format data inflated a piece at a time, for a reader that never
 // holds the whole output; the budget and limit of InflateString, and damage
 // ends it after the bytes before it.

@@ -112,6 +112,7 @@ class TComponentWriter {
       : bitmap_(bitmap), c_(component), byte_(byte) {
     offset_ = c_.sgnd ? int64_t{1} << (c_.prec - 1) : 0;
     maximum_ = (int64_t{1} << c_.prec) - 1;
+    scaled_ = !bitmap.RawSamples && c_.prec != 8;
   }
 
   void Write() {
@@ -129,7 +130,7 @@ class TComponentWriter {
  private:
   uint8_t Scaled(OPJ_INT32 sample) const {
     const int64_t v = std::clamp<int64_t>(int64_t{sample} + offset_, 0, maximum_);
-    return static_cast<uint8_t>(c_.prec == 8 ? v : v * 255 / maximum_);
+    return static_cast<uint8_t>(scaled_ ? v * 255 / maximum_ : std::min<int64_t>(v, 255));
   }
   size_t At(int64_t x, int64_t y) const {
     return static_cast<size_t>((y * bitmap_.Width + x) * bitmap_.BytesPerPixel + byte_);
@@ -142,6 +143,7 @@ class TComponentWriter {
   int byte_;
   int64_t offset_ = 0;
   int64_t maximum_ = 0;
+  bool scaled_ = false;
 };
 
 uint8_t ClampByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L)); }
@@ -186,6 +188,8 @@ void TJpeg2000Bitmap::LoadFromStream(TStream& stream) {
 
   opj_dparameters_t parameters;
   opj_set_default_decoder_parameters(&parameters);
+  // ISO 32000-1 7.4.9: a picture's own colour space overrides the file's.
+  if (RawSamples) parameters.flags |= OPJ_DPARAMETERS_IGNORE_PCLR_CMAP_CDEF_FLAG;
   TCodec codec(opj_create_decompress(format));
   if (!codec) DecodingFailed();
   opj_set_info_handler(codec.get(), Quiet, nullptr);

@@ -29,6 +29,10 @@ class TJpeg2000Bitmap {
   // saving" or "JPEG 2000 image encoding failed".
   void SaveToStream(TStream& stream) const;
 
+  // Decoder setting: the samples as the codestream holds them, neither a
+  // palette of the file applied nor scaled to eight bits: palette indices,
+  // for a picture whose own space is Indexed (at most 255 is kept).
+  bool RawSamples = false;
   // Encoder settings: lossless keeps every sample; otherwise the quality
   // (1 to 100) sets the compression ratio.
   bool Lossless = false;

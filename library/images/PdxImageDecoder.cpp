@@ -5,6 +5,7 @@
 
 #include "Limits.h"
 #include "PdxAscii85.h"
+#include "PdxChainBudget.h"
 #include "PdxFilterParms.h"
 #include "PdxImageMasks.h"
 #include "PdxFlate.h"
@@ -254,28 +255,32 @@ void TPDFImageDecoder::ApplyFilters(const TPDFDictionary& dictionary) {
   sample_.Width = Width;
   sample_.Height = Height;
   const size_t expected = static_cast<size_t>(ExpectedSampleBytes(sample_).value_or(0));
+  TPDFChainBudget budget(Data.size());
   for (size_t i = 0; i < filters.size(); ++i) {
     const auto* name = NameOf(filters[i]);
     if (!name) continue;
     // Only the last stage yields the samples, so only it is held to their size.
     const size_t cap = i + 1 == filters.size() && expected > 0 ? expected : std::string::npos;
-    ApplyFilter(*name, i < parmList.size() ? PdxCast<TPDFDictionary>(parmList[i]) : nullptr, cap);
+    ApplyFilter(*name, i < parmList.size() ? PdxCast<TPDFDictionary>(parmList[i]) : nullptr, cap,
+                budget.StageLimit(Data.size()));
+    budget.Spend(Data.size());
   }
 }
 
-void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap) {
+void TPDFImageDecoder::ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap, size_t chainLimit) {
+  const size_t limit = std::min(cap, chainLimit);
   if (name == "LZWDecode" || name == "LZW") {
     TPDFLZWDecompressor lzw;
     lzw.EarlyChange = LzwEarlyChange(parms);
     const auto predictor = PredictorParms(parms);
-    lzw.OutputLimit = PredictedSize(cap, predictor);
+    lzw.OutputLimit = PredictedSize(limit, predictor);
     Data = predictor.Predictor > 1 ? lzw.DecompressWithParms(Data, predictor).value_or("") : lzw.Decompress(Data);
   } else if (name == "RunLengthDecode" || name == "RL") {
-    Data = RunLengthDecode(Data, cap);
+    Data = RunLengthDecode(Data, limit);
   } else if (name == "FlateDecode" || name == "Fl") {
     deflated_ = !parms && cap != std::string::npos && InflatesInBands();
     if (deflated_) return;
-    Data = parms ? InflateWithPredictor(Data, PredictorParms(parms), cap).value_or("") : InflateString(Data, cap);
+    Data = parms ? InflateWithPredictor(Data, PredictorParms(parms), limit).value_or("") : InflateString(Data, limit);
   } else if (name == "ASCIIHexDecode" || name == "AHx") {
     Data = HexStringToBytes("<" + Data + ">");
   } else if (name == "ASCII85Decode" || name == "A85") {

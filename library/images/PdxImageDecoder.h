@@ -141,7 +141,8 @@ class TPDFImageDecoder {
     if (reference && OnAfterStreamRead) OnAfterStreamRead(stream, reference);
   }
   void ApplyFilters(const TPDFDictionary& dictionary);
-  void ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap);
+  // cap: the samples' size for the last stage; chainLimit: what the chain's budget leaves.
+  void ApplyFilter(const std::string& name, TPDFDictionary* parms, size_t cap, size_t chainLimit);
   TPDFImageSpace MakeSpaceConverter(TPDFImageSpace family, TPDFArray& array);
   void ConvertSamples();
   std::optional<TPDFSampleBitmap> ConvertReduced(bool& oneBit) const;

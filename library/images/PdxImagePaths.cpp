@@ -332,6 +332,9 @@ void TPDFImageDecoder::DecodeJBIG2() {
 
 void TPDFImageDecoder::DecodeJPX() {
   TJpeg2000Bitmap jpx;
+  // Palette indices of fewer than eight bits are indices still, and the
+  // file's own palette gives way to the picture's.
+  jpx.RawSamples = sample_.Space == TPDFImageSpace::Indexed;
   try {
     TMemoryStream stream(Data);
     jpx.LoadFromStream(stream);

@@ -82,10 +82,11 @@ size_t SearchEI(std::string_view text, size_t from) {
 }
 
 // The header's sizes may be anything: a product past the range saturates.
-// Below 8 bits a row packs all its samples before its padding.
+// Below 8 bits a row packs all its samples before its padding. A mask may
+// leave its depth out: it has one bit a sample.
 int64_t ExpectedSize(const TPDFInlineImage& record, int32_t components) {
-  const auto rowBits =
-      CheckedMul(std::max<int64_t>(record.Width, 0), std::max<int64_t>(record.BitsPerComponent, 0), components);
+  const int64_t depth = record.ImageMask && record.BitsPerComponent <= 0 ? 1 : record.BitsPerComponent;
+  const auto rowBits = CheckedMul(std::max<int64_t>(record.Width, 0), std::max<int64_t>(depth, 0), components);
   if (!rowBits) return INT64_MAX;
   const auto size = CheckedMul(*rowBits / 8 + (*rowBits % 8 != 0 ? 1 : 0), std::max<int64_t>(record.Height, 0));
   return size && *size <= uint64_t{INT64_MAX} ? static_cast<int64_t>(*size) : INT64_MAX;
@@ -233,21 +234,33 @@ std::optional<size_t> FaxDataLength(std::string_view data, const TPDFFaxParms& p
 
 // Where data whose first filter is this one ends, read through the filter:
 // the end of a deflate stream, RunLength's end-of-data byte, LZW's end code,
-// the last fax row; RunLength and LZW no later than cap bytes of output.
-// Nothing for other filters, sizes that do not fit or deflate data that
-// never ends.
+// the last fax row; Flate, RunLength and LZW no later than cap bytes of
+// output (rows of a predictor counted). Nothing for other filters, sizes that
+// do not fit or deflate data that does not end by then.
 std::optional<size_t> FilteredDataLength(std::string_view data, std::string_view filter, std::string_view parmsText,
                                          const TPDFInlineImage& record, size_t cap) {
-  if (filter == "FlateDecode") return ZlibStreamLength(data);
   if (filter == "RunLengthDecode") return RunLengthDataLength(data, cap);
-  if (filter != "LZWDecode" && filter != "CCITTFaxDecode") return std::nullopt;
+  if (filter != "FlateDecode" && filter != "LZWDecode" && filter != "CCITTFaxDecode") return std::nullopt;
   const TFirstFilterParms parms(parmsText);
+  // A picture drawn again reads its data again: inflating past what the
+  // samples need would cost a bomb's whole output on every draw.
+  if (filter == "FlateDecode") return ZlibStreamLength(data, PredictedSize(cap, PredictorParms(parms.Get())));
   if (filter == "CCITTFaxDecode") return FaxDataLength(data, FaxParms(parms.Get()), record.Height);
   TPDFLZWDecompressor lzw;
   lzw.EarlyChange = LzwEarlyChange(parms.Get());
   lzw.OutputLimit = PredictedSize(cap, PredictorParms(parms.Get()));
   lzw.Decompress(data);
   return lzw.BytesRead();
+}
+
+// Output the first filter may give while its end is sought: the samples'
+// size where it is the last stage; before others (hex digits, JPEG data)
+// a few times that.
+size_t FirstStageCap(int64_t expected, size_t filters) {
+  if (filters == 1) return static_cast<size_t>(expected);
+  const auto allowed = CheckedMul(expected, limits::kInlineStageRatio);
+  return static_cast<size_t>(std::min<uint64_t>(allowed.value_or(UINT64_MAX), SIZE_MAX - limits::kInlineStageFloor)) +
+         limits::kInlineStageFloor;
 }
 
 }  // namespace
@@ -356,9 +369,8 @@ bool ParseInlineImage(std::string_view text, size_t& position, TPDFInlineImage& 
   } else if (filters.empty()) {
     end = SearchEI(text, start + static_cast<size_t>(std::min<int64_t>(expected, text.size() - start)));
   } else if (const auto length = FilteredDataLength(text.substr(start), first, record.DecodeParms, record,
-                                                    filters.size() == 1 ? static_cast<size_t>(expected) : SIZE_MAX)) {
-    // Samples may hold "EI": the data ends where its filter says. Only a
-    // last stage yields the samples, so only it is held to their size.
+                                                    FirstStageCap(expected, filters.size()))) {
+    // Samples may hold "EI": the data ends where its filter says.
     end = SearchEI(text, start + *length);
   } else if (first == "FlateDecode" && filters.size() == 1) {
     // Deflate data that never ends: the samples' size is the best guide left.

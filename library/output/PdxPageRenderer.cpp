@@ -18,29 +18,6 @@ namespace orv::pdx {
 
 namespace {
 
-struct TBox {
-  double Left = 0, Bottom = 0, Right = 612, Top = 792;
-};
-
-bool ReadBox(TPDFDictionary& page, std::string_view name, TBox& box) {
-  auto* array = PdxCast<TPDFArray>(InheritedValue(nullptr, &page, name));
-  const auto v = array ? array->ResolvedNumbers() : std::nullopt;
-  if (!v || v->size() < 4) return false;
-  box = {(*v)[0], (*v)[1], (*v)[2], (*v)[3]};
-  return true;
-}
-
-// The named box with its fallbacks: CropBox to MediaBox, the others to the
-// CropBox and then the MediaBox.
-TBox PageBox(TPDFDictionary& page, TPDFPageBox pageBox) {
-  TBox box;
-  const std::string_view name = PageBoxName(pageBox);
-  const std::string_view media = PageBoxName(TPDFPageBox::MediaBox), crop = PageBoxName(TPDFPageBox::CropBox);
-  if (!ReadBox(page, name, box) && name != media && (name == crop || !ReadBox(page, crop, box)))
-    ReadBox(page, media, box);
-  return box;
-}
-
 int32_t RotationDegrees(TPDFDictionary& page) {
   auto* rotate = PdxCast<TPDFNumeric>(InheritedValue(nullptr, &page, "Rotate"));
   const int32_t quarter = (rotate ? rotate->GetInteger() : 0) / 90 % 4;
@@ -57,13 +34,10 @@ int PixelsOf(double points, double dpi) {
 }  // namespace
 
 TPdxPageSize PagePixelSize(TPDFDictionary& page, TPDFPageBox pageBox, double dpi) {
-  TBox box = PageBox(page, pageBox);
-  TBox media;
-  ReadBox(page, PageBoxName(TPDFPageBox::MediaBox), media);
-  double width = std::min(box.Right, media.Right) - std::max(box.Left, media.Left);
-  double height = std::min(box.Top, media.Top) - std::max(box.Bottom, media.Bottom);
-  if (width == 0) width = 1;
-  if (height == 0) height = 1;
+  // The size the renderer draws: a box outside the MediaBox is one point.
+  const TPdxBox box = VisiblePageBox(nullptr, &page, pageBox);
+  double width = box.Urx - box.Llx > 0 ? box.Urx - box.Llx : 1;
+  double height = box.Ury - box.Lly > 0 ? box.Ury - box.Lly : 1;
   const int32_t rotation = RotationDegrees(page);
   if (rotation == 90 || rotation == 270) std::swap(width, height);
   return {PixelsOf(width, dpi), PixelsOf(height, dpi)};

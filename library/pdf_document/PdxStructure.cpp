@@ -9,6 +9,7 @@
 #include "Limits.h"
 #include "PdfSyntax.h"
 #include "PdxAscii85.h"
+#include "PdxChainBudget.h"
 #include "PdxExtra.h"
 #include "PdxFlate.h"
 #include "PdxLZW.h"
@@ -328,23 +329,26 @@ TPDFFlateParms PredictorParms(const TPDFDictionary* parms) {
   return result;
 }
 
-// One filter of the chain; nullopt when its parameters make no rows.
-std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictionary* parms, std::string_view data) {
+// One filter of the chain, giving no more than limit bytes (SIZE_MAX: its
+// own budget); nullopt when its parameters make no rows.
+std::optional<std::string> ApplyFilter(const std::string& name, const TPDFDictionary* parms, std::string_view data,
+                                       size_t limit) {
   constexpr int32_t kFirstPredictor = 2;
   if (name == "FlateDecode" || name == "Fl") {
-    if (!parms) return InflateString(data);
+    if (!parms) return InflateString(data, limit);
     const TPDFFlateParms flate = PredictorParms(parms);
-    return flate.Predictor < kFirstPredictor ? InflateString(data) : InflateWithPredictor(data, flate);
+    return flate.Predictor < kFirstPredictor ? InflateString(data, limit) : InflateWithPredictor(data, flate, limit);
   }
   if (name == "ASCII85Decode" || name == "A85") return ASCII85DecodeString(data);
   if (name == "ASCIIHexDecode") return HexStringToBytes("<" + std::string(data) + ">");
   if (name == "RunLengthDecode" || name == "RL")
-    return RunLengthDecode(data, static_cast<size_t>(limits::DecodeBudget(data.size())));
+    return RunLengthDecode(data, limit);  // at most 128 bytes a byte: within its own budget
   if (name == "LZWDecode") {
     TPDFLZWDecompressor lzw;
     lzw.MSBFirst = true;
     lzw.InitialCodeSize = 9;
     lzw.EarlyChange = ParmValue(parms, "EarlyChange", 1) == 1;
+    lzw.OutputLimit = limit;
     TPDFLZWParms lzwParms = PredictorParms(parms);
     if (!parms) lzwParms.Predictor = 0;
     return lzw.DecompressWithParms(data, lzwParms);
@@ -750,13 +754,16 @@ std::string TPDFStream::DecodeStreamData() const {
   // The first filter reads the stored data in place: a copy of a page's
   // compressed content no longer stays beside its decoded text.
   std::string result;
+  TPDFChainBudget budget(Data.size());
   for (size_t i = 0; i < filters.size(); ++i) {
-    std::optional<std::string> next = ApplyFilter(filters[i], parmsOf[i], i == 0 ? std::string_view(Data) : result);
+    const std::string_view input = i == 0 ? std::string_view(Data) : result;
+    std::optional<std::string> next = ApplyFilter(filters[i], parmsOf[i], input, budget.StageLimit(input.size()));
     if (!next) {
       if (Owner && Owner->Damage) Owner->Damage->Record(TPDFDamageKind::StreamData);
       return {};
     }
     result = std::move(*next);
+    budget.Spend(result.size());
   }
   return result;
 }

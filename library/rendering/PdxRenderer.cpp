@@ -94,6 +94,33 @@ bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box) {
   return true;
 }
 
+namespace {
+
+// A box without area is no box: the peers fall back as for an absent one.
+bool ReadAreaBox(const TPDFLookupObject& lookup, TPDFDictionary* page, std::string_view name, TPdxBox& box) {
+  TPdxBox read;
+  if (!page || !ReadBox(InheritedValue(lookup, page, name), false, read) || !(read.Urx > read.Llx && read.Ury > read.Lly))
+    return false;
+  box = read;
+  return true;
+}
+
+}  // namespace
+
+bool ReadPageBox(const TPDFLookupObject& lookup, TPDFDictionary* page, std::string_view name, TPdxBox& box) {
+  if (ReadAreaBox(lookup, page, name, box)) return true;
+  if (name == "MediaBox") return false;
+  return (name != "CropBox" && ReadAreaBox(lookup, page, "CropBox", box)) || ReadAreaBox(lookup, page, "MediaBox", box);
+}
+
+TPdxBox VisiblePageBox(const TPDFLookupObject& lookup, TPDFDictionary* page, TPDFPageBox pageBox) {
+  TPdxBox box, media;
+  ReadPageBox(lookup, page, PageBoxName(pageBox), box);
+  ReadPageBox(lookup, page, "MediaBox", media);
+  return {std::max(box.Llx, media.Llx), std::max(box.Lly, media.Lly), std::min(box.Urx, media.Urx),
+          std::min(box.Ury, media.Ury)};
+}
+
 TPDFRenderer::TPDFRenderer(TPDFFontCollection* fonts)
     : fonts_(fonts),
       workBitmap_(std::make_unique<TBitmap>(1, 1)),
@@ -112,23 +139,9 @@ TPDFObject* TPDFRenderer::GetInheritedValue(TPDFDictionary* dictionary, std::str
   return InheritedValue(OnLookupObject, dictionary, key);
 }
 
-bool TPDFRenderer::GetPageBox(std::string_view name, TPdxBox& box) {
-  TPDFObject* value = GetInheritedValue(Page, name);
-  if (!value && name == "CropBox") value = GetInheritedValue(Page, "MediaBox");
-  if (!value && name != "MediaBox" && name != "CropBox") {
-    value = GetInheritedValue(Page, "CropBox");
-    if (!value) value = GetInheritedValue(Page, "MediaBox");
-  }
-  return ReadBox(value, false, box);
-}
+bool TPDFRenderer::GetPageBox(std::string_view name, TPdxBox& box) { return ReadPageBox(OnLookupObject, Page, name, box); }
 
-void TPDFRenderer::ReadBoxes(TPdxBox& box) {
-  GetPageBox(PageBoxName(PageBoxIndex), box);
-  TPdxBox media;
-  GetPageBox("MediaBox", media);
-  box = {std::max(box.Llx, media.Llx), std::max(box.Lly, media.Lly), std::min(box.Urx, media.Urx),
-         std::min(box.Ury, media.Ury)};
-}
+void TPDFRenderer::ReadBoxes(TPdxBox& box) { box = VisiblePageBox(OnLookupObject, Page, PageBoxIndex); }
 
 int32_t TPDFRenderer::PageRotation() {
   auto* number = PdxCast<TPDFNumeric>(GetInheritedValue(Page, "Rotate"));

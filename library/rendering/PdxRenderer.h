@@ -19,6 +19,7 @@
 #include "PdxImageDecoder.h"
 #include "PdxImageList.h"
 #include "PdxOptionalContent.h"
+#include "PdxPathArea.h"
 #include "PdxPicasso.h"
 #include "PdxPrinterSurface.h"
 #include "PdxStructure.h"
@@ -76,6 +77,13 @@ void MatrixSet(TPdxMatrix& m, double a, double b, double c, double d, double e, 
 // A box array's first four numbers, corners ordered; false unless every item
 // is a number and there are exactly four (or at least four when exact is clear).
 bool ReadBox(TPDFObject* object, bool exact, TPdxBox& box);
+// A page's named box, inherited, with its fallbacks: the CropBox to the
+// MediaBox, the others to the CropBox and then the MediaBox. A box without
+// area counts as absent; false (box unchanged) when none is left.
+bool ReadPageBox(const TPDFLookupObject& lookup, TPDFDictionary* page, std::string_view name, TPdxBox& box);
+// The part of the named box inside the MediaBox (612 × 792 points without
+// one); it has no area when they do not meet.
+TPdxBox VisiblePageBox(const TPDFLookupObject& lookup, TPDFDictionary* page, TPDFPageBox pageBox);
 
 // How a colour set from a pattern paints, beside its one colour: the
 // opacity the pattern's graphics state gives, and whether areas are left as
@@ -201,6 +209,7 @@ class TPDFRenderer {
     size_t Position = 0;  // 0-based; reported 1-based
     TPDFDictionary* Resources = nullptr;
     bool PathOpen = false;
+    TPdxPathArea PathArea;  // of the open path
     bool Visible = true;
     size_t ArrayCount = 0;
     bool ColorDisabled = false;
@@ -287,6 +296,7 @@ class TPDFRenderer {
   // marks are then blended on a clear backdrop and laid on the paper.
   bool PageBlends();
   bool ResourcesBlend(TPDFDictionary* resources, std::set<const TPDFObject*>& seen, int depth);
+  void ApplyDashEntry(TPDFObject* value);
   void BeginMarkedContent(const std::string& tag, const std::string& properties);
   void EndMarkedContent();
   TPDFObject* ResolvedEntry(TPDFDictionary* dictionary, std::string_view key);
@@ -316,7 +326,12 @@ class TPDFRenderer {
   void ApplyFillStyle(TPdxFillRule rule);
   // Pictures are painted as fills are: in the fill opacity and blend mode.
   void ApplyPictureStyle();
+  // A fill that covers no area is drawn as a faint hairline in its colour.
+  void ApplyHairlineStyle();
   void SetDash();
+  // A dash array (an odd count repeats once) and its phase, of d or a
+  // graphics state's /D.
+  void SetDashPattern(std::vector<double> elements, double phase);
   void SetLineWidth();
   void SetFillColor();
   void SetStrokeColor();

@@ -353,6 +353,7 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
     device_->UserMiterLimit(v);
     state.MiterLimit = v;
   });
+  ApplyDashEntry(ResolvedEntry(dictionary, "D"));
   number("CA", [&](double v) { state.StrokeOpacity = v; });
   number("ca", [&](double v) { state.FillOpacity = v; });
   if (TPDFObject* mode = ResolvedEntry(dictionary, "BM")) ApplyBlendMode(mode);
@@ -366,6 +367,16 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
       SelectFont();
     }
   }
+}
+
+// /D is [dashArray dashPhase], as the operands of d.
+void TPDFRenderer::ApplyDashEntry(TPDFObject* value) {
+  auto* entry = PdxCast<TPDFArray>(value);
+  if (!entry || entry->GetCount() != 2) return;
+  auto* elements = PdxCast<TPDFArray>(ResolveObject(entry->GetItem(0)));
+  auto* phase = PdxCast<TPDFNumeric>(ResolveObject(entry->GetItem(1)));
+  const auto numbers = elements ? elements->ResolvedNumbers() : std::nullopt;
+  if (numbers && phase) SetDashPattern(*numbers, phase->GetValue());
 }
 
 void TPDFRenderer::ApplyBlendMode(TPDFObject* value) { run_->State.BlendMode = BlendModeOf(value); }

@@ -23,6 +23,11 @@ T* SpaceOf(const std::string& text, size_t prefixLength, const std::vector<std::
   return list[index].get();
 }
 
+// The pen, in output pixels, of a fill that covers no area: a fraction of a
+// pixel's ink, about what the peers' anti-aliasing gives such a fill (a
+// table's rules drawn as rectangles of no height show faintly).
+constexpr double kAreaLessFillPen = 0.1;
+
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 // How much the matrix stretches lengths: the side of the square whose area
@@ -58,6 +63,7 @@ TPdxPoint TPDFRenderer::PopPoint() {
 void TPDFRenderer::BeginPathOnce() {
   if (run_->PathOpen) return;
   run_->PathOpen = true;
+  run_->PathArea.Reset();
   PathTarget().BeginPath();
 }
 
@@ -67,12 +73,14 @@ void TPDFRenderer::MoveTo() {
   const TPdxPoint p = PopPoint();
   BeginPathOnce();
   PathTarget().MoveTo(p.X, p.Y);
+  run_->PathArea.Add(p.X, p.Y);
   run_->State.CurrentPoint = p;
 }
 
 void TPDFRenderer::LineTo() {
   const TPdxPoint p = PopPoint();
   PathTarget().LineTo(p.X, p.Y);
+  run_->PathArea.Add(p.X, p.Y);
   run_->State.CurrentPoint = p;
 }
 
@@ -81,6 +89,7 @@ void TPDFRenderer::CurveTo(char form) {
   const TPdxPoint p2 = form == 'y' ? p3 : PopPoint();
   const TPdxPoint p1 = form == 'v' ? run_->State.CurrentPoint : PopPoint();
   run_->State.CurrentPoint = p3;
+  for (const TPdxPoint& p : {p1, p2, p3}) run_->PathArea.Add(p.X, p.Y);
   TPDFGenericCanvas& target = PathTarget();
   if (form == 'v') return target.CurveToFromCurrent(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
   if (form == 'y') return target.CurveToAtEnd(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
@@ -98,9 +107,11 @@ void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
   TPDFGenericCanvas& target = PathTarget();
   const TPdxPoint start = TransformPoint(a);
   target.MoveTo(start.X, start.Y);
+  run_->PathArea.Add(start.X, start.Y);
   for (const TPdxPoint& corner : {b, c, d}) {
     const TPdxPoint p = TransformPoint(corner);
     target.LineTo(p.X, p.Y);
+    run_->PathArea.Add(p.X, p.Y);
   }
   target.ClosePath();
 }
@@ -128,6 +139,9 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
   if (strokes && fills) {
     canvas_->FillAndStroke();
   } else if (strokes) {
+    canvas_->Stroke();
+  } else if (!run_->PathArea.HasArea()) {
+    ApplyHairlineStyle();
     canvas_->Stroke();
   } else {
     canvas_->Fill();
@@ -190,6 +204,16 @@ void TPDFRenderer::ApplyPictureStyle() {
   canvas_->SetBlendMode(state.BlendMode);
 }
 
+void TPDFRenderer::ApplyHairlineStyle() {
+  const auto& state = run_->State;
+  canvas_->SetStrokeOpacity(state.FillOpacity);
+  canvas_->SetStrokeColor(static_cast<int32_t>(state.FillColor));
+  canvas_->SetLineWidth(kAreaLessFillPen);
+  canvas_->SetDash({}, 0);
+  canvas_->SetLineJoin(TPdxLineJoin::Miter);
+  canvas_->SetLineCap(TPdxLineCap::Butt);
+}
+
 void TPDFRenderer::SetLineWidth() {
   const double width = PopNumber();
   device_->UserLineWidth(width);
@@ -212,13 +236,18 @@ void TPDFRenderer::SetLineStyle(char op) {
 }
 
 void TPDFRenderer::SetDash() {
-  auto& state = run_->State;
-  state.DashPhase = PopNumber();
+  const double phase = PopNumber();
   std::vector<double> elements(std::min(run_->ArrayCount, run_->Operands.size()));
   for (auto it = elements.rbegin(); it != elements.rend(); ++it) *it = PopNumber();
+  SetDashPattern(std::move(elements), phase);
+  run_->ArrayCount = 0;
+}
+
+void TPDFRenderer::SetDashPattern(std::vector<double> elements, double phase) {
+  auto& state = run_->State;
+  state.DashPhase = phase;
   if (elements.size() % 2 == 1) elements.insert(elements.end(), elements.begin(), elements.end());
   state.DashArray = std::make_shared<const std::vector<double>>(std::move(elements));
-  run_->ArrayCount = 0;
 }
 
 void TPDFRenderer::SetFillColor() {
@@ -281,8 +310,10 @@ void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, st
 }
 
 std::string TPDFRenderer::ResolveColorSpace(const std::string& operand) {
-  if (operand == "/DeviceRGB" || operand == "/DeviceGray" || operand == "/DeviceCMYK") return operand.substr(1);
-  if (operand == "/Pattern") return "Pattern";
+  // A device space may be written with escapes (/Device#47ray).
+  const std::string name = operand.empty() ? "" : DecodeNameEscapes(std::string_view(operand).substr(1));
+  if (name == "DeviceRGB" || name == "DeviceGray" || name == "DeviceCMYK") return name;
+  if (name == "Pattern") return name;
   if (operand.empty() || !run_->Resources) return "DeviceRGB";
   return ColorSpaceOf(ResolveObject(NamedResource("ColorSpace", operand)), operand);
 }

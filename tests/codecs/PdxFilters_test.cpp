@@ -136,27 +136,33 @@ TEST(PdxFlate, InflateStopsAtTheDecodeBudget) {
   EXPECT_EQ(InflateString(packed).size(), limits::DecodeBudget(packed.size()));
 }
 
-// The bytes a zlib stream takes, found by inflating it: what follows it is
-// not counted; a stream that never ends or one past the budget has no length.
+// The bytes a zlib stream takes, found by inflating it: its checksum only
+// where the bytes after the deflate data are it, what follows not counted;
+// a stream that never ends or one past the budget or the cap has no length.
 TEST(PdxFlate, StreamLengthEndsAfterTheChecksum) {
   const std::string packed = Deflate("a stream, then bytes that are not its own");
   const std::string stored = DeflateString("EI EI EI", TDeflateEffort::Stored);
   const std::string bomb = Deflate(std::string(limits::DecodeBudget(1) + (1 << 20), '\0'));
   ASSERT_GT(limits::DecodeBudget(1) + (1 << 20), limits::DecodeBudget(bomb.size() + 4));
+  const size_t deflated = packed.size() - 4;
   const struct {
     std::string data;
     std::optional<size_t> length;
     const char* why;
+    size_t cap = SIZE_MAX;
   } rows[] = {
       {packed, packed.size(), "the whole stream"},
       {packed + " EI Q", packed.size(), "bytes after it"},
       {stored + " EI Q", stored.size(), "stored blocks holding EI"},
-      {packed.substr(0, packed.size() - 2), packed.size() - 2, "a checksum cut short: as much as there is"},
+      {packed.substr(0, deflated) + "\nEI Q", deflated, "no checksum: the EI after the deflate data is not taken"},
+      {packed.substr(0, packed.size() - 2), deflated, "a checksum cut short is no checksum"},
       {packed.substr(0, packed.size() / 2), std::nullopt, "a stream cut short never ends"},
       {"x" + packed, std::nullopt, "no zlib header"},
       {bomb + "tail", std::nullopt, "output past the decode budget"},
+      {bomb + "tail", std::nullopt, "output past the cap", 1 << 20},
+      {packed, packed.size(), "output within the cap", 100},
   };
-  for (const auto& row : rows) EXPECT_EQ(ZlibStreamLength(row.data), row.length) << row.why;
+  for (const auto& row : rows) EXPECT_EQ(ZlibStreamLength(row.data, row.cap), row.length) << row.why;
 }
 
 // Rows repeated by the deflater read back as if each had been written, with

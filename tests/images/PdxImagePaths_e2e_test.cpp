@@ -23,12 +23,13 @@ namespace {
 constexpr int kWidth = 203, kHeight = 48;
 const int64_t kStride = (kWidth + 7) / 8;
 
-// Text-like strokes, 1 for black.
+// Text-like strokes, 1 for black, over a frame's black foot in the last
+// rows (which a short last band reduced as if full would fade).
 std::string Picture() {
   std::string rows(static_cast<size_t>(kStride * kHeight), '\0');
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
-      if ((y % 16 < 12 && x % 9 < 6 && (x + y) % 5 == 0) || y % 16 == 0)
+      if ((y % 16 < 12 && x % 9 < 6 && (x + y) % 5 == 0) || y % 16 == 0 || y >= kHeight - 3)
         rows[static_cast<size_t>(y * kStride + x / 8)] |= static_cast<char>(0x80 >> (x % 8));
   return rows;
 }

@@ -33,7 +33,12 @@ TEST(PdxPageRenderer, PageSizeFollowsTheBoxRotationAndDpi) {
       {"<< /MediaBox [0 0 200 100] /Rotate 45 >>", TPDFPageBox::CropBox, 72, 200, 100, "45 is 0"},
       {"<< /MediaBox [0 0 200 (x) 100] >>",
        TPDFPageBox::CropBox, 72, 816 * 3 / 4, 792, "a malformed box keeps the defaults"},
-      {"<< /MediaBox [0 0 0 0] >>", TPDFPageBox::CropBox, 72, 1, 1, "an empty box is one pixel"},
+      {"<< /MediaBox [0 0 0 0] >>", TPDFPageBox::CropBox, 72, 612, 792, "a box without area is no box"},
+      {"<< /MediaBox [0 0 800 600] /CropBox [0 0 0 0] >>", TPDFPageBox::CropBox, 72, 800, 600,
+       "a CropBox without area falls back to the MediaBox"},
+      {"<< /MediaBox [0 0 200 100] /CropBox [300 300 400 400] >>", TPDFPageBox::CropBox, 72, 1, 1,
+       "a CropBox outside the MediaBox is one pixel"},
+      {"<< /MediaBox [200 100 0 0] >>", TPDFPageBox::CropBox, 72, 200, 100, "corners in either order"},
       {"<< /MediaBox [0 0 99999999999999 99999999999999] >>",
        TPDFPageBox::CropBox, 72, INT32_MAX, INT32_MAX, "a huge box saturates"},
   };

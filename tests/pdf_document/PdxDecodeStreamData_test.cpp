@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Limits.h"
 #include "PdxFlate.h"
 #include "PdxStructure.h"
 
@@ -62,6 +63,32 @@ TEST(PdxDecodeStreamData, RunsTheFilterChain) {
   for (const Row& row : zeroRows) {
     EXPECT_EQ(MakeStream(structure, row.dictionary, row.data)->DecodeStreamData(), row.expected) << row.why;
     EXPECT_EQ(damage.Count(TPDFDamageKind::StreamData), ++failures) << row.why;
+  }
+}
+
+// The filters of a chain share the budget of the stored data: each one's
+// own budget, from its input, let expanding stages multiply it. Each pair
+// of 0x81 bytes is a run of 128 of them, so every stage gives 64 times its
+// input; a chain within the budget still gives all of it.
+TEST(PdxDecodeStreamData, AChainOfFiltersSharesOneBudget) {
+  TPDFStructure structure;
+  const std::string runs(6, '\x81');
+  const std::string rl4 = "<< /Filter [/RunLengthDecode /RL /RunLengthDecode /RL] >>";
+  const struct {
+    std::string dictionary, data;
+    size_t most;
+    const char* why;
+  } rows[] = {
+      {rl4, runs, limits::DecodeBudget(runs.size()), "four run-length stages: 96 MiB from 6 bytes"},
+      {"<< /Filter [/FlateDecode /RL /RL /RL /RL] >>", Deflate(runs), limits::DecodeBudget(Deflate(runs).size()),
+       "Flate before them"},
+      {"<< /Filter [/RL /RL] >>", runs, 3 * 128 * 64, "within the budget: the whole output"},
+  };
+  for (const auto& row : rows) {
+    const std::string decoded = MakeStream(structure, row.dictionary, row.data)->DecodeStreamData();
+    EXPECT_LE(decoded.size(), row.most) << row.why;
+    EXPECT_GE(decoded.size(), row.most / 2) << row.why;
+    EXPECT_EQ(decoded.find_first_not_of('\x81'), std::string::npos) << row.why;
   }
 }
 

@@ -114,7 +114,30 @@ std::vector<ImagePage> Pages() {
       "/Type /XObject /Subtype /Image /Width 1024 /Height 768 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
       "/Filter [/ASCIIHexDecode /DCTDecode]",
       orvtest::HexData({reinterpret_cast<const char*>(photoJpeg.data()), photoJpeg.size()}));
+  // Inline Flate data whose producer left the zlib checksum out: its "EI",
+  // not the next picture's, ends it, and the square between them is drawn.
+  std::string unchecked = orvtest::Deflated(std::string("\xFF\x00\x00\x00\x00\xFF\x00\xFF\x00\xFF\xFF\x00", 12));
+  unchecked.resize(unchecked.size() - 4);
+  const std::string twoInlineFlate =
+      "q 60 0 0 60 10 80 cm BI /W 2 /H 2 /CS /RGB /BPC 8 /F /Fl ID " + unchecked +
+      "\nEI Q 1 0 0 rg 80 80 40 40 re f "
+      "q 60 0 0 60 130 80 cm BI /W 2 /H 2 /CS /G /BPC 8 /F /Fl ID " +
+      orvtest::Deflated(std::string_view("\x00\xFF\x80\x40", 4)) + "\nEI Q";
+  // A mask may leave its depth out: its run-length data holds "EI ".
+  const std::string maskRuns = std::string("\x07" "EI \xFF\x00\x0F\xF0\x55\x80", 10);
+  const std::string undepthedMask =
+      "0 0 0.6 rg q 160 0 0 120 20 15 cm BI /W 16 /H 4 /IM true /F /RL ID " + maskRuns + " EI Q 1 0 0 rg 0 0 10 10 re f";
+  // JPEG 2000 indices of four bits (opj_compress -F 32,32,1,4,u) in an
+  // Indexed space: indices, not samples scaled to eight bits.
+  const std::string indexedJpx = orvtest::StreamObject(
+      5,
+      "/Type /XObject /Subtype /Image /Width 32 /Height 32 /BitsPerComponent 8 "
+      "/ColorSpace [/Indexed /DeviceRGB 3 <00008000FFFFFF0000FFFF00>] /Filter /JPXDecode",
+      orvtest::ReadFile(orvtest::SourceDir() / "fuzz/seeds/PdxJpeg2000Bitmap/indexed-4bit.j2k"));
   return {
+      {"indexed-jpx", "q 160 0 0 120 20 15 cm /Im1 Do Q", indexedJpx},
+      {"inline-flate-without-its-checksum", twoInlineFlate, ""},
+      {"inline-mask-without-depth", undepthedMask, ""},
       {"large-jpeg-drawn-small", "q 160 0 0 120 20 15 cm /Im1 Do Q q 40 0 0 30 150 110 cm /Im1 Do Q", largeJpeg},
       {"wide-picture", "q 180 0 0 60 10 40 cm /Im1 Do Q", wide},
       {"refused-jpeg", "q 160 0 0 120 20 15 cm /Im1 Do Q", refusedJpeg},

@@ -43,6 +43,17 @@ std::string Repeated(std::string_view word, int times) {
   return text;
 }
 
+// A grid of rules each drawn as a rectangle of no height or no width, as
+// a real page's table draws them, and a diagonal segment filled.
+std::string HairlineGrid() {
+  std::string content = "0 g";
+  for (int i = 0; i < 50; ++i) {
+    content += " 10 " + std::to_string(10 + i * 3.6) + " 280 0 re f";
+    content += " " + std::to_string(10 + i * 5.6) + " 10 0 180 re f";
+  }
+  return content + " 0 0 1 rg 10 10 m 290 190 l f";
+}
+
 // q nested deeper than the renderer keeps: a green state saved first, blue
 // inside the saves, then as many Q. The saves past the limit and their Q
 // change nothing, so the squares are blue, green and red.
@@ -318,6 +329,25 @@ const VectorPage kPages[] = {
     {"pattern-colours", kPatternResources, kPatternContent, PatternObjects()},
     {"inline-picture-opacity", "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> >>",
      kInlinePictureOpacityContent, PictureOpacityObjects()},
+    // A box without area is no box: the MediaBox, else 612 × 792.
+    {"media-box-without-area", "/MediaBox [0 0 0 0] /Resources << >>",
+     "0 0 1 rg 20 20 200 100 re f 1 0 0 rg 400 700 100 60 re f", ""},
+    {"crop-box-without-area", "/MediaBox [0 0 300 200] /CropBox [0 0 0 0] /Resources << >>",
+     "0 0 1 rg 20 20 200 100 re f 1 0 0 rg 250 150 40 40 re f", ""},
+    // Rules drawn as rectangles of no height (and one of no width) are
+    // hairlines, not nothing; a diagonal segment filled too.
+    {"fills-without-area", "/MediaBox [0 0 300 200] /Resources << >>", HairlineGrid(), ""},
+    // /D of a graphics state: round dots 183.3 apart, not a bar.
+    {"dash-of-a-graphics-state",
+     "/MediaBox [0 0 300 200] /Resources << /ExtGState << /GS1 << /D [[0.09 183.3] 0] /LC 1 /LW 10 >> >> >>",
+     std::string("0.9 g 0 0 300 200 re f /GS1 gs 0 0 1 RG 20 100 m 290 100 l S") +
+         " 20 60 m 290 60 l S 20 140 m 290 140 l S 20 180 m 290 180 l S 20 20 m 290 20 l S",
+     ""},
+    // Device spaces written with escapes are those spaces.
+    {"device-spaces-written-with-escapes", "/MediaBox [0 0 300 200] /Resources << >>",
+     "/Device#47ray cs 0.5 sc 10 10 120 120 re f /Device#43MYK CS 0 0 0 0.8 SCN 8 w 150 100 m 290 100 l S "
+     "/Device#52GB cs 1 0 0 sc 150 140 100 40 re f",
+     ""},
     {"soft-mask-of-mid-grey", "/MediaBox [0 0 300 192] /Resources << /XObject << /Im1 5 0 R >> >>",
      "0.1 g 0 0 300 192 re f q 264 0 0 168 12 12 cm /Im1 Do Q", HalfMaskedPicture()},
 };

@@ -418,11 +418,12 @@ TEST(PdxRenderer, AnnotationAppearancesFillTheirRect) {
   }
 }
 
-// A clip the page's content leaves in force, outside any save or inside a
-// save it never ends, does not cut the annotations: they are drawn from the
-// page's own state.
+// A clip the page's content leaves in force, outside any save, inside a
+// save it never ends, or before one, does not cut the annotations: they are
+// drawn from the page's own state.
 TEST(PdxRenderer, AnnotationsAreDrawnOutsideAClipTheContentLeftInForce) {
-  for (const char* content : {"0 0 50 50 re W n", "q 0 0 50 50 re W n 0 0 1 rg 0 0 300 200 re f"}) {
+  for (const char* content : {"0 0 50 50 re W n", "q 0 0 50 50 re W n 0 0 1 rg 0 0 300 200 re f",
+                              "0 0 50 50 re W n q 0 0 1 rg 0 0 300 200 re f"}) {
     auto page = Draw("<< >>", content, Annotation("[100 100 200 140]", "[0 0 50 20]", "1 0 0 rg 0 0 50 20 re f", 0),
                      "/Annots [5 0 R]");
     EXPECT_EQ(ColourAt(*page, 150, 120), kRed) << content;
