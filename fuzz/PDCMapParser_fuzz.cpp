@@ -1,4 +1,4 @@
-// links: orv_page_content
+// links: orv_platform
 // Reads arbitrary bytes as a CMap program, as fonts read their ToUnicode and
 // encoding CMaps, and looks codes up in it: the ends of its ranges and the
 // codes at the edges of what a code can be.

@@ -239,6 +239,9 @@ inline constexpr size_t kTrueTypePointsPerByte = 16;
 // composite parts included.
 inline constexpr size_t kMaxGlyphOutlineCommands = size_t{1} << 17;
 inline constexpr int kMaxCompositeGlyphParts = 1024;
+// Glyphs one coverage table of an installed face's vertical forms may name:
+// a face has at most 65,536, a damaged range could repeat them.
+inline constexpr size_t kMaxVerticalForms = 65536;
 // Type 1 charstrings: nested charstring runs (glyph, subroutines, accent
 // parts) of one glyph, and operators and numbers one glyph may execute,
 // subroutine loops included.

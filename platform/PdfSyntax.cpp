@@ -30,13 +30,6 @@ void SkipBlanksAndComments(std::string_view text, size_t& pos) {
   }
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool NeedsNameEscape(char c) {
   const auto byte = static_cast<unsigned char>(c);
   return byte < '!' || byte > '~' || c == '#' || IsPDFDelimiter(c);
@@ -152,12 +145,19 @@ std::string_view NextContentToken(std::string_view text, size_t& pos) {
 
 // Producers write a bare "#" in names now and then: it is kept rather than
 // losing the name.
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string DecodeNameEscapes(std::string_view text) {
   std::string result;
   result.reserve(text.size());
   for (size_t i = 0; i < text.size(); ++i) {
-    const int high = text[i] == '#' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
-    const int low = high < 0 ? -1 : HexDigit(text[i + 2]);
+    const int high = text[i] == '#' && i + 2 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+    const int low = high < 0 ? -1 : HexDigitValue(text[i + 2]);
     if (low < 0) {
       result += text[i];
       continue;

@@ -47,6 +47,9 @@ class TObjKeywords {
   TStreamData data_;
 };
 
+// 0..15 for a hex digit of either case, -1 for any other character.
+int HexDigitValue(char c);
+
 // A name's #xx escapes decoded: each is the byte it writes, whatever the
 // byte (ISO 32000-1, 7.3.5), so /F#31 is /F1. A "#" without two hex digits
 // after it stays as it is.

@@ -1,10 +1,9 @@
 #include "PDCMap.h"
 
 #include <algorithm>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
+#include "CMapFiles.h"
 #include "Exception.h"
 #include "Limits.h"
 #include "PDDictionary.h"
@@ -18,34 +17,9 @@ namespace {
 
 bool IsIdentity(std::string_view name) { return name == "Identity" || name == "Identity-H" || name == "Identity-V"; }
 
-// The whole of a small file, bounded like any embedded font program.
-bool ReadSmallFile(const std::filesystem::path& path, std::string& bytes) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec || size > limits::kMaxFontProgramSize) return false;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  bytes = out.str();
-  return static_cast<bool>(in) || in.eof();
-}
-
 std::unique_ptr<TovPDCMapParser> Parse(std::string_view program) {
   TMemoryStream stream(program);
   return std::make_unique<TovPDCMapParser>(stream);
-}
-
-// A CMap file over the CMap files it uses ("/Name usecmap", beside it), as
-// deep as the limit goes: a -V map holds only its vertical forms.
-std::unique_ptr<TovPDCMapParser> ParseFile(const std::filesystem::path& path, int depth) {
-  std::string program;
-  if (!ReadSmallFile(path, program)) return nullptr;
-  std::unique_ptr<TovPDCMapParser> parser = Parse(program);
-  const std::string& used = parser->GetUseCMap();
-  if (depth < limits::kMaxUseCMapDepth && IsPlainCMapName(used))
-    if (const auto below = ParseFile(path.parent_path() / used, depth + 1)) parser->Inherit(*below);
-  return parser;
 }
 
 // The decoded bytes of a stream, bounded like any embedded font program;
@@ -77,7 +51,7 @@ std::unique_ptr<TovPDCMapParser> ParseUsed(const TovPDCMapParser& parser, TovPDS
   if (entry && entry->IsStream()) return ParseStream(*static_cast<TovPDStream*>(entry), folder, depth + 1);
   if (entry && entry->IsName()) used = static_cast<TovPDName*>(entry)->GetValue();
   if (folder.empty() || !IsPlainCMapName(used)) return nullptr;
-  return ParseFile(folder / used, depth + 1);
+  return ReadCMapFile(folder / used, depth + 1);
 }
 
 // An embedded CMap over the CMaps it uses, as deep as the limit goes.
@@ -90,21 +64,6 @@ std::unique_ptr<TovPDCMapParser> ParseStream(TovPDStream& stream, const std::fil
 }
 
 }  // namespace
-
-bool IsPlainCMapName(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-           c == '-';
-  });
-}
-
-std::filesystem::path CollectionCMapFolder(const std::filesystem::path& folder, std::string_view collection) {
-  std::error_code ec;
-  if (folder.empty() || !IsPlainCMapName(collection)) return folder;
-  std::filesystem::path own = folder / std::string(collection);
-  return std::filesystem::is_directory(own, ec) ? own : folder;
-}
 
 TovPDCMap::TovPDCMap(std::string_view program, std::string_view name, std::string_view ucs2Name)
     : TovPDCMap(Parse(program), name, ucs2Name) {}
@@ -121,17 +80,14 @@ TovPDCMap::TovPDCMap(const std::filesystem::path& path, std::string_view name, s
     if (path.has_parent_path() && IsPlainCMapName(ucs2Name_)) ReadCompanion(path.parent_path() / ucs2Name_);
     return;
   }
-  parser_ = ParseFile(path, 0);
+  parser_ = ReadCMapFile(path);
   if (!parser_) return;
   vertical_ = parser_->GetWMode() == 1 ? 1 : 0;
   std::string companion = parser_->GetRegistry() + "-" + parser_->GetOrdering() + "-UCS2";
   if (IsPlainCMapName(companion)) ReadCompanion(path.parent_path() / companion);
 }
 
-void TovPDCMap::ReadCompanion(const std::filesystem::path& path) {
-  std::string program;
-  if (ReadSmallFile(path, program)) unicodeParser_ = Parse(program);
-}
+void TovPDCMap::ReadCompanion(const std::filesystem::path& path) { unicodeParser_ = ReadCMapFile(path); }
 
 std::unique_ptr<TovPDCMap> TovPDCMap::CreateEncodingCMapFromStream(TovPDStream& stream, std::string_view ucs2Name,
                                                                    std::string_view name,

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "CMapFiles.h"
 #include "PDCMapParser.h"
 
 namespace orv {
@@ -57,17 +58,5 @@ class TovPDCMap {
   std::unique_ptr<TovPDCMapParser> parser_;
   std::unique_ptr<TovPDCMapParser> unicodeParser_;
 };
-
-// True for a name that can only name a file inside a folder.
-bool IsPlainCMapName(std::string_view name);
-
-// Where the predefined CMaps and their Unicode companions are installed
-// (Debian's poppler-data), read when a document names no CMap folder of its own.
-inline constexpr const char* kInstalledCMapFolder = "/usr/share/poppler/cMap";
-
-// The folder a character collection's CMaps are read from: its own
-// sub-folder of folder where there is one (the installed set keeps one per
-// collection, "Adobe-Japan1"), else folder itself.
-std::filesystem::path CollectionCMapFolder(const std::filesystem::path& folder, std::string_view collection);
 
 }  // namespace orv

@@ -46,13 +46,6 @@ std::string TrimExponentDigits(const std::string& digits) {
 
 }  // namespace
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 const std::array<int32_t, 256> PDFCharClass = MakeCharClass();
 
 std::mutex FloatFormatLock;

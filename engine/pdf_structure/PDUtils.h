@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "PdfSyntax.h"
+
 namespace orv {
 
 // PDF character classes (ISO 32000-1, 7.2.2).
@@ -45,8 +47,6 @@ void FreeObjectAndNil(std::unique_ptr<T>& holder) {
   object.reset();
 }
 
-// 0..15 for a hex digit of either case, -1 for any other character.
-int HexDigitValue(char c);
 // True when every character is a hex digit (also for the empty text).
 bool IsHexText(std::string_view text);
 // The hex digits of text as one byte (modulo 256). Answers true on FAILURE

@@ -157,14 +157,28 @@ void TPDFTrueTypeRasterizer2::LoadSystemFont() {
     fontData_ = std::move(installed.Data);
   }
   parser_.LoadFromString(fontData_);
+  installed_ = true;
   cff_ = parser_.GetCFFOffset() > 0 && !fontData_.empty();
-  if (!cff_) fontData_.clear();
+  if (cff_) return;
+  ReadVerticalForms();
+  fontData_.clear();
+}
+
+void TPDFTrueTypeRasterizer2::ReadVerticalForms() {
+  const int table = parser_.FindTable("GSUB");
+  if (table < 0) return;
+  const TPDFTTDirectoryEntry& gsub = parser_.Directory()[static_cast<size_t>(table)];
+  if (gsub.Offset < 0 || static_cast<uint64_t>(gsub.Offset) + gsub.Length > fontData_.size()) return;
+  const auto data = std::span(reinterpret_cast<const uint8_t*>(fontData_.data()), fontData_.size());
+  verticalForms_ = orv::pdx::ReadVerticalForms(data.subspan(static_cast<size_t>(gsub.Offset), gsub.Length));
 }
 
 void TPDFTrueTypeRasterizer2::ApplyWidths(const std::string* names, double* widths) const {
   for (int code = 0; code < 256; ++code) {
-    const int index = parser_.IndexOfGlyphName(names[code]);
-    if (index >= 0) widths[code] = parser_.GetAdvanceWidth(index);
+    const std::string& name = names[code];
+    const int named = parser_.IndexOfGlyphName(name);
+    const int64_t index = named >= 0 || name.empty() ? named : FindGlyphIndex(name);
+    if (named >= 0 || index > 0) widths[code] = parser_.GetAdvanceWidth(index);
   }
 }
 
@@ -237,9 +251,26 @@ bool TPDFTrueTypeRasterizer2::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMat
                                         const std::string& glyphName) {
   if (parser_.GetGlyphCount() < 1) return false;
   const TPDFGenericShape*& shape = shapeOfName_[glyphName];
-  if (!shape) shape = &ShapeOfGlyph(FindGlyphIndex(glyphName));
+  if (!shape) {
+    const int64_t index = GlyphToDraw(glyphName);
+    shape = index < 0 ? &noOutline_ : &ShapeOfGlyph(index);
+  }
   DrawShape(canvas, *shape, Compose({1, 0, 0, 1, x, y}, matrix));
   return true;
+}
+
+// An installed face's glyph 0 is its box: .notdef, or a name the face
+// lacks, draws nothing there (-1), as other readers draw it. An embedded
+// program's glyph 0 is its producer's choice and stays. A name after the
+// vertical prefix takes the glyph's vertical form where the face has one.
+int64_t TPDFTrueTypeRasterizer2::GlyphToDraw(std::string_view glyphName) const {
+  const bool vertical = StartsWith(glyphName, kVerticalFormPrefix);
+  if (vertical) glyphName.remove_prefix(kVerticalFormPrefix.size());
+  const int64_t index = FindGlyphIndex(std::string(glyphName));
+  if (index == 0 && installed_ && !StartsWith(glyphName, "GID:")) return -1;
+  const bool formed = vertical && index > 0 && index <= UINT16_MAX;
+  const auto form = formed ? verticalForms_.find(static_cast<uint16_t>(index)) : verticalForms_.end();
+  return form == verticalForms_.end() ? index : form->second;
 }
 
 const TPDFGenericShape& TPDFTrueTypeRasterizer2::ShapeOfGlyph(int64_t index) {

@@ -8,6 +8,7 @@
 #include "PdxFontConstants.h"
 #include "PdxFontRasterizer.h"
 #include "PdxTrueTypeParser.h"
+#include "PdxVerticalForms.h"
 
 namespace orv::pdx {
 
@@ -27,12 +28,15 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
 
   // Names of symbolic fonts are "CID:" codes looked up in the (3,0) and (1,0) tables.
   void SetSymbolic(bool symbolic) { symbolic_ = symbolic; }
-  // names and widths: 256 entries each.
+  // names and widths: 256 entries each. A name the face lacks takes the
+  // advance of the glyph its character map gives the name's character.
   void ApplyWidths(const std::string* names, double* widths) const;
 
   bool DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
                  const std::string& glyphName) override;
   double GetGlyphScale() override { return 1.0; }
+  // An installed face with vertical forms in its GSUB table.
+  bool DrawsVerticalForms() const override { return !verticalForms_.empty(); }
 
   // The glyph index a name resolves to (0 when nothing matches).
   int64_t FindGlyphIndex(const std::string& glyphName) const;
@@ -50,11 +54,17 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   const TPDFGenericShape& ShapeOfGlyph(int64_t index);
   void AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth, int& partsLeft) const;
 
+  int64_t GlyphToDraw(std::string_view glyphName) const;
+  void ReadVerticalForms();
+
   bool symbolic_ = false;
+  bool installed_ = false;
   TPDFTrueTypeParser parser_;
   // Names are resolved once; names of one glyph share its shape.
   std::map<std::string, const TPDFGenericShape*> shapeOfName_;
   std::map<int64_t, std::unique_ptr<TPDFGenericShape>> shapes_;
+  TPDFGenericShape noOutline_;
+  TPdxVerticalForms verticalForms_;
   TFont font_;
   bool cff_ = false;
   std::string fontData_;

@@ -1,7 +1,11 @@
 #include "PdxCMap.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
 
+#include "CMapFiles.h"
 #include "Limits.h"
 #include "PdxFlate.h"
 #include "PdxFontTables.h"
@@ -70,8 +74,47 @@ const TPdxCMap& VerticalShiftJIS(TPdxPredefinedCMap horizontal) {
   return horizontal == TPdxPredefinedCMap::Ms90pRKSJH ? *ms90p : *ms90;
 }
 
-bool IsIdentityEncoding(std::string_view name) {
-  return name == "Identity-H" || name == "Identity-V" || name == "UniJIS-UCS2-H" || name == "UniJIS-UCS2-V";
+bool IsIdentityEncoding(std::string_view name) { return name == "Identity-H" || name == "Identity-V"; }
+
+// The UCS-2 maps' codes are the characters' Unicode values.
+bool IsUnicodeEncoding(std::string_view name) { return name == "UniJIS-UCS2-H" || name == "UniJIS-UCS2-V"; }
+
+// The files of the installed Japanese collection, each read on first use
+// and kept until the program ends: a name no file has is never looked for
+// on disk, so a document cannot make the renderer search per character.
+class TInstalledCMaps {
+ public:
+  TInstalledCMaps() {
+    std::error_code ec;
+    for (const auto& file : std::filesystem::directory_iterator(folder_, ec)) maps_[file.path().filename().string()];
+  }
+
+  // nullptr for a name with no readable file.
+  const TovPDCMapParser* Find(std::string_view name) {
+    const std::lock_guard guard(lock_);
+    const auto found = maps_.find(name);
+    if (found == maps_.end()) return nullptr;
+    if (!found->second) found->second = ReadCMapFile(folder_ / found->first);
+    return found->second->get();
+  }
+
+ private:
+  const std::filesystem::path folder_ = CollectionCMapFolder(kInstalledCMapFolder, "Adobe-Japan1");
+  std::mutex lock_;
+  std::map<std::string, std::optional<std::unique_ptr<TovPDCMapParser>>, std::less<>> maps_;
+};
+
+// The Identity maps are no files of a collection.
+const TovPDCMapParser* InstalledCMap(std::string_view name) {
+  static TInstalledCMaps maps;
+  return IsIdentityEncoding(name) ? nullptr : maps.Find(name);
+}
+
+// The code the installed map reads at the place: a partial code at the end
+// keeps the bytes left.
+size_t InstalledCodeLength(const TovPDCMapParser& map, std::string_view s, size_t p) {
+  const size_t length = map.CodeLength(s.substr(p));
+  return std::clamp<size_t>(length, 1, s.size() - p);
 }
 
 const TPdxCMap* ShiftJISMap(std::string_view name) {
@@ -104,17 +147,24 @@ size_t CodeLengthAt(const TPdxCodespace& codespace, std::string_view s, size_t p
   return 1;
 }
 
-}  // namespace
-
-void SplitCodesByCodespace(const TPdxCodespace& codespace, std::string_view s, std::vector<uint32_t>& codes) {
+// The codes of s, each as long as lengthAt tells at its place (1 to the
+// bytes left).
+template <typename TLengthAt>
+void SplitCodes(std::string_view s, std::vector<uint32_t>& codes, TLengthAt lengthAt) {
   codes.clear();
   for (size_t p = 0; p < s.size();) {
-    const size_t length = CodeLengthAt(codespace, s, p);
+    const size_t length = lengthAt(p);
     uint32_t code = 0;
     for (size_t i = 0; i < length; ++i) code = code << 8 | Byte(s, p + i);
     codes.push_back(code);
     p += length;
   }
+}
+
+}  // namespace
+
+void SplitCodesByCodespace(const TPdxCodespace& codespace, std::string_view s, std::vector<uint32_t>& codes) {
+  SplitCodes(s, codes, [&](size_t p) { return CodeLengthAt(codespace, s, p); });
 }
 
 int64_t TPdxCMapSection::IndexOf(uint32_t code) const {
@@ -246,13 +296,17 @@ bool IsVerticalCMapName(std::string_view encodingName) { return encodingName.end
 
 bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::vector<uint32_t>& codes) {
   codes.clear();
-  if (IsIdentityEncoding(encodingName)) {
-    for (size_t p = 0; p + 1 < s.size(); p += 2) codes.push_back(uint32_t{Byte(s, p)} << 8 | Byte(s, p + 1));
+  if (const TPdxCMap* map = ShiftJISMap(encodingName)) {
+    SplitCodesByCodespace(map->CodespaceRanges, s, codes);
     return true;
   }
-  const TPdxCMap* map = ShiftJISMap(encodingName);
-  if (map == nullptr) return false;
-  SplitCodesByCodespace(map->CodespaceRanges, s, codes);
+  if (const TovPDCMapParser* installed = InstalledCMap(encodingName)) {
+    SplitCodes(s, codes, [&](size_t p) { return InstalledCodeLength(*installed, s, p); });
+    return true;
+  }
+  // Without the installed map a UCS-2 map's codes are two bytes each.
+  if (!IsIdentityEncoding(encodingName) && !IsUnicodeEncoding(encodingName)) return false;
+  for (size_t p = 0; p + 1 < s.size(); p += 2) codes.push_back(uint32_t{Byte(s, p)} << 8 | Byte(s, p + 1));
   return true;
 }
 
@@ -261,10 +315,17 @@ bool CollectionHasUnicodeMap(std::string_view cidSystemInfo) { return cidSystemI
 std::optional<uint32_t> CodeToCIDByCMap(std::string_view encodingName, uint32_t code) {
   if (IsIdentityEncoding(encodingName)) return code;
   if (const TPdxCMap* map = ShiftJISMap(encodingName)) return map->LookupCode(0, code);
+  if (const TovPDCMapParser* installed = InstalledCMap(encodingName)) {
+    const int32_t cid = code <= limits::kMaxCMapCode ? installed->Lookup(static_cast<int32_t>(code)) : -1;
+    return cid < 0 ? 0 : static_cast<uint32_t>(cid);
+  }
+  // Without the installed map the codes stand for their CIDs.
+  if (IsUnicodeEncoding(encodingName)) return code;
   return std::nullopt;
 }
 
 std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_view cidSystemInfo, uint32_t code) {
+  if (IsUnicodeEncoding(encodingName)) return std::u16string(1, static_cast<char16_t>(code));
   const std::optional<uint32_t> cid = CodeToCIDByCMap(encodingName, code);
   if (!cid) return {};
   if (CollectionHasUnicodeMap(cidSystemInfo)) return Predefined(TPdxPredefinedCMap::AdobeJapan1).LookupText(2, *cid);

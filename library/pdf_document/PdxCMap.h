@@ -11,7 +11,8 @@
 #include "Streams.h"
 
 // Code-to-value tables: the predefined Japanese CMaps built into the program
-// and the Unicode maps of the facade's font resources.
+// or read from the installed set, and the Unicode maps of the facade's font
+// resources.
 namespace orv::pdx {
 
 // Entries of one code length and one value length, codes ascending.
@@ -81,13 +82,16 @@ std::unique_ptr<TPdxCMap> LoadPredefinedCMap(TPdxPredefinedCMap resource);
 bool IsVerticalCMapName(std::string_view encodingName);
 // Codes of S by the named encoding; false for an encoding without a map.
 // A -V map reads codes as its -H map, and maps them alike but for the
-// vertical forms it gives.
+// vertical forms it gives. Maps not built in are those of the installed
+// Japanese collection, each with the maps it uses.
 bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::vector<uint32_t>& codes);
 // Whether the CIDs of the collection (registry-ordering-supplement) have
 // Unicode values built in: Adobe-Japan1's do.
 bool CollectionHasUnicodeMap(std::string_view cidSystemInfo);
 // The CID of a code by the named encoding; nullopt for an encoding without a map.
 std::optional<uint32_t> CodeToCIDByCMap(std::string_view encodingName, uint32_t code);
+// A UCS-2 map's code is its Unicode value; other maps' CIDs take the
+// collection's Unicode values.
 std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_view cidSystemInfo, uint32_t code);
 
 }  // namespace orv::pdx

@@ -256,7 +256,9 @@ constexpr int32_t kForceBoldFlag = 1 << 18;
 // /FontWeight of a semibold face and heavier (ISO 32000-1, 9.8.1).
 constexpr double kBoldFontWeight = 600;
 
-constexpr int32_t kDefaultMissingWidth = 750;
+// A glyph no /Widths, program or standard metrics measure: text stays
+// readable where a font gives no widths at all.
+constexpr int32_t kWidthOfUnmeasuredGlyph = 750;
 constexpr int32_t kDefaultCIDWidth = 1000;
 constexpr int64_t kMaxCID = 0xFFFF;
 constexpr size_t kHeiseiRecordSize = 513;
@@ -734,6 +736,7 @@ class TPDFFontCollection::TLoader {
   void LoadType0();
   void ReadStandardWidths();
   void ReadWidths();
+  double MissingWidthOr(double otherwise) const;
   void ReadCIDSystemInfo();
   void ReadUnicode(TPDFFontCollectionData& entry);
 
@@ -774,11 +777,7 @@ void TPDFFontCollection::TLoader::Load(TPDFObject* fontObject) {
   dict_ = PdxCast<TPDFDictionary>(owner_.ResolveRef(fontObject));
   if (dict_) {
     descriptor_ = Get<TPDFDictionary>(dict_, "FontDescriptor");
-    const double missing = [&] {
-      auto* value = Get<TPDFNumeric>(descriptor_, "MissingWidth");
-      return value ? value->GetValue() : kDefaultMissingWidth;
-    }();
-    entry_->Widths.fill(missing);
+    entry_->Widths.fill(MissingWidthOr(kWidthOfUnmeasuredGlyph));
     if (auto* name = Get<TPDFName>(dict_, "BaseFont")) entry_->BaseFontName = name->Value;
     ReadEncoding();
     if (auto* subtype = Get<TPDFName>(dict_, "Subtype")) subtype_ = subtype->Value;
@@ -1109,6 +1108,9 @@ void TPDFFontCollection::TLoader::ReadWidths() {
   auto* program = dynamic_cast<TPDFType1Decoder*>(entry_->Rasterizer.get());
   if (!widths && program) program->ApplyWidths(entry_->GlyphNames, entry_->Widths);
   if (!widths) return;
+  // Codes /Widths does not cover take /MissingWidth, whose default is 0
+  // (ISO 32000-1, 9.8.1), whatever the program or the standard metrics say.
+  entry_->Widths.fill(MissingWidthOr(0));
   for (int32_t i = 0; i < widths->GetCount(); ++i) {
     const int64_t code = static_cast<int64_t>(entry_->FirstChar) + i;
     if (code > entry_->LastChar) break;
@@ -1116,6 +1118,11 @@ void TPDFFontCollection::TLoader::ReadWidths() {
     auto* value = PdxCast<TPDFNumeric>(owner_.ResolveRef(widths->GetItem(i)));
     entry_->Widths[static_cast<size_t>(code)] = value ? value->GetValue() : 0;
   }
+}
+
+double TPDFFontCollection::TLoader::MissingWidthOr(double otherwise) const {
+  auto* value = Get<TPDFNumeric>(descriptor_, "MissingWidth");
+  return value ? value->GetValue() : otherwise;
 }
 
 void TPDFFontCollection::TLoader::ReadUnicode(TPDFFontCollectionData& entry) {

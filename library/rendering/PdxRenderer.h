@@ -258,7 +258,8 @@ class TPDFRenderer {
   void ShowOperands(TTextShow& show);
   void ShowCompositeString(const std::string& bytes, TTextShow& show);
   void ShowSimpleString(const std::string& bytes, TTextShow& show);
-  std::string CompositeGlyphName(const TPDFFontCollectionData& font, uint32_t code, uint32_t cid) const;
+  std::string CompositeGlyphName(const TPDFFontCollectionData& font, uint32_t code, uint32_t cid,
+                                 bool vertical) const;
   void DrawTextGlyph(TTextShow& show, const std::string& glyphName, TPdxPoint origin);
   TPdxMatrix SnappedGlyphMatrix(double x, double y) const;
   uint64_t GlyphProgram(const TPDFFontCollectionData& font) const;
@@ -335,6 +336,9 @@ class TPDFRenderer {
   void SetLineWidth();
   void SetFillColor();
   void SetStrokeColor();
+  // d1: the glyph is a shape; its every mark, filled or stroked, takes the
+  // text's colour.
+  void PaintInTextColor();
   // Pops the operands of the side's space into the colour and its text;
   // a pattern sets how the colour paints.
   void SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk,

@@ -216,7 +216,7 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
        }},
       {"BMC", [](TPDFRenderer& r) { r.BeginMarkedContent(r.PopString(), {}); }},
       {"EMC", [](TPDFRenderer& r) { r.EndMarkedContent(); }},
-      {"d1", [](TPDFRenderer& r) { r.run_->ColorDisabled = true; }},
+      {"d1", [](TPDFRenderer& r) { r.PaintInTextColor(); }},
       // Shadings are looked up but not painted.
       {"sh", [](TPDFRenderer& r) { r.PopString(); }},
       {"Tf", [](TPDFRenderer& r) { r.SetFont(); }},

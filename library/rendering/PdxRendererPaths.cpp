@@ -260,6 +260,15 @@ void TPDFRenderer::SetStrokeColor() {
   SetColor(state.StrokeColorSpace, state.StrokeColor, state.StrokeColorText, nullptr, state.StrokePaint);
 }
 
+void TPDFRenderer::PaintInTextColor() {
+  auto& state = run_->State;
+  state.StrokeColor = state.FillColor;
+  state.StrokeColorText = state.FillColorText;
+  state.StrokeColorSpace = state.FillColorSpace;
+  state.StrokePaint = state.FillPaint;
+  run_->ColorDisabled = true;
+}
+
 // The device colours' text is for a device that writes colours alone (the
 // others never read it), and formatting it costs more than the colour.
 void TPDFRenderer::SetColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk,

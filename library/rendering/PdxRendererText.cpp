@@ -240,7 +240,7 @@ void TPDFRenderer::ShowCompositeString(const std::string& bytes, TTextShow& show
     }
     // In the rasterizer's glyph units, as simple fonts' advances are.
     if (font.Rasterizer) advance /= show.Unit();
-    DrawTextGlyph(show, CompositeGlyphName(font, codes[i], cid), origin);
+    DrawTextGlyph(show, CompositeGlyphName(font, codes[i], cid, show.Vertical != nullptr), origin);
     if (!texts.empty()) FunnelGlyph(show, texts[i], advance);
     show.Advance += advance;
   }
@@ -248,11 +248,15 @@ void TPDFRenderer::ShowCompositeString(const std::string& bytes, TTextShow& show
 
 // An installed font stands in for a program that is not embedded: its glyph
 // numbers are not the CIDs, so a character the ToUnicode map or the CID
-// collection names is drawn through its Unicode value.
-std::string TPDFRenderer::CompositeGlyphName(const TPDFFontCollectionData& font, uint32_t code, uint32_t cid) const {
+// collection names is drawn through its Unicode value, in a vertical line
+// by the face's vertical form of it.
+std::string TPDFRenderer::CompositeGlyphName(const TPDFFontCollectionData& font, uint32_t code, uint32_t cid,
+                                             bool vertical) const {
   if (font.InstalledProgram && (!font.ToUnicode.empty() || CollectionHasUnicodeMap(font.CIDSystemInfo))) {
     const std::u16string text = fonts_->GetUnicode(code);
-    if (!text.empty() && text[0] >= u' ') return "U+" + PdxIntToHex(text[0], 4);
+    const bool formed = vertical && font.Rasterizer && font.Rasterizer->DrawsVerticalForms();
+    if (!text.empty() && text[0] >= u' ')
+      return (formed ? std::string(kVerticalFormPrefix) : std::string()) + "U+" + PdxIntToHex(text[0], 4);
   }
   return "GID:" + std::to_string(GlyphOfCID(font.CIDToGIDMap, cid));
 }

@@ -307,6 +307,9 @@ save('noloca.ttf', sfnt(tables))
 bold = AFM('/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.afm')
 save('nimbusbold.widths', ' '.join(str(bold[UV2AGL[c]][1]) if bold.has_char(UV2AGL[c]) else '0'
                                    for c in range(32, 127)))
+roman = AFM('/usr/share/fonts/type1/urw-base35/NimbusRoman-Regular.afm')
+save('nimbusroman.widths', ' '.join(str(roman[UV2AGL[c]][1]) if roman.has_char(UV2AGL[c]) else '0'
+                                    for c in range(32, 127)))
 best = face.getBestCmap()
 save('loca256.gids', ''.join('%04X' % face.getGlyphID(best[ord(c)]) for c in 'LINE UP'))
 save('loca256.widths', widths(face, [best.get(c, '.notdef') for c in range(32, 127)]))
@@ -464,6 +467,24 @@ std::string CIDProgramWithFontDictMatrices() {
   font.FontDictMatrices = {{0.001, 0, 0, 0.001, 0, 0}, {0.0005, 0, 0, 0.0005, 0, 0}};
   font.FDSelectData = std::string("\x00\x00\x00\x01", 4);
   return font.Build();
+}
+
+// A Japanese composite font not embedded, under a predefined CMap the
+// installed set holds, showing the codes (hex digits): the installed
+// Japanese face draws it, as pdftoppm's does (mutool draws its own Mincho).
+// A vertical map writes down a column from the top.
+std::string JapanesePage(const std::string& cmap, const std::string& codes) {
+  const bool vertical = cmap.ends_with("-V");
+  return orvtest::PagePdf(
+      vertical ? "/MediaBox [0 0 60 230] /Resources << /Font << /F 5 0 R >> >>"
+               : "/MediaBox [0 0 200 60] /Resources << /Font << /F 5 0 R >> >>",
+      (vertical ? "BT /F 40 Tf 30 215 Td <" : "BT /F 30 Tf 10 20 Td <") + codes + "> Tj ET",
+      "5 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /GothicBBB-Medium /Encoding /" + cmap +
+          " /DescendantFonts [6 0 R] >>\nendobj\n6 0 obj\n<< /Type /Font /Subtype /CIDFontType0 "
+          "/BaseFont /GothicBBB-Medium /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> "
+          "/DW 1000 /FontDescriptor 7 0 R >>\nendobj\n7 0 obj\n<< /Type /FontDescriptor /FontName "
+          "/GothicBBB-Medium /Flags 4 /FontBBox [-170 -331 1024 903] /ItalicAngle 0 /Ascent 723 /Descent -241 "
+          "/CapHeight 709 /StemV 69 >>\nendobj\n");
 }
 
 // A simple Type 1 font over a program the script wrote, with the stream
@@ -800,6 +821,51 @@ const TFontPage kPages[] = {
                orvtest::StreamObject(8, "", toUnicode));
      },
      TPeers::Pdftoppm},
+    // Fonts not embedded, drawn by the installed face their name chooses.
+    // Without /Widths the face's own advances stand: its space (which it
+    // names "uni00A0") found through its character map.
+    {"not-embedded-font-without-widths-space-by-character-map",
+     [](const fs::path&) {
+       return orvtest::PagePdf("/MediaBox [0 0 200 60] /Resources << /Font << /F 5 0 R >> >>",
+                               "BT /F 24 Tf 10 35 Td (be red) Tj 0 -25 Td (a bed) Tj ET",
+                               "5 0 obj\n<< /Type /Font /Subtype /TrueType /BaseFont /Arial "
+                               "/Encoding /WinAnsiEncoding >>\nendobj\n");
+     }},
+    // A code below /FirstChar with no /MissingWidth advances by nothing.
+    {"not-embedded-font-code-below-first-char",
+     [](const fs::path&) {
+       return orvtest::PagePdf("/MediaBox [0 0 240 60] /Resources << /Font << /F 5 0 R >> >>",
+                               "BT /F 30 Tf 10 20 Td (a b c d e) Tj ET",
+                               "5 0 obj\n<< /Type /Font /Subtype /TrueType /BaseFont /Arial "
+                               "/Encoding /WinAnsiEncoding /FirstChar 97 /LastChar 101 "
+                               "/Widths [556 556 500 556 556] /FontDescriptor 6 0 R >>\nendobj\n"
+                               "6 0 obj\n<< /Type /FontDescriptor /FontName /Arial /Flags 32 "
+                               "/FontBBox [-665 -325 2000 1040] /ItalicAngle 0 /Ascent 905 /Descent -212 "
+                               "/CapHeight 716 /StemV 80 >>\nendobj\n");
+     }},
+    // Code 32 named .notdef over Times: the stand-in draws nothing for it.
+    {"not-embedded-font-notdef-draws-nothing",
+     [](const fs::path& fonts) {
+       return orvtest::PagePdf("/MediaBox [0 0 240 60] /Resources << /Font << /F 5 0 R >> >>",
+                               "BT /F 24 Tf 10 20 Td (one two three) Tj ET",
+                               "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Times-Roman /Encoding "
+                               "<< /BaseEncoding /WinAnsiEncoding /Differences [32 /.notdef] >> /FirstChar 32 "
+                               "/LastChar 126 /Widths [" + Program(fonts, "nimbusroman.widths") + "] >>\nendobj\n");
+     }},
+    // "あいうえお" in EUC-JP and in JIS codes, "あいう本日" in UTF-16 and in
+    // UCS-2 (whose codes are the characters' values).
+    {"cid-font-not-embedded-cmap-euc-h",
+     [](const fs::path&) { return JapanesePage("EUC-H", "A4A2A4A4A4A6A4A8A4AA"); }, TPeers::Pdftoppm},
+    {"cid-font-not-embedded-cmap-h",
+     [](const fs::path&) { return JapanesePage("H", "2422242424262428242A"); }, TPeers::Pdftoppm},
+    {"cid-font-not-embedded-cmap-unijis-utf16-h",
+     [](const fs::path&) { return JapanesePage("UniJIS-UTF16-H", "304230443046672C65E5"); }, TPeers::Pdftoppm},
+    {"cid-font-not-embedded-cmap-unijis-ucs2-h",
+     [](const fs::path&) { return JapanesePage("UniJIS-UCS2-H", "304230443046672C65E5"); }, TPeers::Pdftoppm},
+    // "ー。「あ」" down a column: the bar upright, the full stop top right, the
+    // brackets turned, by the face's vertical forms.
+    {"cid-font-not-embedded-vertical-forms",
+     [](const fs::path&) { return JapanesePage("UniJIS-UCS2-V", "30FC3002300C3042300D"); }, TPeers::Pdftoppm},
     // The installed face the name and flags choose stands in for a program
     // that cannot be read, as for one that is not embedded.
     {"cff-program-unusable",
@@ -876,6 +942,19 @@ const TFontPage kPages[] = {
            "/CharProcs << /a 7 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 "
            "/Widths [1000] >> >> >>",
            "BT /F2 20 Tf ET BT /F1 30 Tf 10 40 Td (a) Tj (aaa) Tj ET", orvtest::kFonts);
+     }},
+    {"type3-uncoloured-glyph-strokes-in-the-text-colour",
+     [](const fs::path&) {
+       // The glyph (d1) strokes a cross and fills a bar under it: the stroke
+       // colour it inherits is red, the text's blue paints it all.
+       return orvtest::PagePdf(
+           "/MediaBox [0 0 240 80] /Resources << /Font << /F 5 0 R >> >>",
+           "1 0 0 RG 0 0 1 rg BT /F 30 Tf 10 25 Td (xxxxxx) Tj ET",
+           "5 0 obj\n<< /Type /Font /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /FontBBox [0 0 1000 1000] "
+           "/CharProcs << /x 7 0 R >> /Encoding << /Differences [120 /x] >> /FirstChar 120 /LastChar 120 "
+           "/Widths [1000] >>\nendobj\n" +
+               orvtest::StreamObject(7, "", "1000 0 0 0 1000 1000 d1 120 w 150 250 m 850 950 l 150 950 m 850 250 l S "
+                                            "100 0 800 100 re f"));
      }},
     {"invisible-text-leaves-no-path",
      [](const fs::path&) {

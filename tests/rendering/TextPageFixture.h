@@ -4,7 +4,7 @@ namespace orvtest {
 
 // Font /T draws "a" as a square one em wide and "b" as the lower half of one
 // after selecting /E (a font without glyphs); both are 1000 units wide,
-// other codes 750. /C is a composite font over an installed face.
+// other codes have no width. /C is a composite font over an installed face.
 inline constexpr const char* kResources =
     "/MediaBox [0 0 200 100] /Resources << /Font << /T 5 0 R /E 6 0 R /C 9 0 R /H 11 0 R >> >>";
 inline constexpr const char* kFonts =

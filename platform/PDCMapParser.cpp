@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Limits.h"
-#include "PDUtils.h"
+#include "PdfSyntax.h"
 #include "Streams.h"
 
 namespace orv {

@@ -1,0 +1,56 @@
+#include "CMapFiles.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Limits.h"
+#include "Streams.h"
+
+namespace orv {
+
+namespace {
+
+// The whole of a small file, bounded like any embedded font program.
+bool ReadSmallFile(const std::filesystem::path& path, std::string& bytes) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  auto size = std::filesystem::file_size(path, ec);
+  if (ec || size > limits::kMaxFontProgramSize) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  bytes = out.str();
+  return static_cast<bool>(in) || in.eof();
+}
+
+}  // namespace
+
+std::unique_ptr<TovPDCMapParser> ReadCMapFile(const std::filesystem::path& path, int depth) {
+  std::string program;
+  if (!ReadSmallFile(path, program)) return nullptr;
+  TMemoryStream stream(program);
+  auto parser = std::make_unique<TovPDCMapParser>(stream);
+  const std::string& used = parser->GetUseCMap();
+  if (depth < limits::kMaxUseCMapDepth && IsPlainCMapName(used))
+    if (const auto below = ReadCMapFile(path.parent_path() / used, depth + 1)) parser->Inherit(*below);
+  return parser;
+}
+
+bool IsPlainCMapName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+           c == '-';
+  });
+}
+
+std::filesystem::path CollectionCMapFolder(const std::filesystem::path& folder, std::string_view collection) {
+  std::error_code ec;
+  if (folder.empty() || !IsPlainCMapName(collection)) return folder;
+  std::filesystem::path own = folder / std::string(collection);
+  return std::filesystem::is_directory(own, ec) ? own : folder;
+}
+
+}  // namespace orv

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string_view>
+
+#include "PDCMapParser.h"
+
+// CMap files on disk: the predefined CMaps both engines read from the
+// installed set, and the folders a document's settings name.
+namespace orv {
+
+// Where the predefined CMaps and their Unicode companions are installed
+// (Debian's poppler-data), read when a document names no CMap folder of its own.
+inline constexpr const char* kInstalledCMapFolder = "/usr/share/poppler/cMap";
+
+// True for a name that can only name a file inside a folder.
+bool IsPlainCMapName(std::string_view name);
+
+// The folder a character collection's CMaps are read from: its own
+// sub-folder of folder where there is one (the installed set keeps one per
+// collection, "Adobe-Japan1"), else folder itself.
+std::filesystem::path CollectionCMapFolder(const std::filesystem::path& folder, std::string_view collection);
+
+// A CMap file over the CMap files it uses ("/Name usecmap", beside it), as
+// deep as the limit goes: a -V map holds only its vertical forms. nullptr
+// when the file cannot be read or is larger than a font program may be.
+// depth: how many CMaps deep the file is used already (an embedded CMap's
+// chain may lead into the files).
+std::unique_ptr<TovPDCMapParser> ReadCMapFile(const std::filesystem::path& path, int depth = 0);
+
+}  // namespace orv
