@@ -17,7 +17,9 @@ namespace orv {
 int64_t CalculatorInt(double value) {
   constexpr double kTwoTo63 = 9223372036854775808.0;
   if (!(value >= -kTwoTo63 && value < kTwoTo63)) throw EDecodeError(kInvalidOpText);
-  return RoundHalfEven(value);
+  // Most values are whole already (counts, indices, booleans).
+  const auto whole = static_cast<int64_t>(value);
+  return static_cast<double>(whole) == value ? whole : RoundHalfEven(value);
 }
 
 namespace {
@@ -116,7 +118,7 @@ struct TCalculatorOperators {
   static void Index(TPostScriptCalculator& c) {
     const int64_t n = CalculatorInt(c.Pop());
     const bool inside = n >= 0 && static_cast<uint64_t>(n) < c.Depth();
-    c.Push(inside ? c.stack_[c.Depth() - 1 - static_cast<size_t>(n)] : 0);
+    c.Push(inside ? c.stack_[c.stack_.size() - 1 - static_cast<size_t>(n)] : 0);
   }
 
   static void Roll(TPostScriptCalculator& c) {
@@ -193,12 +195,15 @@ const std::unordered_map<std::string_view, TCalculatorOperators::TOperator>& TCa
 }
 
 void TPostScriptCalculator::Push(double value) {
-  if (stack_.size() >= limits::kMaxCalculatorStack) stack_.pop_front();
+  if (Depth() >= limits::kMaxCalculatorStack && ++bottom_ == limits::kMaxCalculatorStack) {
+    stack_.erase(stack_.begin(), stack_.begin() + static_cast<std::ptrdiff_t>(bottom_));
+    bottom_ = 0;
+  }
   stack_.push_back(value);
 }
 
 double TPostScriptCalculator::Pop() {
-  if (stack_.empty()) return 0;
+  if (Depth() == 0) return 0;
   const double value = stack_.back();
   stack_.pop_back();
   return value;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -61,10 +60,13 @@ class TPostScriptCalculator {
   // as 0. May raise EDecodeError, also for a program past
   // limits::kMaxCalculatorSteps.
   void Run(const TCalculatorProgram& program);
-  void ClearStack() { stack_.clear(); }
+  void ClearStack() {
+    stack_.clear();
+    bottom_ = 0;
+  }
   void Push(double value);
   double Pop();
-  size_t Depth() const { return stack_.size(); }
+  size_t Depth() const { return stack_.size() - bottom_; }
 
  private:
   friend struct TCalculatorOperators;
@@ -73,7 +75,10 @@ class TPostScriptCalculator {
     uint32_t next;
     uint32_t end;
   };
-  std::deque<double> stack_;
+  // The values from bottom_ up; those below went when a push found the
+  // stack full, and are erased together now and then.
+  std::vector<double> stack_;
+  size_t bottom_ = 0;
   // Kept between runs for their capacity.
   std::vector<TFrame> frames_;
   std::vector<uint32_t> procedures_;  // met since the last if or ifelse

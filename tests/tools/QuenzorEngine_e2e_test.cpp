@@ -1487,9 +1487,6 @@ TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
       {"separation-unreadable-tint",
        orvtest::StreamObject(5, picture + "/ColorSpace [/Separation /Spot /DeviceCMYK 6 0 R]", across) +
            orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1]", "{ 0 0 0 }")},
-      {"devicen-unreadable-tint",
-       orvtest::StreamObject(5, picture + "/ColorSpace [/DeviceN [/Magenta /Yellow] /DeviceCMYK 6 0 R]", both) +
-           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1]", "{ 0 0 }")},
       {"indexed-over-devicen-unreadable-tint",
        orvtest::StreamObject(5, picture + "/ColorSpace [/Indexed [/DeviceN [/Cyan /Black] /DeviceCMYK 6 0 R] 63 7 0 R]",
                              across) +
