@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "Limits.h"
