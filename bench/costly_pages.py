@@ -50,6 +50,9 @@ Pages written here at run time:
   drawn 200 times (the data's end was once found by inflating it all on every draw);
 - filter-chain: an 8 x 8 picture whose /Filter is six run-length filters on 6 bytes, each 64 times its input
   (each filter once had a budget of its own: the chain never ended);
+- calculator-picture, calculator-picture-4k: a 2048 x 2048 picture in a DeviceN space of three inks whose tint
+  transform is a calculator program of 620 bytes, and a 1024 x 1024 one whose program takes 4 KB (the program
+  was once read again for each of the picture's distinct colours);
 - costly-tint-text, hidden-pictures: for the free engine, 200 strings in a spot colour whose calculator tint
   transform reads some 4 MB of program text an evaluation (once run for every glyph); 392 pictures drawn,
   360 of them inside optional content the default configuration turns off (once all decoded);
@@ -383,6 +386,41 @@ def shared_sampled(path, spaces=30):
     text_page(pdf, path, content, resources=f"/ColorSpace << {names} >>")
 
 
+def mixing_program(size):
+    """A calculator program of about size bytes mixing three inks into CMYK: each output a sum of weighted
+    inputs and their squares, clipped to 1."""
+    terms = []
+    while sum(len(t) for _, t in terms) < size - 160:
+        k, j = len(terms) % 4, len(terms) // 4 % 3
+        terms.append((k, f"{k + 3 - j} index {'dup mul ' if len(terms) % 5 == 0 else ''}0.{len(terms) * 37 % 90 + 5:02d} mul add "))
+    outputs = ["0 " + "".join(t for k, t in terms if k == out) + "dup 1 gt { pop 1 } if " for out in range(4)]
+    return ("{ " + "".join(outputs) + "7 4 roll pop pop pop }").encode()
+
+
+def calculator_picture(path, side=2048, size=620):
+    """A side x side picture in a DeviceN space of three inks whose tint transform is a calculator program
+    of about size bytes; its pixels run through some 4 million distinct colours."""
+    pdf = Writer()
+    tint = pdf.stream("/FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1 0 1]", mixing_program(size))
+    across = bytes(x * 255 // (side - 1) for x in range(side))
+    mixed = bytes(x * 7 & 255 for x in range(side))
+    rows = []
+    for y in range(side):
+        row = bytearray(3 * side)
+        row[0::3] = across
+        row[1::3] = bytes([y * 255 // (side - 1)]) * side
+        row[2::3] = mixed.translate(bytes((v + 3 * y) & 255 for v in range(256)))
+        rows.append(bytes(row))
+    image = pdf.stream(f"/Type /XObject /Subtype /Image /Width {side} /Height {side} "
+                       f"/ColorSpace [/DeviceN [/InkA /InkB /InkC] /DeviceCMYK {tint} 0 R] /BitsPerComponent 8",
+                       b"".join(rows))
+    pdf.save(path, pdf.page([image], draw(0, 36, 200, 540, 540)))
+
+
+def calculator_picture_4k(path):
+    calculator_picture(path, side=1024, size=4096)
+
+
 def costly_tint_text(path, strings=200, depth=900):
     """Text in a Separation space whose calculator program nests depth procedures, so that an evaluation
     reads close to the calculator's work bound."""
@@ -500,7 +538,8 @@ RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-imag
             "type3-char-procs": type3_char_procs, "many-dests": many_dests, "many-xobjects": many_xobjects,
             "space-selections": space_selections, "clip-blocks": clip_blocks, "nested-dashes": nested_dashes,
             "ccitt-stencil": ccitt_stencil, "refused-fax": refused_fax, "inline-flate-form": inline_flate_form,
-            "filter-chain": filter_chain}
+            "filter-chain": filter_chain, "calculator-picture": calculator_picture,
+            "calculator-picture-4k": calculator_picture_4k}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,

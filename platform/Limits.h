@@ -190,16 +190,11 @@ inline constexpr size_t kMaxContentOperands = 1u << 16;
 // program leaves between evaluations); a push onto a full stack drops the
 // bottom value.
 inline constexpr size_t kMaxCalculatorStack = 1000;
-// Bytes of program text a calculator function reads in one evaluation,
-// counting the procedures that if and ifelse read again.
-inline constexpr size_t kMaxCalculatorWork = 1u << 22;
-// Bytes of program text a calculator function reads in one evaluation at no
-// cost (tint transforms read a few hundred). What its evaluations read past
-// that, together, is at most kMaxCalculatorExtraWork; after that each reads
-// at most kCalculatorPlainWork, so that a picture's thousands of colours
-// cannot each read kMaxCalculatorWork.
-inline constexpr size_t kCalculatorPlainWork = 1u << 12;
-inline constexpr size_t kMaxCalculatorExtraWork = 1u << 22;
+// Steps (numbers, operators, procedures, if and ifelse) of a calculator
+// function's program; a longer program fails every evaluation. An evaluation
+// takes each step at most once, so this bounds its work too (tint
+// transforms take a few hundred steps).
+inline constexpr size_t kMaxCalculatorSteps = 1u << 20;
 // Bytes of a calculator function's program, braces included, that the free
 // engine keeps; a longer program makes no function (tint transforms take a
 // few hundred bytes).

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "Limits.h"
@@ -17,80 +15,30 @@ namespace orv {
 int64_t CalculatorInt(double value) {
   constexpr double kTwoTo63 = 9223372036854775808.0;
   if (!(value >= -kTwoTo63 && value < kTwoTo63)) throw EDecodeError(kInvalidOpText);
-  return RoundHalfEven(value);
+  // Most values are whole already (counts, indices, booleans).
+  const auto whole = static_cast<int64_t>(value);
+  return static_cast<double>(whole) == value ? whole : RoundHalfEven(value);
 }
 
 namespace {
 
 bool IsBrace(char c) { return c == '{' || c == '}'; }
 
-// Program text read token by token. A procedure that if or ifelse runs is
-// read next, before the rest, as if its text stood at the read position.
-class TProgramReader {
- public:
-  // extraWorkLeft: what the calculator may still read past
-  // limits::kCalculatorPlainWork a run, spent as it is read.
-  TProgramReader(std::string_view program, size_t& extraWorkLeft) : extraWorkLeft_(extraWorkLeft) {
-    frames_.push_back({std::string(program), 0});
-  }
-
-  // False after the last token.
-  bool Next(std::string& token) {
-    while (!frames_.empty()) {
-      TFrame& frame = frames_.back();
-      const size_t start = frame.pos;
-      while (frame.pos < frame.text.size() && IsPDFWhiteSpace(frame.text[frame.pos])) ++frame.pos;
-      size_t end = frame.pos;
-      if (end < frame.text.size() && IsBrace(frame.text[end])) {
-        ++end;
-      } else {
-        while (end < frame.text.size() && !IsPDFWhiteSpace(frame.text[end]) && !IsBrace(frame.text[end])) ++end;
-      }
-      Charge(end - start);
-      token.assign(frame.text, frame.pos, end - frame.pos);
-      frame.pos = end;
-      if (!token.empty()) return true;
-      frames_.pop_back();
+// The program's tokens in order: braces alone, other tokens up to white
+// space or a brace.
+template <typename TSink>
+void ForEachToken(std::string_view text, TSink&& sink) {
+  size_t pos = 0;
+  while (true) {
+    while (pos < text.size() && IsPDFWhiteSpace(text[pos])) ++pos;
+    if (pos == text.size()) return;
+    size_t end = pos + 1;
+    if (!IsBrace(text[pos])) {
+      while (end < text.size() && !IsPDFWhiteSpace(text[end]) && !IsBrace(text[end])) ++end;
     }
-    return false;
+    sink(text.substr(pos, end - pos));
+    pos = end;
   }
-
-  void Insert(std::string text) { frames_.push_back({std::move(text), 0}); }
-
- private:
-  struct TFrame {
-    std::string text;
-    size_t pos;
-  };
-
-  void Charge(size_t bytes) {
-    constexpr size_t kPlain = limits::kCalculatorPlainWork;
-    const size_t before = work_;
-    work_ += bytes;
-    const size_t extra = std::max(work_, kPlain) - std::max(before, kPlain);
-    const bool over = work_ > limits::kMaxCalculatorWork || extra > extraWorkLeft_;
-    extraWorkLeft_ -= std::min(extra, extraWorkLeft_);
-    if (over) throw EDecodeError("Calculator program too long");
-  }
-
-  std::vector<TFrame> frames_;
-  size_t work_ = 0;
-  size_t& extraWorkLeft_;
-};
-
-// The tokens up to the matching closing brace, each followed by a blank,
-// the brace included.
-std::string CollectProcedure(TProgramReader& reader) {
-  std::string text;
-  std::string token;
-  int depth = 1;
-  while (reader.Next(token)) {
-    text += token;
-    text += ' ';
-    if (token == "{") ++depth;
-    if (token == "}" && --depth == 0) break;
-  }
-  return text;
 }
 
 double Degrees(double radians) { return radians * 180 / std::numbers::pi; }
@@ -168,7 +116,7 @@ struct TCalculatorOperators {
   static void Index(TPostScriptCalculator& c) {
     const int64_t n = CalculatorInt(c.Pop());
     const bool inside = n >= 0 && static_cast<uint64_t>(n) < c.Depth();
-    c.Push(inside ? c.stack_[c.Depth() - 1 - static_cast<size_t>(n)] : 0);
+    c.Push(inside ? c.stack_[c.stack_.size() - 1 - static_cast<size_t>(n)] : 0);
   }
 
   static void Roll(TPostScriptCalculator& c) {
@@ -245,18 +193,21 @@ const std::unordered_map<std::string_view, TCalculatorOperators::TOperator>& TCa
 }
 
 void TPostScriptCalculator::Push(double value) {
-  if (stack_.size() >= limits::kMaxCalculatorStack) stack_.pop_front();
+  if (Depth() >= limits::kMaxCalculatorStack && ++bottom_ == limits::kMaxCalculatorStack) {
+    stack_.erase(stack_.begin(), stack_.begin() + static_cast<std::ptrdiff_t>(bottom_));
+    bottom_ = 0;
+  }
   stack_.push_back(value);
 }
 
 double TPostScriptCalculator::Pop() {
-  if (stack_.empty()) return 0;
+  if (Depth() == 0) return 0;
   const double value = stack_.back();
   stack_.pop_back();
   return value;
 }
 
-std::string TPostScriptCalculator::ProgramBody(std::string_view data) {
+TCalculatorProgram TCalculatorProgram::FromStream(std::string_view data) {
   // Producers often start the stream with a line break before the brace.
   while (!data.empty() && IsPDFWhiteSpace(data.front())) data.remove_prefix(1);
   if (!data.empty() && data.front() == '{') data.remove_prefix(1);
@@ -266,29 +217,81 @@ std::string TPostScriptCalculator::ProgramBody(std::string_view data) {
   } else if (!data.empty()) {
     data.remove_suffix(1);
   }
-  return std::string(data);
+  return TCalculatorProgram(data);
 }
 
-void TPostScriptCalculator::Run(std::string_view program) {
-  const auto& operators = TCalculatorOperators::Table();
-  TProgramReader reader(program, extraWorkLeft_);
-  std::vector<std::string> procedures;
-  std::string token;
-  while (reader.Next(token)) {
-    if (token == "{") {
-      procedures.push_back(CollectProcedure(reader));
-    } else if (token == "}") {
+TCalculatorProgram::TCalculatorProgram(std::string_view body) {
+  std::vector<uint32_t> open;  // procedures not yet closed
+  ForEachToken(body, [&](std::string_view token) {
+    if (!tooLong_) Add(token, open);
+  });
+  if (tooLong_) steps_.clear();
+  // A procedure left open runs to the program's end.
+  for (uint32_t start : open) steps_[start].end = static_cast<uint32_t>(steps_.size());
+}
+
+void TCalculatorProgram::Add(std::string_view token, std::vector<uint32_t>& open) {
+  if (token == "}") {
+    // A closing brace with nothing open is ignored.
+    if (!open.empty()) {
+      steps_[open.back()].end = static_cast<uint32_t>(steps_.size());
+      open.pop_back();
+    }
+    return;
+  }
+  if (steps_.size() == limits::kMaxCalculatorSteps) {
+    tooLong_ = true;
+    open.clear();
+    return;
+  }
+  if (token == "{") {
+    open.push_back(static_cast<uint32_t>(steps_.size()));
+    steps_.push_back({TKind::Procedure});
+  } else if (token[0] < 'a' || token[0] > 'z') {
+    steps_.push_back({TKind::Number, 0, PDFStrToFloat(token)});
+  } else if (token == "if" || token == "ifelse") {
+    steps_.push_back({token == "if" ? TKind::If : TKind::IfElse});
+  } else if (auto found = TCalculatorOperators::Table().find(token); found != TCalculatorOperators::Table().end()) {
+    steps_.push_back({TKind::Operator, 0, 0, found->second});
+  }
+}
+
+void TPostScriptCalculator::Run(const TCalculatorProgram& program) {
+  using TKind = TCalculatorProgram::TKind;
+  if (program.tooLong_) throw EDecodeError("Calculator program too long");
+  const auto& steps = program.steps_;
+  frames_.assign(1, {0, static_cast<uint32_t>(steps.size())});
+  procedures_.clear();
+  while (!frames_.empty()) {
+    TFrame& frame = frames_.back();
+    if (frame.next == frame.end) {
+      frames_.pop_back();
       continue;
-    } else if (token[0] < 'a' || token[0] > 'z') {
-      Push(PDFStrToFloat(token));
-    } else if (token == "if" || token == "ifelse") {
-      const bool condition = CalculatorInt(Pop()) == 1;
-      const size_t needed = token == "if" ? 1 : 2;
-      if (procedures.size() >= needed && (condition || needed == 2))
-        reader.Insert(std::move(procedures[condition ? 0 : 1]));
-      procedures.clear();
-    } else if (auto found = operators.find(token); found != operators.end()) {
-      found->second(*this);
+    }
+    const uint32_t at = frame.next;
+    const TCalculatorProgram::TStep& step = steps[at];
+    frame.next = step.kind == TKind::Procedure ? step.end : at + 1;
+    switch (step.kind) {
+      case TKind::Number:
+        Push(step.value);
+        break;
+      case TKind::Operator:
+        step.op(*this);
+        break;
+      case TKind::Procedure:
+        procedures_.push_back(at);
+        break;
+      case TKind::If:
+      case TKind::IfElse: {
+        const bool condition = CalculatorInt(Pop()) == 1;
+        const size_t needed = step.kind == TKind::If ? 1 : 2;
+        if (procedures_.size() >= needed && (condition || needed == 2)) {
+          const uint32_t chosen = procedures_[condition ? 0 : 1];
+          frames_.push_back({chosen + 1, steps[chosen].end});
+        }
+        procedures_.clear();
+        break;
+      }
     }
   }
 }

@@ -18,7 +18,9 @@
 #include "PDFont.h"
 #include "PDForm.h"
 #include "PDImage.h"
+#include "PDIndexedColorSpace.h"
 #include "PDPath.h"
+#include "PDSeparationColorSpace.h"
 #include "PDState.h"
 #include "PDStream.h"
 #include "PDValues.h"
@@ -31,6 +33,17 @@
 
 namespace orv {
 namespace {
+
+// A Separation or DeviceN space, alone or under a palette, whose alternate
+// space or tint transform cannot be read converts nothing: its picture
+// would be one black block, where the peers draw nothing.
+bool ConvertsNothing(const TovPDColorSpace* space) {
+  if (const auto* indexed = dynamic_cast<const TovPDIndexedColorSpace*>(space)) space = indexed->GetBase();
+  if (const auto* deviceN = dynamic_cast<const TovPDDeviceNColorSpace*>(space)) return !deviceN->GetAlternate();
+  if (const auto* separation = dynamic_cast<const TovPDSeparationColorSpace*>(space))
+    return !separation->GetAlternate() || !separation->GetTintFunction();
+  return false;
+}
 
 constexpr const char* kWideFont = "Arial Unicode MS";
 // The tangent of one degree: a baseline turned further is no longer level.
@@ -677,10 +690,7 @@ std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state,
   // A picture whose data, masks or filters raise is left out alone; the
   // interpreter would otherwise end the page's content there.
   try {
-    // A DeviceN space whose tint transform cannot be read converts nothing:
-    // its picture would be one black block.
-    const auto* deviceN = dynamic_cast<const TovPDDeviceNColorSpace*>(image.GetColorSpace());
-    if (deviceN != nullptr && deviceN->GetAlternate() == nullptr) return nullptr;
+    if (ConvertsNothing(image.GetColorSpace())) return nullptr;
     // The page's pictures share one pixel budget, spent before anything is
     // decoded: a few bytes may claim a picture of gigabytes, or a mask of them.
     const uint64_t pixels = image.PixelsWithMasks();

@@ -24,7 +24,7 @@ bool TovPDPostScriptFunction::Read(TovPDStream& stream) {
   } catch (const TException&) {
     return false;
   }
-  program_ = TPostScriptCalculator::ProgramBody(text);
+  program_ = TCalculatorProgram::FromStream(text);
   return true;
 }
 
@@ -43,7 +43,6 @@ void TovPDPostScriptFunction::Transform(const TValues& inputs, TValues& outputs)
 
 std::vector<double> TovPDPostScriptFunction::Evaluate(const TValues& inputs) const {
   std::vector<double> outputs(static_cast<size_t>(n_));
-  // One calculator for all evaluations, so that they share its work bound.
   calculator_.ClearStack();
   for (int32_t i = 0; i < m_; ++i) calculator_.Push(inputs[i]);
   try {

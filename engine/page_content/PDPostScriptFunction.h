@@ -25,7 +25,7 @@ class TovPDPostScriptFunction : public TovPDFunction {
 
   int32_t GetKind() const override { return 4; }
   // A program that fails (a division by zero, the root of a negative number,
-  // past its work) gives 0 for every output, within the Range.
+  // more steps than limits::kMaxCalculatorSteps) gives 0 for every output, within the Range.
   void Transform(const TValues& inputs, TValues& outputs) const override;
   bool IsOk() const override { return ok_; }
 
@@ -34,7 +34,7 @@ class TovPDPostScriptFunction : public TovPDFunction {
   // The program's outputs for inputs already clipped.
   std::vector<double> Evaluate(const TValues& inputs) const;
 
-  std::string program_;  // without its outer braces
+  TCalculatorProgram program_;
   bool ok_ = false;
   // Outputs by the bytes of the clipped inputs.
   mutable std::unordered_map<std::string, std::vector<double>> results_;

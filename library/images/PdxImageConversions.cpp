@@ -52,6 +52,7 @@ TPDFImageSpace TPDFImageDecoder::MakeSpaceConverter(TPDFImageSpace family, TPDFA
       sample_.Components = std::max(1, names->GetCount());
   }
   spaceConverter_ = makeSpaceConverter_ ? makeSpaceConverter_(family, array) : nullptr;
+  unconvertible_ = makeSpaceConverter_ && !spaceConverter_;
   convertedSpace_ = spaceConverter_ ? family : TPDFImageSpace::None;
   sample_.Tint = spaceConverter_.get();
   return family;

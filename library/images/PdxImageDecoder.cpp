@@ -109,6 +109,7 @@ void TPDFImageDecoder::LoadFromDictionary(const TPDFDictionary& dictionary, std:
       }
     }
   }
+  if (unconvertible_ && MaskKind != TPDFMaskKind::Stencil) return;
   Data = std::move(data);
   if (!IsMask) ReadMasks(dictionary);
   ApplyFilters(dictionary);

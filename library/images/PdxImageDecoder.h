@@ -186,6 +186,9 @@ class TPDFImageDecoder {
   TMakeSpaceConverter makeSpaceConverter_;
   std::unique_ptr<TPDFImageSpaceConverter> spaceConverter_;
   TPDFImageSpace convertedSpace_ = TPDFImageSpace::None;
+  // A Separation or DeviceN space (a palette's base included) the maker
+  // could not convert: the picture draws nothing, as the peers leave it.
+  bool unconvertible_ = false;
   TPDFImageFilter imageFilter_ = TPDFImageFilter::None;
   bool deflated_ = false;  // Data left deflated for ConvertReduced
   TPDFDictionary* imageParms_ = nullptr;  // the image filter's, owned by the document or the header

@@ -387,6 +387,12 @@ class TTintImageSpace : public TPDFImageSpaceConverter {
       deviceN_->LoadFromObject(&array, "");
     }
   }
+  // False without a tint transform that has outputs (one that cannot be
+  // read, a calculator without a Range): no pixel would have a colour.
+  bool Converts() const {
+    const auto& tint = separation_ ? separation_->TintTransform : deviceN_->TintTransform;
+    return tint && tint->OutputCount() > 0;
+  }
   int32_t Components() const override { return separation_ ? 1 : std::max(1, deviceN_->ColorantCount); }
   uint32_t Color(std::span<const double> values) override {
     try {
@@ -413,7 +419,9 @@ void ConnectImageDecoder(TPDFImageDecoder& decoder, TPDFColorManager& manager, c
   decoder.SetSpaceConverterMaker(
       [&manager, lookup](TPDFImageSpace family, TPDFArray& array) -> std::unique_ptr<TPDFImageSpaceConverter> {
         if (family == TPDFImageSpace::Lab) return std::make_unique<TLabImageSpace>(array, manager, lookup);
-        return std::make_unique<TTintImageSpace>(family, array, manager, lookup);
+        auto tinted = std::make_unique<TTintImageSpace>(family, array, manager, lookup);
+        if (!tinted->Converts()) return nullptr;
+        return tinted;
       });
 }
 

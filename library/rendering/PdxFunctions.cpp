@@ -234,7 +234,7 @@ void TPDFType3Function::Evaluate(TPdxDoubleArray& inputs, TPdxDoubleArray& outpu
 
 TPDFType4Function::TPDFType4Function(TPDFObject* object, TPDFFunctionBudget& budget) : TPDFFunction(object) {
   LoadData(object, budget);
-  program_ = TPostScriptCalculator::ProgramBody(Data());
+  program_ = TCalculatorProgram::FromStream(Data());
 }
 
 void TPDFType4Function::Evaluate(TPdxDoubleArray& inputs, TPdxDoubleArray& outputs) {

@@ -115,7 +115,7 @@ class TPDFType4Function : public TPDFFunction {
   void Evaluate(TPdxDoubleArray& inputs, TPdxDoubleArray& outputs) override;
 
  private:
-  std::string program_;  // the data without its outer braces
+  TCalculatorProgram program_;
   TPostScriptCalculator calculator_;
 };
 

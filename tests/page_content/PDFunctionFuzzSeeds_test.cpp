@@ -11,7 +11,7 @@
 namespace {
 
 TEST(PDFunctionFuzzInputs, SeedsAndRegressionsReplayWithoutFault) {
-  EXPECT_GE(orvtest::ReplayFuzzInputs("PDFunction", PDFunctionFuzzOne), 6);
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PDFunction", PDFunctionFuzzOne), 7);
 }
 
 }  // namespace

@@ -253,7 +253,7 @@ TEST(PDFunction, CalculatorFunctionsRunTheirProgramsOnEachEvaluation) {
 }
 
 // A program that runs start, then leaves 0.5 from inside procedures nested
-// levels deep, each run by if: every level reads those inside it again.
+// levels deep, each run by if.
 std::string NestedProgram(std::string_view start, int levels) {
   std::string program = "{ " + std::string(start);
   for (int i = 0; i < levels; ++i) program += "1 { ";
@@ -280,22 +280,12 @@ TEST(PDFunctionLimits, CalculatorProgramsAreBoundedInSizeStackAndWork) {
     EXPECT_EQ(Evaluated(*deep, {0}), std::vector<double>{fits ? 0.25 : 0.0}) << zeros << " zeros";
   }
 
-  // Procedures nested so deep that reading them again passes the work bound:
-  // the evaluation fails, giving 0 within the Range.
-  auto costly = Make(holder, Calculator("0 1", "0.125 1", NestedProgram("", 4000)));
-  ASSERT_TRUE(costly);
-  static_assert(4000 * 4000 * 2 > limits::kMaxCalculatorWork);
-  EXPECT_EQ(Evaluated(*costly, {0}), std::vector<double>{0.125});
-
-  // Evaluations that each read megabytes, but less than that bound, share
-  // one budget: at inputs all different, so that no result is reused, they
-  // come to fail.
-  auto shared = Make(holder, Calculator("0 1", "0.125 1", NestedProgram("pop ", 700)));
-  ASSERT_TRUE(shared);
-  EXPECT_EQ(Evaluated(*shared, {0}), std::vector<double>{0.5});
-  std::vector<double> last;
-  for (int i = 1; i <= 100; ++i) last = Evaluated(*shared, {i / 100.0});
-  EXPECT_EQ(last, std::vector<double>{0.125});
+  // Procedures nested thousands deep, evaluated at thousands of inputs all
+  // different (so that no result is reused): each evaluation gives the
+  // program's answer, however many came before.
+  auto nested = Make(holder, Calculator("0 1", "0.125 1", NestedProgram("pop ", 4000)));
+  ASSERT_TRUE(nested);
+  for (int i = 0; i <= 1000; ++i) ASSERT_EQ(Evaluated(*nested, {i / 1000.0}), std::vector<double>{0.5}) << "input " << i;
 }
 
 }  // namespace

@@ -13,39 +13,40 @@ TEST(PostScriptCalculatorLimits, TheStackKeepsItsNewestValues) {
   TPostScriptCalculator calculator;
   std::string program = "7";
   for (size_t i = 0; i < limits::kMaxCalculatorStack + 50; ++i) program += " 1";
-  calculator.Run(program);
+  calculator.Run(TCalculatorProgram(program));
   EXPECT_EQ(calculator.Depth(), limits::kMaxCalculatorStack);
-  calculator.Run("1000000000 copy 2000000000 index");
+  calculator.Run(TCalculatorProgram("1000000000 copy 2000000000 index"));
   EXPECT_EQ(calculator.Depth(), limits::kMaxCalculatorStack);
-  calculator.Run("2147483647 2147483647 roll");
+  calculator.Run(TCalculatorProgram("2147483647 2147483647 roll"));
   EXPECT_EQ(calculator.Depth(), limits::kMaxCalculatorStack - 2) << "roll took its two operands";
   EXPECT_EQ(calculator.Pop(), 1);
 }
 
-TEST(PostScriptCalculatorLimits, ProceduresThatReadThemselvesAgainAreCutOff) {
-  // Every level of nesting rereads everything inside it: quadratic work.
+// The program is read once: procedures nested thousands deep cost their
+// length, and a run never spends what later runs may take.
+TEST(PostScriptCalculatorLimits, NestedProceduresRunOnceEachTime) {
   std::string program;
   for (int i = 0; i < 4000; ++i) program += "1 { ";
-  for (int i = 0; i < 4000; ++i) program += "} if ";
+  program += "7";
+  for (int i = 0; i < 4000; ++i) program += " } if";
+  const TCalculatorProgram nested(program);
   TPostScriptCalculator calculator;
-  EXPECT_THROW(calculator.Run(program), EDecodeError);
-  TPostScriptCalculator small;
-  EXPECT_NO_THROW(small.Run(program.substr(0, 20 * 4) + program.substr(program.size() - 20 * 5)));
+  for (int run = 0; run < 1000; ++run) {
+    ASSERT_NO_THROW(calculator.Run(nested)) << "run " << run;
+    ASSERT_EQ(calculator.Pop(), 7) << "run " << run;
+  }
 }
 
-// Runs past the plain work share one budget over the calculator's life:
-// once it is spent, only runs within the plain work pass.
-TEST(PostScriptCalculatorLimits, CostlyRunsShareOneBudget) {
-  // A run reads the blanks before its one number.
-  const std::string costly = std::string(1u << 20, ' ') + "1";
-  const size_t allowed = limits::kMaxCalculatorExtraWork / (costly.size() - limits::kCalculatorPlainWork);
+// A program of more steps than the bound fails every run; at the bound it
+// runs every time.
+TEST(PostScriptCalculatorLimits, ProgramsPastTheirStepsFail) {
+  std::string program;
+  for (size_t i = 0; i < limits::kMaxCalculatorSteps / 2; ++i) program += "dup pop ";
+  const TCalculatorProgram fits(program);
+  const TCalculatorProgram over(program + "dup");
   TPostScriptCalculator calculator;
-  for (size_t i = 0; i < allowed; ++i) ASSERT_NO_THROW(calculator.Run(costly)) << "run " << i;
-  EXPECT_THROW(calculator.Run(costly), EDecodeError);
-  const std::string plain = std::string(limits::kCalculatorPlainWork - 1, ' ') + "1";
-  EXPECT_NO_THROW(calculator.Run(plain));
-  EXPECT_THROW(calculator.Run(" " + plain), EDecodeError);
-  EXPECT_NO_THROW(TPostScriptCalculator().Run(" " + plain)) << "another calculator has a budget of its own";
+  for (int run = 0; run < 3; ++run) ASSERT_NO_THROW(calculator.Run(fits)) << "run " << run;
+  EXPECT_THROW(calculator.Run(over), EDecodeError);
 }
 
 }  // namespace

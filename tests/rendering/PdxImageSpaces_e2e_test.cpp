@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CalculatorPrograms.h"
 #include "ColorProfiles.h"
 #include "Jbig2Pictures.h"
 #include "Jbig2SymbolEncoder.h"
@@ -74,6 +75,7 @@ constexpr std::string_view kRedSpot =
 constexpr std::string_view kTwoInks = "[/DeviceN [/InkA /InkB] /DeviceRGB 6 0 R]";
 const std::string kTwoInksFunction = orvtest::StreamObject(
     6, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 1 exch sub exch 1 exch sub exch 0.8 }");
+const std::string kUnreadableTint = orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1]", "{ 0 0 0 }");
 constexpr std::string_view kLab = "[/Lab << /WhitePoint [0.9505 1 1.089] /Range [-100 100 -100 100] >>]";
 
 // A 16 × 16 grey JPEG of flat 8 × 8 blocks, so decoders agree on it.
@@ -262,6 +264,22 @@ std::vector<TImagePage> Pages() {
       {"indexed-devicen", draw,
        SquareImage(5, "[/Indexed " + std::string(kTwoInks) + " 3 <00FF FF00 8040 FFFF>]", 1, 2) + kTwoInksFunction},
       {"indexed-separation", draw, SquareImage(5, "[/Indexed " + std::string(kRedSpot) + " 3 <00 55 AA FF>]", 1, 2)},
+      // 4096 colours through a 6 KB program: each colour a run of it.
+      {"devicen-long-calculator", draw,
+       ImageObject(5, "/Width 64 /Height 64 /BitsPerComponent 8 /ColorSpace " + std::string(kTwoInks), 64 * 64 * 2,
+                   [](int i) { return i % 2 == 0 ? i / 2 % 64 * 4 : i / 128 * 4; }) +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]",
+                                 orvtest::LongCalculatorProgram(6144, "1 exch sub exch 1 exch sub exch 0.8"))},
+      // Tint transforms that cannot be read (calculators without a Range):
+      // pdftoppm draws nothing; mutool here draws greys or black.
+      {"separation-unreadable-tint", draw,
+       SquareImage(5, "[/Separation /Spot /DeviceRGB 6 0 R]", 1) + kUnreadableTint, TPeers::PdftoppmOnly},
+      {"devicen-unreadable-tint", draw,
+       SquareImage(5, "[/DeviceN [/InkA /InkB] /DeviceRGB 6 0 R]", 2) + kUnreadableTint, TPeers::PdftoppmOnly},
+      {"indexed-devicen-unreadable-tint", draw,
+       SquareImage(5, "[/Indexed [/DeviceN [/InkA /InkB] /DeviceRGB 6 0 R] 3 <00FF FF00 8040 FFFF>]", 1, 2) +
+           kUnreadableTint,
+       TPeers::PdftoppmOnly},
       {"inline-resource-spaces",
        "q 80 0 0 60 10 80 cm BI /W 4 /H 2 /CS /CS0 /BPC 8 /F /AHx ID 00010203 03020100> EI Q "
        "q 80 0 0 60 110 10 cm BI /W 4 /H 2 /CS /CS1 /BPC 8 /F /AHx ID 00508FFF FF8F5000> EI Q",

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "CalculatorPrograms.h"
 #include "Limits.h"
 #include "PageFixture.h"
 #include "PdfFixture.h"
@@ -275,6 +276,22 @@ std::string PatternObjects() {
                                mesh);
 }
 
+// 600 small squares, each a tint of its own of a spot colour whose tint
+// transform is a 12 KB calculator program, then a blue bar and a line.
+std::string SquaresInManyTints() {
+  std::string content = "/CS0 cs\n";
+  for (int i = 0; i < 600; ++i)
+    content += std::to_string((i + 1) / 601.0) + " scn " + std::to_string(i % 30 * 6) + " " +
+               std::to_string(i / 30 * 6) + " 6 6 re f\n";
+  return content + "0 0 1 rg 210 150 80 40 re f 0 G 4 w 210 20 m 290 100 l S";
+}
+
+std::string LongSpotSpace() {
+  return "5 0 obj\n[/Separation /Spot /DeviceCMYK 6 0 R]\nendobj\n" +
+         orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1] /Range [0 1 0 1 0 1 0 1]",
+                               orvtest::LongCalculatorProgram(12000, "dup 0.8 mul exch 0.9 mul 0 3 1 roll 0"));
+}
+
 // pdftoppm snaps strokes to whole pixels, which the renderer does not: the
 // horizontal dashed line lies on whole pixels at 72 dpi.
 const VectorPage kPages[] = {
@@ -350,6 +367,8 @@ const VectorPage kPages[] = {
      ""},
     {"soft-mask-of-mid-grey", "/MediaBox [0 0 300 192] /Resources << /XObject << /Im1 5 0 R >> >>",
      "0.1 g 0 0 300 192 re f q 264 0 0 168 12 12 cm /Im1 Do Q", HalfMaskedPicture()},
+    {"squares-in-many-tints-of-a-long-calculator", "/MediaBox [0 0 300 200] /Resources << /ColorSpace << /CS0 5 0 R >> >>",
+     SquaresInManyTints(), LongSpotSpace()},
 };
 
 // ScratchDir empties the test's folder on each call: call it once a test.

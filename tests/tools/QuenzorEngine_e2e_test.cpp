@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "CalculatorPrograms.h"
 #include "EngineCommand.h"
 #include "ExecuteCMD.h"
 #include "PdfFixture.h"
@@ -494,7 +495,9 @@ std::string PdftoppmRegion(const fs::path& pdf, const fs::path& stem, int x, int
 // A picture of 64 x 64 samples as the document holds it and as pdftoppm
 // draws it at its place.
 struct CornerPicture {
-  std::string png;   // empty, after a failure, unless the document holds one picture
+  // Empty, after a failure or where neither draws anything, unless the
+  // document holds one picture.
+  std::string png;
   std::string peer;  // red, green and blue bytes row by row
 };
 
@@ -510,8 +513,9 @@ CornerPicture ConvertCornerPicture(const fs::path& scratch, const std::string& n
   picture.peer = PdftoppmRegion(input, scratch / name, 0, 0, 64, 64);
   EXPECT_EQ(picture.peer.size(), size_t{64} * 64 * 3) << name << ": pdftoppm's pixels";
   const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
+  const bool peerBlank = picture.peer.find_first_not_of('\xff') == std::string::npos;
   if (pngs.size() == 1 && picture.peer.size() == size_t{64} * 64 * 3) picture.png = pngs[0];
-  else ADD_FAILURE() << name << ": " << pngs.size() << " pictures, not one";
+  else if (!pngs.empty() || !peerBlank) ADD_FAILURE() << name << ": " << pngs.size() << " pictures, not one";
   return picture;
 }
 
@@ -1510,6 +1514,7 @@ TEST(QuenzorEngine, TextInSpotColoursHasTheColourPdftoppmDraws) {
     std::string space;  // the tint transform is object 5
     std::string function;
     std::string tints;
+    std::string before = "";  // drawn before the word, below it
   } cases[] = {
       {"pantone-red-cmyk", "[/Separation /PANTONE#20Red#20032#20C /DeviceCMYK 5 0 R]",
        orvtest::StreamObject(5, oneInk + "/Range [0 1 0 1 0 1 0 1]", "{ dup 0.9 mul exch 0.86 mul 0 3 1 roll 0 }"),
@@ -1524,12 +1529,23 @@ TEST(QuenzorEngine, TextInSpotColoursHasTheColourPdftoppmDraws) {
                                 "/BitsPerSample 8",
                              std::string("\0\0\0\0\0\xff\0\xff\0\0\xff\xff", 12)),
        "1 0"},
+      // Each small word a tint of its own, so that each runs the 12 KB program.
+      {"after-700-spot-words", "[/Separation /PANTONE#20Red#20032#20C /DeviceCMYK 5 0 R]",
+       orvtest::StreamObject(5, oneInk + "/Range [0 1 0 1 0 1 0 1]",
+                             orvtest::LongCalculatorProgram(12000, "dup 0.9 mul exch 0.86 mul 0 3 1 roll 0")),
+       "1", [] {
+         std::string words;
+         for (int i = 0; i < 700; ++i)
+           words += "/CS0 cs " + std::to_string((i + 1) / 701.0) + " scn BT /F1 3 Tf " + std::to_string(20 + i % 40 * 14) +
+                    " " + std::to_string(20 + i / 40 * 6) + " Td (ink) Tj ET\n";
+         return words;
+       }()},
   };
   for (const auto& c : cases) {
     const fs::path input = scratch / (std::string(c.name) + ".pdf");
     orvtest::WriteFile(
         input, orvtest::MakeSimplePdf(
-                   "/CS0 cs " + c.tints + " scn BT /F1 72 Tf 72 600 Td (Rouge) Tj ET",
+                   c.before + "/CS0 cs " + c.tints + " scn BT /F1 72 Tf 72 600 Td (Rouge) Tj ET",
                    "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >> >> /ColorSpace << "
                    "/CS0 " + c.space + " >> >>",
                    c.function));
@@ -1547,8 +1563,8 @@ TEST(QuenzorEngine, TextInSpotColoursHasTheColourPdftoppmDraws) {
 
 // Pictures in Separation and DeviceN spaces, drawn through calculator and
 // sampled tint transforms, palettes over DeviceN included, are written as
-// pdftoppm draws them at their place; each 64 x 64 picture's samples run
-// across and down it.
+// pdftoppm draws them at their place, or left out where it draws nothing;
+// each 64 x 64 picture's samples run across and down it.
 TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
   ASSERT_TRUE(orvtest::HaveTool("pdftoppm"));
   const fs::path scratch = orvtest::ScratchDir();
@@ -1586,6 +1602,20 @@ TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
              for (int i = 0; i < 64; ++i) lookup += {static_cast<char>(i * 4), static_cast<char>(255 - i * 4)};
              return orvtest::StreamObject(7, "", lookup);
            }()},
+      // 4096 colours, each a run of a 6 KB program.
+      {"devicen-long-calculator",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/DeviceN [/Magenta /Yellow] /DeviceCMYK 6 0 R]", both) +
+           orvtest::StreamObject(6, twoInks, orvtest::LongCalculatorProgram(6144, "0 3 1 roll 0"))},
+      // A tint transform that cannot be read (a calculator without a Range):
+      // pdftoppm draws nothing there.
+      {"separation-unreadable-tint",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/Separation /Spot /DeviceCMYK 6 0 R]", across) +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1]", "{ 0 0 0 }")},
+      {"indexed-over-devicen-unreadable-tint",
+       orvtest::StreamObject(5, picture + "/ColorSpace [/Indexed [/DeviceN [/Cyan /Black] /DeviceCMYK 6 0 R] 63 7 0 R]",
+                             across) +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1]", "{ 0 0 }") +
+           orvtest::StreamObject(7, "", std::string(128, '\x80'))},
   };
   for (const auto& c : cases) {
     const CornerPicture picture = ConvertCornerPicture(scratch, c.name, c.objects);
