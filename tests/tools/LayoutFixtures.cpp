@@ -606,8 +606,9 @@ std::vector<TLayoutFixture> TurnedBackPages() {
   const std::string words = "Harbour dues for the winter season Vessels under twelve metres pay the reduced rate "
                             "and moor along the inner wall of the basin";
   std::vector<TLayoutFixture> fixtures = {
-      {"rotate90-text-matrix", PagePdf(portrait + " /Rotate 90", quarterTurn), words, "", "-",
-       "a landscape page whose text matrix turns its lines back; a line upright in the box and one aslant stay out"},
+      {"rotate90-text-matrix", PagePdf(portrait + " /Rotate 90", quarterTurn), words + " Upright in the box", "", "-",
+       "a landscape page whose text matrix turns its lines back; a line upright in the box is a line of its own, "
+       "one aslant stays out"},
       {"rotate90-cm", PagePdf(portrait + " /Rotate 90", turnedByCm), words, "", "-",
        "a landscape page whose cm turns the whole content back"},
       {"rotate180-text-matrix", PagePdf(portrait + " /Rotate 180", halfTurn), words, "", "-",
@@ -615,9 +616,10 @@ std::vector<TLayoutFixture> TurnedBackPages() {
       {"rotate270-text-matrix", PagePdf(portrait + " /Rotate 270", threeQuarterTurn), words, "", "-",
        "a page turned the other way whose text is turned back"},
       {"cm-turned-unrotated",
-       PagePdf(portrait, "BT /F1 12 Tf 72 700 Td (The level line) Tj ET\n"
+       PagePdf(portrait, "BT /F1 12 Tf 72 700 Td (The level line of the page) Tj ET\n"
                          "q 0 1 -1 0 400 300 cm BT /F1 12 Tf 0 0 Td (Turned up the page) Tj ET Q\n"),
-       "The level line", "", "-", "text a cm alone turns runs up the shown page: left out, not a letter a line"},
+       "The level line of the page", "", "-",
+       "text a cm alone turns runs up a page of mostly level text: left out, not a letter a line"},
   };
   fixtures.push_back({"rotate180-upright", UpsideDownPage(), "Page 3 - blue, 180, trim-to-crop=10 " + words, "", "-",
                       "a page qpdf turned by 180 degrees over upright text: read as the text runs"});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -50,7 +51,14 @@ TEST(QuenzorEngine, ConvertedTextKeepsThePdfsWordsInOrder) {
   for (const fs::path& pdf : inputs) pairs.emplace_back(pdf, orvtest::ConvertSilently(pdf, scratch));
   const auto rows = orvtest::MeasureFidelity(pairs);
   EXPECT_EQ(rows.size(), inputs.size());
-  for (const auto& [name, row] : rows) orvtest::ExpectFaithful(name, row);
+  for (const auto& [name, row] : rows) {
+    // Its submit button's appearance prints the label the page prints under
+    // it, a little larger: a viewer shows one word, the document (as mutool)
+    // both, while pdftotext leaves widget appearances out.
+    const bool labelPrintedTwice = name == "pdflatex-forms.pdf";
+    orvtest::ExpectFaithful(name, row, labelPrintedTwice ? std::set{orvtest::FidelityMeasure::Order}
+                                                         : std::set<orvtest::FidelityMeasure>{});
+  }
 }
 
 // Files whose cross-reference names objects past the file's size and its
