@@ -21,6 +21,7 @@ class TovASCII85Decode : public TovDecode {
   int32_t LookChar() override;
   int32_t GetChar() override;
   void Reset() override;
+  TovDecodeBudget* GetBudget() override { return &budget_; }
 
  private:
   bool DecodeGroup();

@@ -19,6 +19,7 @@ class TovASCIIHexDecode : public TovDecode {
   int32_t LookChar() override;
   int32_t GetChar() override;
   void Reset() override;
+  TovDecodeBudget* GetBudget() override { return &budget_; }
 
  private:
   int32_t NextCharacter();

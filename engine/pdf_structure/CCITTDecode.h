@@ -26,6 +26,7 @@ class TovCCITTDecode : public TovDecode {
   int32_t LookChar() override;
   int32_t GetChar() override;
   void Reset() override;
+  TovDecodeBudget* GetBudget() override { return &budget_; }
 
  private:
   int32_t LookBits(int32_t count);

@@ -7,6 +7,7 @@
 
 namespace orv {
 
+class TovDecodeBudget;
 class TovEncryptionSettings;
 
 // What a filter stream asks of its decoder.
@@ -40,6 +41,9 @@ class TovDecode : public TovDecodeBase {
   // True when the password opens the document; only the decrypting decoder
   // answers anything but false.
   virtual bool Authenticate(TovEncryptionSettings& settings, const std::string& password);
+  // The budget that bounds the decoder's output; nullptr for decoders bound
+  // otherwise (pictures by their size).
+  virtual TovDecodeBudget* GetBudget() { return nullptr; }
 };
 
 }  // namespace orv

@@ -41,6 +41,8 @@ class TovFilterStream : public TovStream {
   // True when the password opens the document (the decrypting filter only).
   virtual bool Authenticate(TovEncryptionSettings& settings, const std::string& password);
 
+  // The decoder's output budget; nullptr when it keeps none.
+  TovDecodeBudget* GetBudget() { return decoder_ ? decoder_->GetBudget() : nullptr; }
   // The stream whose bytes are decoded (borrowed).
   TovStream* GetSource() const { return source_.get(); }
 

@@ -30,6 +30,7 @@ class TovFlateDecode : public TovDecode {
   int32_t GetChar() override;
   int32_t GetRawChar() override;
   void Reset() override;
+  TovDecodeBudget* GetBudget() override { return &budget_; }
 
   // One canonical Huffman code as a table indexed by the next maxLen input
   // bits (least significant bit first).

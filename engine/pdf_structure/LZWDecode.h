@@ -27,6 +27,7 @@ class TovLZWDecode : public TovDecode {
   int32_t GetChar() override;
   int32_t GetRawChar() override;
   void Reset() override;
+  TovDecodeBudget* GetBudget() override { return &budget_; }
 
  private:
   static constexpr int32_t kTableSize = 4096;

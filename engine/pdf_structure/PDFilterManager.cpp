@@ -4,6 +4,7 @@
 #include "ASCIIHexStream.h"
 #include "CCITTStream.h"
 #include "DCTStream.h"
+#include "DecodeBudget.h"
 #include "EOFStream.h"
 #include "FlateStream.h"
 #include "ImageSize.h"
@@ -158,15 +159,23 @@ const TovPDBaseObject* SingleParameters(const TovPDBaseObject& parameters) {
 }
 
 // The chain of a filter array, the first filter reading the raw bytes; a
-// non-name item ends the chain with an end-of-data stream.
+// non-name item ends the chain with an end-of-data stream. The filters that
+// keep a budget share one, the first of them booking what it reads.
 TSource CreateChain(const TovPDArray& filters, const TovPDBaseObject& parameters,
                     const TovPDDictionary& dictionary, TSource current) {
+  auto budget = std::make_shared<TovDecodeBudget>();
+  bool first = true;
   for (int32_t i = 0; i < filters.GetCount(); ++i) {
     const TovPDBaseObject* item = filters.GetItem(i);
     if (!item || !item->IsName()) return std::make_shared<TovEOFStream>(std::move(current));
     std::unique_ptr<TovPDBaseObject> itemParameters = ItemParameters(parameters, i, filters.GetCount());
-    current = TovPDFilterManager::CreateFilter(static_cast<const TovPDName*>(item)->GetValue(),
-                                               itemParameters.get(), &dictionary, std::move(current));
+    TFilter filter = TovPDFilterManager::CreateFilter(static_cast<const TovPDName*>(item)->GetValue(),
+                                                      itemParameters.get(), &dictionary, std::move(current));
+    if (TovDecodeBudget* own = filter->GetBudget()) {
+      own->JoinChain(budget, first);
+      first = false;
+    }
+    current = std::move(filter);
   }
   return current;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "Limits.h"
 
 namespace orv {
@@ -33,6 +35,23 @@ TEST(DecodeBudget, RefusedOutputIsNotBookedAndRestartClears) {
   EXPECT_TRUE(budget.Produce(10));
   budget.Restart();
   EXPECT_TRUE(budget.Produce(limits::kDecodeFloor));
+}
+
+// The filters of a chain share one budget, that of what the first of them
+// reads, for all they give together.
+TEST(DecodeBudget, AChainSharesTheBudgetOfWhatItsFirstFilterReads) {
+  auto chain = std::make_shared<TovDecodeBudget>();
+  TovDecodeBudget first;
+  TovDecodeBudget later;
+  first.JoinChain(chain, true);
+  later.JoinChain(chain, false);
+  first.Consume(limits::kDecodeFloor / limits::kDecodeRatio * 2);
+  later.Consume(limits::kDecodeCap);
+  EXPECT_TRUE(first.Produce(limits::kDecodeFloor));
+  EXPECT_TRUE(later.Produce(limits::kDecodeFloor)) << "past the floor with what the first filter read";
+  EXPECT_FALSE(later.Produce(1)) << "the chain's budget spent, not the filter's own";
+  first.Restart();
+  EXPECT_TRUE(later.Produce(1)) << "the first filter's restart starts the chain again";
 }
 
 }  // namespace

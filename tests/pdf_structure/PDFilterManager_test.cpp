@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "ASCII85Stream.h"
 #include "FilterStream.h"
 #include "FilterTestHelpers.h"
 #include "JBIG2Stream.h"
@@ -127,6 +128,49 @@ TEST(PDFilterManager, AsManyFiltersAsTheLimitAreApplied) {
   std::unique_ptr<TovPDStream> stream = TovPDFilterManager::CreateStream(dictionary, MemorySource(data));
   ASSERT_TRUE(stream);
   EXPECT_EQ(filtertest::ReadAll(*stream->GetStream()), "ok");
+}
+
+// ASCII85 of bytes, through the engine's own encoder.
+std::string Ascii85(const std::string& bytes) {
+  filtertest::TSink sink = filtertest::MemorySink();
+  TovASCII85Stream(MemorySource(bytes)).EncodeTo(*sink.stream, static_cast<int32_t>(bytes.size()));
+  return sink.Bytes() + "~>";
+}
+
+// The filters of a chain share the budget of the stored data: each one's own
+// budget, taken from its input, let expanding stages multiply it. Each pair
+// of 0x81 bytes is a run of 128 of them, so every run-length stage gives 64
+// times its input.
+TEST(PDFilterManager, AChainOfFiltersSharesTheBudgetOfTheStoredData) {
+  const std::string runs(6, '\x81');
+  // 20 MB of a thousand bytes over and over, some 200 times their Flate data.
+  std::string block(1000, '\0');
+  for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 2654435761u >> 13);
+  std::string valid;
+  while (valid.size() < (20 << 20)) valid += block;
+  const struct {
+    std::string dictionary, raw;
+    size_t least, most;
+    const std::string* whole;  // what it decodes to, or nullptr
+    const char* why;
+  } rows[] = {
+      {"<< /Filter [/RL /RL /RL /RunLengthDecode] >>", runs, limits::kDecodeFloor / 2, limits::DecodeBudget(6),
+       nullptr, "four run-length stages: 96 MiB from 6 bytes"},
+      {"<< /Filter [/RL /RL] >>", runs, 3 * 128 * 64, 3 * 128 * 64, nullptr, "within the budget: the whole output"},
+      {"<< /Filter [/A85 /Fl] >>", Ascii85(Deflate(valid)), valid.size(), valid.size(), &valid,
+       "a valid chain keeps all its data"},
+  };
+  for (const auto& row : rows) {
+    std::unique_ptr<TovPDDictionary> dictionary = ParseDictionary(row.dictionary);
+    std::unique_ptr<TovPDStream> stream = TovPDFilterManager::CreateStream(dictionary, MemorySource(row.raw));
+    ASSERT_TRUE(stream) << row.why;
+    const std::string decoded = filtertest::ReadAll(*stream->GetStream());
+    EXPECT_GE(decoded.size(), row.least) << row.why;
+    EXPECT_LE(decoded.size(), row.most) << row.why;
+    if (row.whole) {
+      EXPECT_TRUE(decoded == *row.whole) << row.why;
+    }
+  }
 }
 
 TEST(PDFilterManager, MissingDictionaryOrRawBytesRaise) {
