@@ -237,6 +237,10 @@ inline constexpr int kMaxCompositeGlyphParts = 1024;
 // Glyphs one coverage table of an installed face's vertical forms may name:
 // a face has at most 65,536, a damaged range could repeat them.
 inline constexpr size_t kMaxVerticalForms = 65536;
+// Steps one read of those forms may take (features, lookup indices,
+// subtables and covered glyphs together): a damaged table's counts can name
+// billions, a real face's vertical forms take a few thousand.
+inline constexpr size_t kMaxVerticalFormsWork = size_t{1} << 20;
 // Type 1 charstrings: nested charstring runs (glyph, subroutines, accent
 // parts) of one glyph, and operators and numbers one glyph may execute,
 // subroutine loops included.

@@ -63,8 +63,23 @@ TEST(PdxVerticalForms, SingleSubstitutionsOfTheVerticalFeatures) {
   for (const auto& c : cases) EXPECT_EQ(ReadVerticalForms(c.gsub), c.expected) << c.why;
 }
 
+// A lookup naming one subtable 2,000 times over, the subtable moving every
+// glyph up by one: reading it whole passes the work bound, and the forms
+// the bound leaves are all there are.
+TEST(PdxVerticalForms, ALookupRepeatingItsSubtableGivesEveryFormWithinTheWorkBound) {
+  constexpr uint32_t kRepeats = 2000;
+  TBytes lookup = U16s({1, 0, kRepeats});
+  for (uint32_t i = 0; i < kRepeats; ++i) lookup = lookup + U16s({6 + 2 * kRepeats});
+  lookup = lookup + U16s({1, 6, 1}) + U16s({2, 1, 0, 65535, 0});
+  const TBytes features = U16s({1}) + TBytes{'v', 'e', 'r', 't'} + U16s({8, 0, 1, 0});
+  const TBytes gsub = U16s({1, 0, 0, 10, 10 + static_cast<uint32_t>(features.size())}) + features + U16s({1, 4}) + lookup;
+  TPdxVerticalForms expected;
+  for (uint32_t g = 0; g < 65536; ++g) expected.emplace(static_cast<uint16_t>(g), static_cast<uint16_t>(g + 1));
+  EXPECT_EQ(ReadVerticalForms(gsub), expected);
+}
+
 TEST(PdxVerticalForms, FuzzSeedsAndRegressionsReplayWithoutFault) {
-  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxVerticalForms", PdxVerticalFormsFuzzOne), 2);
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxVerticalForms", PdxVerticalFormsFuzzOne), 3);
 }
 
 }  // namespace
