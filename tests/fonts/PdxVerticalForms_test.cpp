@@ -79,7 +79,7 @@ TEST(PdxVerticalForms, ALookupRepeatingItsSubtableGivesEveryFormWithinTheWorkBou
 }
 
 TEST(PdxVerticalForms, FuzzSeedsAndRegressionsReplayWithoutFault) {
-  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxVerticalForms", PdxVerticalFormsFuzzOne), 3);
+  EXPECT_GE(orvtest::ReplayFuzzInputs("PdxVerticalForms", PdxVerticalFormsFuzzOne), 4);
 }
 
 }  // namespace
