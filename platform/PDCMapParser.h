@@ -104,6 +104,7 @@ class TovPDCMapParser {
   int32_t GetWMode() const { return wMode_; }
   const std::vector<TovCIDRange>& GetRanges() const { return ranges_; }
   const std::vector<TovCIDCode>& GetCodes() const { return codes_; }
+  const std::vector<TovCodeSpaceRange>& GetCodeSpace() const { return codeSpace_; }
 
  private:
   void ReadCodes(TovPSTokenizer& tokenizer, bool bf);

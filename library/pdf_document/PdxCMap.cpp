@@ -310,6 +310,18 @@ bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::ve
   return true;
 }
 
+TPdxCodespace CodespaceOfCMap(std::string_view encodingName) {
+  if (IsIdentityEncoding(encodingName)) return {{0x0000, 0xFFFF, 2}};
+  if (const TPdxCMap* map = ShiftJISMap(encodingName)) return map->CodespaceRanges;
+  TPdxCodespace codespace;
+  if (const TovPDCMapParser* installed = InstalledCMap(encodingName))
+    for (const TovCodeSpaceRange& range : installed->GetCodeSpace())
+      if (range.High <= static_cast<uint32_t>(limits::kMaxCMapCode))
+        codespace.push_back({static_cast<int32_t>(range.Low), static_cast<int32_t>(range.High),
+                             static_cast<int32_t>(range.Bytes)});
+  return codespace;
+}
+
 bool CollectionHasUnicodeMap(std::string_view cidSystemInfo) { return cidSystemInfo.starts_with("Adobe-Japan1-"); }
 
 std::optional<uint32_t> CodeToCIDByCMap(std::string_view encodingName, uint32_t code) {

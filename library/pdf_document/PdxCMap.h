@@ -88,6 +88,9 @@ bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::ve
 // Whether the CIDs of the collection (registry-ordering-supplement) have
 // Unicode values built in: Adobe-Japan1's do.
 bool CollectionHasUnicodeMap(std::string_view cidSystemInfo);
+// The codespace of the named encoding, as SplitCodesByCMap reads it; empty
+// for an encoding without a map.
+TPdxCodespace CodespaceOfCMap(std::string_view encodingName);
 // The CID of a code by the named encoding; nullopt for an encoding without a map.
 std::optional<uint32_t> CodeToCIDByCMap(std::string_view encodingName, uint32_t code);
 // A UCS-2 map's code is its Unicode value; other maps' CIDs take the

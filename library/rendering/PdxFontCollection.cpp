@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ByteOrder.h"
+#include "CMapFiles.h"
 #include "CheckedMath.h"
 #include "Limits.h"
 #include "PdfSyntax.h"
@@ -555,14 +556,18 @@ size_t TPDFFontCollection::GetCodes(std::string_view s, std::vector<uint32_t>& c
 }
 
 // An encoding by name maps codes to CIDs through its predefined map; one it
-// has none for, and an embedded CMap without CID lines, keep the code.
+// has none for, and an embedded CMap without CID lines, keep the code. An
+// embedded CMap's codes its lines leave out are those of the named CMap it
+// builds on.
 uint32_t TPDFFontCollection::GetCID(uint32_t code) const {
   if (!current_) return code;
-  if (current_->EncodingCIDs.empty()) return CodeToCIDByCMap(current_->EncodingCMapName, code).value_or(code);
   const TPDFCMap& map = current_->EncodingCIDs;
   const auto covers = [&](const TPDFCMapEntry& range) { return range.First <= code && code <= range.Last; };
   const auto covering = std::find_if(map.rbegin(), map.rend(), covers);
-  return covering == map.rend() ? 0 : static_cast<uint32_t>(covering->Values.front()) + code - covering->First;
+  if (covering != map.rend()) return static_cast<uint32_t>(covering->Values.front()) + code - covering->First;
+  if (!current_->UsedCMapName.empty())
+    if (const std::optional<uint32_t> cid = CodeToCIDByCMap(current_->UsedCMapName, code)) return *cid;
+  return map.empty() ? CodeToCIDByCMap(current_->EncodingCMapName, code).value_or(code) : 0;
 }
 
 namespace {
@@ -609,6 +614,17 @@ bool WritesVertically(std::string_view cmap) {
   if (at == std::string_view::npos) return false;
   at += std::string_view("/WMode").size();
   return NextContentToken(cmap, at) == "1";
+}
+
+// The CMap an embedded CMap's program builds on, "/Name usecmap"; empty
+// when it names none.
+std::string UsedCMapName(std::string_view cmap) {
+  const size_t at = cmap.find("usecmap");
+  const size_t slash = at == std::string_view::npos ? at : cmap.rfind('/', at);
+  if (slash == std::string_view::npos) return {};
+  std::string_view name = cmap.substr(slash + 1, at - slash - 1);
+  while (!name.empty() && IsPDFWhiteSpace(name.back())) name.remove_suffix(1);
+  return std::string(name);
 }
 
 uint16_t AsCID(int64_t cid) { return static_cast<uint16_t>(cid); }
@@ -719,6 +735,9 @@ class TPDFFontCollection::TLoader {
   }
   std::string StreamData(TPDFDictionary* dictionary, std::string_view key, bool* isStream = nullptr) const;
   void ReadEncoding();
+  void ReadEmbeddedCMap(TPDFStream& stream, std::string_view text, int depth);
+  void ReadUsedCMap(TPDFStream& stream, std::string_view text, int depth);
+  void AddCodespace(const TPdxCodespace& codespace);
   void ReadDescriptorMetrics();
   void LoadType1Family();
   void LoadStandardFont();
@@ -752,7 +771,9 @@ class TPDFFontCollection::TLoader {
   TPDFArray* setAsideDifferences_ = nullptr;
   TPDFCMap encodingCIDs_;
   TPdxCodespace encodingCodespace_;
+  std::string usedCMapName_;
   bool verticalWriting_ = false;  // the encoding's writing mode is 1
+  bool cmapWritesVertically_ = false;  // an embedded encoding CMap's text says /WMode 1
   int32_t standardNumber_ = 0;
   int32_t flags_ = 0;
   double fontWeight_ = 0;
@@ -817,17 +838,41 @@ void TPDFFontCollection::TLoader::ReadEncoding() {
     setName(Get<TPDFName>(dictionary, "BaseEncoding"));
     differences_ = Get<TPDFArray>(dictionary, "Differences");
   } else if (auto* stream = PdxCast<TPDFStream>(encoding)) {
-    const std::string text = StreamData(dict_, "Encoding");
-    // The CMap it builds on goes first: its own lines replace that one's,
-    // its codespace adds to that one's.
-    const std::string used = StreamData(stream->Dictionary, "UseCMap");
-    encodingCIDs_ = ParseCIDCMap(used);
-    for (TPDFCMapEntry& range : ParseCIDCMap(text)) encodingCIDs_.push_back(std::move(range));
-    encodingCodespace_ = ParseCodespace(used + "\n" + text);
+    ReadEmbeddedCMap(*stream, StreamData(dict_, "Encoding"), 0);
     auto* mode = Get<TPDFNumeric>(stream->Dictionary, "WMode");
-    verticalWriting_ = mode ? mode->GetInteger() == 1 : WritesVertically(text) || WritesVertically(used);
+    verticalWriting_ = mode ? mode->GetInteger() == 1 : cmapWritesVertically_;
   }
   GetEncodingGlyphNames(encodingType_, entry_->GlyphNames);
+}
+
+// The CMaps it builds on go first: its own lines replace theirs, its
+// codespace adds to theirs. The depth bound also ends a chain that loops.
+void TPDFFontCollection::TLoader::ReadEmbeddedCMap(TPDFStream& stream, std::string_view text, int depth) {
+  if (depth < limits::kMaxUseCMapDepth) ReadUsedCMap(stream, text, depth + 1);
+  for (TPDFCMapEntry& range : ParseCIDCMap(text)) encodingCIDs_.push_back(std::move(range));
+  AddCodespace(ParseCodespace(text));
+  cmapWritesVertically_ = cmapWritesVertically_ || WritesVertically(text);
+}
+
+// The CMap an embedded one builds on (ISO 32000-1, 9.7.5.3): the one its
+// program names, else its stream's /UseCMap, another embedded CMap or a
+// name. A named one is read as the encodings by name are.
+void TPDFFontCollection::TLoader::ReadUsedCMap(TPDFStream& stream, std::string_view text, int depth) {
+  std::string name = UsedCMapName(text);
+  if (name.empty()) {
+    if (auto* used = Get<TPDFStream>(stream.Dictionary, "UseCMap"))
+      return ReadEmbeddedCMap(*used, StreamData(stream.Dictionary, "UseCMap"), depth);
+    if (auto* used = Get<TPDFName>(stream.Dictionary, "UseCMap")) name = used->Value;
+  }
+  if (!IsPlainCMapName(name)) return;
+  usedCMapName_ = name;
+  AddCodespace(CodespaceOfCMap(name));
+}
+
+void TPDFFontCollection::TLoader::AddCodespace(const TPdxCodespace& codespace) {
+  const size_t room = limits::kMaxCodeSpaceRanges - std::min(limits::kMaxCodeSpaceRanges, encodingCodespace_.size());
+  encodingCodespace_.insert(encodingCodespace_.end(), codespace.begin(),
+                            codespace.begin() + static_cast<ptrdiff_t>(std::min(room, codespace.size())));
 }
 
 void TPDFFontCollection::TLoader::ReadDescriptorMetrics() {
@@ -1043,6 +1088,7 @@ void TPDFFontCollection::TLoader::LoadType0() {
   entry.OneByteCodes = false;
   entry.EncodingCodespace = std::move(encodingCodespace_);
   entry.EncodingCIDs = std::move(encodingCIDs_);
+  entry.UsedCMapName = std::move(usedCMapName_);
   if (verticalWriting_) {
     auto* descendant = descendants && descendants->GetCount() == 1
                            ? PdxCast<TPDFDictionary>(owner_.ResolveRef(descendants->GetItem(0)))

@@ -83,6 +83,9 @@ struct TPDFFontCollectionData {
   // An embedded encoding CMap's codes to CIDs (Values: the first code's
   // CID); empty when codes are CIDs.
   TPDFCMap EncodingCIDs;
+  // The named CMap an embedded encoding CMap builds on, which reads the
+  // codes the embedded lines leave out; empty when none.
+  std::string UsedCMapName;
   std::string CIDSystemInfo;  // registry-ordering-supplement
   // A composite font whose encoding writes vertically; null for one that
   // writes horizontally.

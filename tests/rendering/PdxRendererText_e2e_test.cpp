@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,7 +151,8 @@ TEST(TextPagesMatchPeers, SampleFilesFirstPages) {
 // two of them in both of its forms, and encoding CMap lines sending the
 // codes A to E to their glyphs; the Shift-JIS line, the CIDs that
 // 90ms-RKSJ-V gives its codes (its own lines over those of its -H map, in
-// the CMap files of poppler-data) and a CIDToGIDMap from those CIDs to the
+// the CMap files of poppler-data) and those 90ms-RKSJ-H gives them, as
+// encoding CMap lines too, and a CIDToGIDMap from all those CIDs to the
 // subset's glyphs, with /W of the CIDs.
 constexpr const char* kMakeVerticalFonts = R"PY(
 import re
@@ -174,14 +176,16 @@ def cids(name):
             for code in range(low, high + 1):
                 mapping[code] = int(tokens[i + step - 1]) + code - low
     return mapping
-vertical = cids('90ms-RKSJ-H')
+horizontal = cids('90ms-RKSJ-H')
+vertical = dict(horizontal)
 vertical.update(cids('90ms-RKSJ-V'))
 
 COLUMNS = ['縦書きの日本語', 'テスト', 'ABCDE']
 RKSJ = 'データ、縦書き。ABC'
 face = TTFont('/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf')
 best = face.getBestCmap()
-rksj = [vertical[int.from_bytes(c.encode('cp932'), 'big')] for c in RKSJ]
+codes = [int.from_bytes(c.encode('cp932'), 'big') for c in RKSJ]
+rksj = [forms[code] for forms in (vertical, horizontal) for code in codes]
 names = {best[ord(c)] for c in ''.join(COLUMNS)} | {'aj%d' % cid for cid in rksj}
 options = subset.Options()
 options.glyph_names = True
@@ -205,6 +209,8 @@ cid_to_gid = bytearray(2 * (max(rksj) + 1))
 for cid in rksj:
     cid_to_gid[2 * cid:2 * cid + 2] = gid('aj%d' % cid).to_bytes(2, 'big')
 save('rksj.text', RKSJ.encode('cp932'))
+save('rksj-h.cidchar', '%d begincidchar\n%s\nendcidchar' %
+     (len(codes), '\n'.join('<%X> %d' % (code, horizontal[code]) for code in codes)))
 save('rksj.cidtogid', bytes(cid_to_gid))
 save('rksj.w', ' '.join('%d [%d]' % (cid, width('aj%d' % cid)) for cid in sorted(set(rksj))))
 )PY";
@@ -258,12 +264,15 @@ std::string BarsProgram() {
   return font.Build();
 }
 
-struct TVerticalPage {
+struct TPeerPage {
   const char* name;
   std::function<std::string(const fs::path&)> pdf;
-  // mutool draws a font that is not embedded in a face of its own: the page
-  // is held to pdftoppm, which takes the installed one.
+  // mutool draws a font that is not embedded in a face of its own, and
+  // reads no "/Name usecmap" in an embedded CMap's program: such a page is
+  // held to pdftoppm, which takes the installed face and reads the CMap.
   bool pdftoppmOnly = false;
+  // What the peers draw instead, where neither draws the page itself.
+  std::function<std::string(const fs::path&)> reference = nullptr;
 };
 
 // The Shift-JIS line in hexadecimal.
@@ -276,7 +285,7 @@ std::string ShiftJISLine(const fs::path& fonts) {
   return text;
 }
 
-const TVerticalPage kVerticalPages[] = {
+const TPeerPage kVerticalPages[] = {
     {"identity-v-default-metrics",
      [](const fs::path& fonts) {
        // No /W2 nor /DW2: each glyph a em down, its origin over the middle
@@ -350,32 +359,110 @@ const TVerticalPage kVerticalPages[] = {
      }},
 };
 
-// At 72 dpi pdftoppm hints these sizes to whole pixels and the columns
-// leave too little ink to tell a blank page; the glyphs' places show at 150.
-TEST(TextPagesMatchPeers, VerticalWritingPages) {
-  constexpr int kDpi = 150;
-  for (const char* tool : {"pdftoppm", "mutool", "python3"}) {
-    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
-  }
-  const fs::path dir = orvtest::ScratchDir();
-  const fs::path fonts = dir / "fonts";
-  fs::create_directories(fonts);
-  const orvtest::RunResult made = orvtest::Run({"/usr/bin/python3", "-c", kMakeVerticalFonts, fonts.string()}, true);
-  ASSERT_EQ(made.exitCode, 0) << made.output;
-  for (const TVerticalPage& page : kVerticalPages) {
+// The codespace of 90ms-RKSJ-H and the CIDs it gives the Shift-JIS line's codes.
+std::string ShiftJISCIDLines(const fs::path& fonts) {
+  return "4 begincodespacerange\n<00> <80>\n<8140> <9FFC>\n<A0> <DF>\n<E040> <FCFC>\nendcodespacerange\n" +
+         Made(fonts, "rksj-h.cidchar");
+}
+
+// An embedded CMap of the Japan1 collection whose program has the lines given.
+std::string Japan1CMap(const std::string& lines) {
+  return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
+         "/Ordering (Japan1) /Supplement 2 >> def /CMapName /Custom def\n" + lines +
+         "\nendcmap CMapName currentdict /CMap defineresource pop end end\n";
+}
+
+// The Shift-JIS line filling a strip of a page, in the IPA subset by the
+// embedded CMap object 9, whose dictionary ends in entries and whose
+// program has the lines given; more objects follow.
+std::string OverUsedCMap(const fs::path& fonts, const std::string& entries, const std::string& lines,
+                         const std::string& more = "") {
+  return orvtest::PagePdf(
+      "/MediaBox [0 0 200 80] /Resources << /Font << /F 5 0 R >> >>",
+      "BT /F 18 Tf 5 34 Td <" + ShiftJISLine(fonts) + "> Tj ET",
+      VerticalFont("9 0 R",
+                   "/Subtype /CIDFontType2 /CIDToGIDMap 10 0 R /CIDSystemInfo << /Registry (Adobe) /Ordering "
+                   "(Japan1) /Supplement 2 >> /W [" + Made(fonts, "rksj.w") + "]",
+                   "FontFile2") +
+          orvtest::StreamObject(8, "", Made(fonts, "ipa.ttf")) +
+          orvtest::StreamObject(9, "/Type /CMap /CMapName /Custom" + entries, Japan1CMap(lines)) +
+          orvtest::StreamObject(10, "", Made(fonts, "rksj.cidtogid")) + more);
+}
+
+// Embedded CMaps with no lines of their own, which read the line's codes by
+// the CMap they build on, however they name it.
+const TPeerPage kUsedCMapPages[] = {
+    {"usecmap-in-program", [](const fs::path& fonts) { return OverUsedCMap(fonts, "", "/90ms-RKSJ-H usecmap"); },
+     true},
+    {"usecmap-by-name", [](const fs::path& fonts) { return OverUsedCMap(fonts, " /UseCMap /90ms-RKSJ-H", ""); }},
+    {"usecmap-by-stream",
+     [](const fs::path& fonts) {
+       return OverUsedCMap(fonts, " /UseCMap 11 0 R", "",
+                           orvtest::StreamObject(11, "/Type /CMap", Japan1CMap("/90ms-RKSJ-H usecmap")));
+     },
+     true},
+    {"usecmap-stream-using-itself",
+     [](const fs::path& fonts) {
+       // Two CMaps down, the one with the lines uses itself: the chain ends
+       // at the depth bound with its lines read.
+       const std::string lines = Japan1CMap(ShiftJISCIDLines(fonts));
+       const std::string loop = orvtest::StreamObject(12, "/Type /CMap /UseCMap 12 0 R", lines);
+       return OverUsedCMap(fonts, " /UseCMap 11 0 R", "",
+                           orvtest::StreamObject(11, "/Type /CMap /UseCMap 12 0 R", Japan1CMap("")) + loop);
+     },
+     false,
+     // pdftoppm crashes on the loop and mutool drops the font: they draw
+     // the lines in the font's own CMap.
+     [](const fs::path& fonts) { return OverUsedCMap(fonts, "", ShiftJISCIDLines(fonts)); }},
+};
+
+// Each page against both peers, and a blank page against the same check.
+void ExpectPagesMatchPeers(std::span<const TPeerPage> pages, const fs::path& dir, const fs::path& fonts, int dpi) {
+  for (const TPeerPage& page : pages) {
     const fs::path pdf = dir / (std::string(page.name) + ".pdf");
     orvtest::WriteFile(pdf, page.pdf(fonts));
-    const auto ours = orvtest::FacadePicture(pdf, kDpi);
+    const auto ours = orvtest::FacadePicture(pdf, dpi);
+    const fs::path drawn = page.reference ? dir / (std::string(page.name) + "-reference.pdf") : pdf;
+    if (page.reference) orvtest::WriteFile(drawn, page.reference(fonts));
     for (const char* tool : {"pdftoppm", "mutool"}) {
       if (page.pdftoppmOnly && std::string_view(tool) == "mutool") continue;
-      const auto reference = orvtest::ExpectMatchesPeer(ours, tool, pdf, kDpi, page.name);
-      // The columns are enough that a blank page fails the same check.
+      const auto reference = orvtest::ExpectMatchesPeer(ours, tool, drawn, dpi, page.name);
+      // The lines are enough that a blank page fails the same check.
       orv::TBitmap blank(reference.width, reference.height);
       blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);
       EXPECT_FALSE(orvtest::MatchesReference(orvtest::ComparePixels(orvtest::FromBitmap(blank), reference)))
           << page.name << " against " << tool << ": a blank page passes";
     }
   }
+}
+
+// The fonts the Japanese pages embed, made in dir; empty when a tool is missing.
+fs::path MakeJapaneseFonts(const fs::path& dir) {
+  for (const char* tool : {"pdftoppm", "mutool", "python3"})
+    if (!orvtest::HaveTool(tool)) return {};
+  const fs::path fonts = dir / "fonts";
+  fs::create_directories(fonts);
+  const orvtest::RunResult made = orvtest::Run({"/usr/bin/python3", "-c", kMakeVerticalFonts, fonts.string()}, true);
+  EXPECT_EQ(made.exitCode, 0) << made.output;
+  return made.exitCode == 0 ? fonts : fs::path();
+}
+
+// At 72 dpi pdftoppm hints these sizes to whole pixels and the columns
+// leave too little ink to tell a blank page; the glyphs' places show at 150.
+constexpr int kJapaneseDpi = 150;
+
+TEST(TextPagesMatchPeers, VerticalWritingPages) {
+  const fs::path dir = orvtest::ScratchDir();
+  const fs::path fonts = MakeJapaneseFonts(dir);
+  if (fonts.empty()) GTEST_SKIP() << "a peer or python3 is missing, or the fonts were not made";
+  ExpectPagesMatchPeers(kVerticalPages, dir, fonts, kJapaneseDpi);
+}
+
+TEST(TextPagesMatchPeers, EmbeddedCMapsDrawTheCodesOfTheCMapsTheyBuildOn) {
+  const fs::path dir = orvtest::ScratchDir();
+  const fs::path fonts = MakeJapaneseFonts(dir);
+  if (fonts.empty()) GTEST_SKIP() << "a peer or python3 is missing, or the fonts were not made";
+  ExpectPagesMatchPeers(kUsedCMapPages, dir, fonts, kJapaneseDpi);
 }
 
 }  // namespace
