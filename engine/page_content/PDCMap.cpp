@@ -39,17 +39,19 @@ std::optional<std::string> ReadProgram(TovPDStream& stream) {
 
 std::unique_ptr<TovPDCMapParser> ParseStream(TovPDStream& stream, const std::filesystem::path& folder, int depth);
 
-// The CMap an embedded one builds on (ISO 32000-1, 9.7.5.3): the one its
-// program names ("/Name usecmap"), else its stream's /UseCMap, a name or
-// another embedded CMap. Names are read from the installed files in folder.
+// The CMap an embedded one builds on (ISO 32000-1, 9.7.5.3): its stream's
+// /UseCMap where that is another embedded CMap (the data at hand, whatever
+// name the program gives), else the one its program names ("/Name
+// usecmap"), else the /UseCMap name. Names are read from the installed
+// files in folder.
 std::unique_ptr<TovPDCMapParser> ParseUsed(const TovPDCMapParser& parser, TovPDStream& stream,
                                            const std::filesystem::path& folder, int depth) {
   if (depth >= limits::kMaxUseCMapDepth) return nullptr;
-  std::string used = parser.GetUseCMap();
   TovPDDictionary* dictionary = stream.GetDictionary();
-  TovPDBaseObject* entry = used.empty() && dictionary ? dictionary->GetValue("UseCMap") : nullptr;
+  TovPDBaseObject* entry = dictionary ? dictionary->GetValue("UseCMap") : nullptr;
   if (entry && entry->IsStream()) return ParseStream(*static_cast<TovPDStream*>(entry), folder, depth + 1);
-  if (entry && entry->IsName()) used = static_cast<TovPDName*>(entry)->GetValue();
+  std::string used = parser.GetUseCMap();
+  if (used.empty() && entry && entry->IsName()) used = static_cast<TovPDName*>(entry)->GetValue();
   if (folder.empty() || !IsPlainCMapName(used)) return nullptr;
   return ReadCMapFile(folder / used, depth + 1);
 }

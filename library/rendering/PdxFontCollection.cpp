@@ -854,16 +854,15 @@ void TPDFFontCollection::TLoader::ReadEmbeddedCMap(TPDFStream& stream, std::stri
   cmapWritesVertically_ = cmapWritesVertically_ || WritesVertically(text);
 }
 
-// The CMap an embedded one builds on (ISO 32000-1, 9.7.5.3): the one its
-// program names, else its stream's /UseCMap, another embedded CMap or a
-// name. A named one is read as the encodings by name are.
+// The CMap an embedded one builds on (ISO 32000-1, 9.7.5.3): its stream's
+// /UseCMap where that is another embedded CMap (the data at hand, whatever
+// name the program gives), else the one its program names, else the
+// /UseCMap name. A named one is read as the encodings by name are.
 void TPDFFontCollection::TLoader::ReadUsedCMap(TPDFStream& stream, std::string_view text, int depth) {
+  if (auto* used = Get<TPDFStream>(stream.Dictionary, "UseCMap"))
+    return ReadEmbeddedCMap(*used, StreamData(stream.Dictionary, "UseCMap"), depth);
   std::string name = UsedCMapName(text);
-  if (name.empty()) {
-    if (auto* used = Get<TPDFStream>(stream.Dictionary, "UseCMap"))
-      return ReadEmbeddedCMap(*used, StreamData(stream.Dictionary, "UseCMap"), depth);
-    if (auto* used = Get<TPDFName>(stream.Dictionary, "UseCMap")) name = used->Value;
-  }
+  if (auto* used = Get<TPDFName>(stream.Dictionary, "UseCMap"); name.empty() && used) name = used->Value;
   if (!IsPlainCMapName(name)) return;
   usedCMapName_ = name;
   AddCodespace(CodespaceOfCMap(name));

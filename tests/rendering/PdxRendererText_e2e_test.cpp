@@ -414,6 +414,13 @@ const TPeerPage kUsedCMapPages[] = {
      // pdftoppm crashes on the loop and mutool drops the font: they draw
      // the lines in the font's own CMap.
      [](const fs::path& fonts) { return OverUsedCMap(fonts, "", ShiftJISCIDLines(fonts)); }},
+    {"usecmap-stream-beside-unknown-name",
+     [](const fs::path& fonts) {
+       // The stream is read though the program names a CMap not installed.
+       return OverUsedCMap(fonts, " /UseCMap 11 0 R", "/NoSuchCMap usecmap",
+                           orvtest::StreamObject(11, "/Type /CMap", Japan1CMap(ShiftJISCIDLines(fonts))));
+     },
+     false, [](const fs::path& fonts) { return OverUsedCMap(fonts, "", ShiftJISCIDLines(fonts)); }},
 };
 
 // Each page against both peers, and a blank page against the same check.

@@ -1330,6 +1330,10 @@ TEST(QuenzorEngine, EmbeddedCMapsReadTheCodesOfTheCMapsTheyBuildOn) {
       {"usecmap-by-name", page(" /UseCMap /90ms-RKSJ-H", "", "")},
       {"usecmap-by-stream",
        page(" /UseCMap 6 0 R", "", orvtest::StreamObject(6, "/Type /CMap", program("/90ms-RKSJ-H usecmap")))},
+      // The stream is read though the program names a CMap not installed.
+      {"usecmap-stream-beside-unknown-name",
+       page(" /UseCMap 6 0 R", "/NoSuchCMap usecmap",
+            orvtest::StreamObject(6, "/Type /CMap", program("/90ms-RKSJ-H usecmap")))},
   };
   const fs::path scratch = orvtest::ScratchDir();
   for (const auto& c : cases) {
