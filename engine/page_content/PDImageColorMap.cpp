@@ -29,9 +29,13 @@ TovPDImageColorMap::TovPDImageColorMap(int32_t bits, TovPDColorSpace* space, Tov
     BuildLinear(minimums, extents);
   }
   const TovPDColorSpace* converter = base_ ? base_ : space_;
-  tinted_ = converter && KeyWidth() <= sizeof(uint64_t) &&
-            (converter->GetKind() == TovPDColorSpaceKind::DeviceN ||
-             converter->GetKind() == TovPDColorSpaceKind::Separation);
+  if (converter && (converter->GetKind() == TovPDColorSpaceKind::DeviceN ||
+                    converter->GetKind() == TovPDColorSpaceKind::Separation))
+    sampler_.emplace(KeyWidth(), maxSample_, [this](std::span<const double> positions) {
+      const TovPDColor rgb = RGBOf(ComponentsAt(positions));
+      return TTintSampler::TColor{static_cast<double>(rgb[0]), static_cast<double>(rgb[1]),
+                                  static_cast<double>(rgb[2])};
+    });
 }
 
 bool TovPDImageColorMap::ReadRanges(TovPDBaseObject* decode, TovPDRanges& minimums, TovPDRanges& extents) {
@@ -99,6 +103,19 @@ void TovPDImageColorMap::BuildLinear(const TovPDRanges& minimums, const TovPDRan
   }
 }
 
+TovPDColor TovPDImageColorMap::ComponentsAt(std::span<const double> positions) const {
+  TovPDColor components{};
+  const int32_t tables = base_ ? baseCount_ : count_;
+  for (int32_t d = 0; d < tables; ++d) {
+    const double position = positions[base_ ? 0 : static_cast<size_t>(d)];
+    const auto low = static_cast<size_t>(position);
+    const size_t high = std::min(low + 1, tables_[d].size() - 1);
+    const double fraction = position - static_cast<double>(low);
+    components[d] = static_cast<int32_t>(std::lround(tables_[d][low] + fraction * (tables_[d][high] - tables_[d][low])));
+  }
+  return components;
+}
+
 TovPDColor TovPDImageColorMap::Components(std::span<const uint8_t> samples, size_t offset) const {
   TovPDColor components{};
   const int32_t tables = base_ ? baseCount_ : count_;
@@ -126,11 +143,12 @@ int32_t TovPDImageColorMap::GetGray(std::span<const uint8_t> samples, size_t off
 
 TovPDColor TovPDImageColorMap::GetRGB(std::span<const uint8_t> samples, size_t offset) const {
   if (!valid_) return TovPDColor{};
-  if (!tinted_) return ConvertRGB(samples, offset);
+  if (!sampler_) return RGBOf(Components(samples, offset));
+  if (KeyWidth() > sizeof(uint64_t)) return SampledRGB(samples, offset);
   const uint64_t key = PixelKey(samples, offset);
   TTintedColor& slot = TintedSlot(key);
   if (!slot.used || slot.key != key) {
-    const TovPDColor rgb = ConvertRGB(samples, offset);
+    const TovPDColor rgb = SampledRGB(samples, offset);
     slot = {key, {rgb[0], rgb[1], rgb[2]}, true};
   }
   TovPDColor rgb{};
@@ -158,9 +176,18 @@ uint64_t TovPDImageColorMap::PixelKey(std::span<const uint8_t> samples, size_t o
   return key;
 }
 
-TovPDColor TovPDImageColorMap::ConvertRGB(std::span<const uint8_t> samples, size_t offset) const {
+TovPDColor TovPDImageColorMap::SampledRGB(std::span<const uint8_t> samples, size_t offset) const {
+  std::array<uint8_t, kMaxColorComponents> pixel{};
+  const size_t width = std::min(KeyWidth(), pixel.size());
+  for (size_t i = 0; i < width; ++i) pixel[i] = offset + i < samples.size() ? samples[offset + i] : 0;
+  const TTintSampler::TColor color = sampler_->Color({pixel.data(), width});
   TovPDColor rgb{};
-  TovPDColor components = Components(samples, offset);
+  for (size_t c = 0; c < color.size(); ++c) rgb[c] = static_cast<int32_t>(std::lround(color[c]));
+  return rgb;
+}
+
+TovPDColor TovPDImageColorMap::RGBOf(TovPDColor components) const {
+  TovPDColor rgb{};
   if (base_) {
     base_->GetRGB(components, rgb);
   } else if (space_) {

@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "PDColorSpace.h"
+#include "TintSampler.h"
 #include "ovObject.h"
 
 namespace orv {
@@ -27,8 +29,8 @@ class TovPDImageColorMap : public TovObject {
   int32_t GetComponentCount() const { return count_; }
   int32_t GetGray(std::span<const uint8_t> samples, size_t offset) const;
   // Where a tint transform converts each pixel (DeviceN, or a palette over
-  // Separation or DeviceN) of at most 8 samples, each distinct value is
-  // converted once.
+  // Separation or DeviceN), its colours come from a TTintSampler, and those
+  // of pixels of at most 8 samples are kept.
   TovPDColor GetRGB(std::span<const uint8_t> samples, size_t offset) const;
 
   // A 16.16 value as an 8-bit channel (clamped to 0 .. 1 first).
@@ -41,7 +43,11 @@ class TovPDImageColorMap : public TovObject {
   void BuildLinear(const TovPDRanges& minimums, const TovPDRanges& extents);
   // The colour a table lookup selects, before the space converts it.
   TovPDColor Components(std::span<const uint8_t> samples, size_t offset) const;
-  TovPDColor ConvertRGB(std::span<const uint8_t> samples, size_t offset) const;
+  // The same for sample positions that may lie between sample values (one
+  // per sample a pixel's colour is looked up by).
+  TovPDColor ComponentsAt(std::span<const double> positions) const;
+  TovPDColor RGBOf(TovPDColor components) const;
+  TovPDColor SampledRGB(std::span<const uint8_t> samples, size_t offset) const;
   // How many samples one pixel's colour is looked up by, and those samples
   // (missing ones as 0) as one number when they are at most 8.
   size_t KeyWidth() const;
@@ -63,8 +69,9 @@ class TovPDImageColorMap : public TovObject {
   int32_t count_ = 1;
   int32_t baseCount_ = 0;
   bool valid_ = true;
-  bool tinted_ = false;
-  // Red, green and blue of the pixel keys met, when tinted_: a table of at
+  // Where a tint transform converts each pixel.
+  mutable std::optional<TTintSampler> sampler_;
+  // Red, green and blue of the pixel keys met, with a sampler: a table of at
   // most limits::kMaxPictureTintColors slots, made on first use.
   mutable std::vector<TTintedColor> tintedColors_;
 };

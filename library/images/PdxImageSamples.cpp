@@ -227,9 +227,18 @@ TPDFSampleBitmap BgrBitmap(const TPDFSampleImage& image, uint8_t fill) {
 }  // namespace
 
 uint32_t TPDFImageSpaceConverter::Convert(std::span<const uint8_t> tints) {
-  std::vector<double> values(tints.size());
-  std::transform(tints.begin(), tints.end(), values.begin(), [](uint8_t t) { return t / 255.0; });
-  return Color(values);
+  constexpr int32_t kMaxTint = 255;
+  if (!sampler_)
+    sampler_.emplace(tints.size(), kMaxTint, [this](std::span<const double> positions) -> TTintSampler::TColor {
+      std::vector<double> values(positions.size());
+      std::transform(positions.begin(), positions.end(), values.begin(), [](double p) { return p / kMaxTint; });
+      const uint32_t color = Color(values);
+      return {static_cast<double>(color & 0xFF), static_cast<double>(color >> 8 & 0xFF),
+              static_cast<double>(color >> 16 & 0xFF)};
+    });
+  const TTintSampler::TColor rgb = sampler_->Color(tints);
+  const auto channel = [](double value) { return static_cast<uint32_t>(std::clamp(std::lround(value), 0L, 255L)); };
+  return channel(rgb[0]) | channel(rgb[1]) << 8 | channel(rgb[2]) << 16;
 }
 
 uint32_t TPDFImageSpaceConverter::TintColor(std::span<const uint8_t> tints) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "GpColorProfile.h"
+#include "TintSampler.h"
 
 // Raw image samples (rows of 1 to 16 bits per component) turned into a
 // one-bit or a 24-bit blue-green-red bitmap.
@@ -39,7 +40,8 @@ class TPDFImageSpaceConverter {
   // The colour of a pixel's tint bytes (each 0..255 for 0..1), converted
   // once per distinct value while the converter lives: a tint transform for
   // every pixel cost many times the rest of the picture. Up to eight bytes
-  // are kept; wider pixels are converted each time.
+  // are kept; wider pixels are converted each time. Past the picture's
+  // exact conversions, colours are read off a grid (TTintSampler).
   uint32_t TintColor(std::span<const uint8_t> tints);
   // The same for palette entry index (0..255), whose bytes are tints.
   uint32_t EntryColor(size_t index, std::span<const uint8_t> tints);
@@ -52,6 +54,7 @@ class TPDFImageSpaceConverter {
   };
   uint32_t Convert(std::span<const uint8_t> tints);
 
+  std::optional<TTintSampler> sampler_;  // made at the first conversion
   std::unordered_map<uint64_t, uint32_t> colors_;
   TKnownColor last_;
   std::array<TKnownColor, 256> entries_{};

@@ -270,6 +270,16 @@ std::vector<TImagePage> Pages() {
                    [](int i) { return i % 2 == 0 ? i / 2 % 64 * 4 : i / 128 * 4; }) +
            orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]",
                                  orvtest::LongCalculatorProgram(6144, "1 exch sub exch 1 exch sub exch 0.8"))},
+      // 82,944 colours, more than are converted one by one: the rest are
+      // read off a grid of converted ones. mutool here draws its colours
+      // far off.
+      {"devicen-three-inks-many-colours", draw,
+       orvtest::StreamObject(5, "/Type /XObject /Subtype /Image /Width 288 /Height 288 /BitsPerComponent 8 "
+                                "/ColorSpace [/DeviceN [/InkA /InkB /InkC] /DeviceRGB 6 0 R]",
+                             orvtest::ThreeInkRamps(288)) +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1]",
+                                 orvtest::kThreeInksSquared),
+       TPeers::PdftoppmOnly},
       // Tint transforms that cannot be read (calculators without a Range):
       // pdftoppm draws nothing; mutool here draws greys or black.
       {"separation-unreadable-tint", draw,

@@ -8,4 +8,14 @@ std::string LongCalculatorProgram(size_t bytes, const std::string& body) {
   return program + body + " }";
 }
 
+std::string ThreeInkRamps(int side) {
+  std::string samples;
+  const int last = side - 1;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      samples += {static_cast<char>(x * 255 / last), static_cast<char>(y * 255 / last),
+                  static_cast<char>((x + y) * 255 / (2 * last))};
+  return samples;
+}
+
 }  // namespace orvtest

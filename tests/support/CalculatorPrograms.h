@@ -10,4 +10,13 @@ namespace orvtest {
 // carry branches the inputs at hand never take.
 std::string LongCalculatorProgram(size_t bytes, const std::string& body);
 
+// A picture of three inks, side x side samples of 8 bits, every pixel's
+// colour its own: the first ink runs across, the second down, the third
+// along the diagonal.
+std::string ThreeInkRamps(int side);
+// A tint transform of three inks into RGB, each output 1 - ink squared: a
+// curve a grid of converted points can only approach.
+inline constexpr const char* kThreeInksSquared =
+    "{ dup mul 1 exch sub 3 1 roll dup mul 1 exch sub 3 1 roll dup mul 1 exch sub 3 1 roll }";
+
 }  // namespace orvtest

@@ -502,19 +502,22 @@ struct CornerPicture {
 };
 
 // Converts scratch/name.pdf, a page that draws picture object 5 of objects
-// over its top-left 64 x 64 points, one pixel a point.
-CornerPicture ConvertCornerPicture(const fs::path& scratch, const std::string& name, const std::string& objects) {
+// over its top-left side x side points, one pixel a point.
+CornerPicture ConvertCornerPicture(const fs::path& scratch, const std::string& name, const std::string& objects,
+                                   int side = 64) {
   const fs::path input = scratch / (name + ".pdf");
-  orvtest::WriteFile(input, orvtest::MakeSimplePdf("q 64 0 0 64 0 728 cm /Im1 Do Q", "<< /XObject << /Im1 5 0 R >> >>",
+  const std::string at = std::to_string(side) + " 0 0 " + std::to_string(side) + " 0 " + std::to_string(792 - side);
+  orvtest::WriteFile(input, orvtest::MakeSimplePdf("q " + at + " cm /Im1 Do Q", "<< /XObject << /Im1 5 0 R >> >>",
                                                    objects));
   const fs::path out = Output(scratch, name);
   EXPECT_EQ(Convert(input, out).exitCode, 0) << name;
   CornerPicture picture;
-  picture.peer = PdftoppmRegion(input, scratch / name, 0, 0, 64, 64);
-  EXPECT_EQ(picture.peer.size(), size_t{64} * 64 * 3) << name << ": pdftoppm's pixels";
+  picture.peer = PdftoppmRegion(input, scratch / name, 0, 0, side, side);
+  const size_t bytes = static_cast<size_t>(side) * side * 3;
+  EXPECT_EQ(picture.peer.size(), bytes) << name << ": pdftoppm's pixels";
   const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
   const bool peerBlank = picture.peer.find_first_not_of('\xff') == std::string::npos;
-  if (pngs.size() == 1 && picture.peer.size() == size_t{64} * 64 * 3) picture.png = pngs[0];
+  if (pngs.size() == 1 && picture.peer.size() == bytes) picture.png = pngs[0];
   else if (!pngs.empty() || !peerBlank) ADD_FAILURE() << name << ": " << pngs.size() << " pictures, not one";
   return picture;
 }
@@ -1568,7 +1571,7 @@ TEST(QuenzorEngine, TextInSpotColoursHasTheColourPdftoppmDraws) {
 // Pictures in Separation and DeviceN spaces, drawn through calculator and
 // sampled tint transforms, palettes over DeviceN included, are written as
 // pdftoppm draws them at their place, or left out where it draws nothing;
-// each 64 x 64 picture's samples run across and down it.
+// each picture's samples run across and down it.
 TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
   ASSERT_TRUE(orvtest::HaveTool("pdftoppm"));
   const fs::path scratch = orvtest::ScratchDir();
@@ -1585,6 +1588,7 @@ TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
   const struct {
     const char* name;
     std::string objects;  // 5 is the picture
+    int side = kSide;
   } cases[] = {
       {"separation-calculator",
        orvtest::StreamObject(5, picture + "/ColorSpace [/Separation /PANTONE#20Red /DeviceCMYK 6 0 R]", across) +
@@ -1610,6 +1614,15 @@ TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
       {"devicen-long-calculator",
        orvtest::StreamObject(5, picture + "/ColorSpace [/DeviceN [/Magenta /Yellow] /DeviceCMYK 6 0 R]", both) +
            orvtest::StreamObject(6, twoInks, orvtest::LongCalculatorProgram(6144, "0 3 1 roll 0"))},
+      // 82,944 colours, more than are converted one by one: the rest are
+      // read off a grid of converted ones.
+      {"devicen-three-inks-many-colours",
+       orvtest::StreamObject(5, "/Type /XObject /Subtype /Image /Width 288 /Height 288 /BitsPerComponent 8 "
+                                "/ColorSpace [/DeviceN [/InkA /InkB /InkC] /DeviceRGB 6 0 R]",
+                             orvtest::ThreeInkRamps(288)) +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1]",
+                                 orvtest::kThreeInksSquared),
+       288},
       // A tint transform that cannot be read (a calculator without a Range):
       // pdftoppm draws nothing there.
       {"separation-unreadable-tint",
@@ -1622,20 +1635,20 @@ TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
            orvtest::StreamObject(7, "", std::string(128, '\x80'))},
   };
   for (const auto& c : cases) {
-    const CornerPicture picture = ConvertCornerPicture(scratch, c.name, c.objects);
+    const CornerPicture picture = ConvertCornerPicture(scratch, c.name, c.objects, c.side);
     if (picture.png.empty()) continue;
     const std::unique_ptr<orv::TBitmap> ours =
         orv::PNGToBitmap({reinterpret_cast<const uint8_t*>(picture.png.data()), picture.png.size()});
-    ASSERT_EQ(ours->Width(), kSide) << c.name;
-    ASSERT_EQ(ours->Height(), kSide) << c.name;
+    ASSERT_EQ(ours->Width(), c.side) << c.name;
+    ASSERT_EQ(ours->Height(), c.side) << c.name;
     const std::string& peer = picture.peer;
     int wrong = 0;
-    for (int y = 0; y < kSide; ++y) {
-      for (int x = 0; x < kSide; ++x) {
+    for (int y = 0; y < c.side; ++y) {
+      for (int x = 0; x < c.side; ++x) {
         const orv::TColor pixel = ours->Pixel(x, y);
         const int mine[3] = {static_cast<int>(pixel & 0xFF), static_cast<int>((pixel >> 8) & 0xFF),
                              static_cast<int>((pixel >> 16) & 0xFF)};
-        const auto* expected = reinterpret_cast<const uint8_t*>(&peer[static_cast<size_t>(y * kSide + x) * 3]);
+        const auto* expected = reinterpret_cast<const uint8_t*>(&peer[static_cast<size_t>(y * c.side + x) * 3]);
         bool right = true;
         for (int i = 0; i < 3; ++i) right = right && std::abs(mine[i] - expected[i]) <= 6;
         if (!right && wrong++ < 3) {
