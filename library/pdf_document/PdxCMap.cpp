@@ -340,8 +340,12 @@ std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_vi
   if (IsUnicodeEncoding(encodingName)) return std::u16string(1, static_cast<char16_t>(code));
   const std::optional<uint32_t> cid = CodeToCIDByCMap(encodingName, code);
   if (!cid) return {};
-  if (CollectionHasUnicodeMap(cidSystemInfo)) return Predefined(TPdxPredefinedCMap::AdobeJapan1).LookupText(2, *cid);
   if (cidSystemInfo.substr(0, 15) == "Adobe-Identity-") return std::u16string(1, static_cast<char16_t>(code));
+  return CIDToUnicode(cidSystemInfo, *cid);
+}
+
+std::u16string CIDToUnicode(std::string_view cidSystemInfo, uint32_t cid) {
+  if (CollectionHasUnicodeMap(cidSystemInfo)) return Predefined(TPdxPredefinedCMap::AdobeJapan1).LookupText(2, cid);
   return {};
 }
 

@@ -96,5 +96,8 @@ std::optional<uint32_t> CodeToCIDByCMap(std::string_view encodingName, uint32_t 
 // A UCS-2 map's code is its Unicode value; other maps' CIDs take the
 // collection's Unicode values.
 std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_view cidSystemInfo, uint32_t code);
+// The text of a CID of the collection, where its CIDs have Unicode values
+// built in (CollectionHasUnicodeMap); empty elsewhere.
+std::u16string CIDToUnicode(std::string_view cidSystemInfo, uint32_t cid);
 
 }  // namespace orv::pdx

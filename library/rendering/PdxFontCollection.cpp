@@ -586,9 +586,11 @@ std::u16string TPDFFontCollection::GetUnicode(int64_t code) const {
   if (font.Composite) {
     for (const TPDFCMapEntry& range : font.ToUnicode)
       if (range.First <= code && code <= range.Last) return RangeText(range, code);
-    if (font.ToUnicode.empty() && !font.CIDSystemInfo.empty() && code >= 0)
-      return CodeToUnicodeByCMap(font.EncodingCMapName, font.CIDSystemInfo, static_cast<uint32_t>(code));
-    return {};
+    if (!font.ToUnicode.empty() || font.CIDSystemInfo.empty() || code < 0) return {};
+    // An embedded CMap gives the CID its collection names the text of.
+    if (!font.EncodingCIDs.empty() || !font.UsedCMapName.empty())
+      return CIDToUnicode(font.CIDSystemInfo, GetCID(static_cast<uint32_t>(code)));
+    return CodeToUnicodeByCMap(font.EncodingCMapName, font.CIDSystemInfo, static_cast<uint32_t>(code));
   }
   if (code < 0 || code > 255) return {};
   const std::u16string& text = font.UnicodeTexts[static_cast<size_t>(code)];

@@ -9,6 +9,7 @@
 #include "OutputFixture.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
+#include "UsedCMapPages.h"
 
 namespace {
 
@@ -104,6 +105,24 @@ TEST(PdxTextFunnel, PagesRenderedForTextGiveTheTextPdftotextReads) {
   const auto dir = orvtest::ScratchDir();
   for (const auto& c : kCases) {
     EXPECT_EQ(RenderedText(c.shown), PdftotextOf(c.shown, dir, c.name)) << c.name;
+  }
+}
+
+// A composite font over an embedded CMap gives the text of the CIDs the
+// CMaps it builds on give, as pdftotext reads it.
+TEST(PdxTextFunnel, EmbeddedCMapsGiveTheTextOfTheCMapsTheyBuildOn) {
+  if (!orvtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  const auto dir = orvtest::ScratchDir();
+  const std::u16string line = u"\u30DE\u30FC\u30B1\u30C3\u30C8";
+  for (const auto& page : orvtest::UsedCMapPages()) {
+    const auto pdf = dir / (page.name + ".pdf");
+    orvtest::WriteFile(pdf, page.pdf);
+    EXPECT_NE(orvtest::Run({"pdftotext", pdf.string(), "-"}).output.find(orvtest::kUsedCMapLine), std::string::npos)
+        << page.name << ": pdftotext reads the line";
+    orvtest::RenderedPage rendered(page.pdf);
+    std::u16string text;
+    for (const auto& block : orvtest::DrawnAsText(rendered).Blocks) text += block.Text;
+    EXPECT_NE(text.find(line), std::u16string::npos) << page.name;
   }
 }
 

@@ -23,6 +23,7 @@
 #include "RtfInspect.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
+#include "UsedCMapPages.h"
 #include "ovRTFUtils.h"
 
 namespace {
@@ -1311,40 +1312,11 @@ TEST(QuenzorEngine, LongToUnicodeDestinationsKeepTheirWholeText) {
 // name or through another embedded CMap: a Shift-JIS line under 90ms-RKSJ-H,
 // マーケット as pdftotext reads it.
 TEST(QuenzorEngine, EmbeddedCMapsReadTheCodesOfTheCMapsTheyBuildOn) {
-  const std::string japan1 = "/CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >>";
-  const std::string resources =
-      "<< /Font << /F4 << /Type /Font /Subtype /Type0 /BaseFont /HeiseiKakuGo-W5 /Encoding 5 0 R /DescendantFonts "
-      "[<< /Type /Font /Subtype /CIDFontType0 /BaseFont /HeiseiKakuGo-W5 " + japan1 +
-      " /DW 1000 /FontDescriptor << /Flags 4 >> >>] >> >> >>";
-  auto program = [&](const std::string& uses) {
-    return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap " + japan1 + " def /CMapName /Custom def " +
-           uses + " endcmap CMapName currentdict /CMap defineresource pop end end";
-  };
-  auto page = [&](const std::string& entries, const std::string& uses, const std::string& more) {
-    return orvtest::MakeSimplePdf("BT /F4 16 Tf 72 700 Td (\x83}\x81[\x83P\x83" "b\x83g) Tj ET", resources,
-                                  orvtest::StreamObject(5, "/Type /CMap /CMapName /Custom " + japan1 + entries,
-                                                        program(uses)) + more);
-  };
-  const struct {
-    const char* name;
-    std::string pdf;
-  } cases[] = {
-      {"usecmap-in-program", page("", "/90ms-RKSJ-H usecmap", "")},
-      {"usecmap-by-name", page(" /UseCMap /90ms-RKSJ-H", "", "")},
-      {"usecmap-by-stream",
-       page(" /UseCMap 6 0 R", "", orvtest::StreamObject(6, "/Type /CMap", program("/90ms-RKSJ-H usecmap")))},
-      // The stream is read though the program names a CMap not installed.
-      {"usecmap-stream-beside-unknown-name",
-       page(" /UseCMap 6 0 R", "/NoSuchCMap usecmap",
-            orvtest::StreamObject(6, "/Type /CMap", program("/90ms-RKSJ-H usecmap")))},
-  };
   const fs::path scratch = orvtest::ScratchDir();
-  for (const auto& c : cases) {
-    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+  for (const auto& c : orvtest::UsedCMapPages()) {
+    const fs::path input = scratch / (c.name + ".pdf");
     orvtest::WriteFile(input, c.pdf);
-    EXPECT_NE(orvtest::Run({"pdftotext", input.string(), "-"}).output.find(
-                  "\xE3\x83\x9E\xE3\x83\xBC\xE3\x82\xB1\xE3\x83\x83\xE3\x83\x88"),
-              std::string::npos)
+    EXPECT_NE(orvtest::Run({"pdftotext", input.string(), "-"}).output.find(orvtest::kUsedCMapLine), std::string::npos)
         << c.name << ": pdftotext reads the line";
     const fs::path out = Output(scratch, c.name);
     ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
