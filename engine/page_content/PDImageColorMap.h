@@ -22,6 +22,9 @@ class TovPDImageColorMap : public TovObject {
   // bits: 1, 2, 4 or 8 (the depth of the samples as delivered). space and
   // decode are borrowed and may be nullptr; space must outlive the map.
   TovPDImageColorMap(int32_t bits, TovPDColorSpace* space, TovPDBaseObject* decode);
+  // Its sampler converts through the map that made it.
+  TovPDImageColorMap(const TovPDImageColorMap&) = delete;
+  TovPDImageColorMap& operator=(const TovPDImageColorMap&) = delete;
 
   // False when /Decode does not fit the colour space: no tables, and every
   // conversion answers black.

@@ -29,6 +29,10 @@ using TPDFCmykToRgb = std::function<void(const double cmyk[4], double rgb[3])>;
 // the decoder's space maker.
 class TPDFImageSpaceConverter {
  public:
+  TPDFImageSpaceConverter() = default;
+  // Its sampler converts through the converter that made it.
+  TPDFImageSpaceConverter(const TPDFImageSpaceConverter&) = delete;
+  TPDFImageSpaceConverter& operator=(const TPDFImageSpaceConverter&) = delete;
   virtual ~TPDFImageSpaceConverter() = default;
   // Values a pixel carries: 3 for Lab, 1 for Separation, the colorants of
   // DeviceN.
