@@ -146,26 +146,45 @@ TovPDColor TovPDImageColorMap::GetRGB(std::span<const uint8_t> samples, size_t o
   if (!sampler_) return RGBOf(Components(samples, offset));
   if (KeyWidth() > sizeof(uint64_t)) return SampledRGB(samples, offset);
   const uint64_t key = PixelKey(samples, offset);
-  TTintedColor& slot = TintedSlot(key);
-  if (!slot.used || slot.key != key) {
+  TTintedColor* slot = &TintedSlot(key);
+  if (!slot->used || slot->key != key) {
+    if (!slot->used && ++tintedUsed_ > tintedColors_.size() / 2) slot = &GrowTintedColors(key);
     const TovPDColor rgb = SampledRGB(samples, offset);
-    slot = {key, {rgb[0], rgb[1], rgb[2]}, true};
+    *slot = {key, {rgb[0], rgb[1], rgb[2]}, true};
   }
   TovPDColor rgb{};
-  std::copy(slot.rgb.begin(), slot.rgb.end(), rgb.begin());
+  std::copy(slot->rgb.begin(), slot->rgb.end(), rgb.begin());
   return rgb;
 }
 
+namespace {
+
+// Slots the table of tinted colours starts with: no more than one sample
+// has keys, and few enough that a picture of few colours costs little.
+constexpr size_t kFirstTintedSlots = 256;
+static_assert(std::has_single_bit(limits::kMaxPictureTintColors) && kFirstTintedSlots <= limits::kMaxPictureTintColors);
+
+}  // namespace
+
 TovPDImageColorMap::TTintedColor& TovPDImageColorMap::TintedSlot(uint64_t key) const {
-  static_assert(std::has_single_bit(limits::kMaxPictureTintColors));
-  // No more slots than there are keys: one sample has 256.
-  constexpr size_t kOneSampleKeys = 256;
-  if (tintedColors_.empty())
-    tintedColors_.resize(KeyWidth() == 1 ? std::min(kOneSampleKeys, limits::kMaxPictureTintColors)
-                                         : limits::kMaxPictureTintColors);
+  if (tintedColors_.empty()) tintedColors_.resize(kFirstTintedSlots);
   // The key's slot by Fibonacci hashing: the product's top bits.
   const int bits = std::bit_width(tintedColors_.size()) - 1;
   return tintedColors_[(key * 0x9E3779B97F4A7C15ull) >> (64 - bits)];
+}
+
+TovPDImageColorMap::TTintedColor& TovPDImageColorMap::GrowTintedColors(uint64_t key) const {
+  if (KeyWidth() > 1 && tintedColors_.size() < limits::kMaxPictureTintColors) {
+    std::vector<TTintedColor> kept(tintedColors_.size() * 2);
+    kept.swap(tintedColors_);
+    tintedUsed_ = 1;
+    for (const TTintedColor& slot : kept) {
+      TTintedColor& moved = TintedSlot(slot.key);
+      if (slot.used && !moved.used) ++tintedUsed_;
+      if (slot.used) moved = slot;
+    }
+  }
+  return TintedSlot(key);
 }
 
 size_t TovPDImageColorMap::KeyWidth() const { return base_ ? 1 : static_cast<size_t>(count_); }

@@ -63,6 +63,9 @@ class TovPDImageColorMap : public TovObject {
   // The slot the key's colour is kept in; a key that meets another's slot
   // takes it over.
   TTintedColor& TintedSlot(uint64_t key) const;
+  // Doubles the table, up to its bound, for pixels of more than one sample,
+  // keeping the colours met; then the key's slot.
+  TTintedColor& GrowTintedColors(uint64_t key) const;
 
   int32_t bits_;
   int32_t maxSample_;
@@ -74,9 +77,11 @@ class TovPDImageColorMap : public TovObject {
   bool valid_ = true;
   // Where a tint transform converts each pixel.
   mutable std::optional<TTintSampler> sampler_;
-  // Red, green and blue of the pixel keys met, with a sampler: a table of at
-  // most limits::kMaxPictureTintColors slots, made on first use.
+  // Red, green and blue of the pixel keys met, with a sampler: a table made
+  // on first use, which grows while more than half its slots are used, up
+  // to limits::kMaxPictureTintColors slots.
   mutable std::vector<TTintedColor> tintedColors_;
+  mutable size_t tintedUsed_ = 0;
 };
 
 }  // namespace orv
