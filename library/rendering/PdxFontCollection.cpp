@@ -618,15 +618,16 @@ bool WritesVertically(std::string_view cmap) {
   return NextContentToken(cmap, at) == "1";
 }
 
-// The CMap an embedded CMap's program builds on, "/Name usecmap"; empty
-// when it names none.
+// The CMap an embedded CMap's program builds on, "/Name usecmap" as the
+// free engine's CMap parser reads it; empty when it names none.
 std::string UsedCMapName(std::string_view cmap) {
-  const size_t at = cmap.find("usecmap");
-  const size_t slash = at == std::string_view::npos ? at : cmap.rfind('/', at);
-  if (slash == std::string_view::npos) return {};
-  std::string_view name = cmap.substr(slash + 1, at - slash - 1);
-  while (!name.empty() && IsPDFWhiteSpace(name.back())) name.remove_suffix(1);
-  return std::string(name);
+  size_t at = 0;
+  std::string_view previous;
+  for (std::string_view token = NextContentToken(cmap, at); !token.empty(); token = NextContentToken(cmap, at)) {
+    if (token == "usecmap" && previous.size() > 1 && previous[0] == '/') return std::string(previous.substr(1));
+    previous = token;
+  }
+  return {};
 }
 
 uint16_t AsCID(int64_t cid) { return static_cast<uint16_t>(cid); }
