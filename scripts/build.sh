@@ -2,5 +2,6 @@
 # Configures and builds one tree: build.sh DIR [cmake options...]
 set -euo pipefail
 dir=$1; shift
-cmake -S "$(dirname "$0")/.." -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+source "$(dirname "$0")/compiler-cache.sh"
+cmake -S "$(dirname "$0")/.." -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${cache_launcher[@]}" "$@" >/dev/null
 cmake --build "$dir" -j "$(nproc)"

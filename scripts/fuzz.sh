@@ -28,7 +28,8 @@ else
   seeded=0
   jobs=1
 fi
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON \
+source scripts/compiler-cache.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON "${cache_launcher[@]}" \
   -DORV_BUILD_TESTS=OFF -DORV_BUILD_GUI=OFF >/dev/null
 # Only the fuzz targets: the other programs carry the coverage instrumentation
 # without the fuzzer's runtime.

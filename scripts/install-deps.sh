@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake pkg-config clang libclang-rt-14-dev
+  build-essential cmake pkg-config clang libclang-rt-14-dev ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libfreetype-dev libfontconfig-dev libjpeg62-turbo-dev
   libjbig2dec0-dev libcurl4-openssl-dev libssl-dev qt6-base-dev
