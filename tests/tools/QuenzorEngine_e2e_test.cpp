@@ -1325,6 +1325,13 @@ TEST(QuenzorEngine, EmbeddedCMapsReadTheCodesOfTheCMapsTheyBuildOn) {
   }
 }
 
+// The page of MakeSimplePdf with its /Contents entry blanked out, the
+// offsets kept.
+std::string WithoutContents(std::string pdf) {
+  const std::string entry = " /Contents 4 0 R";
+  return pdf.replace(pdf.find(entry), entry.size(), std::string(entry.size(), ' '));
+}
+
 // The appearances of annotations a viewer shows are the page's text, as
 // pdftotext reads them: not a hidden one, one kept from view, a popup, nor
 // the state /AS does not choose. Each word stands between the page's own.
@@ -1351,8 +1358,18 @@ TEST(QuenzorEngine, AppearancesOfTheAnnotationsAViewerShowsAreConverted) {
             orvtest::StreamObject(10, "/Type /XObject /Subtype /Form /BBox [100 100 130 110] /Resources " + font,
                                   "BT /F1 6 Tf 101 103 Td (Beta) Tj ET")),
        "Alpha Beta Omega", "a box elsewhere and smaller, fitted to the rectangle"},
+      {"annotation-box-through-its-matrix",
+       page("/Subtype /FreeText /AP << /N 10 0 R >>",
+            orvtest::StreamObject(10, "/Type /XObject /Subtype /Form /BBox [100 100 160 120] "
+                                      "/Matrix [1 0 0 1 -100 -100] /Resources " + font,
+                                  "BT /F1 12 Tf 102 106 Td (Beta) Tj ET")),
+       "Alpha Beta Omega", "a box its /Matrix moves onto the rectangle's size"},
+      {"annotation-page-without-contents", WithoutContents(page("/Subtype /FreeText /AP << /N 5 0 R >>")), "Beta",
+       "a page of notes only, with no content stream"},
       {"annotation-hidden", page("/Subtype /FreeText /F 2 /AP << /N 6 0 R >>"), "Alpha Omega", "the hidden flag"},
       {"annotation-no-view", page("/Subtype /FreeText /F 32 /AP << /N 6 0 R >>"), "Alpha Omega", "/NoView"},
+      {"widget-no-view", page("/Subtype /Widget /FT /Tx /F 32 /AP << /N 6 0 R >>"), "Alpha Omega",
+       "a print-only field"},
   });
   // pdftotext draws a popup's appearance; mutool, as viewers, opens it only on demand.
   ExpectLinesKept({{"annotation-popup", page("/Subtype /Popup /AP << /N 6 0 R >>"), "Alpha Omega", "a popup"}},
