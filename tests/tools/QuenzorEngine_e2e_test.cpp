@@ -568,6 +568,9 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
     const char* name;
     std::string objects;  // 5 is the picture, 6 its mask
     bool hides = true;    // the mask hides what lies outside the square
+    // Written without alpha, white is the PNG's clear key colour: the
+    // square's white block then shows the page's white.
+    bool whiteKeyed = false;
   } cases[] = {
       {"flate-rgb-soft-mask",
        orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /SMask 6 0 R", Deflated(rgb)) +
@@ -582,6 +585,11 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
       {"flate-rgb-stencil-mask",
        orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /Mask 6 0 R", Deflated(rgb)) +
            stencilMask},
+      // Black is keyed; red, two of whose samples fall in the key's ranges, is not.
+      {"flate-rgb-colour-key",
+       orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /Mask [0 0 0 0 0 0]",
+                             Deflated(rgb)),
+       true, true},
       {"flate-rgb-jpx-soft-mask",
        orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /SMask 6 0 R", Deflated(rgb)) +
            orvtest::StreamObject(
@@ -612,7 +620,7 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
           right = white;
         } else {
           // Without a mask a clear pixel shows the white page under it.
-          right = pixel[3] == 255 || (!c.hides && white);
+          right = pixel[3] == 255 || ((!c.hides || c.whiteKeyed) && white);
           for (int i = 0; i < 3; ++i) right = right && std::abs((pixel[3] ? pixel[i] : 255) - expected[i]) <= 12;
         }
         if (!right && wrong++ < 3) {
