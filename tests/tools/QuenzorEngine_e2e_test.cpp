@@ -815,6 +815,65 @@ TEST(QuenzorEngine, APictureTurnedFlippedOrSkewedFacesAsPdftoppmDrawsIt) {
   }
 }
 
+// A scan's photo under a see-through picture at the same box (a stencil, a
+// soft mask or a colour key that lets the photo show outside the black
+// quadrant): both are kept, the photo first, and the photo's red quadrant
+// is what pdftoppm draws there. The overlay drawn again at its box is one
+// picture still.
+TEST(QuenzorEngine, APictureSeenThroughTheOneDrawnOverItIsKept) {
+  ASSERT_TRUE(orvtest::HaveTool("pdftoppm"));
+  const fs::path scratch = orvtest::ScratchDir();
+  const QuadrantData data = Quadrants();
+  const std::string photo = orvtest::StreamObject(
+      5, "/Type /XObject /Subtype /Image /Width 48 /Height 24 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+         "/Filter /FlateDecode",
+      Deflated(data.rgb));
+  // Gray, black where the stencil paints (the black quadrant), white elsewhere.
+  std::string gray;
+  for (int y = 0; y < kQuadrantHeight; ++y)
+    for (int x = 0; x < kQuadrantWidth; ++x) gray += QuadrantAt(x, y) == 3 ? '\0' : '\xff';
+  std::string alpha = gray, stencil = data.stencil;  // the stencil paints the black quadrant only
+  for (char& a : alpha) a = static_cast<char>(~a);
+  for (char& b : stencil) b = static_cast<char>(~b);
+  const std::string overlay = "/Type /XObject /Subtype /Image /Width 48 /Height 24 ";
+  const struct {
+    const char* name;
+    std::string objects;  // 6 is the overlay
+    std::string drawn;
+  } cases[] = {
+      {"stencil-over-a-photo",
+       orvtest::StreamObject(6, overlay + "/ImageMask true /Filter /FlateDecode", Deflated(stencil)),
+       "/Im2 Do"},
+      {"soft-mask-over-a-photo",
+       orvtest::StreamObject(6, overlay + "/BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 7 0 R", gray) +
+           orvtest::StreamObject(7, overlay + "/BitsPerComponent 8 /ColorSpace /DeviceGray", alpha),
+       "/Im2 Do"},
+      {"colour-key-over-a-photo",
+       orvtest::StreamObject(6, overlay + "/BitsPerComponent 8 /ColorSpace /DeviceGray /Mask [255 255]", gray),
+       "/Im2 Do"},
+      {"stencil-drawn-twice-over-a-photo",
+       orvtest::StreamObject(6, overlay + "/ImageMask true /Filter /FlateDecode", Deflated(stencil)),
+       "/Im2 Do /Im2 Do"},
+  };
+  for (const auto& c : cases) {
+    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+    orvtest::WriteFile(input, orvtest::MakeSimplePdf("q 96 0 0 48 100 500 cm /Im1 Do " + c.drawn + " Q",
+                                                     "<< /XObject << /Im1 5 0 R /Im2 6 0 R >> >>", photo + c.objects));
+    const fs::path out = Output(scratch, c.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
+    const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
+    ASSERT_EQ(pngs.size(), 2u) << c.name << ": the photo and the picture over it";
+    const RgbaPixels ours = ReadPngPixels(pngs[0]);
+    ASSERT_EQ(ours.width, kQuadrantWidth) << c.name;
+    // The middle of the red quadrant: 124, 256 from the page's top-left.
+    const std::string peer = PdftoppmRegion(input, scratch / c.name, 124, 256, 1, 1);
+    ASSERT_EQ(peer.size(), 3u) << c.name;
+    const uint8_t* pixel = ours.At(12, 6);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(pixel[i], static_cast<uint8_t>(peer[static_cast<size_t>(i)]), 12) << c.name << " channel " << i;
+  }
+}
+
 // A man page through groff and Ghostscript: the Symbol font's angle brackets
 // (codes 0xE1 and 0xF1) and the word gaps Ghostscript sets as character
 // spacing ("TA" "RM" with a wide Tc) or at font changes.
