@@ -59,7 +59,9 @@ Pages written here at run time:
 - flat-pictures, turned-scan: for the free engine, 20 one-pixel pictures under a matrix all but flat
   (`400 400 400 400.0000001`), beside a line of text (the first was once drawn anew at 11585 x 11585 and the
   others left out); a 600 dpi gray scan with a line of text on a /Rotate 90 page (the picture was once turned,
-  encoded, decoded, turned back and encoded again).
+  encoded, decoded, turned back and encoded again);
+- repeated-picture: for the free engine, one 400 x 400 RGB picture drawn 2000 times at one box beside a line
+  of text (each draw was once decoded and packed before it was dropped as the one before again).
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on every page not said to be
 for the free engine; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
@@ -490,6 +492,14 @@ def turned_scan(path, width=5100, height=6600):
     text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R", entries="/Rotate 90")
 
 
+def repeated_picture(path, side=400, draws=2000):
+    pdf = Writer()
+    image = pdf.stream(f"/Type /XObject /Subtype /Image /Width {side} /Height {side} /ColorSpace /DeviceRGB "
+                       "/BitsPerComponent 8", shifted_rows(side, side, 3, 1))
+    content = "BT /F1 12 Tf 72 760 Td (A line above the picture.) Tj ET\n" + draw(0, 72, 300, 300, 300) * draws
+    text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R")
+
+
 def long_glyph_names(path, groups=1000000):
     """A line in Helvetica whose codes A, B and C are named by glyph names of groups `uniXXXX` groups each."""
     pdf = Writer()
@@ -545,6 +555,7 @@ CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,
              "shared-sampled": shared_sampled, "font-changes": font_changes, "costly-tint-text": costly_tint_text,
              "hidden-pictures": hidden_pictures, "flat-pictures": flat_pictures, "turned-scan": turned_scan,
+             "repeated-picture": repeated_picture,
              "long-glyph-names": long_glyph_names, "long-font-names": long_font_names}
 
 

@@ -118,7 +118,7 @@ class TovDocumentWriter : public TovComponent {
   virtual void StretchDrawImage(const TovRect& /*rect*/, const TGraphic& /*graphic*/) {}
   // The same, handing the picture over: a writer that keeps pictures keeps
   // this one instead of a copy.
-  virtual void StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) {
+  virtual void StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture, TovPictureCover /*cover*/) {
     StretchDrawImage(rect, *picture);
   }
   virtual void StretchDrawImageIndex(const TovRect& /*rect*/, int /*pictureIndex*/) {}

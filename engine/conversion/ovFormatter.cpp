@@ -178,12 +178,13 @@ void TovFormatter::PlaceChar(const TFont& font, const TovRect& box, double x, do
 }
 
 void TovFormatter::StretchDrawImage(const TovRect& rect, const TGraphic& graphic) {
-  StretchDrawPicture(rect, graphic.Clone());
+  StretchDrawPicture(rect, graphic.Clone(), TovPictureCover::Opaque);
 }
 
-void TovFormatter::StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) {
+void TovFormatter::StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture, TovPictureCover cover) {
   MakePageWhenMissing();
   TovFormatterImage* image = page_->Make<TovFormatterImage>(std::move(picture));
+  image->Cover = cover;
   image->Rect.SetRect(rect.Left, rect.Top, rect.Right, rect.Bottom);
   image->X = rect.Left;
   image->Y = rect.Top;

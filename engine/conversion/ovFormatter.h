@@ -50,7 +50,7 @@ class TovFormatter : public TovDocumentWriter {
   void BeginParagraph(const std::string& styleName) override { document_.BeginParagraph(styleName); }
   void EndParagraph() override { document_.EndParagraph(); }
   void StretchDrawImage(const TovRect& rect, const TGraphic& graphic) override;
-  void StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) override;
+  void StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture, TovPictureCover cover) override;
   int AddImage(const TGraphic&) override { return 0; }
   // Asks the element handler about a picture without pixels.
   bool DropsPictures() override;

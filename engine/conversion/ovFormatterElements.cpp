@@ -134,7 +134,7 @@ void TovFormatterImage::Emit(TovDocumentWriter& writer) {
   writer.GetImageSettings().BehindText = OverlapsText;
   // A page is emitted once: its picture goes to the writer as it is.
   if (!Graphic) return;
-  writer.StretchDrawPicture(MakeRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom), std::move(Graphic));
+  writer.StretchDrawPicture(MakeRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom), std::move(Graphic), Cover);
 }
 
 TovFormatterPage::TovFormatterPage(TovFormatterContext& context, TovDocumentWriter* document)

@@ -258,6 +258,7 @@ class TovFormatterImage : public TovFormatterContent {
   void Emit(TovDocumentWriter& writer) override;
 
   std::unique_ptr<TGraphic> Graphic;
+  TovPictureCover Cover = TovPictureCover::Opaque;
   bool OverlapsText = false;  // written behind the text
   int32_t PlacementCode = 0;
 };

@@ -25,8 +25,8 @@ void TovHeldPage::AddChar(TovTextFrame frame, const TFont& font, const TovRect& 
 }
 
 void TovHeldPage::AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture,
-                             bool facesAsPlaced) {
-  items_.emplace_back(TPicture{placement, std::move(picture), facesAsPlaced});
+                             bool facesAsPlaced, TovPictureCover cover) {
+  items_.emplace_back(TPicture{placement, std::move(picture), facesAsPlaced, cover});
 }
 
 TovTextFrame TovHeldPage::MostTextIn() const {
@@ -73,7 +73,7 @@ void TovHeldPage::Replay(TovDocumentWriter& writer, TovTextFrame frame, bool wit
   const double k = PixelsPerPoint();
   for (auto& item : items_) {
     if (auto* picture = std::get_if<TPicture>(&item)) {
-      drawPicture(picture->placement, std::move(picture->picture), picture->facesAsPlaced);
+      drawPicture(picture->placement, std::move(picture->picture), picture->facesAsPlaced, picture->cover);
       continue;
     }
     TChar c = std::get<TChar>(item);

@@ -11,6 +11,7 @@
 #include "GraphicsTypes.h"
 #include "ovConvUtils.h"
 #include "ovPicturePlacement.h"
+#include "ovWriterClasses.h"
 
 namespace orv {
 
@@ -31,12 +32,13 @@ class TovHeldPage {
   void AddChar(TovTextFrame frame, const TFont& font, const TovRect& box, TPointD at, double advance,
                bool continuesOperator, bool continuesString, char16_t character, double charSpacing);
   // A picture and its place on the page as shown; facesAsPlaced: its pixels face so already.
-  void AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced);
+  void AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced,
+                  TovPictureCover cover);
   // The frame with more characters; the page as shown when neither has more.
   TovTextFrame MostTextIn() const;
 
-  using TDrawPicture =
-      std::function<void(const TovPicturePlacement&, std::unique_ptr<TGraphic>, bool facesAsPlaced)>;
+  using TDrawPicture = std::function<void(const TovPicturePlacement&, std::unique_ptr<TGraphic>, bool facesAsPlaced,
+                                          TovPictureCover cover)>;
   // Hands the frame's characters to the writer and every picture to
   // drawPicture, in the order they came, and empties the page. With
   // withOther, the other frame's characters come too, read level as in their
@@ -61,6 +63,7 @@ class TovHeldPage {
     TovPicturePlacement placement;
     std::unique_ptr<TGraphic> picture;
     bool facesAsPlaced;
+    TovPictureCover cover;
   };
 
   // The span of the frame's character boxes, in device pixels.

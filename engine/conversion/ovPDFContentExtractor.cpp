@@ -187,6 +187,7 @@ void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
   savedStates_.clear();
   hasDeviceMatrix_ = false;
   pagePicturePixels_ = 0;
+  lastPicture_.reset();
   if (!glyphs_) glyphs_ = std::make_unique<TGlyphOutlines>();
   UpdateCTM(state, state.CTM);
   pageWidth_ = state.PageWidth;
@@ -224,8 +225,9 @@ void TovPDFContentExtractor::ReplayHeldPage() {
   const bool withOther = turned || rotatedByAQuarter_;
   const TPointD sides = turned ? TPointD{turn.Width(), turn.Height()} : TPointD{pageWidth_, pageHeight_};
   heldPage_.Replay(formatter_, frame, withOther, sides,
-                   [&](const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced) {
-                     DrawHeldPicture(frame, placement, std::move(picture), facesAsPlaced);
+                   [&](const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced,
+                       TovPictureCover cover) {
+                     DrawHeldPicture(frame, placement, std::move(picture), facesAsPlaced, cover);
                    });
 }
 
@@ -233,15 +235,16 @@ void TovPDFContentExtractor::ReplayHeldPage() {
 // page. One that faces as on the page as shown already turns with the page
 // where the page is turned back.
 void TovPDFContentExtractor::DrawHeldPicture(TovTextFrame frame, const TovPicturePlacement& placement,
-                                             std::unique_ptr<TGraphic> picture, bool facesAsPlaced) {
+                                             std::unique_ptr<TGraphic> picture, bool facesAsPlaced,
+                                             TovPictureCover cover) {
   if (facesAsPlaced && frame == TovTextFrame::Shown) {
-    formatter_.StretchDrawPicture(placement.Box(PixelsPerPoint()), std::move(picture));
+    formatter_.StretchDrawPicture(placement.Box(PixelsPerPoint()), std::move(picture), cover);
     return;
   }
   TovPicturePlacement onFrame = facesAsPlaced ? TovPicturePlacement::Filling(placement.Box(1)) : placement;
   if (frame == TovTextFrame::Turned) onFrame = onFrame.Through(QuarterTurn().Matrix());
   picture = Faced(onFrame, std::move(picture));
-  if (picture) formatter_.StretchDrawPicture(onFrame.Box(PixelsPerPoint()), std::move(picture));
+  if (picture) formatter_.StretchDrawPicture(onFrame.Box(PixelsPerPoint()), std::move(picture), cover);
 }
 
 std::unique_ptr<TGraphic> TovPDFContentExtractor::Faced(const TovPicturePlacement& placement,
@@ -704,21 +707,38 @@ std::unique_ptr<TGraphic> TovPDFContentExtractor::PagePicture(TovPDState& state,
   }
 }
 
+bool TovPDFContentExtractor::DrawnAgain(const TovPDState& state, TovPDImage& image) {
+  std::optional<TDrawnPicture> drawn;
+  if (!image.IsInline()) {
+    const TovPDMatrix& m = state.CTM;
+    drawn = TDrawnPicture{image.GetObject(), {m.a, m.b, m.c, m.d, m.e, m.f}, {}};
+    if (image.IsImageMask()) state.GetFillRGB(drawn->fill);
+  }
+  const bool again = drawn && drawn == lastPicture_;
+  lastPicture_ = drawn;
+  return again;
+}
+
 void TovPDFContentExtractor::DrawImage(TovPDState& state, TovPDImage& image) {
+  // The same picture drawn again at the place of the last one changes
+  // nothing there: it is not decoded again.
+  if (DrawnAgain(state, image)) return;
   const TovPicturePlacement placement(state.CTM, state.PageHeight);
   std::unique_ptr<TGraphic> picture = PagePicture(state, image);
   if (!picture) return;
+  const TovPictureCover cover =
+      image.IsImageMask() || image.IsMasked() ? TovPictureCover::SeeThrough : TovPictureCover::Opaque;
   // On a page its /Rotate turns by a quarter the picture is held as decoded:
   // the page's end lays it out as shown or turned back, and its pixels move
   // once, to face as there; the page's picture budget bounds what is held.
   // Elsewhere it faces as shown and is packed at once, to hold the writer's
   // form of it, not its pixels.
   if (rotatedByAQuarter_) {
-    heldPage_.AddPicture(placement, std::move(picture), false);
+    heldPage_.AddPicture(placement, std::move(picture), false, cover);
     return;
   }
   picture = Faced(placement, std::move(picture));
-  if (picture) heldPage_.AddPicture(placement, std::move(picture), true);
+  if (picture) heldPage_.AddPicture(placement, std::move(picture), true, cover);
 }
 
 }  // namespace orv

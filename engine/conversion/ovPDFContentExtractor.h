@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "AffineMatrix.h"
 #include "GlyphOutlines.h"
 #include "GraphicsTypes.h"
+#include "PDColorSpace.h"
 #include "PDExportDevice.h"
 #include "PolygonRegion.h"
 #include "ovConvUtils.h"
@@ -115,7 +117,10 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   bool MayRunForm(const TovPDBaseObject* form) const;
   // A held picture, facing as on the page laid out in frame.
   void DrawHeldPicture(TovTextFrame frame, const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture,
-                       bool facesAsPlaced);
+                       bool facesAsPlaced, TovPictureCover cover);
+  // Whether the image is the page's last picture again, at its place (and,
+  // for a stencil, in its colour); it becomes the last picture.
+  bool DrawnAgain(const TovPDState& state, TovPDImage& image);
   // The image decoded; nullptr when it is left out.
   std::unique_ptr<TGraphic> PagePicture(TovPDState& state, TovPDImage& image);
   // The picture as the writer takes it, facing as placed; nullptr when it cannot be decoded.
@@ -191,6 +196,15 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   int formRuns_ = 0;
   // Pixels of the pictures the page has taken so far (limits::kMaxPagePicturePixels).
   uint64_t pagePicturePixels_ = 0;
+  // The page's last picture: its stream, its matrix and a stencil's fill;
+  // none for an inline picture, which has no stream of its own to compare.
+  struct TDrawnPicture {
+    const TovPDBaseObject* stream;
+    std::array<double, 6> ctm;
+    TovPDColor fill;
+    bool operator==(const TDrawnPicture&) const = default;
+  };
+  std::optional<TDrawnPicture> lastPicture_;
 };
 
 }  // namespace orv

@@ -17,6 +17,9 @@ namespace {
 // it in the fifth decimal.
 constexpr double kNegligible = 1.0;
 constexpr uint8_t kClear = 0;
+// A box that passes a whole pixel by less than this does so by the
+// rounding of its matrix: it takes no further row or column.
+constexpr double kRounding = 1e-6;
 
 // Copies the pixel (fromX, fromY) of a bitmap to (toX, toY) of one of the
 // same format.
@@ -146,14 +149,18 @@ std::unique_ptr<TBitmap> TovPicturePlacement::Skewed(const TBitmap& source, uint
   const TovRect box = Box(1);
   const double boxWidth = box.Right - box.Left, boxHeight = box.Bottom - box.Top;
   if (!std::isfinite(det) || det == 0 || !std::isfinite(boxWidth) || !std::isfinite(boxHeight)) return nullptr;
-  // The picture's own pixels as fine as they lie on the page, and no coarser
-  // than the device's, so that a small picture turned large keeps its edges;
-  // yet no more pixels than its own or its box's at the device's: a matrix
-  // all but flat squeezes a few pixels into a sliver of a large box.
+  // The picture's own density (its pixels over the area they cover) over
+  // its whole box, so that a turned photo keeps its resolution; no coarser
+  // than the device's, so that a small picture turned large keeps its edges.
+  // Never finer than its pixels lie along its finer edge: a matrix all but
+  // flat covers next to no area, and would fill a large box from a few pixels.
   const double own = double(source.Width()) * source.Height();
-  const double scale = std::max(1.0, std::sqrt(own / std::abs(det)));
-  double width = std::max(1.0, std::ceil(boxWidth * scale)), height = std::max(1.0, std::ceil(boxHeight * scale));
-  const double most = std::min(std::max(own, std::ceil(boxWidth) * std::ceil(boxHeight)), double(pixelsLeft));
+  const double alongEdges = std::max(source.Width() / std::hypot(across_.X, across_.Y),
+                                     source.Height() / std::hypot(down_.X, down_.Y));
+  const double scale = std::max(1.0, std::min(std::sqrt(own / std::abs(det)), alongEdges));
+  const auto pixels = [&](double side) { return std::max(1.0, std::ceil(side * scale - kRounding)); };
+  double width = pixels(boxWidth), height = pixels(boxHeight);
+  const double most = double(pixelsLeft);
   const double side = limits::kMaxImageSide;
   const double fit = std::min({1.0, std::sqrt(most / (width * height)), side / width, side / height});
   width = std::floor(width * fit), height = std::floor(height * fit);

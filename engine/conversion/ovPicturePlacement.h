@@ -31,9 +31,9 @@ class TovPicturePlacement {
   // The box in points from the page's top-left corner.
   TovRect Box(double pixelsPerPoint) const;
   // The picture as it faces on the page (nullptr stays nullptr). A picture
-  // drawn anew inside its box (a skew) takes no more pixels than its own or
-  // its box's, and at most pixelsLeft, which are deducted; with none to
-  // spare it stays upright. Pixels are moved or
+  // drawn anew inside its box (a skew) keeps its own density over the box,
+  // and takes at most pixelsLeft, which are deducted; with none to spare it
+  // stays upright. Pixels are moved or
   // sampled once each: the cost follows the pixels kept. Raises as decoding
   // the picture does.
   std::unique_ptr<TGraphic> Shown(std::unique_ptr<TGraphic> picture, uint64_t& pixelsLeft) const;

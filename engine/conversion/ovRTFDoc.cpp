@@ -249,6 +249,10 @@ int TovRTFDoc::KeepPicture(std::unique_ptr<TGraphic> picture) {
   return static_cast<int>(pictures_.size()) - 1;
 }
 
+bool TovRTFDoc::SamePicture(int first, int second) const {
+  return pictures_[static_cast<size_t>(first)]->SaveToBytes() == pictures_[static_cast<size_t>(second)]->SaveToBytes();
+}
+
 std::unique_ptr<TovRTFPicture> TovRTFDoc::MakePicture(const TovRect& rect, int pictureIndex) {
   if (pictureIndex < 0 || pictureIndex >= static_cast<int>(pictures_.size())) return nullptr;
   auto picture = std::make_unique<TovRTFPicture>(*pictures_[static_cast<size_t>(pictureIndex)]);
@@ -263,17 +267,22 @@ void TovRTFDoc::PlacePicture(const TovRect& rect, int pictureIndex) {
   if (auto picture = MakePicture(rect, pictureIndex)) currentList_->push_back(std::move(picture));
 }
 
-// A picture drawn again at the place of the last one is painted over it, and
-// only it is seen: it takes the earlier one's place in the document.
-void TovRTFDoc::PlaceOverLastPicture(const TovRect& scaled, int pictureIndex) {
+// A picture drawn again at the place of the last one is painted over it: an
+// opaque one is all that is seen there, and takes the earlier one's place in
+// the document, as does the same picture again; through another see-through
+// one (a scan's text layer over its photo) the earlier one shows, and both
+// are kept.
+void TovRTFDoc::PlaceOverLastPicture(const TovRect& scaled, int pictureIndex, TovPictureCover cover) {
   std::unique_ptr<TovRTFPicture> picture = MakePicture(scaled, pictureIndex);
   if (!picture) return;
   if (lastPicture_ && lastPicture_->Rect == scaled && lastPicture_->List == currentList_ &&
-      lastPicture_->At < currentList_->size()) {
+      lastPicture_->At < currentList_->size() &&
+      (cover == TovPictureCover::Opaque || SamePicture(lastPicture_->Index, pictureIndex))) {
     (*currentList_)[lastPicture_->At] = std::move(picture);
+    lastPicture_->Index = pictureIndex;
     return;
   }
-  lastPicture_ = TPlacedPicture{scaled, currentList_, currentList_->size()};
+  lastPicture_ = TPlacedPicture{scaled, currentList_, currentList_->size(), pictureIndex};
   currentList_->push_back(std::move(picture));
 }
 
@@ -284,11 +293,11 @@ void TovRTFDoc::DrawImage(const TGraphic& graphic, double x, double y) {
 }
 
 void TovRTFDoc::StretchDrawImage(const TovRect& rect, const TGraphic& graphic) {
-  PlaceOverLastPicture(Scaled(rect), AddImage(graphic));
+  PlaceOverLastPicture(Scaled(rect), AddImage(graphic), TovPictureCover::Opaque);
 }
 
-void TovRTFDoc::StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) {
-  PlaceOverLastPicture(Scaled(rect), documentStarted_ ? KeepPicture(KeptGraphic(std::move(picture))) : -1);
+void TovRTFDoc::StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture, TovPictureCover cover) {
+  PlaceOverLastPicture(Scaled(rect), documentStarted_ ? KeepPicture(KeptGraphic(std::move(picture))) : -1, cover);
 }
 
 std::unique_ptr<TGraphic> TovRTFDoc::PackPicture(std::unique_ptr<TGraphic> picture) {

@@ -66,7 +66,7 @@ class TovRTFDoc : public TovDocumentWriter {
   void DrawImage(const TGraphic& graphic, double x, double y) override;
   // One picture per rectangle and page: a repeat of the last rectangle is dropped.
   void StretchDrawImage(const TovRect& rect, const TGraphic& graphic) override;
-  void StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture) override;
+  void StretchDrawPicture(const TovRect& rect, std::unique_ptr<TGraphic> picture, TovPictureCover cover) override;
   // A bitmap whose pixels go into a PNG unchanged is kept as that PNG.
   std::unique_ptr<TGraphic> PackPicture(std::unique_ptr<TGraphic> picture) override;
   void StretchDrawImageIndex(const TovRect& rect, int pictureIndex) override;
@@ -129,7 +129,9 @@ class TovRTFDoc : public TovDocumentWriter {
   // an index of none.
   std::unique_ptr<TovRTFPicture> MakePicture(const TovRect& rect, int pictureIndex);
   void PlacePicture(const TovRect& rect, int pictureIndex);
-  void PlaceOverLastPicture(const TovRect& scaled, int pictureIndex);
+  void PlaceOverLastPicture(const TovRect& scaled, int pictureIndex, TovPictureCover cover);
+  // Whether two registered graphics hold the same picture.
+  bool SamePicture(int first, int second) const;
   TovRect Scaled(const TovRect& rect) const;
   void AddShape(TovShapeKind kind, bool filled, std::span<const TovPoint> points);
 
@@ -146,12 +148,13 @@ class TovRTFDoc : public TovDocumentWriter {
   std::vector<TovEngineState> engineStates_;
   // Declared before the document area: its pictures point into this list.
   std::vector<std::unique_ptr<TGraphic>> pictures_;
-  // The last picture a stretched drawing placed: its rectangle, and where
-  // it stands (lists only grow until the page ends).
+  // The last picture a stretched drawing placed: its rectangle, where it
+  // stands (lists only grow until the page ends) and its registered graphic.
   struct TPlacedPicture {
     TovRect Rect;
     const TovRTFElements* List;
     size_t At;
+    int Index;
   };
   std::optional<TPlacedPicture> lastPicture_;
   std::unique_ptr<TovRTFTextbox> openTextBox_;

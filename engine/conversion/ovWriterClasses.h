@@ -75,6 +75,10 @@ class TovPageSettings {
 
 enum class TovOutputImageFormat : uint8_t { ifBMP, ifJPEG, ifGIF, ifPNG, ifMetafile, ifCCITT3, ifCCITT4 };
 
+// Whether a picture hides what lies under it: one with a mask, a soft mask or
+// a colour key, or a stencil, lets what was drawn before show through.
+enum class TovPictureCover : uint8_t { Opaque, SeeThrough };
+
 // Picture output settings; copy to assign.
 struct TovImageSettings {
   TovImageSettings();

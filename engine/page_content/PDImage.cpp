@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "Bitmap.h"
@@ -276,12 +277,7 @@ void TovPDImage::ReadMask() {
     return;
   }
   auto ranges = NumbersOf(mask);
-  if (!ranges || ranges->size() < 2) return;
-  colorKey_ = true;
-  for (size_t i = 0; i < 3 && 2 * i + 1 < ranges->size(); ++i) {
-    keyMinimums_[i] = (*ranges)[2 * i];
-    keyMaximums_[i] = (*ranges)[2 * i + 1];
-  }
+  if (ranges && ranges->size() >= 2) colorKey_ = std::move(*ranges);
 }
 
 bool TovPDImage::MayDecodeMask(const TovPDBaseObject* mask) const {
@@ -301,7 +297,7 @@ TovPDImage* TovPDImage::GetMaskImage() {
 
 bool TovPDImage::IsColorKeyMasked() {
   ReadMask();
-  return colorKey_;
+  return !colorKey_.empty();
 }
 
 TovPDImage* TovPDImage::GetSoftMask() {
@@ -525,8 +521,18 @@ std::unique_ptr<TBitmap> TovPDImage::ColorKeyBitmap() {
   const bool gray = IsPlainGray();
   auto bitmap = std::make_unique<TBitmap>(GetWidth(), GetHeight(), gray ? TPixelFormat::pf8bit : TPixelFormat::pf24bit);
   if (gray) bitmap->SetPalette(GrayRamp());
-  auto keyed = [this](int32_t channel, double value) {
-    return value >= keyMinimums_[channel] && value <= keyMaximums_[channel];
+  // ISO 32000-1, 8.9.6.4: a pixel is masked (white) when every one of its
+  // samples lies within its own pair of the key, a palette index as a whole;
+  // a key without a pair for each component masks nothing. 16-bit samples
+  // arrive as their high byte, and are compared at that depth.
+  const bool covers = colorKey_.size() >= 2 * static_cast<size_t>(n);
+  const double depth = GetBitsPerComponent() == 16 ? 1.0 / 256 : 1.0;
+  auto keyed = [&](std::span<const uint8_t> samples) {
+    for (size_t c = 0; covers && c < samples.size(); ++c) {
+      if (samples[c] < std::floor(colorKey_[2 * c] * depth) || samples[c] > std::floor(colorKey_[2 * c + 1] * depth))
+        return false;
+    }
+    return covers;
   };
   TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
   rows.Reset();
@@ -535,17 +541,11 @@ std::unique_ptr<TBitmap> TovPDImage::ColorKeyBitmap() {
     std::span<uint8_t> line = bitmap->ScanLine(y);
     for (int32_t x = 0; x < GetWidth(); ++x) {
       const size_t at = static_cast<size_t>(x) * n;
-      if (gray) {
-        line[x] = keyed(0, row[at]) ? 255 : row[at];
-        continue;
-      }
-      // A palette index is keyed as a whole (the ranges are in sample values).
-      const bool keyedIndex = n == 1 && keyed(0, row[at]);
-      const TovPDColor rgb = map.GetRGB(row, at);
-      for (int32_t c = 0; c < 3; ++c) {
-        const uint8_t value = TovPDImageColorMap::ToByte(rgb[c]);
-        line[3 * static_cast<size_t>(x) + 2 - c] = keyedIndex || (n > 1 && keyed(c, value)) ? 255 : value;
-      }
+      const bool masked = keyed(row.subspan(at, static_cast<size_t>(n)));
+      if (gray)
+        line[x] = masked ? 255 : row[at];
+      else
+        SetBGR(line, x, masked ? kWhite : map.GetRGB(row, at), 3);
     }
   }
   return bitmap;

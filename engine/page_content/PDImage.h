@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -147,9 +146,8 @@ class TovPDImage : public TovPDXObject {
   bool inline_ = false;
   bool maskRead_ = false;
   std::unique_ptr<TovPDImage> maskImage_;
-  bool colorKey_ = false;
-  std::array<double, 3> keyMinimums_{};
-  std::array<double, 3> keyMaximums_{};
+  // The /Mask array: a minimum and a maximum sample for each component.
+  std::vector<double> colorKey_;
 };
 
 }  // namespace orv

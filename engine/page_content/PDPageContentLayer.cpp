@@ -47,8 +47,9 @@ void TovPDPageContentLayer::RenderPage(TovPDPage& page, TovPDExportDevice* devic
   bool cropCopy = crop;
   page.GetPageRect(turned, useMediaBox, cropCopy, rect, x, y, w, h, device->GetViewportFromTop(), dpiX, dpiY);
   TovPDDictionary* dictionary = page.GetDictionary();
+  // A page without /Contents (or with a null one) runs as an empty one: its
+  // annotations, a form filler's notes or stamps, are still shown.
   TovPDBaseObject* value = dictionary ? dictionary->GetValue("Contents") : nullptr;
-  if (!value || value->IsNull()) return;  // null is the same as absent (ISO 32000-1, 7.3.9)
   const TovPDRect* box = page.GetCropBox();
   if (!box) box = page.GetMediaBox();
   TovPDContents contents(page.GetDocument(), value, &page);

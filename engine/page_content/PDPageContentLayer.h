@@ -19,8 +19,8 @@ class TovPDPageContentLayer : public TovPDContentLayer {
   std::unique_ptr<TovPDElement> CreateColorSpace(TovPDDocument* document, TovPDResource* resource,
                                                  TovPDBaseObject* value, const std::string& name) override;
 
-  // AcceptPage, then the page's contents (a page without /Contents gets no
-  // further call) with the page rotation added to rotation.
+  // AcceptPage, then the page's contents (a page without /Contents as an
+  // empty one, its annotations included) with the page rotation added to rotation.
   void RenderPage(TovPDPage& page, TovPDExportDevice* device, int32_t rotation, double dpiX, double dpiY,
                   bool useMediaBox, bool crop, double x, double y, double w, double h,
                   bool renderAnnotations) override;

@@ -228,7 +228,8 @@ void TovPDPage::VisitAnnotation(TovPDBaseObject* annotation, const std::string& 
   annotationNumbers_.push_back(number);
   const TovPDBaseObject* subtype = dictionary->GetValue("Subtype");
   if (subtype && subtype->NameEquals("Widget")) {
-    if (HasFlags(*dictionary, kInvisible | kHidden) || HiddenByOptionalContent(document_, dictionary)) return;
+    if (HasFlags(*dictionary, kInvisible | kHidden | kNoView) || HiddenByOptionalContent(document_, dictionary))
+      return;
     visit(*dictionary, fieldValue);
     return;
   }

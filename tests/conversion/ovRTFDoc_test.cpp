@@ -415,7 +415,7 @@ TEST_F(RTFDocGraphicsTest, PackedPicturesWriteAsTheirBitmaps) {
       picture = doc.PackPicture(std::move(picture));
       EXPECT_NE(dynamic_cast<TovPngPicture*>(picture.get()), nullptr);
     }
-    doc.StretchDrawPicture({10, 10, 50, 50}, std::move(picture));
+    doc.StretchDrawPicture({10, 10, 50, 50}, std::move(picture), TovPictureCover::Opaque);
     doc.EndDoc();
     written[packed] = orvtest::ReadFile(file_);
   }

@@ -16,6 +16,10 @@ namespace orv::pdx {
 namespace {
 
 TEST(PdxInlineImage, FindsTheEndOfTheData) {
+  // One sample, then 20 KB more that stored deflate blocks hold with "EI "
+  // among them: more than a first inflating step gives.
+  const std::string pastTheSamples =
+      DeflateString("\x80 EI " + std::string(20000, '\0'), TDeflateEffort::Stored);
   struct Case {
     std::string content;  // starts just after "BI"
     bool found;
@@ -30,6 +34,9 @@ TEST(PdxInlineImage, FindsTheEndOfTheData) {
       {" /W 2 /H 1 /CS /G /BPC 8 ID xyz", false, "", "no EI"},
       {" /W 2 /H 1 /CS /G /BPC 8 ID xy EI", true, "xy ", "EI ends the text, as a glyph procedure may"},
       {" /W 2 /H 1 /CS /G /BPC 8 ID xy EIQ", false, "", "EI must stand alone"},
+      {" /W 1 /H 1 /CS /G /BPC 8 /F /Fl ID " + pastTheSamples + " EI Q", true,
+       pastTheSamples.substr(0, pastTheSamples.find("EI ")),
+       "Flate data is inflated no further than its samples need: the first EI after them ends it"},
   };
   for (const auto& c : cases) {
     size_t position = 0;

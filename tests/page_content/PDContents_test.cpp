@@ -97,8 +97,9 @@ TEST(PDContentsTest, ContentsThatHoldNoStream) {
   EXPECT_THAT(Only(Render(PdfWithContents("[5 4 0 R (x)]", {"0 0 m 1 1 l S"})), {"Stroke", "SetDefaultMatrix"}),
               ElementsAre("SetDefaultMatrix 1 0 0 1 0 0", "Stroke m 0 0 l 1 1"))
       << "array items that are not streams contribute nothing";
-  EXPECT_THAT(Render(PdfWithContents("null", {}, "/Annots []")), ElementsAre("AcceptPage 0 72 72"))
-      << "a page without /Contents gets no start or end";
+  EXPECT_THAT(Render(PdfWithContents("null", {}, "/Annots []")),
+              ElementsAre("AcceptPage 0 72 72", "StartPage 1 ctm 1 0 0 1 0 0 size 200 100", "EndPage"))
+      << "a page without /Contents runs as an empty one, so that its annotations are shown";
 }
 
 TEST(PDContentsTest, RotationAndBoxShapeThePageState) {

@@ -72,6 +72,8 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
        "24: ffffff 231f20", "CMYK through the colour space's blend"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceGray /Mask [0 16]", "1080"), "",
        "8: ffffff 808080", "colour key: samples in range become white"},
+      {Image("/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [0 0 0 0 0 0]", "00C800000000C8C8C8"),
+       "", "24: 00c800 ffffff c8c8c8", "colour key: a pixel is keyed only when all its samples are in range"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /Mask [1 1]",
              "0001"),
        "", "24: ff0000 ffffff", "colour key on a palette index keeps the colours"},

@@ -568,6 +568,9 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
     const char* name;
     std::string objects;  // 5 is the picture, 6 its mask
     bool hides = true;    // the mask hides what lies outside the square
+    // Written without alpha, white is the PNG's clear key colour: the
+    // square's white block then shows the page's white.
+    bool whiteKeyed = false;
   } cases[] = {
       {"flate-rgb-soft-mask",
        orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /SMask 6 0 R", Deflated(rgb)) +
@@ -582,6 +585,11 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
       {"flate-rgb-stencil-mask",
        orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /Mask 6 0 R", Deflated(rgb)) +
            stencilMask},
+      // Black is keyed; red, two of whose samples fall in the key's ranges, is not.
+      {"flate-rgb-colour-key",
+       orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /Mask [0 0 0 0 0 0]",
+                             Deflated(rgb)),
+       true, true},
       {"flate-rgb-jpx-soft-mask",
        orvtest::StreamObject(5, picture + "/ColorSpace /DeviceRGB /Filter /FlateDecode /SMask 6 0 R", Deflated(rgb)) +
            orvtest::StreamObject(
@@ -612,7 +620,7 @@ TEST(QuenzorEngine, WhatAPicturesMasksHideIsTransparentAndTheRestMatchesPdftoppm
           right = white;
         } else {
           // Without a mask a clear pixel shows the white page under it.
-          right = pixel[3] == 255 || (!c.hides && white);
+          right = pixel[3] == 255 || ((!c.hides || c.whiteKeyed) && white);
           for (int i = 0; i < 3; ++i) right = right && std::abs((pixel[3] ? pixel[i] : 255) - expected[i]) <= 12;
         }
         if (!right && wrong++ < 3) {
@@ -804,6 +812,65 @@ TEST(QuenzorEngine, APictureTurnedFlippedOrSkewedFacesAsPdftoppmDrawsIt) {
     }
     EXPECT_GT(compared, 1000) << c.name;
     EXPECT_EQ(wrong, 0) << c.name << ": " << wrong << " of " << compared << " pixels differ";
+  }
+}
+
+// A scan's photo under a see-through picture at the same box (a stencil, a
+// soft mask or a colour key that lets the photo show outside the black
+// quadrant): both are kept, the photo first, and the photo's red quadrant
+// is what pdftoppm draws there. The overlay drawn again at its box is one
+// picture still.
+TEST(QuenzorEngine, APictureSeenThroughTheOneDrawnOverItIsKept) {
+  ASSERT_TRUE(orvtest::HaveTool("pdftoppm"));
+  const fs::path scratch = orvtest::ScratchDir();
+  const QuadrantData data = Quadrants();
+  const std::string photo = orvtest::StreamObject(
+      5, "/Type /XObject /Subtype /Image /Width 48 /Height 24 /BitsPerComponent 8 /ColorSpace /DeviceRGB "
+         "/Filter /FlateDecode",
+      Deflated(data.rgb));
+  // Gray, black where the stencil paints (the black quadrant), white elsewhere.
+  std::string gray;
+  for (int y = 0; y < kQuadrantHeight; ++y)
+    for (int x = 0; x < kQuadrantWidth; ++x) gray += QuadrantAt(x, y) == 3 ? '\0' : '\xff';
+  std::string alpha = gray, stencil = data.stencil;  // the stencil paints the black quadrant only
+  for (char& a : alpha) a = static_cast<char>(~a);
+  for (char& b : stencil) b = static_cast<char>(~b);
+  const std::string overlay = "/Type /XObject /Subtype /Image /Width 48 /Height 24 ";
+  const struct {
+    const char* name;
+    std::string objects;  // 6 is the overlay
+    std::string drawn;
+  } cases[] = {
+      {"stencil-over-a-photo",
+       orvtest::StreamObject(6, overlay + "/ImageMask true /Filter /FlateDecode", Deflated(stencil)),
+       "/Im2 Do"},
+      {"soft-mask-over-a-photo",
+       orvtest::StreamObject(6, overlay + "/BitsPerComponent 8 /ColorSpace /DeviceGray /SMask 7 0 R", gray) +
+           orvtest::StreamObject(7, overlay + "/BitsPerComponent 8 /ColorSpace /DeviceGray", alpha),
+       "/Im2 Do"},
+      {"colour-key-over-a-photo",
+       orvtest::StreamObject(6, overlay + "/BitsPerComponent 8 /ColorSpace /DeviceGray /Mask [255 255]", gray),
+       "/Im2 Do"},
+      {"stencil-drawn-twice-over-a-photo",
+       orvtest::StreamObject(6, overlay + "/ImageMask true /Filter /FlateDecode", Deflated(stencil)),
+       "/Im2 Do /Im2 Do"},
+  };
+  for (const auto& c : cases) {
+    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+    orvtest::WriteFile(input, orvtest::MakeSimplePdf("q 96 0 0 48 100 500 cm /Im1 Do " + c.drawn + " Q",
+                                                     "<< /XObject << /Im1 5 0 R /Im2 6 0 R >> >>", photo + c.objects));
+    const fs::path out = Output(scratch, c.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
+    const std::vector<std::string> pngs = RtfPngs(orvtest::ReadFile(out));
+    ASSERT_EQ(pngs.size(), 2u) << c.name << ": the photo and the picture over it";
+    const RgbaPixels ours = ReadPngPixels(pngs[0]);
+    ASSERT_EQ(ours.width, kQuadrantWidth) << c.name;
+    // The middle of the red quadrant: 124, 256 from the page's top-left.
+    const std::string peer = PdftoppmRegion(input, scratch / c.name, 124, 256, 1, 1);
+    ASSERT_EQ(peer.size(), 3u) << c.name;
+    const uint8_t* pixel = ours.At(12, 6);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(pixel[i], static_cast<uint8_t>(peer[static_cast<size_t>(i)]), 12) << c.name << " channel " << i;
   }
 }
 
@@ -1325,6 +1392,13 @@ TEST(QuenzorEngine, EmbeddedCMapsReadTheCodesOfTheCMapsTheyBuildOn) {
   }
 }
 
+// The page of MakeSimplePdf with its /Contents entry blanked out, the
+// offsets kept.
+std::string WithoutContents(std::string pdf) {
+  const std::string entry = " /Contents 4 0 R";
+  return pdf.replace(pdf.find(entry), entry.size(), std::string(entry.size(), ' '));
+}
+
 // The appearances of annotations a viewer shows are the page's text, as
 // pdftotext reads them: not a hidden one, one kept from view, a popup, nor
 // the state /AS does not choose. Each word stands between the page's own.
@@ -1351,8 +1425,18 @@ TEST(QuenzorEngine, AppearancesOfTheAnnotationsAViewerShowsAreConverted) {
             orvtest::StreamObject(10, "/Type /XObject /Subtype /Form /BBox [100 100 130 110] /Resources " + font,
                                   "BT /F1 6 Tf 101 103 Td (Beta) Tj ET")),
        "Alpha Beta Omega", "a box elsewhere and smaller, fitted to the rectangle"},
+      {"annotation-box-through-its-matrix",
+       page("/Subtype /FreeText /AP << /N 10 0 R >>",
+            orvtest::StreamObject(10, "/Type /XObject /Subtype /Form /BBox [100 100 160 120] "
+                                      "/Matrix [1 0 0 1 -100 -100] /Resources " + font,
+                                  "BT /F1 12 Tf 102 106 Td (Beta) Tj ET")),
+       "Alpha Beta Omega", "a box its /Matrix moves onto the rectangle's size"},
+      {"annotation-page-without-contents", WithoutContents(page("/Subtype /FreeText /AP << /N 5 0 R >>")), "Beta",
+       "a page of notes only, with no content stream"},
       {"annotation-hidden", page("/Subtype /FreeText /F 2 /AP << /N 6 0 R >>"), "Alpha Omega", "the hidden flag"},
       {"annotation-no-view", page("/Subtype /FreeText /F 32 /AP << /N 6 0 R >>"), "Alpha Omega", "/NoView"},
+      {"widget-no-view", page("/Subtype /Widget /FT /Tx /F 32 /AP << /N 6 0 R >>"), "Alpha Omega",
+       "a print-only field"},
   });
   // pdftotext draws a popup's appearance; mutool, as viewers, opens it only on demand.
   ExpectLinesKept({{"annotation-popup", page("/Subtype /Popup /AP << /N 6 0 R >>"), "Alpha Omega", "a popup"}},
