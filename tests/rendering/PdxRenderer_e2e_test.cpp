@@ -365,6 +365,14 @@ const VectorPage kPages[] = {
      "/Device#47ray cs 0.5 sc 10 10 120 120 re f /Device#43MYK CS 0 0 0 0.8 SCN 8 w 150 100 m 290 100 l S "
      "/Device#52GB cs 1 0 0 sc 150 140 100 40 re f",
      ""},
+    // Each stream of a /Contents array ends as white space does: "re f" and
+    // "1 0 0 rg" are no "f1", and operands run on into the next stream. The
+    // later /Contents entry is the one readers take. Edges lie on whole
+    // pixels at both resolutions.
+    {"streams-of-a-contents-array", "/MediaBox [0 0 300 192] /Resources << >> /Contents [4 0 R 5 0 R 6 0 R]",
+     "0 0 1 rg 24 24 96 96 re f",
+     orvtest::StreamObject(5, "", "1 0 0 rg 156 24 96 96 re f 1 0") +
+         orvtest::StreamObject(6, "", "0 rg 24 144 252 36 re f")},
     {"soft-mask-of-mid-grey", "/MediaBox [0 0 300 192] /Resources << /XObject << /Im1 5 0 R >> >>",
      "0.1 g 0 0 300 192 re f q 264 0 0 168 12 12 cm /Im1 Do Q", HalfMaskedPicture()},
     {"squares-in-many-tints-of-a-long-calculator", "/MediaBox [0 0 300 200] /Resources << /ColorSpace << /CS0 5 0 R >> >>",
