@@ -28,6 +28,11 @@ T* SpaceOf(const std::string& text, size_t prefixLength, const std::vector<std::
 // table's rules drawn as rectangles of no height show faintly).
 constexpr double kAreaLessFillPen = 0.1;
 
+// The least ink a pen thinner than a pixel leaves, in pixels of full ink:
+// about mutool's (pdftoppm draws a whole pixel), so a 0.1-pt rule at 72 dpi
+// stays visible.
+constexpr double kLeastPenInk = 0.25;
+
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 // How much the matrix stretches lengths: the side of the square whose area
@@ -163,14 +168,15 @@ void TPDFRenderer::SetClip(TPdxFillRule rule) {
 // width 0 draw the thinnest line the device can, and thinner strokes stay
 // visible as they do in the peers (a chart's traces under a matrix that
 // shrinks heights 25 times more than widths would vanish). Below a pixel
-// the stroke's ink follows its true width, as anti-aliasing would have it;
-// a matrix that flattens the pen to nothing draws nothing.
+// the stroke's ink follows its true width, as anti-aliasing would have it,
+// down to a visible least; a matrix that flattens the pen to nothing draws
+// nothing.
 void TPDFRenderer::ApplyStrokeStyle() {
   const auto& state = run_->State;
   const double expansion = Expansion(matrix_);
   const double width = std::fabs(state.LineWidth) * expansion;
   const double trueWidth = std::fabs(state.LineWidth) * LongestStretch(matrix_);
-  const double ink = !(expansion > 0) ? 0 : state.LineWidth == 0 ? 1 : std::min(1.0, trueWidth);
+  const double ink = !(expansion > 0) ? 0 : state.LineWidth == 0 ? 1 : std::clamp(trueWidth, kLeastPenInk, 1.0);
   canvas_->SetStrokeOpacity(state.StrokeOpacity * state.StrokePaint.Opacity * ink);
   canvas_->SetStrokeColor(static_cast<int32_t>(state.StrokeColor));
   canvas_->SetBlendMode(state.BlendMode);

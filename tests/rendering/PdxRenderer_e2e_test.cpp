@@ -1,6 +1,7 @@
 // Pages rendered through the facade against the pixels of two peer renderers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -434,6 +435,53 @@ TEST(VectorPagesMatchPeers, BlankPictureFailsTheCheck) {
     orv::TBitmap blank(reference.width, reference.height);
     blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);
     EXPECT_FALSE(orvtest::MatchesReference(orvtest::ComparePixels(orvtest::FromBitmap(blank), reference))) << page.name;
+  }
+}
+
+// The ink of a vertical line across the rows of the page's middle half, in
+// pixels of full ink a row (0.5 is half a pixel's width, or a whole pixel
+// at half strength).
+double LineInk(const orvtest::RgbImage& picture, double xPoints, int dpi) {
+  const double scale = dpi / 72.0;
+  const int left = static_cast<int>((xPoints - 10) * scale), right = static_cast<int>((xPoints + 10) * scale);
+  double ink = 0;
+  int rows = 0;
+  for (int y = picture.height * 3 / 10; y < picture.height * 7 / 10; ++y, ++rows) {
+    for (int x = std::max(left, 0); x < std::min(right, picture.width); ++x)
+      ink += (255 - picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3 + 1]) / 255.0;
+  }
+  return rows ? ink / rows : 0;
+}
+
+// Lines thinner than a pixel keep a visible minimum, as both peers do
+// (mutool about a quarter pixel's ink, pdftoppm a whole pixel), and wider
+// ones ink as their width: each line's ink lies between the peers'.
+TEST(ThinLinesInkBetweenThePeers, AtScreenAndPrintResolutions) {
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
+  const double widths[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.3, 0.5, 0.75, 1};
+  const auto xOf = [](size_t i) { return 20.5 + 30.0 * static_cast<double>(i); };
+  std::string content = "0 G";
+  for (size_t i = 0; i < std::size(widths); ++i)
+    content += " " + std::to_string(widths[i]) + " w " + std::to_string(xOf(i)) + " 20 m " +
+               std::to_string(xOf(i)) + " 180 l S";
+  const auto pdf = orvtest::ScratchDir() / "thin-lines.pdf";
+  orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 300 200] /Resources << >>", content));
+  for (const int dpi : {72, 300}) {
+    const auto ours = orvtest::FacadePicture(pdf, dpi);
+    const auto poppler = orvtest::PeerPicture("pdftoppm", pdf, dpi);
+    const auto mu = orvtest::PeerPicture("mutool", pdf, dpi);
+    for (size_t i = 0; i < std::size(widths); ++i) {
+      const double ink = LineInk(ours, xOf(i), dpi);
+      const double a = LineInk(poppler, xOf(i), dpi), b = LineInk(mu, xOf(i), dpi);
+      std::cout << widths[i] << " pt at " << dpi << " dpi: ink " << ink << ", pdftoppm " << a << ", mutool " << b
+                << "\n";
+      // Some room for anti-aliasing's rounding, more below: mutool gives a
+      // 0.3-pt pen at 72 dpi a fifth more ink than its width.
+      EXPECT_GE(ink, 0.8 * std::min(a, b)) << widths[i] << " pt at " << dpi << " dpi";
+      EXPECT_LE(ink, 1.1 * std::max(a, b)) << widths[i] << " pt at " << dpi << " dpi";
+    }
   }
 }
 
