@@ -158,6 +158,18 @@ std::string BlendModeObjects() {
                                "/M gs 1 1 0 rg 0 0 120 24 re f");
 }
 
+// Blend modes a form's own graphics states set, one in a form drawn by
+// another, from blank paper onto grey: a red square in Screen and a blue
+// one in Difference, red and blue where they lie on the paper.
+std::string BlendModesInFormsObjects() {
+  return orvtest::StreamObject(5, "/Type /XObject /Subtype /Form /BBox [0 0 300 192] /Resources << /ExtGState "
+                                  "<< /S << /BM /Screen >> >> /XObject << /Fm2 6 0 R >> >>",
+                               "q /S gs 1 0 0 rg 12 108 276 60 re f Q /Fm2 Do") +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Form /BBox [0 0 300 192] /Resources << /ExtGState "
+                                  "<< /D << /BM /Difference >> >> >>",
+                               "/D gs 0 0 1 rg 12 24 276 60 re f");
+}
+
 // A band in each mode, Normal first, from blank paper onto a picture: on
 // the paper every mode shows the colour painted. Edges lie on whole pixels
 // at both resolutions.
@@ -341,6 +353,8 @@ const VectorPage kPages[] = {
     {"blend-modes-on-paper-and-a-picture",
      "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> >>",
      BlendModesOnPaperContent(), BlendModeObjects()},
+    {"blend-modes-set-inside-forms", "/MediaBox [0 0 300 192] /Resources << /XObject << /Fm1 5 0 R >> >>",
+     "0.5 g 150 0 150 192 re f /Fm1 Do", BlendModesInFormsObjects()},
     {"picture-opacity",
      "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R /Im2 7 0 R >> >>",
      kPictureOpacityContent, PictureOpacityObjects()},
