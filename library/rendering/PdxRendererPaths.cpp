@@ -78,6 +78,7 @@ void TPDFRenderer::MoveTo() {
   const TPdxPoint p = PopPoint();
   BeginPathOnce();
   PathTarget().MoveTo(p.X, p.Y);
+  run_->PathArea.StartSubpath();
   run_->PathArea.Add(p.X, p.Y);
   run_->State.CurrentPoint = p;
 }
@@ -112,6 +113,7 @@ void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
   TPDFGenericCanvas& target = PathTarget();
   const TPdxPoint start = TransformPoint(a);
   target.MoveTo(start.X, start.Y);
+  run_->PathArea.StartSubpath();
   run_->PathArea.Add(start.X, start.Y);
   for (const TPdxPoint& corner : {b, c, d}) {
     const TPdxPoint p = TransformPoint(corner);
@@ -123,7 +125,8 @@ void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
 
 void TPDFRenderer::PaintPath(TPaintOp op) {
   run_->PathOpen = false;
-  const bool strokes = op != TPaintOp::Fill && op != TPaintOp::FillEvenOdd && op != TPaintOp::EndPath;
+  const bool strokes =
+      op != TPaintOp::Fill && op != TPaintOp::FillEvenOdd && op != TPaintOp::EndPath && !run_->State.DashOfZeros;
   // An area in a coloured tiling pattern keeps what lies under it.
   const bool fills = op != TPaintOp::Stroke && op != TPaintOp::CloseStroke && op != TPaintOp::EndPath &&
                      !run_->State.FillPaint.SparesAreas;
@@ -145,12 +148,24 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
     canvas_->FillAndStroke();
   } else if (strokes) {
     canvas_->Stroke();
-  } else if (!run_->PathArea.HasArea()) {
-    ApplyHairlineStyle();
-    canvas_->Stroke();
   } else {
-    canvas_->Fill();
+    FillWithHairlines();
   }
+}
+
+// The subpaths with area are filled; each without is drawn along its line
+// as a faint hairline, however many others the path holds.
+void TPDFRenderer::FillWithHairlines() {
+  const std::vector<TPdxPathArea::TSegment> lines = run_->PathArea.LinesWithoutArea();
+  run_->PathArea.HasArea() ? canvas_->Fill() : canvas_->DiscardPath();
+  if (lines.empty()) return;
+  ApplyHairlineStyle();
+  canvas_->BeginPath();
+  for (const TPdxPathArea::TSegment& line : lines) {
+    canvas_->MoveTo(line.X0, line.Y0);
+    canvas_->LineTo(line.X1, line.Y1);
+  }
+  canvas_->Stroke();
 }
 
 void TPDFRenderer::PaintOnDevice(bool fills, bool strokes, bool evenOdd, bool closes) {
@@ -252,6 +267,8 @@ void TPDFRenderer::SetDash() {
 void TPDFRenderer::SetDashPattern(std::vector<double> elements, double phase) {
   auto& state = run_->State;
   state.DashPhase = phase;
+  state.DashOfZeros =
+      !elements.empty() && std::all_of(elements.begin(), elements.end(), [](double d) { return d == 0; });
   if (elements.size() % 2 == 1) elements.insert(elements.end(), elements.begin(), elements.end());
   state.DashArray = std::make_shared<const std::vector<double>>(std::move(elements));
 }

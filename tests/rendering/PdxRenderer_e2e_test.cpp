@@ -56,6 +56,18 @@ std::string HairlineGrid() {
   return content + " 0 0 1 rg 10 10 m 290 190 l f";
 }
 
+// Rules of no height drawn as the subpaths of one path, as a table's
+// producer writes them, close enough to shade the page as the peers' faint
+// hairlines do (on the middles of pixel rows at 72 dpi); a square of area
+// filled in one path with rules of no width.
+std::string RulesInOnePath() {
+  std::string content = "0 g";
+  for (int i = 0; i < 80; ++i) content += " 10 " + std::to_string(20.5 + i * 2) + " 280 0 re";
+  content += " f 0 0 1 rg 20 20 60 60 re";
+  for (int i = 0; i < 40; ++i) content += " " + std::to_string(100 + i * 4.5) + " 20 0 150 re";
+  return content + " f";
+}
+
 // q nested deeper than the renderer keeps: a green state saved first, blue
 // inside the saves, then as many Q. The saves past the limit and their Q
 // change nothing, so the squares are blue, green and red.
@@ -369,12 +381,21 @@ const VectorPage kPages[] = {
     // Rules drawn as rectangles of no height (and one of no width) are
     // hairlines, not nothing; a diagonal segment filled too.
     {"fills-without-area", "/MediaBox [0 0 300 200] /Resources << >>", HairlineGrid(), ""},
+    {"fills-without-area-in-one-path", "/MediaBox [0 0 300 200] /Resources << >>", RulesInOnePath(), ""},
     // /D of a graphics state: round dots 183.3 apart, not a bar.
     {"dash-of-a-graphics-state",
      "/MediaBox [0 0 300 200] /Resources << /ExtGState << /GS1 << /D [[0.09 183.3] 0] /LC 1 /LW 10 >> >> >>",
      std::string("0.9 g 0 0 300 200 re f /GS1 gs 0 0 1 RG 20 100 m 290 100 l S") +
          " 20 60 m 290 60 l S 20 140 m 290 140 l S 20 180 m 290 180 l S 20 20 m 290 20 l S",
      ""},
+    // A dash array of zeros draws nothing, with round caps too, from d or /D;
+    // text stroked under one is drawn as far as it is filled.
+    {"dash-of-zeros",
+     "/MediaBox [0 0 300 200] /Resources << /Font << /Helv 5 0 R >> /ExtGState << /GS1 << /D [[0 0] 0] >> >> >>",
+     "0 0 1 RG 6 w [0 0] 0 d 20 170 m 150 170 l S 1 J 20 140 m 150 140 l S [0 0 0 0] 0 d 20 110 m 150 110 l S "
+     "BT /Helv 40 Tf 1 0 0 rg 2 Tr 160 120 Td (Dash) Tj 1 Tr 0 -70 Td (Dash) Tj ET "
+     "[] 0 d /GS1 gs 0 J 20 80 m 150 80 l S 1 J 20 50 m 150 50 l S [] 0 d 1 0 0 RG 20 20 m 280 20 l S",
+     "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n"},
     // Device spaces written with escapes are those spaces.
     {"device-spaces-written-with-escapes", "/MediaBox [0 0 300 200] /Resources << >>",
      "/Device#47ray cs 0.5 sc 10 10 120 120 re f /Device#43MYK CS 0 0 0 0.8 SCN 8 w 150 100 m 290 100 l S "
