@@ -1,5 +1,6 @@
 #include "PdxPathArea.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orv::pdx {
@@ -13,25 +14,50 @@ constexpr double kOffLine = 1e-6;
 }  // namespace
 
 void TPdxPathArea::Reset() {
-  first_.reset();
-  second_.reset();
+  current_ = {};
+  done_.clear();
   hasArea_ = false;
 }
 
-void TPdxPathArea::Add(double x, double y) {
+void TPdxPathArea::StartSubpath() {
+  if (current_.HasArea()) hasArea_ = true;
+  else if (const auto line = current_.Line()) done_.push_back(*line);
+  current_ = {};
+}
+
+void TPdxPathArea::Add(double x, double y) { current_.Add(x, y); }
+
+std::vector<TPdxPathArea::TSegment> TPdxPathArea::LinesWithoutArea() const {
+  std::vector<TSegment> lines = done_;
+  if (const auto line = current_.HasArea() ? std::nullopt : current_.Line()) lines.push_back(*line);
+  return lines;
+}
+
+void TPdxPathArea::TSubpath::Add(double x, double y) {
   if (hasArea_) return;
   if (!first_) {
     first_ = TPoint{x, y};
     return;
   }
   const double dx = x - first_->X, dy = y - first_->Y;
-  if (!second_) {
-    if (std::hypot(dx, dy) > kOffLine) second_ = TPoint{x, y};
+  if (!unit_) {
+    const double length = std::hypot(dx, dy);
+    if (length <= kOffLine) return;
+    unit_ = TPoint{dx / length, dy / length};
+    most_ = length;
     return;
   }
-  // The point's distance from the line through the first two.
-  const double lx = second_->X - first_->X, ly = second_->Y - first_->Y;
-  hasArea_ = !(std::fabs(lx * dy - ly * dx) <= kOffLine * std::hypot(lx, ly));
+  // The point's distance from the line, and how far along it lies.
+  hasArea_ = !(std::fabs(unit_->X * dy - unit_->Y * dx) <= kOffLine);
+  const double along = unit_->X * dx + unit_->Y * dy;
+  least_ = std::min(least_, along);
+  most_ = std::max(most_, along);
+}
+
+std::optional<TPdxPathArea::TSegment> TPdxPathArea::TSubpath::Line() const {
+  if (!unit_) return std::nullopt;
+  return TSegment{first_->X + unit_->X * least_, first_->Y + unit_->Y * least_, first_->X + unit_->X * most_,
+                  first_->Y + unit_->Y * most_};
 }
 
 }  // namespace orv::pdx

@@ -128,6 +128,9 @@ struct TPDFGraphicsState {
   TPdxClipHandle ClipHandle = nullptr;
   double DashPhase = 0;
   std::shared_ptr<const std::vector<double>> DashArray;  // null: solid
+  // ISO 32000-1 8.4.3.6 wants a dash array's numbers not all zero; the
+  // peers stroke nothing under one that is.
+  bool DashOfZeros = false;
 };
 
 // Renders one page of a loaded document. Nothing raised while content runs
@@ -329,6 +332,7 @@ class TPDFRenderer {
   void ApplyPictureStyle();
   // A fill that covers no area is drawn as a faint hairline in its colour.
   void ApplyHairlineStyle();
+  void FillWithHairlines();
   void SetDash();
   // A dash array (an odd count repeats once) and its phase, of d or a
   // graphics state's /D.

@@ -66,8 +66,13 @@ std::string TPDFRenderer::JoinContents(TPDFObject* object, TPDFIndRef* reference
     TPDFObject* contents = dictionary->GetValue("Contents");
     auto* array = PdxCast<TPDFArray>(ResolveObject(contents));
     if (!array) return ReadStream(contents);
+    // Each stream ends as white space does: "re f" and "1 0 0 rg" are no
+    // "f1", and operands run on into the next stream.
     std::string joined;
-    for (int32_t i = 0; i < array->GetCount(); ++i) joined += ReadStream(array->GetItem(i));
+    for (int32_t i = 0; i < array->GetCount(); ++i) {
+      joined += ReadStream(array->GetItem(i));
+      joined += '\n';
+    }
     return joined;
   }
   auto* stream = PdxCast<TPDFStream>(object);

@@ -28,6 +28,11 @@ T* SpaceOf(const std::string& text, size_t prefixLength, const std::vector<std::
 // table's rules drawn as rectangles of no height show faintly).
 constexpr double kAreaLessFillPen = 0.1;
 
+// The least ink a pen thinner than a pixel leaves, in pixels of full ink:
+// about mutool's (pdftoppm draws a whole pixel), so a 0.1-pt rule at 72 dpi
+// stays visible.
+constexpr double kLeastPenInk = 0.25;
+
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 // How much the matrix stretches lengths: the side of the square whose area
@@ -73,6 +78,7 @@ void TPDFRenderer::MoveTo() {
   const TPdxPoint p = PopPoint();
   BeginPathOnce();
   PathTarget().MoveTo(p.X, p.Y);
+  run_->PathArea.StartSubpath();
   run_->PathArea.Add(p.X, p.Y);
   run_->State.CurrentPoint = p;
 }
@@ -107,6 +113,7 @@ void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
   TPDFGenericCanvas& target = PathTarget();
   const TPdxPoint start = TransformPoint(a);
   target.MoveTo(start.X, start.Y);
+  run_->PathArea.StartSubpath();
   run_->PathArea.Add(start.X, start.Y);
   for (const TPdxPoint& corner : {b, c, d}) {
     const TPdxPoint p = TransformPoint(corner);
@@ -118,7 +125,8 @@ void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
 
 void TPDFRenderer::PaintPath(TPaintOp op) {
   run_->PathOpen = false;
-  const bool strokes = op != TPaintOp::Fill && op != TPaintOp::FillEvenOdd && op != TPaintOp::EndPath;
+  const bool strokes =
+      op != TPaintOp::Fill && op != TPaintOp::FillEvenOdd && op != TPaintOp::EndPath && !run_->State.DashOfZeros;
   // An area in a coloured tiling pattern keeps what lies under it.
   const bool fills = op != TPaintOp::Stroke && op != TPaintOp::CloseStroke && op != TPaintOp::EndPath &&
                      !run_->State.FillPaint.SparesAreas;
@@ -140,12 +148,24 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
     canvas_->FillAndStroke();
   } else if (strokes) {
     canvas_->Stroke();
-  } else if (!run_->PathArea.HasArea()) {
-    ApplyHairlineStyle();
-    canvas_->Stroke();
   } else {
-    canvas_->Fill();
+    FillWithHairlines();
   }
+}
+
+// The subpaths with area are filled; each without is drawn along its line
+// as a faint hairline, however many others the path holds.
+void TPDFRenderer::FillWithHairlines() {
+  const std::vector<TPdxPathArea::TSegment> lines = run_->PathArea.LinesWithoutArea();
+  run_->PathArea.HasArea() ? canvas_->Fill() : canvas_->DiscardPath();
+  if (lines.empty()) return;
+  ApplyHairlineStyle();
+  canvas_->BeginPath();
+  for (const TPdxPathArea::TSegment& line : lines) {
+    canvas_->MoveTo(line.X0, line.Y0);
+    canvas_->LineTo(line.X1, line.Y1);
+  }
+  canvas_->Stroke();
 }
 
 void TPDFRenderer::PaintOnDevice(bool fills, bool strokes, bool evenOdd, bool closes) {
@@ -163,14 +183,15 @@ void TPDFRenderer::SetClip(TPdxFillRule rule) {
 // width 0 draw the thinnest line the device can, and thinner strokes stay
 // visible as they do in the peers (a chart's traces under a matrix that
 // shrinks heights 25 times more than widths would vanish). Below a pixel
-// the stroke's ink follows its true width, as anti-aliasing would have it;
-// a matrix that flattens the pen to nothing draws nothing.
+// the stroke's ink follows its true width, as anti-aliasing would have it,
+// down to a visible least; a matrix that flattens the pen to nothing draws
+// nothing.
 void TPDFRenderer::ApplyStrokeStyle() {
   const auto& state = run_->State;
   const double expansion = Expansion(matrix_);
   const double width = std::fabs(state.LineWidth) * expansion;
   const double trueWidth = std::fabs(state.LineWidth) * LongestStretch(matrix_);
-  const double ink = !(expansion > 0) ? 0 : state.LineWidth == 0 ? 1 : std::min(1.0, trueWidth);
+  const double ink = !(expansion > 0) ? 0 : state.LineWidth == 0 ? 1 : std::clamp(trueWidth, kLeastPenInk, 1.0);
   canvas_->SetStrokeOpacity(state.StrokeOpacity * state.StrokePaint.Opacity * ink);
   canvas_->SetStrokeColor(static_cast<int32_t>(state.StrokeColor));
   canvas_->SetBlendMode(state.BlendMode);
@@ -246,6 +267,8 @@ void TPDFRenderer::SetDash() {
 void TPDFRenderer::SetDashPattern(std::vector<double> elements, double phase) {
   auto& state = run_->State;
   state.DashPhase = phase;
+  state.DashOfZeros =
+      !elements.empty() && std::all_of(elements.begin(), elements.end(), [](double d) { return d == 0; });
   if (elements.size() % 2 == 1) elements.insert(elements.end(), elements.begin(), elements.end());
   state.DashArray = std::make_shared<const std::vector<double>>(std::move(elements));
 }

@@ -46,6 +46,17 @@ bool ModeFills(int32_t mode) { return mode == 0 || mode == 2 || mode == 4 || mod
 bool ModeStrokes(int32_t mode) { return mode == 1 || mode == 2 || mode == 5 || mode == 6; }
 bool ModeClips(int32_t mode) { return mode >= 4 && mode <= 7; }
 
+// The mode that paints and clips as the mode does, but strokes nothing.
+int32_t WithoutStroke(int32_t mode) {
+  switch (static_cast<TRenderMode>(mode)) {
+    case TRenderMode::Stroke: return static_cast<int32_t>(TRenderMode::Invisible);
+    case TRenderMode::FillStroke: return static_cast<int32_t>(TRenderMode::Fill);
+    case TRenderMode::StrokeClip: return static_cast<int32_t>(TRenderMode::Clip);
+    case TRenderMode::FillStrokeClip: return static_cast<int32_t>(TRenderMode::FillClip);
+    default: return mode;
+  }
+}
+
 // The glyph number of a CID through a CIDToGIDMap (two bytes a CID).
 uint32_t GlyphOfCID(const std::string& map, uint32_t cid) {
   if (map.empty() || map.size() < 2 * static_cast<size_t>(cid) + 2) return cid;
@@ -367,6 +378,8 @@ void TPDFRenderer::RunType3Glyph(TPDFType3Rasterizer& font, const std::string& g
 }
 
 void TPDFRenderer::PaintText(int32_t mode) {
+  // A dash of zeros strokes nothing, glyphs' outlines included.
+  if (run_->State.DashOfZeros) mode = WithoutStroke(mode);
   PaintOnDevice(ModeFills(mode), ModeStrokes(mode), false, false);
   if (ModeStrokes(mode)) ApplyStrokeStyle();
   if (ModeFills(mode)) ApplyFillStyle(TPdxFillRule::NonZero);

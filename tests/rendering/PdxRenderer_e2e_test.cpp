@@ -1,6 +1,7 @@
 // Pages rendered through the facade against the pixels of two peer renderers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -53,6 +54,18 @@ std::string HairlineGrid() {
     content += " " + std::to_string(10 + i * 5.6) + " 10 0 180 re f";
   }
   return content + " 0 0 1 rg 10 10 m 290 190 l f";
+}
+
+// Rules of no height drawn as the subpaths of one path, as a table's
+// producer writes them, close enough to shade the page as the peers' faint
+// hairlines do (on the middles of pixel rows at 72 dpi); a square of area
+// filled in one path with rules of no width.
+std::string RulesInOnePath() {
+  std::string content = "0 g";
+  for (int i = 0; i < 80; ++i) content += " 10 " + std::to_string(20.5 + i * 2) + " 280 0 re";
+  content += " f 0 0 1 rg 20 20 60 60 re";
+  for (int i = 0; i < 40; ++i) content += " " + std::to_string(100 + i * 4.5) + " 20 0 150 re";
+  return content + " f";
 }
 
 // q nested deeper than the renderer keeps: a green state saved first, blue
@@ -155,6 +168,18 @@ std::string BlendModeObjects() {
          orvtest::StreamObject(9, "/Type /XObject /Subtype /Form /BBox [0 0 120 24] "
                                   "/Resources << /ExtGState << /M << /BM /Multiply >> >> >>",
                                "/M gs 1 1 0 rg 0 0 120 24 re f");
+}
+
+// Blend modes a form's own graphics states set, one in a form drawn by
+// another, from blank paper onto grey: a red square in Screen and a blue
+// one in Difference, red and blue where they lie on the paper.
+std::string BlendModesInFormsObjects() {
+  return orvtest::StreamObject(5, "/Type /XObject /Subtype /Form /BBox [0 0 300 192] /Resources << /ExtGState "
+                                  "<< /S << /BM /Screen >> >> /XObject << /Fm2 6 0 R >> >>",
+                               "q /S gs 1 0 0 rg 12 108 276 60 re f Q /Fm2 Do") +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Form /BBox [0 0 300 192] /Resources << /ExtGState "
+                                  "<< /D << /BM /Difference >> >> >>",
+                               "/D gs 0 0 1 rg 12 24 276 60 re f");
 }
 
 // A band in each mode, Normal first, from blank paper onto a picture: on
@@ -340,6 +365,8 @@ const VectorPage kPages[] = {
     {"blend-modes-on-paper-and-a-picture",
      "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> >>",
      BlendModesOnPaperContent(), BlendModeObjects()},
+    {"blend-modes-set-inside-forms", "/MediaBox [0 0 300 192] /Resources << /XObject << /Fm1 5 0 R >> >>",
+     "0.5 g 150 0 150 192 re f /Fm1 Do", BlendModesInFormsObjects()},
     {"picture-opacity",
      "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R /Im2 7 0 R >> >>",
      kPictureOpacityContent, PictureOpacityObjects()},
@@ -354,17 +381,34 @@ const VectorPage kPages[] = {
     // Rules drawn as rectangles of no height (and one of no width) are
     // hairlines, not nothing; a diagonal segment filled too.
     {"fills-without-area", "/MediaBox [0 0 300 200] /Resources << >>", HairlineGrid(), ""},
+    {"fills-without-area-in-one-path", "/MediaBox [0 0 300 200] /Resources << >>", RulesInOnePath(), ""},
     // /D of a graphics state: round dots 183.3 apart, not a bar.
     {"dash-of-a-graphics-state",
      "/MediaBox [0 0 300 200] /Resources << /ExtGState << /GS1 << /D [[0.09 183.3] 0] /LC 1 /LW 10 >> >> >>",
      std::string("0.9 g 0 0 300 200 re f /GS1 gs 0 0 1 RG 20 100 m 290 100 l S") +
          " 20 60 m 290 60 l S 20 140 m 290 140 l S 20 180 m 290 180 l S 20 20 m 290 20 l S",
      ""},
+    // A dash array of zeros draws nothing, with round caps too, from d or /D;
+    // text stroked under one is drawn as far as it is filled.
+    {"dash-of-zeros",
+     "/MediaBox [0 0 300 200] /Resources << /Font << /Helv 5 0 R >> /ExtGState << /GS1 << /D [[0 0] 0] >> >> >>",
+     "0 0 1 RG 6 w [0 0] 0 d 20 170 m 150 170 l S 1 J 20 140 m 150 140 l S [0 0 0 0] 0 d 20 110 m 150 110 l S "
+     "BT /Helv 40 Tf 1 0 0 rg 2 Tr 160 120 Td (Dash) Tj 1 Tr 0 -70 Td (Dash) Tj ET "
+     "[] 0 d /GS1 gs 0 J 20 80 m 150 80 l S 1 J 20 50 m 150 50 l S [] 0 d 1 0 0 RG 20 20 m 280 20 l S",
+     "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n"},
     // Device spaces written with escapes are those spaces.
     {"device-spaces-written-with-escapes", "/MediaBox [0 0 300 200] /Resources << >>",
      "/Device#47ray cs 0.5 sc 10 10 120 120 re f /Device#43MYK CS 0 0 0 0.8 SCN 8 w 150 100 m 290 100 l S "
      "/Device#52GB cs 1 0 0 sc 150 140 100 40 re f",
      ""},
+    // Each stream of a /Contents array ends as white space does: "re f" and
+    // "1 0 0 rg" are no "f1", and operands run on into the next stream. The
+    // later /Contents entry is the one readers take. Edges lie on whole
+    // pixels at both resolutions.
+    {"streams-of-a-contents-array", "/MediaBox [0 0 300 192] /Resources << >> /Contents [4 0 R 5 0 R 6 0 R]",
+     "0 0 1 rg 24 24 96 96 re f",
+     orvtest::StreamObject(5, "", "1 0 0 rg 156 24 96 96 re f 1 0") +
+         orvtest::StreamObject(6, "", "0 rg 24 144 252 36 re f")},
     {"soft-mask-of-mid-grey", "/MediaBox [0 0 300 192] /Resources << /XObject << /Im1 5 0 R >> >>",
      "0.1 g 0 0 300 192 re f q 264 0 0 168 12 12 cm /Im1 Do Q", HalfMaskedPicture()},
     {"squares-in-many-tints-of-a-long-calculator", "/MediaBox [0 0 300 200] /Resources << /ColorSpace << /CS0 5 0 R >> >>",
@@ -426,6 +470,53 @@ TEST(VectorPagesMatchPeers, BlankPictureFailsTheCheck) {
     orv::TBitmap blank(reference.width, reference.height);
     blank.FillRect(0, 0, reference.width, reference.height, 0xFFFFFF);
     EXPECT_FALSE(orvtest::MatchesReference(orvtest::ComparePixels(orvtest::FromBitmap(blank), reference))) << page.name;
+  }
+}
+
+// The ink of a vertical line across the rows of the page's middle half, in
+// pixels of full ink a row (0.5 is half a pixel's width, or a whole pixel
+// at half strength).
+double LineInk(const orvtest::RgbImage& picture, double xPoints, int dpi) {
+  const double scale = dpi / 72.0;
+  const int left = static_cast<int>((xPoints - 10) * scale), right = static_cast<int>((xPoints + 10) * scale);
+  double ink = 0;
+  int rows = 0;
+  for (int y = picture.height * 3 / 10; y < picture.height * 7 / 10; ++y, ++rows) {
+    for (int x = std::max(left, 0); x < std::min(right, picture.width); ++x)
+      ink += (255 - picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3 + 1]) / 255.0;
+  }
+  return rows ? ink / rows : 0;
+}
+
+// Lines thinner than a pixel keep a visible minimum, as both peers do
+// (mutool about a quarter pixel's ink, pdftoppm a whole pixel), and wider
+// ones ink as their width: each line's ink lies between the peers'.
+TEST(ThinLinesInkBetweenThePeers, AtScreenAndPrintResolutions) {
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
+  const double widths[] = {0.01, 0.02, 0.05, 0.1, 0.2, 0.3, 0.5, 0.75, 1};
+  const auto xOf = [](size_t i) { return 20.5 + 30.0 * static_cast<double>(i); };
+  std::string content = "0 G";
+  for (size_t i = 0; i < std::size(widths); ++i)
+    content += " " + std::to_string(widths[i]) + " w " + std::to_string(xOf(i)) + " 20 m " +
+               std::to_string(xOf(i)) + " 180 l S";
+  const auto pdf = orvtest::ScratchDir() / "thin-lines.pdf";
+  orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 300 200] /Resources << >>", content));
+  for (const int dpi : {72, 300}) {
+    const auto ours = orvtest::FacadePicture(pdf, dpi);
+    const auto poppler = orvtest::PeerPicture("pdftoppm", pdf, dpi);
+    const auto mu = orvtest::PeerPicture("mutool", pdf, dpi);
+    for (size_t i = 0; i < std::size(widths); ++i) {
+      const double ink = LineInk(ours, xOf(i), dpi);
+      const double a = LineInk(poppler, xOf(i), dpi), b = LineInk(mu, xOf(i), dpi);
+      std::cout << widths[i] << " pt at " << dpi << " dpi: ink " << ink << ", pdftoppm " << a << ", mutool " << b
+                << "\n";
+      // Some room for anti-aliasing's rounding, more below: mutool gives a
+      // 0.3-pt pen at 72 dpi a fifth more ink than its width.
+      EXPECT_GE(ink, 0.8 * std::min(a, b)) << widths[i] << " pt at " << dpi << " dpi";
+      EXPECT_LE(ink, 1.1 * std::max(a, b)) << widths[i] << " pt at " << dpi << " dpi";
+    }
   }
 }
 

@@ -234,13 +234,13 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
   }
 }
 
-TEST(PdxRenderer, OperandsOfTwoContentStreamsJoinWithoutSeparator) {
-  // "1 0 q" and "Q rg" meet as "qQ": a word that stays an operand, so rg
-  // reads it as blue 0 and takes red from the 1.
+TEST(PdxRenderer, OperandsRunOnIntoTheNextContentStream) {
+  // "1 0" and "0 rg" are three operands, as the end of a stream ends a
+  // word: not "00", which would make rg green.
   // The page's own stream is the first; its /Contents entry is overridden.
   RenderedPage page(PagePdf("/MediaBox [0 0 300 200] /Contents [5 0 R 6 0 R]", "",
-                            "5 0 obj\n<< /Length 5 >>\nstream\n1 0 q\nendstream\nendobj\n"
-                            "6 0 obj\n<< /Length 21 >>\nstream\nQ rg 0 0 300 200 re f\nendstream\nendobj\n"));
+                            "5 0 obj\n<< /Length 3 >>\nstream\n1 0\nendstream\nendobj\n"
+                            "6 0 obj\n<< /Length 21 >>\nstream\n0 rg 0 0 300 200 re f\nendstream\nendobj\n"));
   page.Draw(72);
   EXPECT_EQ(page.Pixel(150, 100), kRed);
 }

@@ -1106,6 +1106,20 @@ std::vector<orvtest::TextFixture> InlineDataHoldingEI() {
   };
 }
 
+// A line whose operators and operands are spread over the streams of a
+// /Contents array, none ending in white space: each stream's end ends its
+// last word, and operands run on into the next stream.
+TEST(QuenzorEngine, TheStreamsOfAContentsArrayReadAsOneWithWhiteSpaceBetween) {
+  const std::string pdf = orvtest::FillPdfTemplate(
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " + kFontResources +
+      " /Contents [4 0 R 5 0 R 6 0 R] >>\nendobj\n" + orvtest::StreamObject(4, "", "BT /F1 12") +
+      orvtest::StreamObject(5, "", "Tf 72 600 Td (" + kPilots + ") Tj") + orvtest::StreamObject(6, "", "ET") +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+  ExpectLinesKept({{"contents-array-of-three-streams", pdf, kPilots, "Tf's operands in the stream before it"}});
+}
+
 TEST(QuenzorEngine, ContentDamageOtherReadersReadPastKeepsTheText) {
   ExpectLinesKept(ContentFlawsReadPast());
   ExpectLinesKept(InlineDataHoldingEI(), kPdftotext, "no");
