@@ -18,4 +18,17 @@ std::string ThreeInkRamps(int side) {
   return samples;
 }
 
+std::string NineInkQuarters(int side) {
+  constexpr char kLow = 64, kHigh = 80, kHalf = static_cast<char>(128);
+  std::string samples;
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      const bool left = x < side / 2, top = y < side / 2;
+      samples += {left ? kLow : kHigh, top ? kLow : kHigh, left == top ? kHigh : kLow};
+      samples.append(6, kHalf);
+    }
+  }
+  return samples;
+}
+
 }  // namespace orvtest

@@ -18,5 +18,13 @@ std::string ThreeInkRamps(int side);
 // curve a grid of converted points can only approach.
 inline constexpr const char* kThreeInksSquared =
     "{ dup mul 1 exch sub 3 1 roll dup mul 1 exch sub 3 1 roll dup mul 1 exch sub 3 1 roll }";
+// A picture of nine inks, side x side samples of 8 bits, in four colours
+// (a quarter each, close enough that a peer's blend at their edges stays
+// within a few levels): the first three inks at 64 or 80, the others 128.
+std::string NineInkQuarters(int side);
+// kThreeInksSquared over the first three of nine inks.
+inline constexpr const char* kNineInksSquared =
+    "{ pop pop pop pop pop pop "
+    "dup mul 1 exch sub 3 1 roll dup mul 1 exch sub 3 1 roll dup mul 1 exch sub 3 1 roll }";
 
 }  // namespace orvtest

@@ -1595,6 +1595,16 @@ TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
            orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1]",
                                  orvtest::kThreeInksSquared),
        288},
+      // Four colours of nine inks over more pixels than there are exact
+      // conversions: each colour converted once, all of them exact.
+      {"devicen-nine-inks-four-colours",
+       orvtest::StreamObject(5, "/Type /XObject /Subtype /Image /Width 288 /Height 288 /BitsPerComponent 8 "
+                                "/ColorSpace [/DeviceN [/A /B /C /D /E /F /G /H /I] /DeviceRGB 6 0 R]",
+                             orvtest::NineInkQuarters(288)) +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1 0 1] "
+                                    "/Range [0 1 0 1 0 1]",
+                                 orvtest::kNineInksSquared),
+       288},
       // A tint transform that cannot be read (a calculator without a Range):
       // pdftoppm draws nothing there.
       {"separation-unreadable-tint",
