@@ -18,6 +18,17 @@ std::string ThreeInkRamps(int side) {
   return samples;
 }
 
+std::string FourInkRamps(int side) {
+  std::string samples;
+  const int last = side - 1;
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x)
+      samples += {static_cast<char>(x * 255 / last), static_cast<char>(y * 255 / last),
+                  static_cast<char>((x + y) * 255 / (2 * last)),
+                  static_cast<char>((2 * x + last - y) * 255 / (3 * last))};
+  return samples;
+}
+
 std::string NineInkQuarters(int side) {
   constexpr char kLow = 64, kHigh = 80, kHalf = static_cast<char>(128);
   std::string samples;

@@ -18,6 +18,15 @@ std::string ThreeInkRamps(int side);
 // curve a grid of converted points can only approach.
 inline constexpr const char* kThreeInksSquared =
     "{ dup mul 1 exch sub 3 1 roll dup mul 1 exch sub 3 1 roll dup mul 1 exch sub 3 1 roll }";
+// A picture of four inks, side x side samples of 8 bits: as ThreeInkRamps,
+// the fourth ink running across twice as fast as it runs up.
+std::string FourInkRamps(int side);
+// A tint transform of four inks A B C D into RGB, each output 1 less half of
+// two inks (A and D, B and C, A and B): linear, so a grid of converted
+// points gives its colours between the points exactly.
+inline constexpr const char* kFourInksLinear =
+    "{ 3 index 0.5 mul 1 index 0.5 mul add 1 exch sub 3 index 0.5 mul 3 index 0.5 mul add 1 exch sub "
+    "5 index 0.5 mul 5 index 0.5 mul add 1 exch sub 7 3 roll pop pop pop pop }";
 // A picture of nine inks, side x side samples of 8 bits, in four colours
 // (a quarter each, close enough that a peer's blend at their edges stays
 // within a few levels): the first three inks at 64 or 80, the others 128.

@@ -1595,6 +1595,15 @@ TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
            orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1]",
                                  orvtest::kThreeInksSquared),
        288},
+      // 77,288 colours of four inks, the last 11,752 read off a grid of 13
+      // points an ink, between which they fall.
+      {"devicen-four-inks-between-grid-points",
+       orvtest::StreamObject(5, "/Type /XObject /Subtype /Image /Width 288 /Height 288 /BitsPerComponent 8 "
+                                "/ColorSpace [/DeviceN [/InkA /InkB /InkC /InkD] /DeviceRGB 6 0 R]",
+                             orvtest::FourInkRamps(288)) +
+           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1 0 1 0 1] /Range [0 1 0 1 0 1]",
+                                 orvtest::kFourInksLinear),
+       288},
       // Four colours of nine inks over more pixels than there are exact
       // conversions: each colour converted once, all of them exact.
       {"devicen-nine-inks-four-colours",
