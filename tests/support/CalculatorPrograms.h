@@ -35,5 +35,13 @@ std::string NineInkQuarters(int side);
 inline constexpr const char* kNineInksSquared =
     "{ pop pop pop pop pop pop "
     "dup mul 1 exch sub 3 1 roll dup mul 1 exch sub 3 1 roll dup mul 1 exch sub 3 1 roll }";
+// The first three of nine inks into RGB, each output a steep ramp from 0 at
+// 64 to 1 just short of 80 (a grid of three points an ink misreads it by
+// half a channel).
+inline constexpr const char* kNineInksSteep =
+    "{ pop pop pop pop pop pop "
+    "0.25 sub 16 mul dup 0 lt { pop 0 } if dup 1 gt { pop 1 } if 3 1 roll "
+    "0.25 sub 16 mul dup 0 lt { pop 0 } if dup 1 gt { pop 1 } if 3 1 roll "
+    "0.25 sub 16 mul dup 0 lt { pop 0 } if dup 1 gt { pop 1 } if 3 1 roll }";
 
 }  // namespace orvtest
