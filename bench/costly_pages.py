@@ -53,6 +53,8 @@ Pages written here at run time:
 - calculator-picture, calculator-picture-4k: a 2048 x 2048 picture in a DeviceN space of three inks whose tint
   transform is a calculator program of 620 bytes, and a 1024 x 1024 one whose program takes 4 KB (the program
   was once read again for each of the picture's distinct colours);
+- ten-ink-picture: a 1024 x 1024 picture in a DeviceN space of ten inks whose colours ramp smoothly, through
+  a calculator program of 13800 steps (the program once ran for every pixel of ten inks or more);
 - costly-tint-text, hidden-pictures: for the free engine, 200 strings in a spot colour whose calculator tint
   transform reads some 4 MB of program text an evaluation (once run for every glyph); 392 pictures drawn,
   360 of them inside optional content the default configuration turns off (once all decoded);
@@ -423,6 +425,38 @@ def calculator_picture_4k(path):
     calculator_picture(path, side=1024, size=4096)
 
 
+def linear_mixing_program(inks, steps):
+    """A calculator program of some steps steps mixing inks inks into CMYK, each output a weighted sum of
+    the inks clipped to 1, after a run of steps that leave the stack as it was."""
+    outputs = ""
+    for k in range(4):
+        terms = "".join(f"{inks - i + k} index 0.{(i * 3 + k * 5) % 7 + 1:02d} mul add " for i in range(inks))
+        outputs += "0 " + terms + "dup 1 gt { pop 1 } if "
+    body = outputs + f"{inks + 4} 4 roll" + " pop" * inks
+    return ("{ " + "0 pop " * max(0, (steps - len(body.split())) // 2) + body + " }").encode()
+
+
+def ten_ink_picture(path, inks=10, side=1024, steps=13800):
+    """A side x side picture in a DeviceN space of inks inks through a calculator program of steps steps;
+    its inks ramp across and down at slopes of their own (hundreds of thousands of colours)."""
+    pdf = Writer()
+    domain = "0 1 " * inks
+    tint = pdf.stream(f"/FunctionType 4 /Domain [{domain}] /Range [0 1 0 1 0 1 0 1]",
+                      linear_mixing_program(inks, steps))
+    rows = []
+    for y in range(side):
+        row = bytearray(inks * side)
+        for i in range(inks):
+            row[i::inks] = bytes((x * (i + 1) + y * (inks - i)) * 255 // ((inks + 1) * (side - 1))
+                                 for x in range(side))
+        rows.append(bytes(row))
+    names = " ".join(f"/Ink{i}" for i in range(inks))
+    image = pdf.stream(f"/Type /XObject /Subtype /Image /Width {side} /Height {side} "
+                       f"/ColorSpace [/DeviceN [{names}] /DeviceCMYK {tint} 0 R] /BitsPerComponent 8",
+                       b"".join(rows))
+    pdf.save(path, pdf.page([image], draw(0, 36, 200, 540, 540)))
+
+
 def costly_tint_text(path, strings=200, depth=900):
     """Text in a Separation space whose calculator program nests depth procedures, so that an evaluation
     reads close to the calculator's work bound."""
@@ -549,7 +583,7 @@ RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-imag
             "space-selections": space_selections, "clip-blocks": clip_blocks, "nested-dashes": nested_dashes,
             "ccitt-stencil": ccitt_stencil, "refused-fax": refused_fax, "inline-flate-form": inline_flate_form,
             "filter-chain": filter_chain, "calculator-picture": calculator_picture,
-            "calculator-picture-4k": calculator_picture_4k}
+            "calculator-picture-4k": calculator_picture_4k, "ten-ink-picture": ten_ink_picture}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,

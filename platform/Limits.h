@@ -208,12 +208,13 @@ inline constexpr size_t kMaxTintCacheEntries = 1000;
 // afresh (the pro engine), or slots of the free engine's table of them.
 inline constexpr size_t kMaxPictureTintColors = 1 << 16;
 // Distinct sample values of one picture converted through its tint
-// transform as they are (every value of two inks); later values are read
-// off a grid of converted points, a transform may be a program of
+// transform as they are and kept (every value of two inks); later values
+// are read off a grid of converted points, a transform may be a program of
 // thousands of steps, and a picture may hold millions of colours.
 inline constexpr size_t kMaxExactPictureTints = 1 << 16;
 // Converted points of that grid: 32 along each of three inks, 13 of four,
-// at least 3 of nine. A picture of more inks converts every value.
+// 5 of six; a grid of more inks (5 points an ink) converts the points its
+// picture's colours need, up to this many, then every value.
 inline constexpr size_t kMaxTintGridPoints = 1 << 15;
 // Decoded image XObjects a rendering keeps before it empties its cache.
 inline constexpr int64_t kMaxImageCacheBytes = 100'000'000;

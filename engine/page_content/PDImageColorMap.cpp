@@ -31,7 +31,7 @@ TovPDImageColorMap::TovPDImageColorMap(int32_t bits, TovPDColorSpace* space, Tov
   const TovPDColorSpace* converter = base_ ? base_ : space_;
   if (converter && (converter->GetKind() == TovPDColorSpaceKind::DeviceN ||
                     converter->GetKind() == TovPDColorSpaceKind::Separation))
-    sampler_.emplace(KeyWidth(), maxSample_, [this](std::span<const double> positions) {
+    sampler_.emplace(KeyWidth(), maxSample_, kFixedOne, [this](std::span<const double> positions) {
       const TovPDColor rgb = RGBOf(ComponentsAt(positions));
       return TTintSampler::TColor{static_cast<double>(rgb[0]), static_cast<double>(rgb[1]),
                                   static_cast<double>(rgb[2])};

@@ -228,13 +228,14 @@ TPDFSampleBitmap BgrBitmap(const TPDFSampleImage& image, uint8_t fill) {
 
 uint32_t TPDFImageSpaceConverter::Convert(std::span<const uint8_t> tints) {
   constexpr int32_t kMaxTint = 255;
+  constexpr double kFullChannel = 255;
   if (!sampler_)
-    sampler_.emplace(tints.size(), kMaxTint, [this](std::span<const double> positions) -> TTintSampler::TColor {
+    sampler_.emplace(tints.size(), kMaxTint, kFullChannel, [this](std::span<const double> positions) {
       std::vector<double> values(positions.size());
       std::transform(positions.begin(), positions.end(), values.begin(), [](double p) { return p / kMaxTint; });
       const uint32_t color = Color(values);
-      return {static_cast<double>(color & 0xFF), static_cast<double>(color >> 8 & 0xFF),
-              static_cast<double>(color >> 16 & 0xFF)};
+      return TTintSampler::TColor{static_cast<double>(color & 0xFF), static_cast<double>(color >> 8 & 0xFF),
+                                  static_cast<double>(color >> 16 & 0xFF)};
     });
   const TTintSampler::TColor rgb = sampler_->Color(tints);
   const auto channel = [](double value) { return static_cast<uint32_t>(std::clamp(std::lround(value), 0L, 255L)); };

@@ -44,8 +44,9 @@ class TPDFImageSpaceConverter {
   // The colour of a pixel's tint bytes (each 0..255 for 0..1), converted
   // once per distinct value while the converter lives: a tint transform for
   // every pixel cost many times the rest of the picture. Up to eight bytes
-  // are kept; wider pixels are converted each time. Past the picture's
-  // exact conversions, colours are read off a grid (TTintSampler).
+  // are kept here; wider pixels ask the sampler each time, which keeps the
+  // picture's first distinct values and reads later ones off a grid
+  // (TTintSampler).
   uint32_t TintColor(std::span<const uint8_t> tints);
   // The same for palette entry index (0..255), whose bytes are tints.
   uint32_t EntryColor(size_t index, std::span<const uint8_t> tints);

@@ -69,10 +69,13 @@ TEST(PdxDecodeStreamData, RunsTheFilterChain) {
 // The filters of a chain share the budget of the stored data: each one's
 // own budget, from its input, let expanding stages multiply it. Each pair
 // of 0x81 bytes is a run of 128 of them, so every stage gives 64 times its
-// input; a chain within the budget still gives all of it.
+// input; a chain within the budget still gives all of it. What a stage gives
+// is spent: after Flate gives 40 MiB of the 64, the run-length stage that
+// would give gigabytes has the 24 MiB left, not the whole budget again.
 TEST(PdxDecodeStreamData, AChainOfFiltersSharesOneBudget) {
   TPDFStructure structure;
   const std::string runs(6, '\x81');
+  const std::string flated = Deflate(std::string(40 << 20, '\x81'));
   const std::string rl4 = "<< /Filter [/RunLengthDecode /RL /RunLengthDecode /RL] >>";
   const struct {
     std::string dictionary, data;
@@ -83,6 +86,8 @@ TEST(PdxDecodeStreamData, AChainOfFiltersSharesOneBudget) {
       {"<< /Filter [/FlateDecode /RL /RL /RL /RL] >>", Deflate(runs), limits::DecodeBudget(Deflate(runs).size()),
        "Flate before them"},
       {"<< /Filter [/RL /RL] >>", runs, 3 * 128 * 64, "within the budget: the whole output"},
+      {"<< /Filter [/FlateDecode /RL] >>", flated, limits::DecodeBudget(flated.size()) - (40 << 20),
+       "the run-length stage has what Flate left"},
   };
   for (const auto& row : rows) {
     const std::string decoded = MakeStream(structure, row.dictionary, row.data)->DecodeStreamData();

@@ -14,12 +14,13 @@ namespace {
 
 using TColor = TTintSampler::TColor;
 using TInks = std::function<TColor(const std::vector<double>& tints)>;  // tints in 0..1
+constexpr double kFull = 255;  // a full channel of the inks' colours
 
 // A sampler over inks whose conversions are counted; positions go to inks
 // as tints in 0..1.
 struct TCountedSampler {
   TCountedSampler(size_t components, int32_t maxSample, TInks inks)
-      : sampler(components, maxSample, [this, maxSample, inks](std::span<const double> positions) {
+      : sampler(components, maxSample, kFull, [this, maxSample, inks](std::span<const double> positions) {
           ++conversions;
           std::vector<double> tints;
           for (double p : positions) tints.push_back(p / maxSample);
@@ -99,30 +100,107 @@ TEST(TintSampler, ColoursPastTheExactConversionsAreReadOffTheGrid) {
   }
 }
 
-// A picture's conversions stay bounded however many colours it holds, up to
-// nine inks; one of ten inks, whose grid would be too coarse to read colours
-// off, converts every value exactly.
-TEST(TintSampler, ConversionsAreBoundedUpToNineInksAndExactBeyond) {
-  const auto mean = [](const std::vector<double>& t) {
-    double sum = 0;
-    for (double v : t) sum += v * v;
-    return TColor{255 * sum / static_cast<double>(t.size()), 0, 0};
+// The exact conversions count distinct values, however often a value
+// comes back and however many inks a pixel has: every one of a picture's
+// first distinct colours is exact, and converted once.
+TEST(TintSampler, EachDistinctValueIsConvertedOnceAndKept) {
+  const TInks squares = [](const std::vector<double>& t) {
+    return TColor{255 * (1 - t[0] * t[0]), 255 * (1 - t[1] * t[1]), 255 * t[t.size() - 1] * t[0]};
   };
-  for (size_t components : {size_t{1}, size_t{2}, size_t{5}, size_t{9}, size_t{10}}) {
-    TCountedSampler counted(components, 255, mean);
-    constexpr size_t kPixels = 200'000;
-    for (size_t n = 0; n < kPixels; ++n) {
-      const std::vector<uint8_t> pixel = Pixel(n * 2654435761u, components, 255);
-      const TColor ours = counted.sampler.Color(pixel);
-      if (components == 10) {
-        ASSERT_EQ(ours, Expected(mean, pixel, 255));
+  const struct {
+    const char* name;
+    size_t components, colours, passes;
+  } cases[] = {
+      {"nine inks, four colours, past the bound in pixels", 9, 4, 20'000},
+      {"four inks, 40,000 colours met again in another order", 4, 40'000, 3},
+      {"two inks, every value twice", 2, 65'536, 2},
+  };
+  for (const auto& c : cases) {
+    TCountedSampler counted(c.components, 255, squares);
+    size_t wrong = 0;
+    for (size_t pass = 0; pass < c.passes; ++pass) {
+      for (size_t n = 0; n < c.colours; ++n) {
+        const size_t colour = pass % 2 == 0 ? n : n * 7919 % c.colours;
+        const std::vector<uint8_t> pixel = Pixel(colour * 40'503 % 65'536, c.components, 255);
+        wrong += counted.sampler.Color(pixel) != Expected(squares, pixel, 255);
       }
     }
-    const std::string name = std::to_string(components) + " inks";
-    if (components < 10) {
-      EXPECT_LE(counted.conversions, limits::kMaxExactPictureTints + limits::kMaxTintGridPoints) << name;
+    EXPECT_EQ(wrong, 0u) << c.name;
+    EXPECT_EQ(counted.conversions, c.colours) << c.name;
+  }
+}
+
+// Smooth pictures past the exact conversions read their colours off the
+// grid with a bounded number of conversions, whatever their number of inks
+// (points made as the picture's colours need them past six); a transform
+// the grid cannot follow (a threshold), and points run out on a picture of
+// scattered colours, convert every value: colours stay right either way.
+TEST(TintSampler, ConversionsAreBoundedWhereTheGridHoldsTheColours) {
+  const TInks mixed = [](const std::vector<double>& t) {
+    double sum = 0, even = 0, odd = 0;
+    for (size_t i = 0; i < t.size(); ++i) (i % 2 ? odd : even) += t[i];
+    for (double v : t) sum += v;
+    const double n = static_cast<double>(t.size());
+    even /= std::ceil(n / 2);
+    odd = t.size() > 1 ? odd / std::floor(n / 2) : 0;
+    return TColor{255 * (1 - sum / n), 255 * (1 - even) * (1 - odd), 255 * (sum / n) * (sum / n)};
+  };
+  const TInks threshold = [](const std::vector<double>& t) { return TColor{t[0] > 0.5 ? 255.0 : 0.0, 255 * t[1], 0}; };
+  // Side x side pixels: the inks run across, down and along mixes of both.
+  const auto smooth = [](size_t n, size_t components) {
+    constexpr size_t kSide = 512;
+    std::vector<uint8_t> pixel(components);
+    const size_t x = n % kSide, y = n / kSide;
+    for (size_t i = 0; i < components; ++i)
+      pixel[i] = static_cast<uint8_t>((x * (i + 1) + y * (components - i)) * 255 / ((components + 1) * (kSide - 1)));
+    return pixel;
+  };
+  // Every ink of every pixel a value of its own, hashed.
+  const auto scattered = [](size_t n, size_t components) {
+    std::vector<uint8_t> pixel(components);
+    for (size_t i = 0; i < components; ++i) {
+      uint64_t z = (n * components + i + 1) * 0x9E3779B97F4A7C15ull;
+      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+      z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+      pixel[i] = static_cast<uint8_t>((z ^ (z >> 31)) >> 56);
+    }
+    return pixel;
+  };
+  const struct {
+    const char* name;
+    size_t components;
+    TInks inks;
+    std::function<std::vector<uint8_t>(size_t, size_t)> pixels;
+    bool bounded;
+  } cases[] = {
+      {"one ink", 1, mixed, scattered, true},
+      {"two inks", 2, mixed, scattered, true},
+      {"five inks", 5, mixed, scattered, true},
+      {"six inks", 6, mixed, scattered, true},
+      {"nine inks", 9, mixed, smooth, true},
+      {"ten inks", 10, mixed, smooth, true},
+      {"thirty-two inks", 32, mixed, smooth, true},
+      {"threshold", 3, threshold, scattered, false},
+      {"ten inks scattered", 10, mixed, scattered, false},
+  };
+  for (const auto& c : cases) {
+    TCountedSampler counted(c.components, 255, c.inks);
+    constexpr size_t kPixels = 512 * 512;
+    size_t conversionsDue = 0;  // of the pixels after the table is full
+    double worst = 0;
+    for (size_t n = 0; n < kPixels; ++n) {
+      const std::vector<uint8_t> pixel = c.pixels(n, c.components);
+      const size_t before = counted.conversions;
+      const TColor ours = counted.sampler.Color(pixel);
+      const TColor expected = Expected(c.inks, pixel, 255);
+      for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(ours[i] - expected[i]));
+      conversionsDue += counted.conversions > before && before >= limits::kMaxExactPictureTints;
+    }
+    EXPECT_LE(worst, 6.0) << c.name << ": levels from the transform";
+    if (c.bounded) {
+      EXPECT_LE(counted.conversions, limits::kMaxExactPictureTints + limits::kMaxTintGridPoints) << c.name;
     } else {
-      EXPECT_EQ(counted.conversions, kPixels) << name;
+      EXPECT_GT(conversionsDue, limits::kMaxTintGridPoints) << c.name;
     }
   }
 }

@@ -274,11 +274,14 @@ std::vector<TImagePage> Pages() {
       // read off a grid of converted ones. mutool here draws its colours
       // far off.
       {"devicen-three-inks-many-colours", draw,
-       orvtest::StreamObject(5, "/Type /XObject /Subtype /Image /Width 288 /Height 288 /BitsPerComponent 8 "
-                                "/ColorSpace [/DeviceN [/InkA /InkB /InkC] /DeviceRGB 6 0 R]",
-                             orvtest::ThreeInkRamps(288)) +
-           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1]",
-                                 orvtest::kThreeInksSquared),
+       orvtest::InkRampsPicture(3, orvtest::kThreeInksSquared),
+       TPeers::PdftoppmOnly},
+      // Four colours of nine inks over more pixels than there are exact
+      // conversions: each colour converted once, all of them exact, where a
+      // coarse grid would misread the steep transform. mutool here draws
+      // them far off.
+      {"devicen-nine-inks-four-colours", draw,
+       orvtest::NineInkQuartersPicture(orvtest::kNineInksSteep),
        TPeers::PdftoppmOnly},
       // Tint transforms that cannot be read (calculators without a Range):
       // pdftoppm draws nothing; mutool here draws greys or black.

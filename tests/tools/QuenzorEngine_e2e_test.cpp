@@ -1687,11 +1687,17 @@ TEST(QuenzorEngine, PicturesInSpotColourSpacesMatchPdftoppm) {
       // 82,944 colours, more than are converted one by one: the rest are
       // read off a grid of converted ones.
       {"devicen-three-inks-many-colours",
-       orvtest::StreamObject(5, "/Type /XObject /Subtype /Image /Width 288 /Height 288 /BitsPerComponent 8 "
-                                "/ColorSpace [/DeviceN [/InkA /InkB /InkC] /DeviceRGB 6 0 R]",
-                             orvtest::ThreeInkRamps(288)) +
-           orvtest::StreamObject(6, "/FunctionType 4 /Domain [0 1 0 1 0 1] /Range [0 1 0 1 0 1]",
-                                 orvtest::kThreeInksSquared),
+       orvtest::InkRampsPicture(3, orvtest::kThreeInksSquared),
+       288},
+      // 77,288 colours of four inks, the last 11,752 read off a grid of 13
+      // points an ink, between which they fall.
+      {"devicen-four-inks-between-grid-points",
+       orvtest::InkRampsPicture(4, orvtest::kFourInksLinear),
+       288},
+      // Four colours of nine inks over more pixels than there are exact
+      // conversions: each colour converted once, all of them exact.
+      {"devicen-nine-inks-four-colours",
+       orvtest::NineInkQuartersPicture(orvtest::kNineInksSquared),
        288},
       // A tint transform that cannot be read (a calculator without a Range):
       // pdftoppm draws nothing there.
