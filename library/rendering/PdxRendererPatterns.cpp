@@ -77,8 +77,9 @@ void TPDFRenderer::SetPatternColor(const std::string& space, TPDFPackedColor& co
   TPDFDictionary* pattern = DictionaryOf(object);
   const int32_t type = pattern ? pattern->GetInteger("PatternType", 0) : 0;
   auto* stream = PdxCast<TPDFStream>(object);
+  auto* reference = PdxCast<TPDFIndRef>(entry);
   const bool set = type == kTilingPattern && stream
-                       ? SetTilingPattern(*stream, PdxCast<TPDFIndRef>(entry), space.substr(7), color, text, cmyk, paint)
+                       ? SetTilingPattern(*stream, reference, space.substr(7), color, text, cmyk, paint)
                        : type == kShadingPattern && SetShadingPattern(*pattern, color, text, paint);
   // A device that writes colours has no opacity: it is given the colour
   // the paper shows through the pattern.
@@ -313,13 +314,9 @@ void TPDFRenderer::ShowShading(const std::string& name) {
   const TPdxMatrix toDevice = UserToDevice();
   const std::vector<TPointD> corners = PageCornersIn(toDevice);
   std::vector<TPDFGenericShape> bounds = shading->Area.Bounds(corners);
-  if (corners.size() == 4) {
-    TPDFGenericShape page;
-    page.MoveTo(corners[0].X, corners[0].Y);
-    for (size_t i = 1; i < 4; ++i) page.LineTo(corners[i].X, corners[i].Y);
-    page.ClosePath();
-    bounds.push_back(std::move(page));
-  }
+  if (corners.empty()) return;
+  bounds.emplace_back();
+  AddPolygon(bounds.back(), corners);
   SaveGraphicsState();
   auto& state = run_->State;
   SetRgbColor(*shading->Rgb, state.FillColor, state.FillColorText);

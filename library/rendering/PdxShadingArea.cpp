@@ -41,12 +41,9 @@ double Spread(double low, double high, int index, int count) {
   return low + (high - low) * index / (count - 1);
 }
 
-TPDFGenericShape Polygon(const std::vector<TPointD>& points) {
+TPDFGenericShape Polygon(std::span<const TPointD> points) {
   TPDFGenericShape shape;
-  if (points.empty()) return shape;
-  shape.MoveTo(points[0].X, points[0].Y);
-  for (size_t i = 1; i < points.size(); ++i) shape.LineTo(points[i].X, points[i].Y);
-  shape.ClosePath();
+  AddPolygon(shape, points);
   return shape;
 }
 
@@ -142,12 +139,10 @@ class TMeshReader {
 // of every later point stands for them.
 class TMeshPieces {
  public:
-  void AddPolygon(std::vector<TPointD> corners) {
+  void AddPiece(std::vector<TPointD> corners) {
     if (Spilled(corners)) return;
     if (SignedArea(corners) < 0) std::reverse(corners.begin(), corners.end());
-    shape_.MoveTo(corners[0].X, corners[0].Y);
-    for (size_t i = 1; i < corners.size(); ++i) shape_.LineTo(corners[i].X, corners[i].Y);
-    shape_.ClosePath();
+    AddPolygon(shape_, corners);
   }
   // Twelve points around: four cubic sides.
   void AddPatch(std::array<TPointD, 12> p) {
@@ -161,13 +156,9 @@ class TMeshPieces {
     shape_.ClosePath();
   }
   TPDFGenericShape Shape() && {
-    if (count_ > limits::kMaxShadingMeshPieces) {
-      shape_.MoveTo(left_, low_);
-      shape_.LineTo(right_, low_);
-      shape_.LineTo(right_, high_);
-      shape_.LineTo(left_, high_);
-      shape_.ClosePath();
-    }
+    if (count_ > limits::kMaxShadingMeshPieces)
+      AddPolygon(shape_, std::array{TPointD{left_, low_}, TPointD{right_, low_}, TPointD{right_, high_},
+                                    TPointD{left_, high_}});
     return std::move(shape_);
   }
   bool HasRoom() const { return count_ < limits::kMaxShadingMeshPieces; }
@@ -203,7 +194,7 @@ void ReadFreeForm(TMeshReader& reader, size_t components, TMeshPieces& pieces,
     else if (triangle.size() == 3 && flag == 2) triangle.erase(triangle.begin() + 1);
     else if (triangle.size() == 3 || flag > 2) triangle.clear();
     triangle.push_back(point);
-    if (triangle.size() == 3) pieces.AddPolygon(triangle);
+    if (triangle.size() == 3) pieces.AddPiece(triangle);
   }
 }
 
@@ -220,7 +211,7 @@ void ReadLattice(TMeshReader& reader, size_t components, int32_t perRow, TMeshPi
     if (pieces.HasRoom()) colors.push_back(color);
     row.push_back(point);
     if (row.size() < static_cast<size_t>(perRow)) continue;
-    for (size_t i = 0; i + 1 < above.size(); ++i) pieces.AddPolygon({above[i], above[i + 1], row[i + 1], row[i]});
+    for (size_t i = 0; i + 1 < above.size(); ++i) pieces.AddPiece({above[i], above[i + 1], row[i + 1], row[i]});
     above = std::move(row);
     row.clear();
   }
@@ -271,13 +262,21 @@ std::vector<TPdxDoubleArray> Thinned(std::vector<TPdxDoubleArray> all) {
 
 }  // namespace
 
+void AddPolygon(TPDFGenericShape& shape, std::span<const TPointD> points) {
+  if (points.empty()) return;
+  shape.MoveTo(points[0].X, points[0].Y);
+  for (size_t i = 1; i < points.size(); ++i) shape.LineTo(points[i].X, points[i].Y);
+  shape.ClosePath();
+}
+
 TPdxShadingArea::TPdxShadingArea(TPDFObject* shading, const TPDFLookupObject& lookup) {
   TPDFDictionary* entries = DictionaryOf(shading);
   if (!entries) return;
   type_ = entries->GetInteger("ShadingType", 0);
   const TPdxDoubleArray box = Entry(*entries, lookup, "BBox", {});
   if (box.size() == 4)
-    fixed_.push_back(Polygon({{box[0], box[1]}, {box[2], box[1]}, {box[2], box[3]}, {box[0], box[3]}}));
+    fixed_.push_back(Polygon(std::array{TPointD{box[0], box[1]}, TPointD{box[2], box[1]}, TPointD{box[2], box[3]},
+                                        TPointD{box[0], box[3]}}));
   if (type_ == kFunctionShading) ReadFunctionDomain(*entries, lookup);
   if (type_ == kAxialShading || type_ == kRadialShading) ReadAxialOrRadial(*entries, lookup);
   auto* mesh = PdxCast<TPDFStream>(shading);
@@ -335,8 +334,9 @@ void TPdxShadingArea::ReadMesh(TPDFStream& mesh, const TPDFLookupObject& lookup)
       data.clear();  // a mesh that cannot be read has no pieces
     }
     TMeshReader reader(data, decode, coordinateBits, componentBits, flagBits);
+    const int32_t perRow = entries.GetInteger("VerticesPerRow", 0);
     if (type_ == kFreeFormMesh) ReadFreeForm(reader, components, pieces, colors);
-    else if (type_ == kLatticeMesh) ReadLattice(reader, components, entries.GetInteger("VerticesPerRow", 0), pieces, colors);
+    else if (type_ == kLatticeMesh) ReadLattice(reader, components, perRow, pieces, colors);
     else ReadPatches(reader, components, type_ > kCoonsMesh, pieces, colors);
   }
   fixed_.push_back(std::move(pieces).Shape());
@@ -366,7 +366,7 @@ std::optional<TPDFGenericShape> TPdxShadingArea::AxialBand(std::span<const TPoin
   const auto at = [&](double along, double across) {
     return TPointD{from.X + ax * along - ay * across, from.Y + ay * along + ax * across};
   };
-  return Polygon({at(start, -reach), at(end, -reach), at(end, reach), at(start, reach)});
+  return Polygon(std::array{at(start, -reach), at(end, -reach), at(end, reach), at(start, reach)});
 }
 
 // The circles of t from 0 to 1 fill the convex hull of the two end circles;

@@ -12,6 +12,9 @@
 
 namespace orv::pdx {
 
+// Adds the closed polygon through the points (none: nothing).
+void AddPolygon(TPDFGenericShape& shape, std::span<const TPointD> points);
+
 // A shading dictionary (or mesh stream) read once for what drawing it in
 // one colour needs: where it paints, in its own space, and a sample of the
 // values its colours come from.
