@@ -2,7 +2,8 @@
 // Runs arbitrary bytes as a page's content, as a form the page can call and
 // as a Type 3 glyph procedure, over resources of every kind the interpreter
 // looks up (fonts of each kind the collection loads), at a low resolution.
-// The bytes also go through the Type 3 rasterizer's own path interpreter.
+// The bytes also go through the Type 3 rasterizer's own path interpreter,
+// and are read as the data of three meshes and the cell of a tiling pattern.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,8 +23,14 @@ constexpr const char* kPage =
     "/N [/DeviceN [/A /B] /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [0 0 0] /C1 [1 1 1] /N 1 >>] "
     "/I [/ICCBased 5 0 R] >> "
     "/Properties << /P << /Usage << /View << /ViewState /OFF >> >> >> >> "
-    "/Font << /F 4 0 R /T 6 0 R /H 7 0 R /C 9 0 R /V 10 0 R /D << /Subtype /Type3 /CharProcs << /a 2 0 R >> >> >> >> "
-    ">>";
+    "/Font << /F 4 0 R /T 6 0 R /H 7 0 R /C 9 0 R /V 10 0 R /D << /Subtype /Type3 /CharProcs << /a 2 0 R >> >> >> "
+    "/Shading << /M4 11 0 R /M6 12 0 R /M7 13 0 R >> "
+    "/Pattern << /T 14 0 R /S << /PatternType 2 /Shading 12 0 R >> >> >> >>";
+
+// A mesh's entries but for its type; coordinates of 8 bits over the page.
+constexpr const char* kMesh =
+    " /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+    "/Decode [0 60 0 40 0 1 0 1 0 1]";
 
 constexpr const char* kType3 =
     "<< /Subtype /Type3 /FontMatrix [0.001 0 0 0.001 0 0] /CharProcs << /a 8 0 R /b 2 0 R >> "
@@ -43,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace orv::pdx;
   const std::string content(reinterpret_cast<const char*>(data), size);
   TPDFStructure structure;
-  constexpr int32_t kObjects = 11;
+  constexpr int32_t kObjects = 15;
   TPDFObject* objects[kObjects] = {};
   objects[0] = structure.StringToObject(kPage);
   auto* form = structure.NewStream(content, false);
@@ -59,6 +66,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   objects[8] = structure.NewStream("1000 0 0 0 1000 1000 d1 0 0 m 1000 0 l 500 800 l h f", false);
   objects[9] = structure.StringToObject(kComposite);
   objects[10] = structure.StringToObject(kVertical);
+  for (const int type : {4, 6, 7}) {
+    auto* mesh = structure.NewStream(content, false);
+    mesh->SetDictionary(PdxCast<TPDFDictionary>(
+        structure.StringToObject("<< /ShadingType " + std::to_string(type) + kMesh + " >>")));
+    objects[type == 4 ? 11 : type == 6 ? 12 : 13] = mesh;
+  }
+  auto* cell = structure.NewStream(content, false);
+  cell->SetDictionary(PdxCast<TPDFDictionary>(structure.StringToObject(
+      "<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 >>")));
+  objects[14] = cell;
   TPDFFontCollection fonts;
   fonts.MakeRasterizers = true;
   TPDFRenderer renderer(&fonts);

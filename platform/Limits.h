@@ -186,6 +186,12 @@ inline constexpr uint64_t kMaxOperatorsPerPage = 20'000'000;
 // Operands no operator consumed, kept on one content's stack; the oldest
 // half goes when it is full.
 inline constexpr size_t kMaxContentOperands = 1u << 16;
+// Pieces (triangles, lattice cells, patches) of a shading mesh the pro
+// renderer keeps as the area the mesh paints; the points of later pieces
+// add their box instead.
+inline constexpr size_t kMaxShadingMeshPieces = size_t{1} << 16;
+// Colours of a shading the pro renderer averages into the one it paints in.
+inline constexpr size_t kMaxShadingSamples = 256;
 // Values on a calculator function's stack (the pro engine's keeps what a
 // program leaves between evaluations); a push onto a full stack drops the
 // bottom value.

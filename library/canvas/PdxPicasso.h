@@ -81,6 +81,7 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void SetFillRule(TPdxFillRule rule);
   // The next path ended also becomes a clip.
   void SetClipRule(TPdxFillRule rule);
+  bool Clips() const { return device_->Clips(); }
   void DiscardPath();
 
   TPdxClipHandle SaveClip();

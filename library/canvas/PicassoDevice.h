@@ -71,6 +71,8 @@ class TPicassoDevice {
   virtual void FillRuleChanged() {}
   // The next path ended also becomes a clip.
   virtual void ClipNextPath() {}
+  // Whether a path ended after ClipNextPath clips what follows.
+  virtual bool Clips() const { return false; }
   virtual TPdxClipHandle SaveClip() { return nullptr; }
   virtual void RestoreClip(TPdxClipHandle) {}
 

@@ -45,6 +45,7 @@ class TPicassoGdiPlusDevice : public TPicassoDevice {
   void DiscardPath() override;
   void FillRuleChanged() override;
   void ClipNextPath() override;
+  bool Clips() const override { return true; }
   TPdxClipHandle SaveClip() override;
   void RestoreClip(TPdxClipHandle region) override;
 

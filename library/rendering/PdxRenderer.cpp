@@ -171,7 +171,9 @@ void TPDFRenderer::DrawPage() {
   matrix_ = kIdentityMatrix;
   pagePicturePixels_ = 0;
   inlineImageNames_.clear();
-  shadingValues_.clear();
+  shadings_.clear();
+  cells_.clear();
+  pageBox_ = box;
   if (Kind == TPDFOutputKind::Printer) return DrawOnPrinter(rotation, W, H, box);
   if (!HasCanvasSurface(Kind)) return DrawWithoutSurface(box);
   const double pixels = std::ceil(W * DPI / 72) * std::ceil(H * DPI / 72);

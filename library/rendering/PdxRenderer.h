@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "PdxPathArea.h"
 #include "PdxPicasso.h"
 #include "PdxPrinterSurface.h"
+#include "PdxShadingArea.h"
 #include "PdxStructure.h"
 
 namespace orv {
@@ -86,12 +88,19 @@ bool ReadPageBox(const TPDFLookupObject& lookup, TPDFDictionary* page, std::stri
 TPdxBox VisiblePageBox(const TPDFLookupObject& lookup, TPDFDictionary* page, TPDFPageBox pageBox);
 
 // How a colour set from a pattern paints, beside its one colour: the
-// opacity the pattern's graphics state gives, and whether areas are left as
-// they lie (a coloured tiling pattern, whose black stays for text and
-// strokes alone).
+// opacity the pattern gives (its graphics state's, or how much of its cell
+// a tiling pattern covers), whether areas are left as they lie (a pattern
+// that could not be read, whose black stays for text and strokes alone),
+// and where a shading pattern paints its areas.
 struct TPDFColorPaint {
   double Opacity = 1;
   bool SparesAreas = false;
+  // Shapes in the shading's space that each clip its areas; null: the
+  // whole path.
+  std::shared_ptr<const std::vector<TPDFGenericShape>> Bounds;
+  // From the shading's space to the device's: the pattern's matrix, then
+  // that of the content which chose it.
+  TPdxMatrix BoundsMatrix = kIdentityMatrix;
 };
 
 // One record: every field is copied on save and restore, but for the dash
@@ -213,6 +222,9 @@ class TPDFRenderer {
     TPDFDictionary* Resources = nullptr;
     bool PathOpen = false;
     TPdxPathArea PathArea;  // of the open path
+    // User space to the device's as the content started: the space its
+    // patterns are placed in.
+    TPdxMatrix PatternSpace = kIdentityMatrix;
     bool Visible = true;
     size_t ArrayCount = 0;
     bool ColorDisabled = false;
@@ -351,10 +363,40 @@ class TPDFRenderer {
   // space is "Pattern" and the underlying space's identifier, if any).
   void SetPatternColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk,
                        TPDFColorPaint& paint);
-  // A shading's colour at the middle of its domain; false when it has none.
-  bool SetShadingColor(TPDFObject* shading, TPDFPackedColor& color, std::string& text, double* cmyk,
-                       TPDFColorPaint& paint);
-  std::optional<TPdxDoubleArray> ShadingValues(TPDFObject* shading);
+  // A shading read once a page, and the colour of the mean of its samples
+  // (none when they give none).
+  struct TShadingPaint {
+    TPdxShadingArea Area;
+    std::optional<std::array<double, 3>> Rgb;
+  };
+  // A tiling pattern's cell over the paper: the mean colour of what it
+  // paints, and the share of its step it covers.
+  struct TCellInk {
+    std::array<double, 3> Rgb;
+    double Coverage;
+  };
+  bool SetShadingPattern(TPDFDictionary& pattern, TPDFPackedColor& color, std::string& text, TPDFColorPaint& paint);
+  bool SetTilingPattern(TPDFStream& pattern, TPDFIndRef* reference, const std::string& base, TPDFPackedColor& color,
+                        std::string& text, double* cmyk, TPDFColorPaint& paint);
+  void SetRgbColor(const std::array<double, 3>& rgb, TPDFPackedColor& color, std::string& text);
+  const TShadingPaint* ShadingPaintOf(TPDFObject* shading);
+  std::optional<std::array<double, 3>> MeanShadingColor(TPDFObject* shading, const TPdxShadingArea& area);
+  std::optional<TCellInk> CellInkOf(TPDFStream& pattern, TPDFIndRef* reference);
+  std::optional<TCellInk> MeasureCell(TPDFStream& pattern, TPDFIndRef* reference);
+  void DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TPdxBox& box, TBitmap& cell);
+  // A fill in a shading pattern: inside the path and the shading's bounds.
+  bool PaintsInBounds(const TPDFColorPaint& paint) const;
+  void PaintInShading(bool strokes, bool evenOdd, bool closes);
+  // Fills the last shape inside the others, each handed through the matrix
+  // from its space to the device's.
+  void FillBounds(const std::vector<TPDFGenericShape>& bounds, const TPdxMatrix& toDevice);
+  // sh: the named shading painted where it paints inside the clip.
+  void ShowShading(const std::string& name);
+  // User space to the device's (the output's pixels, or the space a device
+  // that keeps user space starts the page in).
+  TPdxMatrix UserToDevice() const;
+  // The corners of the page's box in the space the matrix maps to the device's.
+  std::vector<TPointD> PageCornersIn(const TPdxMatrix& toDevice) const;
   std::string ResolveColorSpace(const std::string& operand);
   std::string ColorSpaceOf(TPDFObject* value, const std::string& operand);
   std::string ResolveColorSpaceArray(TPDFArray& array, const std::string& operand);
@@ -398,8 +440,10 @@ class TPDFRenderer {
   // The identifier each space array of the page was given: selecting a space
   // again reuses it, tint transform and all.
   std::unordered_map<const TPDFArray*, std::string> spaceIdentifiers_;
-  // The values of the page's shadings that patterns paint in (none: no colour).
-  std::unordered_map<const TPDFObject*, std::optional<TPdxDoubleArray>> shadingValues_;
+  // The page's shadings and tiling cells as patterns and sh paint them.
+  std::unordered_map<const TPDFObject*, TShadingPaint> shadings_;
+  std::unordered_map<const TPDFObject*, std::optional<TCellInk>> cells_;
+  TPdxBox pageBox_;
   std::unique_ptr<TPDFGenericCanvas> eps_;
   std::unique_ptr<TPDFGenericCanvas> funnel_;
   TStream* metafileStream_ = nullptr;  // not owned

@@ -94,6 +94,7 @@ void TPDFRenderer::RunContent(TPDFPicasso& canvas, TPDFObject* object, const std
   run.State.TextMatrix = kIdentityMatrix;
   run.State.TextLineMatrix = kIdentityMatrix;
   run.State.Matrix = matrix_;
+  run.PatternSpace = UserToDevice();
   TContentRun* caller = run_;
   TPDFPicasso* callerCanvas = canvas_;
   run_ = &run;
@@ -222,8 +223,7 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
       {"BMC", [](TPDFRenderer& r) { r.BeginMarkedContent(r.PopString(), {}); }},
       {"EMC", [](TPDFRenderer& r) { r.EndMarkedContent(); }},
       {"d1", [](TPDFRenderer& r) { r.PaintInTextColor(); }},
-      // Shadings are looked up but not painted.
-      {"sh", [](TPDFRenderer& r) { r.PopString(); }},
+      {"sh", [](TPDFRenderer& r) { r.ShowShading(r.PopString()); }},
       {"Tf", [](TPDFRenderer& r) { r.SetFont(); }},
       {"BT", [](TPDFRenderer& r) { r.BeginText(); }},
       {"ET", [](TPDFRenderer& r) { r.EndText(); }},

@@ -127,13 +127,14 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
   run_->PathOpen = false;
   const bool strokes =
       op != TPaintOp::Fill && op != TPaintOp::FillEvenOdd && op != TPaintOp::EndPath && !run_->State.DashOfZeros;
-  // An area in a coloured tiling pattern keeps what lies under it.
+  // An area in a pattern that could not be read keeps what lies under it.
   const bool fills = op != TPaintOp::Stroke && op != TPaintOp::CloseStroke && op != TPaintOp::EndPath &&
                      !run_->State.FillPaint.SparesAreas;
   const bool evenOdd =
       op == TPaintOp::FillEvenOdd || op == TPaintOp::FillStrokeEvenOdd || op == TPaintOp::CloseFillStrokeEvenOdd;
   const bool closes =
       op == TPaintOp::CloseStroke || op == TPaintOp::CloseFillStroke || op == TPaintOp::CloseFillStrokeEvenOdd;
+  if (fills && run_->Visible && PaintsInBounds(run_->State.FillPaint)) return PaintInShading(strokes, evenOdd, closes);
   // A device in user space paints with the colours' text; the canvas (one
   // without a back end when the page goes to such a device) with the style.
   PaintOnDevice(fills, strokes, evenOdd, closes);

@@ -1,11 +1,12 @@
-// Pattern colours: patterns are not drawn, each paints in the one colour a
-// reader sees most of.
+// Patterns and shadings are not drawn as such: each paints in the one colour
+// that stands for it, where it paints.
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
 
+#include "Bitmap.h"
 #include "Limits.h"
 #include "PdxFunctions.h"
 #include "PdxRenderer.h"
@@ -17,66 +18,12 @@ namespace {
 constexpr int32_t kTilingPattern = 1;
 constexpr int32_t kShadingPattern = 2;
 constexpr int32_t kUncolouredTiling = 2;  // /PaintType
-constexpr int32_t kFunctionShading = 1;
-constexpr int32_t kFirstMeshShading = 4;
-
-// The numbers of an array entry, or the fallback when it is not one.
-TPdxDoubleArray NumbersOr(TPDFDictionary& dictionary, std::string_view key, TPdxDoubleArray fallback) {
-  auto* array = PdxCast<TPDFArray>(dictionary.GetValue(key));
-  const auto numbers = array ? array->ResolvedNumbers() : std::nullopt;
-  return numbers ? *numbers : fallback;
-}
-
-// The middle of each pair of a domain.
-TPdxDoubleArray Middles(const TPdxDoubleArray& domain) {
-  TPdxDoubleArray middles;
-  for (size_t i = 0; i + 1 < domain.size(); i += 2) middles.push_back((domain[i] + domain[i + 1]) / 2);
-  return middles;
-}
-
-// Big-endian bits of the data from a bit position; false past its end.
-bool ReadBits(const std::string& data, uint64_t& position, int32_t count, uint64_t& value) {
-  value = 0;
-  for (int32_t i = 0; i < count; ++i, ++position) {
-    if (position / 8 >= data.size()) return false;
-    value = value << 1 | ((static_cast<uint8_t>(data[position / 8]) >> (7 - position % 8)) & 1);
-  }
-  return true;
-}
-
-// Bits before a mesh's first colour: a flag (but for lattices), then the
-// coordinates of one vertex or a patch's 12 or 16 control points.
-uint64_t BitsBeforeFirstColor(int32_t type, int32_t coordinateBits, int32_t flagBits) {
-  const uint64_t points = type == 6 ? 12 : type == 7 ? 16 : 1;
-  return (type == 5 ? 0 : static_cast<uint64_t>(flagBits)) + points * 2 * static_cast<uint64_t>(coordinateBits);
-}
-
-// The first vertex's colour values of a mesh (its parametric value when the
-// mesh has a function): /Decode gives two ranges for the coordinates, then
-// one for each value.
-std::optional<TPdxDoubleArray> FirstMeshColor(TPDFStream& mesh, int32_t type) {
-  TPDFDictionary& entries = *mesh.Dictionary;
-  const int32_t coordinateBits = entries.GetInteger("BitsPerCoordinate", 0);
-  const int32_t componentBits = entries.GetInteger("BitsPerComponent", 0);
-  const int32_t flagBits = entries.GetInteger("BitsPerFlag", 0);
-  const TPdxDoubleArray decode = NumbersOr(entries, "Decode", {});
-  const size_t components = decode.size() < 6 ? 0 : (decode.size() - 4) / 2;
-  const bool sane = coordinateBits > 0 && coordinateBits <= 32 && componentBits > 0 && componentBits <= 16 &&
-                    flagBits >= 0 && flagBits <= 8 && components > 0 &&
-                    components <= static_cast<size_t>(limits::kMaxColorComponents);
-  if (!sane) return std::nullopt;
-  const std::string data = mesh.DecodeStreamData();
-  uint64_t position = BitsBeforeFirstColor(type, coordinateBits, flagBits);
-  const double largest = std::ldexp(1.0, componentBits) - 1;
-  TPdxDoubleArray values;
-  for (size_t i = 0; i < components; ++i) {
-    uint64_t sample = 0;
-    if (!ReadBits(data, position, componentBits, sample)) return std::nullopt;
-    const double low = decode[4 + 2 * i], high = decode[5 + 2 * i];
-    values.push_back(low + static_cast<double>(sample) * (high - low) / largest);
-  }
-  return values;
-}
+// Pixels on a side of the picture a tiling cell is measured on.
+constexpr int kCellSide = 64;
+// A sample's weight is this plus its ink (one minus its luminance): a
+// gradient through white stands for its darker colours more than for the
+// paper, and text painted in it stays visible.
+constexpr double kPaperWeight = 1;
 
 std::string OperandText(double value) {
   std::array<char, 32> buffer{};
@@ -84,78 +31,317 @@ std::string OperandText(double value) {
   return error == std::errc() ? std::string(buffer.data(), end) : "0";
 }
 
+std::array<double, 3> Channels(TPDFPackedColor color) {
+  return {(color & 0xFF) / 255.0, (color >> 8 & 0xFF) / 255.0, (color >> 16 & 0xFF) / 255.0};
+}
+
+std::optional<TPdxMatrix> Inverted(const TPdxMatrix& m) {
+  const double det = m[0] * m[3] - m[1] * m[2];
+  if (!(std::fabs(det) > 0) || !std::isfinite(det)) return std::nullopt;
+  return TPdxMatrix{m[3] / det,  -m[1] / det, -m[2] / det, m[0] / det, (m[2] * m[5] - m[3] * m[4]) / det,
+                    (m[1] * m[4] - m[0] * m[5]) / det};
+}
+
+TPdxMatrix PatternMatrix(TPDFDictionary& pattern) {
+  auto* array = PdxCast<TPDFArray>(pattern.GetValue("Matrix", true));
+  const auto numbers = array ? array->ResolvedNumbers() : std::nullopt;
+  if (!numbers || numbers->size() != 6) return kIdentityMatrix;
+  const auto& n = *numbers;
+  return {n[0], n[1], n[2], n[3], n[4], n[5]};
+}
+
+// The functions of a shading: one, or one for each colour component.
+std::vector<std::unique_ptr<TPDFFunction>> ShadingFunctions(TPDFObject* function,
+                                                            const std::function<TPDFObject*(TPDFObject*)>& resolve) {
+  std::vector<std::unique_ptr<TPDFFunction>> functions;
+  auto* list = PdxCast<TPDFArray>(function);
+  for (int32_t i = 0; function && i < (list ? std::min(list->GetCount(), limits::kMaxColorComponents) : 1); ++i) {
+    auto made = TPDFFunction::CreateFromObject(list ? resolve(list->GetItem(i)) : function);
+    if (!made) return {};
+    functions.push_back(std::move(made));
+  }
+  return functions;
+}
+
 }  // namespace
 
-// A shading pattern paints in its shading's colour, in the opacity of its
-// graphics state; an uncoloured tiling pattern in the colour its operands
-// give; a coloured one (or a pattern not found) paints no area, and black
-// text and strokes, which stay readable.
+// A shading pattern paints in its shading's colour where the shading
+// paints, in the opacity of its graphics state; a tiling pattern in the
+// mean colour of its cell (an uncoloured one in its operands' colour) as
+// much as the cell covers; a pattern that cannot be read paints no area,
+// and black text and strokes, which stay readable.
 void TPDFRenderer::SetPatternColor(const std::string& space, TPDFPackedColor& color, std::string& text, double* cmyk,
                                    TPDFColorPaint& paint) {
-  TPDFDictionary* pattern = DictionaryOf(ResolveObject(NamedResource("Pattern", PopString())));
+  TPDFObject* entry = NamedResource("Pattern", PopString());
+  TPDFObject* object = ResolveObject(entry);
+  TPDFDictionary* pattern = DictionaryOf(object);
   const int32_t type = pattern ? pattern->GetInteger("PatternType", 0) : 0;
-  const std::string base = space.substr(7);
-  if (type == kTilingPattern && pattern->GetInteger("PaintType", 0) == kUncolouredTiling && !base.empty() &&
-      base.rfind("Pattern", 0) != 0)
-    return SetColor(base, color, text, cmyk, paint);
-  TPDFObject* shading = type == kShadingPattern ? ResolvedEntry(pattern, "Shading") : nullptr;
-  if (shading && SetShadingColor(shading, color, text, cmyk, paint)) {
-    auto* state = PdxCast<TPDFDictionary>(ResolvedEntry(pattern, "ExtGState"));
-    auto* opacity = PdxCast<TPDFNumeric>(ResolvedEntry(state, cmyk ? "ca" : "CA"));
-    if (opacity) paint.Opacity = std::clamp(opacity->GetValue(), 0.0, 1.0);
-    return;
+  auto* stream = PdxCast<TPDFStream>(object);
+  auto* reference = PdxCast<TPDFIndRef>(entry);
+  const bool set = type == kTilingPattern && stream
+                       ? SetTilingPattern(*stream, reference, space.substr(7), color, text, cmyk, paint)
+                       : type == kShadingPattern && SetShadingPattern(*pattern, color, text, paint);
+  // A device that writes colours has no opacity: it is given the colour
+  // the paper shows through the pattern.
+  if (set && paint.Opacity < 1) {
+    const auto rgb = Channels(color);
+    const auto over = [&](double channel) { return 1 - paint.Opacity * (1 - channel); };
+    text = device_->DeviceColorText(std::array{over(rgb[0]), over(rgb[1]), over(rgb[2])});
   }
+  if (set) return;
   color = PackRGB(0, 0, 0);
   text = device_->DeviceColorText(std::array{0.0});
+  paint = {};
   paint.SparesAreas = true;
 }
 
-// The values go through the shading's space as the operands of its colour
-// would: every space converts as it does for sc.
-bool TPDFRenderer::SetShadingColor(TPDFObject* shading, TPDFPackedColor& color, std::string& text, double* cmyk,
-                                   TPDFColorPaint& paint) {
-  TPDFDictionary* entries = DictionaryOf(shading);
-  if (!entries) return false;
-  const std::string space = ColorSpaceOf(ResolvedEntry(entries, "ColorSpace"), "");
-  if (space.rfind("Pattern", 0) == 0) return false;
-  try {
-    // A pattern is set again and again: its shading's data is read once.
-    auto kept = shadingValues_.find(shading);
-    if (kept == shadingValues_.end()) kept = shadingValues_.emplace(shading, ShadingValues(shading)).first;
-    const std::optional<TPdxDoubleArray>& values = kept->second;
-    if (!values) return false;
-    for (const double value : *values) PushOperand(OperandText(value));
-    SetColor(space, color, text, cmyk, paint);
-  } catch (const EDecodeError&) {
-    return false;  // a function that fails to run gives no colour
-  }
+bool TPDFRenderer::SetTilingPattern(TPDFStream& pattern, TPDFIndRef* reference, const std::string& base,
+                                    TPDFPackedColor& color, std::string& text, double* cmyk, TPDFColorPaint& paint) {
+  if (!pattern.Dictionary) return false;
+  const bool uncoloured = pattern.Dictionary->GetInteger("PaintType", 0) == kUncolouredTiling;
+  const bool hasBase = !base.empty() && base.rfind("Pattern", 0) != 0;
+  if (uncoloured && !hasBase) return false;
+  const std::optional<TCellInk> ink = CellInkOf(pattern, reference);
+  if (uncoloured) SetColor(base, color, text, cmyk, paint);
+  else if (ink) SetRgbColor(ink->Rgb, color, text);
+  else return false;
+  if (ink) paint.Opacity = ink->Coverage;
   return true;
 }
 
-// A function shading's values at the middle of its domain; a mesh's at its
-// first vertex.
-std::optional<TPdxDoubleArray> TPDFRenderer::ShadingValues(TPDFObject* shading) {
+bool TPDFRenderer::SetShadingPattern(TPDFDictionary& pattern, TPDFPackedColor& color, std::string& text,
+                                     TPDFColorPaint& paint) {
+  const TShadingPaint* shading = ShadingPaintOf(ResolvedEntry(&pattern, "Shading"));
+  if (!shading || !shading->Rgb) return false;
+  SetRgbColor(*shading->Rgb, color, text);
+  auto* state = PdxCast<TPDFDictionary>(ResolvedEntry(&pattern, "ExtGState"));
+  auto* opacity = PdxCast<TPDFNumeric>(ResolvedEntry(state, &paint == &run_->State.FillPaint ? "ca" : "CA"));
+  if (opacity) paint.Opacity = std::clamp(opacity->GetValue(), 0.0, 1.0);
+  MatrixMultiply(paint.BoundsMatrix, PatternMatrix(pattern), run_->PatternSpace);
+  auto bounds = shading->Area.Bounds(PageCornersIn(paint.BoundsMatrix));
+  if (!bounds.empty()) paint.Bounds = std::make_shared<const std::vector<TPDFGenericShape>>(std::move(bounds));
+  return true;
+}
+
+void TPDFRenderer::SetRgbColor(const std::array<double, 3>& rgb, TPDFPackedColor& color, std::string& text) {
+  color = colorManager_.RGBToColor(rgb[0], rgb[1], rgb[2]);
+  text = device_->DeviceColorText(rgb);
+}
+
+const TPDFRenderer::TShadingPaint* TPDFRenderer::ShadingPaintOf(TPDFObject* shading) {
+  if (!DictionaryOf(shading)) return nullptr;
+  // A pattern is set again and again: its shading is read once a page.
+  auto kept = shadings_.find(shading);
+  if (kept == shadings_.end()) {
+    TPdxShadingArea area(shading, [this](TPDFObject* object) { return ResolveObject(object); });
+    auto rgb = MeanShadingColor(shading, area);
+    kept = shadings_.emplace(shading, TShadingPaint{std::move(area), rgb}).first;
+  }
+  return &kept->second;
+}
+
+// Each sample goes through the shading's function and space as the
+// operands of a colour would through sc.
+std::optional<std::array<double, 3>> TPDFRenderer::MeanShadingColor(TPDFObject* shading,
+                                                                     const TPdxShadingArea& area) {
   TPDFDictionary& entries = *DictionaryOf(shading);
-  const int32_t type = entries.GetInteger("ShadingType", 0);
-  std::optional<TPdxDoubleArray> inputs;
-  if (type >= kFirstMeshShading) {
-    if (auto* mesh = PdxCast<TPDFStream>(shading)) inputs = FirstMeshColor(*mesh, type);
-  } else if (type >= kFunctionShading) {
-    inputs = Middles(NumbersOr(entries, "Domain", type == kFunctionShading ? TPdxDoubleArray{0, 1, 0, 1}
-                                                                          : TPdxDoubleArray{0, 1}));
-  }
+  const std::string space = ColorSpaceOf(ResolvedEntry(&entries, "ColorSpace"), "");
+  if (space.rfind("Pattern", 0) == 0 || area.Samples().empty()) return std::nullopt;
   TPDFObject* function = ResolvedEntry(&entries, "Function");
-  if (!inputs || !function) return inputs;
-  auto* list = PdxCast<TPDFArray>(function);
-  TPdxDoubleArray values;
-  for (int32_t i = 0; i < (list ? std::min(list->GetCount(), limits::kMaxColorComponents) : 1); ++i) {
-    auto made = TPDFFunction::CreateFromObject(list ? ResolveObject(list->GetItem(i)) : function);
-    if (!made) return std::nullopt;
-    TPdxDoubleArray in = *inputs, out;
-    made->Evaluate(in, out);
-    values.insert(values.end(), out.begin(), out.end());
+  const auto functions = ShadingFunctions(function, [this](TPDFObject* object) { return ResolveObject(object); });
+  if (function && functions.empty()) return std::nullopt;
+  const bool disabled = run_->ColorDisabled;
+  run_->ColorDisabled = false;
+  std::array<double, 3> sum{};
+  double weights = 0;
+  try {
+    for (const TPdxDoubleArray& sample : area.Samples()) {
+      TPdxDoubleArray values = functions.empty() ? sample : TPdxDoubleArray{};
+      for (const auto& f : functions) {
+        TPdxDoubleArray in = sample, out;
+        f->Evaluate(in, out);
+        values.insert(values.end(), out.begin(), out.end());
+      }
+      for (const double value : values) PushOperand(OperandText(value));
+      TPDFPackedColor packed = 0;
+      std::string text;
+      TPDFColorPaint paint;
+      SetColor(space, packed, text, nullptr, paint);
+      const auto rgb = Channels(packed);
+      const double weight = kPaperWeight + 1 - (0.3 * rgb[0] + 0.59 * rgb[1] + 0.11 * rgb[2]);
+      for (size_t i = 0; i < 3; ++i) sum[i] += weight * rgb[i];
+      weights += weight;
+    }
+  } catch (const EDecodeError&) {
+    weights = 0;  // a function that fails to run gives no colour
   }
-  return values;
+  run_->ColorDisabled = disabled;
+  if (!(weights > 0)) return std::nullopt;
+  return std::array{sum[0] / weights, sum[1] / weights, sum[2] / weights};
+}
+
+std::optional<TPDFRenderer::TCellInk> TPDFRenderer::CellInkOf(TPDFStream& pattern, TPDFIndRef* reference) {
+  auto kept = cells_.find(&pattern);
+  if (kept != cells_.end()) return kept->second;
+  // A cell that paints itself is measured as nothing.
+  if (!EnterNested(&pattern)) return std::nullopt;
+  struct TLeave {
+    TPDFRenderer& r;
+    const TPDFObject* pattern;
+    ~TLeave() { r.LeaveNested(pattern); }
+  } leave{*this, &pattern};
+  return cells_[&pattern] = MeasureCell(pattern, reference);
+}
+
+// The cell drawn once on white and once on black: where they differ the
+// cell lets the paper through. Its ink spreads over its step, which may be
+// wider than the cell.
+std::optional<TPDFRenderer::TCellInk> TPDFRenderer::MeasureCell(TPDFStream& pattern, TPDFIndRef* reference) {
+  TPdxBox box;
+  if (!ReadBox(ResolvedEntry(pattern.Dictionary, "BBox"), false, box)) return std::nullopt;
+  const auto step = [&](std::string_view key) {
+    auto* number = PdxCast<TPDFNumeric>(ResolvedEntry(pattern.Dictionary, key));
+    return number ? std::fabs(number->GetValue()) : 0.0;
+  };
+  const double area = (box.Urx - box.Llx) * (box.Ury - box.Lly), stepArea = step("XStep") * step("YStep");
+  if (!(area > 0) || !(stepArea > 0)) return std::nullopt;
+  TBitmap onWhite(kCellSide, kCellSide), onBlack(kCellSide, kCellSide);
+  onBlack.FillRect(0, 0, kCellSide, kCellSide, 0);
+  DrawCell(pattern, reference, box, onWhite);
+  DrawCell(pattern, reference, box, onBlack);
+  double alpha = 0;
+  std::array<double, 3> premultiplied{};
+  for (int y = 0; y < kCellSide; ++y) {
+    for (int x = 0; x < kCellSide; ++x) {
+      const auto white = Channels(onWhite.Pixel(x, y)), black = Channels(onBlack.Pixel(x, y));
+      for (size_t i = 0; i < 3; ++i) premultiplied[i] += black[i];
+      alpha += 1 - ((white[0] - black[0]) + (white[1] - black[1]) + (white[2] - black[2])) / 3;
+    }
+  }
+  const double pixels = double{kCellSide} * kCellSide;
+  TCellInk ink{{1, 1, 1}, std::clamp(alpha / pixels * std::min(1.0, area / stepArea), 0.0, 1.0)};
+  if (alpha > 0)
+    for (size_t i = 0; i < 3; ++i) ink.Rgb[i] = std::clamp(premultiplied[i] / alpha, 0.0, 1.0);
+  return ink;
+}
+
+// The cell's content on a canvas of its own, its box filling the picture.
+// What goes wrong inside it stays inside: the page's error is kept.
+void TPDFRenderer::DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TPdxBox& box, TBitmap& cell) {
+  const std::string keptError = ErrorText;
+  TPDFGenericCanvas* keptDevice = device_;
+  const TPdxMatrix keptMatrix = matrix_, keptBase = baseMatrix_;
+  const TPdxBox keptBox = pageBox_;
+  {
+    TPDFPicasso canvas;
+    TGDIPlusSettings settings = GDIPlusSettings;
+    settings.HighQuality = 1;  // coverage wants anti-aliased edges
+    canvas.UseGDIPlus(&cell, settings);
+    device_ = &canvas;
+    const double sx = kCellSide / (box.Urx - box.Llx), sy = kCellSide / (box.Ury - box.Lly);
+    matrix_ = baseMatrix_ = {sx, 0, 0, -sy, -box.Llx * sx, box.Ury * sy};
+    pageBox_ = box;
+    struct TPutBack {
+      TPDFRenderer& r;
+      TPDFGenericCanvas* device;
+      TPdxMatrix matrix, base;
+      TPdxBox box;
+      ~TPutBack() {
+        r.device_ = device;
+        r.matrix_ = matrix;
+        r.baseMatrix_ = base;
+        r.pageBox_ = box;
+      }
+    } putBack{*this, keptDevice, keptMatrix, keptBase, keptBox};
+    RunContent(canvas, &pattern, nullptr, reference);
+  }
+  ErrorText = keptError;
+}
+
+bool TPDFRenderer::PaintsInBounds(const TPDFColorPaint& paint) const {
+  if (!paint.Bounds) return false;
+  // A device that cannot clip paints the whole path, as before.
+  return device_->KeepsUserSpace() || canvas_->Clips();
+}
+
+// The path clips (after its stroke, which the clip would otherwise lose),
+// and the shading's bounds are filled inside it.
+void TPDFRenderer::PaintInShading(bool strokes, bool evenOdd, bool closes) {
+  SaveGraphicsState();
+  SetClip(evenOdd ? TPdxFillRule::EvenOdd : TPdxFillRule::NonZero);
+  PaintOnDevice(false, strokes, evenOdd, closes);
+  if (closes) canvas_->ClosePath();
+  if (strokes) {
+    ApplyStrokeStyle();
+    canvas_->Stroke();
+  } else {
+    canvas_->DiscardPath();
+  }
+  FillBounds(*run_->State.FillPaint.Bounds, run_->State.FillPaint.BoundsMatrix);
+  RestoreGraphicsState(false);
+}
+
+void TPDFRenderer::FillBounds(const std::vector<TPDFGenericShape>& bounds, const TPdxMatrix& toDevice) {
+  if (bounds.empty() || std::any_of(bounds.begin(), bounds.end(), [](const auto& s) { return s.Commands().empty(); }))
+    return;
+  TPdxMatrix handed = toDevice;
+  if (device_->KeepsUserSpace()) {
+    const auto back = Inverted(UserToDevice());
+    if (!back) return;
+    MatrixMultiply(handed, toDevice, *back);
+    MatrixMultiply(handed, handed, matrix_);
+  }
+  for (size_t i = 0; i < bounds.size(); ++i) {
+    PathTarget().BeginPath();
+    DrawShape(PathTarget(), bounds[i], handed);
+    if (i + 1 < bounds.size()) {
+      SetClip(TPdxFillRule::NonZero);
+      PaintOnDevice(false, false, false, false);
+      canvas_->DiscardPath();
+    }
+  }
+  PaintOnDevice(true, false, false, false);
+  ApplyFillStyle(TPdxFillRule::NonZero);
+  canvas_->Fill();
+}
+
+// The shading's space is user space; one without bounds fills the page,
+// which the clip cuts down. A device that cannot clip is spared it.
+void TPDFRenderer::ShowShading(const std::string& name) {
+  if (!run_->Visible || name.empty()) return;
+  const TShadingPaint* shading = ShadingPaintOf(ResolveObject(NamedResource("Shading", name)));
+  if (!shading || !shading->Rgb || !(device_->KeepsUserSpace() || canvas_->Clips())) return;
+  const TPdxMatrix toDevice = UserToDevice();
+  const std::vector<TPointD> corners = PageCornersIn(toDevice);
+  std::vector<TPDFGenericShape> bounds = shading->Area.Bounds(corners);
+  if (corners.empty()) return;
+  bounds.emplace_back();
+  AddPolygon(bounds.back(), corners);
+  SaveGraphicsState();
+  auto& state = run_->State;
+  SetRgbColor(*shading->Rgb, state.FillColor, state.FillColorText);
+  state.FillPaint = {};
+  FillBounds(bounds, toDevice);
+  RestoreGraphicsState(false);
+}
+
+TPdxMatrix TPDFRenderer::UserToDevice() const {
+  if (!device_ || !device_->KeepsUserSpace()) return matrix_;
+  TPdxMatrix full;
+  MatrixMultiply(full, device_->UserMatrix(), matrix_);
+  return full;
+}
+
+std::vector<TPointD> TPDFRenderer::PageCornersIn(const TPdxMatrix& toDevice) const {
+  const auto back = Inverted(toDevice);
+  if (!back) return {};
+  TPdxMatrix pageToSpace;
+  MatrixMultiply(pageToSpace, baseMatrix_, *back);
+  std::vector<TPointD> corners;
+  for (const auto& [x, y] : {std::pair{pageBox_.Llx, pageBox_.Lly}, {pageBox_.Urx, pageBox_.Lly},
+                             {pageBox_.Urx, pageBox_.Ury}, {pageBox_.Llx, pageBox_.Ury}})
+    corners.push_back(Transform(pageToSpace, x, y));
+  return corners;
 }
 
 }  // namespace orv::pdx

@@ -211,8 +211,14 @@ void TPDFRenderer::DrawInlineImage() {
   else DrawPicture(*decoder);
 }
 
+// A stencil paints as an area does: a pattern's colour at the pattern's
+// opacity, nothing for a pattern that paints no area.
 void TPDFRenderer::DrawPicture(TPDFImageDecoder& decoder) {
+  const TPDFColorPaint& paint = run_->State.FillPaint;
+  const bool stencil = decoder.MaskKind == TPDFMaskKind::Stencil;
+  if (stencil && paint.SparesAreas) return;
   ApplyPictureStyle();
+  if (stencil) canvas_->SetFillOpacity(run_->State.FillOpacity * paint.Opacity);
   decoder.DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
 }
 
@@ -245,6 +251,7 @@ void TPDFRenderer::WriteImageToDevice(const TPDFImageDecoder& decoder, const std
 // colour shown through the bits as a mask. Each name's data is written
 // once, so the name carries the colour.
 void TPDFRenderer::WriteStencilToDevice(const TPDFImageDecoder& decoder, const std::string& identifier) {
+  if (run_->State.FillPaint.SparesAreas) return;
   const TPDFPackedColor color = run_->State.FillColor;
   TBitmap paint(1, 1);
   paint.FillRect(0, 0, 1, 1, static_cast<TColor>(color));

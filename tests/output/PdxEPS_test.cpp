@@ -188,8 +188,10 @@ TEST(PdxEPSOutput, FillAndStrokeKeepThePathForTheStroke) {
 }
 
 // A pattern is written in the one colour the picture paints it in: a
-// shading's middle colour, and no area but a black stroke for a coloured
-// tiling pattern.
+// shading's mean colour inside the path and the shading's band (after the
+// stroke, as the path becomes the clip); a tiling pattern's cell colour as
+// the paper shows through it; black strokes for a pattern not found; sh
+// inside the clip and the band.
 TEST(PdxEPSOutput, PatternsAreWrittenInOneColour) {
   struct Case {
     const char* content;
@@ -198,21 +200,33 @@ TEST(PdxEPSOutput, PatternsAreWrittenInOneColour) {
   };
   const Case cases[] = {
       {"/Pattern cs /P1 scn /Pattern CS /P1 SCN 10 10 50 50 re B",
-       {"q", "n", "10 10 m", "60 10 l", "60 60 l", "10 60 l", "h", "0.5 0 0.5 setrgbcolor", "q", "f", "Q", "s",
-        "Q"},
-       "a shading pattern fills and strokes in its colour"},
+       {"q", "n", "10 10 m", "60 10 l", "60 60 l", "10 60 l", "h", "q", "W", "0.49 0 0.51 setrgbcolor", "s", "n",
+        "0 -241.4214 m", "100 -241.4214 l", "100 241.4214 l", "0 241.4214 l", "h", "f", "Q", "Q"},
+       "a shading pattern strokes in its colour and fills inside its band"},
       {"1 0 0 rg 0 0 1 RG /Pattern cs /P2 scn /Pattern CS /P2 SCN 10 10 50 50 re B",
+       {"q", "n", "10 10 m", "60 10 l", "60 60 l", "10 60 l", "h", "0.75 0.75 0.75 setrgbcolor", "q", "f", "Q", "s",
+        "Q"},
+       "a coloured tiling pattern of a black quarter cell paints a quarter grey"},
+      {"1 0 0 rg 0 0 1 RG /Pattern cs /P9 scn /Pattern CS /P9 SCN 10 10 50 50 re B",
        {"q", "n", "10 10 m", "60 10 l", "60 60 l", "10 60 l", "h", "0 setgray", "s", "Q"},
-       "a coloured tiling pattern fills no area and strokes in black"},
+       "a pattern not found fills no area and strokes in black"},
+      {"q 0 0 50 100 re W n /Sh1 sh Q",
+       {"q", "q", "n", "0 0 m", "50 0 l", "50 100 l", "0 100 l", "h", "W", "q", "n", "0 -241.4214 m",
+        "100 -241.4214 l", "100 241.4214 l", "0 241.4214 l", "h", "W", "n", "0 0 m", "100 0 l", "100 100 l", "0 100 l",
+        "h", "0.49 0 0.51 setrgbcolor", "f", "Q", "Q", "Q"},
+       "sh fills the page inside the clip and its band"},
   };
   const std::string objects =
       "5 0 obj\n<< /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
       "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >> >>\nendobj\n"
       "6 0 obj\n<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 "
-      "/Resources << >> /Length 12 >>\nstream\n0 0 4 4 re f\nendstream\nendobj\n";
+      "/Resources << >> /Length 12 >>\nstream\n0 0 4 4 re f\nendstream\nendobj\n"
+      "7 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 100 0] "
+      "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [0 0 1] /N 1 >> >>\nendobj\n";
   for (const auto& c : cases) {
-    EXPECT_EQ(EpsBody("/MediaBox [0 0 100 100] /Resources << /Pattern << /P1 5 0 R /P2 6 0 R >> >>", c.content,
-                      objects),
+    EXPECT_EQ(EpsBody("/MediaBox [0 0 100 100] /Resources << /Pattern << /P1 5 0 R /P2 6 0 R >> "
+                      "/Shading << /Sh1 7 0 R >> >>",
+                      c.content, objects),
               c.expected)
         << c.why;
   }

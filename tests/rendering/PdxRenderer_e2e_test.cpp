@@ -301,6 +301,56 @@ std::string PatternObjects() {
                                mesh);
 }
 
+// Shadings of little change that paint part of what they are given: an
+// axial band without /Extend across the page, a radial one inside a
+// circle, a free-form triangle, a function shading over its mapped domain,
+// two Coons patches (the second sharing the first's right side), and two
+// shadings shown by sh inside clips.
+constexpr const char* kShadingAreaResources =
+    "/MediaBox [0 0 300 192] /Resources << /Pattern << /P1 << /PatternType 2 /Shading 5 0 R >> "
+    "/P2 << /PatternType 2 /Shading 6 0 R >> /P3 << /PatternType 2 /Shading 7 0 R >> "
+    "/P4 << /PatternType 2 /Shading 8 0 R >> /P5 << /PatternType 2 /Shading 10 0 R >> >> "
+    "/Shading << /Sh1 5 0 R /Sh2 6 0 R >> >>";
+
+std::string GentleFunction(const char* from, const char* to) {
+  return std::string("<< /FunctionType 2 /Domain [0 1] /C0 [") + from + "] /C1 [" + to + "] /N 1 >>";
+}
+
+std::string ShadingAreaObjects() {
+  const std::string triangle = "00 14 14 4D80CC 00 8C 14 5588D4 00 50 AA 4D80CC>";
+  // Corners (170, 140), (170, 180), (210, 180), (210, 140) with straight
+  // sides, then a patch of flag 2 on to x 250.
+  const std::string patches = "00 AA8C AA99 AAA7 AAB4 B7B4 C5B4 D2B4 D2A7 D299 D28C C58C B78C "
+                              "CC6633 CC6633 D46E3B D46E3B "
+                              "02 DF8C ED8C FA8C FA99 FAA7 FAB4 EDB4 DFB4 CC6633 D46E3B>";
+  return "5 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 160 0] /Function " +
+         GentleFunction("0.2 0.5 0.8", "0.25 0.55 0.85") + " >>\nendobj\n" +
+         "6 0 obj\n<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [230 96 0 230 96 50] /Function " +
+         GentleFunction("0.8 0.3 0.2", "0.85 0.35 0.25") + " >>\nendobj\n" +
+         orvtest::StreamObject(7, "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+                                  "/BitsPerFlag 8 /Decode [0 255 0 255 0 1 0 1 0 1] /Filter /ASCIIHexDecode",
+                               triangle) +
+         "8 0 obj\n<< /ShadingType 1 /ColorSpace /DeviceRGB /Domain [0 1 0 1] /Matrix [100 0 0 60 180 20] "
+         "/Function 9 0 R >>\nendobj\n" +
+         orvtest::StreamObject(9, "/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]",
+                               "{ pop 0.1 mul 0.3 add 0.6 0.4 }") +
+         orvtest::StreamObject(10, "/ShadingType 6 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 "
+                                   "/BitsPerFlag 8 /Decode [0 255 0 255 0 1 0 1 0 1] /Filter /ASCIIHexDecode",
+                               patches);
+}
+
+// A coloured tiling pattern of one colour (and a corner of a near one)
+// under white words; a stencil painted in it.
+constexpr const char* kTilingAreaResources =
+    "/MediaBox [0 0 300 192] /Resources << /Font << /Helv 5 0 R >> /Pattern << /T1 6 0 R >> >>";
+
+std::string TilingAreaObjects() {
+  return "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n" +
+         orvtest::StreamObject(6, "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 "
+                                  "/Resources << >>",
+                               "0.1 0.2 0.7 rg 0 0 8 8 re f 0.15 0.25 0.75 rg 0 0 4 4 re f");
+}
+
 // 600 small squares, each a tint of its own of a spot colour whose tint
 // transform is a 12 KB calculator program, then a blue bar and a line.
 std::string SquaresInManyTints() {
@@ -371,6 +421,18 @@ const VectorPage kPages[] = {
      "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R /Im2 7 0 R >> >>",
      kPictureOpacityContent, PictureOpacityObjects()},
     {"pattern-colours", kPatternResources, kPatternContent, PatternObjects()},
+    {"shadings-where-they-paint", kShadingAreaResources,
+     "/Pattern cs /P1 scn 0 0 300 192 re f /Pattern cs /P2 scn 170 30 120 132 re f\n"
+     "/Pattern cs /P3 scn 10 10 150 172 re f /Pattern cs /P4 scn 170 10 120 80 re f",
+     ShadingAreaObjects()},
+    {"mesh-patches-and-sh-where-they-paint", kShadingAreaResources,
+     "/Pattern cs /P5 scn 150 100 150 92 re f\n"
+     "q 10 10 130 172 re W n /Sh1 sh Q q 150 10 140 90 re W n /Sh2 sh Q",
+     ShadingAreaObjects()},
+    {"coloured-tiling-and-a-stencil-in-it", kTilingAreaResources,
+     "/Pattern cs /T1 scn 10 96 280 86 re f 1 g BT /Helv 36 Tf 30 120 Td (White words) Tj ET\n"
+     "/Pattern cs /T1 scn q 280 0 0 80 10 10 cm BI /W 8 /H 2 /IM true /BPC 1 ID \x0F\xF0 EI Q",
+     TilingAreaObjects()},
     {"inline-picture-opacity", "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> >>",
      kInlinePictureOpacityContent, PictureOpacityObjects()},
     // A box without area is no box: the MediaBox, else 612 × 792.

@@ -15,6 +15,8 @@
 #include "Metafile.h"
 #include "PageFixture.h"
 #include "JpegImage.h"
+#include "Limits.h"
+#include "PdfFixture.h"
 #include "Streams.h"
 
 namespace {
@@ -129,12 +131,18 @@ constexpr const char* kSeparationGreen =
     "/C1 [0 1 0] /N 1 >>] >> >>";
 
 // Shading patterns: an axial one from red to blue; a function shading of
-// two inputs, red and green, over domains whose middles are 1 and 0.5; the
-// axial one at opacity 0; a mesh of one triangle whose first vertex is green.
+// two inputs, red and green, over domains stretched over the page; the
+// axial one at opacity 0; a mesh of one triangle, green, red and blue; an
+// axial band of red between x 100 and 200; a radial one of red inside a
+// circle of radius 50 about (150, 100); a gradient of grey through white;
+// the function shading over its domain alone (2 by 1 at the origin).
 constexpr const char* kShadingPatterns =
     "<< /Pattern << /P1 5 0 R /P2 << /PatternType 2 /Shading << /ShadingType 1 /ColorSpace /DeviceRGB "
-    "/Domain [0 2 0 1] /Function 9 0 R >> "
-    "/ExtGState << /ca 1 >> >> /P3 << /PatternType 2 /Shading 6 0 R /ExtGState << /ca 0 >> >> /P4 7 0 R >> >>";
+    "/Domain [0 2 0 1] /Matrix [150 0 0 200 0 0] /Function 9 0 R >> "
+    "/ExtGState << /ca 1 >> >> /P3 << /PatternType 2 /Shading 6 0 R /ExtGState << /ca 0 >> >> /P4 7 0 R "
+    "/P5 << /PatternType 2 /Shading 10 0 R >> /P6 << /PatternType 2 /Shading 11 0 R >> "
+    "/P7 << /PatternType 2 /Shading 12 0 R >> /P8 << /PatternType 2 /Shading << /ShadingType 1 "
+    "/ColorSpace /DeviceRGB /Domain [0 2 0 1] /Function 9 0 R >> >> >> /Shading << /Sh1 11 0 R >> >>";
 constexpr const char* kShadingPatternObjects =
     "5 0 obj\n<< /PatternType 2 /Shading 6 0 R >>\nendobj\n"
     "6 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 0 300 0] "
@@ -144,20 +152,35 @@ constexpr const char* kShadingPatternObjects =
     "/BitsPerFlag 8 /Decode [0 300 0 200 0 1 0 1 0 1] /Filter /ASCIIHexDecode /Length 48 >>\nstream\n"
     "00 00 00 00FF00 00 FF 00 FF0000 00 FF FF 0000FF>\nendstream\nendobj\n"
     "9 0 obj\n<< /FunctionType 4 /Domain [0 2 0 1] /Range [0 1 0 1 0 1] /Length 5 >>\nstream\n{ 0 }"
-    "\nendstream\nendobj\n";
+    "\nendstream\nendobj\n"
+    "10 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [100 0 200 0] "
+    "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [1 0 0] /N 1 >> >>\nendobj\n"
+    "11 0 obj\n<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [150 100 0 150 100 50] "
+    "/Function << /FunctionType 2 /Domain [0 1] /C0 [1 0 0] /C1 [1 0 0] /N 1 >> >>\nendobj\n"
+    "12 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [0 0 300 0] /Extend [true true] "
+    "/Function 13 0 R >>\nendobj\n"
+    "13 0 obj\n<< /FunctionType 4 /Domain [0 1] /Range [0 1] /Length 34 >>\nstream\n"
+    "{ 0.5 sub abs 0.8 mul 1 exch sub }\nendstream\nendobj\n";
 
 // Tiling patterns: an uncoloured one whose cell fills its step, and a
-// coloured one of a small dot; a Type 3 font whose glyph is a square.
+// coloured one whose red covers a quarter of its cell; a Type 3 font whose
+// glyph is a square; an uncoloured hatch covering a quarter of its cell; a
+// blue cell a quarter of its step.
 constexpr const char* kTilingPatterns =
-    "<< /ColorSpace << /CSP [/Pattern /DeviceRGB] >> /Pattern << /P1 5 0 R /P2 6 0 R >> /Font << /T3 7 0 R >> >>";
+    "<< /ColorSpace << /CSP [/Pattern /DeviceRGB] >> /Pattern << /P1 5 0 R /P2 6 0 R /P3 9 0 R /P4 10 0 R >> "
+    "/Font << /T3 7 0 R >> >>";
 constexpr const char* kTilingPatternObjects =
     "5 0 obj\n<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 /Resources << >> "
     "/Length 12 >>\nstream\n0 0 8 8 re f\nendstream\nendobj\n"
     "6 0 obj\n<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 24 24] /XStep 24 /YStep 24 "
-    "/Resources << >> /Length 23 >>\nstream\n1 0 0 rg 11 11 2 2 re f\nendstream\nendobj\n"
+    "/Resources << >> /Length 23 >>\nstream\n1 0 0 rg 0 0 12 12 re f\nendstream\nendobj\n"
     "7 0 obj\n<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
     "/CharProcs << /a 8 0 R >> /Encoding << /Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1000] >>"
-    "\nendobj\n8 0 obj\n<< /Length 42 >>\nstream\n1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f\nendstream\nendobj\n";
+    "\nendobj\n8 0 obj\n<< /Length 42 >>\nstream\n1000 0 0 0 1000 1000 d1 0 0 1000 1000 re f\nendstream\nendobj\n"
+    "9 0 obj\n<< /PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 8 8] /XStep 8 /YStep 8 /Resources << >> "
+    "/Length 12 >>\nstream\n0 0 8 2 re f\nendstream\nendobj\n"
+    "10 0 obj\n<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 8 8] /XStep 16 /YStep -16 "
+    "/Resources << >> /Length 21 >>\nstream\n0 0 1 rg 0 0 8 8 re f\nendstream\nendobj\n";
 
 TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
   const PaintCase cases[] = {
@@ -182,24 +205,52 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
        "/O#43 /OC#31 BDC 1 0 0 rg 0 0 300 200 re f EMC", 150, 100, kWhite,
        "the tag and the properties' name written with escapes are /OC and OC1"},
       {kSeparationGreen, "/CS0 cs 1 scn 0 0 300 200 re f", 150, 100, kGreen, "Separation tint through its function"},
-      {kShadingPatterns, "/Pattern cs /P1 scn 0 0 300 200 re f", 150, 100, 0x800080,
-       "a shading pattern fills in its colour at the middle of its domain"},
-      {kShadingPatterns, "/Pattern CS /P#31 SCN 20 w 0 100 m 300 100 l S", 150, 100, 0x800080,
+      {kShadingPatterns, "/Pattern cs /P1 scn 0 0 300 200 re f", 150, 100, 0x82007D,
+       "a shading pattern fills in the mean of its colours, the darker weighing more"},
+      {kShadingPatterns, "/Pattern CS /P#31 SCN 20 w 0 100 m 300 100 l S", 150, 100, 0x82007D,
        "a stroke in a shading pattern"},
-      {kShadingPatterns, "/Pattern cs /P2 scn 0 0 300 200 re f", 150, 100, 0x0080FF,
-       "a function shading at the middle of both inputs; the pattern's opacity 1"},
+      {kShadingPatterns, "/Pattern cs /P2 scn 0 0 300 200 re f", 150, 100, 0x0073AA,
+       "a function shading over the grid of its domain; the pattern's opacity 1"},
+      {kShadingPatterns, "/Pattern cs /P8 scn 0 0 300 200 re f", 150, 100, kWhite,
+       "a function shading paints over its domain alone"},
       {kShadingPatterns, "/Pattern cs /P3 scn 0 0 300 200 re f", 150, 100, kWhite,
        "the opacity of the pattern's graphics state"},
-      {kShadingPatterns, "/Pattern cs /P4 scn 0 0 300 200 re f", 150, 100, kGreen,
-       "a mesh in its first vertex's colour"},
+      {kShadingPatterns, "/Pattern cs /P4 scn 0 0 300 200 re f", 250, 50, 0x604857,
+       "a mesh in the mean of its vertices' colours"},
+      {kShadingPatterns, "/Pattern cs /P4 scn 0 0 300 200 re f", 50, 150, kWhite,
+       "... inside its triangles alone"},
+      {kShadingPatterns, "/Pattern cs /P5 scn 0 0 300 200 re f", 150, 100, kRed, "an axial shading inside its band"},
+      {kShadingPatterns, "/Pattern cs /P5 scn 0 0 300 200 re f", 50, 100, kWhite,
+       "... and nothing beside it without /Extend"},
+      {kShadingPatterns, "/Pattern cs /P6 scn 0 0 300 200 re f", 150, 60, kRed, "a radial shading inside its circle"},
+      {kShadingPatterns, "/Pattern cs /P6 scn 0 0 300 200 re f", 150, 40, kWhite, "... and nothing outside it"},
+      {kShadingPatterns, "/Pattern cs /P6 scn 0 0 300 200 re f /Pattern cs /P6 scn 100 100 2 2 re f", 150, 40, kWhite,
+       "... wherever the pattern is set again"},
+      {kShadingPatterns, "1 0 0 RG 10 w /Pattern cs /P6 scn 0 0 300 200 re B", 2, 100, kRed,
+       "the stroke of a path whose area is in a shading pattern is kept"},
+      {kShadingPatterns, "/Pattern cs /P7 scn 0 0 300 200 re f", 150, 100, 0xC6C6C6,
+       "a gradient through white paints grey, not the white of its middle"},
+      {kShadingPatterns, "q 0 0 150 200 re W n /Sh1 sh Q", 140, 100, kRed, "sh paints inside the clip"},
+      {kShadingPatterns, "q 0 0 150 200 re W n /Sh1 sh Q", 160, 100, kWhite, "... and not outside it"},
+      {kShadingPatterns, "q 0 0 150 200 re W n /Sh1 sh Q", 50, 100, kWhite, "... nor outside the shading"},
       {kTilingPatterns, "/CSP cs 0 1 0 /P1 scn 0 0 300 200 re f", 150, 100, kGreen,
        "an uncoloured tiling pattern in the colour of its operands"},
-      {kTilingPatterns, "0 0 1 rg 0 0 300 200 re f /Pattern cs /P2 scn 0 0 300 200 re f", 150, 100, kBlue,
-       "a coloured tiling pattern leaves the area under it"},
-      {kTilingPatterns, "1 0 0 RG /Pattern CS /P2 SCN 0 1 0 rg 20 w 0 100 m 300 100 l B", 150, 100, kBlack,
-       "... and strokes in black, which stay readable"},
-      {kTilingPatterns, "0 0 1 rg /Pattern cs /P2 scn BT /T3 100 Tf 100 50 Td (a) Tj ET", 150, 100, kBlack,
-       "... and text in black, a Type 3 glyph's areas too"},
+      {kTilingPatterns, "1 0 0 rg 0 0 300 200 re f /CSP cs 0 0 1 /P3 scn 0 0 300 200 re f", 150, 100, 0x4000BF,
+       "an uncoloured hatch covering a quarter of its cell lets three quarters of what lies under it show"},
+      {kTilingPatterns, "0 0 1 rg 0 0 300 200 re f /Pattern cs /P2 scn 0 0 300 200 re f", 150, 100, 0xBF0040,
+       "a coloured tiling pattern paints its cell's mean colour as much as the cell covers"},
+      {kTilingPatterns, "/Pattern cs /P4 scn 0 0 300 200 re f", 150, 100, 0xFFBFBF,
+       "a cell a quarter of its step covers a quarter"},
+      {kTilingPatterns, "1 0 0 RG /Pattern CS /P2 SCN 0 1 0 rg 20 w 0 100 m 300 100 l B", 150, 100, 0xBFBFFF,
+       "strokes paint in the pattern too"},
+      {kTilingPatterns, "0 0 1 rg /Pattern cs /P2 scn BT /T3 100 Tf 100 50 Td (a) Tj ET", 150, 100, 0xBFBFFF,
+       "... and text, a Type 3 glyph's areas too"},
+      {kTilingPatterns, "/Pattern cs /P2 scn q 300 0 0 200 0 0 cm BI /W 1 /H 1 /IM true /BPC 1 ID \x7F EI Q", 150, 100,
+       0xBFBFFF, "a stencil paints in the pattern as an area does"},
+      {"<< >>", "/Pattern cs /P9 scn q 300 0 0 200 0 0 cm BI /W 1 /H 1 /IM true /BPC 1 ID \x7F EI Q", 150, 100,
+       kWhite, "a stencil in a pattern not found paints nothing"},
+      {"<< >>", "/Pattern cs /P9 scn 20 w 0 100 m 300 100 l S", 150, 100, kBlack,
+       "a stroke in a pattern not found is black, which stays readable"},
       {"<< >>", "0 0 1 rg /Pattern cs /P9 scn 0 0 300 200 re f", 150, 100, kWhite,
        "a pattern not found paints no area"},
       {"<< >>", "1 0 0 rg d1 0 0 1 rg 0 0 300 200 re f", 150, 100, kRed, "d1 disables colour changes"},
@@ -232,6 +283,30 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
     EXPECT_EQ(ColourAt(*page, c.x, c.y), c.expected) << c.why;
     EXPECT_EQ(page->renderer->ErrorText, "") << c.why;
   }
+}
+
+// A mesh of more triangles than the renderer keeps: the box of those past
+// the bound stands for them, so their area is painted all the same.
+TEST(PdxRenderer, MeshPastThePieceBoundPaintsTheBoxOfTheRest) {
+  std::string mesh;
+  const auto vertex = [&](char x, char y) { mesh += {'\0', x, y, '\xFF', '\0', '\0'}; };
+  for (size_t i = 0; i < orv::limits::kMaxShadingMeshPieces; ++i) {
+    vertex(0, 0);
+    vertex(1, 0);
+    vertex(0, 1);
+  }
+  vertex(static_cast<char>(200), 0);
+  vertex(static_cast<char>(255), 0);
+  vertex(static_cast<char>(255), static_cast<char>(200));
+  const std::string objects = orvtest::StreamObject(
+      5, "/ShadingType 4 /ColorSpace /DeviceRGB /BitsPerCoordinate 8 /BitsPerComponent 8 /BitsPerFlag 8 "
+         "/Decode [0 255 0 255 0 1 0 1 0 1]",
+      mesh);
+  auto page = Draw("<< /Pattern << /P1 << /PatternType 2 /Shading 5 0 R >> >> >>",
+                   "/Pattern cs /P1 scn 0 0 300 200 re f", objects);
+  EXPECT_EQ(ColourAt(*page, 240, 100), kRed);
+  EXPECT_EQ(ColourAt(*page, 100, 100), kWhite);
+  EXPECT_EQ(page->renderer->ErrorText, "");
 }
 
 TEST(PdxRenderer, OperandsRunOnIntoTheNextContentStream) {
