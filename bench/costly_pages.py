@@ -142,16 +142,21 @@ def dejavu_descriptor(pdf):
                    f"/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 {program} 0 R >>")
 
 
-def cid_widths(path, ranges=20000):
-    pdf = Writer()
+def dejavu_type0(pdf, encoding, descendant_entries=""):
+    """The number of a composite font over DejaVu Sans (embedded, its CIDs its glyphs), added to pdf."""
     descriptor = dejavu_descriptor(pdf)
-    # Each range reaches far: the first CIDs' widths, then the rest of the font's.
-    w = " ".join(f"{i} {65534 - i % 1000} {400 + i % 300}" for i in range(ranges))
     descendant = pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDToGIDMap /Identity "
                          "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                         f"/FontDescriptor {descriptor} 0 R /W [{w}] >>")
-    font = pdf.add(f"<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                         f"/FontDescriptor {descriptor} 0 R {descendant_entries}>>")
+    return pdf.add(f"<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding {encoding} "
                    f"/DescendantFonts [{descendant} 0 R] >>")
+
+
+def cid_widths(path, ranges=20000):
+    pdf = Writer()
+    # Each range reaches far: the first CIDs' widths, then the rest of the font's.
+    w = " ".join(f"{i} {65534 - i % 1000} {400 + i % 300}" for i in range(ranges))
+    font = dejavu_type0(pdf, "/Identity-H", f"/W [{w}] ")
     codes = "".join(f"{c:04X}" for c in range(36, 90))
     contents = pdf.stream("", f"BT /F1 12 Tf 20 700 Td <{codes}> Tj ET\n".encode())
     pages = len(pdf.objects) + 2
@@ -165,7 +170,6 @@ def usecmap_loop(path, lines=60000):
     """A line in DejaVu Sans (embedded) over an embedded CMap of lines single-code ranges whose stream's
     /UseCMap names the stream itself; the chain was once read and merged again down to the depth bound."""
     pdf = Writer()
-    descriptor = dejavu_descriptor(pdf)
     blocks = "".join("100 begincidrange\n" + "".join(f"<{c:04X}> <{c:04X}> {c % 3000}\n" for c in range(b, b + 100))
                      + "endcidrange\n" for b in range(0, lines, 100))
     cmap = ("/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
@@ -174,11 +178,7 @@ def usecmap_loop(path, lines=60000):
             "endcmap CMapName currentdict /CMap defineresource pop end end\n")
     itself = len(pdf.objects) + 1
     encoding = pdf.stream(f"/Type /CMap /CMapName /Looped /UseCMap {itself} 0 R", cmap.encode())
-    descendant = pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDToGIDMap /Identity "
-                         "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                         f"/FontDescriptor {descriptor} 0 R >>")
-    font = pdf.add(f"<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding {encoding} 0 R "
-                   f"/DescendantFonts [{descendant} 0 R] >>")
+    font = dejavu_type0(pdf, f"{encoding} 0 R")
     codes = "".join(f"{c:04X}" for c in range(36, 90))
     text_page(pdf, path, f"BT /F2 12 Tf 20 700 Td <{codes}> Tj ET\n", fonts=f"/F2 {font} 0 R")
 
