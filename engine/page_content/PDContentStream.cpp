@@ -696,8 +696,9 @@ void TovPDContentStream::ShowPiece(const TovPDBaseObject& string) {
   const std::string& bytes = text.GetValue();
   const uint64_t glyphsLeft = limits::kMaxGlyphsPerPage - std::min(glyphsShown_, limits::kMaxGlyphsPerPage);
   const size_t widened = static_cast<size_t>(std::min<uint64_t>(bytes.size(), glyphsLeft * kMaxCodeBytes));
-  // A CMap program reads codes of one or two bytes (a predefined CMap such
-  // as 90ms-RKSJ-H): each character then holds one code, as for a hex string.
+  // A CMap program reads codes of one to four bytes (a predefined CMap such
+  // as 90ms-RKSJ-H or UniJIS-UTF8-H): each character then holds one code, as
+  // for a hex string.
   if (const auto* composite = dynamic_cast<const TovPDCIDFont*>(state_->Font); composite && composite->HasCMapProgram()) {
     ShowText(CodesByCMap(*composite, std::string_view(bytes).substr(0, widened)), bytes);
     return;
