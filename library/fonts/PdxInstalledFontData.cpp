@@ -107,6 +107,9 @@ std::unique_ptr<FcPattern, TPatternDone> LanguagePattern(int32_t charset) {
   return std::unique_ptr<FcPattern, TPatternDone>(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
 }
 
+// A face of the language for another territory counts: a traditional
+// Chinese face draws simplified Chinese text where no face of its own is
+// installed.
 bool CoversLanguage(FcPattern* font, const std::string& language) {
   FcLangSet* languages = nullptr;
   return FcPatternGetLangSet(font, FC_LANG, 0, &languages) == FcResultMatch &&

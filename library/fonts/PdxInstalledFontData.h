@@ -35,7 +35,8 @@ inline constexpr int32_t kChineseBig5Charset = 136;
 // and kept until the program ends.
 const TPdxStringList& GetFontFamilies(int32_t charset);
 // The family fontconfig ranks first for the language of a character set
-// other than kAllCharsets, among faces that cover it; empty when none does.
+// other than kAllCharsets, among faces that cover it or the language of
+// another territory; empty when none does.
 // Made on first request and kept until the program ends.
 const std::string& GetLanguageFamily(int32_t charset);
 

@@ -871,15 +871,21 @@ const TFontPage kPages[] = {
      [](const fs::path&) { return JapanesePage("UniJIS-UTF8-H", "E697A5E69CACE8AA9E"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-unijis-utf32-h",
      [](const fs::path&) { return JapanesePage("UniJIS-UTF32-H", "000065E50000672C00008A9E"); }, TPeers::Pdftoppm},
-    // "中文目录表" in GBK, UCS-2 and UTF-16, "中文目錄表" in UTF-16 and
-    // "한국어입니다" in EUC-KR: the collections' installed maps, drawn in the
-    // face fontconfig ranks first for their language, as pdftoppm does.
+    // "中文大字表" in GBK, UCS-2 and UTF-16 (Adobe-GB1), "中文目錄表" in
+    // UTF-16 (Adobe-CNS1) and "한국어입니다" in EUC-KR: the collections'
+    // installed maps, drawn in the face fontconfig ranks first for their
+    // language, as pdftoppm does. pdftoppm finds no face for simplified
+    // Chinese alone: the Adobe-GB1 lines are held to it drawing the same
+    // characters in Adobe-CNS1, in the Chinese face installed.
     {"cid-font-not-embedded-cmap-gbk-euc-h",
-     [](const fs::path&) { return CJKPage("GB1", "GBK-EUC-H", "D6D0CEC4C4BFC2BCB1ED"); }, TPeers::Pdftoppm},
+     [](const fs::path&) { return CJKPage("GB1", "GBK-EUC-H", "D6D0CEC4B4F3D7D6B1ED"); }, TPeers::Pdftoppm,
+     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
     {"cid-font-not-embedded-cmap-unigb-ucs2-h",
-     [](const fs::path&) { return CJKPage("GB1", "UniGB-UCS2-H", "4E2D658776EE5F558868"); }, TPeers::Pdftoppm},
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UCS2-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm,
+     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
     {"cid-font-not-embedded-cmap-unigb-utf16-h",
-     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "4E2D658776EE5F558868"); }, TPeers::Pdftoppm},
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm,
+     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
     {"cid-font-not-embedded-cmap-unicns-utf16-h",
      [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UTF16-H", "4E2D658776EE93048868"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-ksc-euc-h",
