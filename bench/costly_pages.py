@@ -58,6 +58,8 @@ Pages written here at run time:
 - costly-tint-text, hidden-pictures: for the free engine, 200 strings in a spot colour whose calculator tint
   transform reads some 4 MB of program text an evaluation (once run for every glyph); 392 pictures drawn,
   360 of them inside optional content the default configuration turns off (once all decoded);
+- usecmap-loop: a line over an embedded CMap of 60000 lines whose stream's /UseCMap names the stream itself
+  (once read and merged again down to the depth bound);
 - flat-pictures, turned-scan: for the free engine, 20 one-pixel pictures under a matrix all but flat
   (`400 400 400 400.0000001`), beside a line of text (the first was once drawn anew at 11585 x 11585 and the
   others left out); a 600 dpi gray scan with a line of text on a /Rotate 90 page (the picture was once turned,
@@ -136,19 +138,29 @@ def clips_and_curves(path, clips=7000, rectangles=3600, curves_per_clip=7):
     pdf.save(path, pdf.page([], "".join(parts)))
 
 
-def cid_widths(path, ranges=20000):
-    pdf = Writer()
+def dejavu_descriptor(pdf):
+    """The number of a font descriptor embedding DejaVu Sans, added to pdf."""
     with open(FACE, "rb") as face:
         program = pdf.stream("", face.read())
-    descriptor = pdf.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
-                         f"/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 {program} 0 R >>")
-    # Each range reaches far: the first CIDs' widths, then the rest of the font's.
-    w = " ".join(f"{i} {65534 - i % 1000} {400 + i % 300}" for i in range(ranges))
+    return pdf.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                   f"/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 {program} 0 R >>")
+
+
+def dejavu_type0(pdf, encoding, descendant_entries=""):
+    """The number of a composite font over DejaVu Sans (embedded, its CIDs its glyphs), added to pdf."""
+    descriptor = dejavu_descriptor(pdf)
     descendant = pdf.add("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDToGIDMap /Identity "
                          "/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> "
-                         f"/FontDescriptor {descriptor} 0 R /W [{w}] >>")
-    font = pdf.add(f"<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                         f"/FontDescriptor {descriptor} 0 R {descendant_entries}>>")
+    return pdf.add(f"<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding {encoding} "
                    f"/DescendantFonts [{descendant} 0 R] >>")
+
+
+def cid_widths(path, ranges=20000):
+    pdf = Writer()
+    # Each range reaches far: the first CIDs' widths, then the rest of the font's.
+    w = " ".join(f"{i} {65534 - i % 1000} {400 + i % 300}" for i in range(ranges))
+    font = dejavu_type0(pdf, "/Identity-H", f"/W [{w}] ")
     codes = "".join(f"{c:04X}" for c in range(36, 90))
     contents = pdf.stream("", f"BT /F1 12 Tf 20 700 Td <{codes}> Tj ET\n".encode())
     pages = len(pdf.objects) + 2
@@ -156,6 +168,23 @@ def cid_widths(path, ranges=20000):
                    f"/Resources << /Font << /F1 {font} 0 R >> >> /Contents {contents} 0 R >>")
     pdf.add(f"<< /Type /Pages /Kids [{page} 0 R] /Count 1 >>")
     pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {pages} 0 R >>"))
+
+
+def usecmap_loop(path, lines=60000):
+    """A line in DejaVu Sans (embedded) over an embedded CMap of lines single-code ranges whose stream's
+    /UseCMap names the stream itself; the chain was once read and merged again down to the depth bound."""
+    pdf = Writer()
+    blocks = "".join("100 begincidrange\n" + "".join(f"<{c:04X}> <{c:04X}> {c % 3000}\n" for c in range(b, b + 100))
+                     + "endcidrange\n" for b in range(0, lines, 100))
+    cmap = ("/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CIDSystemInfo << /Registry (Adobe) "
+            "/Ordering (Identity) /Supplement 0 >> def /CMapName /Looped def\n"
+            "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" + blocks +
+            "endcmap CMapName currentdict /CMap defineresource pop end end\n")
+    itself = len(pdf.objects) + 1
+    encoding = pdf.stream(f"/Type /CMap /CMapName /Looped /UseCMap {itself} 0 R", cmap.encode())
+    font = dejavu_type0(pdf, f"{encoding} 0 R")
+    codes = "".join(f"{c:04X}" for c in range(36, 90))
+    text_page(pdf, path, f"BT /F2 12 Tf 20 700 Td <{codes}> Tj ET\n", fonts=f"/F2 {font} 0 R")
 
 
 def type3_char_procs(path, names=20000, size=1 << 20):
@@ -583,7 +612,8 @@ RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-imag
             "space-selections": space_selections, "clip-blocks": clip_blocks, "nested-dashes": nested_dashes,
             "ccitt-stencil": ccitt_stencil, "refused-fax": refused_fax, "inline-flate-form": inline_flate_form,
             "filter-chain": filter_chain, "calculator-picture": calculator_picture,
-            "calculator-picture-4k": calculator_picture_4k, "ten-ink-picture": ten_ink_picture}
+            "calculator-picture-4k": calculator_picture_4k, "ten-ink-picture": ten_ink_picture,
+            "usecmap-loop": usecmap_loop}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,

@@ -21,7 +21,7 @@ namespace {
 constexpr size_t kMaxInput = 1 << 16;
 
 void Decode(const orv::TovPDFont& font) {
-  const std::u16string codes = u"\u0000\u0001AB\u00FF\u0100\uFFFE\uFFFF";
+  const std::u32string codes = U"\u0000\u0001AB\u00FF\u0100\uFFFE\uFFFF\U0010FFFF";
   orv::TovPDCharInfo info;
   for (size_t pos = 0; pos < codes.size(); pos += info.advance > 0 ? info.advance : 1) {
     if (!font.GetNextChar(codes, pos, info)) break;

@@ -53,4 +53,14 @@ std::filesystem::path CollectionCMapFolder(const std::filesystem::path& folder, 
   return std::filesystem::is_directory(own, ec) ? own : folder;
 }
 
+std::filesystem::path FindCMapFile(const std::filesystem::path& folder, std::string_view name) {
+  std::error_code ec;
+  if (folder.empty() || !IsPlainCMapName(name)) return {};
+  if (std::filesystem::is_regular_file(folder / name, ec)) return folder / name;
+  for (const auto& collection : std::filesystem::directory_iterator(folder, ec))
+    if (collection.is_directory(ec) && std::filesystem::is_regular_file(collection.path() / name, ec))
+      return collection.path() / name;
+  return {};
+}
+
 }  // namespace orv

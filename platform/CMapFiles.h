@@ -22,6 +22,11 @@ bool IsPlainCMapName(std::string_view name);
 // collection, "Adobe-Japan1"), else folder itself.
 std::filesystem::path CollectionCMapFolder(const std::filesystem::path& folder, std::string_view collection);
 
+// The file of a CMap named name, in folder or in one of its collections'
+// sub-folders (the installed set keeps "Adobe-Korea1-UCS2" in
+// "Adobe-Korea1"); empty when none holds it or the name is no plain name.
+std::filesystem::path FindCMapFile(const std::filesystem::path& folder, std::string_view name);
+
 // A CMap file over the CMap files it uses ("/Name usecmap", beside it), as
 // deep as the limit goes: a -V map holds only its vertical forms. nullptr
 // when the file cannot be read or is larger than a font program may be.

@@ -228,13 +228,16 @@ void TovPDCMapParser::IndexRanges() {
 }
 
 void TovPDCMapParser::Inherit(const TovPDCMapParser& used) {
-  ranges_.insert(ranges_.begin(), used.ranges_.begin(), used.ranges_.end());
-  IndexRanges();
   std::vector<TovCIDCode> own = std::move(codes_);
   codes_.clear();
   codeIndex_.clear();
-  for (const TovCIDCode& code : used.codes_) AddCode(code.Code, code.Target);
+  // Single codes are looked up before ranges: a used code that one of this
+  // CMap's own ranges redefines is left out, so that the range wins.
+  for (const TovCIDCode& code : used.codes_)
+    if (!FindRange(code.Code)) AddCode(code.Code, code.Target);
   for (TovCIDCode& code : own) AddCode(code.Code, std::move(code.Target));
+  ranges_.insert(ranges_.begin(), used.ranges_.begin(), used.ranges_.end());
+  IndexRanges();
   codeSpace_.insert(codeSpace_.begin(), used.codeSpace_.begin(), used.codeSpace_.end());
   codeSpace_.resize(std::min(codeSpace_.size(), limits::kMaxCodeSpaceRanges));
   for (auto [mine, theirs] : {std::pair{&registry_, &used.registry_}, {&ordering_, &used.ordering_},
@@ -251,7 +254,7 @@ void TovPDCMapParser::ReadCodes(TovPSTokenizer& tokenizer, bool bf) {
   std::string source, destination;
   while (tokenizer.NextToken(source) && source != "endcidchar" && source != "endbfchar") {
     if (!tokenizer.NextToken(destination)) return;
-    auto code = Number(source, 4);
+    auto code = Number(source);
     auto target = Destination(destination, bf);
     if (code && target && InCodeSpace(*code)) AddCode(static_cast<int32_t>(*code), std::move(*target));
   }

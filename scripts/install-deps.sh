@@ -26,6 +26,10 @@ packages=(
   fonts-urw-base35
   # a Japanese TrueType font, embedded as a CID font by the CJK text fixtures
   fonts-ipafont-gothic
+  # Chinese and Korean faces: the pro engine draws the Adobe-GB1, -CNS1 and
+  # -Korea1 collections' fonts that are not embedded in them, as pdftoppm does
+  # (no family of them sorts before C059, which the free engine falls back on)
+  fonts-cwtex-ming fonts-unfonts-core
   # locale sources: a test compiles a decimal-comma locale with localedef
   locales
   # the screenshot script: keys typed into the real window, and the window captured

@@ -324,7 +324,7 @@ const std::u16string& TovPD8bitFont::KeptCodeText(uint8_t code) const {
   return *kept;
 }
 
-bool TovPD8bitFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const {
+bool TovPD8bitFont::GetNextChar(std::u32string_view text, size_t pos, TovPDCharInfo& info) const {
   info = TovPDCharInfo{};
   if (pos >= text.size()) return true;
   // The interpreter widens each byte of the string to one character.

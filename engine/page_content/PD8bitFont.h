@@ -22,7 +22,7 @@ class TovPD8bitFont : public TovPDFont {
                 std::string_view resourceName, std::string_view baseFont, TovPDFontKind kind);
   ~TovPD8bitFont() override;
 
-  bool GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const override;
+  bool GetNextChar(std::u32string_view text, size_t pos, TovPDCharInfo& info) const override;
   // Codes past 255 have no width.
   double GetWidth(uint16_t code) const override { return code < 256 ? widths_[code] : 0.0; }
   std::string_view GetGlyphName(uint8_t code) const { return encoding_[code]; }

@@ -131,8 +131,7 @@ std::u16string TovPDCIDFont::TextOf(int32_t code, int32_t cid) const {
 bool TovPDCIDFont::ReadEncoding(const std::string& collection) {
   const std::string ucs2Name = collection + "-UCS2";
   TovPDBaseObject* encoding = Dictionary().GetValue("Encoding");
-  std::string folder = document_ ? document_->GetCMapFolder() : std::string();
-  if (folder.empty()) folder = kInstalledCMapFolder;
+  const std::filesystem::path folder = CMapFolder();
   if (encoding && encoding->IsStream()) {
     encodingName_ = "Custom";
     cmap_ = TovPDCMap::CreateEncodingCMapFromStream(*static_cast<TovPDStream*>(encoding), ucs2Name, "Custom",
@@ -198,16 +197,16 @@ bool TovPDCIDFont::HasCMapProgram() const { return cmap_ && cmap_->GetParser(); 
 size_t TovPDCIDFont::HexCodeBytes(std::string_view bytes) const {
   const TovPDCMapParser* parser = cmap_ ? cmap_->GetParser() : nullptr;
   const size_t length = parser ? parser->CodeLength(bytes) : 0;
-  // A show string's character holds 16 bits.
-  return length == 0 ? 2 : std::min<size_t>(length, 2);
+  return length == 0 ? 2 : length;
 }
 
-int32_t TovPDCIDFont::RawCode(std::u16string_view text, size_t pos) const {
-  if (cmap_->GetParser() || pos + 1 >= text.size()) return text[pos];
+int32_t TovPDCIDFont::RawCode(std::u32string_view text, size_t pos) const {
+  // Codes past the largest a CMap keeps (limits::kMaxCMapCode) map to nothing.
+  if (cmap_->GetParser() || pos + 1 >= text.size()) return static_cast<int32_t>(text[pos]);
   return (text[pos] & 0xFF) * 256 + (text[pos + 1] & 0xFF);
 }
 
-bool TovPDCIDFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const {
+bool TovPDCIDFont::GetNextChar(std::u32string_view text, size_t pos, TovPDCharInfo& info) const {
   info = TovPDCharInfo{};
   if (!cmap_) return false;
   if (pos >= text.size()) return true;

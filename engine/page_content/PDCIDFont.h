@@ -31,7 +31,7 @@ class TovPDCIDFont : public TovPDFont {
   bool IsCIDFont() const override { return true; }
   // By the encoding CMap's code-space ranges; two bytes where it has none.
   size_t HexCodeBytes(std::string_view bytes) const override;
-  bool GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const override;
+  bool GetNextChar(std::u32string_view text, size_t pos, TovPDCharInfo& info) const override;
   double GetWidth(uint16_t code) const override;
   const TovPDCMap* GetEncodingCMap() const { return cmap_.get(); }
   // The encoding is a CMap program (embedded or predefined), not an Identity CMap.
@@ -68,7 +68,7 @@ class TovPDCIDFont : public TovPDFont {
   void AddWidths(int64_t first, int64_t last, double width);
   // The code as the show string holds it: one character, or two bytes for
   // an Identity-like CMap.
-  int32_t RawCode(std::u16string_view text, size_t pos) const;
+  int32_t RawCode(std::u32string_view text, size_t pos) const;
   void ReadGlyphUnicodes(const TovPDDictionary& descendant);
   // The text the program's name of the glyph a CID shows gives; empty for none.
   std::u16string_view TextOfGlyph(int32_t cid) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "CMapFiles.h"
 #include "Exception.h"
@@ -37,19 +38,30 @@ std::optional<std::string> ReadProgram(TovPDStream& stream) {
   return program;
 }
 
-std::unique_ptr<TovPDCMapParser> ParseStream(TovPDStream& stream, const std::filesystem::path& folder, int depth);
+// The embedded CMaps from the font's own down to the one being read.
+using TCMapChain = std::vector<const TovPDStream*>;
+
+std::unique_ptr<TovPDCMapParser> ParseStream(TovPDStream& stream, const std::filesystem::path& folder,
+                                             TCMapChain& chain);
 
 // The CMap an embedded one builds on (ISO 32000-1, 9.7.5.3): its stream's
 // /UseCMap where that is another embedded CMap (the data at hand, whatever
 // name the program gives), else the one its program names ("/Name
 // usecmap"), else the /UseCMap name. Names are read from the installed
-// files in folder.
+// files in folder. A stream already in the chain ends it: its lines are
+// read already.
 std::unique_ptr<TovPDCMapParser> ParseUsed(const TovPDCMapParser& parser, TovPDStream& stream,
-                                           const std::filesystem::path& folder, int depth) {
+                                           const std::filesystem::path& folder, TCMapChain& chain) {
+  // The chain holds this stream: the levels above it are one fewer.
+  const auto depth = static_cast<int>(chain.size()) - 1;
   if (depth >= limits::kMaxUseCMapDepth) return nullptr;
   TovPDDictionary* dictionary = stream.GetDictionary();
   TovPDBaseObject* entry = dictionary ? dictionary->GetValue("UseCMap") : nullptr;
-  if (entry && entry->IsStream()) return ParseStream(*static_cast<TovPDStream*>(entry), folder, depth + 1);
+  if (entry && entry->IsStream()) {
+    auto* used = static_cast<TovPDStream*>(entry);
+    if (std::find(chain.begin(), chain.end(), used) != chain.end()) return nullptr;
+    return ParseStream(*used, folder, chain);
+  }
   std::string used = parser.GetUseCMap();
   if (used.empty() && entry && entry->IsName()) used = static_cast<TovPDName*>(entry)->GetValue();
   if (folder.empty() || !IsPlainCMapName(used)) return nullptr;
@@ -57,11 +69,13 @@ std::unique_ptr<TovPDCMapParser> ParseUsed(const TovPDCMapParser& parser, TovPDS
 }
 
 // An embedded CMap over the CMaps it uses, as deep as the limit goes.
-std::unique_ptr<TovPDCMapParser> ParseStream(TovPDStream& stream, const std::filesystem::path& folder, int depth) {
+std::unique_ptr<TovPDCMapParser> ParseStream(TovPDStream& stream, const std::filesystem::path& folder,
+                                             TCMapChain& chain) {
   const std::optional<std::string> program = ReadProgram(stream);
   if (!program) return nullptr;
   std::unique_ptr<TovPDCMapParser> parser = Parse(*program);
-  if (const auto below = ParseUsed(*parser, stream, folder, depth)) parser->Inherit(*below);
+  chain.push_back(&stream);
+  if (const auto below = ParseUsed(*parser, stream, folder, chain)) parser->Inherit(*below);
   return parser;
 }
 
@@ -94,7 +108,8 @@ void TovPDCMap::ReadCompanion(const std::filesystem::path& path) { unicodeParser
 std::unique_ptr<TovPDCMap> TovPDCMap::CreateEncodingCMapFromStream(TovPDStream& stream, std::string_view ucs2Name,
                                                                    std::string_view name,
                                                                    const std::filesystem::path& folder) {
-  std::unique_ptr<TovPDCMapParser> parser = ParseStream(stream, folder, 0);
+  TCMapChain chain;
+  std::unique_ptr<TovPDCMapParser> parser = ParseStream(stream, folder, chain);
   if (!parser) return nullptr;
   auto cmap = std::make_unique<TovPDCMap>(std::move(parser), name, ucs2Name);
   // The font's collection's Unicode companion names its CIDs, as for a
@@ -117,11 +132,11 @@ std::unique_ptr<TovPDCMap> TovPDCMap::CreateNamedEncodingCMap(std::string_view u
   return nullptr;
 }
 
-int32_t TovPDCMap::Decode(std::u16string_view text, size_t pos, int32_t& advance) const {
+int32_t TovPDCMap::Decode(std::u32string_view text, size_t pos, int32_t& advance) const {
   int32_t value = 0;
   if (parser_) {
     advance = 1;
-    value = pos < text.size() ? parser_->LookupRange(text[pos]) : -1;
+    value = pos < text.size() ? parser_->Lookup(static_cast<int32_t>(text[pos])) : -1;
   } else {
     advance = 2;
     if (pos >= text.size()) return 0;

@@ -38,10 +38,11 @@ class TovPDCMap {
   static std::unique_ptr<TovPDCMap> CreateNamedEncodingCMap(std::string_view ucs2Name, std::string_view name,
                                                             const std::filesystem::path& folder);
 
-  // The next CID of a show string given one character per byte or per
-  // two-byte code; sets advance to the characters used. The caller keeps the
-  // low 16 bits.
-  int32_t Decode(std::u16string_view text, size_t pos, int32_t& advance) const;
+  // The next CID of a show string given one character per code (a CMap
+  // program's codes, of up to four bytes, through its single codes and
+  // ranges), or per byte or two-byte code (Identity); sets advance to the
+  // characters used. The caller keeps the low 16 bits.
+  int32_t Decode(std::u32string_view text, size_t pos, int32_t& advance) const;
 
   const std::string& GetName() const { return name_; }
   const std::string& GetUCS2Name() const { return ucs2Name_; }

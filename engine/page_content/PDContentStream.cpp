@@ -156,13 +156,16 @@ std::vector<uint8_t> HexDigitValues(std::string_view digits) {
 
 // The codes of a literal show string in a composite font, one a character,
 // each as many bytes long as the font's code-space ranges give it.
-std::u16string CodesByCMap(const TovPDFont& font, std::string_view bytes) {
-  std::u16string codes;
+// A code is at most four bytes (ISO 32000-1, 9.7.6.2).
+constexpr size_t kMaxCodeBytes = 4;
+
+std::u32string CodesByCMap(const TovPDFont& font, std::string_view bytes) {
+  std::u32string codes;
   for (size_t at = 0; at < bytes.size();) {
-    const size_t length = std::clamp<size_t>(font.HexCodeBytes(bytes.substr(at, 2)), 1, bytes.size() - at);
+    const size_t length = std::clamp<size_t>(font.HexCodeBytes(bytes.substr(at, kMaxCodeBytes)), 1, bytes.size() - at);
     uint32_t code = 0;
     for (size_t i = 0; i < length; ++i) code = code << 8 | static_cast<uint8_t>(bytes[at + i]);
-    codes.push_back(static_cast<char16_t>(code));
+    codes.push_back(static_cast<char32_t>(code));
     at += length;
   }
   return codes;
@@ -690,19 +693,19 @@ void TovPDContentStream::ShowPiece(const TovPDBaseObject& string) {
   // Each byte is one character of the show string, as the file gives it.
   // Only what the page's glyph budget can still show is widened (a code is
   // at most four bytes): a string may hold tens of millions.
-  constexpr uint64_t kMaxCodeBytes = 4;
   const std::string& bytes = text.GetValue();
   const uint64_t glyphsLeft = limits::kMaxGlyphsPerPage - std::min(glyphsShown_, limits::kMaxGlyphsPerPage);
   const size_t widened = static_cast<size_t>(std::min<uint64_t>(bytes.size(), glyphsLeft * kMaxCodeBytes));
-  // A CMap program reads codes of one or two bytes (a predefined CMap such
-  // as 90ms-RKSJ-H): each character then holds one code, as for a hex string.
+  // A CMap program reads codes of one to four bytes (a predefined CMap such
+  // as 90ms-RKSJ-H or UniJIS-UTF8-H): each character then holds one code, as
+  // for a hex string.
   if (const auto* composite = dynamic_cast<const TovPDCIDFont*>(state_->Font); composite && composite->HasCMapProgram()) {
     ShowText(CodesByCMap(*composite, std::string_view(bytes).substr(0, widened)), bytes);
     return;
   }
-  std::u16string wide(widened, u'\0');
+  std::u32string wide(widened, U'\0');
   std::transform(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(widened), wide.begin(),
-                 [](char byte) { return static_cast<char16_t>(static_cast<uint8_t>(byte)); });
+                 [](char byte) { return static_cast<char32_t>(static_cast<uint8_t>(byte)); });
   ShowText(wide, bytes);
 }
 
@@ -714,21 +717,20 @@ void TovPDContentStream::ShowHexText(const std::string& text) {
   const std::vector<uint8_t> digits = HexDigitValues(text);
   for (size_t start = 0; start < digits.size();) {
     std::string lead;
-    for (size_t i = start; i < digits.size() && lead.size() < 2; i += 2)
+    for (size_t i = start; i < digits.size() && lead.size() < kMaxCodeBytes; i += 2)
       lead.push_back(static_cast<char>(i + 1 < digits.size() ? digits[i] * 16 + digits[i + 1] : digits[i]));
     const size_t codeBytes = font.HexCodeBytes(lead);
     const size_t end = std::min(digits.size(), start + 2 * codeBytes);
     uint32_t code = 0;
     for (size_t i = start; i < end; ++i) code = code * 16 + digits[i];
     std::string bytes;
-    if (codeBytes == 2) bytes.push_back(static_cast<char>(code >> 8));
-    bytes.push_back(static_cast<char>(code & 0xFF));
-    ShowText(std::u16string(1, static_cast<char16_t>(code)), bytes);
+    for (size_t k = codeBytes; k-- > 0;) bytes.push_back(static_cast<char>(code >> (8 * k) & 0xFF));
+    ShowText(std::u32string(1, static_cast<char32_t>(code)), bytes);
     start = end;
   }
 }
 
-void TovPDContentStream::ShowText(const std::u16string& text, const std::string& bytes) {
+void TovPDContentStream::ShowText(const std::u32string& text, const std::string& bytes) {
   // Hidden text still moves the text position for what follows.
   const bool shown = !IsHidden();
   const bool single = device_->GetSingleChars();

@@ -198,7 +198,7 @@ class TovPDContentStream : public TovPDElement {
   bool BeginShow();
   void ShowPiece(const TovPDBaseObject& string);
   void ShowHexText(const std::string& digits);
-  void ShowText(const std::u16string& text, const std::string& bytes);
+  void ShowText(const std::u32string& text, const std::string& bytes);
 
   TovPDExportDevice* device_ = nullptr;
   std::unique_ptr<TovPDState> state_;

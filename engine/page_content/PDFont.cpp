@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "CMapFiles.h"
 #include "CheckedMath.h"
 #include "Exception.h"
 #include "Limits.h"
@@ -173,6 +174,16 @@ void TovPDFont::ReadToUnicode(const TovPDDictionary& dictionary) {
   std::string program = ReadStreamBytes(value);
   TMemoryStream stream(program);
   toUnicodeMap_ = std::make_unique<TovPDCMapParser>(stream);
+  // Producers build a ToUnicode map on a collection's Unicode companion
+  // ("/Adobe-Korea1-UCS2 usecmap") and write only the codes it lacks.
+  const std::filesystem::path used = FindCMapFile(CMapFolder(), toUnicodeMap_->GetUseCMap());
+  if (!used.empty())
+    if (const auto below = ReadCMapFile(used, 1)) toUnicodeMap_->Inherit(*below);
+}
+
+std::filesystem::path TovPDFont::CMapFolder() const {
+  const std::string folder = document_ ? document_->GetCMapFolder() : std::string();
+  return folder.empty() ? std::filesystem::path(kInstalledCMapFolder) : std::filesystem::path(folder);
 }
 
 std::u16string TovPDFont::MappedText(int32_t code, std::u16string fallback) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,12 +59,13 @@ class TovPDFont : public TovPDElement {
 
   virtual bool IsCIDFont() const { return false; }
   // How many of the leading bytes of a hex show string make its first code
-  // (1 or 2): one byte in a simple font, two in a composite one.
+  // (1 to 4): one byte in a simple font, two in a composite one.
   virtual size_t HexCodeBytes(std::string_view) const { return IsCIDFont() ? 2 : 1; }
   virtual int32_t GetWritingMode() const { return 0; }
   // Decodes the character of text at pos (0-based). text holds one character
-  // per byte of a literal string, or per code of a hex string in a CID font.
-  virtual bool GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const = 0;
+  // per byte of a literal string, or per code in a font with a CMap program
+  // (up to four bytes, ISO 32000-1, 9.7.6.2) or of a hex string in a CID font.
+  virtual bool GetNextChar(std::u32string_view text, size_t pos, TovPDCharInfo& info) const = 0;
   virtual double GetWidth(uint16_t) const { return 0.0; }
 
   // Writing side: builds the font's PDF objects as new indirect objects of
@@ -125,8 +127,11 @@ class TovPDFont : public TovPDElement {
   // Descriptor values shared by both font kinds, from the font dictionary
   // (simple fonts) or the descendant font dictionary (composite fonts).
   void ReadDescriptor(TovPDDictionary& dictionary);
-  // Parses /ToUnicode when it is a stream.
+  // Parses /ToUnicode when it is a stream, over the installed CMap it uses.
   void ReadToUnicode(const TovPDDictionary& dictionary);
+  // The folder CMaps are read from: the document's setting, else the
+  // installed set.
+  std::filesystem::path CMapFolder() const;
   // The text the ToUnicode map gives a code, or the fallback text.
   std::u16string MappedText(int32_t code, std::u16string fallback) const;
   TovPDDictionary& Dictionary() const;

@@ -90,11 +90,50 @@ std::string FamilyOf(FcPattern* font) {
   return reinterpret_cast<const char*>(family);
 }
 
+// The fontconfig language of a character set; empty for kAllCharsets.
+std::string LanguageOf(int32_t charset) {
+  switch (charset) {
+    case kShiftJISCharset: return "ja";
+    case kHangulCharset: return "ko";
+    case kGB2312Charset: return "zh-cn";
+    case kChineseBig5Charset: return "zh-tw";
+    default: return {};
+  }
+}
+
+std::unique_ptr<FcPattern, TPatternDone> LanguagePattern(int32_t charset) {
+  const std::string language = LanguageOf(charset);
+  const std::string name = language.empty() ? ":" : ":lang=" + language;
+  return std::unique_ptr<FcPattern, TPatternDone>(FcNameParse(reinterpret_cast<const FcChar8*>(name.c_str())));
+}
+
+// A face of the language for another territory counts: a traditional
+// Chinese face draws simplified Chinese text where no face of its own is
+// installed.
+bool CoversLanguage(FcPattern* font, const std::string& language) {
+  FcLangSet* languages = nullptr;
+  return FcPatternGetLangSet(font, FC_LANG, 0, &languages) == FcResultMatch &&
+         FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>(language.c_str())) != FcLangDifferentLang;
+}
+
+std::string FirstLanguageFamily(int32_t charset) {
+  FcConfig* config = SystemFontConfig();
+  const std::string language = LanguageOf(charset);
+  const std::unique_ptr<FcPattern, TPatternDone> pattern = LanguagePattern(charset);
+  if (!config || !pattern || language.empty()) return {};
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
+  for (int i = 0; fonts && i < fonts->nfont; ++i)
+    if (IsSfntFormat(fonts->fonts[i]) && CoversLanguage(fonts->fonts[i], language)) return FamilyOf(fonts->fonts[i]);
+  return {};
+}
+
 std::unique_ptr<TPdxStringList> ListFamilies(int32_t charset) {
   auto families = std::make_unique<TPdxStringList>();
   FcConfig* config = SystemFontConfig();
-  const std::unique_ptr<FcPattern, TPatternDone> pattern(
-      FcNameParse(reinterpret_cast<const FcChar8*>(charset == kShiftJISCharset ? ":lang=ja" : ":")));
+  const std::unique_ptr<FcPattern, TPatternDone> pattern = LanguagePattern(charset);
   const std::unique_ptr<FcObjectSet, TObjectSetDone> objects(FcObjectSetBuild(FC_FAMILY, nullptr));
   if (!config || !pattern || !objects) return families;
   const std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontList(config, pattern.get(), objects.get()));
@@ -143,6 +182,15 @@ const TPdxStringList& GetFontFamilies(int32_t charset) {
   auto& list = lists[charset];
   if (!list) list = ListFamilies(charset);
   return *list;
+}
+
+const std::string& GetLanguageFamily(int32_t charset) {
+  static std::mutex guard;
+  static std::map<int32_t, std::string> families;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto found = families.find(charset);
+  if (found == families.end()) found = families.emplace(charset, FirstLanguageFamily(charset)).first;
+  return found->second;
 }
 
 std::string GetDingbatsFontData() {

@@ -25,12 +25,20 @@ TInstalledFontData ReadInstalledFontData(const TFont& font);
 // Character sets of GetFontFamilies.
 inline constexpr int32_t kAllCharsets = 1;
 inline constexpr int32_t kShiftJISCharset = 128;
+inline constexpr int32_t kHangulCharset = 129;
+inline constexpr int32_t kGB2312Charset = 134;
+inline constexpr int32_t kChineseBig5Charset = 136;
 
 // The installed families that cover a character set (128: Japanese), sorted,
 // with the Windows names whose stand-ins are installed ("Arial" for
 // Liberation Sans, "Symbol" for Standard Symbols PS). Made on first request
 // and kept until the program ends.
 const TPdxStringList& GetFontFamilies(int32_t charset);
+// The family fontconfig ranks first for the language of a character set
+// other than kAllCharsets, among faces that cover it or the language of
+// another territory; empty when none does.
+// Made on first request and kept until the program ends.
+const std::string& GetLanguageFamily(int32_t charset);
 
 // The built-in dingbats font: the installed D050000L program, read once.
 // Empty when it is not installed.

@@ -79,14 +79,19 @@ bool IsIdentityEncoding(std::string_view name) { return name == "Identity-H" || 
 // The UCS-2 maps' codes are the characters' Unicode values.
 bool IsUnicodeEncoding(std::string_view name) { return name == "UniJIS-UCS2-H" || name == "UniJIS-UCS2-V"; }
 
-// The files of the installed Japanese collection, each read on first use
-// and kept until the program ends: a name no file has is never looked for
-// on disk, so a document cannot make the renderer search per character.
+// The files of every installed collection (a folder each), each read on
+// first use and kept until the program ends: a name no file has is never
+// looked for on disk, so a document cannot make the renderer search per
+// character.
 class TInstalledCMaps {
  public:
   TInstalledCMaps() {
     std::error_code ec;
-    for (const auto& file : std::filesystem::directory_iterator(folder_, ec)) maps_[file.path().filename().string()];
+    for (const auto& collection : std::filesystem::directory_iterator(kInstalledCMapFolder, ec)) {
+      if (!collection.is_directory(ec)) continue;
+      for (const auto& file : std::filesystem::directory_iterator(collection.path(), ec))
+        maps_.emplace(file.path().filename().string(), TMap{file.path(), std::nullopt});
+    }
   }
 
   // nullptr for a name with no readable file.
@@ -94,21 +99,19 @@ class TInstalledCMaps {
     const std::lock_guard guard(lock_);
     const auto found = maps_.find(name);
     if (found == maps_.end()) return nullptr;
-    if (!found->second) found->second = ReadCMapFile(folder_ / found->first);
-    return found->second->get();
+    TMap& map = found->second;
+    if (!map.Parser) map.Parser = ReadCMapFile(map.Path);
+    return map.Parser->get();
   }
 
  private:
-  const std::filesystem::path folder_ = CollectionCMapFolder(kInstalledCMapFolder, "Adobe-Japan1");
+  struct TMap {
+    std::filesystem::path Path;
+    std::optional<std::unique_ptr<TovPDCMapParser>> Parser;
+  };
   std::mutex lock_;
-  std::map<std::string, std::optional<std::unique_ptr<TovPDCMapParser>>, std::less<>> maps_;
+  std::map<std::string, TMap, std::less<>> maps_;
 };
-
-// The Identity maps are no files of a collection.
-const TovPDCMapParser* InstalledCMap(std::string_view name) {
-  static TInstalledCMaps maps;
-  return IsIdentityEncoding(name) ? nullptr : maps.Find(name);
-}
 
 // The code the installed map reads at the place: a partial code at the end
 // keeps the bytes left.
@@ -162,6 +165,12 @@ void SplitCodes(std::string_view s, std::vector<uint32_t>& codes, TLengthAt leng
 }
 
 }  // namespace
+
+// The Identity maps are no files of a collection.
+const TovPDCMapParser* InstalledCMap(std::string_view name) {
+  static TInstalledCMaps maps;
+  return IsIdentityEncoding(name) ? nullptr : maps.Find(name);
+}
 
 void SplitCodesByCodespace(const TPdxCodespace& codespace, std::string_view s, std::vector<uint32_t>& codes) {
   SplitCodes(s, codes, [&](size_t p) { return CodeLengthAt(codespace, s, p); });
@@ -322,7 +331,24 @@ TPdxCodespace CodespaceOfCMap(std::string_view encodingName) {
   return codespace;
 }
 
-bool CollectionHasUnicodeMap(std::string_view cidSystemInfo) { return cidSystemInfo.starts_with("Adobe-Japan1-"); }
+namespace {
+
+bool IsJapan1(std::string_view cidSystemInfo) { return cidSystemInfo.starts_with("Adobe-Japan1-"); }
+
+// The installed Unicode companion of a collection other than Adobe-Japan1
+// (whose values are built in): "Adobe-GB1-UCS2" for "Adobe-GB1-5".
+const TovPDCMapParser* InstalledUnicodeMap(std::string_view cidSystemInfo) {
+  const size_t supplement = cidSystemInfo.rfind('-');
+  if (IsJapan1(cidSystemInfo) || supplement == std::string_view::npos) return nullptr;
+  const std::string companion = std::string(cidSystemInfo.substr(0, supplement)) + "-UCS2";
+  return IsPlainCMapName(companion) ? InstalledCMap(companion) : nullptr;
+}
+
+}  // namespace
+
+bool CollectionHasUnicodeMap(std::string_view cidSystemInfo) {
+  return IsJapan1(cidSystemInfo) || InstalledUnicodeMap(cidSystemInfo) != nullptr;
+}
 
 std::optional<uint32_t> CodeToCIDByCMap(std::string_view encodingName, uint32_t code) {
   if (IsIdentityEncoding(encodingName)) return code;
@@ -345,8 +371,10 @@ std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_vi
 }
 
 std::u16string CIDToUnicode(std::string_view cidSystemInfo, uint32_t cid) {
-  if (CollectionHasUnicodeMap(cidSystemInfo)) return Predefined(TPdxPredefinedCMap::AdobeJapan1).LookupText(2, cid);
-  return {};
+  if (IsJapan1(cidSystemInfo)) return Predefined(TPdxPredefinedCMap::AdobeJapan1).LookupText(2, cid);
+  const TovPDCMapParser* installed = InstalledUnicodeMap(cidSystemInfo);
+  if (!installed || cid > static_cast<uint32_t>(limits::kMaxCMapCode)) return {};
+  return installed->LookupText(static_cast<int32_t>(cid)).value_or(std::u16string());
 }
 
 }  // namespace orv::pdx

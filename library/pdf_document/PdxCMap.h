@@ -11,8 +11,12 @@
 #include "Streams.h"
 
 // Code-to-value tables: the predefined Japanese CMaps built into the program
-// or read from the installed set, and the Unicode maps of the facade's font
+// or read from the installed set of every collection, and the Unicode maps of the facade's font
 // resources.
+namespace orv {
+class TovPDCMapParser;
+}
+
 namespace orv::pdx {
 
 // Entries of one code length and one value length, codes ascending.
@@ -73,6 +77,11 @@ class TPdxCMap {
   const TPdxCMapSection* Find(uint32_t codeLength, uint32_t code) const;
 };
 
+// An installed CMap of any collection by its name, over the maps it uses,
+// read on first use and kept until the program ends; nullptr for a name no
+// installed file has and for the Identity maps.
+const TovPDCMapParser* InstalledCMap(std::string_view name);
+
 // RKSJVertical holds only the vertical forms of the two -V Shift-JIS maps.
 enum class TPdxPredefinedCMap { AdobeJapan1 = 11101, Ms90pRKSJH = 11102, Ms90RKSJH = 11103, RKSJVertical = 11104 };
 
@@ -83,10 +92,11 @@ bool IsVerticalCMapName(std::string_view encodingName);
 // Codes of S by the named encoding; false for an encoding without a map.
 // A -V map reads codes as its -H map, and maps them alike but for the
 // vertical forms it gives. Maps not built in are those of the installed
-// Japanese collection, each with the maps it uses.
+// collections, each with the maps it uses.
 bool SplitCodesByCMap(std::string_view encodingName, std::string_view s, std::vector<uint32_t>& codes);
 // Whether the CIDs of the collection (registry-ordering-supplement) have
-// Unicode values built in: Adobe-Japan1's do.
+// Unicode values: Adobe-Japan1's built in, the others' where the installed
+// set has the collection's companion ("Adobe-GB1-UCS2").
 bool CollectionHasUnicodeMap(std::string_view cidSystemInfo);
 // The codespace of the named encoding, as SplitCodesByCMap reads it; empty
 // for an encoding without a map.
@@ -97,7 +107,7 @@ std::optional<uint32_t> CodeToCIDByCMap(std::string_view encodingName, uint32_t 
 // collection's Unicode values.
 std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_view cidSystemInfo, uint32_t code);
 // The text of a CID of the collection, where its CIDs have Unicode values
-// built in (CollectionHasUnicodeMap); empty elsewhere.
+// (CollectionHasUnicodeMap); empty elsewhere.
 std::u16string CIDToUnicode(std::string_view cidSystemInfo, uint32_t cid);
 
 }  // namespace orv::pdx

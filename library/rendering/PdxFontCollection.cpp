@@ -8,6 +8,7 @@
 #include "CMapFiles.h"
 #include "CheckedMath.h"
 #include "Limits.h"
+#include "PDCMapParser.h"
 #include "PdfSyntax.h"
 #include "PdxCMap.h"
 #include "PdxExtra.h"
@@ -609,6 +610,19 @@ std::string JapaneseFamily() {
   return families.GetCount() > 0 ? families.GetString(0) : std::string();
 }
 
+// An installed family that writes the collection's language; empty for a
+// collection of no known language.
+std::string CollectionFamily(std::string_view cidSystemInfo) {
+  const auto ordering = [&](std::string_view name) {
+    return cidSystemInfo.starts_with("Adobe-" + std::string(name) + "-");
+  };
+  if (ordering("Japan1")) return JapaneseFamily();
+  if (ordering("GB1")) return GetLanguageFamily(kGB2312Charset);
+  if (ordering("CNS1")) return GetLanguageFamily(kChineseBig5Charset);
+  if (ordering("Korea1") || ordering("KR")) return GetLanguageFamily(kHangulCharset);
+  return {};
+}
+
 // The writing mode an embedded CMap's text gives, "/WMode 1 def" (ISO
 // 32000-1, 9.7.5.3): whether it writes vertically.
 bool WritesVertically(std::string_view cmap) {
@@ -628,6 +642,25 @@ std::string UsedCMapName(std::string_view cmap) {
     previous = token;
   }
   return {};
+}
+
+// The 16-bit codes of an installed Unicode map as entries after those of
+// map: a ToUnicode map's own lines come first, and the first covering entry
+// wins.
+void AddInstalledUnicode(std::string_view name, TPDFCMap& map) {
+  const TovPDCMapParser* installed = IsPlainCMapName(name) ? InstalledCMap(name) : nullptr;
+  if (!installed) return;
+  // A target of no text gives no entry.
+  const auto units = [](const TovCMapTarget& target) {
+    return target.Text ? std::vector<int32_t>(target.Text->begin(), target.Text->end())
+                       : std::vector<int32_t>{target.Value};
+  };
+  for (const TovCIDCode& code : installed->GetCodes())
+    if (std::vector<int32_t> text = units(code.Target); IsCode(code.Code) && !text.empty())
+      AddEntry(map, code.Code, code.Code, std::move(text));
+  for (const TovCIDRange& range : installed->GetRanges())
+    if (std::vector<int32_t> text = units(range.Target); IsCode(range.Low) && IsCode(range.High) && !text.empty())
+      AddEntry(map, range.Low, range.High, std::move(text));
 }
 
 uint16_t AsCID(int64_t cid) { return static_cast<uint16_t>(cid); }
@@ -738,8 +771,8 @@ class TPDFFontCollection::TLoader {
   }
   std::string StreamData(TPDFDictionary* dictionary, std::string_view key, bool* isStream = nullptr) const;
   void ReadEncoding();
-  void ReadEmbeddedCMap(TPDFStream& stream, std::string_view text, int depth);
-  void ReadUsedCMap(TPDFStream& stream, std::string_view text, int depth);
+  void ReadEmbeddedCMap(TPDFStream& stream, std::string_view text);
+  void ReadUsedCMap(TPDFStream& stream, std::string_view text);
   void AddCodespace(const TPdxCodespace& codespace);
   void ReadDescriptorMetrics();
   void LoadType1Family();
@@ -775,6 +808,8 @@ class TPDFFontCollection::TLoader {
   TPDFCMap encodingCIDs_;
   TPdxCodespace encodingCodespace_;
   std::string usedCMapName_;
+  // The embedded CMaps from the font's own down to the one being read.
+  std::vector<const TPDFStream*> cmapChain_;
   bool verticalWriting_ = false;  // the encoding's writing mode is 1
   bool cmapWritesVertically_ = false;  // an embedded encoding CMap's text says /WMode 1
   int32_t standardNumber_ = 0;
@@ -841,7 +876,7 @@ void TPDFFontCollection::TLoader::ReadEncoding() {
     setName(Get<TPDFName>(dictionary, "BaseEncoding"));
     differences_ = Get<TPDFArray>(dictionary, "Differences");
   } else if (auto* stream = PdxCast<TPDFStream>(encoding)) {
-    ReadEmbeddedCMap(*stream, StreamData(dict_, "Encoding"), 0);
+    ReadEmbeddedCMap(*stream, StreamData(dict_, "Encoding"));
     auto* mode = Get<TPDFNumeric>(stream->Dictionary, "WMode");
     verticalWriting_ = mode ? mode->GetInteger() == 1 : cmapWritesVertically_;
   }
@@ -849,9 +884,10 @@ void TPDFFontCollection::TLoader::ReadEncoding() {
 }
 
 // The CMaps it builds on go first: its own lines replace theirs, its
-// codespace adds to theirs. The depth bound also ends a chain that loops.
-void TPDFFontCollection::TLoader::ReadEmbeddedCMap(TPDFStream& stream, std::string_view text, int depth) {
-  if (depth < limits::kMaxUseCMapDepth) ReadUsedCMap(stream, text, depth + 1);
+// codespace adds to theirs.
+void TPDFFontCollection::TLoader::ReadEmbeddedCMap(TPDFStream& stream, std::string_view text) {
+  cmapChain_.push_back(&stream);
+  if (cmapChain_.size() <= static_cast<size_t>(limits::kMaxUseCMapDepth)) ReadUsedCMap(stream, text);
   for (TPDFCMapEntry& range : ParseCIDCMap(text)) encodingCIDs_.push_back(std::move(range));
   AddCodespace(ParseCodespace(text));
   cmapWritesVertically_ = cmapWritesVertically_ || WritesVertically(text);
@@ -860,10 +896,13 @@ void TPDFFontCollection::TLoader::ReadEmbeddedCMap(TPDFStream& stream, std::stri
 // The CMap an embedded one builds on (ISO 32000-1, 9.7.5.3): its stream's
 // /UseCMap where that is another embedded CMap (the data at hand, whatever
 // name the program gives), else the one its program names, else the
-// /UseCMap name. A named one is read as the encodings by name are.
-void TPDFFontCollection::TLoader::ReadUsedCMap(TPDFStream& stream, std::string_view text, int depth) {
-  if (auto* used = Get<TPDFStream>(stream.Dictionary, "UseCMap"))
-    return ReadEmbeddedCMap(*used, StreamData(stream.Dictionary, "UseCMap"), depth);
+// /UseCMap name. A named one is read as the encodings by name are. A stream
+// already in the chain ends it: its lines are read already.
+void TPDFFontCollection::TLoader::ReadUsedCMap(TPDFStream& stream, std::string_view text) {
+  if (auto* used = Get<TPDFStream>(stream.Dictionary, "UseCMap")) {
+    if (std::find(cmapChain_.begin(), cmapChain_.end(), used) != cmapChain_.end()) return;
+    return ReadEmbeddedCMap(*used, StreamData(stream.Dictionary, "UseCMap"));
+  }
   std::string name = UsedCMapName(text);
   if (auto* used = Get<TPDFName>(stream.Dictionary, "UseCMap"); name.empty() && used) name = used->Value;
   if (!IsPlainCMapName(name)) return;
@@ -1064,7 +1103,8 @@ void TPDFFontCollection::TLoader::LoadInstalledFont() {
   // Characters of a collection with Unicode values are drawn by them, from
   // a face that has them.
   if (CollectionHasUnicodeMap(entry_->CIDSystemInfo))
-    if (std::string family = JapaneseFamily(); !family.empty()) rasterizer->GetFont().Name = std::move(family);
+    if (std::string family = CollectionFamily(entry_->CIDSystemInfo); !family.empty())
+      rasterizer->GetFont().Name = std::move(family);
   rasterizer->LoadSystemFont();
   entry_->InstalledProgram = true;
   if (rasterizer->IsCFF()) {
@@ -1184,6 +1224,9 @@ void TPDFFontCollection::TLoader::ReadUnicode(TPDFFontCollectionData& entry) {
   if (toUnicode.empty()) return;
   bool oneByte = false;
   entry.ToUnicode = ParseTextCMap(toUnicode, oneByte);
+  // Producers build a composite font's map on its collection's installed
+  // one ("/Adobe-Korea1-UCS2 usecmap") and write only the codes it lacks.
+  if (entry.Composite) AddInstalledUnicode(UsedCMapName(toUnicode), entry.ToUnicode);
   // A composite font's code length is its encoding's, never the ToUnicode map's.
   if (!entry.Composite) entry.OneByteCodes = oneByte;
   // A later covering range replaces an earlier one.

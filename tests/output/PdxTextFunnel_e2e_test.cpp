@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "CJKTextPages.h"
+#include "CodePage1252.h"
 #include "OutputFixture.h"
 #include "Subprocess.h"
 #include "TestPaths.h"
@@ -108,22 +110,30 @@ TEST(PdxTextFunnel, PagesRenderedForTextGiveTheTextPdftotextReads) {
   }
 }
 
+// The page's rendered text holds the line (UTF-8) wherever pdftotext's does.
+void ExpectLineRead(const std::string& name, const std::string& pdf, const std::string& line) {
+  const auto file = orvtest::ScratchDir() / (name + ".pdf");
+  orvtest::WriteFile(file, pdf);
+  EXPECT_NE(orvtest::Run({"pdftotext", file.string(), "-"}).output.find(line), std::string::npos)
+      << name << ": pdftotext reads the line";
+  orvtest::RenderedPage rendered(pdf);
+  std::u16string text;
+  for (const auto& block : orvtest::DrawnAsText(rendered).Blocks) text += block.Text;
+  EXPECT_NE(orv::cp1252::ToUtf8(text).find(line), std::string::npos) << name;
+}
+
 // A composite font over an embedded CMap gives the text of the CIDs the
 // CMaps it builds on give, as pdftotext reads it.
 TEST(PdxTextFunnel, EmbeddedCMapsGiveTheTextOfTheCMapsTheyBuildOn) {
   if (!orvtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
-  const auto dir = orvtest::ScratchDir();
-  const std::u16string line = u"\u30DE\u30FC\u30B1\u30C3\u30C8";
-  for (const auto& page : orvtest::UsedCMapPages()) {
-    const auto pdf = dir / (page.name + ".pdf");
-    orvtest::WriteFile(pdf, page.pdf);
-    EXPECT_NE(orvtest::Run({"pdftotext", pdf.string(), "-"}).output.find(orvtest::kUsedCMapLine), std::string::npos)
-        << page.name << ": pdftotext reads the line";
-    orvtest::RenderedPage rendered(page.pdf);
-    std::u16string text;
-    for (const auto& block : orvtest::DrawnAsText(rendered).Blocks) text += block.Text;
-    EXPECT_NE(text.find(line), std::u16string::npos) << page.name;
-  }
+  for (const auto& page : orvtest::UsedCMapPages())
+    ExpectLineRead(page.name, page.pdf, std::string(orvtest::kUsedCMapLine));
+}
+
+// CJK text gives what every line of its CMaps gives, as pdftotext reads it.
+TEST(PdxTextFunnel, CJKTextGivesEveryLineOfItsCMaps) {
+  if (!orvtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  for (const auto& page : orvtest::CJKTextPages()) ExpectLineRead(page.name, page.pdf, page.line);
 }
 
 }  // namespace

@@ -16,13 +16,13 @@ TEST(PDCMap, DecodesIdentityAndEmbeddedPrograms) {
   auto identity = TovPDCMap::CreateNamedEncodingCMap("Adobe-Identity-UCS2", "Identity-H", "");
   ASSERT_TRUE(identity);
   int32_t advance = 0;
-  EXPECT_EQ(identity->Decode(u"\x01\x02", 0, advance), 258);
+  EXPECT_EQ(identity->Decode(U"\x01\x02", 0, advance), 258);
   EXPECT_EQ(advance, 2);
   EXPECT_EQ(TovPDCMap::CreateNamedEncodingCMap("", "Identity-V", "")->GetVertical(), 1);
 
   TovPDCMap embedded(std::string_view("/WMode 1 def 1 begincidrange <00> <ff> 100 endcidrange"), "Custom", "");
   EXPECT_EQ(embedded.GetVertical(), 1);
-  EXPECT_EQ(embedded.Decode(u"\x05", 0, advance), 105);
+  EXPECT_EQ(embedded.Decode(U"\x05", 0, advance), 105);
   EXPECT_EQ(advance, 1);
 }
 
@@ -54,8 +54,8 @@ TEST(PDCMap, ANamedCMapTakesTheCMapItUsesUnderItsOwnLines) {
   EXPECT_EQ(cmap->GetVertical(), 1);
   EXPECT_TRUE(cmap->GetUnicodeParser()) << "the system info of the map it uses names the companion";
   int32_t advance = 0;
-  EXPECT_EQ(cmap->Decode(u"\x05", 0, advance), 105) << "a code only the used map gives";
-  EXPECT_EQ(cmap->Decode(u"\x42", 0, advance), 7001) << "a code its own line gives anew";
+  EXPECT_EQ(cmap->Decode(U"\x05", 0, advance), 105) << "a code only the used map gives";
+  EXPECT_EQ(cmap->Decode(U"\x42", 0, advance), 7001) << "a code its own line gives anew";
   EXPECT_EQ(advance, 1) << "codes as long as the used map's code space";
 }
 
@@ -76,14 +76,14 @@ TEST(PDCMap, UseCMapChainsStopAtTheDepthLimit) {
   ASSERT_TRUE(chain);
   int32_t advance = 0;
   for (int k = 0; k < levels; ++k) {
-    const std::u16string code(1, static_cast<char16_t>(k));
+    const std::u32string code(1, static_cast<char32_t>(k));
     EXPECT_EQ(chain->Decode(code, 0, advance), k <= limits::kMaxUseCMapDepth ? 1000 + k : -1) << "level " << k;
   }
   orvtest::WriteFile(folder / "Loop-A", "/Loop-B usecmap 1 begincidrange <01> <01> 1 endcidrange");
   orvtest::WriteFile(folder / "Loop-B", "/Loop-A usecmap 1 begincidrange <02> <02> 2 endcidrange");
   auto loop = TovPDCMap::CreateNamedEncodingCMap("", "Loop-A", folder);
   ASSERT_TRUE(loop);
-  EXPECT_EQ(loop->Decode(u"\x02", 0, advance), 2);
+  EXPECT_EQ(loop->Decode(U"\x02", 0, advance), 2);
 }
 
 }  // namespace

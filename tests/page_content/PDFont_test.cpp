@@ -36,9 +36,10 @@ ParsedFont Make(std::string_view text) {
   return parsed;
 }
 
+// The show string's characters are its codes, one byte each here.
 TovPDCharInfo CharOf(const TovPDFont& font, std::u16string_view text, size_t pos = 0) {
   TovPDCharInfo info;
-  font.GetNextChar(text, pos, info);
+  font.GetNextChar(std::u32string(text.begin(), text.end()), pos, info);
   return info;
 }
 
@@ -348,7 +349,7 @@ ParsedFont JapaneseFont(std::string_view encoding, std::string_view descendant =
 TEST(PDCIDFont, UnknownNamedCMapGivesNoCharacters) {
   auto parsed = JapaneseFont("Unknown-RKSJ-H");
   TovPDCharInfo info;
-  EXPECT_FALSE(parsed.font->GetNextChar(u"ab", 0, info));
+  EXPECT_FALSE(parsed.font->GetNextChar(U"ab", 0, info));
   EXPECT_TRUE(info.text.empty());
   EXPECT_EQ(info.advance, 1);
 }

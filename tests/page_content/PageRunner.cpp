@@ -28,10 +28,10 @@ TestFont::TestFont(TovPDDocument* document, TovPDResource* resources, TovPDDicti
   kind_ = subtype == "Type3" ? TovPDFontKind::Type3 : TovPDFontKind::Type1;
 }
 
-bool TestFont::GetNextChar(std::u16string_view text, size_t pos, TovPDCharInfo& info) const {
+bool TestFont::GetNextChar(std::u32string_view text, size_t pos, TovPDCharInfo& info) const {
   info.advance = 1;
   info.code = text[pos];
-  info.text = std::u16string(1, text[pos]);
+  info.text = std::u16string(1, static_cast<char16_t>(text[pos]));
   info.width = 0.5;
   info.glyphName = "g" + std::to_string(info.code);
   return true;

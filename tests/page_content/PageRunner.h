@@ -20,7 +20,7 @@ class TestFont : public orv::TovPDFont {
   TestFont(orv::TovPDDocument* document, orv::TovPDResource* resources, orv::TovPDDictionary* dictionary,
            std::string_view resourceName);
   bool IsCIDFont() const override { return cid_; }
-  bool GetNextChar(std::u16string_view text, size_t pos, orv::TovPDCharInfo& info) const override;
+  bool GetNextChar(std::u32string_view text, size_t pos, orv::TovPDCharInfo& info) const override;
   void CreateFontObject() override {}
 
  private:

@@ -48,11 +48,16 @@ TEST(PdxCMap, ShiftJISBytesSplitIntoOneAndTwoByteCodes) {
   EXPECT_EQ(codes, (std::vector<uint32_t>{0x41, 0xA0, 0x42, 0xFD, 0x82A0}));
   ASSERT_TRUE(SplitCodesByCMap("Identity-H", "\x01\x02\x03", codes));
   EXPECT_EQ(codes, (std::vector<uint32_t>{0x0102})) << "an odd last byte is dropped";
-  EXPECT_FALSE(SplitCodesByCMap("GBK-EUC-H", "ab", codes));
+  EXPECT_FALSE(SplitCodesByCMap("NoSuchCMap-H", "ab", codes));
   EXPECT_TRUE(codes.empty());
+  // The other collections' installed maps read their codes and give their text.
+  ASSERT_TRUE(SplitCodesByCMap("GBK-EUC-H", "\xD6\xD0\x41", codes));
+  EXPECT_EQ(codes, (std::vector<uint32_t>{0xD6D0, 0x41}));
+  EXPECT_EQ(CodeToUnicodeByCMap("GBK-EUC-H", "Adobe-GB1-5", 0xD6D0), u"\u4E2D");
+  EXPECT_EQ(CodeToUnicodeByCMap("KSC-EUC-H", "Adobe-Korea1-2", 0xC7D1), u"\uD55C");
   EXPECT_EQ(CodeToUnicodeByCMap("90ms-RKSJ-H", "Adobe-Japan1-6", 0x82A0), u"\u3042");
   EXPECT_EQ(CodeToUnicodeByCMap("Identity-H", "Adobe-Identity-0", 0x4E00), u"\u4E00");
-  EXPECT_EQ(CodeToUnicodeByCMap("Identity-H", "Adobe-GB1-5", 0x4E00), u"");
+  EXPECT_EQ(CodeToUnicodeByCMap("Identity-H", "Adobe-NoSuchCollection-0", 0x4E00), u"");
 }
 
 // A -V Shift-JIS map reads and maps codes as its -H map, but for the
@@ -74,7 +79,7 @@ TEST(PdxCMap, VerticalShiftJISMapsAreTheirHorizontalMapsUnderTheVerticalForms) {
       {"Identity-V", 0x1234, 0x1234, "Identity: the code is the CID"},
   };
   for (const Case& c : cases) EXPECT_EQ(CodeToCIDByCMap(c.name, c.code), c.cid) << c.name << ": " << c.why;
-  EXPECT_EQ(CodeToCIDByCMap("GBK-EUC-V", 0x20), std::nullopt) << "a vertical map without data maps nothing";
+  EXPECT_EQ(CodeToCIDByCMap("NoSuchCMap-V", 0x20), std::nullopt) << "a vertical map without data maps nothing";
   std::vector<uint32_t> codes;
   ASSERT_TRUE(SplitCodesByCMap("90ms-RKSJ-V", "\x41\x81\x5B\x82\xA0", codes));
   EXPECT_EQ(codes, (std::vector<uint32_t>{0x41, 0x815B, 0x82A0}));

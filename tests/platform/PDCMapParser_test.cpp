@@ -43,6 +43,8 @@ TEST(PDCMapParser, LookupsFollowTheMappingSections) {
       {"1 beginbfrange <0000> <0005> <00660069> endbfrange", 1, 0x67, "a range's single value counts up from its base's first unit"},
       {"1 begincidrange <0020> <007e> 1 endcidrange", 0x21, 2, "decimal CID start"},
       {"1 begincidchar <0003> 17 endcidchar", 3, 17, "decimal CID"},
+      {"1 begincidchar <E697A5> 3284 endcidchar", 0xE697A5, 3284, "a code of three bytes read whole"},
+      {"1 begincidchar <000065E5> 3284 endcidchar", 0x65E5, 3284, "a code of four bytes read whole"},
       {"1 begincidchar <0003> <00110022> endcidchar", 3, 0x11, "a hex CID keeps its first four digits"},
       {"1 begincidrange <0000> <00FF> <00010000> endcidrange", 2, 3, "so does a range's hex start"},
       {"2 beginbfchar <zz> <0041> <42> <0042> endbfchar", 0x42, 0x42, "a malformed entry is skipped, not fatal"},

@@ -469,11 +469,12 @@ std::string CIDProgramWithFontDictMatrices() {
   return font.Build();
 }
 
-// A Japanese composite font not embedded, under a predefined CMap the
-// installed set holds, showing the codes (hex digits): the installed
-// Japanese face draws it, as pdftoppm's does (mutool draws its own Mincho).
-// A vertical map writes down a column from the top.
-std::string JapanesePage(const std::string& cmap, const std::string& codes) {
+// A composite font of the collection (its ordering) not embedded, under a
+// predefined CMap the installed set holds, showing the codes (hex digits):
+// an installed face of the collection's language draws it, as pdftoppm's
+// does (mutool draws its own faces). A vertical map writes down a column
+// from the top.
+std::string CJKPage(const std::string& ordering, const std::string& cmap, const std::string& codes) {
   const bool vertical = cmap.ends_with("-V");
   return orvtest::PagePdf(
       vertical ? "/MediaBox [0 0 60 230] /Resources << /Font << /F 5 0 R >> >>"
@@ -481,11 +482,14 @@ std::string JapanesePage(const std::string& cmap, const std::string& codes) {
       (vertical ? "BT /F 40 Tf 30 215 Td <" : "BT /F 30 Tf 10 20 Td <") + codes + "> Tj ET",
       "5 0 obj\n<< /Type /Font /Subtype /Type0 /BaseFont /GothicBBB-Medium /Encoding /" + cmap +
           " /DescendantFonts [6 0 R] >>\nendobj\n6 0 obj\n<< /Type /Font /Subtype /CIDFontType0 "
-          "/BaseFont /GothicBBB-Medium /CIDSystemInfo << /Registry (Adobe) /Ordering (Japan1) /Supplement 2 >> "
+          "/BaseFont /GothicBBB-Medium /CIDSystemInfo << /Registry (Adobe) /Ordering (" + ordering +
+          ") /Supplement 2 >> "
           "/DW 1000 /FontDescriptor 7 0 R >>\nendobj\n7 0 obj\n<< /Type /FontDescriptor /FontName "
           "/GothicBBB-Medium /Flags 4 /FontBBox [-170 -331 1024 903] /ItalicAngle 0 /Ascent 723 /Descent -241 "
           "/CapHeight 709 /StemV 69 >>\nendobj\n");
 }
+
+std::string JapanesePage(const std::string& cmap, const std::string& codes) { return CJKPage("Japan1", cmap, codes); }
 
 // A simple Type 1 font over a program the script wrote, with the stream
 // entries given, and its /Widths unless told otherwise.
@@ -862,6 +866,30 @@ const TFontPage kPages[] = {
      [](const fs::path&) { return JapanesePage("UniJIS-UTF16-H", "304230443046672C65E5"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-unijis-ucs2-h",
      [](const fs::path&) { return JapanesePage("UniJIS-UCS2-H", "304230443046672C65E5"); }, TPeers::Pdftoppm},
+    // "日本語" in UTF-8 and UTF-32, codes of three and four bytes.
+    {"cid-font-not-embedded-cmap-unijis-utf8-h",
+     [](const fs::path&) { return JapanesePage("UniJIS-UTF8-H", "E697A5E69CACE8AA9E"); }, TPeers::Pdftoppm},
+    {"cid-font-not-embedded-cmap-unijis-utf32-h",
+     [](const fs::path&) { return JapanesePage("UniJIS-UTF32-H", "000065E50000672C00008A9E"); }, TPeers::Pdftoppm},
+    // "中文大字表" in GBK, UCS-2 and UTF-16 (Adobe-GB1), "中文目錄表" in
+    // UTF-16 (Adobe-CNS1) and "한국어입니다" in EUC-KR: the collections'
+    // installed maps, drawn in the face fontconfig ranks first for their
+    // language, as pdftoppm does. pdftoppm finds no face for simplified
+    // Chinese alone: the Adobe-GB1 lines are held to it drawing the same
+    // characters in Adobe-CNS1, in the Chinese face installed.
+    {"cid-font-not-embedded-cmap-gbk-euc-h",
+     [](const fs::path&) { return CJKPage("GB1", "GBK-EUC-H", "D6D0CEC4B4F3D7D6B1ED"); }, TPeers::Pdftoppm,
+     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
+    {"cid-font-not-embedded-cmap-unigb-ucs2-h",
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UCS2-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm,
+     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
+    {"cid-font-not-embedded-cmap-unigb-utf16-h",
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm,
+     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
+    {"cid-font-not-embedded-cmap-unicns-utf16-h",
+     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UTF16-H", "4E2D658776EE93048868"); }, TPeers::Pdftoppm},
+    {"cid-font-not-embedded-cmap-ksc-euc-h",
+     [](const fs::path&) { return CJKPage("Korea1", "KSC-EUC-H", "C7D1B1B9BEEEC0D4B4CFB4D9"); }, TPeers::Pdftoppm},
     // "ー。「あ」" down a column: the bar upright, the full stop top right, the
     // brackets turned, by the face's vertical forms.
     {"cid-font-not-embedded-vertical-forms",

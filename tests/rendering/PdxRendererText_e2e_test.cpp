@@ -359,10 +359,26 @@ const TPeerPage kVerticalPages[] = {
      }},
 };
 
+// The codespace of 90ms-RKSJ-H.
+constexpr const char* kShiftJISCodespace =
+    "4 begincodespacerange\n<00> <80>\n<8140> <9FFC>\n<A0> <DF>\n<E040> <FCFC>\nendcodespacerange\n";
+
 // The codespace of 90ms-RKSJ-H and the CIDs it gives the Shift-JIS line's codes.
-std::string ShiftJISCIDLines(const fs::path& fonts) {
-  return "4 begincodespacerange\n<00> <80>\n<8140> <9FFC>\n<A0> <DF>\n<E040> <FCFC>\nendcodespacerange\n" +
-         Made(fonts, "rksj-h.cidchar");
+std::string ShiftJISCIDLines(const fs::path& fonts) { return kShiftJISCodespace + Made(fonts, "rksj-h.cidchar"); }
+
+// The Shift-JIS line's codes, each given the CID of the code after it.
+std::string ShiftedCIDLines(const fs::path& fonts) {
+  std::istringstream lines(Made(fonts, "rksj-h.cidchar"));
+  std::string header, code, cid;
+  std::getline(lines, header);
+  std::vector<std::string> codes, cids;
+  while (lines >> code >> cid) {
+    codes.push_back(code);
+    cids.push_back(cid);
+  }
+  std::string shifted = header + "\n";
+  for (size_t i = 0; i < codes.size(); ++i) shifted += codes[i] + " " + cids[(i + 1) % cids.size()] + "\n";
+  return shifted + "endcidchar";
 }
 
 // An embedded CMap of the Japan1 collection whose program has the lines given.
@@ -404,7 +420,7 @@ const TPeerPage kUsedCMapPages[] = {
     {"usecmap-stream-using-itself",
      [](const fs::path& fonts) {
        // Two CMaps down, the one with the lines uses itself: the chain ends
-       // at the depth bound with its lines read.
+       // where it comes back, with its lines read.
        const std::string lines = Japan1CMap(ShiftJISCIDLines(fonts));
        const std::string loop = orvtest::StreamObject(12, "/Type /CMap /UseCMap 12 0 R", lines);
        return OverUsedCMap(fonts, " /UseCMap 11 0 R", "",
@@ -414,6 +430,15 @@ const TPeerPage kUsedCMapPages[] = {
      // pdftoppm crashes on the loop and mutool drops the font: they draw
      // the lines in the font's own CMap.
      [](const fs::path& fonts) { return OverUsedCMap(fonts, "", ShiftJISCIDLines(fonts)); }},
+    {"usecmap-stream-codes-redefined",
+     [](const fs::path& fonts) {
+       // Its own lines give each of the line's codes the CID of the next
+       // character: they win over the lines of the CMap it builds on.
+       return OverUsedCMap(fonts, " /UseCMap 11 0 R", ShiftedCIDLines(fonts),
+                           orvtest::StreamObject(11, "/Type /CMap", Japan1CMap(ShiftJISCIDLines(fonts))));
+     },
+     false,
+     [](const fs::path& fonts) { return OverUsedCMap(fonts, "", kShiftJISCodespace + ShiftedCIDLines(fonts)); }},
     {"usecmap-stream-beside-unknown-name",
      [](const fs::path& fonts) {
        // The stream is read though the program names a CMap not installed.

@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "Bitmap.h"
+#include "CJKTextPages.h"
 #include "CalculatorPrograms.h"
+#include "CodePage1252.h"
 #include "EngineCommand.h"
 #include "ExecuteCMD.h"
 #include "PdfFixture.h"
@@ -1411,6 +1413,30 @@ TEST(QuenzorEngine, EmbeddedCMapsReadTheCodesOfTheCMapsTheyBuildOn) {
 std::string WithoutContents(std::string pdf) {
   const std::string entry = " /Contents 4 0 R";
   return pdf.replace(pdf.find(entry), entry.size(), std::string(entry.size(), ' '));
+}
+
+// Text as the document writes it: each UTF-16 unit a signed \uN with "?"
+// for readers without Unicode.
+std::string RtfUnicodeEscapes(std::string_view utf8) {
+  std::string escaped;
+  for (const char16_t unit : orv::cp1252::FromUtf8(utf8))
+    escaped += "\\u" + std::to_string(static_cast<int16_t>(unit)) + "?";
+  return escaped;
+}
+
+// CJK text in a font not embedded, read as pdftotext reads it, through
+// every line of its CMaps.
+TEST(QuenzorEngine, CJKTextReadsEveryLineOfItsCMaps) {
+  const fs::path scratch = orvtest::ScratchDir();
+  for (const orvtest::TextFixture& f : orvtest::CJKTextPages()) {
+    const fs::path input = scratch / (f.name + ".pdf");
+    orvtest::WriteFile(input, f.pdf);
+    EXPECT_NE(orvtest::Run({"pdftotext", input.string(), "-"}).output.find(f.line), std::string::npos)
+        << f.name << ": pdftotext reads the line";
+    const fs::path out = Output(scratch, f.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << f.name;
+    EXPECT_NE(orvtest::ReadFile(out).find(RtfUnicodeEscapes(f.line)), std::string::npos) << f.name << ": " << f.why;
+  }
 }
 
 // The appearances of annotations a viewer shows are the page's text, as
