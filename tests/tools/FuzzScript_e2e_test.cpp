@@ -20,13 +20,14 @@ void WriteProgram(const fs::path& path, const std::string& body) {
   fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
 }
 
-// A tree with the script, three targets and a stand-in cmake; every fuzzer
+// A tree with the script and what it sources, three targets and a stand-in cmake; every fuzzer
 // passes unless the case gives the middle one another body.
 fs::path MakeTree(const std::string& middleFuzzer) {
   const fs::path root = orvtest::ScratchDir();
   fs::create_directories(root / "scripts");
   fs::create_directories(root / "fuzz");
-  fs::copy_file(orvtest::SourceDir() / "scripts" / "fuzz.sh", root / "scripts" / "fuzz.sh");
+  for (const char* script : {"fuzz.sh", "compiler-cache.sh"})
+    fs::copy_file(orvtest::SourceDir() / "scripts" / script, root / "scripts" / script);
   WriteProgram(root / "bin" / "cmake", "exit 0");
   for (const char* name : {"first", "middle", "last"}) {
     orvtest::WriteFile(root / "fuzz" / (std::string(name) + "_fuzz.cpp"), "");
