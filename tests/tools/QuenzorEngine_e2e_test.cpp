@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1136,8 +1137,11 @@ TEST(QuenzorEngine, TextTurnedOrMirroredByItsSizeScaleOrMatrixReadsInOrder) {
 // A page's /Rotate turns the page, not the text on it: text upright in the
 // page's box reads as pdftotext reads it, lines in order, on pages turned
 // each way, and so does text a landscape page's content turns a quarter in
-// place of a /Rotate. A heading level as shown on a turned page is a line
-// of its own.
+// place of a /Rotate, or a scan's text layer set a degree and a half askew.
+// A heading level as shown on a turned page is a line of its own, above
+// the page's lines where they reach its foot; so is a label set sideways
+// on an ordinary page, and lines running up beside lines running down
+// keep each their own block.
 TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
   const std::string times = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>";
   const std::string lines = "BT /F1 14 Tf 72 700 Td (Harbour dues for winter) Tj "
@@ -1163,9 +1167,56 @@ TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
   turned.push_back({"heading-level-as-shown", headed, "Winter Tide Notice",
                     "the heading turned back to read level as shown is kept beside the most text"});
   turned.push_back({"lines-beside-the-heading", headed, read, "and the lines upright in the box read in order"});
+  std::string tideTable = "BT /F1 12 Tf 72 720 Td";
+  std::string tideLines;
+  for (int line = 1; line <= 36; ++line) {
+    tideTable += " (Line " + std::to_string(line) + " of the tide table) Tj 0 -20 Td";
+    tideLines += " Line " + std::to_string(line) + " of the tide table";
+  }
+  const std::string tidePage = orvtest::MakeSimplePdf(
+      tideTable + " ET BT /F1 16 Tf 0 1 -1 0 560 300 Tm (Winter Tide Notice) Tj ET", times, "", "/Rotate 90");
+  turned.push_back({"lines-reaching-the-foot", tidePage, tideLines.substr(1),
+                    "lines upright in the box down to its foot read in order"});
+  turned.push_back({"sideways-label-on-an-ordinary-page",
+                    orvtest::MakeSimplePdf(lines + " BT /F1 12 Tf 0 1 -1 0 560 300 Tm (Page 2 - blue, 90) Tj ET", times),
+                    "Page 2 - blue, 90", "a label running up a page of level lines is a line of its own"});
+  std::string askew;
+  const double tilt = 1.5 * std::numbers::pi / 180;
+  const std::vector<std::string> askewLines = {"Harbour dues for the winter season",
+                                               "Vessels pay the reduced rate", "and moor along the inner wall"};
+  for (size_t line = 0; line < askewLines.size(); ++line) {
+    askew += "BT /F1 12 Tf " + std::to_string(std::cos(tilt)) + " " + std::to_string(std::sin(tilt)) + " " +
+             std::to_string(-std::sin(tilt)) + " " + std::to_string(std::cos(tilt)) + " 72 " +
+             std::to_string(700 - 20 * static_cast<int>(line)) + " Tm (" + askewLines[line] + ") Tj ET\n";
+  }
+  turned.push_back({"page-set-askew", orvtest::MakeSimplePdf(askew, times),
+                    askewLines[0] + " " + askewLines[1] + " " + askewLines[2],
+                    "a page whose every line runs a degree and a half askew reads in that frame"});
+  std::string upAndDown;
+  for (int line = 0; line < 3; ++line) {
+    upAndDown += "BT /F1 12 Tf 0 -1 1 0 " + std::to_string(500 - 16 * line) + " 700 Tm (Down line " +
+                 std::to_string(line + 1) + " runs here) Tj ET\n";
+  }
+  for (int line = 0; line < 2; ++line) {
+    upAndDown += "BT /F1 12 Tf 0 1 -1 0 " + std::to_string(100 + 16 * line) + " 100 Tm (Up line " +
+                 std::to_string(line + 1) + " runs here) Tj ET\n";
+  }
+  turned.push_back({"lines-running-down", orvtest::MakeSimplePdf(upAndDown, times),
+                    "Down line 1 runs here Down line 2 runs here Down line 3 runs here",
+                    "the lines running down read in order, none taking in a line running up"});
+  turned.push_back({"lines-running-up", orvtest::MakeSimplePdf(upAndDown, times),
+                    "Up line 1 runs here Up line 2 runs here", "and the lines running up are a block of their own"});
   ExpectLinesKept(turned);
-  // A file of four pages turned 90, 180, 270 and 0 degrees, a line on each.
+  // The heading beside them stands above them, where the page has room,
+  // not past its foot after pages of empty paragraphs.
   const fs::path scratch = orvtest::ScratchDir();
+  const fs::path tide = scratch / "tide.pdf";
+  orvtest::WriteFile(tide, tidePage);
+  const fs::path tideOut = Output(scratch, "tide");
+  ASSERT_EQ(Convert(tide, tideOut).exitCode, 0);
+  const std::string tideText = Squeezed(orvtest::RtfParagraphsText(orvtest::ReadFile(tideOut)));
+  EXPECT_LT(tideText.find("Winter Tide Notice"), tideText.find("Line 1 of the tide table")) << tideText;
+  // A file of four pages turned 90, 180, 270 and 0 degrees, a line on each.
   const fs::path out = Output(scratch, "habibi-rotated");
   ASSERT_EQ(Convert(Corpus("habibi-rotated.pdf"), out).exitCode, 0);
   if (orvtest::HaveTool(kPdftotext.tool)) {
