@@ -113,6 +113,21 @@ TTextAxes AxesOnPage(const TovPDState& state) {
           {ctm.a * tm.c + ctm.c * tm.d, ctm.b * tm.c + ctm.d * tm.d}};
 }
 
+bool WritesVertically(const TovPDState& state) { return state.Font->GetWritingMode() == 1; }
+
+// The way the text reads on the page and the way its line stands up: the
+// baseline and up the glyphs, or, written vertically, down the column and
+// along the baseline.
+TTextAxes ReadingAxes(const TovPDState& state) {
+  const TTextAxes axes = AxesOnPage(state);
+  if (!WritesVertically(state)) return axes;
+  return {{-axes.up.X, -axes.up.Y}, axes.baseline};
+}
+
+// Text space per unit along the line: horizontal scaling stretches a line,
+// not a column (ISO 32000-1, 9.3.4).
+double ReadingScale(const TovPDState& state) { return WritesVertically(state) ? 1.0 : state.HorizontalScaling; }
+
 // How the glyphs stand on the page their axes are given on. The whole text
 // rendering matrix decides: a negative font size turns glyph space half round
 // and a negative horizontal scaling mirrors it, on top of the text matrix and
@@ -453,7 +468,7 @@ TovTextFrame TovPDFContentExtractor::FrameOf(const TovPDState& state) {
   // too (upside down or mirrored). Text standing on end there, by the page's
   // quarter turn or by its content's, or aslant, reads level on the page
   // turned back; whether it is the page's text the page's end decides.
-  const TPointD reading = AxesOnPage(state).baseline;
+  const TPointD reading = ReadingAxes(state).baseline;
   if (TovPageTurn::IsLevel(reading)) return kShownFrame;
   return heldPage_.FrameOf(reading);
 }
@@ -521,7 +536,7 @@ TFont TovPDFContentExtractor::CharFont(const TovPDState& state) const {
 TovPDFContentExtractor::TGlyphPlace TovPDFContentExtractor::PlaceOnFrame(const TovPDState& state, TovTextFrame frame,
                                                                         TPointD page, TovRect box) const {
   const double k = PixelsPerPoint();
-  TTextAxes axes = AxesOnPage(state);
+  TTextAxes axes = ReadingAxes(state);
   // The sides, in device pixels, of the page the text is laid out on.
   double width = pageWidth_;
   double height = pageHeight_;
@@ -532,7 +547,7 @@ TovPDFContentExtractor::TGlyphPlace TovPDFContentExtractor::PlaceOnFrame(const T
     width = pixels.Width();
     height = pixels.Height();
   }
-  const double along = PageUnitsAlong(axes.baseline) * state.HorizontalScaling;
+  const double along = PageUnitsAlong(axes.baseline) * ReadingScale(state);
   // Text whose baseline runs leftwards on its page is laid out as it reads:
   // upside-down text (a /Rotate 180 page whose content is not turned back, a
   // negative font size) on the page turned half round, mirrored text on the
@@ -565,7 +580,8 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
   // The text is the font's Unicode for the code (its ToUnicode map first):
   // a ligature or a whole word arrives as several units of one glyph.
   const char16_t character = text.front();
-  TovRect box = GlyphBox(state, frame, character, x, y);
+  // The glyph hangs from the pen by its origin in vertical writing.
+  TovRect box = GlyphBox(state, frame, character, x + state.LastGlyphOriginX, y + state.LastGlyphOriginY);
   TFont font = CharFont(state);
   if (box.Right - box.Left == 1 && box.Bottom - box.Top == 1 && character < 0x100) {
     TTextSize extent = TextExtent(std::string(1, static_cast<char>(character)), font);
@@ -574,11 +590,11 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
   }
   const TPointD user = TextToUserSpace(state, static_cast<float>(x), static_cast<float>(y));
   const TPointD page = UserToPageSpace(state, user.X, user.Y);
-  const TPointD reading = AxesOnPage(state).baseline;
+  const TPointD reading = ReadingAxes(state).baseline;
   // Form fields clip their text to the field box with the first glyph's
   // origin on the box's edge (73.3 in a box from 73.25): the middle of the
-  // glyph on its baseline decides, unrounded.
-  const double half = state.LastGlyphWidth * state.HorizontalScaling / 2 / PixelsPerPoint();
+  // glyph's advance from the pen decides, unrounded.
+  const double half = state.LastGlyphWidth * ReadingScale(state) / 2 / PixelsPerPoint();
   if (!clip_.Contains(page.X + reading.X * half, page.Y + reading.Y * half)) return;
   const TGlyphPlace place = PlaceOnFrame(state, frame, page, box);
   const double advance = state.LastGlyphWidth * place.along;

@@ -1225,6 +1225,55 @@ TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
   EXPECT_EQ(Occurrences(orvtest::RtfParagraphsText(orvtest::ReadFile(out)), "habibi"), 4u);
 }
 
+// Text written vertically (a composite font over Identity-V) moves down the
+// column by each glyph's vertical advance, /W2's where it gives one, else
+// /DW2's, else an em: a column reads whole as pdftotext reads it, a letter
+// met again included, and a column set in two strings joins where the
+// first one's advances end.
+TEST(QuenzorEngine, TextWrittenVerticallyReadsDownEachColumn) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string toUnicode = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Letters def\n"
+                          "1 begincodespacerange <0000> <FFFF> endcodespacerange\n26 beginbfchar\n";
+  char code[32];
+  for (char letter : letters) {
+    std::snprintf(code, sizeof code, "<%04X> <%04X>\n", static_cast<unsigned>(letter), static_cast<unsigned>(letter));
+    toUnicode += code;
+  }
+  toUnicode += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  auto hex = [&](const std::string& text) {
+    std::string digits = "<";
+    for (char letter : text) {
+      std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(letter));
+      digits += code;
+    }
+    return digits + ">";
+  };
+  auto page = [&](const std::string& content, const std::string& metrics) {
+    return orvtest::MakeSimplePdf(
+        content,
+        "<< /Font << /F1 << /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-V /ToUnicode 5 0 R "
+        "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Identity) /Supplement 0 >> /DW 600 " +
+            metrics + " /FontDescriptor << /Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox [0 -200 1000 900] "
+                      "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >> >> >>",
+        orvtest::StreamObject(5, "", toUnicode));
+  };
+  const std::string columns = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex("BALLOON") + " Tj 1 0 0 1 460 700 Tm " +
+                              hex("COFFEE") + " Tj ET";
+  // 0.6 em a letter: the second string starts three letters, 36 points,
+  // down, where an em a letter would set its first letter over the last.
+  const std::string split = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex("BAL") + " Tj 1 0 0 1 500 664 Tm " + hex("LOON") +
+                            " Tj ET";
+  ExpectLinesKept({
+      {"vertical-column", page(columns, ""), "BALLOON", "an em down a letter: its doubled letters stay"},
+      {"vertical-second-column", page(columns, ""), "COFFEE", "the column beside it reads alike"},
+      {"vertical-advances-of-dw2", page(split, "/DW2 [880 -600]"), "BALLOON",
+       "the default advance /DW2 gives joins the two strings"},
+      {"vertical-advances-of-w2", page(split, "/W2 [65 90 -600 300 880]"), "BALLOON",
+       "the advances /W2 gives its letters join the two strings"},
+  });
+}
+
 // Files whose every page qpdf turned a quarter either way convert into the
 // text of the files as made, whether the turn is the pages' /Rotate or qpdf
 // flattened it into their content.
