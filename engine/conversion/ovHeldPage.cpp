@@ -8,20 +8,37 @@
 #include "ovDocumentWriter.h"
 
 namespace orv {
-namespace {
 
-TovTextFrame OtherThan(TovTextFrame frame) {
-  return frame == TovTextFrame::Shown ? TovTextFrame::Turned : TovTextFrame::Shown;
+TovHeldPage::TovHeldPage(double width, double height) : frames_{{TovPageTurn({1, 0}, width, height)}} {}
+
+TovTextFrame TovHeldPage::FrameOf(TPointD reading) {
+  if (frames_[lastFrame_].turn.Reads(reading)) return lastFrame_;
+  for (TovTextFrame frame = 0; frame < frames_.size(); ++frame) {
+    if (frames_[frame].turn.Reads(reading)) return lastFrame_ = frame;
+  }
+  // Text within a degree of up or down takes the quarter turn itself, so
+  // that lines set a little aslant of it share its frame.
+  const TovPageTurn& shown = frames_[kShownFrame].turn;
+  const TovPageTurn own(reading, shown.Width(), shown.Height());
+  const TovPageTurn quarters = own.Quarters();
+  frames_.push_back({quarters.Reads(reading) ? quarters : own});
+  return lastFrame_ = frames_.size() - 1;
 }
-
-}  // namespace
 
 void TovHeldPage::AddChar(TovTextFrame frame, const TFont& font, const TovRect& box, TPointD at, double advance,
                           bool continuesOperator, bool continuesString, char16_t character, double charSpacing) {
   if (fonts_.empty() || !(fonts_.back() == font)) fonts_.push_back(font);
   items_.emplace_back(TChar{frame, fonts_.size() - 1, box, at, advance, continuesOperator, continuesString, character,
                             charSpacing});
-  ++counts_[static_cast<size_t>(frame)];
+  TFrame& held = frames_[frame];
+  ++held.count;
+  // A blank's box is empty, at the page's corner: it spans no text.
+  if (box.Right <= box.Left || box.Bottom <= box.Top) return;
+  if (!held.spanned) held.bounds = box;
+  held.spanned = true;
+  held.bounds = {std::min(held.bounds.Left, box.Left), std::min(held.bounds.Top, box.Top),
+                 std::max(held.bounds.Right, box.Right), std::max(held.bounds.Bottom, box.Bottom)};
+  held.lineHeight = std::max(held.lineHeight, box.Bottom - box.Top);
 }
 
 void TovHeldPage::AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture,
@@ -30,66 +47,79 @@ void TovHeldPage::AddPicture(const TovPicturePlacement& placement, std::unique_p
 }
 
 TovTextFrame TovHeldPage::MostTextIn() const {
-  return counts_[static_cast<size_t>(TovTextFrame::Turned)] > counts_[static_cast<size_t>(TovTextFrame::Shown)]
-             ? TovTextFrame::Turned
-             : TovTextFrame::Shown;
-}
-
-TovRect TovHeldPage::TextBounds(TovTextFrame frame) const {
-  TovRect bounds{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (const auto& item : items_) {
-    const auto* c = std::get_if<TChar>(&item);
-    if (!c || c->frame != frame) continue;
-    bounds.Left = std::min(bounds.Left, c->box.Left);
-    bounds.Top = std::min(bounds.Top, c->box.Top);
-    bounds.Right = std::max(bounds.Right, c->box.Right);
-    bounds.Bottom = std::max(bounds.Bottom, c->box.Bottom);
+  TovTextFrame most = kShownFrame;
+  size_t total = 0;
+  for (TovTextFrame frame = 0; frame < frames_.size(); ++frame) {
+    total += frames_[frame].count;
+    if (!frames_[frame].turn.Tilted() && frames_[frame].count > frames_[most].count) most = frame;
   }
-  return bounds;
+  // A frame aslant holds the page only with two thirds of its text (a scan's
+  // text layer set askew), so that labels at an angle beside a few level
+  // words never turn the page.
+  for (TovTextFrame frame = 1; frame < frames_.size(); ++frame) {
+    if (frames_[frame].turn.Tilted() && frames_[frame].count * 3 > total * 2) return frame;
+  }
+  return most;
 }
 
-TPointD TovHeldPage::OtherFrameShift(TovTextFrame frame, TPointD sides) const {
-  const TovRect own = TextBounds(frame);
-  const TovRect other = TextBounds(OtherThan(frame));
-  if (!std::isfinite(own.Top) || !std::isfinite(other.Top)) return {0, 0};
-  const double height = other.Bottom - other.Top;
-  // A blank line's worth apart, so that no line of the page takes in both
-  // frames' text; below the page's text first, where it reads after it.
-  double lineHeight = 0;
-  for (const auto& item : items_)
-    if (const auto* c = std::get_if<TChar>(&item); c && c->frame != frame)
-      lineHeight = std::max(lineHeight, c->box.Bottom - c->box.Top);
-  double top = own.Bottom + lineHeight;
-  if (top + height > sides.Y) top = own.Top - lineHeight - height;
-  if (top < 0) top = std::max(0.0, sides.Y - height);
-  // Lines longer than the rest of the page move left as far as they start from its edge.
-  const double dx = -std::min(std::max(0.0, other.Right - sides.X), std::max(0.0, other.Left));
-  return {std::round(dx), std::round(top - other.Top)};
+bool TovHeldPage::Written(TovTextFrame other, TovTextFrame frame) const {
+  return other == frame || !frames_[other].turn.Tilted();
 }
 
-void TovHeldPage::Replay(TovDocumentWriter& writer, TovTextFrame frame, bool withOther, TPointD sides,
-                         const TDrawPicture& drawPicture) {
-  const TPointD shift = withOther ? OtherFrameShift(frame, sides) : TPointD{0, 0};
+std::vector<TPointD> TovHeldPage::Shifts(TovTextFrame frame) const {
+  std::vector<TPointD> shifts(frames_.size(), TPointD{0, 0});
+  const TFrame& page = frames_[frame];
+  if (!page.spanned) return shifts;
+  const TPointD sides{page.turn.Width(), page.turn.Height()};
+  // Text a tilted page's turn moves past its top or left edge comes back in.
+  if (page.turn.Tilted()) shifts[frame] = {std::max(0.0, -page.bounds.Left), std::max(0.0, -page.bounds.Top)};
+  double below = page.bounds.Bottom + shifts[frame].Y;
+  double above = page.bounds.Top + shifts[frame].Y;
+  for (TovTextFrame other = 0; other < frames_.size(); ++other) {
+    const TFrame& held = frames_[other];
+    if (other == frame || !held.spanned || !Written(other, frame)) continue;
+    const TovRect& bounds = held.bounds;
+    const double height = bounds.Bottom - bounds.Top;
+    // A blank line's worth apart, so that no line of the page takes in two
+    // frames' text; below the page's text first, where it reads after it,
+    // else above it, where it stays on the page.
+    double top = below + held.lineHeight;
+    if (top + height <= sides.Y) {
+      below = top + height;
+    } else if (top = above - held.lineHeight - height; top >= 0) {
+      above = top;
+    } else {
+      top = std::max(0.0, sides.Y - height);
+    }
+    // Lines longer than the rest of the page move left as far as they start from its edge.
+    const double dx = -std::min(std::max(0.0, bounds.Right - sides.X), std::max(0.0, bounds.Left));
+    shifts[other] = {std::round(dx), std::round(top - bounds.Top)};
+  }
+  return shifts;
+}
+
+void TovHeldPage::Replay(TovDocumentWriter& writer, TovTextFrame frame, const TDrawPicture& drawPicture) {
+  const std::vector<TPointD> shifts = Shifts(frame);
   const double k = PixelsPerPoint();
+  const double height = frames_[frame].turn.Height();
   for (auto& item : items_) {
     if (auto* picture = std::get_if<TPicture>(&item)) {
       drawPicture(picture->placement, std::move(picture->picture), picture->facesAsPlaced, picture->cover);
       continue;
     }
     TChar c = std::get<TChar>(item);
-    if (c.frame != frame) {
-      if (!withOther) continue;
-      c.box = {c.box.Left + shift.X, c.box.Top + shift.Y, c.box.Right + shift.X, c.box.Bottom + shift.Y};
-      // Its baseline is measured up from the foot of its own page, whose
-      // sides are this page's swapped.
-      c.at = {c.at.X + shift.X / k, c.at.Y - (shift.Y + sides.X - sides.Y) / k};
-    }
+    if (!Written(c.frame, frame)) continue;
+    const TPointD shift = shifts[c.frame];
+    c.box = {c.box.Left + shift.X, c.box.Top + shift.Y, c.box.Right + shift.X, c.box.Bottom + shift.Y};
+    // Its baseline is measured up from the foot of its own frame's page.
+    c.at = {c.at.X + shift.X / k, c.at.Y - (shift.Y + frames_[c.frame].turn.Height() - height) / k};
     writer.PlaceChar(fonts_[c.font], c.box, c.at.X, c.at.Y, c.advance, c.continuesOperator, c.continuesString,
                      c.character, c.charSpacing);
   }
   items_.clear();
   fonts_.clear();
-  counts_ = {};
+  frames_.assign(1, TFrame{frames_[kShownFrame].turn});
+  lastFrame_ = kShownFrame;
 }
 
 }  // namespace orv

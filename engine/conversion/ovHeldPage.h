@@ -1,7 +1,6 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <variant>
@@ -10,6 +9,7 @@
 #include "AffineMatrix.h"
 #include "GraphicsTypes.h"
 #include "ovConvUtils.h"
+#include "ovPageTurn.h"
 #include "ovPicturePlacement.h"
 #include "ovWriterClasses.h"
 
@@ -18,36 +18,57 @@ namespace orv {
 class TGraphic;
 class TovDocumentWriter;
 
-// The page a character reads level on: the page as shown, or that page
-// turned by a quarter, where text standing on end as shown reads level (on
-// a page whose /Rotate turns it by a quarter, the page before that turn).
-enum class TovTextFrame : uint8_t { Shown, Turned };
+// The page a character reads level on, by the number its frame took on the
+// page: the page as shown, or that page turned back, where text running up,
+// down or aslant as shown reads level (on a page whose /Rotate turns it by
+// a quarter, the page before that turn is one such).
+using TovTextFrame = size_t;
+inline constexpr TovTextFrame kShownFrame = 0;
 
 // What the content extractor places on a page, held until the page ends:
 // the page is laid out in one frame, the one most of its characters read
-// level in. Characters of the other frame may follow as lines of their own.
+// level in. Characters of each other frame that runs along or across the
+// page as shown follow as a block of lines of their own; those of frames
+// aslant are left out, as labels set at an angle.
 class TovHeldPage {
  public:
+  // The sides of the page as shown, in device pixels.
+  TovHeldPage(double width, double height);
+
+  // The frame text running this way on the page as shown (y up; not level)
+  // reads level in: one its text took already when it runs within a degree
+  // of it, else a new one.
+  TovTextFrame FrameOf(TPointD reading);
+  // The frame's page, in device pixels.
+  const TovPageTurn& Turn(TovTextFrame frame) const { return frames_[frame].turn; }
   // The arguments of the writer's PlaceChar, in points on the frame's page.
   void AddChar(TovTextFrame frame, const TFont& font, const TovRect& box, TPointD at, double advance,
                bool continuesOperator, bool continuesString, char16_t character, double charSpacing);
   // A picture and its place on the page as shown; facesAsPlaced: its pixels face so already.
   void AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced,
                   TovPictureCover cover);
-  // The frame with more characters; the page as shown when neither has more.
+  // The frame with the most characters, of those along or across the page
+  // as shown (the page as shown where none has more), unless one aslant
+  // holds two thirds of them.
   TovTextFrame MostTextIn() const;
 
   using TDrawPicture = std::function<void(const TovPicturePlacement&, std::unique_ptr<TGraphic>, bool facesAsPlaced,
                                           TovPictureCover cover)>;
-  // Hands the frame's characters to the writer and every picture to
-  // drawPicture, in the order they came, and empties the page. With
-  // withOther, the other frame's characters come too, read level as in their
-  // own frame, in a band of the frame's page (sides in device pixels) below
-  // or above the frame's text where there is room for them.
-  void Replay(TovDocumentWriter& writer, TovTextFrame frame, bool withOther, TPointD sides,
-              const TDrawPicture& drawPicture);
+  // Hands the characters to the writer laid out on the frame's page and
+  // every picture to drawPicture, in the order they came, and empties the
+  // page. The other frames' characters read level as in their own frame,
+  // each frame's in a band below or above the frame's text where there is
+  // room for it.
+  void Replay(TovDocumentWriter& writer, TovTextFrame frame, const TDrawPicture& drawPicture);
 
  private:
+  struct TFrame {
+    TovPageTurn turn;
+    size_t count = 0;
+    bool spanned = false;  // whether a character box of it is not empty
+    TovRect bounds{};      // of its character boxes, in device pixels
+    double lineHeight = 0; // its tallest character box
+  };
   struct TChar {
     TovTextFrame frame;
     size_t font;  // in fonts_
@@ -66,15 +87,16 @@ class TovHeldPage {
     TovPictureCover cover;
   };
 
-  // The span of the frame's character boxes, in device pixels.
-  TovRect TextBounds(TovTextFrame frame) const;
-  // Where the other frame's characters move to on the frame's page, in device pixels.
-  TPointD OtherFrameShift(TovTextFrame frame, TPointD sides) const;
+  // Whether the frame's text is written when the page is laid out in frame.
+  bool Written(TovTextFrame other, TovTextFrame frame) const;
+  // Where each frame's characters move to on the frame's page, in device pixels.
+  std::vector<TPointD> Shifts(TovTextFrame frame) const;
 
+  std::vector<TFrame> frames_;
+  TovTextFrame lastFrame_ = kShownFrame;
   std::vector<std::variant<TChar, TPicture>> items_;
   // Each font once in a run of characters that share it.
   std::vector<TFont> fonts_;
-  std::array<size_t, 2> counts_{};
 };
 
 }  // namespace orv

@@ -29,7 +29,7 @@
 #include "ovDocumentWriter.h"
 #include "ovDocumentparser.h"
 #include "ovPicturePlacement.h"
-#include "ovQuarterTurn.h"
+#include "ovPageTurn.h"
 
 namespace orv {
 namespace {
@@ -46,8 +46,6 @@ bool ConvertsNothing(const TovPDColorSpace* space) {
 }
 
 constexpr const char* kWideFont = "Arial Unicode MS";
-// The tangent of one degree: a baseline turned further is no longer level.
-constexpr double kMaxTilt = 0.0175;
 
 bool SameTextIgnoreCase(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
 
@@ -115,10 +113,20 @@ TTextAxes AxesOnPage(const TovPDState& state) {
           {ctm.a * tm.c + ctm.c * tm.d, ctm.b * tm.c + ctm.d * tm.d}};
 }
 
-// A baseline tilted by more than a degree either way (a skew as well) is not
-// level: each of its glyphs would stand on a line of its own. Level text
-// running leftwards (turned by 180 degrees) is level.
-bool IsLevel(TPointD baseline) { return std::abs(baseline.Y) <= kMaxTilt * std::abs(baseline.X); }
+bool WritesVertically(const TovPDState& state) { return state.Font->GetWritingMode() == 1; }
+
+// The way the text reads on the page and the way its line stands up: the
+// baseline and up the glyphs, or, written vertically, down the column and
+// along the baseline.
+TTextAxes ReadingAxes(const TovPDState& state) {
+  const TTextAxes axes = AxesOnPage(state);
+  if (!WritesVertically(state)) return axes;
+  return {{-axes.up.X, -axes.up.Y}, axes.baseline};
+}
+
+// Text space per unit along the line: horizontal scaling stretches a line,
+// not a column (ISO 32000-1, 9.3.4).
+double ReadingScale(const TovPDState& state) { return WritesVertically(state) ? 1.0 : state.HorizontalScaling; }
 
 // How the glyphs stand on the page their axes are given on. The whole text
 // rendering matrix decides: a negative font size turns glyph space half round
@@ -193,8 +201,7 @@ void TovPDFContentExtractor::StartPage(int32_t pageNumber, TovPDState& state) {
   pageWidth_ = state.PageWidth;
   pageHeight_ = state.PageHeight;
   rotatedByAQuarter_ = state.Rotation == 90 || state.Rotation == 270;
-  quarterTurn_ = rotatedByAQuarter_ ? state.Rotation : 0;
-  heldPage_ = TovHeldPage();
+  heldPage_ = TovHeldPage(pageWidth_, pageHeight_);
   SizeFormatterPage(state.PageWidth, state.PageHeight);
   ResetClip();
   runningForms_.clear();
@@ -212,19 +219,11 @@ void TovPDFContentExtractor::SizeFormatterPage(double width, double height) {
   formatter_.SetMeasurementUnit(TovMeasurementUnit::muPoints);
 }
 
-TovQuarterTurn TovPDFContentExtractor::QuarterTurn() const { return {quarterTurn_, pageWidth_, pageHeight_}; }
-
 void TovPDFContentExtractor::ReplayHeldPage() {
   const TovTextFrame frame = heldPage_.MostTextIn();
-  const TovQuarterTurn turn = QuarterTurn();
-  const bool turned = frame == TovTextFrame::Turned;
-  if (turned) SizeFormatterPage(turn.Width(), turn.Height());
-  // Text level as shown is the page's text wherever it stands. Text on end
-  // is too on a page turned by its /Rotate or by most of its text; on any
-  // other page it is a label set aslant, left out as turned text is.
-  const bool withOther = turned || rotatedByAQuarter_;
-  const TPointD sides = turned ? TPointD{turn.Width(), turn.Height()} : TPointD{pageWidth_, pageHeight_};
-  heldPage_.Replay(formatter_, frame, withOther, sides,
+  const TovPageTurn& turn = heldPage_.Turn(frame);
+  if (frame != kShownFrame) SizeFormatterPage(turn.Width(), turn.Height());
+  heldPage_.Replay(formatter_, frame,
                    [&](const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced,
                        TovPictureCover cover) {
                      DrawHeldPicture(frame, placement, std::move(picture), facesAsPlaced, cover);
@@ -233,16 +232,18 @@ void TovPDFContentExtractor::ReplayHeldPage() {
 
 // A picture held as decoded moves its pixels once, to face as on the frame's
 // page. One that faces as on the page as shown already turns with the page
-// where the page is turned back.
+// where the page is turned back. A page turned back by an angle (a scan's
+// text set askew) turns its pictures by the nearest quarters only.
 void TovPDFContentExtractor::DrawHeldPicture(TovTextFrame frame, const TovPicturePlacement& placement,
                                              std::unique_ptr<TGraphic> picture, bool facesAsPlaced,
                                              TovPictureCover cover) {
-  if (facesAsPlaced && frame == TovTextFrame::Shown) {
+  const TovPageTurn quarters = heldPage_.Turn(frame).Quarters();
+  if (facesAsPlaced && quarters.KeepsThePage()) {
     formatter_.StretchDrawPicture(placement.Box(PixelsPerPoint()), std::move(picture), cover);
     return;
   }
   TovPicturePlacement onFrame = facesAsPlaced ? TovPicturePlacement::Filling(placement.Box(1)) : placement;
-  if (frame == TovTextFrame::Turned) onFrame = onFrame.Through(QuarterTurn().Matrix());
+  if (!quarters.KeepsThePage()) onFrame = onFrame.Through(quarters.Matrix());
   picture = Faced(onFrame, std::move(picture));
   if (picture) formatter_.StretchDrawPicture(onFrame.Box(PixelsPerPoint()), std::move(picture), cover);
 }
@@ -464,16 +465,15 @@ TPointD TovPDFContentExtractor::TextToUserSpace(const TovPDState& state, double 
   return {tx + m.e, ty + m.f};
 }
 
-std::optional<TovTextFrame> TovPDFContentExtractor::FrameOf(const TovPDState& state) const {
+TovTextFrame TovPDFContentExtractor::FrameOf(const TovPDState& state) {
   // Text is judged on the page as a viewer shows it: a landscape page
-  // (/Rotate 90) whose content turns its text back reads level. Text
-  // standing on end there, by the page's quarter turn or by its content's,
-  // reads level on the page turned back; whether it is the page's text the
-  // page's end decides.
-  const TPointD baseline = AxesOnPage(state).baseline;
-  if (IsLevel(baseline)) return TovTextFrame::Shown;
-  if (IsLevel({baseline.Y, baseline.X})) return TovTextFrame::Turned;
-  return std::nullopt;
+  // (/Rotate 90) whose content turns its text back reads level, leftwards
+  // too (upside down or mirrored). Text standing on end there, by the page's
+  // quarter turn or by its content's, or aslant, reads level on the page
+  // turned back; whether it is the page's text the page's end decides.
+  const TPointD reading = ReadingAxes(state).baseline;
+  if (TovPageTurn::IsLevel(reading)) return kShownFrame;
+  return heldPage_.FrameOf(reading);
 }
 
 TPointD TovPDFContentExtractor::UserToPageSpace(const TovPDState& state, double x, double y) {
@@ -489,7 +489,7 @@ TovRect TovPDFContentExtractor::GlyphBox(const TovPDState& state, TovTextFrame f
   const TovPDMatrix& tm = state.TextMatrix;
   // Measured on the frame's page itself, so that its box rounds as on a page never turned.
   TAffineMatrix world = world_.Get();
-  if (frame == TovTextFrame::Turned) world = Compose(world, QuarterTurn().Matrix());
+  if (frame != kShownFrame) world = Compose(world, heldPage_.Turn(frame).Matrix());
   world = hasDeviceMatrix_ ? Compose({tm.a, -tm.b, -tm.c, tm.d, tm.e, -tm.f}, world)
                            : TAffineMatrix{tm.a, -tm.b, -tm.c, tm.d, tm.e, pageHeight_ - tm.f};
   world = Compose({1, 0, 0, 1, x, -y}, world);
@@ -539,18 +539,18 @@ TFont TovPDFContentExtractor::CharFont(const TovPDState& state) const {
 TovPDFContentExtractor::TGlyphPlace TovPDFContentExtractor::PlaceOnFrame(const TovPDState& state, TovTextFrame frame,
                                                                         TPointD page, TovRect box) const {
   const double k = PixelsPerPoint();
-  TTextAxes axes = AxesOnPage(state);
+  TTextAxes axes = ReadingAxes(state);
   // The sides, in device pixels, of the page the text is laid out on.
   double width = pageWidth_;
   double height = pageHeight_;
-  if (frame == TovTextFrame::Turned) {
-    const TovQuarterTurn pixels = QuarterTurn();
-    page = TovQuarterTurn(quarterTurn_, pageWidth_ / k, pageHeight_ / k).FromBottom(page);
+  if (frame != kShownFrame) {
+    const TovPageTurn& pixels = heldPage_.Turn(frame);
+    page = TovPageTurn(pixels.Reading(), pageWidth_ / k, pageHeight_ / k).FromBottom(page);
     axes = {pixels.Direction(axes.baseline), pixels.Direction(axes.up)};
     width = pixels.Width();
     height = pixels.Height();
   }
-  const double along = PageUnitsAlong(axes.baseline) * state.HorizontalScaling;
+  const double along = PageUnitsAlong(axes.baseline) * ReadingScale(state);
   // Text whose baseline runs leftwards on its page is laid out as it reads:
   // upside-down text (a /Rotate 180 page whose content is not turned back, a
   // negative font size) on the page turned half round, mirrored text on the
@@ -579,16 +579,12 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
     continuesString_ = false;
     return;
   }
-  const std::optional<TovTextFrame> frame = FrameOf(state);
-  if (!frame) return;
-  // Text running down the page as shown reads upright once the page is
-  // turned back clockwise, as a /Rotate 90 page's text upright in its box.
-  if (*frame == TovTextFrame::Turned && quarterTurn_ == 0)
-    quarterTurn_ = AxesOnPage(state).baseline.Y < 0 ? 90 : 270;
+  const TovTextFrame frame = FrameOf(state);
   // The text is the font's Unicode for the code (its ToUnicode map first):
   // a ligature or a whole word arrives as several units of one glyph.
   const char16_t character = text.front();
-  TovRect box = GlyphBox(state, *frame, character, x, y);
+  // The glyph hangs from the pen by its origin in vertical writing.
+  TovRect box = GlyphBox(state, frame, character, x + state.LastGlyphOriginX, y + state.LastGlyphOriginY);
   TFont font = CharFont(state);
   if (box.Right - box.Left == 1 && box.Bottom - box.Top == 1 && character < 0x100) {
     TTextSize extent = TextExtent(std::string(1, static_cast<char>(character)), font);
@@ -597,17 +593,17 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
   }
   const TPointD user = TextToUserSpace(state, static_cast<float>(x), static_cast<float>(y));
   const TPointD page = UserToPageSpace(state, user.X, user.Y);
-  const TPointD baseline = AxesOnPage(state).baseline;
+  const TPointD reading = ReadingAxes(state).baseline;
   // Form fields clip their text to the field box with the first glyph's
   // origin on the box's edge (73.3 in a box from 73.25): the middle of the
-  // glyph on its baseline decides, unrounded.
-  const double half = state.LastGlyphWidth * state.HorizontalScaling / 2 / PixelsPerPoint();
-  if (!clip_.Contains(page.X + baseline.X * half, page.Y + baseline.Y * half)) return;
-  const TGlyphPlace place = PlaceOnFrame(state, *frame, page, box);
+  // glyph's advance from the pen decides, unrounded.
+  const double half = state.LastGlyphWidth * ReadingScale(state) / 2 / PixelsPerPoint();
+  if (!clip_.Contains(page.X + reading.X * half, page.Y + reading.Y * half)) return;
+  const TGlyphPlace place = PlaceOnFrame(state, frame, page, box);
   const double advance = state.LastGlyphWidth * place.along;
   const double charSpacing = state.CharSpacing * place.along;
   if (text.size() == 1) {
-    PlaceGlyph(*frame, font, place.box, place.page, advance, character, charSpacing);
+    PlaceGlyph(frame, font, place.box, place.page, advance, character, charSpacing);
     return;
   }
   // The glyph's box and advance are shared out evenly among its units, so
@@ -618,7 +614,7 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
     TovRect part = place.box;
     part.Left = place.box.Left + std::floor(boxShare * static_cast<double>(i));
     part.Right = place.box.Left + std::ceil(boxShare * static_cast<double>(i + 1));
-    PlaceGlyph(*frame, font, part, {place.page.X + share * static_cast<double>(i), place.page.Y}, share, text[i],
+    PlaceGlyph(frame, font, part, {place.page.X + share * static_cast<double>(i), place.page.Y}, share, text[i],
                charSpacing);
   }
 }

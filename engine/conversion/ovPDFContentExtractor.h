@@ -17,7 +17,7 @@
 #include "PolygonRegion.h"
 #include "ovConvUtils.h"
 #include "ovHeldPage.h"
-#include "ovQuarterTurn.h"
+#include "ovPageTurn.h"
 
 namespace orv {
 
@@ -131,10 +131,8 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   std::string ExistingFamily(const std::string& name);
   // In device pixels on the frame's page.
   TovRect GlyphBox(const TovPDState& state, TovTextFrame frame, char16_t character, double x, double y);
-  // The page the state's text reads level on; none for text aslant on the page.
-  std::optional<TovTextFrame> FrameOf(const TovPDState& state) const;
-  // The turn back of text standing on end, of points in device pixels.
-  TovQuarterTurn QuarterTurn() const;
+  // The page the state's text reads level on.
+  TovTextFrame FrameOf(const TovPDState& state);
   // A glyph as laid out on its frame's page: its position in points from the
   // lower-left, its box in device pixels and the points its text space's x
   // axis runs per unit, negative where it runs against the reading.
@@ -172,10 +170,7 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   double pageHeight_ = 0;
   // Whether the page's /Rotate turns it by a quarter.
   bool rotatedByAQuarter_ = false;
-  // The turn back of text standing on end (90 or 270): the page's /Rotate,
-  // else the one the first such text reads upright after; 0 before any.
-  int32_t quarterTurn_ = 0;
-  TovHeldPage heldPage_;
+  TovHeldPage heldPage_{0, 0};
   bool hasDeviceMatrix_ = false;
   TWorldTransform world_;
   std::vector<size_t> savedStates_;

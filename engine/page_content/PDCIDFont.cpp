@@ -1,7 +1,10 @@
 #include "PDCIDFont.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "CodePage1252.h"
 #include "Limits.h"
@@ -31,10 +34,70 @@ namespace {
 // Note 5014, the CMap and CIDFont file specification).
 constexpr size_t kMaxCMapBlockEntries = 100;
 
+// A CID is 16-bit: the part of first..last outside 0..kMaxCID is left out,
+// where a cast would wrap it onto other CIDs.
+std::optional<std::pair<uint16_t, uint16_t>> CIDRange(int64_t first, int64_t last) {
+  first = std::max<int64_t>(first, 0);
+  last = std::min(last, limits::kMaxCID);
+  if (first > last) return std::nullopt;
+  return std::pair{static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
+}
+
+// Over a list of CID ranges in /W order: the first one holding a CID answers.
+template <typename TRange>
+TovPDRangeIndex IndexOf(const std::vector<TRange>& list) {
+  std::vector<std::pair<int32_t, int32_t>> ranges;
+  ranges.reserve(list.size());
+  for (const TRange& range : list) ranges.emplace_back(range.first, range.last);
+  return TovPDRangeIndex(ranges);
+}
+
+bool ReadNumber(const TovPDBaseObject* item, double& number) {
+  const auto value = NumberOf(item);
+  if (value) number = *value;
+  return value.has_value();
+}
+
 std::string StringText(const TovPDBaseObject* value) {
   const auto* string = static_cast<const TovPDString*>(value);
   if (!string->IsHex()) return string->GetValue();
   return cp1252::Encode(HexTextToWideString(string->GetValue()));
+}
+
+// The groups of /W (a width) and /W2 (an advance and an origin), ISO
+// 32000-1, 9.7.4.3: "first last n values" gives them to every CID from first
+// to last, "first [values...]" to first, first + 1 and so on, n at a time.
+// An entry of neither form is passed over.
+template <size_t N, typename TAdd>
+void ReadCIDGroups(const TovPDBaseObject* value, const TAdd& add) {
+  if (!value || !value->IsArray()) return;
+  const auto* array = static_cast<const TovPDArray*>(value);
+  const int32_t count = array->GetCount();
+  std::array<double, N> group{};
+  for (int32_t i = 0; i + 1 < count;) {
+    const auto first = IntegerOf(array->GetItem(i));
+    const TovPDBaseObject* second = array->GetItem(i + 1);
+    if (first && IntegerOf(second) && i + 1 + static_cast<int32_t>(N) < count) {
+      size_t read = 0;
+      while (read < N && ReadNumber(array->GetItem(i + 2 + static_cast<int32_t>(read)), group[read])) ++read;
+      if (read == N) add(*first, *IntegerOf(second), group);
+      i += 2 + static_cast<int32_t>(N);
+    } else if (first && second && second->IsArray()) {
+      const auto* list = static_cast<const TovPDArray*>(second);
+      int64_t cid = *first;
+      size_t read = 0;
+      for (int32_t j = 0; j < list->GetCount() && cid <= limits::kMaxCID; ++j) {
+        if (!ReadNumber(list->GetItem(j), group[read])) continue;
+        if (++read < N) continue;
+        add(cid, cid, group);
+        ++cid;
+        read = 0;
+      }
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
 }
 
 }  // namespace
@@ -80,6 +143,7 @@ void TovPDCIDFont::Read() {
   if (!ReadEncoding(StringText(registry) + "-" + StringText(ordering))) return;
   if (auto dw = IntegerOf(descendant.GetValue("DW"))) defaultWidth_ = *dw * 0.001;
   ReadWidths(descendant);
+  if (cmap_->GetVertical()) ReadVerticals(descendant);
   ReadToUnicode(Dictionary());
   if (toUnicodeMap_ && kind_ == TovPDFontKind::CIDFontType2) ReadGlyphUnicodes(descendant);
 }
@@ -144,50 +208,46 @@ bool TovPDCIDFont::ReadEncoding(const std::string& collection) {
 }
 
 void TovPDCIDFont::ReadWidths(const TovPDDictionary& descendant) {
-  const TovPDBaseObject* value = descendant.GetValue("W");
-  if (!value || !value->IsArray()) return;
-  const auto* w = static_cast<const TovPDArray*>(value);
-  int32_t count = w->GetCount();
-  for (int32_t i = 0; i + 1 < count;) {
-    auto first = IntegerOf(w->GetItem(i));
-    auto second = w->GetItem(i + 1);
-    if (first && IntegerOf(second) && i + 2 < count) {
-      if (auto width = NumberOf(w->GetItem(i + 2))) AddWidths(*first, *IntegerOf(second), *width);
-      i += 3;
-    } else if (first && second && second->IsArray()) {
-      const auto* list = static_cast<const TovPDArray*>(second);
-      int64_t cid = *first;
-      for (int32_t j = 0; j < list->GetCount() && cid <= limits::kMaxCID; ++j) {
-        if (auto width = NumberOf(list->GetItem(j))) {
-          AddWidths(cid, cid, *width);
-          ++cid;
-        }
-      }
-      i += 2;
-    } else {
-      ++i;
-    }
-  }
-  std::vector<std::pair<int32_t, int32_t>> ranges;
-  ranges.reserve(widths_.size());
-  for (const TCIDWidths& range : widths_) ranges.emplace_back(range.first, range.last);
-  widthIndex_ = TovPDRangeIndex(ranges);
+  ReadCIDGroups<1>(descendant.GetValue("W"),
+                   [this](int64_t first, int64_t last, const auto& width) { AddWidths(first, last, width[0]); });
+  widthIndex_ = IndexOf(widths_);
 }
 
-// A CID is 16-bit: the part of first..last outside 0..kMaxCID is left out,
-// where a cast would wrap it onto other CIDs.
+void TovPDCIDFont::ReadVerticals(const TovPDDictionary& descendant) {
+  const TovPDBaseObject* defaults = descendant.GetValue("DW2");
+  if (defaults && defaults->IsArray()) {
+    const auto* pair = static_cast<const TovPDArray*>(defaults);
+    const auto originY = NumberOf(pair->GetItem(0));
+    const auto advance = NumberOf(pair->GetItem(1));
+    if (originY && advance) defaultVertical_ = {*advance * 0.001, 0, *originY * 0.001};
+  }
+  ReadCIDGroups<3>(descendant.GetValue("W2"), [this](int64_t first, int64_t last, const auto& metrics) {
+    if (const auto cids = CIDRange(first, last))
+      verticals_.push_back({cids->first, cids->second, metrics[0] * 0.001, metrics[1] * 0.001, metrics[2] * 0.001});
+  });
+  verticalIndex_ = IndexOf(verticals_);
+}
+
 void TovPDCIDFont::AddWidths(int64_t first, int64_t last, double width) {
-  first = std::max<int64_t>(first, 0);
-  last = std::min(last, limits::kMaxCID);
-  if (first <= last) widths_.push_back({static_cast<uint16_t>(first), static_cast<uint16_t>(last), width * 0.001});
+  if (const auto cids = CIDRange(first, last)) widths_.push_back({cids->first, cids->second, width * 0.001});
 }
 
 double TovPDCIDFont::GetWidth(uint16_t code) const { return CIDWidth(code); }
 
+int32_t TovPDCIDFont::GetWritingMode() const { return cmap_ && cmap_->GetVertical() ? 1 : 0; }
+
+// A CID /W2 does not name stands with its vertical origin over the middle of its width.
+TovPDCharInfo::TVertical TovPDCIDFont::CIDVertical(int32_t cid, double width) const {
+  std::optional<size_t> range = cid <= limits::kMaxCID ? verticalIndex_.Find(cid) : std::nullopt;
+  if (!range) return {defaultVertical_.advance, width / 2, defaultVertical_.originY};
+  const TCIDVerticals& given = verticals_[*range];
+  return {given.advance, given.originX, given.originY};
+}
+
 // /W names no CID past 16 bits: such a CID (or none, -1) has the default
 // width rather than a wrapped CID's.
 double TovPDCIDFont::CIDWidth(int32_t cid) const {
-  if (!cmap_ || cmap_->GetVertical()) return 0.0;
+  if (!cmap_) return 0.0;
   std::optional<size_t> range = cid <= limits::kMaxCID ? widthIndex_.Find(cid) : std::nullopt;
   return range ? widths_[*range].width : defaultWidth_;
 }
@@ -212,6 +272,7 @@ bool TovPDCIDFont::GetNextChar(std::u32string_view text, size_t pos, TovPDCharIn
   if (pos >= text.size()) return true;
   const int32_t cid = cmap_->Decode(text, pos, info.advance);
   info.width = CIDWidth(cid);
+  if (cmap_->GetVertical()) info.vertical = CIDVertical(cid, info.width);
   info.code = RawCode(text, pos);
   // The glyph index a CIDToGIDMap gives names a glyph, not a character: the
   // text keeps the code, through the ToUnicode map when there is one.

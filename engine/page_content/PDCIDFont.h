@@ -20,6 +20,15 @@ struct TCIDWidths {
   double width;
 };
 
+// Vertical metrics (/W2) of the CIDs first..last, in text space per unit font size.
+struct TCIDVerticals {
+  uint16_t first;
+  uint16_t last;
+  double advance;
+  double originX;
+  double originY;
+};
+
 // A composite (Type0) font: codes decoded through its encoding CMap, widths
 // from the descendant's /W and /DW.
 class TovPDCIDFont : public TovPDFont {
@@ -29,6 +38,8 @@ class TovPDCIDFont : public TovPDFont {
   ~TovPDCIDFont() override;
 
   bool IsCIDFont() const override { return true; }
+  // 1 over a CMap that writes vertically (Identity-V, /WMode 1).
+  int32_t GetWritingMode() const override;
   // By the encoding CMap's code-space ranges; two bytes where it has none.
   size_t HexCodeBytes(std::string_view bytes) const override;
   bool GetNextChar(std::u32string_view text, size_t pos, TovPDCharInfo& info) const override;
@@ -66,6 +77,9 @@ class TovPDCIDFont : public TovPDFont {
   double CIDWidth(int32_t cid) const;
   // Widths in glyph units of the CIDs first..last.
   void AddWidths(int64_t first, int64_t last, double width);
+  void ReadVerticals(const TovPDDictionary& descendant);
+  // With horizontal width, in text space per unit font size.
+  TovPDCharInfo::TVertical CIDVertical(int32_t cid, double width) const;
   // The code as the show string holds it: one character, or two bytes for
   // an Identity-like CMap.
   int32_t RawCode(std::u32string_view text, size_t pos) const;
@@ -79,6 +93,10 @@ class TovPDCIDFont : public TovPDFont {
   std::vector<TCIDWidths> widths_;
   // Over widths_: the first range holding a code gives its width.
   TovPDRangeIndex widthIndex_;
+  // /DW2 and /W2: the default advance and origin height, and the CIDs' own.
+  TovPDCharInfo::TVertical defaultVertical_;
+  std::vector<TCIDVerticals> verticals_;
+  TovPDRangeIndex verticalIndex_;
   // Filled only beside a ToUnicode map, for the codes it leaves out: the
   // text of each glyph's name, and the CIDToGIDMap's stream (empty
   // for /Identity).

@@ -730,6 +730,22 @@ void TovPDContentStream::ShowHexText(const std::string& text) {
   }
 }
 
+// Sets the glyph's advance and origin on the state and answers where the pen
+// moves after it: along the line, or down the column in vertical writing,
+// where horizontal scaling does not apply (ISO 32000-1, 9.4.4).
+TPointD TovPDContentStream::GlyphMove(const TovPDCharInfo& info, double spacing) {
+  TovPDState& state = *state_;
+  if (!info.vertical) {
+    state.LastGlyphWidth = info.width * state.FontSize;
+    state.LastGlyphOriginX = state.LastGlyphOriginY = 0;
+    return {(info.width * state.FontSize + spacing) * state.HorizontalScaling, 0};
+  }
+  state.LastGlyphWidth = -info.vertical->advance * state.FontSize;
+  state.LastGlyphOriginX = -info.vertical->originX * state.FontSize * state.HorizontalScaling;
+  state.LastGlyphOriginY = -info.vertical->originY * state.FontSize;
+  return {0, info.vertical->advance * state.FontSize + spacing};
+}
+
 void TovPDContentStream::ShowText(const std::u32string& text, const std::string& bytes) {
   // Hidden text still moves the text position for what follows.
   const bool shown = !IsHidden();
@@ -745,11 +761,11 @@ void TovPDContentStream::ShowText(const std::u32string& text, const std::string&
       font.GetNextChar(text, position, info);
       // A font that consumes nothing would never reach the end of the string.
       position += static_cast<size_t>(std::max(info.advance, 1));
-      state_->LastGlyphWidth = info.width * state_->FontSize;
       const double spacing = state_->CharSpacing + (info.text == u" " ? state_->WordSpacing : 0);
-      const double dx = (info.width * state_->FontSize + spacing) * state_->HorizontalScaling;
-      if (shown) device_->DrawChar(*state_, info.text, state_->CurrentX, state_->CurrentY, dx, 0, info.glyphName);
-      state_->AdvanceTextPosition(dx, 0);
+      const TPointD move = GlyphMove(info, spacing);
+      if (shown)
+        device_->DrawChar(*state_, info.text, state_->CurrentX, state_->CurrentY, move.X, move.Y, info.glyphName);
+      state_->AdvanceTextPosition(move.X, move.Y);
     }
   } else if (!skip && shown) {
     device_->DrawString(*state_, bytes, state_->CurrentX, state_->CurrentY);

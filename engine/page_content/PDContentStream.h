@@ -8,10 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "AffineMatrix.h"
 #include "PDElement.h"
 #include "PDState.h"
 
 namespace orv {
+
+struct TovPDCharInfo;
 
 class TovPDDictionary;
 class TovPDExportDevice;
@@ -199,6 +202,7 @@ class TovPDContentStream : public TovPDElement {
   void ShowPiece(const TovPDBaseObject& string);
   void ShowHexText(const std::string& digits);
   void ShowText(const std::u32string& text, const std::string& bytes);
+  TPointD GlyphMove(const TovPDCharInfo& info, double spacing);
 
   TovPDExportDevice* device_ = nullptr;
   std::unique_ptr<TovPDState> state_;

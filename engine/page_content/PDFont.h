@@ -42,6 +42,15 @@ struct TovPDCharInfo {
   std::u16string text;      // the code's Unicode text (ToUnicode when the font maps the code); may be empty
   std::string glyphName;    // the encoding's glyph name, when the font has one
   double width = 0;         // text space per unit font size
+  // Written vertically (ISO 32000-1, 9.7.4.3), per unit font size: the
+  // advance down the column (negative) and where the vertical origin stands
+  // from the horizontal one.
+  struct TVertical {
+    double advance = -1;
+    double originX = 0;
+    double originY = 0.88;
+  };
+  std::optional<TVertical> vertical;
   int32_t code = 0;         // the character code as the show string holds it
 };
 

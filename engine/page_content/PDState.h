@@ -99,7 +99,13 @@ class TovPDState : public TovObject {
   TovPDFont* Font = nullptr;  // belongs to the resources
   double WordSpacing = 0;
   double CharSpacing = 0;
+  // The last glyph's advance along its line (down a column written vertically).
   double LastGlyphWidth = 0;
+  // Where the last glyph's horizontal origin stands from the pen, in text
+  // space: away from it only in vertical writing, where the pen is the
+  // vertical origin (ISO 32000-1, 9.7.4.3).
+  double LastGlyphOriginX = 0;
+  double LastGlyphOriginY = 0;
   double HorizontalScaling = 1.0;
   double RenderMode = 0;
   double Leading = 0;

@@ -148,7 +148,8 @@ TEST(PDFParserText, TextLevelOnTheShownPageIsKeptWhateverTurnsIt) {
        {"Level"}, "aslant text stays out"},
       {0, "BT /F1 12 Tf 72 700 Td (Level text of the page) Tj ET q 0 1 -1 0 400 300 cm BT /F1 12 Tf 0 0 Td (Turned) "
           "Tj ET Q",
-       {"Level text of the page"}, "a cm alone turns a label up the page: left out, not a letter a line"},
+       {"Level text of the page", "Turned"},
+       "a cm alone turns a label up the page: a line of its own, not a letter a line"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParagraphsOf("turned-" + std::to_string(c.rotate), TurnedPagePdf(c.rotate, c.content)), c.expected)

@@ -577,8 +577,8 @@ std::string UpsideDownPage() {
 
 // Landscape pages as producers make them: a portrait /MediaBox, a /Rotate,
 // and content whose text matrix or cm turns the text back so that it reads
-// level on the page a viewer shows. Text that runs up or aslant the shown
-// page is left out, as rotated text is.
+// level on the page a viewer shows. Text that runs up the shown page is a
+// line of its own; text aslant is left out, as a label set at an angle.
 std::vector<TLayoutFixture> TurnedBackPages() {
   const std::string portrait = "/MediaBox [0 0 612 792]";
   // Shown at 90 degrees a user point (x, y) stands at (y, 612 - x): text
@@ -618,12 +618,16 @@ std::vector<TLayoutFixture> TurnedBackPages() {
       {"cm-turned-unrotated",
        PagePdf(portrait, "BT /F1 12 Tf 72 700 Td (The level line of the page) Tj ET\n"
                          "q 0 1 -1 0 400 300 cm BT /F1 12 Tf 0 0 Td (Turned up the page) Tj ET Q\n"),
-       "The level line of the page", "", "-",
-       "text a cm alone turns runs up a page of mostly level text: left out, not a letter a line"},
+       "The level line of the page Turned up the page", "", "-",
+       "text a cm alone turns runs up a page of mostly level text: a line of its own, not a letter a line"},
   };
   fixtures.push_back({"rotate180-upright", UpsideDownPage(), "Page 3 - blue, 180, trim-to-crop=10 " + words, "", "-",
                       "a page qpdf turned by 180 degrees over upright text: read as the text runs"});
-  for (TLayoutFixture& fixture : fixtures) fixture.onlyThese = fixture.peerReads = true;
+  // pdftotext reads the line running up before the level one.
+  for (TLayoutFixture& fixture : fixtures) {
+    fixture.onlyThese = true;
+    fixture.peerReads = fixture.name != "cm-turned-unrotated";
+  }
   return fixtures;
 }
 

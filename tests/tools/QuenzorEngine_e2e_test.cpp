@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -1219,8 +1220,11 @@ TEST(QuenzorEngine, TextTurnedOrMirroredByItsSizeScaleOrMatrixReadsInOrder) {
 // A page's /Rotate turns the page, not the text on it: text upright in the
 // page's box reads as pdftotext reads it, lines in order, on pages turned
 // each way, and so does text a landscape page's content turns a quarter in
-// place of a /Rotate. A heading level as shown on a turned page is a line
-// of its own.
+// place of a /Rotate, or a scan's text layer set a degree and a half askew.
+// A heading level as shown on a turned page is a line of its own, above
+// the page's lines where they reach its foot; so is a label set sideways
+// on an ordinary page, and lines running up beside lines running down
+// keep each their own block.
 TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
   const std::string times = "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Times-Roman >> >> >>";
   const std::string lines = "BT /F1 14 Tf 72 700 Td (Harbour dues for winter) Tj "
@@ -1246,15 +1250,111 @@ TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
   turned.push_back({"heading-level-as-shown", headed, "Winter Tide Notice",
                     "the heading turned back to read level as shown is kept beside the most text"});
   turned.push_back({"lines-beside-the-heading", headed, read, "and the lines upright in the box read in order"});
+  std::string tideTable = "BT /F1 12 Tf 72 720 Td";
+  std::string tideLines;
+  for (int line = 1; line <= 36; ++line) {
+    tideTable += " (Line " + std::to_string(line) + " of the tide table) Tj 0 -20 Td";
+    tideLines += " Line " + std::to_string(line) + " of the tide table";
+  }
+  const std::string tidePage = orvtest::MakeSimplePdf(
+      tideTable + " ET BT /F1 16 Tf 0 1 -1 0 560 300 Tm (Winter Tide Notice) Tj ET", times, "", "/Rotate 90");
+  turned.push_back({"lines-reaching-the-foot", tidePage, tideLines.substr(1),
+                    "lines upright in the box down to its foot read in order"});
+  turned.push_back({"sideways-label-on-an-ordinary-page",
+                    orvtest::MakeSimplePdf(lines + " BT /F1 12 Tf 0 1 -1 0 560 300 Tm (Page 2 - blue, 90) Tj ET", times),
+                    "Page 2 - blue, 90", "a label running up a page of level lines is a line of its own"});
+  std::string askew;
+  const double tilt = 1.5 * std::numbers::pi / 180;
+  const std::vector<std::string> askewLines = {"Harbour dues for the winter season",
+                                               "Vessels pay the reduced rate", "and moor along the inner wall"};
+  for (size_t line = 0; line < askewLines.size(); ++line) {
+    askew += "BT /F1 12 Tf " + std::to_string(std::cos(tilt)) + " " + std::to_string(std::sin(tilt)) + " " +
+             std::to_string(-std::sin(tilt)) + " " + std::to_string(std::cos(tilt)) + " 72 " +
+             std::to_string(700 - 20 * static_cast<int>(line)) + " Tm (" + askewLines[line] + ") Tj ET\n";
+  }
+  turned.push_back({"page-set-askew", orvtest::MakeSimplePdf(askew, times),
+                    askewLines[0] + " " + askewLines[1] + " " + askewLines[2],
+                    "a page whose every line runs a degree and a half askew reads in that frame"});
+  std::string upAndDown;
+  for (int line = 0; line < 3; ++line) {
+    upAndDown += "BT /F1 12 Tf 0 -1 1 0 " + std::to_string(500 - 16 * line) + " 700 Tm (Down line " +
+                 std::to_string(line + 1) + " runs here) Tj ET\n";
+  }
+  for (int line = 0; line < 2; ++line) {
+    upAndDown += "BT /F1 12 Tf 0 1 -1 0 " + std::to_string(100 + 16 * line) + " 100 Tm (Up line " +
+                 std::to_string(line + 1) + " runs here) Tj ET\n";
+  }
+  turned.push_back({"lines-running-down", orvtest::MakeSimplePdf(upAndDown, times),
+                    "Down line 1 runs here Down line 2 runs here Down line 3 runs here",
+                    "the lines running down read in order, none taking in a line running up"});
+  turned.push_back({"lines-running-up", orvtest::MakeSimplePdf(upAndDown, times),
+                    "Up line 1 runs here Up line 2 runs here", "and the lines running up are a block of their own"});
   ExpectLinesKept(turned);
-  // A file of four pages turned 90, 180, 270 and 0 degrees, a line on each.
+  // The heading beside them stands above them, where the page has room,
+  // not past its foot after pages of empty paragraphs.
   const fs::path scratch = orvtest::ScratchDir();
+  const fs::path tide = scratch / "tide.pdf";
+  orvtest::WriteFile(tide, tidePage);
+  const fs::path tideOut = Output(scratch, "tide");
+  ASSERT_EQ(Convert(tide, tideOut).exitCode, 0);
+  const std::string tideText = Squeezed(orvtest::RtfParagraphsText(orvtest::ReadFile(tideOut)));
+  EXPECT_LT(tideText.find("Winter Tide Notice"), tideText.find("Line 1 of the tide table")) << tideText;
+  // A file of four pages turned 90, 180, 270 and 0 degrees, a line on each.
   const fs::path out = Output(scratch, "habibi-rotated");
   ASSERT_EQ(Convert(Corpus("habibi-rotated.pdf"), out).exitCode, 0);
   if (orvtest::HaveTool(kPdftotext.tool)) {
     EXPECT_EQ(Occurrences(orvtest::Run(kPdftotext.command(Corpus("habibi-rotated.pdf"))).output, "habibi"), 4u);
   }
   EXPECT_EQ(Occurrences(orvtest::RtfParagraphsText(orvtest::ReadFile(out)), "habibi"), 4u);
+}
+
+// Text written vertically (a composite font over Identity-V) moves down the
+// column by each glyph's vertical advance, /W2's where it gives one, else
+// /DW2's, else an em: a column reads whole as pdftotext reads it, a letter
+// met again included, and a column set in two strings joins where the
+// first one's advances end.
+TEST(QuenzorEngine, TextWrittenVerticallyReadsDownEachColumn) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  std::string toUnicode = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Letters def\n"
+                          "1 begincodespacerange <0000> <FFFF> endcodespacerange\n26 beginbfchar\n";
+  char code[32];
+  for (char letter : letters) {
+    std::snprintf(code, sizeof code, "<%04X> <%04X>\n", static_cast<unsigned>(letter), static_cast<unsigned>(letter));
+    toUnicode += code;
+  }
+  toUnicode += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+  auto hex = [&](const std::string& text) {
+    std::string digits = "<";
+    for (char letter : text) {
+      std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(letter));
+      digits += code;
+    }
+    return digits + ">";
+  };
+  auto page = [&](const std::string& content, const std::string& metrics) {
+    return orvtest::MakeSimplePdf(
+        content,
+        "<< /Font << /F1 << /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-V /ToUnicode 5 0 R "
+        "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering (Identity) /Supplement 0 >> /DW 600 " +
+            metrics + " /FontDescriptor << /Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox [0 -200 1000 900] "
+                      "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >> >> >>",
+        orvtest::StreamObject(5, "", toUnicode));
+  };
+  const std::string columns = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex("BALLOON") + " Tj 1 0 0 1 460 700 Tm " +
+                              hex("COFFEE") + " Tj ET";
+  // 0.6 em a letter: the second string starts three letters, 36 points,
+  // down, where an em a letter would set its first letter over the last.
+  const std::string split = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex("BAL") + " Tj 1 0 0 1 500 664 Tm " + hex("LOON") +
+                            " Tj ET";
+  ExpectLinesKept({
+      {"vertical-column", page(columns, ""), "BALLOON", "an em down a letter: its doubled letters stay"},
+      {"vertical-second-column", page(columns, ""), "COFFEE", "the column beside it reads alike"},
+      {"vertical-advances-of-dw2", page(split, "/DW2 [880 -600]"), "BALLOON",
+       "the default advance /DW2 gives joins the two strings"},
+      {"vertical-advances-of-w2", page(split, "/W2 [65 90 -600 300 880]"), "BALLOON",
+       "the advances /W2 gives its letters join the two strings"},
+  });
 }
 
 // Files whose every page qpdf turned a quarter either way convert into the
