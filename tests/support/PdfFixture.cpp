@@ -750,24 +750,6 @@ std::string ObjectHeaderTextInContent(const TObjects& page) {
   return pdf.substr(0, pdf.rfind("startxref"));
 }
 
-// The page, its catalog naming an attachment that is another one-page PDF
-// (objects 1 to 4 as well, its page of the same size a green square) stored
-// uncompressed, in a file whose startxref is lost.
-std::string AttachedPdf(const TObjects& page) {
-  const std::string attached =
-      SoundTable({page[0], page[1], page[2], {4, "<< /Length 23 >>\nstream\n0 1 0 rg 0 0 50 50 re f\nendstream"}});
-  const std::string pdf = SoundTable({
-      {1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.pdf) 5 0 R] >> >> >>"},
-      page[1],
-      page[2],
-      page[3],
-      {5, "<< /Type /Filespec /F (a.pdf) /EF << /F 6 0 R >> >>"},
-      {6, "<< /Type /EmbeddedFile /Length " + std::to_string(attached.size()) + " >>\nstream\n" + attached +
-              "\nendstream"},
-  });
-  return pdf.substr(0, pdf.rfind("startxref"));
-}
-
 // The objects in the order given, under a table that lists them by number
 // (1 to N) and a trailer with the further entries given; startxref is lost.
 std::string StartXRefLost(const TObjects& objects, const std::string& trailerEntries = "") {
@@ -777,6 +759,31 @@ std::string StartXRefLost(const TObjects& objects, const std::string& trailerEnt
       WithTable(ObjectsFile(objects), byNumber, [](int, size_t offset) { return TableEntry(offset); },
                 "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + trailerEntries + " >>\n");
   return pdf.substr(0, pdf.rfind("startxref"));
+}
+
+// The page, its catalog naming the attached PDF given (stored uncompressed
+// after the page), the objects given after it; startxref is lost.
+std::string PageWithAttachment(const TObjects& page, const std::string& attached, const TObjects& after = {}) {
+  TObjects objects = {
+      {1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.pdf) 5 0 R] >> >> >>"},
+      page[1],
+      page[2],
+      page[3],
+      {5, "<< /Type /Filespec /F (a.pdf) /EF << /F 6 0 R >> >>"},
+      {6, "<< /Type /EmbeddedFile /Length " + std::to_string(attached.size()) + " >>\nstream\n" + attached +
+              "\nendstream"},
+  };
+  objects.insert(objects.end(), after.begin(), after.end());
+  return StartXRefLost(objects);
+}
+
+// The page, its catalog naming an attachment that is another one-page PDF
+// (objects 1 to 4 as well, its page of the same size a green square) stored
+// uncompressed, in a file whose startxref is lost.
+std::string AttachedPdf(const TObjects& page) {
+  const std::string attached =
+      SoundTable({page[0], page[1], page[2], {4, "<< /Length 23 >>\nstream\n0 1 0 rg 0 0 50 50 re f\nendstream"}});
+  return PageWithAttachment(page, attached);
 }
 
 // A stream of lines "0 0 0 rg", written after a damaged one.
@@ -809,16 +816,7 @@ std::string AttachedPdfPageAfterItsStream(const TObjects& page) {
       page[0].second + "\nendobj\n2 0 obj\n" + page[1].second + "\nendobj\n3 0 obj\n" +
       Replaced(page[2].second, "/Contents 4 0 R", "/Contents 8 0 R") +
       "\nendobj\n{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
-  return StartXRefLost({
-      {1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.pdf) 5 0 R] >> >> >>"},
-      page[1],
-      page[2],
-      page[3],
-      {5, "<< /Type /Filespec /F (a.pdf) /EF << /F 6 0 R >> >>"},
-      {6, "<< /Type /EmbeddedFile /Length " + std::to_string(attached.size()) + " >>\nstream\n" + attached +
-              "\nendstream"},
-      SecondStream(7),
-  });
+  return PageWithAttachment(page, attached, {SecondStream(7)});
 }
 
 // The page under a table, its content empty; then an update that writes
