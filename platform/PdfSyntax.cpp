@@ -84,14 +84,121 @@ std::string TrimControls(std::string_view s) {
 namespace {
 
 constexpr std::string_view kObj = "obj";
+constexpr std::string_view kStream = "stream";
+constexpr std::string_view kEndStream = "endstream";
+constexpr std::string_view kEndObj = "endobj";
+constexpr std::string_view kEndOfFile = "%%EOF";
+constexpr size_t kMaxLengthDigits = 18;
+constexpr size_t npos = std::string_view::npos;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsRegular(char c) { return !IsPDFWhiteSpace(c) && !IsPDFDelimiter(c); }
+
+size_t SkipWhiteSpace(std::string_view text, size_t at) {
+  while (at < text.size() && IsPDFWhiteSpace(text[at])) ++at;
+  return at;
+}
+
+size_t SkipDigits(std::string_view text, size_t at) {
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  return at;
+}
+
+size_t Past(size_t at, std::string_view keyword) { return at == npos ? npos : at + keyword.size(); }
+
+// Whether "N G obj" starts at at.
+bool ObjectHeaderAt(std::string_view text, size_t at) {
+  for (int field = 0; field < 2; ++field) {
+    const size_t digits = SkipDigits(text, at);
+    const size_t next = SkipWhiteSpace(text, digits);
+    if (digits == at || next == digits) return false;
+    at = next;
+  }
+  return text.substr(at, kObj.size()) == kObj && (at + kObj.size() >= text.size() || !IsRegular(text[at + kObj.size()]));
+}
+
+size_t FindEndstream(std::string_view text, size_t from) { return Past(text.find(kEndStream, from), kEndStream); }
+
+// Past the first "endstream" at or after from that follows an "%%EOF" and
+// white space: where an attached PDF's data end, its updates included.
+size_t FindAttachedEnd(std::string_view text, size_t from) {
+  for (size_t at = text.find(kEndOfFile, from); at != npos; at = text.find(kEndOfFile, at + 1)) {
+    const size_t after = SkipWhiteSpace(text, at + kEndOfFile.size());
+    if (text.substr(after, kEndStream.size()) == kEndStream) return after + kEndStream.size();
+  }
+  return npos;
+}
+
+// The value of the last /Length of a dictionary's text when it is a direct
+// integer; -1 when there is none or it refers to another object.
+int64_t DirectLength(std::string_view dictionary) {
+  constexpr std::string_view kKey = "/Length";
+  for (size_t key = dictionary.rfind(kKey); key != npos; key = key == 0 ? npos : dictionary.rfind(kKey, key - 1)) {
+    const size_t digits = SkipWhiteSpace(dictionary, key + kKey.size());
+    if (digits == key + kKey.size() && digits < dictionary.size() && IsRegular(dictionary[digits])) continue;  // /Length1
+    const size_t end = SkipDigits(dictionary, digits);
+    if (end == digits || end - digits > kMaxLengthDigits) return -1;
+    const size_t generation = SkipWhiteSpace(dictionary, end);
+    const size_t reference = SkipWhiteSpace(dictionary, SkipDigits(dictionary, generation));
+    if (generation > end && reference < dictionary.size() && dictionary[reference] == 'R' && IsDigit(dictionary[generation]))
+      return -1;
+    int64_t value = 0;
+    for (size_t i = digits; i < end; ++i) value = value * 10 + (dictionary[i] - '0');
+    return value;
+  }
+  return -1;
+}
+
+// Whether the "stream" keyword at keyword closes a dictionary: the last
+// character before it other than white space is ">".
+bool FollowsDictionary(std::string_view text, size_t keyword) {
+  size_t at = keyword;
+  while (at > 0 && IsPDFWhiteSpace(text[at - 1])) --at;
+  return at > 0 && text[at - 1] == '>';
+}
 
 }  // namespace
 
-TObjKeywords::TObjKeywords(std::string_view text) : text_(text), at_(text.find(kObj)), data_(NextStreamData(0)) {}
+size_t FindObjectEnd(std::string_view text, size_t from) {
+  for (size_t at = text.find(kEndObj, from); at != npos; at = text.find(kEndObj, at + 1))
+    if (ObjectHeaderAt(text, SkipWhiteSpace(text, at + kEndObj.size()))) return at + kEndObj.size();
+  return npos;
+}
+
+size_t StreamDataStart(std::string_view text, size_t keyword) {
+  size_t at = keyword + kStream.size();
+  while (at < text.size() && IsPDFBlank(text[at])) ++at;
+  if (at < text.size() && text[at] == '\r') return at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+  if (at < text.size() && text[at] == '\n') return at + 1;
+  return npos;
+}
+
+bool EndstreamAfter(std::string_view text, size_t start, int64_t length) {
+  if (start > text.size() || length < 0 || static_cast<uint64_t>(length) > text.size() - start) return false;
+  return text.substr(SkipWhiteSpace(text, start + static_cast<size_t>(length)), kEndStream.size()) == kEndStream;
+}
+
+size_t TObjKeywords::TAhead::From(std::string_view text, size_t position) {
+  const bool stillAhead = searched_ && searchedFrom_ <= position && (found_ == npos || found_ >= position);
+  if (!stillAhead) {
+    searched_ = true;
+    searchedFrom_ = position;
+    found_ = find_(text, position);
+  }
+  return found_;
+}
+
+TObjKeywords::TObjKeywords(std::string_view text)
+    : text_(text),
+      at_(text.find(kObj)),
+      endstream_(FindEndstream),
+      objectEnd_(FindObjectEnd),
+      attachedEnd_(FindAttachedEnd),
+      data_(NextStreamData(0)) {}
 
 size_t TObjKeywords::Next() {
-  while (at_ != std::string_view::npos && data_.Begin < at_) {
-    if (data_.End == std::string_view::npos) {
+  while (at_ != npos && data_.Begin < at_) {
+    if (data_.End == npos) {
       data_.Begin = data_.End;
       break;
     }
@@ -99,22 +206,31 @@ size_t TObjKeywords::Next() {
     data_ = NextStreamData(data_.End);
   }
   const size_t found = at_;
-  if (at_ != std::string_view::npos) at_ = text_.find(kObj, at_ + kObj.size());
+  if (at_ != npos) at_ = text_.find(kObj, at_ + kObj.size());
   return found;
 }
 
-TObjKeywords::TStreamData TObjKeywords::NextStreamData(size_t from) const {
-  constexpr std::string_view kStream = "stream";
-  constexpr std::string_view kEndStream = "endstream";
-  for (size_t at = text_.find(kStream, from); at != std::string_view::npos; at = text_.find(kStream, at + 1)) {
-    if (at == 0 || !(IsPDFWhiteSpace(text_[at - 1]) || text_[at - 1] == '>')) continue;
-    size_t after = at + kStream.size();
-    while (after < text_.size() && IsPDFBlank(text_[after])) ++after;
-    if (after < text_.size() && text_[after] != '\r' && text_[after] != '\n') continue;
-    const size_t end = text_.find(kEndStream, after);
-    return {at, end == std::string_view::npos ? end : end + kEndStream.size()};
+TObjKeywords::TStreamData TObjKeywords::NextStreamData(size_t from) {
+  for (size_t at = text_.find(kStream, from); at != npos; at = text_.find(kStream, at + 1)) {
+    if (!FollowsDictionary(text_, at)) continue;
+    const size_t data = StreamDataStart(text_, at);
+    if (data != npos) return {at, DataEnd(from, at, data)};
   }
-  return {std::string_view::npos, std::string_view::npos};
+  return {npos, npos};
+}
+
+size_t TObjKeywords::DataEnd(size_t from, size_t keyword, size_t data) {
+  const std::string_view before = text_.substr(from, keyword - from);
+  const size_t header = before.rfind(kObj);
+  const int64_t length = DirectLength(before.substr(header == npos ? 0 : header));
+  if (length >= 0 && EndstreamAfter(text_, data, length))
+    return SkipWhiteSpace(text_, data + static_cast<size_t>(length)) + kEndStream.size();
+  // An attached PDF holds streams and objects of its own: its data run to
+  // its end marker.
+  if (text_.substr(SkipWhiteSpace(text_, data), 5) == "%PDF-") {
+    if (const size_t attached = attachedEnd_.From(text_, data); attached != npos) return attached;
+  }
+  return std::min(endstream_.From(text_, data), objectEnd_.From(text_, data));
 }
 
 std::string_view NextContentToken(std::string_view text, size_t& pos) {

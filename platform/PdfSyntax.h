@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,11 +24,27 @@ inline bool IsPDFDelimiter(char c) { return std::string_view("()<>[]{}/%").find(
 // the end. Strings keep their delimiters; "'", "[" and "]" stand alone.
 std::string_view NextContentToken(std::string_view text, size_t& position);
 
+// Where the data of a stream begin: after the "stream" keyword at keyword,
+// blanks, then one end of line (CR LF, CR or LF); npos when that is not there.
+size_t StreamDataStart(std::string_view text, size_t keyword);
+// Whether "endstream" follows, after white space, length bytes of data
+// from start.
+bool EndstreamAfter(std::string_view text, size_t start, int64_t length);
+
+// Past the first "endobj" at or after from that an object header ("N G
+// obj", after white space) follows; npos when there is none.
+size_t FindObjectEnd(std::string_view text, size_t from);
+
 // Each "obj" of a file's text outside stream data, in file order: what a
 // scan for object headers looks at, so that a content stream that shows
-// "1 0 obj", or an attached PDF, gives no objects. Stream data run from a
-// "stream" keyword (after white space or ">", before the end of its line)
-// to the next "endstream"; without one, nothing further is passed over.
+// "1 0 obj", or an attached PDF, gives no objects. Stream data follow a
+// "stream" keyword that ends a dictionary's line; they end where the
+// stream's direct /Length lands on "endstream", else where an attached
+// PDF's last "%%EOF" meets it, else at the first "endstream" or at the
+// first "endobj" an object header follows, whichever comes first: a
+// misspelt or missing "endstream" never hides the objects after its
+// stream. Without either end, nothing further is passed over. Linear in
+// the text's size.
 class TObjKeywords {
  public:
   // text must outlive this.
@@ -38,12 +55,30 @@ class TObjKeywords {
  private:
   struct TStreamData {
     size_t Begin;  // the "stream" keyword, npos when none follows
-    size_t End;    // past its "endstream", npos when none follows
+    size_t End;    // past the data's end, npos when they have none
   };
-  TStreamData NextStreamData(size_t from) const;
+  // A keyword's next place at or after a position, searched again only
+  // when a position passes the last place found.
+  class TAhead {
+   public:
+    explicit TAhead(size_t (*find)(std::string_view, size_t)) : find_(find) {}
+    size_t From(std::string_view text, size_t position);
+
+   private:
+    size_t (*find_)(std::string_view, size_t);
+    size_t searchedFrom_ = 0;
+    size_t found_ = 0;
+    bool searched_ = false;
+  };
+  TStreamData NextStreamData(size_t from);
+  // Where the data that start at data, after the keyword, end.
+  size_t DataEnd(size_t from, size_t keyword, size_t data);
 
   std::string_view text_;
   size_t at_;
+  TAhead endstream_;
+  TAhead objectEnd_;
+  TAhead attachedEnd_;
   TStreamData data_;
 };
 

@@ -58,6 +58,8 @@ class TovPDParser : public TovObject {
   // The data's length when "endstream" does not follow it at length, or
   // when there is no length to go by (fallback then 0).
   int64_t LengthToEndstream(TovBaseStream& base, int64_t start, int64_t fallback);
+  // Whether the object ends right after data that end at end.
+  static bool EndsItsObject(TovBaseStream& base, int64_t end);
   // Skips the tokens of a container nested too deep, up to its end.
   void SkipNested();
   void Shift();

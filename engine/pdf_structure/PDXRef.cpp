@@ -275,10 +275,28 @@ bool TovPDXRef::Read() {
   }
   // A chain that broke off (a /Prev missing its section or leading back)
   // leaves objects unlisted; other readers find them by scanning the file,
-  // and so do we.
+  // and so do we. Objects after the startxref read are an update the chain
+  // does not reach (a download cut inside it, its startxref lost): the file
+  // is rebuilt from the scan, as other readers do, unless it is encrypted
+  // (its object streams cannot be read before the password is).
+  const bool update = !trailer_->GetRawValue("Encrypt") && ObjectsFollowTheStartXRef();
   if (!ok_) ListScannedObjects();
+  if (update) RebuildOrKeepTheChain();
   RebuildUnlessTheRootLeads();
   return ok_;
+}
+
+bool TovPDXRef::ObjectsFollowTheStartXRef() {
+  if (startXRefAt_ < 0 || startXRefAt_ >= FileSize()) return false;
+  const std::string tail = ReadPlatformBytes(*stream_->GetStream(), startXRefAt_, FileSize() - startXRefAt_);
+  TObjKeywords keywords(tail);
+  for (size_t at = keywords.Next(); at != std::string::npos; at = keywords.Next()) {
+    int32_t number = 0;
+    int32_t generation = 0;
+    size_t start = 0;
+    if (ObjectHeaderBefore(tail, at, number, generation, start)) return true;
+  }
+  return false;
 }
 
 int32_t TovPDXRef::FindStartXRef() {
@@ -289,10 +307,13 @@ int32_t TovPDXRef::FindStartXRef() {
   const int64_t window = std::min<int64_t>(size, limits::kStartXRefWindow);
   std::string text = ReadPlatformBytes(file, size - window, window);
   size_t at = FindLastStartXRef(text);
+  int64_t textStart = size - window;
   if (at == std::string::npos && window < size) {
     text = ReadPlatformBytes(file, 0, size);
     at = FindLastStartXRef(text);
+    textStart = 0;
   }
+  if (at != std::string::npos) startXRefAt_ = textStart + static_cast<int64_t>(at);
   int32_t offset = at == std::string::npos ? 0 : NumberAfter(std::string_view(text).substr(at + kStartXRef.size()));
   if (offset <= 0 || offset >= size) throw PDBaseExceptions::ExStartXrefNotFound();
   startXRef_ = offset;
@@ -563,6 +584,10 @@ void TovPDXRef::RebuildUnlessTheRootLeads() {
   // An encrypted file's object streams cannot be read before the password
   // is known, so its root cannot be judged yet.
   if (trailer_->GetRawValue("Encrypt") || HasPageTree(Resolved(trailer_->GetRawValue("Root")).get())) return;
+  RebuildOrKeepTheChain();
+}
+
+void TovPDXRef::RebuildOrKeepTheChain() {
   std::map<int32_t, TovPDXRefEntry> entries = entries_;
   const int32_t size = size_;
   const int32_t lastObjectNumber = lastObjectNumber_;

@@ -140,9 +140,14 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   // scan finds, then the objects of the object streams among them.
   void ListScannedObjects();
   // The chain's table and trailer stand when its /Root leads to a page tree
-  // or the file is encrypted; otherwise they are rebuilt, and kept when the
-  // rebuild finds no root either.
+  // or the file is encrypted; otherwise they are rebuilt.
   void RebuildUnlessTheRootLeads();
+  // The table and trailer rebuilt, those of the chain kept when the rebuild
+  // finds no root.
+  void RebuildOrKeepTheChain();
+  // Whether an object header follows the "startxref" read: an update the
+  // chain does not reach.
+  bool ObjectsFollowTheStartXRef();
   // The table and trailer from the whole file, as other readers rebuild
   // them: every object header, the objects of the object streams among
   // them, /Root, /Info, /Encrypt and /ID of the last trailer dictionary or
@@ -180,6 +185,8 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   std::map<int32_t, TovPDXRefEntry> entries_;
   int32_t size_ = 0;
   int32_t startXRef_ = 0;
+  // Where the "startxref" read stands; -1 before it is found.
+  int64_t startXRefAt_ = -1;
   std::shared_ptr<TovFileStream> stream_;
   std::unique_ptr<TovPDDictionary> trailer_;
   bool ok_ = true;

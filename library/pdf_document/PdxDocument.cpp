@@ -174,18 +174,26 @@ void TPDFDocument::ReadXRef() {
   reader.OnXRefEntry = [this](int32_t n, int32_t o, char t, int32_t g) { XRefEntryHandler(n, o, t, g); };
   reader.OnXRefTrailer = [this](const std::string& text) { XRefTrailerHandler(text); };
   reader.OnXRefOffset = [this](int32_t offset) { XRefOffsetHandler(offset); };
-  MendXRef(reader.ReadXRefSection(reader.FindStartXRef()));
+  MendXRef(reader.ReadXRefSection(reader.FindStartXRef()), reader.StartXRefPosition());
 }
 
 // Beyond the cross-reference reader: a chain that could not be read whole,
 // or offsets that miss their objects, are mended as the other readers of
 // such files do. Offsets a few bytes off move to their header; what stays
 // missing comes from a scan of the file for object headers and object
-// streams, and a missing trailer from the last one the file holds.
-void TPDFDocument::MendXRef(bool chainRead) {
-  chainRead_ = chainRead;
+// streams, and a missing trailer from the last one the file holds. Objects
+// after the startxref read are an update the chain does not reach (a
+// download cut inside it, its startxref lost): the file is rebuilt from the
+// scan with its last trailer, as other readers do, unless it is encrypted
+// (its object streams cannot be read before the password is).
+void TPDFDocument::MendXRef(bool chainRead, size_t startXRef) {
   TPDFObjectScan scan(FileText);
   MendEntryOffsets(scan);
+  if (!Trailer->GetValue("Encrypt") && ObjectsFollow(startXRef)) {
+    ForgetTheChain();
+    chainRead = false;
+  }
+  chainRead_ = chainRead;
   // Numbers the sections read did not list. What a broken chain lists is
   // one copy among those the scan finds.
   scannedFrom_ = chainRead ? Entries.size() : 0;
@@ -196,6 +204,19 @@ void TPDFDocument::MendXRef(bool chainRead) {
   BuildObjectIndex();
   // An encrypted object stream cannot be read before the password is known.
   if (!chainRead && !Trailer->GetValue("Encrypt")) AddObjectStreamEntries(scan);
+}
+
+void TPDFDocument::ForgetTheChain() {
+  Entries.clear();
+  SeenNumbers.Clear();
+  Trailer = Structure->NewDictionary();
+  hasTrailer_ = false;
+}
+
+bool TPDFDocument::ObjectsFollow(size_t position) const {
+  if (position >= FileText.size()) return false;
+  TPDFObjectScan tail(std::string_view(FileText).substr(position));
+  return !tail.Headers().empty();
 }
 
 void TPDFDocument::AddScannedEntries(TPDFObjectScan& scan) {

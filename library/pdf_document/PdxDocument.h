@@ -110,7 +110,12 @@ class TPDFDocument : public TPDFObjectSource {
   void XRefEntryHandler(int32_t objNum, int32_t offsetOrStream, char typeChar, int32_t genOrIndex);
   void XRefTrailerHandler(const std::string& text);
   void XRefOffsetHandler(int32_t offset);
-  void MendXRef(bool chainRead);
+  // startXRef: where the "startxref" read stands (npos for none).
+  void MendXRef(bool chainRead, size_t startXRef);
+  // Its entries and trailer, for a rebuild from the scan.
+  void ForgetTheChain();
+  // Whether an object header stands at or after position.
+  bool ObjectsFollow(size_t position) const;
   // The newest copy of every object the scan found, for numbers not listed.
   void AddScannedEntries(TPDFObjectScan& scan);
   // False when the file holds no catalog with a page tree.

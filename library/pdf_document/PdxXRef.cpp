@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Limits.h"
+#include "PdfSyntax.h"
 #include "PdxExtra.h"
 #include "PdxIndObj.h"
 #include "PdxStructure.h"
@@ -76,16 +77,6 @@ int32_t NumberValue(const TPDFDictionary* dictionary, std::string_view key, int3
   return number ? number->GetInteger() : fallback;
 }
 
-// Where the data of a stream begins: after "stream", blanks, then one end
-// of line; npos when that is not there.
-size_t StreamDataStart(std::string_view text, size_t keyword) {
-  size_t p = keyword + 6;
-  while (p < text.size() && IsPDFBlank(text[p])) ++p;
-  if (p < text.size() && text[p] == '\r') return p + 1 < text.size() && text[p + 1] == '\n' ? p + 2 : p + 1;
-  if (p < text.size() && text[p] == '\n') return p + 1;
-  return std::string_view::npos;
-}
-
 // Where the "N G obj" header ends by " obj" at keyword of probe (read
 // from probeStart) begins: its two numbers and the blanks between them.
 int64_t ObjectHeaderStart(std::string_view probe, size_t keyword, int64_t probeStart) {
@@ -95,15 +86,6 @@ int64_t ObjectHeaderStart(std::string_view probe, size_t keyword, int64_t probeS
     while (at > 0 && IsDigit(probe[at - 1])) --at;
   }
   return probeStart + static_cast<int64_t>(at);
-}
-
-// Whether "endstream" follows, after white space, the length bytes from
-// start of text.
-bool EndstreamAfter(std::string_view text, size_t start, int64_t length) {
-  if (length < 0 || static_cast<uint64_t>(length) > text.size() - start) return false;
-  size_t at = start + static_cast<size_t>(length);
-  while (at < text.size() && IsPDFWhiteSpace(text[at])) ++at;
-  return text.substr(at).starts_with("endstream");
 }
 
 }  // namespace
@@ -123,15 +105,24 @@ void TPDFXRefReader::Entry(int64_t objNum, int64_t offsetOrStream, char typeChar
               typeChar, static_cast<int32_t>(std::clamp<int64_t>(genOrIndex, INT32_MIN, INT32_MAX)));
 }
 
-int32_t TPDFXRefReader::FindStartXRef() const {
+size_t TPDFXRefReader::StartXRefKeyword(size_t& endMarker) const {
   // A marker cut to "%%EO" or "%%E" at the very end still ends the file.
-  size_t endMarker = std::string_view::npos;
   const std::string_view tail = Source.substr(Source.size() - std::min(Source.size(), kEndMarkerTail));
   const size_t cut = tail.find("%%E");
   if (cut != std::string_view::npos && tail.substr(cut, 5) != "%%EOF") endMarker = Source.rfind("%%E");
   else endMarker = Source.rfind("%%EOF");
-  if (endMarker == std::string_view::npos) return 0;
-  const size_t keyword = Source.substr(0, endMarker).rfind("startxref");
+  if (endMarker == std::string_view::npos) return std::string_view::npos;
+  return Source.substr(0, endMarker).rfind("startxref");
+}
+
+size_t TPDFXRefReader::StartXRefPosition() const {
+  size_t endMarker = 0;
+  return StartXRefKeyword(endMarker);
+}
+
+int32_t TPDFXRefReader::FindStartXRef() const {
+  size_t endMarker = 0;
+  const size_t keyword = StartXRefKeyword(endMarker);
   if (keyword == std::string_view::npos) return 0;
   int32_t result = 0;
   TPdxStringList lines;

@@ -32,6 +32,8 @@ class TPDFXRefReader {
 
   // The offset that "startxref" names; 0 when there is none.
   int32_t FindStartXRef() const;
+  // Where that "startxref" stands; npos when there is none.
+  size_t StartXRefPosition() const;
   // Reads the section at offset and every older one through /Prev; true
   // when the whole chain was read, every entry and stream's data included.
   // A section already read in this chain ends it as a missing one does, so
@@ -48,6 +50,9 @@ class TPDFXRefReader {
   TOffsetHandler OnXRefOffset;
 
  private:
+  // Where the "startxref" before the last end marker stands, npos when
+  // there is none; endMarker is set to that marker.
+  size_t StartXRefKeyword(size_t& endMarker) const;
   bool ReadXRefTable(int64_t position);
   bool ReadXRefStream(int64_t position);
   // A stream's raw data from start: length bytes when it is a direct

@@ -33,10 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Which peers a page is held to: both; mutool alone on a file pdftoppm
-// refuses; or one alone on a page the two are checked to draw differently
-// (the page says how the other misreads it).
-enum class TPeers { Both, MutoolOnly, MutoolWhereTheyDiffer, PdftoppmWhereTheyDiffer };
+// Which peers a page is held to: both; one alone on a file the other
+// refuses (draws nothing of); or one alone on a page the two are checked to
+// draw differently (the page says how the other misreads it).
+enum class TPeers { Both, MutoolOnly, PdftoppmOnly, MutoolWhereTheyDiffer, PdftoppmWhereTheyDiffer };
 
 struct TPeerPage {
   std::string name;
@@ -296,6 +296,8 @@ TPeers HeldTo(orvtest::PeerReaders readers) {
       return TPeers::MutoolWhereTheyDiffer;
     case orvtest::PeerReaders::PopplerOnly:
       return TPeers::PdftoppmWhereTheyDiffer;
+    case orvtest::PeerReaders::PopplerWhereMutoolDrawsNothing:
+      return TPeers::PdftoppmOnly;
     case orvtest::PeerReaders::Both:
     case orvtest::PeerReaders::None:
       break;
@@ -503,6 +505,9 @@ TEST(PdxFacadePeerPages, DrawLikeThePeers) {
     if (page.peers == TPeers::MutoolOnly) {
       EXPECT_EQ(orvtest::PeerPicture("pdftoppm", pdf, 72).width, 0) << "pdftoppm reads it: hold the page to both";
     }
+    if (page.peers == TPeers::PdftoppmOnly) {
+      EXPECT_EQ(orvtest::PeerPicture("mutool", pdf, 72).width, 0) << "mutool reads it: hold the page to both";
+    }
     if (page.peers == TPeers::PdftoppmWhereTheyDiffer || page.peers == TPeers::MutoolWhereTheyDiffer) {
       EXPECT_TRUE(orvtest::PeersDisagree(pdf, 72)) << "else hold the page to both";
     }
@@ -510,7 +515,8 @@ TEST(PdxFacadePeerPages, DrawLikeThePeers) {
     for (const char* tool : {"pdftoppm", "mutool"}) {
       const bool pdftoppm = std::string_view(tool) == "pdftoppm";
       const bool heldToMutool = page.peers == TPeers::MutoolOnly || page.peers == TPeers::MutoolWhereTheyDiffer;
-      if (pdftoppm ? heldToMutool : page.peers == TPeers::PdftoppmWhereTheyDiffer) continue;
+      const bool heldToPdftoppm = page.peers == TPeers::PdftoppmOnly || page.peers == TPeers::PdftoppmWhereTheyDiffer;
+      if (pdftoppm ? heldToMutool : heldToPdftoppm) continue;
       const orvtest::RgbImage reference = orvtest::ExpectMatchesPeer(ours, tool, pdf, 72, page.name);
       if (reference.width == 0) continue;
       // What the page shows is enough that a blank picture fails.

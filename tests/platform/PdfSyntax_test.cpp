@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -51,6 +52,63 @@ TEST(PdfSyntax, ContentTokensKeepStringsWholeAndSplitAtDelimiters) {
       {"(50%) Tj", {"(50%)", "Tj"}, "a percent sign in a string is text"},
   };
   for (const auto& c : cases) EXPECT_EQ(Tokens(c.text), c.tokens) << c.why;
+}
+
+// "N 0 obj\n<< entries /Length length >>\nstream\ndata\nendstream\nendobj\n",
+// the length given or that of data.
+std::string StreamObj(int number, std::string_view data, std::string_view tail = "endstream\nendobj\n",
+                      std::string length = "") {
+  if (length.empty()) length = std::to_string(data.size());
+  return std::to_string(number) + " 0 obj\n<< /Length " + length + " >>\nstream\n" + std::string(data) + "\n" +
+         std::string(tail);
+}
+
+std::string PlainObj(int number, std::string_view body = "<< >>") {
+  return std::to_string(number) + " 0 obj\n" + std::string(body) + "\nendobj\n";
+}
+
+// The numbers of the headers whose "obj" the walker gives, in order.
+std::string WalkedHeaders(std::string_view text) {
+  std::string numbers;
+  TObjKeywords keywords(text);
+  for (size_t at = keywords.Next(); at != std::string_view::npos; at = keywords.Next()) {
+    // Every header here reads "N 0 obj"; "endobj" is none.
+    if (at < 4 || text.substr(at - 3, 3) != " 0 ") continue;
+    const size_t end = at - 3;
+    size_t start = end;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+    numbers += (numbers.empty() ? "" : " ") + std::string(text.substr(start, end - start));
+  }
+  return numbers;
+}
+
+TEST(PdfSyntax, ObjectKeywordsPassOverStreamDataToTheirEndAndNoFurther) {
+  const std::string inner = "%PDF-1.4\n" + StreamObj(4, "0 1 0 rg") + PlainObj(1) + PlainObj(2) +
+                            "xref\ntrailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
+  const std::string attachedTail = "endstream\nendobj\n";
+  const struct {
+    std::string text;
+    std::string headers;
+    const char* why;
+  } cases[] = {
+      {PlainObj(1, "<< /Title (a stream\n) >>") + PlainObj(2) + StreamObj(3, "ab") + PlainObj(4), "1 2 3 4",
+       "a title line ending with the word stream starts no data"},
+      {PlainObj(1, "% a comment about a stream\n<< >>") + PlainObj(2) + StreamObj(3, "ab") + PlainObj(4), "1 2 3 4",
+       "nor does a comment line"},
+      {StreamObj(1, "ab", "endstrem\nendobj\n") + PlainObj(2) + StreamObj(3, "ab") + PlainObj(4), "1 2 3 4",
+       "a misspelt endstream: the data end at the endobj an object header follows"},
+      {StreamObj(1, "ab", "endobj\n") + PlainObj(2) + StreamObj(3, "ab") + PlainObj(4), "1 2 3 4",
+       "a missing endstream"},
+      {StreamObj(1, "ab", "endstrem\nendobj2 0 obj\n<< >>\nendobj\n") + StreamObj(3, "ab"), "1 2 3",
+       "an object header right after endobj"},
+      {StreamObj(5, inner) + PlainObj(6) + StreamObj(7, "ab"), "5 6 7",
+       "an attached PDF whose page follows its first stream, the /Length direct"},
+      {StreamObj(5, inner, attachedTail, "8 0 R") + PlainObj(8, "999") + StreamObj(7, "ab"), "5 8 7",
+       "the same, the /Length a reference: the data run to the attached file's end marker"},
+      {StreamObj(5, "abc endstream\nendobj\n9 0 obj", attachedTail, "") + PlainObj(6), "5 6",
+       "a direct /Length that lands on endstream holds what reads like the end of the object"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WalkedHeaders(c.text), c.headers) << c.why;
 }
 
 struct EscapeCase {

@@ -750,13 +750,21 @@ std::string ObjectHeaderTextInContent(const TObjects& page) {
   return pdf.substr(0, pdf.rfind("startxref"));
 }
 
-// The page, its catalog naming an attachment that is another one-page PDF
-// (objects 1 to 4 as well, its page of the same size a green square) stored
-// uncompressed, in a file whose startxref is lost.
-std::string AttachedPdf(const TObjects& page) {
-  const std::string attached =
-      SoundTable({page[0], page[1], page[2], {4, "<< /Length 23 >>\nstream\n0 1 0 rg 0 0 50 50 re f\nendstream"}});
-  const std::string pdf = SoundTable({
+// The objects in the order given, under a table that lists them by number
+// (1 to N) and a trailer with the further entries given; startxref is lost.
+std::string StartXRefLost(const TObjects& objects, const std::string& trailerEntries = "") {
+  TObjects byNumber = objects;
+  std::sort(byNumber.begin(), byNumber.end());
+  const std::string pdf =
+      WithTable(ObjectsFile(objects), byNumber, [](int, size_t offset) { return TableEntry(offset); },
+                "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R" + trailerEntries + " >>\n");
+  return pdf.substr(0, pdf.rfind("startxref"));
+}
+
+// The page, its catalog naming the attached PDF given (stored uncompressed
+// after the page), the objects given after it; startxref is lost.
+std::string PageWithAttachment(const TObjects& page, const std::string& attached, const TObjects& after = {}) {
+  TObjects objects = {
       {1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.pdf) 5 0 R] >> >> >>"},
       page[1],
       page[2],
@@ -764,8 +772,66 @@ std::string AttachedPdf(const TObjects& page) {
       {5, "<< /Type /Filespec /F (a.pdf) /EF << /F 6 0 R >> >>"},
       {6, "<< /Type /EmbeddedFile /Length " + std::to_string(attached.size()) + " >>\nstream\n" + attached +
               "\nendstream"},
-  });
-  return pdf.substr(0, pdf.rfind("startxref"));
+  };
+  objects.insert(objects.end(), after.begin(), after.end());
+  return StartXRefLost(objects);
+}
+
+// The page, its catalog naming an attachment that is another one-page PDF
+// (objects 1 to 4 as well, its page of the same size a green square) stored
+// uncompressed, in a file whose startxref is lost.
+std::string AttachedPdf(const TObjects& page) {
+  const std::string attached =
+      SoundTable({page[0], page[1], page[2], {4, "<< /Length 23 >>\nstream\n0 1 0 rg 0 0 50 50 re f\nendstream"}});
+  return PageWithAttachment(page, attached);
+}
+
+// A stream of lines "0 0 0 rg", written after a damaged one.
+std::pair<int, std::string> SecondStream(int number, int lines = 40) {
+  std::string data;
+  for (int i = 0; i < lines; ++i) data += "0 0 0 rg\n";
+  return {number, "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream"};
+}
+
+// The page's content written first, its endstream keyword replaced, then
+// the catalog, page tree and page, and a second stream.
+std::string ContentEndedBy(const TObjects& page, const std::string& keyword) {
+  return StartXRefLost({{4, Replaced(page[3].second, "\nendstream", keyword)}, page[0], page[1], page[2], SecondStream(5)});
+}
+
+// The page after an Info dictionary whose title's first line ends with the
+// word "stream", a second stream after it.
+std::string TitleLineEndingWithStream(const TObjects& page) {
+  return StartXRefLost({{5, "<< /Title (notes on a stream\nand its end) >>"}, page[0], page[1], page[2], page[3],
+                        SecondStream(6)},
+                       " /Info 5 0 R");
+}
+
+// The page, its catalog naming an uncompressed PDF attached after it whose
+// green page (objects 1 to 3 as well) comes after that page's content
+// stream (object 8), then a second stream.
+std::string AttachedPdfPageAfterItsStream(const TObjects& page) {
+  const std::string attached = FillPdfTemplate(
+      "%PDF-1.4\n8 0 obj\n<< /Length 23 >>\nstream\n0 1 0 rg 0 0 50 50 re f\nendstream\nendobj\n1 0 obj\n" +
+      page[0].second + "\nendobj\n2 0 obj\n" + page[1].second + "\nendobj\n3 0 obj\n" +
+      Replaced(page[2].second, "/Contents 4 0 R", "/Contents 8 0 R") +
+      "\nendobj\n{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+  return PageWithAttachment(page, attached, {SecondStream(7)});
+}
+
+// The page under a table, its content empty; then an update that writes
+// the content anew and a second stream of more than a kilobyte, then its
+// table and trailer. cut: the file ends inside the update's table, as a
+// download that stopped; else only the update's startxref is lost.
+std::string UpdateWhoseStartXRefIsLost(const TObjects& page, bool cut) {
+  const std::string sound = SoundTable({page[0], page[1], page[2], {4, "<< /Length 0 >>\nstream\n\nendstream"}});
+  TObjectFile pdf(sound);
+  pdf.Add(4, page[3].second);
+  pdf.Add(5, SecondStream(5, 200).second);
+  const size_t table = pdf.Text().size();
+  const std::string text = pdf.Text() + "xref\n4 2\n" + TableEntry(pdf.Offset(4)) + TableEntry(pdf.Offset(5)) +
+                           "trailer\n<< /Size 6 /Root 1 0 R /Prev " + std::to_string(StartXRef(sound)) + " >>\n";
+  return cut ? text.substr(0, table + 20) : text + "%%EOF\n";
 }
 
 // An update of objects given, its table's /Prev named by prev (the
@@ -919,6 +985,26 @@ std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::
        PeerReaders::MutoolWherePopplerDiffers},
       {"endstream-misspelt", Replaced(sound, "\nendstream", "\nenxstream"),
        "the content's /Length is right, its endstream keyword misspelt", PeerReaders::Both},
+      {"title-line-ending-with-stream", TitleLineEndingWithStream(page),
+       "the Info dictionary before the page has a title whose first line ends with the word \"stream\"; startxref "
+       "is lost",
+       PeerReaders::Both},
+      {"endstream-misspelt-before-the-catalog", ContentEndedBy(page, "\nendstrem"),
+       "the content, written before the catalog, page tree and page, has its endstream keyword misspelt; a second "
+       "stream follows; startxref is lost",
+       PeerReaders::PopplerWhereMutoolDrawsNothing},
+      {"endstream-missing-before-the-catalog", ContentEndedBy(page, ""),
+       "the same, the endstream keyword missing", PeerReaders::PopplerWhereMutoolDrawsNothing},
+      {"attached-pdf-page-after-its-stream", AttachedPdfPageAfterItsStream(page),
+       "the catalog names an uncompressed PDF attached after the page, whose own page follows its content stream; "
+       "startxref is lost",
+       PeerReaders::MutoolWherePopplerDiffers},
+      {"update-cut-inside-its-table", UpdateWhoseStartXRefIsLost(page, true),
+       "an update writes the content anew; the file ends inside the update's table, the older startxref more than "
+       "a kilobyte before the end",
+       PeerReaders::MutoolWherePopplerDiffers},
+      {"update-startxref-lost", UpdateWhoseStartXRefIsLost(page, false),
+       "an update writes the content anew; only its startxref is lost", PeerReaders::MutoolWherePopplerDiffers},
   };
 }
 

@@ -77,9 +77,9 @@ std::vector<TextFixture> HighObjectNumberFixtures();
 // Which peers read a damaged file whole: both, mutool alone (poppler's tools
 // refuse it, or show an older revision or an attached file's page), or
 // poppler's tools (pdftotext, pdftoppm, pdfinfo) alone (mutool shows the
-// page without what the damage hides); or neither (they show an older
-// revision, or refuse the file).
-enum class PeerReaders { Both, MutoolOnly, MutoolWherePopplerDiffers, PopplerOnly, None };
+// page without what the damage hides, or draws nothing); or neither (they
+// show an older revision, or refuse the file).
+enum class PeerReaders { Both, MutoolOnly, MutoolWherePopplerDiffers, PopplerOnly, PopplerWhereMutoolDrawsNothing, None };
 
 struct DamagedStructure {
   std::string name;
@@ -102,7 +102,12 @@ struct DamagedStructure {
 // page into an object stream (its startxref past the end of the file) or
 // from one object stream into a later one, or that writes a catalog, page
 // tree and page under new numbers; text that reads "1 0 obj" in a content
-// stream, an attached PDF, and a misspelt endstream keyword.
+// stream, an attached PDF, and a misspelt endstream keyword; and, with
+// objects and a second stream after the damage, a title line that ends
+// with the word "stream", a content stream whose endstream keyword is
+// misspelt or missing, an attached PDF whose page follows its own content
+// stream, and an update whose startxref is lost or cut off with the end of
+// the file.
 std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::string_view resources,
                                                 std::string_view content);
 
