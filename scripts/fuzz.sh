@@ -51,10 +51,12 @@ fuzz_one() {
   [ -d "fuzz/seeds/${name%_fuzz}" ] && args+=("fuzz/seeds/${name%_fuzz}")
   [ -d "fuzz/regressions/${name%_fuzz}" ] && args+=("fuzz/regressions/${name%_fuzz}")
   echo "fuzzing $name for $label"
+  local began=$SECONDS
   "build-fuzz/fuzz/$name" "${budget[@]}" -max_len=65536 -rss_limit_mb=2048 \
     -artifact_prefix=build-fuzz/crashes/ -print_final_stats=0 "${args[@]}" 2>"build-fuzz/$name.log" \
     || { tail -n 40 "build-fuzz/$name.log"; return 1; }
   touch "build-fuzz/$name.passed"
+  echo "$name passed in $((SECONDS - began)) s"
 }
 
 # The bare wait reports no job's status, so a target passes only by its
