@@ -988,8 +988,9 @@ void TPDFFontCollection::TLoader::LoadCFFProgram(std::string_view data) {
   entry_->Rasterizer = std::move(decoder);
 }
 
-// A program that cannot be read (a damaged head or maxp) or that gives its
-// text no outline is left to the installed face its name and flags choose.
+// A program that cannot be read (an em font engines refuse) or that gives
+// its text no outline is left to the installed face its name and flags
+// choose.
 void TPDFFontCollection::TLoader::LoadTrueTypeProgram(const std::string& program) {
   if (!owner_.MakeRasterizers || program.empty()) return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();
