@@ -972,10 +972,12 @@ void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFInd
   if (!owner_.MakeRasterizers) return;
   auto decoder = std::make_unique<TPDFType1Decoder>();
   decoder->OnLookupObject = owner_.OnLookupObject;
+  // A program cut short keeps the glyphs read before the cut: whether the
+  // data held all its parts does not decide, the glyphs read do.
   if (reference && owner_.OnBeforeStreamData) owner_.OnBeforeStreamData(&fontFile, reference);
-  const bool split = decoder->SplitFontFile(fontFile);
+  decoder->SplitFontFile(fontFile);
   if (reference && owner_.OnAfterStreamData) owner_.OnAfterStreamData(&fontFile, reference);
-  if (!split || !decoder->ParseCleartext() || !decoder->ParsePrivate() || decoder->GlyphNames().empty()) return;
+  if (!decoder->ParseCleartext() || !decoder->ParsePrivate() || decoder->GlyphNames().empty()) return;
   if (encodingName_.empty() || (flags_ & kSymbolicFlag)) decoder->GetEncodingNames(entry_->GlyphNames);
   entry_->Rasterizer = std::move(decoder);
 }

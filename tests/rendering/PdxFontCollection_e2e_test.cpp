@@ -735,6 +735,15 @@ const TFontPage kPages[] = {
     {"type1-program-dictionary-literal-in-private",
      [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048private", kShowFreeFonts); }},
     {"type1-program-in-segments", [](const fs::path& fonts) { return Type1Page(fonts, "SansPfb", kShowFreeFonts); }},
+    // The same program cut short inside its trailer, as damage leaves it:
+    // every glyph is read, and drawn (a serif stand-in would show the loss).
+    {"type1-program-in-segments-cut-short",
+     [](const fs::path& fonts) {
+       const std::string program = Program(fonts, "SansPfb.t1");
+       return orvtest::PagePdf(kPage, kShowFreeFonts,
+                               SimpleFont("Type1", "", Program(fonts, "SansPfb.widths"), "34", "FontFile") +
+                                   orvtest::StreamObject(7, "", program.substr(0, program.size() - 300)));
+     }},
     {"type1-program-2048-units-without-widths",
      [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048", kShowFreeFonts, TWidths::Left); }},
     {"type1-program-sbw-without-widths",
