@@ -936,6 +936,18 @@ const TFontPage kPages[] = {
                                "<< /BaseEncoding /WinAnsiEncoding /Differences [32 /.notdef] >> /FirstChar 32 "
                                "/LastChar 126 /Widths [" + Program(fonts, "nimbusroman.widths") + "] >>\nendobj\n");
      }},
+    // Standard fonts not embedded, without /Widths, whose /Differences name
+    // the space .notdef: it takes the width the metrics give code 32.
+    {"not-embedded-standard-fonts-space-named-notdef",
+     [](const fs::path&) {
+       return orvtest::PagePdf("/MediaBox [0 0 340 80] /Resources << /Font << /F 5 0 R /G 6 0 R >> >>",
+                               "BT /F 14 Tf 10 50 Td (Words that should have spaces between them.) Tj ET "
+                               "BT /G 14 Tf 10 20 Td (Words that should have spaces between them.) Tj ET",
+                               "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                               "/Encoding << /Differences [32 /.notdef] >> >>\nendobj\n"
+                               "6 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold "
+                               "/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [32 /.notdef] >> >>\nendobj\n");
+     }},
     // "あいうえお" in EUC-JP and in JIS codes, "あいう本日" in UTF-16 and in
     // UCS-2 (whose codes are the characters' values).
     {"cid-font-not-embedded-cmap-euc-h",
