@@ -346,9 +346,12 @@ void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags, doub
   if (const size_t mt = s.find("MT-"); mt != std::string::npos) s.erase(mt, 3);
   if (IsSubsetTag(s)) s.erase(0, kSubsetTagLength);
   if (const size_t plus = s.find('+'); plus != std::string::npos) s.resize(plus);
+  // Narrow faces are named "ArialNarrow", "Arial-Narrow", "Arial,Narrow"
+  // or "Helvetica-Narrow": all take the installed Arial Narrow.
   for (const auto& [from, to] : {std::pair{"-Bold", ",Bold"}, {"-Italic", ",Italic"}, {"-Oblique", ",Italic"},
                                  {"-BoldItalic", ",BoldItalic"}, {"-BoldOblique", ",BoldItalic"},
-                                 {",Bold,Bold", ",Bold"}})
+                                 {",Bold,Bold", ",Bold"}, {"-Narrow", "Narrow"}, {",Narrow", "Narrow"},
+                                 {"HelveticaNarrow", "ArialNarrow"}})
     s = PdxStringReplace(s, from, to, TPdxReplaceFlags::ReplaceAll);
   if (const int32_t row = StandardFontNumber(s); row > 0)
     s = std::string(kStandardFontAliases[static_cast<size_t>(row - 1)].Replacement);

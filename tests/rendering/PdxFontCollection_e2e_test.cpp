@@ -383,6 +383,13 @@ many.setGlyphOrder(order + extra)
 many['post'].formatType = 3.0
 many.save(out + '/many-metrics.ttf')
 
+# The advances of the installed narrow faces, as a producer writes them for
+# ArialNarrow not embedded.
+for name, face in (('narrow', 'Regular'), ('narrowbold', 'Bold')):
+    narrow = TTFont('/usr/share/fonts/truetype/liberation/LiberationSansNarrow-%s.ttf' % face)
+    best = narrow.getBestCmap()
+    save(name + '.widths', widths(narrow, [best.get(c, '.notdef') for c in range(32, 127)]))
+
 # The DejaVu subset of "Hello" first in a collection with a Liberation Serif
 # subset, and second behind it.
 serif = TTFont('/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf')
@@ -948,6 +955,24 @@ const TFontPage kPages[] = {
                                "6 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold "
                                "/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [32 /.notdef] >> >>\nendobj\n");
      }},
+    // Narrow faces not embedded, named as producers name them, are drawn
+    // by the installed narrow face, as pdftoppm draws them (mutool draws
+    // its own regular face).
+    {"not-embedded-narrow-faces",
+     [](const fs::path& fonts) {
+       const auto font = [&](int number, const std::string& name, const std::string& widths) {
+         return std::to_string(number) + " 0 obj\n<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
+                " /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar 126 /Widths [" + Program(fonts, widths) +
+                "] >>\nendobj\n";
+       };
+       return orvtest::PagePdf("/MediaBox [0 0 260 150] /Resources << /Font << /F 5 0 R /G 6 0 R /H 7 0 R >> >>",
+                               "BT /F 36 Tf 10 108 Td (Narrow faces) Tj ET BT /G 36 Tf 10 62 Td (Narrow faces) Tj "
+                               "ET BT /H 36 Tf 10 16 Td (Narrow faces) Tj ET",
+                               font(5, "ArialNarrow", "narrow.widths") +
+                                   font(6, "ArialNarrow,Bold", "narrowbold.widths") +
+                                   font(7, "Helvetica-Narrow", "narrow.widths"));
+     },
+     TPeers::Pdftoppm},
     // "あいうえお" in EUC-JP and in JIS codes, "あいう本日" in UTF-16 and in
     // UCS-2 (whose codes are the characters' values).
     {"cid-font-not-embedded-cmap-euc-h",

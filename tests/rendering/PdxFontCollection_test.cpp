@@ -377,6 +377,12 @@ TEST(PdxFontCollection, BaseFontNamesMapToInstalledFamilies) {
       {"CourierNew-Italic", 0, "Courier New", fsItalic, "the family matches with its blanks removed"},
       {"NoSuchFamily", 2, "Times New Roman", 0, "serif flag"},
       {"NoSuchFamily,Bold", 1 | 64, "Courier", fsBold | fsItalic, "fixed pitch, italic flag; the name's weight"},
+      {"ArialNarrow", 0, "Arial Narrow", 0, "a narrow face by its Windows name"},
+      {"ABCDEF+ArialNarrow-Bold", 0, "Arial Narrow", fsBold, "tag and -Bold removed"},
+      {"ArialNarrow,BoldItalic", 0, "Arial Narrow", fsBold | fsItalic, "the style after a comma"},
+      {"Arial-Narrow", 0, "Arial Narrow", 0, "Narrow after a hyphen"},
+      {"Arial,Narrow", 0, "Arial Narrow", 0, "Narrow after a comma"},
+      {"Helvetica-Narrow-Oblique", 0, "Arial Narrow", fsItalic, "Helvetica's narrow face"},
   };
   for (const auto& row : cases) {
     TFont font;
