@@ -60,6 +60,9 @@ Pages written here at run time:
   360 of them inside optional content the default configuration turns off (once all decoded);
 - usecmap-loop: a line over an embedded CMap of 60000 lines whose stream's /UseCMap names the stream itself
   (once read and merged again down to the depth bound);
+- damaged-glyphs: four lines of text in a DejaVu Sans subset whose Flate data had 1 KB zeroed, so that zlib
+  inflated on with bytes of no meaning from inside glyf (their glyphs were once read past their own bytes,
+  up to 65536 points each: 50 s and 1 GB for the page);
 - flat-pictures, turned-scan: for the free engine, 20 one-pixel pictures under a matrix all but flat
   (`400 400 400 400.0000001`), beside a line of text (the first was once drawn anew at 11585 x 11585 and the
   others left out); a 600 dpi gray scan with a line of text on a /Rotate 90 page (the picture was once turned,
@@ -606,6 +609,21 @@ def filter_chain(path, stages=6):
     text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R")
 
 
+def damaged_glyphs(path):
+    """Four lines of text in a subset of DejaVu Sans kept as zlib inflates it with 1 KB of its Flate data zeroed:
+    from inside glyf on, bytes of no meaning."""
+    pdf = Writer()
+    with open(os.path.join(ROOT, "fuzz/regressions/PdxTrueTypeParser/deflate-zeroed-inside-glyf.ttf"), "rb") as face:
+        program = pdf.stream("", face.read())
+    descriptor = pdf.add("<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+                         f"/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 {program} 0 R >>")
+    font = pdf.add("<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /Encoding /WinAnsiEncoding /FirstChar 32 "
+                   f"/LastChar 126 /Widths [{' '.join(['600'] * 95)}] /FontDescriptor {descriptor} 0 R >>")
+    text = "".join(chr(c) for c in range(32, 127) if chr(c) not in "()\\")
+    content = "".join(f"BT /F2 24 Tf 20 {700 - i * 30} Td ({text[i * 24:i * 24 + 24]}) Tj ET\n" for i in range(4))
+    text_page(pdf, path, content, fonts=f"/F2 {font} 0 R")
+
+
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data,
             "type3-char-procs": type3_char_procs, "many-dests": many_dests, "many-xobjects": many_xobjects,
@@ -613,7 +631,7 @@ RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-imag
             "ccitt-stencil": ccitt_stencil, "refused-fax": refused_fax, "inline-flate-form": inline_flate_form,
             "filter-chain": filter_chain, "calculator-picture": calculator_picture,
             "calculator-picture-4k": calculator_picture_4k, "ten-ink-picture": ten_ink_picture,
-            "usecmap-loop": usecmap_loop}
+            "usecmap-loop": usecmap_loop, "damaged-glyphs": damaged_glyphs}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,

@@ -14,8 +14,9 @@ struct TPatternDone {
 };
 using TPattern = std::unique_ptr<FcPattern, TPatternDone>;
 
-constexpr std::array<TFamilyAlias, 4> kAliases{{
+constexpr std::array<TFamilyAlias, 5> kAliases{{
     {"Arial", "Liberation Sans"},
+    {"Arial Narrow", "Liberation Sans Narrow"},
     {"Times New Roman", "Liberation Serif"},
     {"Courier New", "Liberation Mono"},
     {"Arial Unicode MS", "DejaVu Sans"},

@@ -26,8 +26,9 @@ std::span<const TFamilyAlias> WindowsFamilyAliases();
 
 // The installed font face that fontconfig picks for a Windows family name
 // and style. The Windows core families map onto their metric-compatible
-// stand-ins (Arial -> Liberation Sans, Times New Roman -> Liberation Serif,
-// Courier New -> Liberation Mono, Arial Unicode MS -> DejaVu Sans).
+// stand-ins (Arial -> Liberation Sans, Arial Narrow -> Liberation Sans
+// Narrow, Times New Roman -> Liberation Serif, Courier New -> Liberation
+// Mono, Arial Unicode MS -> DejaVu Sans).
 std::string InstalledFamilyFor(const std::string& windowsName);
 
 // The system's fontconfig configuration, loaded on the first call under

@@ -245,6 +245,11 @@ inline constexpr uint64_t kMaxInstalledFontSize = 104'857'600;
 // or this many for each byte of the font.
 inline constexpr size_t kMinTrueTypePointBudget = size_t{1} << 18;
 inline constexpr size_t kTrueTypePointsPerByte = 16;
+// One TrueType glyph's contours and points; past them the glyph is left
+// out, as font engines refuse 4,095 contours. Real glyphs hold a few
+// hundred points; a damaged glyph claims up to 65,536.
+inline constexpr int kMaxTrueTypeGlyphContours = 4094;
+inline constexpr uint32_t kMaxTrueTypeGlyphPoints = 32768;
 // One TrueType glyph's outline: its commands and the glyphs it is made of,
 // composite parts included.
 inline constexpr size_t kMaxGlyphOutlineCommands = size_t{1} << 17;

@@ -208,8 +208,15 @@ void TovPD8bitFont::ReadDifferences(const TovPDBaseObject* value) {
   }
 }
 
+// A code the encoding names .notdef takes the width the metrics give the
+// code in the font's own encoding: a space that a /Differences array leaves
+// .notdef is spaced as both peers space it.
 void TovPD8bitFont::WidthsFromMetrics(const TovBuiltInFont& metrics) {
-  for (size_t code = 0; code < 256; ++code) widths_[code] = metrics.GetGlyphWidth(encoding_[code]) * 0.001;
+  const TovEncodingArray own = metrics.Encoding();
+  for (size_t code = 0; code < 256; ++code) {
+    const std::string_view name = encoding_[code] == ".notdef" ? own[code] : encoding_[code];
+    widths_[code] = metrics.GetGlyphWidth(name) * 0.001;
+  }
 }
 
 void TovPD8bitFont::ReadWidths(const TovBuiltInFont* metrics) {

@@ -40,12 +40,10 @@ constexpr std::array<const char*, 258> kMacGlyphNames{
 };
 
 constexpr uint16_t kDefaultUnitsPerEm = 2048;
-// What a head and maxp must hold for a font engine to take the program.
-constexpr uint32_t kHeadMagicNumber = 0x5F0F3CF5;
+// The em a font engine takes; the head's magic number and the maxp version
+// it does not check, and producers get them wrong.
 constexpr uint16_t kMinUnitsPerEm = 16;
 constexpr uint16_t kMaxUnitsPerEm = 16384;
-constexpr uint32_t kMaxpVersionCFF = 0x00005000;
-constexpr uint32_t kMaxpVersionTrueType = 0x00010000;
 constexpr int32_t kWidthWithoutMetrics = 750;
 constexpr int64_t kMaxLongLocaOffset = 0xFFFFFF;
 constexpr double kFixed16 = 65536.0;
@@ -84,11 +82,22 @@ class TPDFTrueTypeParser::TReader {
   explicit TReader(std::string_view data) : data_(data) {}
 
   bool AtEnd() const { return pos_ >= data_.size(); }
+  // A read went past the end.
+  bool Overran() const { return overran_; }
   size_t Size() const { return data_.size(); }
+  size_t Remaining() const { return data_.size() - std::min(pos_, data_.size()); }
+  // A reader over count bytes from pos, as far as the data holds them.
+  TReader Part(int64_t pos, int64_t count) const {
+    const size_t from = static_cast<size_t>(std::clamp<int64_t>(pos, 0, static_cast<int64_t>(data_.size())));
+    return TReader(data_.substr(from, static_cast<size_t>(std::max<int64_t>(count, 0))));
+  }
   void Seek(int64_t pos) { pos_ = pos < 0 ? data_.size() : static_cast<size_t>(std::min<uint64_t>(pos, data_.size())); }
   void Skip(int64_t count) { Seek(static_cast<int64_t>(pos_) + count); }
 
-  uint8_t U8() { return AtEnd() ? 0 : static_cast<uint8_t>(data_[pos_++]); }
+  uint8_t U8() {
+    overran_ = overran_ || AtEnd();
+    return AtEnd() ? 0 : static_cast<uint8_t>(data_[pos_++]);
+  }
   int8_t S8() { return static_cast<int8_t>(U8()); }
   uint16_t U16() { return static_cast<uint16_t>((U8() << 8) | U8()); }
   int16_t S16() { return static_cast<int16_t>(U16()); }
@@ -108,6 +117,7 @@ class TPDFTrueTypeParser::TReader {
  private:
   std::string_view data_;
   size_t pos_ = 0;
+  bool overran_ = false;
 };
 
 void TPDFTrueTypeParser::LoadFromString(std::string_view data, std::string_view faceName) {
@@ -213,11 +223,10 @@ void TPDFTrueTypeParser::ReadHead(TReader& r) {
   TPDFTTHeader& h = header_;
   h.Version = r.Fixed();
   h.FontRevision = r.Fixed();
-  r.Skip(4);  // checkSumAdjustment
-  const bool magic = r.U32() == kHeadMagicNumber;
+  r.Skip(8);  // checkSumAdjustment, magicNumber
   h.Flags = r.S16();
   const uint16_t unitsPerEm = r.U16();
-  headDamaged_ = !magic || unitsPerEm < kMinUnitsPerEm || unitsPerEm > kMaxUnitsPerEm;
+  emOutOfRange_ = unitsPerEm < kMinUnitsPerEm || unitsPerEm > kMaxUnitsPerEm;
   h.UnitsPerEm = unitsPerEm == 0 ? kDefaultUnitsPerEm : unitsPerEm;
   r.Skip(4);
   h.Created = r.U32();
@@ -235,13 +244,8 @@ void TPDFTrueTypeParser::ReadHead(TReader& r) {
 
 void TPDFTrueTypeParser::ReadMaxp(TReader& r) {
   if (!Seek(r, "maxp")) return;
-  maxpVersion_ = r.U32();
+  r.Skip(4);  // version
   glyphCount_ = r.U16();
-}
-
-bool TPDFTrueTypeParser::Readable() const {
-  const bool maxp = FindTable("maxp") < 0 || maxpVersion_ == kMaxpVersionCFF || maxpVersion_ == kMaxpVersionTrueType;
-  return !headDamaged_ && maxp;
 }
 
 // A table's bytes run on past a short length field to the next table or
@@ -285,56 +289,80 @@ void TPDFTrueTypeParser::ReadGlyf(TReader& r) {
     const int64_t start = glyphOffsets_[i];
     // Glyphs stored out of order: one whose next offset lies below its own
     // ends where glyf does, as other readers bound it.
-    const int64_t end = glyphOffsets_[i + 1] < start ? glyfEnd : glyphOffsets_[i + 1];
+    const int64_t end = std::min(glyphOffsets_[i + 1] < start ? glyfEnd : glyphOffsets_[i + 1], glyfEnd);
     if (end - start < 1 || base + start >= static_cast<int64_t>(r.Size()) || base + start < 0) continue;
-    r.Seek(base + start);
-    ReadGlyph(r, glyphs_[i]);
+    TReader glyph = r.Part(base + start, end - start);
+    ReadGlyph(glyph, glyphs_[i]);
   }
 }
 
+// A glyph is read inside its own bytes, as font engines read it: one whose
+// header, instructions, flags, coordinates or components run past them is
+// refused (left empty), so damage inside glyf costs the glyphs it hits and
+// never draws another glyph's bytes as points.
 void TPDFTrueTypeParser::ReadGlyph(TReader& r, TPDFTTglyfTable& glyph) {
   const int16_t contours = r.S16();
   glyph.XMin = r.S16();
   glyph.YMin = r.S16();
   glyph.XMax = r.S16();
   glyph.YMax = r.S16();
+  if (r.Overran()) return;
   if (contours > 0) ReadSimpleGlyph(r, glyph, contours);
   else if (contours < 0) ReadComponents(r, glyph);
 }
 
+// Contour ends must rise, as font engines require, and stay within the
+// bounds on a glyph's contours and points.
+bool TPDFTrueTypeParser::ReadContourEnds(TReader& r, std::vector<uint16_t>& ends, int contours) {
+  if (contours > limits::kMaxTrueTypeGlyphContours) return false;
+  int32_t previous = -1;
+  for (int c = 0; c < contours; ++c) {
+    const uint16_t end = r.U16();
+    if (end <= previous || end >= limits::kMaxTrueTypeGlyphPoints) return false;
+    ends.push_back(end);
+    previous = end;
+  }
+  return !r.Overran();
+}
+
 void TPDFTrueTypeParser::ReadSimpleGlyph(TReader& r, TPDFTTglyfTable& glyph, int contours) {
-  glyph.ContourCount = contours;
-  for (int c = 0; c < contours; ++c) glyph.ContourEnds.push_back(r.U16());
-  r.Skip(r.U16());  // instructions
-  const size_t points = size_t{glyph.ContourEnds.back()} + 1;
-  // A few bytes can claim 65536 points, and glyphs may share their bytes:
-  // the points of all glyphs together are held to the font's size.
-  if (points > pointBudget_) {
-    glyph.ContourCount = 0;
-    glyph.ContourEnds.clear();
-    return;
-  }
+  std::vector<uint16_t> ends;
+  if (!ReadContourEnds(r, ends, contours)) return;
+  const uint16_t instructions = r.U16();
+  if (instructions > r.Remaining()) return;
+  r.Skip(instructions);
+  const size_t points = size_t{ends.back()} + 1;
+  // Glyphs may share their bytes: the points of all glyphs together are
+  // held to the font's size.
+  if (points > pointBudget_) return;
   pointBudget_ -= points;
-  while (glyph.PointFlags.size() < points && !r.AtEnd()) {
+  std::vector<uint8_t> flags;
+  while (flags.size() < points && !r.AtEnd()) {
     const uint8_t flag = r.U8();
-    glyph.PointFlags.push_back(flag);
+    flags.push_back(flag);
     if ((flag & kRepeat) == 0) continue;
-    const size_t copies = std::min<size_t>(r.U8(), points - glyph.PointFlags.size());
-    glyph.PointFlags.insert(glyph.PointFlags.end(), copies, flag);
+    const size_t copies = r.U8();
+    if (copies > points - flags.size()) return;
+    flags.insert(flags.end(), copies, flag);
   }
-  glyph.PointFlags.resize(points, 0);
-  glyph.Points.resize(points);
+  if (flags.size() < points || r.Overran()) return;
+  std::vector<TPDFTTPoint> coordinates(points);
   auto readAxis = [&](uint8_t shortBit, uint8_t sameBit, int32_t TPDFTTPoint::*axis) {
     int32_t sum = 0;
     for (size_t i = 0; i < points; ++i) {
-      const uint8_t f = glyph.PointFlags[i];
+      const uint8_t f = flags[i];
       if (f & shortBit) sum += (f & sameBit) ? r.U8() : -int32_t{r.U8()};
       else if ((f & sameBit) == 0) sum += r.S16();
-      glyph.Points[i].*axis = sum;
+      coordinates[i].*axis = sum;
     }
   };
   readAxis(kXShort, kXSame, &TPDFTTPoint::X);
   readAxis(kYShort, kYSame, &TPDFTTPoint::Y);
+  if (r.Overran()) return;
+  glyph.ContourCount = contours;
+  glyph.ContourEnds = std::move(ends);
+  glyph.PointFlags = std::move(flags);
+  glyph.Points = std::move(coordinates);
 }
 
 void TPDFTrueTypeParser::ReadComponents(TReader& r, TPDFTTglyfTable& glyph) {
@@ -359,6 +387,7 @@ void TPDFTrueTypeParser::ReadComponents(TReader& r, TPDFTTglyfTable& glyph) {
     }
     glyph.Components.push_back(c);
   } while ((flags & kMoreComponents) && !r.AtEnd());
+  if (r.Overran()) glyph.Components.clear();
 }
 
 void TPDFTrueTypeParser::ReadPost(TReader& r) {
@@ -511,7 +540,7 @@ void TPDFTrueTypeParser::ReadHhea(TReader& r) {
   caretSlopeRun_ = r.S16();
   caretOffset_ = r.S16();
   r.Skip(10);  // four reserved values, metricDataFormat
-  numberOfHMetrics_ = r.S16();
+  numberOfHMetrics_ = r.U16();
 }
 
 void TPDFTrueTypeParser::ReadHmtx(TReader& r) {

@@ -32,7 +32,7 @@ struct TPDFTTPoint {
 struct TPDFTTglyfTable {
   int32_t ContourCount = 0;  // 0 for an empty or composite glyph
   int32_t XMin = 0, YMin = 0, XMax = 0, YMax = 0;
-  std::vector<uint16_t> ContourEnds;
+  std::vector<uint16_t> ContourEnds;  // rising, the last one Points.size() - 1
   std::vector<TPDFTTPoint> Points;  // absolute, font units
   std::vector<uint8_t> PointFlags;  // bit 0: on the curve
   std::vector<TPDFTTComponent> Components;
@@ -101,10 +101,9 @@ class TPDFTrueTypeParser {
   // The glyph has contours or components.
   bool HasOutline(int64_t index) const;
   const TPDFTTHeader& GetHeader() const { return header_; }
-  // A font engine takes the program: its head has the magic number and an
-  // em of 16 to 16384 units, its maxp version is 0.5 or 1.0. A missing
-  // table counts as readable here.
-  bool Readable() const;
+  // A font engine takes the program: its head gives an em of 16 to 16384
+  // units. A missing head counts as readable here.
+  bool Readable() const { return !emOutOfRange_; }
   // The last record with both IDs, -1 when none.
   int FindEncoding(uint16_t platformID, uint16_t encodingID) const;
   TPDFTTEncodingRecord GetEncoding(int index) const;
@@ -142,6 +141,7 @@ class TPDFTrueTypeParser {
   void ReadLoca(TReader& r);
   void ReadGlyf(TReader& r);
   void ReadGlyph(TReader& r, TPDFTTglyfTable& glyph);
+  static bool ReadContourEnds(TReader& r, std::vector<uint16_t>& ends, int contours);
   void ReadSimpleGlyph(TReader& r, TPDFTTglyfTable& glyph, int contours);
   void ReadComponents(TReader& r, TPDFTTglyfTable& glyph);
   void ReadPost(TReader& r);
@@ -160,8 +160,7 @@ class TPDFTrueTypeParser {
   double sfntVersion_ = 0;
   uint16_t numTables_ = 0, searchRange_ = 0, entrySelector_ = 0, rangeShift_ = 0;
   std::vector<TPDFTTDirectoryEntry> directory_;
-  uint32_t maxpVersion_ = 0;
-  bool headDamaged_ = false;
+  bool emOutOfRange_ = false;
   uint32_t glyphCount_ = 0;
   TPDFTTHeader header_;
   std::vector<int64_t> glyphOffsets_;

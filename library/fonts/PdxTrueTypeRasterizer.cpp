@@ -170,7 +170,7 @@ void TPDFTrueTypeRasterizer2::ReadVerticalForms() {
   const TPDFTTDirectoryEntry& gsub = parser_.Directory()[static_cast<size_t>(table)];
   if (gsub.Offset < 0 || static_cast<uint64_t>(gsub.Offset) + gsub.Length > fontData_.size()) return;
   const auto data = std::span(reinterpret_cast<const uint8_t*>(fontData_.data()), fontData_.size());
-  verticalForms_ = orv::pdx::ReadVerticalForms(data.subspan(static_cast<size_t>(gsub.Offset), gsub.Length));
+  verticalForms_ = orv::pdx::ReadVerticalForms(data.subspan(static_cast<size_t>(gsub.Offset), gsub.Length)).Forms;
 }
 
 void TPDFTrueTypeRasterizer2::ApplyWidths(const std::string* names, double* widths) const {

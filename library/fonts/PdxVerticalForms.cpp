@@ -34,6 +34,7 @@ class TWorkLeft {
     --left_;
     return true;
   }
+  size_t Taken() const { return limits::kMaxVerticalFormsWork - left_; }
 
  private:
   size_t left_ = limits::kMaxVerticalFormsWork;
@@ -99,15 +100,16 @@ void AddLookup(const TTableReader& r, size_t lookup, TPdxVerticalForms& forms, T
 
 }  // namespace
 
-TPdxVerticalForms ReadVerticalForms(std::span<const uint8_t> gsub) {
-  TPdxVerticalForms forms;
+TPdxVerticalFormsRead ReadVerticalForms(std::span<const uint8_t> gsub) {
+  TPdxVerticalFormsRead read;
   TWorkLeft work;
   const TTableReader r(gsub);
   const size_t lookupList = r.U16(8);
   const size_t lookupCount = r.U16(lookupList);
   for (const uint16_t index : VerticalLookups(r, work))
-    if (index < lookupCount) AddLookup(r, lookupList + r.U16(lookupList + 2 + 2 * size_t{index}), forms, work);
-  return forms;
+    if (index < lookupCount) AddLookup(r, lookupList + r.U16(lookupList + 2 + 2 * size_t{index}), read.Forms, work);
+  read.Steps = work.Taken();
+  return read;
 }
 
 }  // namespace orv::pdx

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -12,6 +13,13 @@ namespace orv::pdx {
 // keep these forms there, not under characters of their own. Empty for a
 // table that is damaged or has no such feature.
 using TPdxVerticalForms = std::unordered_map<uint16_t, uint16_t>;
-TPdxVerticalForms ReadVerticalForms(std::span<const uint8_t> gsub);
+
+// The forms one read found and the steps it took: a damaged table's read
+// stops at the work bound of Limits.h, a real face's takes far fewer.
+struct TPdxVerticalFormsRead {
+  TPdxVerticalForms Forms;
+  size_t Steps = 0;
+};
+TPdxVerticalFormsRead ReadVerticalForms(std::span<const uint8_t> gsub);
 
 }  // namespace orv::pdx

@@ -73,6 +73,17 @@ void FillWinAnsiGaps(TPdxGlyphNames& names) {
   }
 }
 
+double LatinWidth(int32_t number, std::string_view name) {
+  const int32_t row = LatinGlyphNumber(name);
+  return row > 0 ? ft::kStandardWidths[number - 1][row - 1] : kMissingWidth;
+}
+
+double SymbolWidth(std::string_view name) {
+  for (const auto& row : ft::kSymbolRows)
+    if (row.Name == name) return row.Width;
+  return kMissingWidth;
+}
+
 // The codes the rows name; .notdef elsewhere.
 template <size_t N>
 void FillNamedCodes(const std::array<ft::TEncodingRow, N>& rows, TPdxGlyphNames& names) {
@@ -152,21 +163,16 @@ void ApplyDifferences(TPdxGlyphNames& names, const TPDFArray& differences) {
   }
 }
 
+// A code the encoding names .notdef takes the width the metrics give the
+// code in the font's own encoding: a space that a /Differences array or a
+// base encoding leaves .notdef is spaced as both peers space it.
 void GetStandardFontWidths(int32_t number, const TPdxGlyphNames& names, TPdxGlyphWidths& widths) {
-  if (number >= 1 && number <= 12) {
-    for (size_t code = 0; code < 256; ++code) {
-      const int32_t row = LatinGlyphNumber(names[code]);
-      widths[code] = row > 0 ? ft::kStandardWidths[number - 1][row - 1] : kMissingWidth;
-    }
-  } else if (number == kSymbolFontNumber) {
-    for (size_t code = 0; code < 256; ++code) {
-      widths[code] = kMissingWidth;
-      for (const auto& row : ft::kSymbolRows)
-        if (row.Name == names[code]) {
-          widths[code] = row.Width;
-          break;
-        }
-    }
+  if (number < 1 || number > kSymbolFontNumber) return;
+  TPdxGlyphNames own;
+  GetEncodingGlyphNames(number == kSymbolFontNumber ? TPdxEncodingType::Symbol : TPdxEncodingType::Standard, own);
+  for (size_t code = 0; code < 256; ++code) {
+    const std::string& name = names[code] == ".notdef" ? own[code] : names[code];
+    widths[code] = number == kSymbolFontNumber ? SymbolWidth(name) : LatinWidth(number, name);
   }
 }
 

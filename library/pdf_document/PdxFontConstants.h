@@ -52,7 +52,8 @@ void GetSymbolUnicodeNames(TPdxGlyphNames& names);
 uint16_t GlyphNameToUnicode(std::string_view name);
 void GlyphNamesToUnicodeTexts(const TPdxGlyphNames& names, std::array<std::u16string, 256>& texts);
 void ApplyDifferences(TPdxGlyphNames& names, const TPDFArray& differences);
-// Numbers 1..12 Latin fonts, 13 Symbol; 750 for names the font lacks.
+// Numbers 1..12 Latin fonts, 13 Symbol; a .notdef code the width of the
+// font's own glyph at that code; 750 for names the font lacks.
 void GetStandardFontWidths(int32_t number, const TPdxGlyphNames& names, TPdxGlyphWidths& widths);
 // 1-based Latin row, 0 when absent.
 int32_t LatinGlyphNumber(std::string_view name);

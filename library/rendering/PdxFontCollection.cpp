@@ -347,9 +347,12 @@ void MapBaseFontName(TFont& font, std::string_view baseFont, int32_t flags, doub
   if (const size_t mt = s.find("MT-"); mt != std::string::npos) s.erase(mt, 3);
   if (IsSubsetTag(s)) s.erase(0, kSubsetTagLength);
   if (const size_t plus = s.find('+'); plus != std::string::npos) s.resize(plus);
+  // Narrow faces are named "ArialNarrow", "Arial-Narrow", "Arial,Narrow"
+  // or "Helvetica-Narrow": all take the installed Arial Narrow.
   for (const auto& [from, to] : {std::pair{"-Bold", ",Bold"}, {"-Italic", ",Italic"}, {"-Oblique", ",Italic"},
                                  {"-BoldItalic", ",BoldItalic"}, {"-BoldOblique", ",BoldItalic"},
-                                 {",Bold,Bold", ",Bold"}})
+                                 {",Bold,Bold", ",Bold"}, {"-Narrow", "Narrow"}, {",Narrow", "Narrow"},
+                                 {"HelveticaNarrow", "ArialNarrow"}})
     s = PdxStringReplace(s, from, to, TPdxReplaceFlags::ReplaceAll);
   if (const int32_t row = StandardFontNumber(s); row > 0)
     s = std::string(kStandardFontAliases[static_cast<size_t>(row - 1)].Replacement);
@@ -1011,10 +1014,12 @@ void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFInd
   if (!owner_.MakeRasterizers) return;
   auto decoder = std::make_unique<TPDFType1Decoder>();
   decoder->OnLookupObject = owner_.OnLookupObject;
+  // A program cut short keeps the glyphs read before the cut: whether the
+  // data held all its parts does not decide, the glyphs read do.
   if (reference && owner_.OnBeforeStreamData) owner_.OnBeforeStreamData(&fontFile, reference);
-  const bool split = decoder->SplitFontFile(fontFile);
+  decoder->SplitFontFile(fontFile);
   if (reference && owner_.OnAfterStreamData) owner_.OnAfterStreamData(&fontFile, reference);
-  if (!split || !decoder->ParseCleartext() || !decoder->ParsePrivate() || decoder->GlyphNames().empty()) return;
+  if (!decoder->ParseCleartext() || !decoder->ParsePrivate() || decoder->GlyphNames().empty()) return;
   if (encodingName_.empty() || (flags_ & kSymbolicFlag)) decoder->GetEncodingNames(entry_->GlyphNames);
   entry_->Rasterizer = std::move(decoder);
 }
@@ -1027,8 +1032,9 @@ void TPDFFontCollection::TLoader::LoadCFFProgram(std::string_view data) {
   entry_->Rasterizer = std::move(decoder);
 }
 
-// A program that cannot be read (a damaged head or maxp) or that gives its
-// text no outline is left to the installed face its name and flags choose.
+// A program that cannot be read (an em font engines refuse) or that gives
+// its text no outline is left to the installed face its name and flags
+// choose.
 void TPDFFontCollection::TLoader::LoadTrueTypeProgram(const std::string& program) {
   if (!owner_.MakeRasterizers || program.empty()) return;
   auto rasterizer = std::make_unique<TPDFTrueTypeRasterizer2>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -73,6 +74,15 @@ TEST(PdxTrueTypeParser, AdvanceWidthsRepeatTheLastAndDefaultTo750) {
   EXPECT_EQ(p.GetAdvanceWidth(3), 600) << "past numberOfHMetrics";
   EXPECT_EQ(p.GetLeftSideBearing(3), 8);
   EXPECT_EQ(Parse(BuildSfnt({{"head", orvtest::HeadTable(1000)}})).GetAdvanceWidth(0), 750);
+  // The count is unsigned: large CJK faces hold more than 32,767 metrics.
+  constexpr uint32_t kManyMetrics = 40000;
+  TBigEndian many;
+  for (uint32_t i = 0; i < kManyMetrics; ++i) many.U16(100 + i % 900).U16(i % 50);
+  const auto large = Parse(BuildSfnt({{"head", orvtest::HeadTable(1000)}, {"maxp", orvtest::MaxpTable(kManyMetrics)},
+                                      {"hhea", orvtest::HheaTable(0, kManyMetrics)}, {"hmtx", many.Bytes()}}));
+  EXPECT_EQ(large.NumberOfHMetrics(), 40000);
+  EXPECT_EQ(large.GetLeftSideBearing(39999), 39999 % 50);
+  EXPECT_EQ(large.GetAdvanceWidth(39999), 100 + 39999 % 900);
 }
 
 TEST(PdxTrueTypeParser, SimpleGlyphPointsAreAbsolute) {
@@ -106,6 +116,74 @@ TEST(PdxTrueTypeParser, CompositeByteArgumentsAreSigned) {
   EXPECT_EQ(glyph.ContourCount, 0);
   EXPECT_EQ(glyph.Components[0].Argument1, -1);
   EXPECT_EQ(glyph.Components[0].Argument2, 2);
+}
+
+// A simple glyph of one contour of the points given by flags alone: each
+// flag pair "on, x and y the same, repeated" holds up to 256 points at the
+// origin.
+std::string GlyphOfRepeatedPoints(uint32_t points) {
+  TBigEndian g;
+  g.U16(1).U16(0).U16(0).U16(0).U16(0).U16(points - 1).U16(0);
+  for (uint32_t left = points; left > 0; left -= std::min(left, 256u)) g.U8(0x01 | 0x08 | 0x10 | 0x20).U8(std::min(left, 256u) - 1);
+  return g.Bytes();
+}
+
+// A simple glyph of that many contours of one point each.
+std::string GlyphOfContours(int contours) {
+  std::vector<int> ends;
+  std::vector<orvtest::TFixturePoint> points;
+  for (int c = 0; c < contours; ++c) ends.push_back(c), points.push_back({c, c, true});
+  return orvtest::SimpleGlyph(ends, points);
+}
+
+// Font engines read a glyph inside its own bytes and refuse one whose
+// contour ends do not rise or whose data runs past its bytes: such a glyph
+// is left empty, and the glyph after it, whose bytes a damaged one would
+// read as its own points, stays whole. The bounds on contours and points
+// hold a glyph up to them.
+TEST(PdxTrueTypeParser, GlyphsRunningPastTheirBytesOrWithFallingContourEndsAreLeftOut) {
+  const std::string square =
+      orvtest::SimpleGlyph({3}, {{0, 0, true}, {500, 0, true}, {500, 500, true}, {0, 500, true}});
+  const auto withEnds = [&](std::initializer_list<uint32_t> ends) {
+    TBigEndian g;
+    g.U16(static_cast<uint32_t>(ends.size())).U16(0).U16(0).U16(0).U16(0);
+    for (const uint32_t end : ends) g.U16(end);
+    return g.Raw(square.substr(12)).Bytes();
+  };
+  std::string longInstructions = square;
+  longInstructions.replace(12, 2, TBigEndian().U16(400).Bytes());
+  std::string repeatPastPoints = square;
+  repeatPastPoints.replace(14, 2, TBigEndian().U8(0x01 | 0x08).U8(5).Bytes());
+  const std::string cutComposite =
+      orvtest::CompositeGlyph({{1, 0, 0}, {1, 10, 0}}).substr(0, 10 + 8 + 4);
+  const struct {
+    std::string glyph;
+    int contours;
+    size_t components;
+    const char* why;
+  } rows[] = {
+      {square, 1, 0, "a sound glyph"},
+      {withEnds({3, 3}), 0, 0, "contour ends equal"},
+      {withEnds({3, 1}), 0, 0, "contour ends falling"},
+      {withEnds({30000}), 0, 0, "a last end past the points its bytes hold"},
+      {longInstructions, 0, 0, "instructions past its bytes"},
+      {repeatPastPoints, 0, 0, "a flag repeated past the points"},
+      {cutComposite, 0, 0, "a composite whose second part runs past its bytes"},
+      {GlyphOfContours(limits::kMaxTrueTypeGlyphContours), limits::kMaxTrueTypeGlyphContours, 0,
+       "as many contours as the bound"},
+      {GlyphOfContours(limits::kMaxTrueTypeGlyphContours + 1), 0, 0, "a contour past the bound"},
+      {GlyphOfRepeatedPoints(limits::kMaxTrueTypeGlyphPoints), 1, 0, "as many points as the bound"},
+      {GlyphOfRepeatedPoints(limits::kMaxTrueTypeGlyphPoints + 1), 0, 0, "a point past the bound"},
+  };
+  for (const auto& row : rows) {
+    const auto p = Parse(orvtest::FontOf({row.glyph, square}));
+    EXPECT_EQ(p.GetGlyph(0).ContourCount, row.contours) << row.why;
+    EXPECT_EQ(p.GetGlyph(0).Components.size(), row.components) << row.why;
+    if (row.contours == 0) {
+      EXPECT_TRUE(p.GetGlyph(0).Points.empty()) << row.why;
+    }
+    EXPECT_EQ(p.GetGlyph(1).Points.size(), 4u) << row.why << ": the glyph after it";
+  }
 }
 
 TEST(PdxTrueTypeParser, LongLocaOffsetsPastTheLimitReadAsZero) {

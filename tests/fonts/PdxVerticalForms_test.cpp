@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "FuzzReplay.h"
+#include "Limits.h"
+#include "TestPaths.h"
 
 #define LLVMFuzzerTestOneInput PdxVerticalFormsFuzzOne
 #include "../../fuzz/PdxVerticalForms_fuzz.cpp"
@@ -60,7 +62,7 @@ TEST(PdxVerticalForms, SingleSubstitutionsOfTheVerticalFeatures) {
       {Gsub("vert", 3, 1, kFormat2), {}, "a lookup index past the list"},
       {Cut(Gsub("vert", 0, 1, kFormat2), 30), {}, "a table cut inside its lookup list reads nothing past its end"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadVerticalForms(c.gsub), c.expected) << c.why;
+  for (const auto& c : cases) EXPECT_EQ(ReadVerticalForms(c.gsub).Forms, c.expected) << c.why;
 }
 
 // A lookup naming one subtable 2,000 times over, the subtable moving every
@@ -75,11 +77,29 @@ TEST(PdxVerticalForms, ALookupRepeatingItsSubtableGivesEveryFormWithinTheWorkBou
   const TBytes gsub = U16s({1, 0, 0, 10, 10 + static_cast<uint32_t>(features.size())}) + features + U16s({1, 4}) + lookup;
   TPdxVerticalForms expected;
   for (uint32_t g = 0; g < 65536; ++g) expected.emplace(static_cast<uint16_t>(g), static_cast<uint16_t>(g + 1));
-  EXPECT_EQ(ReadVerticalForms(gsub), expected);
+  EXPECT_EQ(ReadVerticalForms(gsub).Forms, expected);
 }
 
+// The kept regressions name one large coverage through billions of lookup
+// and subtable indices: their reads end at the work bound, not at the
+// counts. The seeds, real tables, stay well within it.
 TEST(PdxVerticalForms, FuzzSeedsAndRegressionsReplayWithoutFault) {
   EXPECT_GE(orvtest::ReplayFuzzInputs("PdxVerticalForms", PdxVerticalFormsFuzzOne), 4);
+  const struct {
+    const char* input;
+    bool boundReached;
+  } rows[] = {
+      {"regressions/PdxVerticalForms/timeout-repeated-feature-lookups", true},
+      {"regressions/PdxVerticalForms/slow-repeated-subtables", true},
+      {"seeds/PdxVerticalForms/single-format-2", false},
+      {"seeds/PdxVerticalForms/extension-format-1", false},
+  };
+  for (const auto& row : rows) {
+    const std::string bytes = orvtest::ReadFile(orvtest::SourceDir() / "fuzz" / row.input);
+    const size_t steps = ReadVerticalForms(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())).Steps;
+    if (row.boundReached) EXPECT_EQ(steps, limits::kMaxVerticalFormsWork) << row.input;
+    else EXPECT_LT(steps, limits::kMaxVerticalFormsWork / 1024) << row.input;
+  }
 }
 
 }  // namespace

@@ -85,9 +85,13 @@ TEST(PdxFontConstants, StandardWidthsAndMetrics) {
   TPdxGlyphNames names;
   GetEncodingGlyphNames(TPdxEncodingType::WinAnsi, names);
   names[100] = "ff";
+  names[33] = ".notdef";
+  names[127] = ".notdef";
   TPdxGlyphWidths widths{};
   GetStandardFontWidths(5, names, widths);
   EXPECT_EQ(widths[32], 278);
+  EXPECT_EQ(widths[33], 278) << ".notdef: the code's own glyph, exclam";
+  EXPECT_EQ(widths[127], 750) << ".notdef where the font's own encoding names nothing either";
   EXPECT_EQ(widths[65], 667);
   EXPECT_EQ(widths[128], 556);
   EXPECT_EQ(widths[100], 750);

@@ -24,6 +24,7 @@ TEST(FontFacesTest, WindowsCoreFamiliesMapToMetricCompatibleFonts) {
     const char* windowsName;
     const char* installed;
   } cases[] = {{"Arial", "Liberation Sans"},
+               {"Arial Narrow", "Liberation Sans Narrow"},
                {"Times New Roman", "Liberation Serif"},
                {"Courier New", "Liberation Mono"},
                {"Arial Unicode MS", "DejaVu Sans"},

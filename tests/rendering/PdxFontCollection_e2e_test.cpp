@@ -8,7 +8,8 @@
 // in segments, advancing by their own widths where the font gives none),
 // programs that cannot be used as their stream says (Type 1 lengths past the
 // data or none, a damaged CFF program, a TrueType program without outlines
-// or with its head read one byte late, with a bold stand-in), a composite
+// or with its head read one byte late, with a bold stand-in; TrueType
+// programs with a wrong head magic number or maxp version, drawn), a composite
 // font at a negative size
 // with character spacing, and CID fonts over name-keyed CFF programs (a
 // CIDToGIDMap, /W advances, overlapping /W entries, encoding CMaps with codes
@@ -330,6 +331,13 @@ for tag in (b'head', b'maxp'):
     at = directory_entry(data, tag) + 8
     data[at:at + 4] = struct.pack('>I', struct.unpack('>I', data[at:at + 4])[0] + 1)
 save('late-head.ttf', bytes(data))
+# The same subset with a head magic number of 0, and with a maxp version
+# of 0.75: font engines take both.
+for name, tag, at, field in (('zero-magic.ttf', b'head', 12, 0), ('maxp-version.ttf', b'maxp', 0, 0x00007500)):
+    data = bytearray(sfnt(tables))
+    table = struct.unpack('>I', data[directory_entry(data, tag) + 8:directory_entry(data, tag) + 12])[0]
+    data[table + at:table + at + 4] = struct.pack('>I', field)
+    save(name, bytes(data))
 data = bytearray(sfnt(tables))
 at = directory_entry(data, b'loca') + 12
 data[at:at + 4] = struct.pack('>I', 3 * (2 if hello['head'].indexToLocFormat == 0 else 4))
@@ -345,6 +353,42 @@ tables['glyf'] = body
 tables['loca'] = struct.pack('>%dI' % (len(pieces) + 1), *([starts[g] for g in range(len(pieces))] + [starts[last]]))
 tables['head'] = tables['head'][:50] + struct.pack('>h', 1) + tables['head'][52:]
 save('unsorted-loca.ttf', sfnt(tables))
+
+# The subset with three glyphs damaged as real programs are: the contour
+# ends of "e" not rising, the last end of "H" and of "o" past the points
+# their bytes hold. Font engines refuse the three and draw the rest.
+hello = TTFont(out + '/dejavu.ttf')
+tables = {tag: hello.reader[tag] for tag in hello.reader.keys()}
+locations = hello['loca'].locations
+glyf = bytearray(tables['glyf'])
+for letter, ends in (('e', lambda e: [e[0], e[0]]), ('H', lambda e: e[:-1] + [e[-1] + 40]),
+                     ('o', lambda e: e[:-1] + [30000])):
+    at = locations[hello.getGlyphID(hello.getBestCmap()[ord(letter)])]
+    count = struct.unpack('>h', glyf[at:at + 2])[0]
+    old = list(struct.unpack('>%dH' % count, glyf[at + 10:at + 10 + 2 * count]))
+    glyf[at + 10:at + 10 + 2 * count] = struct.pack('>%dH' % count, *ends(old))
+tables['glyf'] = bytes(glyf)
+save('damaged-contours.ttf', sfnt(tables))
+
+# The subset with 33,000 empty glyphs more, each of its own advance: hhea
+# then counts more horizontal metrics than a signed 16-bit field holds.
+from fontTools.ttLib.tables._g_l_y_f import Glyph
+many = TTFont(out + '/dejavu.ttf')
+order = many.getGlyphOrder()
+extra = ['pad%05d' % i for i in range(33000)]
+for i, name in enumerate(extra):
+    many['glyf'].glyphs[name] = Glyph()
+    many['hmtx'].metrics[name] = (1 + i % 500, 0)
+many.setGlyphOrder(order + extra)
+many['post'].formatType = 3.0
+many.save(out + '/many-metrics.ttf')
+
+# The advances of the installed narrow faces, as a producer writes them for
+# ArialNarrow not embedded.
+for name, face in (('narrow', 'Regular'), ('narrowbold', 'Bold')):
+    narrow = TTFont('/usr/share/fonts/truetype/liberation/LiberationSansNarrow-%s.ttf' % face)
+    best = narrow.getBestCmap()
+    save(name + '.widths', widths(narrow, [best.get(c, '.notdef') for c in range(32, 127)]))
 
 # The DejaVu subset of "Hello" first in a collection with a Liberation Serif
 # subset, and second behind it.
@@ -702,6 +746,15 @@ const TFontPage kPages[] = {
     {"type1-program-dictionary-literal-in-private",
      [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048private", kShowFreeFonts); }},
     {"type1-program-in-segments", [](const fs::path& fonts) { return Type1Page(fonts, "SansPfb", kShowFreeFonts); }},
+    // The same program cut short inside its trailer, as damage leaves it:
+    // every glyph is read, and drawn (a serif stand-in would show the loss).
+    {"type1-program-in-segments-cut-short",
+     [](const fs::path& fonts) {
+       const std::string program = Program(fonts, "SansPfb.t1");
+       return orvtest::PagePdf(kPage, kShowFreeFonts,
+                               SimpleFont("Type1", "", Program(fonts, "SansPfb.widths"), "34", "FontFile") +
+                                   orvtest::StreamObject(7, "", program.substr(0, program.size() - 300)));
+     }},
     {"type1-program-2048-units-without-widths",
      [](const fs::path& fonts) { return Type1Page(fonts, "Sans2048", kShowFreeFonts, TWidths::Left); }},
     {"type1-program-sbw-without-widths",
@@ -787,8 +840,8 @@ const TFontPage kPages[] = {
                                           "32", "FontFile2", "NimbusSans-Bold") +
                                    orvtest::StreamObject(7, "", Program(fonts, "noloca.ttf")));
      }},
-    // A head whose magic number, em or maxp version is wrong is refused as
-    // a program without outlines is.
+    // A head read one byte late gives an em of 0, which font engines refuse
+    // as they refuse a program without outlines.
     {"truetype-program-head-and-maxp-read-one-byte-late",
      [](const fs::path& fonts) {
        return orvtest::PagePdf(kPage, kShowHello,
@@ -796,6 +849,44 @@ const TFontPage kPages[] = {
                                           "32", "FontFile2", "NimbusSans-Bold") +
                                    orvtest::StreamObject(7, "", Program(fonts, "late-head.ttf")));
      }},
+    // A wrong head magic number or maxp version alone: font engines draw
+    // the program.
+    {"truetype-program-head-magic-number-zero",
+     [](const fs::path& fonts) { return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "zero-magic.ttf"); }},
+    {"truetype-program-maxp-version-unknown",
+     [](const fs::path& fonts) { return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "maxp-version.ttf"); }},
+    // Glyphs whose contour ends do not rise, or run past the points their
+    // bytes hold, are left out as font engines leave them out.
+    {"truetype-glyphs-with-damaged-contour-ends",
+     [](const fs::path& fonts) {
+       return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "damaged-contours.ttf");
+     }},
+    // A subset kept as zlib inflates it after 1 KB of its Flate data was
+    // zeroed: from inside glyf on, bytes of no meaning. Each glyph is read
+    // inside its own bytes; those the damage leaves readable are drawn.
+    {"truetype-program-damaged-inside-glyf",
+     [](const fs::path&) {
+       std::string content = "BT /F 24 Tf 10 130 Td 30 TL";
+       for (int line = 0; line < 4; ++line) {
+         content += " (";
+         for (int code = 32 + 24 * line; code < std::min(127, 56 + 24 * line); ++code) {
+           if (code == '(' || code == ')' || code == '\\') content += '\\';
+           content += static_cast<char>(code);
+         }
+         content += ") Tj T*";
+       }
+       std::string widths;
+       for (int code = 32; code <= 126; ++code) widths += "600 ";
+       return orvtest::PagePdf(
+           "/MediaBox [0 0 420 160] /Resources << /Font << /F 5 0 R >> >>", content + " ET",
+           SimpleFont("TrueType", "/Encoding /WinAnsiEncoding", widths, "32", "FontFile2", "DejaVuSans") +
+               orvtest::StreamObject(7, "", orvtest::ReadFile(orvtest::SourceDir() /
+                                                              "fuzz/regressions/PdxTrueTypeParser/deflate-zeroed-inside-glyf.ttf")));
+     }},
+    // More horizontal metrics than a signed count holds: the side bearings
+    // still place every glyph.
+    {"truetype-more-than-32767-horizontal-metrics",
+     [](const fs::path& fonts) { return TrueTypePage(fonts, "/Encoding /WinAnsiEncoding", "32", "many-metrics.ttf"); }},
     // Offsets past a short loca length field, up to the next table, and a
     // glyph whose next offset is lower than its own, which ends with glyf.
     {"truetype-loca-length-field-short",
@@ -856,6 +947,36 @@ const TFontPage kPages[] = {
                                "<< /BaseEncoding /WinAnsiEncoding /Differences [32 /.notdef] >> /FirstChar 32 "
                                "/LastChar 126 /Widths [" + Program(fonts, "nimbusroman.widths") + "] >>\nendobj\n");
      }},
+    // Standard fonts not embedded, without /Widths, whose /Differences name
+    // the space .notdef: it takes the width the metrics give code 32.
+    {"not-embedded-standard-fonts-space-named-notdef",
+     [](const fs::path&) {
+       return orvtest::PagePdf("/MediaBox [0 0 340 80] /Resources << /Font << /F 5 0 R /G 6 0 R >> >>",
+                               "BT /F 14 Tf 10 50 Td (Words that should have spaces between them.) Tj ET "
+                               "BT /G 14 Tf 10 20 Td (Words that should have spaces between them.) Tj ET",
+                               "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                               "/Encoding << /Differences [32 /.notdef] >> >>\nendobj\n"
+                               "6 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Times-Bold "
+                               "/Encoding << /BaseEncoding /WinAnsiEncoding /Differences [32 /.notdef] >> >>\nendobj\n");
+     }},
+    // Narrow faces not embedded, named as producers name them, are drawn
+    // by the installed narrow face, as pdftoppm draws them (mutool draws
+    // its own regular face).
+    {"not-embedded-narrow-faces",
+     [](const fs::path& fonts) {
+       const auto font = [&](int number, const std::string& name, const std::string& widths) {
+         return std::to_string(number) + " 0 obj\n<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
+                " /Encoding /WinAnsiEncoding /FirstChar 32 /LastChar 126 /Widths [" + Program(fonts, widths) +
+                "] >>\nendobj\n";
+       };
+       return orvtest::PagePdf("/MediaBox [0 0 260 150] /Resources << /Font << /F 5 0 R /G 6 0 R /H 7 0 R >> >>",
+                               "BT /F 36 Tf 10 108 Td (Narrow faces) Tj ET BT /G 36 Tf 10 62 Td (Narrow faces) Tj "
+                               "ET BT /H 36 Tf 10 16 Td (Narrow faces) Tj ET",
+                               font(5, "ArialNarrow", "narrow.widths") +
+                                   font(6, "ArialNarrow,Bold", "narrowbold.widths") +
+                                   font(7, "Helvetica-Narrow", "narrow.widths"));
+     },
+     TPeers::Pdftoppm},
     // "あいうえお" in EUC-JP and in JIS codes, "あいう本日" in UTF-16 and in
     // UCS-2 (whose codes are the characters' values).
     {"cid-font-not-embedded-cmap-euc-h",

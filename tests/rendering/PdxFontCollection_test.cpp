@@ -163,9 +163,10 @@ std::string Damaged(std::string font, std::string_view tag, size_t at, const std
 
 // A TrueType program whose glyphs are counted but that gives the font's
 // codes no outline (every glyph empty, or the cmap sending them to glyph
-// 0), or whose head or maxp a font engine refuses, is left to the installed
-// stand-in too; one that draws a code is kept, a symbol subset flagged
-// non-symbolic by its codes.
+// 0), or whose em a font engine refuses, is left to the installed stand-in
+// too; one that draws a code is kept, whatever its head's magic number and
+// maxp version say (font engines do not check them), a symbol subset
+// flagged non-symbolic by its codes.
 TEST(PdxFontCollection, TrueTypeProgramsThatDrawNothingGetTheInstalledStandIn) {
   const std::string square =
       orvtest::SimpleGlyph({3}, {{0, 0, true}, {500, 0, true}, {500, 500, true}, {0, 500, true}});
@@ -186,14 +187,14 @@ TEST(PdxFontCollection, TrueTypeProgramsThatDrawNothingGetTheInstalledStandIn) {
       {orvtest::FontOf({square, square}, toFirst), "TrueType", false, "the code reaches a square"},
       {orvtest::FontOf({square, empty}, toFirst), "CIDFontType2", true, "no glyph but .notdef has an outline"},
       {orvtest::FontOf({empty, square}), "CIDFontType2", false, "glyph 1 is a square"},
-      {Damaged(drawn, "head", kMagicAt, "\x0F\x3C\xF5\x00"), "TrueType", true, "the head's magic number read late"},
+      {Damaged(drawn, "head", kMagicAt, "\x0F\x3C\xF5\x00"), "TrueType", false, "the head's magic number read late"},
       {Damaged(drawn, "head", kEmAt, em(0)), "TrueType", true, "0 units per em"},
       {Damaged(drawn, "head", kEmAt, em(15)), "TrueType", true, "15 units per em"},
       {Damaged(drawn, "head", kEmAt, em(16385)), "TrueType", true, "16385 units per em"},
       {Damaged(drawn, "head", kEmAt, em(16)), "TrueType", false, "16 units per em"},
       {Damaged(drawn, "head", kEmAt, em(16384)), "TrueType", false, "16384 units per em"},
       {Damaged(drawn, "maxp", 0, std::string("\0\1\0\0", 4)), "TrueType", false, "maxp version 1.0"},
-      {Damaged(drawn, "maxp", 0, std::string("\1\0\0\0", 4)), "TrueType", true, "maxp version read late"},
+      {Damaged(drawn, "maxp", 0, std::string("\1\0\0\0", 4)), "TrueType", false, "maxp version read late"},
       {Damaged(orvtest::FontOf({empty, square}), "head", kEmAt, em(0)), "CIDFontType2", true,
        "0 units per em in a composite font"},
       {orvtest::FontOf({empty, square}, orvtest::CmapTable({{{3, 0}, {{0xF041, 0xF041, 1}}}})), "TrueType", false,
@@ -376,6 +377,12 @@ TEST(PdxFontCollection, BaseFontNamesMapToInstalledFamilies) {
       {"CourierNew-Italic", 0, "Courier New", fsItalic, "the family matches with its blanks removed"},
       {"NoSuchFamily", 2, "Times New Roman", 0, "serif flag"},
       {"NoSuchFamily,Bold", 1 | 64, "Courier", fsBold | fsItalic, "fixed pitch, italic flag; the name's weight"},
+      {"ArialNarrow", 0, "Arial Narrow", 0, "a narrow face by its Windows name"},
+      {"ABCDEF+ArialNarrow-Bold", 0, "Arial Narrow", fsBold, "tag and -Bold removed"},
+      {"ArialNarrow,BoldItalic", 0, "Arial Narrow", fsBold | fsItalic, "the style after a comma"},
+      {"Arial-Narrow", 0, "Arial Narrow", 0, "Narrow after a hyphen"},
+      {"Arial,Narrow", 0, "Arial Narrow", 0, "Narrow after a comma"},
+      {"Helvetica-Narrow-Oblique", 0, "Arial Narrow", fsItalic, "Helvetica's narrow face"},
   };
   for (const auto& row : cases) {
     TFont font;

@@ -1058,6 +1058,10 @@ std::vector<orvtest::TextFixture> ContentFlawsReadPast() {
       LineAfter("path-continued-after-paint", "10 10 m 20 20 l S 30 30 l S", "l after the path was painted"),
       LineAfter("font-without-subtype", "", "a font dictionary without /Subtype",
                 "<< /Font << /F1 << /Type /Font /BaseFont /Helvetica >> >> >>"),
+      LineAfter("standard-font-space-named-notdef", "",
+                "Helvetica not embedded, its space named .notdef: the standard width of code 32 parts the words",
+                "<< /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica "
+                "/Encoding << /Differences [32 /.notdef] >> >> >> >>"),
       {"length-far-too-short", LengthFarTooShort(), kPilots, "8 KB of content under /Length 100"},
       UnusableLength("length-missing", "", "a content stream without /Length"),
       UnusableLength("length-misspelt", "/Qength 44", "a /Length key misspelt"),
