@@ -33,8 +33,19 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
   -DORV_BUILD_TESTS=OFF -DORV_BUILD_GUI=OFF >/dev/null
 # Only the fuzz targets: the other programs carry the coverage instrumentation
 # without the fuzzer's runtime.
+# The targets that took longest in a seeded run start first, so that none of
+# them is left running alone at the end (seconds of 20000 runs on 8 cores,
+# side by side); the rest follow in name order.
+slowest_first=(PdxTrueTypeParser_fuzz PdxCFF_fuzz PdxJpeg2000Bitmap_fuzz PdxRenderer_fuzz PdxJBIG2_fuzz
+  GpPngCodec_fuzz PdxFunctions_fuzz PdxJPEG_fuzz)
 targets=()
-for source in fuzz/*_fuzz.cpp; do targets+=("$(basename "$source" .cpp)"); done
+for name in "${slowest_first[@]}"; do
+  [ -e "fuzz/$name.cpp" ] && targets+=("$name")
+done
+for source in fuzz/*_fuzz.cpp; do
+  name=$(basename "$source" .cpp)
+  [[ " ${slowest_first[*]} " == *" $name "* ]] || targets+=("$name")
+done
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 mkdir -p build-fuzz/crashes
 
