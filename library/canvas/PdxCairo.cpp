@@ -13,6 +13,23 @@ bool CairoAcceptsDash(std::span<const float> dashes) {
   return sum > 0 && std::isfinite(sum);
 }
 
+std::vector<double> CairoDashLengths(std::span<const float> dashes, double width) {
+  // Far below what a pixel shows, under butt caps too.
+  constexpr double kSliver = 1.0 / 64;
+  // An odd count repeats, its lengths taking turns as dash and gap.
+  const int turns = dashes.size() % 2 == 1 ? 2 : 1;
+  std::vector<double> lengths;
+  for (int turn = 0; turn < turns; ++turn)
+    for (const float d : dashes) lengths.push_back(d * width);
+  for (size_t on = 0; on < lengths.size(); on += 2) {
+    double& gap = lengths[on + 1];
+    if (lengths[on] > 0 || gap < kSliver) continue;
+    lengths[on] = kSliver;
+    gap -= kSliver;
+  }
+  return lengths;
+}
+
 bool TCairoDLL::Load(const std::wstring& path) {
   if (path.empty()) return false;
   reference = &cairo_reference;

@@ -67,8 +67,7 @@ void BeginDrawing(const TGpGraphics& graphics, const TGpPath& path) {
 }
 
 void SetDash(cairo_t* context, const TGpPen& pen, double width) {
-  std::vector<double> lengths;
-  for (const float d : pen.DashArray) lengths.push_back(d * width);
+  const std::vector<double> lengths = CairoDashLengths(pen.DashArray, width);
   cairo_set_dash(context, lengths.data(), static_cast<int>(lengths.size()), pen.DashOffset * width);
 }
 

@@ -97,7 +97,7 @@ void TPicassoCairoDevice::Stroke() {
   if (std::isfinite(state_.MiterLimit)) cairo_->set_miter_limit(c, state_.MiterLimit);
   std::vector<double> dashes;
   if (CairoAcceptsDash(state_.DashArray) && Finite({state_.DashPhase}))
-    for (const float d : state_.DashArray) dashes.push_back(d * width);
+    dashes = CairoDashLengths(state_.DashArray, width);
   cairo_->set_dash(c, dashes.data(), static_cast<int>(dashes.size()), dashes.empty() ? 0 : state_.DashPhase * width);
   cairo_->stroke(c);
 }

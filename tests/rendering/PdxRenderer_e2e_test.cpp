@@ -56,15 +56,24 @@ std::string HairlineGrid() {
   return content + " 0 0 1 rg 10 10 m 290 190 l f";
 }
 
+// How a rule's rectangle is written: re, or its corners from an m.
+enum class TRuleWriting { Rectangle, Corners };
+
+std::string Rule(double x, double y, double width, double height, TRuleWriting writing) {
+  const auto at = [](double u, double v) { return " " + std::to_string(u) + " " + std::to_string(v); };
+  if (writing == TRuleWriting::Rectangle) return at(x, y) + at(width, height) + " re";
+  return at(x, y) + " m" + at(x + width, y) + " l" + at(x + width, y + height) + " l" + at(x, y + height) + " l h";
+}
+
 // Rules of no height drawn as the subpaths of one path, as a table's
 // producer writes them, close enough to shade the page as the peers' faint
-// hairlines do (on the middles of pixel rows at 72 dpi); a square of area
-// filled in one path with rules of no width.
-std::string RulesInOnePath() {
+// hairlines do (on the middles of pixel rows at 72 dpi, pitch points
+// apart); a square of area filled in one path with rules of no width.
+std::string RulesInOnePath(TRuleWriting writing, int count, int pitch) {
   std::string content = "0 g";
-  for (int i = 0; i < 80; ++i) content += " 10 " + std::to_string(20.5 + i * 2) + " 280 0 re";
+  for (int i = 0; i < count; ++i) content += Rule(10, 20.5 + i * pitch, 280, 0, writing);
   content += " f 0 0 1 rg 20 20 60 60 re";
-  for (int i = 0; i < 40; ++i) content += " " + std::to_string(100 + i * 4.5) + " 20 0 150 re";
+  for (int i = 0; i < 40; ++i) content += Rule(100 + i * 4.5, 20, 0, 150, writing);
   return content + " f";
 }
 
@@ -443,12 +452,23 @@ const VectorPage kPages[] = {
     // Rules drawn as rectangles of no height (and one of no width) are
     // hairlines, not nothing; a diagonal segment filled too.
     {"fills-without-area", "/MediaBox [0 0 300 200] /Resources << >>", HairlineGrid(), ""},
-    {"fills-without-area-in-one-path", "/MediaBox [0 0 300 200] /Resources << >>", RulesInOnePath(), ""},
+    {"fills-without-area-in-one-path", "/MediaBox [0 0 300 200] /Resources << >>",
+     RulesInOnePath(TRuleWriting::Rectangle, 80, 2), ""},
+    // Such rules each begun by m, which mutool leaves out.
+    {"fills-without-area-in-one-path-from-m", "/MediaBox [0 0 300 200] /Resources << >>",
+     RulesInOnePath(TRuleWriting::Corners, 120, 1), "", THeldTo::Pdftoppm},
     // /D of a graphics state: round dots 183.3 apart, not a bar.
     {"dash-of-a-graphics-state",
      "/MediaBox [0 0 300 200] /Resources << /ExtGState << /GS1 << /D [[0.09 183.3] 0] /LC 1 /LW 10 >> >> >>",
      std::string("0.9 g 0 0 300 200 re f /GS1 gs 0 0 1 RG 20 100 m 290 100 l S") +
          " 20 60 m 290 60 l S 20 140 m 290 140 l S 20 180 m 290 180 l S 20 20 m 290 20 l S",
+     ""},
+    // A dash of length zero among gaps draws a dot under round caps, from d
+    // or /D; a dash array of zeros only draws nothing.
+    {"dotted-rules",
+     "/MediaBox [0 0 300 200] /Resources << /ExtGState << /GS1 << /D [[0 12] 3] /LC 1 /LW 6 >> >> >>",
+     "0 0 1 RG 8 w 1 J [0 12] 0 d 20 180 m 290 180 l S 20 160 m 290 160 l S [0 9 0 3] 0 d 20 140 m 290 140 l S "
+     "0 j 20 40 m 150 120 l 280 40 l S /GS1 gs 1 0 0 RG 20 20 m 290 20 l S 20 100 m 100 100 l S",
      ""},
     // A dash array of zeros draws nothing, with round caps too, from d or /D;
     // text stroked under one is drawn as far as it is filled.

@@ -182,6 +182,20 @@ constexpr const char* kTilingPatternObjects =
     "10 0 obj\n<< /PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 8 8] /XStep 16 /YStep -16 "
     "/Resources << >> /Length 21 >>\nstream\n0 0 1 rg 0 0 8 8 re f\nendstream\nendobj\n";
 
+// Ten rules of no height, each a subpath begun by m, filled as one path as
+// a table's producer writes them; one runs along the middle of the pixel
+// row at y 100. Its faint hairline's ink at 72 dpi.
+std::string RulesOfOnePath() {
+  std::string content = "0 g";
+  for (int i = 0; i < 10; ++i) {
+    const std::string y = std::to_string(28.5 + 18 * i);
+    content += " 10 " + y + " m 290 " + y + " l 290 " + y + " l 10 " + y + " l h";
+  }
+  return content + " f";
+}
+const std::string kRulesOfOnePath = RulesOfOnePath();
+constexpr uint32_t kRuleInk = 0xE5E5E5;
+
 TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
   const PaintCase cases[] = {
       {"<< >>", "1 0 0 rg 0 0 300 200 re f", 150, 100, kRed, "rg fills red"},
@@ -254,6 +268,13 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
       {"<< >>", "0 0 1 rg /Pattern cs /P9 scn 0 0 300 200 re f", 150, 100, kWhite,
        "a pattern not found paints no area"},
       {"<< >>", "1 0 0 rg d1 0 0 1 rg 0 0 300 200 re f", 150, 100, kRed, "d1 disables colour changes"},
+      {"<< >>", "0 0 1 RG 10 w 1 J [0 16] 0 d 0 100 m 300 100 l S", 144, 100, kBlue,
+       "a dash of length zero among gaps is a dot under round caps"},
+      {"<< >>", "0 0 1 RG 10 w 1 J [0 16] 0 d 0 100 m 300 100 l S", 152, 100, kWhite, "... and the gaps stay paper"},
+      {"<< >>", "0 0 1 RG 10 w 1 J [0 30 0 10] 0 d 0 100 m 300 100 l S", 150, 100, kBlue,
+       "... wherever in the array it stands"},
+      {"<< >>", kRulesOfOnePath.c_str(), 150, 100, kRuleInk,
+       "a rule of no height begun by m among others of one path is a hairline, not nothing"},
       {"<< >>", "0 0 1 rg 10 10 100 100 re 30 30 40 40 re f*", 50, 50, kWhite, "even-odd leaves the hole"},
       {"<< >>", "0 0 1 rg 10 10 100 100 re 30 30 40 40 re f", 50, 50, kBlue, "nonzero fills the hole"},
       {"<< >>", "q 0 0 50 50 re W n 1 0 0 rg 0 0 300 200 re f Q 0 0 1 rg 100 100 10 10 re f", 150, 100, kWhite,
