@@ -488,11 +488,13 @@ std::string PpmPixels(const std::string& ppm) {
   return ppm.substr(at + 1);
 }
 
-// The pixels pdftoppm draws at 72 dpi in a region of the page, from its
+// The pixels pdftoppm draws at 72 dpi in a region of a page, from its
 // top-left corner: red, green and blue bytes row by row.
-std::string PdftoppmRegion(const fs::path& pdf, const fs::path& stem, int x, int y, int width, int height) {
-  orvtest::Run({"pdftoppm", "-r", "72", "-x", std::to_string(x), "-y", std::to_string(y), "-W",
-                std::to_string(width), "-H", std::to_string(height), "-singlefile", pdf.string(), stem.string()});
+std::string PdftoppmRegion(const fs::path& pdf, const fs::path& stem, int x, int y, int width, int height,
+                           int page = 1) {
+  orvtest::Run({"pdftoppm", "-r", "72", "-f", std::to_string(page), "-l", std::to_string(page), "-x",
+                std::to_string(x), "-y", std::to_string(y), "-W", std::to_string(width), "-H", std::to_string(height),
+                "-singlefile", pdf.string(), stem.string()});
   return PpmPixels(orvtest::ReadFile(stem.string() + ".ppm"));
 }
 
@@ -872,6 +874,65 @@ TEST(QuenzorEngine, APictureSeenThroughTheOneDrawnOverItIsKept) {
     const std::string peer = PdftoppmRegion(input, scratch / c.name, 124, 256, 1, 1);
     ASSERT_EQ(peer.size(), 3u) << c.name;
     const uint8_t* pixel = ours.At(12, 6);
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(pixel[i], static_cast<uint8_t>(peer[static_cast<size_t>(i)]), 12) << c.name << " channel " << i;
+  }
+}
+
+// Two pages that share their resources, each drawing the picture of object
+// 6 by its own content.
+std::string TwoPagesDrawing(const std::string& first, const std::string& second, const std::string& picture) {
+  return orvtest::FillPdfTemplate(
+      "%PDF-1.4\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n"
+      "2 0 obj\n<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 612 792] "
+      "/Resources << /XObject << /Im1 6 0 R >> >> >>\nendobj\n"
+      "3 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 5 0 R >>\nendobj\n"
+      "4 0 obj\n<< /Type /Page /Parent 2 0 R /Contents 7 0 R >>\nendobj\n" +
+      orvtest::StreamObject(5, "", first) + picture + orvtest::StreamObject(7, "", second) +
+      "{{xref}}trailer\n<< /Size {{size}} /Root 1 0 R >>\nstartxref\n{{startxref}}\n%%EOF\n");
+}
+
+// A picture drawn again at the place of the page's last one is written
+// where it shows something new: a logo at one place on two pages is on
+// both, a stencil drawn red and then blue at one place keeps both, the blue
+// over the red. The last page shows at the picture's middle what pdftoppm
+// draws there.
+TEST(QuenzorEngine, APictureDrawnAgainAtItsPlaceIsKeptOnANewPageOrInANewColour) {
+  ASSERT_TRUE(orvtest::HaveTool("pdftoppm"));
+  const fs::path scratch = orvtest::ScratchDir();
+  const std::string image = "/Type /XObject /Subtype /Image /Width 8 /Height 4 ";
+  std::string green;
+  for (int i = 0; i < 8 * 4; ++i) green += std::string("\x20\xa0\x40", 3);
+  const std::string logo = orvtest::StreamObject(6, image + "/BitsPerComponent 8 /ColorSpace /DeviceRGB", green);
+  const std::string stencil = image + "/ImageMask true";  // every sample paints
+  const std::string drawn = "q 96 0 0 48 100 500 cm /Im1 Do Q";
+  const struct {
+    const char* name;
+    std::string pdf;
+    std::vector<int> picturesPerPage;
+  } cases[] = {
+      {"logo-on-two-pages", TwoPagesDrawing(drawn, drawn, logo), {1, 1}},
+      {"stencil-red-then-blue",
+       orvtest::MakeSimplePdf("q 96 0 0 48 100 500 cm 1 0 0 rg /Im1 Do 0 0 1 rg /Im1 Do Q",
+                              "<< /XObject << /Im1 5 0 R >> >>", orvtest::StreamObject(5, stencil, std::string(4, '\0'))),
+       {2}},
+  };
+  for (const auto& c : cases) {
+    const fs::path input = scratch / (std::string(c.name) + ".pdf");
+    orvtest::WriteFile(input, c.pdf);
+    const fs::path out = Output(scratch, c.name);
+    ASSERT_EQ(Convert(input, out).exitCode, 0) << c.name;
+    const std::string rtf = orvtest::ReadFile(out);
+    EXPECT_EQ(orvtest::PicturesPerPage(rtf), c.picturesPerPage) << c.name;
+    const std::vector<std::string> pngs = RtfPngs(rtf);
+    ASSERT_FALSE(pngs.empty()) << c.name;
+    const RgbaPixels ours = ReadPngPixels(pngs.back());
+    ASSERT_GT(ours.width, 0) << c.name;
+    // The picture's middle: 148, 268 from the page's top-left.
+    const int lastPage = static_cast<int>(c.picturesPerPage.size());
+    const std::string peer = PdftoppmRegion(input, scratch / c.name, 148, 268, 1, 1, lastPage);
+    ASSERT_EQ(peer.size(), 3u) << c.name;
+    const uint8_t* pixel = ours.At(ours.width / 2, ours.height / 2);
     for (int i = 0; i < 3; ++i)
       EXPECT_NEAR(pixel[i], static_cast<uint8_t>(peer[static_cast<size_t>(i)]), 12) << c.name << " channel " << i;
   }

@@ -91,6 +91,16 @@ int PictureCount(std::string_view rtf) {
   return count;
 }
 
+std::vector<int> PicturesPerPage(std::string_view rtf) {
+  std::vector<int> pages;
+  for (size_t page = rtf.find("\\pgwsxn"); page != std::string_view::npos;) {
+    const size_t next = rtf.find("\\pgwsxn", page + 1);
+    pages.push_back(PictureCount(rtf.substr(page, next - page)));  // the last runs to the end
+    page = next;
+  }
+  return pages;
+}
+
 int ListItemCount(std::string_view rtf) {
   int count = 0;
   for (size_t at = rtf.find("\\ls"); at != std::string_view::npos; at = rtf.find("\\ls", at + 1)) {

@@ -25,6 +25,9 @@ std::optional<std::array<int, 3>> RtfTextColour(std::string_view rtf, std::strin
 int SectionCount(std::string_view rtf);
 // Pictures: the picture-data property of each picture frame.
 int PictureCount(std::string_view rtf);
+// Pictures of each page, in page order: those after a page's properties
+// (its \pgwsxn) and before the next page's.
+std::vector<int> PicturesPerPage(std::string_view rtf);
 // List items: paragraphs that open with a list reference (\pard\lsN).
 int ListItemCount(std::string_view rtf);
 
