@@ -14,8 +14,8 @@ bool CairoAcceptsDash(std::span<const float> dashes) {
 }
 
 std::vector<double> CairoDashLengths(std::span<const float> dashes, double width) {
-  // Far below what a pixel shows, under butt caps too.
-  constexpr double kSliver = 1.0 / 64;
+  // Below cairo's 1/256 of a pixel: a butt-capped sliver inks nothing.
+  constexpr double kSliver = 1.0 / 1024;
   // An odd count repeats, its lengths taking turns as dash and gap.
   const int turns = dashes.size() % 2 == 1 ? 2 : 1;
   std::vector<double> lengths;

@@ -273,6 +273,8 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
       {"<< >>", "0 0 1 RG 10 w 1 J [0 16] 0 d 0 100 m 300 100 l S", 152, 100, kWhite, "... and the gaps stay paper"},
       {"<< >>", "0 0 1 RG 10 w 1 J [0 30 0 10] 0 d 0 100 m 300 100 l S", 150, 100, kBlue,
        "... wherever in the array it stands"},
+      {"<< >>", "0 0 1 RG 10 w 0 J [0 30 0 10] 0 d 0 100 m 300 100 l S", 150, 100, kWhite,
+       "... and nothing under butt caps"},
       {"<< >>", kRulesOfOnePath.c_str(), 150, 100, kRuleInk,
        "a rule of no height begun by m among others of one path is a hairline, not nothing"},
       {"<< >>", "0 0 1 rg 10 10 100 100 re 30 30 40 40 re f*", 50, 50, kWhite, "even-odd leaves the hole"},
