@@ -27,8 +27,8 @@ using TCairoPath = std::unique_ptr<cairo_path_t, TCairoPathFree>;
 // non-finite length, all lengths zero) must never reach it.
 bool CairoAcceptsDash(std::span<const float> dashes);
 // A dash array in pen widths as cairo's lengths for a pen of the width.
-// cairo draws a dash of length zero only first in the array: each other
-// one, a dot under round caps, is given a sliver of the gap after it.
+// cairo draws a dash of length zero only first in the array, so each one,
+// a dot under round caps, is given a sliver of the gap after it.
 std::vector<double> CairoDashLengths(std::span<const float> dashes, double width);
 
 // The cairo entry points the canvas calls. cairo is linked with the program,
