@@ -17,15 +17,25 @@ void TPdxPathArea::Reset() {
   current_ = {};
   done_.clear();
   hasArea_ = false;
+  reopenAt_.reset();
 }
 
 void TPdxPathArea::StartSubpath() {
   if (current_.HasArea()) hasArea_ = true;
   else if (const auto line = current_.Line()) done_.push_back(*line);
   current_ = {};
+  reopenAt_.reset();
 }
 
-void TPdxPathArea::Add(double x, double y) { current_.Add(x, y); }
+void TPdxPathArea::CloseSubpath() { reopenAt_ = current_.First(); }
+
+void TPdxPathArea::Add(double x, double y) {
+  if (const std::optional<TPoint> start = reopenAt_) {
+    StartSubpath();
+    current_.Add(start->X, start->Y);
+  }
+  current_.Add(x, y);
+}
 
 std::vector<TPdxPathArea::TSegment> TPdxPathArea::LinesWithoutArea() const {
   std::vector<TSegment> lines = done_;

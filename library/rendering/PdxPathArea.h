@@ -18,6 +18,9 @@ class TPdxPathArea {
   void Reset();
   // A new subpath begins (m, re); the one before it is done.
   void StartSubpath();
+  // The subpath is closed (h, re): a point added after it, without a new
+  // subpath begun, draws on from the closed one's first point in a new one.
+  void CloseSubpath();
   // A point of the path in output space; a curve's control points too,
   // which hold the curve between them.
   void Add(double x, double y);
@@ -27,6 +30,10 @@ class TPdxPathArea {
   std::vector<TSegment> LinesWithoutArea() const;
 
  private:
+  struct TPoint {
+    double X = 0, Y = 0;
+  };
+
   // The line a subpath's points lie on while they span no area, and how
   // far along it they reach.
   class TSubpath {
@@ -34,11 +41,9 @@ class TPdxPathArea {
     void Add(double x, double y);
     bool HasArea() const { return hasArea_; }
     std::optional<TSegment> Line() const;
+    std::optional<TPoint> First() const { return first_; }
 
    private:
-    struct TPoint {
-      double X = 0, Y = 0;
-    };
     std::optional<TPoint> first_;
     std::optional<TPoint> unit_;  // the line's direction, once two points differ
     double least_ = 0, most_ = 0;  // along the line from the first point
@@ -48,6 +53,7 @@ class TPdxPathArea {
   TSubpath current_;
   std::vector<TSegment> done_;  // of finished subpaths without area
   bool hasArea_ = false;         // a finished subpath has
+  std::optional<TPoint> reopenAt_;  // where a closed subpath's next point starts
 };
 
 }  // namespace orv::pdx

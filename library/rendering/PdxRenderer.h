@@ -330,6 +330,7 @@ class TPDFRenderer {
   void MoveTo();
   void LineTo();
   void CurveTo(char form);
+  void ClosePath();
   void Rectangle();
   // A closed four-corner subpath of user-space corners, in order.
   void AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d);

@@ -121,6 +121,12 @@ void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
     run_->PathArea.Add(p.X, p.Y);
   }
   target.ClosePath();
+  run_->PathArea.CloseSubpath();
+}
+
+void TPDFRenderer::ClosePath() {
+  PathTarget().ClosePath();
+  run_->PathArea.CloseSubpath();
 }
 
 void TPDFRenderer::PaintPath(TPaintOp op) {
