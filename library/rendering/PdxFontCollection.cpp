@@ -860,6 +860,12 @@ void TPDFFontCollection::TLoader::Load(TPDFObject* fontObject) {
   ReadUnicode(entry);
 }
 
+TPdxInstalledFaces& TPDFFontCollection::Faces() {
+  if (InstalledFaces) return *InstalledFaces;
+  if (!ownFaces_) ownFaces_ = std::make_unique<TPdxInstalledFaces>();
+  return *ownFaces_;
+}
+
 void TPDFFontCollection::Append(std::unique_ptr<TPDFFontCollectionData> entry) {
   entry->Program = static_cast<uint32_t>(entries_.size());
   entries_.push_back(std::move(entry));
@@ -966,7 +972,7 @@ void TPDFFontCollection::TLoader::LoadStandardFont() {
   }
   entry_->BaseFontName = kStandardFontAliases[static_cast<size_t>(standardNumber_ - 1)].Replacement;
   MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_);
-  rasterizer->LoadSystemFont();
+  rasterizer->LoadSystemFont(owner_.Faces());
   entry_->Rasterizer = std::move(rasterizer);
 }
 
@@ -1111,7 +1117,7 @@ void TPDFFontCollection::TLoader::LoadInstalledFont() {
   if (CollectionHasUnicodeMap(entry_->CIDSystemInfo))
     if (std::string family = CollectionFamily(entry_->CIDSystemInfo); !family.empty())
       rasterizer->GetFont().Name = std::move(family);
-  rasterizer->LoadSystemFont();
+  rasterizer->LoadSystemFont(owner_.Faces());
   entry_->InstalledProgram = true;
   if (rasterizer->IsCFF()) {
     entry_->Rasterizer = CFFDecoder(rasterizer->FontData());

@@ -995,18 +995,16 @@ const TFontPage kPages[] = {
     // "中文大字表" in GBK, UCS-2 and UTF-16 (Adobe-GB1), "中文目錄表" in
     // UTF-16 (Adobe-CNS1) and "한국어입니다" in EUC-KR: the collections'
     // installed maps, drawn in the face fontconfig ranks first for their
-    // language, as pdftoppm does. pdftoppm finds no face for simplified
-    // Chinese alone: the Adobe-GB1 lines are held to it drawing the same
-    // characters in Adobe-CNS1, in the Chinese face installed.
+    // language, as pdftoppm does. "目录" in UTF-16: a simplified character
+    // the traditional face lacks, drawn in the simplified face.
     {"cid-font-not-embedded-cmap-gbk-euc-h",
-     [](const fs::path&) { return CJKPage("GB1", "GBK-EUC-H", "D6D0CEC4B4F3D7D6B1ED"); }, TPeers::Pdftoppm,
-     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
+     [](const fs::path&) { return CJKPage("GB1", "GBK-EUC-H", "D6D0CEC4B4F3D7D6B1ED"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-unigb-ucs2-h",
-     [](const fs::path&) { return CJKPage("GB1", "UniGB-UCS2-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm,
-     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UCS2-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-unigb-utf16-h",
-     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm,
-     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm},
+    {"cid-font-not-embedded-simplified-characters",
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "76EE5F5576EE5F55"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-unicns-utf16-h",
      [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UTF16-H", "4E2D658776EE93048868"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-ksc-euc-h",
