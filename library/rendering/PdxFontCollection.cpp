@@ -322,6 +322,11 @@ TProgramKind KindOfProgram(std::string_view data) {
   return TProgramKind::Unknown;
 }
 
+bool NamesSymbolicStandardFont(std::string_view baseFont) {
+  const int32_t number = StandardFontNumber(baseFont);
+  return number == kSymbolFontNumber || number == kDingbatsFontNumber;
+}
+
 // A CID-keyed CFF program finds its glyphs by CID. A CIDFontType0 over any
 // other program reaches its glyphs by number, through a CIDToGIDMap where
 // the font gives one, as a CIDFontType2 does.
@@ -938,6 +943,11 @@ void TPDFFontCollection::TLoader::LoadType1Family() {
   ReadDescriptorMetrics();
   LoadEmbeddedProgram();
   auto& rasterizer = entry_->Rasterizer;
+  // Symbol and ZapfDingbats with no program to draw from, none embedded or
+  // one that cannot be read, are the standard fonts: their codes name the
+  // glyphs of the standard font's own encoding, as when no descriptor is given.
+  if (!rasterizer && owner_.MakeRasterizers && NamesSymbolicStandardFont(entry_->BaseFontName))
+    return LoadStandardFont();
   if (!rasterizer && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
     auto japanese = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
     TFont& font = japanese->GetFont();

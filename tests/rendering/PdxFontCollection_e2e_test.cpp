@@ -444,6 +444,15 @@ def expert_name(c):
     return c.upper() + 'small' if c.islower() else figures[int(c)] + 'oldstyle' if c.isdigit() else 'space'
 save('expert.cff', bare_cff('ExpertSmallCaps', order, {}, charstrings, advances, 'ExpertEncoding'))
 save('expert.widths', ' '.join(str(advances.get(expert_name(chr(c)), 0)) for c in range(32, 127)))
+
+# The URW Symbol program as a font file keeps it, Flate-packed with 4 KB of
+# the packed bytes zeroed: inflated, its private part is noise.
+import zlib
+symbol = open('/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1', 'rb').read()
+clear = symbol.index(b'eexec') + 6
+packed = zlib.compress(symbol, 9)
+save('symbol-damaged.t1z', packed[:2000] + bytes(4096) + packed[6096:])
+save('symbol-damaged.lengths', '/Length1 %d /Length2 %d /Length3 0' % (clear, len(symbol) - clear))
 )PY";
 
 // The system's interpreter, which has the Debian font tools.
@@ -1022,6 +1031,22 @@ const TFontPage kPages[] = {
                                           "NimbusSans") +
                                    orvtest::StreamObject(7, "/Subtype /Type1C",
                                                          Program(fonts, "mono720.cff").substr(0, 40)));
+     }},
+    // Symbol with no program to draw from, its Flate data damaged or none
+    // embedded: the standard Symbol font, whose encoding names "Hello" Greek.
+    {"type1-program-damaged-symbol",
+     [](const fs::path& fonts) {
+       return orvtest::PagePdf(kPage, kShowHello,
+                               SimpleFont("Type1", "", "", "4", "FontFile", "Symbol") +
+                                   orvtest::StreamObject(7, "/Filter /FlateDecode " +
+                                                                Program(fonts, "symbol-damaged.lengths"),
+                                                         Program(fonts, "symbol-damaged.t1z")));
+     }},
+    {"symbol-not-embedded-with-descriptor",
+     [](const fs::path&) {
+       return orvtest::PagePdf(kPage, kShowHello,
+                               "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Symbol /FontDescriptor 6 0 R "
+                               ">>\nendobj\n" + Descriptor(6, "4", "", "Symbol"));
      }},
     // A Type 1 program whose lengths do not fit its data, or that has none,
     // is split at its "eexec" and its trailing zeros.
