@@ -337,10 +337,10 @@ bool ProgramHasCIDs(const TPDFFontRasterizer* rasterizer) {
 
 // The CFF decoder for an OpenType font with a "CFF " table (in a
 // collection, the face named faceName or the first); null when it does not
-// load.
+// load or its glyphs are not whole.
 std::unique_ptr<TPDFFontRasterizer> CFFDecoder(std::string_view data, std::string_view faceName = {}) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
-  if (!decoder->LoadCFF(data, faceName)) return nullptr;
+  if (!decoder->LoadCFF(data, faceName) || !decoder->GlyphsComplete()) return nullptr;
   return decoder;
 }
 
@@ -1030,12 +1030,15 @@ void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFInd
   if (!owner_.MakeRasterizers) return;
   auto decoder = std::make_unique<TPDFType1Decoder>();
   decoder->OnLookupObject = owner_.OnLookupObject;
-  // A program cut short keeps the glyphs read before the cut: whether the
-  // data held all its parts does not decide, the glyphs read do.
+  // A program cut short after its glyphs is drawn: whether the data held
+  // all its parts does not decide, the glyphs read do. One cut or damaged
+  // inside its glyphs is left to the installed face, as font engines refuse it.
   if (reference && owner_.OnBeforeStreamData) owner_.OnBeforeStreamData(&fontFile, reference);
   decoder->SplitFontFile(fontFile);
   if (reference && owner_.OnAfterStreamData) owner_.OnAfterStreamData(&fontFile, reference);
-  if (!decoder->ParseCleartext() || !decoder->ParsePrivate() || decoder->GlyphNames().empty()) return;
+  if (!decoder->ParseCleartext() || !decoder->ParsePrivate() || decoder->GlyphNames().empty() ||
+      !decoder->GlyphsComplete())
+    return;
   if (encodingName_.empty() || (flags_ & kSymbolicFlag)) decoder->GetEncodingNames(entry_->GlyphNames);
   entry_->Rasterizer = std::move(decoder);
 }
@@ -1043,7 +1046,7 @@ void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFInd
 // Loaded whatever MakeRasterizers says: text extraction takes its encoding.
 void TPDFFontCollection::TLoader::LoadCFFProgram(std::string_view data) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
-  if (!decoder->LoadCFF(data) || decoder->GlyphNames().empty()) return;
+  if (!decoder->LoadCFF(data) || decoder->GlyphNames().empty() || !decoder->GlyphsComplete()) return;
   if (encodingName_.empty()) decoder->GetEncodingNames(entry_->GlyphNames);
   entry_->Rasterizer = std::move(decoder);
 }
