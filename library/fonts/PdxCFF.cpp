@@ -353,7 +353,7 @@ class TCFFLoader {
 std::optional<std::string_view> UnwrapOpenType(std::string_view data, TCFFProgram& program,
                                                std::string_view faceName) {
   TPDFTrueTypeParser parser;
-  parser.LoadFromString(data, faceName);
+  parser.LoadFromString(std::string(data), faceName);
   const int table = parser.FindTable("CFF ");
   if (table < 0 || !parser.Readable()) return std::nullopt;
   const TPDFTTDirectoryEntry& entry = parser.Directory()[static_cast<size_t>(table)];

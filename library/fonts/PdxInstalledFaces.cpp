@@ -34,7 +34,7 @@ std::shared_ptr<const TPdxInstalledFace> ReadFace(const TFont& font) {
   // A face inside a collection is read from its own table directory on.
   face->Parser.SetCollectionCorrection(
       installed.CollectionSize == 0 ? 0 : static_cast<int64_t>(installed.CollectionSize - installed.Size));
-  face->Parser.LoadFromString(installed.Data);
+  face->Parser.LoadFromString(std::move(installed.Data));
   if (!face->IsCFF()) face->VerticalForms = GsubVerticalForms(face->Parser);
   return face;
 }

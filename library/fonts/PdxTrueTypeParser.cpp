@@ -120,11 +120,11 @@ class TPDFTrueTypeParser::TReader {
   bool overran_ = false;
 };
 
-void TPDFTrueTypeParser::LoadFromString(std::string_view data, std::string_view faceName) {
+void TPDFTrueTypeParser::LoadFromString(std::string data, std::string_view faceName) {
   if (data.empty()) return;
-  data_.assign(data);
+  data_ = std::move(data);
   TReader r(data_);
-  if (data.starts_with("ttcf") && !SeekCollectionFace(r, faceName)) return;
+  if (data_.starts_with("ttcf") && !SeekCollectionFace(r, faceName)) return;
   const uint32_t version = r.U32();
   sfntVersion_ = version / kFixed16;
   const std::string tag = TagToString(version);

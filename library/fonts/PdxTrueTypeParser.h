@@ -89,7 +89,7 @@ class TPDFTrueTypeParser {
  public:
   // A collection ("ttcf") loads the face whose PostScript name is faceName,
   // else its first face.
-  void LoadFromString(std::string_view data, std::string_view faceName = {});
+  void LoadFromString(std::string data, std::string_view faceName = {});
 
   // Subtracted from every table offset: a face inside a collection read
   // from its own table directory onwards.

@@ -6,6 +6,7 @@
 #include "Limits.h"
 #include "PdxExtra.h"
 #include "PdxFontConstants.h"
+#include "PdxInstalledFontData.h"
 
 namespace orv::pdx {
 
@@ -146,6 +147,7 @@ uint32_t UnicodeOfGlyphName(std::string_view name) {
 void TPDFTrueTypeRasterizer2::LoadSystemFont(TPdxInstalledFaces& faces) {
   face_ = faces.Face(font_);
   font_ = face_->Font;
+  faces_ = &faces;
 }
 
 void TPDFTrueTypeRasterizer2::ApplyWidths(const std::string* names, double* widths) const {
@@ -225,13 +227,36 @@ int64_t TPDFTrueTypeRasterizer2::MacintoshGlyph(const std::string& name) const {
 bool TPDFTrueTypeRasterizer2::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
                                         const std::string& glyphName) {
   if (Reader().GetGlyphCount() < 1) return false;
+  DrawShape(canvas, ShapeOfName(glyphName), Compose({1, 0, 0, 1, x, y}, matrix));
+  return true;
+}
+
+const TPDFGenericShape& TPDFTrueTypeRasterizer2::ShapeOfName(const std::string& glyphName) {
   const TPDFGenericShape*& shape = shapeOfName_[glyphName];
   if (!shape) {
     const int64_t index = GlyphToDraw(glyphName);
-    shape = index < 0 ? &noOutline_ : &ShapeOfGlyph(index);
+    shape = index < 0 ? &FallbackShape(glyphName) : &ShapeOfGlyph(index);
   }
-  DrawShape(canvas, *shape, Compose({1, 0, 0, 1, x, y}, matrix));
-  return true;
+  return *shape;
+}
+
+// A character the installed face lacks, drawn by the first installed face
+// that holds it: a simplified Chinese face lacks the traditional forms a
+// GBK page may show. Nothing when no face holds it.
+const TPDFGenericShape& TPDFTrueTypeRasterizer2::FallbackShape(const std::string& glyphName) {
+  std::string_view name = glyphName;
+  if (StartsWith(name, kVerticalFormPrefix)) name.remove_prefix(kVerticalFormPrefix.size());
+  if (!faces_ || !StartsWith(name, "U+")) return noOutline_;
+  const std::string family = FamilyHolding(static_cast<uint32_t>(HexOrZero(name.substr(2))));
+  if (family.empty() || family == font_.Name) return noOutline_;
+  std::unique_ptr<TPDFTrueTypeRasterizer2>& fallback = fallbacks_[family];
+  if (!fallback) {
+    fallback = std::make_unique<TPDFTrueTypeRasterizer2>();
+    fallback->GetFont() = {family, font_.Size, font_.Color, font_.Style, font_.Charset};
+    fallback->LoadSystemFont(*faces_);
+    fallback->faces_ = nullptr;  // it stands in, and looks no further
+  }
+  return fallback->Reader().GetGlyphCount() < 1 ? noOutline_ : fallback->ShapeOfName(glyphName);
 }
 
 // An installed face's glyph 0 is its box: .notdef, or a name the face

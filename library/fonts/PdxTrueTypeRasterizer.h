@@ -24,7 +24,9 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   // The installed font LoadSystemFont reads; the font collection names it.
   TFont& GetFont() { return font_; }
   // Draws the installed face named by GetFont (Arial when it is missing or
-  // too large), which the document's faces read once.
+  // too large), which the document's faces read once; a character ("U+"
+  // name) the face lacks comes from the first installed face that holds it.
+  // The faces outlive the rasterizer.
   void LoadSystemFont(TPdxInstalledFaces& faces);
   // An installed face with PostScript outlines: the CFF decoder draws them
   // from FontData.
@@ -60,10 +62,17 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   void AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth, int& partsLeft) const;
 
   int64_t GlyphToDraw(std::string_view glyphName) const;
+  const TPDFGenericShape& ShapeOfName(const std::string& glyphName);
+  const TPDFGenericShape& FallbackShape(const std::string& glyphName);
 
   bool symbolic_ = false;
   // Shared by the fonts that draw with the face; null for a program.
   std::shared_ptr<const TPdxInstalledFace> face_;
+  // The document's faces, which draw the characters face_ lacks (not
+  // owned); null for a program and for a face standing in itself.
+  TPdxInstalledFaces* faces_ = nullptr;
+  // By family, the faces that drew characters face_ lacks.
+  std::map<std::string, std::unique_ptr<TPDFTrueTypeRasterizer2>> fallbacks_;
   TPDFTrueTypeParser ownParser_;
   // Names are resolved once; names of one glyph share its shape.
   std::map<std::string, const TPDFGenericShape*> shapeOfName_;

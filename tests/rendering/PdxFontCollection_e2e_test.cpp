@@ -1063,6 +1063,12 @@ const TFontPage kPages[] = {
      [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-simplified-characters",
      [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "76EE5F5576EE5F55"); }, TPeers::Pdftoppm},
+    // "錄體書門" in UTF-16 (Adobe-GB1): traditional forms the simplified face
+    // lacks come from the first installed face in fontconfig's order that
+    // holds them, the Japanese one, as pdftoppm draws them for Adobe-Japan1.
+    {"cid-font-not-embedded-characters-the-face-lacks",
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "93049AD466F89580"); }, TPeers::Pdftoppm,
+     [](const fs::path&) { return JapanesePage("UniJIS-UCS2-H", "93049AD466F89580"); }},
     {"cid-font-not-embedded-cmap-unicns-utf16-h",
      [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UTF16-H", "4E2D658776EE93048868"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-ksc-euc-h",
