@@ -787,6 +787,7 @@ class TPDFFontCollection::TLoader {
   void LoadStandardFont();
   bool LoadStandardCFFProgram();
   void LoadTrueTypeFamily();
+  bool DrawnAsStandardFont() const;
   void LoadEmbeddedProgram();
   void LoadType1Program(TPDFStream& fontFile, TPDFIndRef* reference);
   void LoadCFFProgram(std::string_view data);
@@ -943,11 +944,7 @@ void TPDFFontCollection::TLoader::LoadType1Family() {
   ReadDescriptorMetrics();
   LoadEmbeddedProgram();
   auto& rasterizer = entry_->Rasterizer;
-  // Symbol and ZapfDingbats with no program to draw from, none embedded or
-  // one that cannot be read, are the standard fonts: their codes name the
-  // glyphs of the standard font's own encoding, as when no descriptor is given.
-  if (!rasterizer && owner_.MakeRasterizers && NamesSymbolicStandardFont(entry_->BaseFontName))
-    return LoadStandardFont();
+  if (DrawnAsStandardFont()) return LoadStandardFont();
   if (!rasterizer && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
     auto japanese = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
     TFont& font = japanese->GetFont();
@@ -1005,6 +1002,14 @@ void TPDFFontCollection::TLoader::LoadTrueTypeFamily() {
   if (!descriptor_) return;
   ReadDescriptorMetrics();
   LoadEmbeddedProgram();
+  if (DrawnAsStandardFont()) LoadStandardFont();
+}
+
+// Symbol and ZapfDingbats with no program to draw from, none embedded or
+// one that cannot be read, are the standard fonts: their codes name the
+// glyphs of the standard font's own encoding, as when no descriptor is given.
+bool TPDFFontCollection::TLoader::DrawnAsStandardFont() const {
+  return !entry_->Rasterizer && owner_.MakeRasterizers && NamesSymbolicStandardFont(entry_->BaseFontName);
 }
 
 // Producers put programs under keys of other kinds: a program is read as

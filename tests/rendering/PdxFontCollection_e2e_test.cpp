@@ -1110,6 +1110,15 @@ const TFontPage kPages[] = {
      [](const fs::path& fonts) { return NimbusType1Page(fonts, "nimbus-cut-in-glyphs"); }},
     {"type1-program-announcing-more-glyphs",
      [](const fs::path& fonts) { return NimbusType1Page(fonts, "nimbus-announcing-more"); }},
+    // A TrueType Symbol program that cannot be read: mutool draws the
+    // standard Symbol font, pdftoppm nothing.
+    {"truetype-program-unreadable-symbol",
+     [](const fs::path&) {
+       return orvtest::PagePdf(kPage, kShowHello,
+                               SimpleFont("TrueType", "", "", "4", "FontFile2", "Symbol") +
+                                   orvtest::StreamObject(7, "", std::string("\0\1\0\0", 4) + std::string(300, '\0')));
+     },
+     TPeers::Mutool},
     {"symbol-not-embedded-with-descriptor",
      [](const fs::path&) {
        return orvtest::PagePdf(kPage, kShowHello,
