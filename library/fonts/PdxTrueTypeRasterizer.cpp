@@ -163,36 +163,37 @@ int64_t TPDFTrueTypeRasterizer2::FindGlyphIndex(const std::string& name) const {
   // A "GID:" name is the glyph itself, .notdef included; codes of symbolic
   // fonts come as "CID:".
   if (StartsWith(name, "GID:")) return PdxStrToIntDef(name.substr(4), 0);
+  const TPDFTrueTypeParser& parser = Reader();
   int64_t g = 0;
-  const int unicodeRecord = Reader().FindUnicodeEncoding();
-  const bool named = Reader().GetGlyphNameCount() > 0;
+  const int unicodeRecord = parser.FindUnicodeEncoding();
+  const bool named = parser.GetGlyphNameCount() > 0;
   if (StartsWith(name, "U+")) {
     const int64_t u = HexOrZero(name.substr(2, kHexDigitsOfUnicodeName));
     if (unicodeRecord >= 0) {
-      g = FirstGlyphOfCode(Reader().Cmap().Records[unicodeRecord], static_cast<uint32_t>(u)).value_or(0);
+      g = FirstGlyphOfCode(parser.Cmap().Records[unicodeRecord], static_cast<uint32_t>(u)).value_or(0);
     } else if (named) {
-      g = std::max(0, Reader().IndexOfGlyphName(UnicodeToGlyphName(static_cast<uint16_t>(u))));
+      g = std::max(0, parser.IndexOfGlyphName(UnicodeToGlyphName(static_cast<uint16_t>(u))));
     }
   } else if (StartsWith(name, "PS:") && named) {
-    const int index = Reader().IndexOfGlyphName(name.substr(3));
+    const int index = parser.IndexOfGlyphName(name.substr(3));
     if (index >= 0) g = index;
   }
   if (symbolic_) {
     const int64_t n = PdxStrToIntDef(name.size() > 4 ? name.substr(4) : std::string(), 0);
     auto search = [&](int record) {
-      if (record >= 0) g = LastGlyphOfLowByte(Reader().Cmap().Records[record], n).value_or(g);
+      if (record >= 0) g = LastGlyphOfLowByte(parser.Cmap().Records[record], n).value_or(g);
     };
-    if (const int symbols = Reader().FindEncoding(3, 0); symbols >= 0 && n >= 0 && n <= 0xFF)
+    if (const int symbols = parser.FindEncoding(3, 0); symbols >= 0 && n >= 0 && n <= 0xFF)
       for (const uint32_t page : kSymbolPages)
-        if (g == 0) g = FirstGlyphOfCode(Reader().Cmap().Records[symbols], page + static_cast<uint32_t>(n)).value_or(0);
-    if (g == 0) search(Reader().FindEncoding(1, 0));
+        if (g == 0) g = FirstGlyphOfCode(parser.Cmap().Records[symbols], page + static_cast<uint32_t>(n)).value_or(0);
+    if (g == 0) search(parser.FindEncoding(1, 0));
     if (g == 0) search(unicodeRecord);
   }
   if (g == 0 && unicodeRecord >= 0)
-    g = FirstGlyphOfCode(Reader().Cmap().Records[unicodeRecord], UnicodeOfGlyphName(name)).value_or(0);
+    g = FirstGlyphOfCode(parser.Cmap().Records[unicodeRecord], UnicodeOfGlyphName(name)).value_or(0);
   if (g == 0) g = MacintoshGlyph(name);
   if (g == 0 && named) {
-    const int index = Reader().IndexOfGlyphName(name);
+    const int index = parser.IndexOfGlyphName(name);
     if (index >= 0) g = index;
   }
   return g;
