@@ -63,6 +63,9 @@ Pages written here at run time:
 - damaged-glyphs: four lines of text in a DejaVu Sans subset whose Flate data had 1 KB zeroed, so that zlib
   inflated on with bytes of no meaning from inside glyf (their glyphs were once read past their own bytes,
   up to 65536 points each: 50 s and 1 GB for the page);
+- chinese-fonts: three pages, each a line in each of six composite fonts of the Adobe-GB1 collection, none
+  embedded, which the installed Chinese face draws (it was once read and parsed whole for every font of every
+  page);
 - flat-pictures, turned-scan: for the free engine, 20 one-pixel pictures under a matrix all but flat
   (`400 400 400 400.0000001`), beside a line of text (the first was once drawn anew at 11585 x 11585 and the
   others left out); a 600 dpi gray scan with a line of text on a /Rotate 90 page (the picture was once turned,
@@ -624,6 +627,36 @@ def damaged_glyphs(path):
     text_page(pdf, path, content, fonts=f"/F2 {font} 0 R")
 
 
+CHINESE_TEXT = "中文大字表目录简体汉字这是一个测试页面我们在这里写下一些常用的字来自不同的字体"
+
+
+def chinese_fonts(path, pages=3, fonts=6):
+    """pages pages, each a line of 40 simplified characters in each of fonts composite fonts of the Adobe-GB1
+    collection, none embedded (UniGB-UCS2-H: the codes are the characters' values); the installed Chinese face
+    was once read and parsed again, all its glyphs, for every font on every page."""
+    pdf = Writer()
+    codes = "".join(f"{ord(c):04X}" for c in CHINESE_TEXT)
+    descriptor = pdf.add("<< /Type /FontDescriptor /FontName /STSong-Light /Flags 6 /FontBBox [-25 -254 1000 880] "
+                         "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 880 /StemV 93 >>")
+    names = []
+    for i in range(fonts):
+        descendant = pdf.add(f"<< /Type /Font /Subtype /CIDFontType0 /BaseFont /STSong-Light{i} /CIDSystemInfo "
+                             f"<< /Registry (Adobe) /Ordering (GB1) /Supplement 4 >> /DW 1000 "
+                             f"/FontDescriptor {descriptor} 0 R >>")
+        names.append(pdf.add(f"<< /Type /Font /Subtype /Type0 /BaseFont /STSong-Light{i} /Encoding /UniGB-UCS2-H "
+                             f"/DescendantFonts [{descendant} 0 R] >>"))
+    fonts_entry = " ".join(f"/C{i} {n} 0 R" for i, n in enumerate(names))
+    tree = len(pdf.objects) + 2 * pages + 1
+    kids = []
+    for p in range(pages):
+        content = "".join(f"BT /C{i} 12 Tf 20 {740 - 60 * i - 10 * p} Td <{codes}> Tj ET\n" for i in range(fonts))
+        contents = pdf.stream("", content.encode())
+        kids.append(pdf.add(f"<< /Type /Page /Parent {tree} 0 R /MediaBox [0 0 {PAGE[0]} {PAGE[1]}] "
+                            f"/Resources << /Font << {fonts_entry} >> >> /Contents {contents} 0 R >>"))
+    pdf.add(f"<< /Type /Pages /Kids [{' '.join(f'{k} 0 R' for k in kids)}] /Count {pages} >>")
+    pdf.save(path, pdf.add(f"<< /Type /Catalog /Pages {tree} 0 R >>"))
+
+
 RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-images": inline_images,
             "clips-and-curves": clips_and_curves, "cid-widths": cid_widths, "xref-far-from-data": xref_far_from_data,
             "type3-char-procs": type3_char_procs, "many-dests": many_dests, "many-xobjects": many_xobjects,
@@ -631,7 +664,7 @@ RENDERED = {"indexed-devicen": indexed_devicen, "devicen": devicen, "inline-imag
             "ccitt-stencil": ccitt_stencil, "refused-fax": refused_fax, "inline-flate-form": inline_flate_form,
             "filter-chain": filter_chain, "calculator-picture": calculator_picture,
             "calculator-picture-4k": calculator_picture_4k, "ten-ink-picture": ten_ink_picture,
-            "usecmap-loop": usecmap_loop, "damaged-glyphs": damaged_glyphs}
+            "usecmap-loop": usecmap_loop, "damaged-glyphs": damaged_glyphs, "chinese-fonts": chinese_fonts}
 CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_paths, "nested-saves": nested_saves,
              "saved-dashes": saved_dashes, "jpeg-frame": jpeg_frame, "jbig2-page": jbig2_page,
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,

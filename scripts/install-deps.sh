@@ -30,6 +30,10 @@ packages=(
   # -Korea1 collections' fonts that are not embedded in them, as pdftoppm does
   # (no family of them sorts before C059, which the free engine falls back on)
   fonts-cwtex-ming fonts-unfonts-core
+  # a simplified Chinese face for Adobe-GB1, whose characters the traditional
+  # face lacks; it covers neither Japanese nor Korean, so their faces stay. It
+  # sorts before C059 but writes no Latin, which the free engine's fallback asks
+  fonts-arphic-gbsn00lp
   # locale sources: a test compiles a decimal-comma locale with localedef
   locales
   # the screenshot script: keys typed into the real window, and the window captured

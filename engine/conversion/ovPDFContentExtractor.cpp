@@ -6,6 +6,7 @@
 
 #include "Bitmap.h"
 #include "FontProcessor.h"
+#include "InstalledFonts.h"
 #include "CheckedMath.h"
 #include "Limits.h"
 #include "PD8bitFont.h"
@@ -365,10 +366,16 @@ const std::vector<std::string>* TovPDFContentExtractor::InstalledFontList() cons
   return installedFonts_;
 }
 
+// The first installed family that writes Latin text: a Chinese face that
+// sorts first stands in for no Latin font. The first of all when none does.
 std::string TovPDFContentExtractor::FirstInstalledFont() const {
   const auto* fonts = InstalledFontList();
   if (fonts == nullptr || fonts->empty()) return kFallbackFontName;
-  return fonts->front();
+  if (!firstInstalledFont_) {
+    const auto latin = std::find_if(fonts->begin(), fonts->end(), FamilyWritesLatin);
+    firstInstalledFont_ = latin != fonts->end() ? *latin : fonts->front();
+  }
+  return *firstInstalledFont_;
 }
 
 std::string TovPDFContentExtractor::ExistingFamily(const std::string& name) {

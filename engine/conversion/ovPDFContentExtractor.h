@@ -53,6 +53,7 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   void SetInstalledFonts(TFontList fonts) {
     fontList_ = std::move(fonts);
     installedFonts_ = nullptr;
+    firstInstalledFont_.reset();
     fontChoices_.clear();
   }
 
@@ -160,6 +161,7 @@ class TovPDFContentExtractor : public TovPDExportDevice {
   const std::vector<std::string>* InstalledFontList() const;
   TFontList fontList_;
   mutable const std::vector<std::string>* installedFonts_ = nullptr;  // fetched at the first use
+  mutable std::optional<std::string> firstInstalledFont_;  // chosen at the first use
   uint8_t options_ = 0;
   bool wideFallback_ = false;
   bool foundByName_ = false;

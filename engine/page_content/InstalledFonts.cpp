@@ -66,6 +66,22 @@ std::vector<std::string> ListFontconfigFamilies(const std::string& configFile) {
   return config ? ListFamilies(config.get()) : std::vector<std::string>{};
 }
 
+bool FamilyWritesLatin(const std::string& family) {
+  FcConfig* system = SystemFontConfig();
+  std::unique_ptr<FcPattern, TFcPatternDeleter> pattern(FcPatternCreate());
+  std::unique_ptr<FcObjectSet, TFcObjectSetDeleter> objects(FcObjectSetBuild(FC_LANG, nullptr));
+  if (!system || !pattern || !objects) return false;
+  FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  std::unique_ptr<FcFontSet, TFcFontSetDeleter> fonts(FcFontList(system, pattern.get(), objects.get()));
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcLangSet* languages = nullptr;
+    if (FcPatternGetLangSet(fonts->fonts[i], FC_LANG, 0, &languages) == FcResultMatch &&
+        FcLangSetHasLang(languages, reinterpret_cast<const FcChar8*>("en")) == FcLangEqual)
+      return true;
+  }
+  return false;
+}
+
 std::vector<std::string> MakeInstalledFontList(std::vector<std::string> families) {
   std::sort(families.begin(), families.end(), [](const std::string& a, const std::string& b) {
     int folded = strcasecmp(a.c_str(), b.c_str());

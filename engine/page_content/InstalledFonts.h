@@ -21,6 +21,10 @@ void OverrideInstalledFonts(std::optional<std::vector<std::string>> families);
 // Shapes a list of family names as InstalledFonts holds them.
 std::vector<std::string> MakeInstalledFontList(std::vector<std::string> families);
 
+// Whether a face of the installed family writes Latin (English) text, by
+// fontconfig's coverage; false for a family not installed.
+bool FamilyWritesLatin(const std::string& family);
+
 // The family names of the fonts fontconfig knows, unsorted, possibly
 // repeated: from the configuration file given, else from the system's.
 // A configuration that cannot be loaded gives an empty list.

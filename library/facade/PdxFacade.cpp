@@ -118,7 +118,9 @@ int32_t TPdxLibrary::DrawPageToStream(int32_t dpi, int32_t page, int32_t options
     request.JPEGQuality = static_cast<uint8_t>(JPEGQuality & 0xFF);
     request.Settings = RenderSettings;
     request.PageBoxIndex = PageBoxIndex;
-    request.GlyphMasks = GlyphMasksOf(*selected_);
+    TDrawingCaches& caches = DrawingCachesOf(*selected_);
+    request.GlyphMasks = &caches.GlyphMasks;
+    request.InstalledFaces = &caches.InstalledFaces;
     auto* catalog = PdxCast<TPDFDictionary>(selected_->Trailer->GetValue("Root", true));
     request.OptionalContent = catalog ? PdxCast<TPDFDictionary>(catalog->GetValue("OCProperties", true)) : nullptr;
     result = pdx::DrawPageToStream(selected_->GetPageTree(), request, stream, RenderErrorText) == 0 ? 0 : 1;
@@ -134,12 +136,12 @@ int32_t TPdxLibrary::DrawPageToStream(int32_t dpi, int32_t page, int32_t options
 
 // Documents stay open as long as the library: one is never mistaken for
 // another drawn before it.
-TGlyphMaskCache* TPdxLibrary::GlyphMasksOf(const TPDFDocument& document) {
-  if (!glyphMasks_ || glyphMasksDocument_ != &document) {
-    glyphMasks_ = std::make_unique<TGlyphMaskCache>();
-    glyphMasksDocument_ = &document;
+TPdxLibrary::TDrawingCaches& TPdxLibrary::DrawingCachesOf(const TPDFDocument& document) {
+  if (!drawingCaches_ || drawingCachesDocument_ != &document) {
+    drawingCaches_ = std::make_unique<TDrawingCaches>();
+    drawingCachesDocument_ = &document;
   }
-  return glyphMasks_.get();
+  return *drawingCaches_;
 }
 
 int32_t TPdxLibrary::ActivateDocument(int32_t id) noexcept {

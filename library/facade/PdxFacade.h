@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PdxDocument.h"
+#include "PdxInstalledFaces.h"
 #include "PdxPicasso.h"
 #include "PdxRenderer.h"
 
@@ -76,15 +77,20 @@ class TPdxLibrary {
 
  private:
   int32_t AddDocument(std::unique_ptr<TPDFDocument> document);
-  TGlyphMaskCache* GlyphMasksOf(const TPDFDocument& document);
+  // What drawing keeps of a document for its next pages.
+  struct TDrawingCaches {
+    TGlyphMaskCache GlyphMasks;
+    TPdxInstalledFaces InstalledFaces;
+  };
+  TDrawingCaches& DrawingCachesOf(const TPDFDocument& document);
 
   std::vector<std::unique_ptr<TPDFDocument>> documents_;
   TPDFDocument* selected_ = nullptr;
   int32_t lastError_ = kPdxErrorNone;
   std::vector<TObject> registry_;
-  // The glyph masks of the document drawn last, kept for its next pages.
-  std::unique_ptr<TGlyphMaskCache> glyphMasks_;
-  const TPDFDocument* glyphMasksDocument_ = nullptr;
+  // The caches of the document drawn last.
+  std::unique_ptr<TDrawingCaches> drawingCaches_;
+  const TPDFDocument* drawingCachesDocument_ = nullptr;
 };
 
 // What the application creates.

@@ -190,13 +190,31 @@ class TCFFLoader {
     const std::vector<std::string> topDicts = ReadIndex(r_, budget_);
     strings_ = ReadIndex(r_, budget_);
     p_.GlobalSubrs = ReadIndex(r_, budget_);
-    for (const std::string& top : topDicts) LoadFont(TCFFDict(top));
+    for (const std::string& top : topDicts) {
+      const TCFFDict dict(top);
+      p_.GlyphsFit = p_.GlyphsFit && IndexFitsAt(ToOffset(dict.Number(TDictOp::CharStrings)));
+      LoadFont(dict);
+    }
   }
 
  private:
   std::vector<std::string> IndexAt(int64_t offset) {
     if (offset < 0 || !r_.Seek(offset)) return {};
     return ReadIndex(r_, budget_);
+  }
+
+  // An INDEX of entries, its offset size one a font engine takes and its
+  // data's end inside the program: where damage left noise in place of a
+  // program's glyphs, font engines refuse the program.
+  bool IndexFitsAt(int64_t offset) {
+    if (offset < 0 || !r_.Seek(offset)) return false;
+    const uint16_t count = r_.U16();
+    const uint8_t offSize = r_.U8();
+    if (count == 0 || offSize < 1 || offSize > 4) return false;
+    if (!r_.Seek(static_cast<int64_t>(r_.Position()) + int64_t{count} * offSize)) return false;
+    const int64_t last = r_.Unsigned(offSize);
+    const int64_t dataStart = static_cast<int64_t>(r_.Position()) - 1;
+    return dataStart + last <= static_cast<int64_t>(r_.Data().size());
   }
 
   void LoadFont(const TCFFDict& top) {
@@ -335,7 +353,7 @@ class TCFFLoader {
 std::optional<std::string_view> UnwrapOpenType(std::string_view data, TCFFProgram& program,
                                                std::string_view faceName) {
   TPDFTrueTypeParser parser;
-  parser.LoadFromString(data, faceName);
+  parser.LoadFromString(std::string(data), faceName);
   const int table = parser.FindTable("CFF ");
   if (table < 0 || !parser.Readable()) return std::nullopt;
   const TPDFTTDirectoryEntry& entry = parser.Directory()[static_cast<size_t>(table)];

@@ -32,6 +32,10 @@ struct TCFFProgram {
   TMatrix FontMatrix = {1, 0, 0, 1, 0, 0};
   std::vector<TMatrix> FontDictMatrices;
   bool CIDKeyed = false;
+  // Every font's CharStrings INDEX holds glyphs, with an offset size font
+  // engines take and its data inside the program; damage that left noise in
+  // its place makes them refuse the program.
+  bool GlyphsFit = true;
   // OpenType wrapper: Unicode value to glyph index, from its Unicode cmap.
   std::unordered_map<uint32_t, uint32_t> UnicodeGlyphs;
 };

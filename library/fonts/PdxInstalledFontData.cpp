@@ -28,6 +28,16 @@ struct TObjectSetDone {
   void operator()(FcObjectSet* set) const { FcObjectSetDestroy(set); }
 };
 
+struct TCharSetDone {
+  void operator()(FcCharSet* set) const { FcCharSetDestroy(set); }
+};
+
+// A face's family and the characters it holds.
+struct TFaceCoverage {
+  std::string Family;
+  std::unique_ptr<FcCharSet, TCharSetDone> Characters;
+};
+
 constexpr const char* kDingbatsFamily = "D050000L";
 constexpr const char* kSymbolFamily = "Standard Symbols PS";
 // Listed for font mapping only: the free engine's text measuring keeps
@@ -152,6 +162,25 @@ std::unique_ptr<TPdxStringList> ListFamilies(int32_t charset) {
   return families;
 }
 
+std::vector<TFaceCoverage> ListCoverage() {
+  std::vector<TFaceCoverage> faces;
+  FcConfig* config = SystemFontConfig();
+  const std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
+  if (!config || !pattern) return faces;
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  FcResult result = FcResultNoMatch;
+  const std::unique_ptr<FcFontSet, TFontSetDone> fonts(FcFontSort(config, pattern.get(), FcFalse, nullptr, &result));
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcCharSet* characters = nullptr;
+    if (!IsSfntFormat(fonts->fonts[i]) ||
+        FcPatternGetCharSet(fonts->fonts[i], FC_CHARSET, 0, &characters) != FcResultMatch)
+      continue;
+    faces.push_back({FamilyOf(fonts->fonts[i]), std::unique_ptr<FcCharSet, TCharSetDone>(FcCharSetCopy(characters))});
+  }
+  return faces;
+}
+
 std::string ReadFamilyProgram(const char* family) {
   FcConfig* config = SystemFontConfig();
   const std::unique_ptr<FcPattern, TPatternDone> pattern(FcPatternCreate());
@@ -191,6 +220,13 @@ const std::string& GetLanguageFamily(int32_t charset) {
   auto found = families.find(charset);
   if (found == families.end()) found = families.emplace(charset, FirstLanguageFamily(charset)).first;
   return found->second;
+}
+
+std::string FamilyHolding(uint32_t character) {
+  static const std::vector<TFaceCoverage> faces = ListCoverage();
+  for (const TFaceCoverage& face : faces)
+    if (FcCharSetHasChar(face.Characters.get(), character)) return face.Family;
+  return {};
 }
 
 std::string GetDingbatsFontData() {

@@ -40,6 +40,11 @@ const TPdxStringList& GetFontFamilies(int32_t charset);
 // Made on first request and kept until the program ends.
 const std::string& GetLanguageFamily(int32_t charset);
 
+// The family of the first TrueType or OpenType face, in fontconfig's order,
+// that holds the character; empty when none does. What each face holds is
+// listed on the first request and kept until the program ends.
+std::string FamilyHolding(uint32_t character);
+
 // The built-in dingbats font: the installed D050000L program, read once.
 // Empty when it is not installed.
 std::string GetDingbatsFontData();

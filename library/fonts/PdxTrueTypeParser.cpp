@@ -120,10 +120,11 @@ class TPDFTrueTypeParser::TReader {
   bool overran_ = false;
 };
 
-void TPDFTrueTypeParser::LoadFromString(std::string_view data, std::string_view faceName) {
+void TPDFTrueTypeParser::LoadFromString(std::string data, std::string_view faceName) {
   if (data.empty()) return;
-  TReader r(data);
-  if (data.starts_with("ttcf") && !SeekCollectionFace(r, faceName)) return;
+  data_ = std::move(data);
+  TReader r(data_);
+  if (data_.starts_with("ttcf") && !SeekCollectionFace(r, faceName)) return;
   const uint32_t version = r.U32();
   sfntVersion_ = version / kFixed16;
   const std::string tag = TagToString(version);
@@ -280,27 +281,31 @@ void TPDFTrueTypeParser::ReadLoca(TReader& r) {
 void TPDFTrueTypeParser::ReadGlyf(TReader& r) {
   const int index = FindTable("glyf");
   if (index < 0) return;
-  const int64_t base = directory_[index].Offset;
-  const int64_t glyfEnd = HeldBytes(directory_[index], static_cast<int64_t>(r.Size()));
+  glyfStart_ = directory_[index].Offset;
+  glyfEnd_ = HeldBytes(directory_[index], static_cast<int64_t>(r.Size()));
   glyphs_.resize(glyphCount_);
-  if (glyphOffsets_.empty()) return;
+  glyphRead_.assign(glyphCount_, false);
   pointBudget_ = std::max(limits::kMinTrueTypePointBudget, r.Size() * limits::kTrueTypePointsPerByte);
-  for (size_t i = 0; i + 1 < glyphOffsets_.size(); ++i) {
-    const int64_t start = glyphOffsets_[i];
-    // Glyphs stored out of order: one whose next offset lies below its own
-    // ends where glyf does, as other readers bound it.
-    const int64_t end = std::min(glyphOffsets_[i + 1] < start ? glyfEnd : glyphOffsets_[i + 1], glyfEnd);
-    if (end - start < 1 || base + start >= static_cast<int64_t>(r.Size()) || base + start < 0) continue;
-    TReader glyph = r.Part(base + start, end - start);
-    ReadGlyph(glyph, glyphs_[i]);
-  }
+}
+
+void TPDFTrueTypeParser::ReadGlyphAt(size_t i) const {
+  glyphRead_[i] = true;
+  if (i + 1 >= glyphOffsets_.size()) return;
+  const int64_t start = glyphOffsets_[i];
+  // Glyphs stored out of order: one whose next offset lies below its own
+  // ends where glyf does, as other readers bound it.
+  const int64_t end = std::min(glyphOffsets_[i + 1] < start ? glyfEnd_ : glyphOffsets_[i + 1], glyfEnd_);
+  const auto size = static_cast<int64_t>(data_.size());
+  if (end - start < 1 || glyfStart_ + start >= size || glyfStart_ + start < 0) return;
+  TReader glyph = TReader(data_).Part(glyfStart_ + start, end - start);
+  ReadGlyph(glyph, glyphs_[i]);
 }
 
 // A glyph is read inside its own bytes, as font engines read it: one whose
 // header, instructions, flags, coordinates or components run past them is
 // refused (left empty), so damage inside glyf costs the glyphs it hits and
 // never draws another glyph's bytes as points.
-void TPDFTrueTypeParser::ReadGlyph(TReader& r, TPDFTTglyfTable& glyph) {
+void TPDFTrueTypeParser::ReadGlyph(TReader& r, TPDFTTglyfTable& glyph) const {
   const int16_t contours = r.S16();
   glyph.XMin = r.S16();
   glyph.YMin = r.S16();
@@ -325,7 +330,7 @@ bool TPDFTrueTypeParser::ReadContourEnds(TReader& r, std::vector<uint16_t>& ends
   return !r.Overran();
 }
 
-void TPDFTrueTypeParser::ReadSimpleGlyph(TReader& r, TPDFTTglyfTable& glyph, int contours) {
+void TPDFTrueTypeParser::ReadSimpleGlyph(TReader& r, TPDFTTglyfTable& glyph, int contours) const {
   std::vector<uint16_t> ends;
   if (!ReadContourEnds(r, ends, contours)) return;
   const uint16_t instructions = r.U16();
@@ -568,10 +573,13 @@ uint32_t TPDFTrueTypeParser::GetGlyphCount() const {
 }
 
 // By reference: drawing asks for each glyph, composites for every part.
+// glyphs_ keeps its size once loaded, so references stay valid.
 const TPDFTTglyfTable& TPDFTrueTypeParser::GetGlyph(int64_t index) const {
   static const TPDFTTglyfTable kNoGlyph;
   if (index < 0 || index >= static_cast<int64_t>(glyphs_.size())) return kNoGlyph;
-  return glyphs_[index];
+  const auto at = static_cast<size_t>(index);
+  if (!glyphRead_[at]) ReadGlyphAt(at);
+  return glyphs_[at];
 }
 
 bool TPDFTrueTypeParser::HasOutline(int64_t index) const {

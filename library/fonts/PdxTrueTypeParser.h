@@ -80,14 +80,16 @@ struct TPDFTTHeader {
   int32_t GlyphDataFormat = 0;
 };
 
-// A TrueType or OpenType font program read once, eagerly: afterwards the
-// parser holds everything glyph drawing and widths need and the bytes may go.
-// Damage leaves tables empty; nothing throws.
+// A TrueType or OpenType font program: its tables read once, on loading,
+// its glyphs each when first asked for (a face of tens of thousands of
+// glyphs draws a page with a few hundred). The parser keeps its own copy of
+// the bytes. Damage leaves tables and glyphs empty; nothing throws. Reading
+// a glyph changes what the parser holds: one parser serves one thread.
 class TPDFTrueTypeParser {
  public:
   // A collection ("ttcf") loads the face whose PostScript name is faceName,
   // else its first face.
-  void LoadFromString(std::string_view data, std::string_view faceName = {});
+  void LoadFromString(std::string data, std::string_view faceName = {});
 
   // Subtracted from every table offset: a face inside a collection read
   // from its own table directory onwards.
@@ -96,7 +98,8 @@ class TPDFTrueTypeParser {
   // The "CFF " table's offset, 0 when there is none.
   int64_t GetCFFOffset() const;
   uint32_t GetGlyphCount() const;
-  // An index outside the glyphs gives an empty glyph.
+  // An index outside the glyphs gives an empty glyph. The reference stays
+  // valid as long as the parser.
   const TPDFTTglyfTable& GetGlyph(int64_t index) const;
   // The glyph has contours or components.
   bool HasOutline(int64_t index) const;
@@ -119,6 +122,8 @@ class TPDFTrueTypeParser {
   // The hmtx left side bearing in font units (0 without one).
   int32_t GetLeftSideBearing(int64_t glyphIndex) const;
 
+  // The bytes loaded, which table offsets count into.
+  std::string_view Data() const { return data_; }
   const std::vector<TPDFTTDirectoryEntry>& Directory() const { return directory_; }
   const TPDFTTpostTable& Post() const { return post_; }
   const TPDFTTcmapTable& Cmap() const { return cmap_; }
@@ -140,10 +145,11 @@ class TPDFTrueTypeParser {
   int64_t HeldBytes(const TPDFTTDirectoryEntry& table, int64_t dataSize) const;
   void ReadLoca(TReader& r);
   void ReadGlyf(TReader& r);
-  void ReadGlyph(TReader& r, TPDFTTglyfTable& glyph);
+  void ReadGlyphAt(size_t index) const;
+  void ReadGlyph(TReader& r, TPDFTTglyfTable& glyph) const;
   static bool ReadContourEnds(TReader& r, std::vector<uint16_t>& ends, int contours);
-  void ReadSimpleGlyph(TReader& r, TPDFTTglyfTable& glyph, int contours);
-  void ReadComponents(TReader& r, TPDFTTglyfTable& glyph);
+  void ReadSimpleGlyph(TReader& r, TPDFTTglyfTable& glyph, int contours) const;
+  static void ReadComponents(TReader& r, TPDFTTglyfTable& glyph);
   void ReadPost(TReader& r);
   void ReadPostNames(TReader& r);
   void IndexGlyphNames();
@@ -163,9 +169,13 @@ class TPDFTrueTypeParser {
   bool emOutOfRange_ = false;
   uint32_t glyphCount_ = 0;
   TPDFTTHeader header_;
+  std::string data_;
   std::vector<int64_t> glyphOffsets_;
-  std::vector<TPDFTTglyfTable> glyphs_;
-  size_t pointBudget_ = 0;  // points the glyphs may still hold
+  int64_t glyfStart_ = 0, glyfEnd_ = 0;  // glyf's place in data_, its end counted from its start
+  // Read as asked for: a glyph's entry stays empty until glyphRead_ says so.
+  mutable std::vector<TPDFTTglyfTable> glyphs_;
+  mutable std::vector<bool> glyphRead_;
+  mutable size_t pointBudget_ = 0;  // points the glyphs may still hold
   TPDFTTpostTable post_;
   // Name to its last glyph: drawing looks names up once per glyph.
   std::unordered_map<std::string, int> glyphNameIndex_;

@@ -144,41 +144,18 @@ uint32_t UnicodeOfGlyphName(std::string_view name) {
 
 }  // namespace
 
-void TPDFTrueTypeRasterizer2::LoadSystemFont() {
-  TInstalledFontData installed = ReadInstalledFontData(font_);
-  if (installed.Size > limits::kMaxInstalledFontSize || installed.Size == 0) {
-    font_.Name = "Arial";
-    installed = ReadInstalledFontData(font_);
-    installed.CollectionSize = 0;
-  }
-  if (installed.Size > 0 && installed.Size < limits::kMaxInstalledFontSize) {
-    parser_.SetCollectionCorrection(
-        installed.CollectionSize == 0 ? 0 : static_cast<int64_t>(installed.CollectionSize - installed.Size));
-    fontData_ = std::move(installed.Data);
-  }
-  parser_.LoadFromString(fontData_);
-  installed_ = true;
-  cff_ = parser_.GetCFFOffset() > 0 && !fontData_.empty();
-  if (cff_) return;
-  ReadVerticalForms();
-  fontData_.clear();
-}
-
-void TPDFTrueTypeRasterizer2::ReadVerticalForms() {
-  const int table = parser_.FindTable("GSUB");
-  if (table < 0) return;
-  const TPDFTTDirectoryEntry& gsub = parser_.Directory()[static_cast<size_t>(table)];
-  if (gsub.Offset < 0 || static_cast<uint64_t>(gsub.Offset) + gsub.Length > fontData_.size()) return;
-  const auto data = std::span(reinterpret_cast<const uint8_t*>(fontData_.data()), fontData_.size());
-  verticalForms_ = orv::pdx::ReadVerticalForms(data.subspan(static_cast<size_t>(gsub.Offset), gsub.Length)).Forms;
+void TPDFTrueTypeRasterizer2::LoadSystemFont(TPdxInstalledFaces& faces) {
+  face_ = faces.Face(font_);
+  font_ = face_->Font;
+  faces_ = &faces;
 }
 
 void TPDFTrueTypeRasterizer2::ApplyWidths(const std::string* names, double* widths) const {
   for (int code = 0; code < 256; ++code) {
     const std::string& name = names[code];
-    const int named = parser_.IndexOfGlyphName(name);
+    const int named = Reader().IndexOfGlyphName(name);
     const int64_t index = named >= 0 || name.empty() ? named : FindGlyphIndex(name);
-    if (named >= 0 || index > 0) widths[code] = parser_.GetAdvanceWidth(index);
+    if (named >= 0 || index > 0) widths[code] = Reader().GetAdvanceWidth(index);
   }
 }
 
@@ -186,51 +163,52 @@ int64_t TPDFTrueTypeRasterizer2::FindGlyphIndex(const std::string& name) const {
   // A "GID:" name is the glyph itself, .notdef included; codes of symbolic
   // fonts come as "CID:".
   if (StartsWith(name, "GID:")) return PdxStrToIntDef(name.substr(4), 0);
+  const TPDFTrueTypeParser& parser = Reader();
   int64_t g = 0;
-  const int unicodeRecord = parser_.FindUnicodeEncoding();
-  const bool named = parser_.GetGlyphNameCount() > 0;
+  const int unicodeRecord = parser.FindUnicodeEncoding();
+  const bool named = parser.GetGlyphNameCount() > 0;
   if (StartsWith(name, "U+")) {
     const int64_t u = HexOrZero(name.substr(2, kHexDigitsOfUnicodeName));
     if (unicodeRecord >= 0) {
-      g = FirstGlyphOfCode(parser_.Cmap().Records[unicodeRecord], static_cast<uint32_t>(u)).value_or(0);
+      g = FirstGlyphOfCode(parser.Cmap().Records[unicodeRecord], static_cast<uint32_t>(u)).value_or(0);
     } else if (named) {
-      g = std::max(0, parser_.IndexOfGlyphName(UnicodeToGlyphName(static_cast<uint16_t>(u))));
+      g = std::max(0, parser.IndexOfGlyphName(UnicodeToGlyphName(static_cast<uint16_t>(u))));
     }
   } else if (StartsWith(name, "PS:") && named) {
-    const int index = parser_.IndexOfGlyphName(name.substr(3));
+    const int index = parser.IndexOfGlyphName(name.substr(3));
     if (index >= 0) g = index;
   }
   if (symbolic_) {
     const int64_t n = PdxStrToIntDef(name.size() > 4 ? name.substr(4) : std::string(), 0);
     auto search = [&](int record) {
-      if (record >= 0) g = LastGlyphOfLowByte(parser_.Cmap().Records[record], n).value_or(g);
+      if (record >= 0) g = LastGlyphOfLowByte(parser.Cmap().Records[record], n).value_or(g);
     };
-    if (const int symbols = parser_.FindEncoding(3, 0); symbols >= 0 && n >= 0 && n <= 0xFF)
+    if (const int symbols = parser.FindEncoding(3, 0); symbols >= 0 && n >= 0 && n <= 0xFF)
       for (const uint32_t page : kSymbolPages)
-        if (g == 0) g = FirstGlyphOfCode(parser_.Cmap().Records[symbols], page + static_cast<uint32_t>(n)).value_or(0);
-    if (g == 0) search(parser_.FindEncoding(1, 0));
+        if (g == 0) g = FirstGlyphOfCode(parser.Cmap().Records[symbols], page + static_cast<uint32_t>(n)).value_or(0);
+    if (g == 0) search(parser.FindEncoding(1, 0));
     if (g == 0) search(unicodeRecord);
   }
   if (g == 0 && unicodeRecord >= 0)
-    g = FirstGlyphOfCode(parser_.Cmap().Records[unicodeRecord], UnicodeOfGlyphName(name)).value_or(0);
+    g = FirstGlyphOfCode(parser.Cmap().Records[unicodeRecord], UnicodeOfGlyphName(name)).value_or(0);
   if (g == 0) g = MacintoshGlyph(name);
   if (g == 0 && named) {
-    const int index = parser_.IndexOfGlyphName(name);
+    const int index = parser.IndexOfGlyphName(name);
     if (index >= 0) g = index;
   }
   return g;
 }
 
 bool TPDFTrueTypeRasterizer2::HasOutlines() const {
-  for (int64_t glyph = 1; glyph < parser_.GetGlyphCount(); ++glyph)
-    if (parser_.HasOutline(glyph)) return true;
+  for (int64_t glyph = 1; glyph < Reader().GetGlyphCount(); ++glyph)
+    if (Reader().HasOutline(glyph)) return true;
   return false;
 }
 
 bool TPDFTrueTypeRasterizer2::DrawsAnyOf(const TPdxGlyphNames& names) const {
   return std::any_of(names.begin(), names.end(), [&](const std::string& name) {
     const int64_t glyph = FindGlyphIndex(name);
-    return glyph != 0 && parser_.HasOutline(glyph);
+    return glyph != 0 && Reader().HasOutline(glyph);
   });
 }
 
@@ -238,25 +216,48 @@ bool TPDFTrueTypeRasterizer2::DrawsAnyOf(const TPdxGlyphNames& names) const {
 // subtable of exactly 256 entries.
 int64_t TPDFTrueTypeRasterizer2::MacintoshGlyph(const std::string& name) const {
   constexpr size_t kMacRomanEntries = 256;
-  const int record = parser_.FindEncoding(1, 0);
-  if (record < 0 || parser_.Cmap().Records[record].Codes.size() != kMacRomanEntries) return 0;
+  const int record = Reader().FindEncoding(1, 0);
+  if (record < 0 || Reader().Cmap().Records[record].Codes.size() != kMacRomanEntries) return 0;
   const int32_t row = LatinGlyphNumber(name);
   if (row <= 0) return 0;
   const int32_t code = LatinMacRomanCode(row);
   if (code < 0 || code > 255) return 0;
-  return FirstGlyphOfCode(parser_.Cmap().Records[record], static_cast<uint32_t>(code)).value_or(0);
+  return FirstGlyphOfCode(Reader().Cmap().Records[record], static_cast<uint32_t>(code)).value_or(0);
 }
 
 bool TPDFTrueTypeRasterizer2::DrawGlyph(TPDFGenericCanvas& canvas, const TPdxMatrix& matrix, double x, double y,
                                         const std::string& glyphName) {
-  if (parser_.GetGlyphCount() < 1) return false;
+  if (Reader().GetGlyphCount() < 1) return false;
+  DrawShape(canvas, ShapeOfName(glyphName), Compose({1, 0, 0, 1, x, y}, matrix));
+  return true;
+}
+
+const TPDFGenericShape& TPDFTrueTypeRasterizer2::ShapeOfName(const std::string& glyphName) {
   const TPDFGenericShape*& shape = shapeOfName_[glyphName];
   if (!shape) {
     const int64_t index = GlyphToDraw(glyphName);
-    shape = index < 0 ? &noOutline_ : &ShapeOfGlyph(index);
+    shape = index < 0 ? &FallbackShape(glyphName) : &ShapeOfGlyph(index);
   }
-  DrawShape(canvas, *shape, Compose({1, 0, 0, 1, x, y}, matrix));
-  return true;
+  return *shape;
+}
+
+// A character the installed face lacks, drawn by the first installed face
+// that holds it: a simplified Chinese face lacks the traditional forms a
+// GBK page may show. Nothing when no face holds it.
+const TPDFGenericShape& TPDFTrueTypeRasterizer2::FallbackShape(const std::string& glyphName) {
+  std::string_view name = glyphName;
+  if (StartsWith(name, kVerticalFormPrefix)) name.remove_prefix(kVerticalFormPrefix.size());
+  if (!faces_ || !StartsWith(name, "U+")) return noOutline_;
+  const std::string family = FamilyHolding(static_cast<uint32_t>(HexOrZero(name.substr(2))));
+  if (family.empty() || family == font_.Name) return noOutline_;
+  std::unique_ptr<TPDFTrueTypeRasterizer2>& fallback = fallbacks_[family];
+  if (!fallback) {
+    fallback = std::make_unique<TPDFTrueTypeRasterizer2>();
+    fallback->GetFont() = {family, font_.Size, font_.Color, font_.Style, font_.Charset};
+    fallback->LoadSystemFont(*faces_);
+    fallback->faces_ = nullptr;  // it stands in, and looks no further
+  }
+  return fallback->Reader().GetGlyphCount() < 1 ? noOutline_ : fallback->ShapeOfName(glyphName);
 }
 
 // An installed face's glyph 0 is its box: .notdef, or a name the face
@@ -267,17 +268,17 @@ int64_t TPDFTrueTypeRasterizer2::GlyphToDraw(std::string_view glyphName) const {
   const bool vertical = StartsWith(glyphName, kVerticalFormPrefix);
   if (vertical) glyphName.remove_prefix(kVerticalFormPrefix.size());
   const int64_t index = FindGlyphIndex(std::string(glyphName));
-  if (index == 0 && installed_ && !StartsWith(glyphName, "GID:")) return -1;
-  const bool formed = vertical && index > 0 && index <= UINT16_MAX;
-  const auto form = formed ? verticalForms_.find(static_cast<uint16_t>(index)) : verticalForms_.end();
-  return form == verticalForms_.end() ? index : form->second;
+  if (index == 0 && face_ && !StartsWith(glyphName, "GID:")) return -1;
+  if (!vertical || !face_ || index <= 0 || index > UINT16_MAX) return index;
+  const auto form = face_->VerticalForms.find(static_cast<uint16_t>(index));
+  return form == face_->VerticalForms.end() ? index : form->second;
 }
 
 const TPDFGenericShape& TPDFTrueTypeRasterizer2::ShapeOfGlyph(int64_t index) {
   auto& shape = shapes_[index];
   if (shape) return *shape;
   shape = std::make_unique<TPDFGenericShape>();
-  const double scale = 1000.0 / parser_.GetHeader().UnitsPerEm;
+  const double scale = 1000.0 / Reader().GetHeader().UnitsPerEm;
   int partsLeft = limits::kMaxCompositeGlyphParts;
   const TPdxMatrix shift = {1, 0, 0, 1, OriginShift(index), 0};
   AddGlyph(*shape, index, Compose(shift, {scale, 0, 0, scale, 0, 0}), 0, partsLeft);
@@ -288,16 +289,16 @@ const TPDFGenericShape& TPDFTrueTypeRasterizer2::ShapeOfGlyph(int64_t index) {
 // bounding box and bearing disagree draws the outline shifted by the
 // difference, as TrueType rasterizers place it.
 double TPDFTrueTypeRasterizer2::OriginShift(int64_t index) const {
-  const TPDFTTglyfTable& glyph = parser_.GetGlyph(index);
+  const TPDFTTglyfTable& glyph = Reader().GetGlyph(index);
   if (glyph.ContourCount == 0 && glyph.Components.empty()) return 0;
-  return parser_.GetLeftSideBearing(index) - glyph.XMin;
+  return Reader().GetLeftSideBearing(index) - glyph.XMin;
 }
 
 // Composites may place other glyphs many times over, nested: the parts of
 // one glyph and its outline are held to bounds.
 void TPDFTrueTypeRasterizer2::AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth,
                                        int& partsLeft) const {
-  const TPDFTTglyfTable& glyph = parser_.GetGlyph(index);
+  const TPDFTTglyfTable& glyph = Reader().GetGlyph(index);
   if (--partsLeft < 0 || shape.Commands().size() + glyph.Points.size() > limits::kMaxGlyphOutlineCommands) return;
   if (glyph.ContourCount > 0) AddSimpleOutline(shape, glyph, m);
   else AddCompositeOutline(shape, glyph, m, depth, partsLeft);

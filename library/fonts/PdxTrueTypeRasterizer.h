@@ -7,8 +7,8 @@
 #include "GraphicsTypes.h"
 #include "PdxFontConstants.h"
 #include "PdxFontRasterizer.h"
+#include "PdxInstalledFaces.h"
 #include "PdxTrueTypeParser.h"
-#include "PdxVerticalForms.h"
 
 namespace orv::pdx {
 
@@ -17,14 +17,21 @@ namespace orv::pdx {
 // shape and replayed afterwards.
 class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
  public:
-  TPDFTrueTypeParser& Parser() { return parser_; }
+  // The program an embedded font loads into.
+  TPDFTrueTypeParser& Parser() { return ownParser_; }
+  // The tables glyphs are drawn from: the installed face's, else Parser's.
+  const TPDFTrueTypeParser& Reader() const { return face_ ? face_->Parser : ownParser_; }
   // The installed font LoadSystemFont reads; the font collection names it.
   TFont& GetFont() { return font_; }
-  // Reads the installed font named by GetFont (Arial when it is too large)
-  // and parses it; a CFF-flavoured font keeps its bytes for the CFF decoder.
-  void LoadSystemFont();
-  bool IsCFF() const { return cff_; }
-  const std::string& FontData() const { return fontData_; }
+  // Draws the installed face named by GetFont (Arial when it is missing or
+  // too large), which the document's faces read once; a character ("U+"
+  // name) the face lacks comes from the first installed face that holds it.
+  // The faces outlive the rasterizer.
+  void LoadSystemFont(TPdxInstalledFaces& faces);
+  // An installed face with PostScript outlines: the CFF decoder draws them
+  // from FontData.
+  bool IsCFF() const { return face_ && face_->IsCFF(); }
+  std::string_view FontData() const { return Reader().Data(); }
 
   // Names of symbolic fonts are "CID:" codes looked up in the (3,0) and (1,0) tables.
   void SetSymbolic(bool symbolic) { symbolic_ = symbolic; }
@@ -36,7 +43,7 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
                  const std::string& glyphName) override;
   double GetGlyphScale() override { return 1.0; }
   // An installed face with vertical forms in its GSUB table.
-  bool DrawsVerticalForms() const override { return !verticalForms_.empty(); }
+  bool DrawsVerticalForms() const override { return face_ && !face_->VerticalForms.empty(); }
 
   // The glyph index a name resolves to (0 when nothing matches).
   int64_t FindGlyphIndex(const std::string& glyphName) const;
@@ -55,19 +62,23 @@ class TPDFTrueTypeRasterizer2 : public TPDFFontRasterizer {
   void AddGlyph(TPDFGenericShape& shape, int64_t index, const TPdxMatrix& m, int depth, int& partsLeft) const;
 
   int64_t GlyphToDraw(std::string_view glyphName) const;
-  void ReadVerticalForms();
+  const TPDFGenericShape& ShapeOfName(const std::string& glyphName);
+  const TPDFGenericShape& FallbackShape(const std::string& glyphName);
 
   bool symbolic_ = false;
-  bool installed_ = false;
-  TPDFTrueTypeParser parser_;
+  // Shared by the fonts that draw with the face; null for a program.
+  std::shared_ptr<const TPdxInstalledFace> face_;
+  // The document's faces, which draw the characters face_ lacks (not
+  // owned); null for a program and for a face standing in itself.
+  TPdxInstalledFaces* faces_ = nullptr;
+  // By family, the faces that drew characters face_ lacks.
+  std::map<std::string, std::unique_ptr<TPDFTrueTypeRasterizer2>> fallbacks_;
+  TPDFTrueTypeParser ownParser_;
   // Names are resolved once; names of one glyph share its shape.
   std::map<std::string, const TPDFGenericShape*> shapeOfName_;
   std::map<int64_t, std::unique_ptr<TPDFGenericShape>> shapes_;
   TPDFGenericShape noOutline_;
-  TPdxVerticalForms verticalForms_;
   TFont font_;
-  bool cff_ = false;
-  std::string fontData_;
 };
 
 // The stand-in for a Japanese base font without a program: it finds no

@@ -437,6 +437,7 @@ bool TPDFType1Decoder::LoadCFF(std::string_view data, std::string_view faceName)
   fontMatrix_ = program.FontMatrix;
   fontDictMatrices_ = std::move(program.FontDictMatrices);
   cidKeyed_ = program.CIDKeyed;
+  glyphsComplete_ = program.GlyphsFit;
   unicodeGlyphs_ = std::move(program.UnicodeGlyphs);
   glyphIndex_.clear();
   return true;
@@ -491,14 +492,19 @@ bool TPDFType1Decoder::ParsePrivate() {
   glyphIndex_.clear();
   charStrings_.clear();
   int64_t n = start + 1 != tokens.end() ? ToInteger(start[1]).value_or(0) : 0;
+  auto last = start;  // the last glyph's charstring
   for (auto i = start; n > 0 && tokens.end() - i > 2; ++i) {
     const std::string& next = i[1];
     if (!(next == "-|" || next == "/-|" || next == "RD" || next == "/RD" || next == "/ps:RD" || next == rdName_))
       continue;
     glyphNames_.push_back(i[-1].substr(std::min<size_t>(1, i[-1].size())));
     charStrings_.push_back(i[2]);
+    last = i + 2;
     --n;
   }
+  // The dictionary may announce more glyphs than it holds; its "end" tells
+  // it was read to its close.
+  glyphsComplete_ = std::find(last, tokens.end(), "/ps:end") != tokens.end();
   return true;
 }
 

@@ -83,6 +83,10 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   TPDFObject* FindObject(TPDFObject* object) const { return ResolveRef(object); }
   const std::vector<std::string>& CharStrings() const { return charStrings_; }
   bool IsCIDKeyed() const { return cidKeyed_; }
+  // The glyphs were read whole: a Type 1 program's CharStrings closed by
+  // their "end", a CFF program's INDEX inside its data. A program cut or
+  // damaged inside its glyphs is one font engines refuse.
+  bool GlyphsComplete() const { return glyphsComplete_; }
   int16_t LenIV() const { return lenIV_; }
 
  protected:
@@ -136,6 +140,7 @@ class TPDFType1Decoder : public TPDFFontRasterizer {
   std::unique_ptr<TPDFStructure> structure_;  // holds the font dictionary
   TPDFDictionary* fontDictionary_ = nullptr;
   bool cidKeyed_ = false;
+  bool glyphsComplete_ = false;
   std::unordered_map<uint32_t, uint32_t> unicodeGlyphs_;
   // Name to its first glyph, built on the first search after loading.
   std::unordered_map<std::string, int64_t> glyphIndex_;

@@ -90,6 +90,7 @@ int32_t DrawPageToStream(TPDFPageTree& tree, const TPdxPageOutputRequest& reques
   std::unique_ptr<TPdxPageRenderer> renderer = NewPageRenderer();
   renderer->Settings = request.Settings;
   renderer->GlyphMasks = request.GlyphMasks;
+  renderer->InstalledFaces = request.InstalledFaces;
   renderer->DPI = request.DPI;
   renderer->PageBoxIndex = request.PageBoxIndex;
   renderer->Kind = form.Kind;

@@ -14,6 +14,7 @@ class TStream;
 namespace orv::pdx {
 
 class TPDFPageTree;
+class TPdxInstalledFaces;
 
 // The file a bitmap page is written as; None for the kinds whose picture is
 // not the work bitmap.
@@ -64,6 +65,7 @@ struct TPdxPageOutputRequest {
   TGDIPlusSettings Settings;
   TPDFPageBox PageBoxIndex = TPDFPageBox::CropBox;
   TGlyphMaskCache* GlyphMasks = nullptr;  // kept by the caller for the document's pages
+  TPdxInstalledFaces* InstalledFaces = nullptr;  // likewise
   TPDFDictionary* OptionalContent = nullptr;  // the document's /OCProperties, when it has them
 };
 

@@ -58,6 +58,7 @@ void TPdxContentPageRenderer::DrawPage() {
     throw TException("Page size above the pixel budget");
   fonts_ = std::make_unique<TPDFFontCollection>();
   fonts_->MakeRasterizers = true;  // pages show their text
+  fonts_->InstalledFaces = InstalledFaces;
   eps_ = nullptr;
   renderer_ = std::make_unique<TPDFRenderer>(fonts_.get());
   TPDFRenderer& renderer = *renderer_;

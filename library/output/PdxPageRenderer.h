@@ -12,6 +12,7 @@
 namespace orv::pdx {
 
 class TPDFDictionary;
+class TPdxInstalledFaces;
 
 // Where the page output dispatch has one page drawn.
 class TPdxPageRenderer {
@@ -39,6 +40,7 @@ class TPdxPageRenderer {
   TPDFPageBox PageBoxIndex = TPDFPageBox::CropBox;
   TGDIPlusSettings Settings;
   TGlyphMaskCache* GlyphMasks = nullptr;  // see TPDFRenderer
+  TPdxInstalledFaces* InstalledFaces = nullptr;  // see TPDFFontCollection
   TPDFDictionary* OptionalContent = nullptr;  // see TPDFRenderer
   // Kinds 7 and 9 write into OutputStream (not owned); the bitmap kind
   // leaves its picture in WorkBitmap.

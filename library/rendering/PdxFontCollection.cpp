@@ -322,6 +322,11 @@ TProgramKind KindOfProgram(std::string_view data) {
   return TProgramKind::Unknown;
 }
 
+bool NamesSymbolicStandardFont(std::string_view baseFont) {
+  const int32_t number = StandardFontNumber(baseFont);
+  return number == kSymbolFontNumber || number == kDingbatsFontNumber;
+}
+
 // A CID-keyed CFF program finds its glyphs by CID. A CIDFontType0 over any
 // other program reaches its glyphs by number, through a CIDToGIDMap where
 // the font gives one, as a CIDFontType2 does.
@@ -332,10 +337,10 @@ bool ProgramHasCIDs(const TPDFFontRasterizer* rasterizer) {
 
 // The CFF decoder for an OpenType font with a "CFF " table (in a
 // collection, the face named faceName or the first); null when it does not
-// load.
+// load or its glyphs are not whole.
 std::unique_ptr<TPDFFontRasterizer> CFFDecoder(std::string_view data, std::string_view faceName = {}) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
-  if (!decoder->LoadCFF(data, faceName)) return nullptr;
+  if (!decoder->LoadCFF(data, faceName) || !decoder->GlyphsComplete()) return nullptr;
   return decoder;
 }
 
@@ -782,6 +787,7 @@ class TPDFFontCollection::TLoader {
   void LoadStandardFont();
   bool LoadStandardCFFProgram();
   void LoadTrueTypeFamily();
+  bool DrawnAsStandardFont() const;
   void LoadEmbeddedProgram();
   void LoadType1Program(TPDFStream& fontFile, TPDFIndRef* reference);
   void LoadCFFProgram(std::string_view data);
@@ -860,6 +866,12 @@ void TPDFFontCollection::TLoader::Load(TPDFObject* fontObject) {
   ReadUnicode(entry);
 }
 
+TPdxInstalledFaces& TPDFFontCollection::Faces() {
+  if (InstalledFaces) return *InstalledFaces;
+  if (!ownFaces_) ownFaces_ = std::make_unique<TPdxInstalledFaces>();
+  return *ownFaces_;
+}
+
 void TPDFFontCollection::Append(std::unique_ptr<TPDFFontCollectionData> entry) {
   entry->Program = static_cast<uint32_t>(entries_.size());
   entries_.push_back(std::move(entry));
@@ -932,6 +944,7 @@ void TPDFFontCollection::TLoader::LoadType1Family() {
   ReadDescriptorMetrics();
   LoadEmbeddedProgram();
   auto& rasterizer = entry_->Rasterizer;
+  if (DrawnAsStandardFont()) return LoadStandardFont();
   if (!rasterizer && std::string_view(entry_->BaseFontName).starts_with(kHeiseiName)) {
     auto japanese = std::make_unique<TPDFSimpleTrueTypeRasterizer>();
     TFont& font = japanese->GetFont();
@@ -966,7 +979,7 @@ void TPDFFontCollection::TLoader::LoadStandardFont() {
   }
   entry_->BaseFontName = kStandardFontAliases[static_cast<size_t>(standardNumber_ - 1)].Replacement;
   MapBaseFontName(rasterizer->GetFont(), entry_->BaseFontName, flags_);
-  rasterizer->LoadSystemFont();
+  rasterizer->LoadSystemFont(owner_.Faces());
   entry_->Rasterizer = std::move(rasterizer);
 }
 
@@ -989,6 +1002,14 @@ void TPDFFontCollection::TLoader::LoadTrueTypeFamily() {
   if (!descriptor_) return;
   ReadDescriptorMetrics();
   LoadEmbeddedProgram();
+  if (DrawnAsStandardFont()) LoadStandardFont();
+}
+
+// Symbol and ZapfDingbats with no program to draw from, none embedded or
+// one that cannot be read, are the standard fonts: their codes name the
+// glyphs of the standard font's own encoding, as when no descriptor is given.
+bool TPDFFontCollection::TLoader::DrawnAsStandardFont() const {
+  return !entry_->Rasterizer && owner_.MakeRasterizers && NamesSymbolicStandardFont(entry_->BaseFontName);
 }
 
 // Producers put programs under keys of other kinds: a program is read as
@@ -1014,12 +1035,15 @@ void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFInd
   if (!owner_.MakeRasterizers) return;
   auto decoder = std::make_unique<TPDFType1Decoder>();
   decoder->OnLookupObject = owner_.OnLookupObject;
-  // A program cut short keeps the glyphs read before the cut: whether the
-  // data held all its parts does not decide, the glyphs read do.
+  // A program cut short after its glyphs is drawn: whether the data held
+  // all its parts does not decide, the glyphs read do. One cut or damaged
+  // inside its glyphs is left to the installed face, as font engines refuse it.
   if (reference && owner_.OnBeforeStreamData) owner_.OnBeforeStreamData(&fontFile, reference);
   decoder->SplitFontFile(fontFile);
   if (reference && owner_.OnAfterStreamData) owner_.OnAfterStreamData(&fontFile, reference);
-  if (!decoder->ParseCleartext() || !decoder->ParsePrivate() || decoder->GlyphNames().empty()) return;
+  if (!decoder->ParseCleartext() || !decoder->ParsePrivate() || decoder->GlyphNames().empty() ||
+      !decoder->GlyphsComplete())
+    return;
   if (encodingName_.empty() || (flags_ & kSymbolicFlag)) decoder->GetEncodingNames(entry_->GlyphNames);
   entry_->Rasterizer = std::move(decoder);
 }
@@ -1027,7 +1051,7 @@ void TPDFFontCollection::TLoader::LoadType1Program(TPDFStream& fontFile, TPDFInd
 // Loaded whatever MakeRasterizers says: text extraction takes its encoding.
 void TPDFFontCollection::TLoader::LoadCFFProgram(std::string_view data) {
   auto decoder = std::make_unique<TPDFType1Decoder>();
-  if (!decoder->LoadCFF(data) || decoder->GlyphNames().empty()) return;
+  if (!decoder->LoadCFF(data) || decoder->GlyphNames().empty() || !decoder->GlyphsComplete()) return;
   if (encodingName_.empty()) decoder->GetEncodingNames(entry_->GlyphNames);
   entry_->Rasterizer = std::move(decoder);
 }
@@ -1111,7 +1135,7 @@ void TPDFFontCollection::TLoader::LoadInstalledFont() {
   if (CollectionHasUnicodeMap(entry_->CIDSystemInfo))
     if (std::string family = CollectionFamily(entry_->CIDSystemInfo); !family.empty())
       rasterizer->GetFont().Name = std::move(family);
-  rasterizer->LoadSystemFont();
+  rasterizer->LoadSystemFont(owner_.Faces());
   entry_->InstalledProgram = true;
   if (rasterizer->IsCFF()) {
     entry_->Rasterizer = CFFDecoder(rasterizer->FontData());

@@ -93,6 +93,7 @@ struct TPDFFontCollectionData {
 };
 
 class TPDFImageDecoder;
+class TPdxInstalledFaces;
 
 // The glyph procedures of a Type 3 font. The renderer runs them as content;
 // DrawGlyph is a self-contained interpreter of paths (m l c h f cm), which
@@ -195,6 +196,9 @@ class TPDFFontCollection {
   // file order: a later line replaces an earlier one.
   static TPDFCMap ParseCIDCMap(std::string_view text);
 
+  // The installed faces of the document (not owned); the collection reads
+  // its own when none is given.
+  TPdxInstalledFaces* InstalledFaces = nullptr;
   TPDFLookupObject OnLookupObject;
   TPDFStreamHook OnBeforeStreamData;
   TPDFStreamHook OnAfterStreamData;
@@ -204,6 +208,7 @@ class TPDFFontCollection {
  private:
   class TLoader;
   void Append(std::unique_ptr<TPDFFontCollectionData> entry);
+  TPdxInstalledFaces& Faces();
   int64_t IndexOfObjectNumber(int32_t number) const;
   void RebuildIndex();
 
@@ -211,6 +216,7 @@ class TPDFFontCollection {
   std::vector<std::unique_ptr<TPDFFontCollectionData>> entries_;
   std::map<const TPDFDictionary*, size_t> directEntries_;
   TPDFFontCollectionData* current_ = nullptr;
+  std::unique_ptr<TPdxInstalledFaces> ownFaces_;
 };
 
 }  // namespace orv::pdx

@@ -5,10 +5,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "PDModelException.h"
+#include "InstalledFonts.h"
 #include "PdfFixture.h"
 #include "RecordingWriter.h"
 #include "Streams.h"
@@ -51,16 +53,21 @@ std::vector<std::string> ConvertedParagraphs(const std::string& name, std::strin
 
 using orvtest::StreamObject;
 
-// The paragraphs written for a PDF file's bytes.
-std::vector<std::string> ParagraphsOf(const std::string& name, const std::string& pdf) {
+// Converts a PDF file's bytes into the writer.
+void ConvertBytes(orvtest::RecordingWriter& writer, const std::string& name, const std::string& pdf) {
   fs::path file = orvtest::ScratchDir() / (name + ".pdf");
   std::ofstream(file, std::ios::binary) << pdf;
-  orvtest::RecordingWriter writer;
   TovFormatter formatter(writer);
   TovPDFParser parser(&formatter);
   parser.SetOptions(3);
   parser.OpenFile(file.string(), "");
   parser.Parse();
+}
+
+// The paragraphs written for a PDF file's bytes.
+std::vector<std::string> ParagraphsOf(const std::string& name, const std::string& pdf) {
+  orvtest::RecordingWriter writer;
+  ConvertBytes(writer, name, pdf);
   // Blank paragraphs only stand for the space above the text.
   std::vector<std::string> paragraphs = writer.Paragraphs();
   std::erase_if(paragraphs, [](const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; });
@@ -253,6 +260,24 @@ TEST(PDFParserText, CIDsOfAJapaneseFontWithoutToUnicodeBecomeTheirCharacters) {
     const std::string pdf = orvtest::MakeSimplePdf("BT /F4 16 Tf 72 700 Td " + c.shown + " Tj ET",
                                                    "<< /Font << " + font(c.encoding) + " >> >>");
     EXPECT_EQ(ParagraphsOf("japanese-" + c.encoding, pdf), std::vector<std::string>{market}) << c.why;
+  }
+}
+
+// A font whose name no installed family matches is written in the first
+// installed family that writes Latin text: a Chinese face sorted before the
+// Latin ones would show its text in CJK glyphs and widths.
+TEST(PDFParserText, AnUnmatchedFontTakesTheFirstInstalledLatinFamily) {
+  const auto& installed = InstalledFonts();
+  const auto latin = std::find_if(installed.begin(), installed.end(), FamilyWritesLatin);
+  ASSERT_NE(latin, installed.end()) << "no installed family writes Latin";
+  for (const char* name : {"Calibri", "ABCDEF+Cambria-Bold"}) {
+    orvtest::RecordingWriter writer;
+    ConvertBytes(writer, std::string("unmatched-") + name,
+                 orvtest::MakeSimplePdf("BT /F9 12 Tf 72 700 Td (Hello) Tj ET",
+                                        "<< /Font << /F9 << /Type /Font /Subtype /TrueType /BaseFont /" +
+                                            std::string(name) + " /Encoding /WinAnsiEncoding >> >> >>"));
+    EXPECT_THAT(writer.CallsStartingWith("SetFont "), testing::Contains(testing::StartsWith("SetFont " + *latin + " ")))
+        << name;
   }
 }
 

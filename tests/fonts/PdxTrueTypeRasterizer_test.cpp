@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <tuple>
 
 #include "Limits.h"
@@ -192,19 +193,46 @@ TEST(PdxTrueTypeRasterizer, SubstituteAnswersGlyphNumbersAndDrawsNothing) {
   }
 }
 
-TEST(PdxTrueTypeRasterizer, InstalledFontsAreReadAndOnlyCffKeepsItsData) {
+TEST(PdxTrueTypeRasterizer, InstalledFontsAreReadWithTheirKind) {
+  TPdxInstalledFaces faces;
   TPDFTrueTypeRasterizer2 trueType;
   trueType.GetFont().Name = "DejaVu Sans";
-  trueType.LoadSystemFont();
-  EXPECT_GT(trueType.Parser().GetGlyphCount(), 100u);
+  trueType.LoadSystemFont(faces);
+  EXPECT_GT(trueType.Reader().GetGlyphCount(), 100u);
   EXPECT_FALSE(trueType.IsCFF());
-  EXPECT_TRUE(trueType.FontData().empty());
   TPDFTrueTypeRasterizer2 cff;
   cff.GetFont().Name = "Nimbus Sans";
-  cff.LoadSystemFont();
-  if (cff.Parser().GetCFFOffset() == 0) GTEST_SKIP() << "no OpenType font with PostScript outlines installed";
+  cff.LoadSystemFont(faces);
+  if (cff.Reader().GetCFFOffset() == 0) GTEST_SKIP() << "no OpenType font with PostScript outlines installed";
   EXPECT_TRUE(cff.IsCFF());
   EXPECT_FALSE(cff.FontData().empty());
+}
+
+// The fonts of a document that fall back on one face share its tables,
+// whatever their names; another document reads the face for itself.
+TEST(PdxTrueTypeRasterizer, InstalledFacesAreReadOncePerFamilyAndStyle) {
+  TPdxInstalledFaces document, other;
+  const auto load = [](TPdxInstalledFaces& faces, const char* family, TFontStyles style) {
+    auto r = std::make_unique<TPDFTrueTypeRasterizer2>();
+    r->GetFont().Name = family;
+    r->GetFont().Style = style;
+    r->LoadSystemFont(faces);
+    return r;
+  };
+  const auto first = load(document, "DejaVu Sans", 0);
+  const struct {
+    std::unique_ptr<TPDFTrueTypeRasterizer2> rasterizer;
+    bool shared;
+    const char* why;
+  } rows[] = {
+      {load(document, "DejaVu Sans", 0), true, "the same family and style in the same document"},
+      {load(document, "DejaVu Sans", fsBold), false, "another style"},
+      {load(other, "DejaVu Sans", 0), false, "another document"},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(&row.rasterizer->Reader() == &first->Reader(), row.shared) << row.why;
+    EXPECT_GT(row.rasterizer->Reader().GetGlyphCount(), 100u) << row.why;
+  }
 }
 
 // Points fontconfig at one folder of fonts for the test's lifetime; its
@@ -238,11 +266,12 @@ TEST(PdxTrueTypeRasterizer, InstalledFontsAtTheSizeCapAreNotRead) {
     std::filesystem::copy_file(orvtest::SourceDir() / "fuzz/seeds/PdxTrueTypeParser/seed-short-loca.ttf", file);
     std::filesystem::resize_file(file, limits::kMaxInstalledFontSize + extra);
     const TFontFolder folder(dir, scratch);
+    TPdxInstalledFaces faces;
     TPDFTrueTypeRasterizer2 r;
     r.GetFont().Name = "OrvSeed";
-    r.LoadSystemFont();
+    r.LoadSystemFont(faces);
     EXPECT_EQ(r.GetFont().Name == "Arial", arial) << why;
-    EXPECT_EQ(r.Parser().GetGlyphCount(), 0u) << why << ": the only font is too large";
+    EXPECT_EQ(r.Reader().GetGlyphCount(), 0u) << why << ": the only font is too large";
     std::filesystem::remove(file);
   }
 }
@@ -251,10 +280,11 @@ TEST(PdxTrueTypeRasterizer, InstalledFontsAtTheSizeCapAreNotRead) {
 // directory, whose offsets count from the start of the file.
 TEST(PdxTrueTypeRasterizer, CollectionFaceIsReadFromItsOwnDirectory) {
   const TFontFolder folder(orvtest::SourceDir() / "tests/fonts/fixtures", orvtest::ScratchDir());
+  TPdxInstalledFaces faces;
   TPDFTrueTypeRasterizer2 r;
   r.GetFont().Name = "OrvCollection Two";
-  r.LoadSystemFont();
-  EXPECT_EQ(r.Parser().GetGlyphCount(), 3u);
+  r.LoadSystemFont(faces);
+  EXPECT_EQ(r.Reader().GetGlyphCount(), 3u);
   EXPECT_EQ(Draw(r, "U+0042")[1], "L 300 0") << "the third glyph, a square of 300 units";
 }
 

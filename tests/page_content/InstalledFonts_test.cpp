@@ -46,6 +46,19 @@ TEST(InstalledFonts, SystemListIsSortedAndUnique) {
   EXPECT_TRUE(fonts.empty() || !fonts.front().starts_with('@'));
 }
 
+TEST(FamilyWritesLatin, ByTheInstalledFacesCoverage) {
+  const struct {
+    const char* family;
+    bool latin;
+    const char* why;
+  } rows[] = {
+      {"C059", true, "a Latin serif face"},
+      {"AR PL SungtiL GB", false, "a simplified Chinese face without the Latin letters fontconfig asks for"},
+      {"No Such Family", false, "not installed"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(FamilyWritesLatin(row.family), row.latin) << row.family << ": " << row.why;
+}
+
 // A bitmap font in the plain-text BDF format: fontconfig reads its family
 // from FAMILY_NAME, and the test needs no binary font file.
 std::string BdfFont(const std::string& family, const std::string& weight) {

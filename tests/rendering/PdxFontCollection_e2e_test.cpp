@@ -444,6 +444,45 @@ def expert_name(c):
     return c.upper() + 'small' if c.islower() else figures[int(c)] + 'oldstyle' if c.isdigit() else 'space'
 save('expert.cff', bare_cff('ExpertSmallCaps', order, {}, charstrings, advances, 'ExpertEncoding'))
 save('expert.widths', ' '.join(str(advances.get(expert_name(chr(c)), 0)) for c in range(32, 127)))
+
+# The URW Symbol program as a font file keeps it, Flate-packed with 4 KB of
+# the packed bytes zeroed: inflated, its private part is noise.
+import zlib
+symbol = open('/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1', 'rb').read()
+clear = symbol.index(b'eexec') + 6
+packed = zlib.compress(symbol, 9)
+save('symbol-damaged.t1z', packed[:2000] + bytes(4096) + packed[6096:])
+save('symbol-damaged.lengths', '/Length1 %d /Length2 %d /Length3 0' % (clear, len(symbol) - clear))
+
+# Nimbus Sans Bold as each kind of program, Flate-packed with 4 KB of the packed
+# bytes zeroed; and as Type 1, cut inside its glyphs, or announcing more
+# glyphs than it holds.
+nimbus = TTFont('/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf')
+best = nimbus.getBestCmap()
+save('nimbus.widths', widths(nimbus, [best.get(c, '.notdef') for c in range(32, 127)]))
+def damaged(name, program):
+    packed = zlib.compress(program, 9)
+    save(name, packed[:2000] + bytes(4096) + packed[6096:])
+damaged('nimbus-damaged.otf.z', open('/usr/share/fonts/opentype/urw-base35/NimbusSans-Bold.otf', 'rb').read())
+damaged('nimbus-damaged.cff.z', nimbus.reader['CFF '])
+type1 = open('/usr/share/fonts/type1/urw-base35/NimbusSans-Bold.t1', 'rb').read()
+clear = type1.index(b'eexec') + 6
+while type1[clear:clear + 1] in (b'\r', b'\n'):
+    clear += 1
+trailer = type1.rindex(b'cleartomark')
+while type1[trailer - 1:trailer] in (b'0', b'\r', b'\n'):
+    trailer -= 1
+damaged('nimbus-damaged.t1.z', type1)
+save('nimbus-damaged.t1.lengths', '/Length1 %d /Length2 %d /Length3 %d' % (clear, trailer - clear, len(type1) - trailer))
+private = eexec.decrypt(type1[clear:trailer], 55665)[0]
+count = re.search(rb'/CharStrings (\d+)', private)
+def type1_variant(name, text):
+    encrypted = eexec.encrypt(text, 55665)[0]
+    save(name + '.t1', type1[:clear] + encrypted + type1[trailer:])
+    save(name + '.lengths', '/Length1 %d /Length2 %d /Length3 %d' % (clear, len(encrypted), len(type1) - trailer))
+charstrings = private.index(b'/CharStrings')
+type1_variant('nimbus-cut-in-glyphs', private[:charstrings + (len(private) - charstrings) // 2])
+type1_variant('nimbus-announcing-more', private.replace(count.group(0), b'/CharStrings %d' % (int(count.group(1)) + 50)))
 )PY";
 
 // The system's interpreter, which has the Debian font tools.
@@ -685,6 +724,25 @@ std::string ExpertPage(const fs::path& fonts, const std::string& encoding, const
                           SimpleFont("Type1", encoding, Program(fonts, "expert.widths"), "4", "FontFile3",
                                      "ABCDEF+Times-RomanSC") +
                               orvtest::StreamObject(7, "/Subtype /Type1C", Program(fonts, "expert.cff")));
+}
+
+// "The Free Fonts" in a Type 1 font named NimbusSans over Nimbus Sans Bold
+// as a program of the kind (the script's nimbus-damaged.KIND.z),
+// Flate-packed: the bold program drawn and the regular stand-in differ.
+std::string NimbusPage(const fs::path& fonts, const std::string& key, const std::string& kind,
+                       const std::string& entries = "") {
+  const std::string lengths = kind == "t1" ? Program(fonts, "nimbus-damaged.t1.lengths") : entries;
+  return orvtest::PagePdf(kPage, kShowFreeFonts,
+                          SimpleFont("Type1", "", Program(fonts, "nimbus.widths"), "32", key, "NimbusSans") +
+                              orvtest::StreamObject(7, "/Filter /FlateDecode " + lengths,
+                                                    Program(fonts, "nimbus-damaged." + kind + ".z")));
+}
+
+// The same over one of the script's Type 1 variants of Nimbus Sans.
+std::string NimbusType1Page(const fs::path& fonts, const std::string& name) {
+  return orvtest::PagePdf(kPage, kShowFreeFonts,
+                          SimpleFont("Type1", "", Program(fonts, "nimbus.widths"), "32", "FontFile", "NimbusSans") +
+                              orvtest::StreamObject(7, Program(fonts, name + ".lengths"), Program(fonts, name + ".t1")));
 }
 
 struct TFontPage {
@@ -995,18 +1053,22 @@ const TFontPage kPages[] = {
     // "中文大字表" in GBK, UCS-2 and UTF-16 (Adobe-GB1), "中文目錄表" in
     // UTF-16 (Adobe-CNS1) and "한국어입니다" in EUC-KR: the collections'
     // installed maps, drawn in the face fontconfig ranks first for their
-    // language, as pdftoppm does. pdftoppm finds no face for simplified
-    // Chinese alone: the Adobe-GB1 lines are held to it drawing the same
-    // characters in Adobe-CNS1, in the Chinese face installed.
+    // language, as pdftoppm does. "目录" in UTF-16: a simplified character
+    // the traditional face lacks, drawn in the simplified face.
     {"cid-font-not-embedded-cmap-gbk-euc-h",
-     [](const fs::path&) { return CJKPage("GB1", "GBK-EUC-H", "D6D0CEC4B4F3D7D6B1ED"); }, TPeers::Pdftoppm,
-     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
+     [](const fs::path&) { return CJKPage("GB1", "GBK-EUC-H", "D6D0CEC4B4F3D7D6B1ED"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-unigb-ucs2-h",
-     [](const fs::path&) { return CJKPage("GB1", "UniGB-UCS2-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm,
-     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UCS2-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-unigb-utf16-h",
-     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm,
-     [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UCS2-H", "4E2D658759275B578868"); }},
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "4E2D658759275B578868"); }, TPeers::Pdftoppm},
+    {"cid-font-not-embedded-simplified-characters",
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "76EE5F5576EE5F55"); }, TPeers::Pdftoppm},
+    // "錄體書門" in UTF-16 (Adobe-GB1): traditional forms the simplified face
+    // lacks come from the first installed face in fontconfig's order that
+    // holds them, the Japanese one, as pdftoppm draws them for Adobe-Japan1.
+    {"cid-font-not-embedded-characters-the-face-lacks",
+     [](const fs::path&) { return CJKPage("GB1", "UniGB-UTF16-H", "93049AD466F89580"); }, TPeers::Pdftoppm,
+     [](const fs::path&) { return JapanesePage("UniJIS-UCS2-H", "93049AD466F89580"); }},
     {"cid-font-not-embedded-cmap-unicns-utf16-h",
      [](const fs::path&) { return CJKPage("CNS1", "UniCNS-UTF16-H", "4E2D658776EE93048868"); }, TPeers::Pdftoppm},
     {"cid-font-not-embedded-cmap-ksc-euc-h",
@@ -1024,6 +1086,44 @@ const TFontPage kPages[] = {
                                           "NimbusSans") +
                                    orvtest::StreamObject(7, "/Subtype /Type1C",
                                                          Program(fonts, "mono720.cff").substr(0, 40)));
+     }},
+    // Symbol with no program to draw from, its Flate data damaged or none
+    // embedded: the standard Symbol font, whose encoding names "Hello" Greek.
+    {"type1-program-damaged-symbol",
+     [](const fs::path& fonts) {
+       return orvtest::PagePdf(kPage, kShowHello,
+                               SimpleFont("Type1", "", "", "4", "FontFile", "Symbol") +
+                                   orvtest::StreamObject(7, "/Filter /FlateDecode " +
+                                                                Program(fonts, "symbol-damaged.lengths"),
+                                                         Program(fonts, "symbol-damaged.t1z")));
+     }},
+    // Programs whose Flate data are damaged, of each kind, are left to the
+    // installed face, as a font not embedded is; so is a Type 1 program cut
+    // inside its glyphs, while one announcing more glyphs than it holds is
+    // drawn.
+    {"type1-program-damaged", [](const fs::path& fonts) { return NimbusPage(fonts, "FontFile", "t1"); }},
+    {"cff-program-damaged",
+     [](const fs::path& fonts) { return NimbusPage(fonts, "FontFile3", "cff", "/Subtype /Type1C"); }},
+    {"opentype-program-damaged",
+     [](const fs::path& fonts) { return NimbusPage(fonts, "FontFile3", "otf", "/Subtype /OpenType"); }},
+    {"type1-program-cut-inside-its-glyphs",
+     [](const fs::path& fonts) { return NimbusType1Page(fonts, "nimbus-cut-in-glyphs"); }},
+    {"type1-program-announcing-more-glyphs",
+     [](const fs::path& fonts) { return NimbusType1Page(fonts, "nimbus-announcing-more"); }},
+    // A TrueType Symbol program that cannot be read: mutool draws the
+    // standard Symbol font, pdftoppm nothing.
+    {"truetype-program-unreadable-symbol",
+     [](const fs::path&) {
+       return orvtest::PagePdf(kPage, kShowHello,
+                               SimpleFont("TrueType", "", "", "4", "FontFile2", "Symbol") +
+                                   orvtest::StreamObject(7, "", std::string("\0\1\0\0", 4) + std::string(300, '\0')));
+     },
+     TPeers::Mutool},
+    {"symbol-not-embedded-with-descriptor",
+     [](const fs::path&) {
+       return orvtest::PagePdf(kPage, kShowHello,
+                               "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Symbol /FontDescriptor 6 0 R "
+                               ">>\nendobj\n" + Descriptor(6, "4", "", "Symbol"));
      }},
     // A Type 1 program whose lengths do not fit its data, or that has none,
     // is split at its "eexec" and its trailing zeros.
