@@ -1318,18 +1318,20 @@ TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
 // met again included, and a column set in two strings joins where the
 // first one's advances end.
 TEST(QuenzorEngine, TextWrittenVerticallyReadsDownEachColumn) {
-  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  // Codes are the letters' own Unicode values.
+  const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZあのイーハトヴォすきとおった風";
   std::string toUnicode = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Letters def\n"
-                          "1 begincodespacerange <0000> <FFFF> endcodespacerange\n26 beginbfchar\n";
+                          "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
+                          std::to_string(letters.size()) + " beginbfchar\n";
   char code[32];
-  for (char letter : letters) {
+  for (char16_t letter : letters) {
     std::snprintf(code, sizeof code, "<%04X> <%04X>\n", static_cast<unsigned>(letter), static_cast<unsigned>(letter));
     toUnicode += code;
   }
   toUnicode += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
-  auto hex = [&](const std::string& text) {
+  auto hex = [&](const std::u16string& text) {
     std::string digits = "<";
-    for (char letter : text) {
+    for (char16_t letter : text) {
       std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(letter));
       digits += code;
     }
@@ -1345,12 +1347,23 @@ TEST(QuenzorEngine, TextWrittenVerticallyReadsDownEachColumn) {
                       "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >> >> >>",
         orvtest::StreamObject(5, "", toUnicode));
   };
-  const std::string columns = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex("BALLOON") + " Tj 1 0 0 1 460 700 Tm " +
-                              hex("COFFEE") + " Tj ET";
+  const std::string columns = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex(u"BALLOON") + " Tj 1 0 0 1 460 700 Tm " +
+                              hex(u"COFFEE") + " Tj ET";
   // 0.6 em a letter: the second string starts three letters, 36 points,
   // down, where an em a letter would set its first letter over the last.
-  const std::string split = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex("BAL") + " Tj 1 0 0 1 500 664 Tm " + hex("LOON") +
-                            " Tj ET";
+  const std::string split = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex(u"BAL") + " Tj 1 0 0 1 500 664 Tm " +
+                            hex(u"LOON") + " Tj ET";
+  // A TJ number moves the pen down the column, a positive one further down.
+  const std::u16string kana = u"あのイーハトーヴォのすきとおった風";
+  auto adjusted = [&](const std::string& amount) {
+    std::string shown = "BT /F1 12 Tf 1 0 0 1 500 760 Tm [";
+    for (char16_t letter : kana) shown += hex(std::u16string(1, letter)) + " " + amount + " ";
+    return shown + "] TJ ET";
+  };
+  const std::string kanaLine = "あのイーハトーヴォのすきとおった風";
+  // Horizontal scaling narrows the glyphs, not the steps down a column.
+  const std::string narrowed = "BT /F1 20 Tf 50 Tz 1 0 0 1 500 700 Tm " + hex(u"BALLOON") + " Tj 1 0 0 1 460 700 Tm " +
+                               hex(u"COFFEE") + " Tj ET";
   ExpectLinesKept({
       {"vertical-column", page(columns, ""), "BALLOON", "an em down a letter: its doubled letters stay"},
       {"vertical-second-column", page(columns, ""), "COFFEE", "the column beside it reads alike"},
@@ -1358,6 +1371,13 @@ TEST(QuenzorEngine, TextWrittenVerticallyReadsDownEachColumn) {
        "the default advance /DW2 gives joins the two strings"},
       {"vertical-advances-of-w2", page(split, "/W2 [65 90 -600 300 880]"), "BALLOON",
        "the advances /W2 gives its letters join the two strings"},
+      {"vertical-adjustment-of-fifty", page(adjusted("-50"), ""), kanaLine, "a twentieth of an em up a letter"},
+      {"vertical-adjustment-of-three-hundred", page(adjusted("-300"), ""), kanaLine,
+       "letters closed up by almost a third of an em"},
+      {"vertical-adjustment-forward", page(adjusted("200"), ""), kanaLine,
+       "a positive number opens the column a fifth of an em a letter, no word gap between kana"},
+      {"vertical-column-scaled", page(narrowed, ""), "BALLOON", "a column at 50 Tz steps down an em a letter"},
+      {"vertical-second-column-scaled", page(narrowed, ""), "COFFEE", "and so does the column beside it"},
   });
 }
 
