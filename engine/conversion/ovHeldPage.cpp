@@ -82,14 +82,14 @@ std::vector<TPointD> TovHeldPage::Shifts(TovTextFrame frame) const {
     const double height = bounds.Bottom - bounds.Top;
     // A blank line's worth apart, so that no line of the page takes in two
     // frames' text; below the page's text first, where it reads after it,
-    // else above it, where it stays on the page.
+    // else above it, where it stays on the page, else after it all the
+    // same: never over the page's own lines.
     double top = below + held.lineHeight;
-    if (top + height <= sides.Y) {
-      below = top + height;
-    } else if (top = above - held.lineHeight - height; top >= 0) {
+    if (top + height > sides.Y && above - held.lineHeight - height >= 0) {
+      top = above - held.lineHeight - height;
       above = top;
     } else {
-      top = std::max(0.0, sides.Y - height);
+      below = top + height;
     }
     // Lines longer than the rest of the page move left as far as they start from its edge.
     const double dx = -std::min(std::max(0.0, bounds.Right - sides.X), std::max(0.0, bounds.Left));

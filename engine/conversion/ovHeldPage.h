@@ -58,7 +58,7 @@ class TovHeldPage {
   // every picture to drawPicture, in the order they came, and empties the
   // page. The other frames' characters read level as in their own frame,
   // each frame's in a band below or above the frame's text where there is
-  // room for it.
+  // room for it, else below it all the same, never over its lines.
   void Replay(TovDocumentWriter& writer, TovTextFrame frame, const TDrawPicture& drawPicture);
 
  private:

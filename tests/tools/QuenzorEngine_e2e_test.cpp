@@ -1294,6 +1294,23 @@ TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
   turned.push_back({"lines-running-up", orvtest::MakeSimplePdf(upAndDown, times),
                     "Up line 1 runs here Up line 2 runs here", "and the lines running up are a block of their own"});
   ExpectLinesKept(turned);
+  // Labels running up a page its level lines fill, with room neither below
+  // nor above them, follow the page's text, as mutool reads them; pdftotext
+  // sets them among its lines.
+  std::string fullPage;
+  for (int line = 0; line < 46; ++line)
+    fullPage += "BT /F1 11 Tf 72 " + std::to_string(800 - 16 * line) + " Td (Level line " + std::to_string(line + 10) +
+                " runs across the page) Tj ET\n";
+  std::string labelsRead;
+  for (int label = 0; label < 15; ++label) {
+    const std::string name = "Header" + std::to_string(label + 10);
+    fullPage += "BT /F1 9 Tf 0 1 -1 0 " + std::to_string(380 + 12 * label) + " 300 Tm (" + name + ") Tj ET\n";
+    labelsRead += " " + name;
+  }
+  ExpectLinesKept({{"labels-beside-a-full-page", orvtest::MakeSimplePdf(fullPage, times),
+                    "Level line 55 runs across the page" + labelsRead,
+                    "labels with no room beside the page's lines follow them, never laid over them"}},
+                  kMutool);
   // The heading beside them stands above them, where the page has room,
   // not past its foot after pages of empty paragraphs.
   const fs::path scratch = orvtest::ScratchDir();
