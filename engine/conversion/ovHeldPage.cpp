@@ -62,6 +62,12 @@ TovTextFrame TovHeldPage::MostTextIn() const {
   return most;
 }
 
+bool TovHeldPage::InColumns(TovTextFrame frame) const {
+  const TFrame& held = frames_[frame];
+  const TPointD reading = held.turn.Reading();
+  return reading.X == 0 && reading.Y < 0 && held.columnGlyphs * 2 > held.count;
+}
+
 bool TovHeldPage::Written(TovTextFrame other, TovTextFrame frame) const {
   return other == frame || !frames_[other].turn.Tilted();
 }

@@ -44,6 +44,11 @@ class TovHeldPage {
   // The arguments of the writer's PlaceChar, in points on the frame's page.
   void AddChar(TovTextFrame frame, const TFont& font, const TovRect& box, TPointD at, double advance,
                bool continuesOperator, bool continuesString, char16_t character, double charSpacing);
+  // Notes that a glyph of the frame was written vertically, down a column.
+  void AddColumnGlyph(TovTextFrame frame) { ++frames_[frame].columnGlyphs; }
+  // Whether the frame's text is mostly columns running down the page as
+  // shown: its lines are the page's columns, not lines of a turned page.
+  bool InColumns(TovTextFrame frame) const;
   // A picture and its place on the page as shown; facesAsPlaced: its pixels face so already.
   void AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced,
                   TovPictureCover cover);
@@ -65,6 +70,7 @@ class TovHeldPage {
   struct TFrame {
     TovPageTurn turn;
     size_t count = 0;
+    size_t columnGlyphs = 0;  // of its characters, those written vertically
     bool spanned = false;  // whether a character box of it is not empty
     TovRect bounds{};      // of its character boxes, in device pixels
     double lineHeight = 0; // its tallest character box

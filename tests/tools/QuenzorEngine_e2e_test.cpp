@@ -1354,15 +1354,16 @@ TEST(QuenzorEngine, TextWrittenVerticallyReadsDownEachColumn) {
     }
     return digits + ">";
   };
-  auto page = [&](const std::string& content, const std::string& metrics) {
+  auto page = [&](const std::string& content, const std::string& metrics, const std::string& picture = "") {
     return orvtest::MakeSimplePdf(
         content,
         "<< /Font << /F1 << /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-V /ToUnicode 5 0 R "
         "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) "
         "/Ordering (Identity) /Supplement 0 >> /DW 600 " +
             metrics + " /FontDescriptor << /Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox [0 -200 1000 900] "
-                      "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >> >> >>",
-        orvtest::StreamObject(5, "", toUnicode));
+                      "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >> >> " +
+            (picture.empty() ? "" : "/XObject << /Im1 6 0 R >> ") + ">>",
+        orvtest::StreamObject(5, "", toUnicode) + picture);
   };
   const std::string columns = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex(u"BALLOON") + " Tj 1 0 0 1 460 700 Tm " +
                               hex(u"COFFEE") + " Tj ET";
@@ -1396,6 +1397,32 @@ TEST(QuenzorEngine, TextWrittenVerticallyReadsDownEachColumn) {
       {"vertical-column-scaled", page(narrowed, ""), "BALLOON", "a column at 50 Tz steps down an em a letter"},
       {"vertical-second-column-scaled", page(narrowed, ""), "COFFEE", "and so does the column beside it"},
   });
+  // A portrait page of columns and a photo stays portrait, its lines run
+  // down in columns, and the photo stands upright as drawn, as mutool and
+  // pdftoppm draw the page.
+  std::string columnsPage = "q 150 0 0 75 60 680 cm /Im1 Do Q";
+  for (int column = 0; column < 9; ++column)
+    columnsPage += " BT /F1 12 Tf 1 0 0 1 " + std::to_string(520 - 20 * column) + " 760 Tm " + hex(kana) + " Tj ET";
+  const QuadrantData quadrants = Quadrants();
+  const std::string photo = orvtest::StreamObject(
+      6, "/Type /XObject /Subtype /Image /Width 48 /Height 24 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+      quadrants.rgb);
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path input = scratch / "columns-and-photo.pdf";
+  orvtest::WriteFile(input, page(columnsPage, "", photo));
+  const fs::path out = Output(scratch, "columns-and-photo");
+  ASSERT_EQ(Convert(input, out).exitCode, 0);
+  const std::string rtf = orvtest::ReadFile(out);
+  EXPECT_NE(rtf.find("\\stextflow1\\dntblnsbdb\\pgwsxn12240\\pghsxn15840"), std::string::npos)
+      << "a letter page of lines running down in columns, right to left";
+  const std::vector<std::string> pngs = RtfPngs(rtf);
+  ASSERT_EQ(pngs.size(), 1u);
+  const RgbaPixels pixels = ReadPngPixels(pngs[0]);
+  EXPECT_EQ(pixels.width, 48) << "the photo upright, not turned with the columns";
+  EXPECT_NE(rtf.find("\\shpleft1200\\shptop740\\shpright4200\\shpbottom2240\\shpfhdr0\\shpbxpage"),
+            std::string::npos)
+      << "where the page shows it, from the page's corner";
+  EXPECT_EQ(Occurrences(Squeezed(orvtest::RtfParagraphsText(rtf)), kanaLine), 9u) << "each column read down";
 }
 
 // Files whose every page qpdf turned a quarter either way convert into the
