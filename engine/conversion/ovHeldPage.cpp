@@ -31,6 +31,8 @@ void TovHeldPage::AddChar(TovTextFrame frame, const TFont& font, const TovRect& 
   items_.emplace_back(TChar{frame, fonts_.size() - 1, box, at, advance, continuesOperator, continuesString, character,
                             charSpacing});
   TFrame& held = frames_[frame];
+  const double pen = at.X * PixelsPerPoint();
+  held.penLeft = held.count == 0 ? pen : std::min(held.penLeft, pen);
   ++held.count;
   // A blank's box is empty, at the page's corner: it spans no text.
   if (box.Right <= box.Left || box.Bottom <= box.Top) return;
@@ -77,8 +79,11 @@ std::vector<TPointD> TovHeldPage::Shifts(TovTextFrame frame) const {
   const TFrame& page = frames_[frame];
   if (!page.spanned) return shifts;
   const TPointD sides{page.turn.Width(), page.turn.Height()};
-  // Text a tilted page's turn moves past its top or left edge comes back in.
-  if (page.turn.Tilted()) shifts[frame] = {std::max(0.0, -page.bounds.Left), std::max(0.0, -page.bounds.Top)};
+  // Text a tilted page's turn moves past its top or left edge comes back
+  // in, its first pens too: a line's first letter starts left of its ink.
+  if (page.turn.Tilted())
+    shifts[frame] = {std::ceil(std::max(0.0, -std::min(page.bounds.Left, page.penLeft))),
+                     std::max(0.0, -page.bounds.Top)};
   double below = page.bounds.Bottom + shifts[frame].Y;
   double above = page.bounds.Top + shifts[frame].Y;
   for (TovTextFrame other = 0; other < frames_.size(); ++other) {

@@ -74,6 +74,7 @@ class TovHeldPage {
     bool spanned = false;  // whether a character box of it is not empty
     TovRect bounds{};      // of its character boxes, in device pixels
     double lineHeight = 0; // its tallest character box
+    double penLeft = 0;    // its leftmost pen, in device pixels: left of its glyph boxes by their side bearings
   };
   struct TChar {
     TovTextFrame frame;

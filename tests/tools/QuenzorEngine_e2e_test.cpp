@@ -1307,6 +1307,19 @@ TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
     fullPage += "BT /F1 9 Tf 0 1 -1 0 " + std::to_string(380 + 12 * label) + " 300 Tm (" + name + ") Tj ET\n";
     labelsRead += " " + name;
   }
+  // Lines at 45 degrees whose frame, turned back, starts at the page's left
+  // edge keep their first letters, as mutool reads them.
+  std::string steep;
+  std::string steepRead;
+  for (int line = 0; line < 10; ++line) {
+    const double step = 16 * std::numbers::sqrt2 / 2;
+    steep += "BT /F1 11 Tf 0.70711 -0.70711 0.70711 0.70711 " + std::to_string(150 - step * line) + " " +
+             std::to_string(700 - step * line) + " Tm (Line" + std::to_string(line + 10) + " of the steep frame) Tj ET\n";
+    steepRead += " Line" + std::to_string(line + 10) + " of the steep frame";
+  }
+  ExpectLinesKept({{"lines-at-45-degrees", orvtest::MakeSimplePdf(steep, times), steepRead.substr(1),
+                    "the first letters, left of the frame's ink, come in with it"}},
+                  kMutool);
   ExpectLinesKept({{"labels-beside-a-full-page", orvtest::MakeSimplePdf(fullPage, times),
                     "Level line 55 runs across the page" + labelsRead,
                     "labels with no room beside the page's lines follow them, never laid over them"}},
