@@ -1317,8 +1317,53 @@ TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
              std::to_string(700 - step * line) + " Tm (Line" + std::to_string(line + 10) + " of the steep frame) Tj ET\n";
     steepRead += " Line" + std::to_string(line + 10) + " of the steep frame";
   }
+  // Lines a few degrees apart, each level in its own frame, read as one
+  // page: a scan's lines drifting, a spread's two pages each set askew, a
+  // second block of lines at another small angle.
+  auto aslant = [](double degrees, double x, double y, const std::string& text) {
+    const double turn = degrees * std::numbers::pi / 180;
+    return "BT /F1 10 Tf " + std::to_string(std::cos(turn)) + " " + std::to_string(std::sin(turn)) + " " +
+           std::to_string(-std::sin(turn)) + " " + std::to_string(std::cos(turn)) + " " + std::to_string(x) + " " +
+           std::to_string(y) + " Tm (" + text + ") Tj ET\n";
+  };
+  std::string drifting, drifted, spread, spreadRead, twoBlocks, twoBlocksRead;
+  for (int line = 0; line < 20; ++line) {
+    const std::string number = std::to_string(line + 10);
+    drifting += aslant(1.5 + 1.6 * line / 19, 72, 760 - 30 * line, "Drift line " + number + " reads along here");
+    drifted += " Drift line " + number + " reads along here";
+    spread += aslant(1.5, 40, 760 - 30 * line, "Left page line " + number) +
+              aslant(-1.5, 320, 760 - 30 * line, "Right page line " + number);
+    spreadRead += " Left page line " + number + " Right page line " + number;
+  }
+  for (int line = 0; line < 16; ++line) {
+    twoBlocks += aslant(2, 72, 780 - 20 * line, "Main line " + std::to_string(line + 10) + " at two degrees");
+    twoBlocksRead += " Main line " + std::to_string(line + 10) + " at two degrees";
+  }
+  for (int line = 0; line < 4; ++line) {
+    twoBlocks += aslant(3.3, 72, 400 - 20 * line, "Second frame line " + std::to_string(line + 10));
+    twoBlocksRead += " Second frame line " + std::to_string(line + 10);
+  }
+  std::string levelAndSlanted, levelAndSlantedRead;
+  for (int line = 0; line < 16; ++line) {
+    levelAndSlanted += aslant(0, 72, 780 - 20 * line, "Level line " + std::to_string(line + 10) + " of the page");
+    levelAndSlantedRead += " Level line " + std::to_string(line + 10) + " of the page";
+  }
+  for (int line = 0; line < 6; ++line) {
+    const double turn = 20 * std::numbers::pi / 180;
+    levelAndSlanted += aslant(20, 300 + 14 * line * std::sin(turn), 300 - 14 * line * std::cos(turn),
+                              "Slanted note " + std::to_string(line + 10));
+    levelAndSlantedRead += " Slanted note " + std::to_string(line + 10);
+  }
   ExpectLinesKept({{"lines-at-45-degrees", orvtest::MakeSimplePdf(steep, times), steepRead.substr(1),
-                    "the first letters, left of the frame's ink, come in with it"}},
+                    "the first letters, left of the frame's ink, come in with it"},
+                   {"lines-drifting-askew", orvtest::MakeSimplePdf(drifting, times), drifted.substr(1),
+                    "lines from 1.5 to 3.1 degrees are one page's"},
+                   {"spread-set-both-ways", orvtest::MakeSimplePdf(spread, times), spreadRead.substr(1),
+                    "pages at +1.5 and -1.5 degrees are one page's"},
+                   {"second-block-aslant", orvtest::MakeSimplePdf(twoBlocks, times), twoBlocksRead.substr(1),
+                    "four lines at 3.3 degrees beside sixteen at 2 are kept"},
+                   {"block-aslant-beside-level-lines", orvtest::MakeSimplePdf(levelAndSlanted, times),
+                    levelAndSlantedRead.substr(1), "six lines at 20 degrees follow the level page, not a label"}},
                   kMutool);
   ExpectLinesKept({{"labels-beside-a-full-page", orvtest::MakeSimplePdf(fullPage, times),
                     "Level line 55 runs across the page" + labelsRead,
