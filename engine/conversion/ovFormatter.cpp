@@ -50,6 +50,10 @@ double InStringWordGapPt(double spaceWidth) {
   return kShareOfSpace * spaceWidth;
 }
 
+// Ideographs and kana stand apart from each other for justification or
+// emphasis, not to part words: only a gap past half an em does that.
+constexpr double kUnspacedWordGapEm = 0.5;
+
 // Baselines closer than this are one baseline.
 constexpr double kScriptShift = 0.1;
 // The share of a sub- or superscript's size that, after it, makes a word gap.
@@ -383,6 +387,8 @@ void TovFormatter::AddWordGap(const TChar& c, TovFormatterText& run) {
   const bool script = std::abs(run.Y - (pageSettings_.Height() - c.Y)) > kScriptShift && run.Font.Size != c.Font.Size;
   if (script && c.Font.Size < run.Font.Size) gap = WordGapPt(run.Font, SpaceWidthPt(run.Font));
   if (script && c.Font.Size > run.Font.Size) gap = kScriptGapEm * std::abs(run.Font.Size);
+  if (IsSetWithoutSpaces(c.Char) && !run.Text.empty() && IsSetWithoutSpaces(run.Text.back()))
+    gap = std::max(gap, kUnspacedWordGapEm * std::abs(c.Font.Size));
   if (c.X - run.EndX <= gap) return;
   run.Text += u' ';
   run.Width += space;

@@ -132,6 +132,7 @@ TovFormatterImage::TovFormatterImage(TovFormatterPage& page, std::unique_ptr<TGr
 void TovFormatterImage::Emit(TovDocumentWriter& writer) {
   writer.GetImageSettings().Placement = PlacementCode;
   writer.GetImageSettings().BehindText = OverlapsText;
+  writer.GetImageSettings().FromPageCorner = FromPageCorner;
   // A page is emitted once: its picture goes to the writer as it is.
   if (!Graphic) return;
   writer.StretchDrawPicture(MakeRect(Rect.Left, Rect.Top, Rect.Right, Rect.Bottom), std::move(Graphic), Cover);

@@ -260,6 +260,7 @@ class TovFormatterImage : public TovFormatterContent {
   std::unique_ptr<TGraphic> Graphic;
   TovPictureCover Cover = TovPictureCover::Opaque;
   bool OverlapsText = false;  // written behind the text
+  bool FromPageCorner = false;  // Rect is from the page's top left corner, not from the margins'
   int32_t PlacementCode = 0;
 };
 

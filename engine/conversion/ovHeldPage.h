@@ -28,8 +28,9 @@ inline constexpr TovTextFrame kShownFrame = 0;
 // What the content extractor places on a page, held until the page ends:
 // the page is laid out in one frame, the one most of its characters read
 // level in. Characters of each other frame that runs along or across the
-// page as shown follow as a block of lines of their own; those of frames
-// aslant are left out, as labels set at an angle.
+// page as shown follow as a block of lines of their own, and so do those of
+// a frame aslant that spans several lines; a label set at an angle is left
+// out. Frames aslant a few degrees apart make one group, laid out together.
 class TovHeldPage {
  public:
   // The sides of the page as shown, in device pixels.
@@ -44,12 +45,17 @@ class TovHeldPage {
   // The arguments of the writer's PlaceChar, in points on the frame's page.
   void AddChar(TovTextFrame frame, const TFont& font, const TovRect& box, TPointD at, double advance,
                bool continuesOperator, bool continuesString, char16_t character, double charSpacing);
+  // Notes that a glyph of the frame was written vertically, down a column.
+  void AddColumnGlyph(TovTextFrame frame) { ++frames_[frame].columnGlyphs; }
+  // Whether the frame's text is mostly columns running down the page as
+  // shown: its lines are the page's columns, not lines of a turned page.
+  bool InColumns(TovTextFrame frame) const;
   // A picture and its place on the page as shown; facesAsPlaced: its pixels face so already.
   void AddPicture(const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced,
                   TovPictureCover cover);
   // The frame with the most characters, of those along or across the page
-  // as shown (the page as shown where none has more), unless one aslant
-  // holds two thirds of them.
+  // as shown (the page as shown where none has more), unless a group of
+  // frames aslant holds two thirds of them: then its frame with the most.
   TovTextFrame MostTextIn() const;
 
   using TDrawPicture = std::function<void(const TovPicturePlacement&, std::unique_ptr<TGraphic>, bool facesAsPlaced,
@@ -58,16 +64,21 @@ class TovHeldPage {
   // every picture to drawPicture, in the order they came, and empties the
   // page. The other frames' characters read level as in their own frame,
   // each frame's in a band below or above the frame's text where there is
-  // room for it.
+  // room for it, else below it all the same, never over its lines.
   void Replay(TovDocumentWriter& writer, TovTextFrame frame, const TDrawPicture& drawPicture);
 
  private:
   struct TFrame {
     TovPageTurn turn;
     size_t count = 0;
+    size_t columnGlyphs = 0;  // of its characters, those written vertically
     bool spanned = false;  // whether a character box of it is not empty
     TovRect bounds{};      // of its character boxes, in device pixels
     double lineHeight = 0; // its tallest character box
+    double penLeft = 0;    // its leftmost pen, in device pixels: left of its glyph boxes by their side bearings
+    // The first frame aslant within a few degrees of it: frames of one
+    // group are laid out together, each line level in its own frame.
+    TovTextFrame group = kShownFrame;
   };
   struct TChar {
     TovTextFrame frame;
@@ -87,10 +98,14 @@ class TovHeldPage {
     TovPictureCover cover;
   };
 
-  // Whether the frame's text is written when the page is laid out in frame.
-  bool Written(TovTextFrame other, TovTextFrame frame) const;
+  // Each group's frames together (their counts, bounds and pens), at its
+  // first frame's index; a frame along or across the page is its own group.
+  std::vector<TFrame> Groups() const;
+  // Whether each frame's text is written when the page is laid out in frame.
+  std::vector<bool> Written(TovTextFrame frame, const std::vector<TFrame>& groups) const;
   // Where each frame's characters move to on the frame's page, in device pixels.
-  std::vector<TPointD> Shifts(TovTextFrame frame) const;
+  std::vector<TPointD> Shifts(TovTextFrame frame, const std::vector<TFrame>& groups,
+                              const std::vector<bool>& written) const;
 
   std::vector<TFrame> frames_;
   TovTextFrame lastFrame_ = kShownFrame;

@@ -168,7 +168,12 @@ void AddBlankParagraphs(std::vector<TovFormatterParagraph*>& list, TovFormatterP
 void TovFormatterPage::Emit(TovDocumentWriter& writer) {
   double leftMargin = PageSettings != nullptr ? PageSettings->LeftMargin() : 0;
   double topMargin = PageSettings != nullptr ? PageSettings->TopMargin() : 0;
+  // A page whose lines run down in columns is laid out as they read; its
+  // pictures stand on the sheet as on the page shown, placed from its corner.
+  const bool inColumns = PageSettings != nullptr && PageSettings->TextFlow() == TovTextFlow::DownInColumns;
+  if (inColumns) leftMargin = topMargin = 0;
   for (TovFormatterImage* picture : Images) {
+    picture->FromPageCorner = inColumns;
     picture->Rect.Top -= topMargin;
     picture->Rect.Bottom -= topMargin;
     picture->Rect.Left -= leftMargin;

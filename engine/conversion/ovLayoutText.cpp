@@ -40,6 +40,13 @@ bool IsAnsiLetterOrDigit(char c) {
   return IsAsciiDigitOrLetter(c);
 }
 
+bool IsSetWithoutSpaces(char16_t c) {
+  // CJK punctuation and kana, the ideographs and their extension A, the
+  // compatibility ideographs, and the full- and half-width forms.
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0x3400 && c <= 0x4DBF) ||
+         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
 double TextWidthPt(std::string_view text, const TFont& font) { return TextExtent(text, font).Width / PixelsPerPoint(); }
 
 double TextHeightPt(std::string_view text, const TFont& font) {

@@ -27,6 +27,8 @@ bool IsAsciiLetter(char c);
 bool IsAsciiDigitOrLetter(char c);
 // A digit or a letter of code page 1252, accented letters included.
 bool IsAnsiLetterOrDigit(char c);
+// Ideographs, kana and full-width forms: scripts set without spaces between words.
+bool IsSetWithoutSpaces(char16_t c);
 
 double TextWidthPt(std::string_view text, const TFont& font);
 double TextHeightPt(std::string_view text, const TFont& font);

@@ -217,6 +217,7 @@ void TovPDFContentExtractor::SizeFormatterPage(double width, double height) {
   formatter_.SetMeasurementUnit(TovMeasurementUnit::muPixels);
   formatter_.GetPageSettings().SetWidth(width);
   formatter_.GetPageSettings().SetHeight(height);
+  formatter_.GetPageSettings().SetTextFlow(TovTextFlow::Across);
   formatter_.SetMeasurementUnit(TovMeasurementUnit::muPoints);
 }
 
@@ -224,6 +225,10 @@ void TovPDFContentExtractor::ReplayHeldPage() {
   const TovTextFrame frame = heldPage_.MostTextIn();
   const TovPageTurn& turn = heldPage_.Turn(frame);
   if (frame != kShownFrame) SizeFormatterPage(turn.Width(), turn.Height());
+  // A page written in columns is laid out as its columns read, and keeps
+  // its sides and its pictures: vertical writing is a way text runs, not a
+  // turned page.
+  if (heldPage_.InColumns(frame)) formatter_.GetPageSettings().SetTextFlow(TovTextFlow::DownInColumns);
   heldPage_.Replay(formatter_, frame,
                    [&](const TovPicturePlacement& placement, std::unique_ptr<TGraphic> picture, bool facesAsPlaced,
                        TovPictureCover cover) {
@@ -238,7 +243,7 @@ void TovPDFContentExtractor::ReplayHeldPage() {
 void TovPDFContentExtractor::DrawHeldPicture(TovTextFrame frame, const TovPicturePlacement& placement,
                                              std::unique_ptr<TGraphic> picture, bool facesAsPlaced,
                                              TovPictureCover cover) {
-  const TovPageTurn quarters = heldPage_.Turn(frame).Quarters();
+  const TovPageTurn quarters = heldPage_.InColumns(frame) ? heldPage_.Turn(kShownFrame) : heldPage_.Turn(frame).Quarters();
   if (facesAsPlaced && quarters.KeepsThePage()) {
     formatter_.StretchDrawPicture(placement.Box(PixelsPerPoint()), std::move(picture), cover);
     return;
@@ -606,6 +611,7 @@ void TovPDFContentExtractor::DrawChar(TovPDState& state, std::u16string_view tex
   // glyph's advance from the pen decides, unrounded.
   const double half = state.LastGlyphWidth * ReadingScale(state) / 2 / PixelsPerPoint();
   if (!clip_.Contains(page.X + reading.X * half, page.Y + reading.Y * half)) return;
+  if (WritesVertically(state)) heldPage_.AddColumnGlyph(frame);
   const TGlyphPlace place = PlaceOnFrame(state, frame, page, box);
   const double advance = state.LastGlyphWidth * place.along;
   const double charSpacing = state.CharSpacing * place.along;

@@ -22,6 +22,11 @@ bool TovPageTurn::Reads(TPointD reading) const {
   return turned.X > 0 && IsLevel(turned);
 }
 
+bool TovPageTurn::ReadsNearly(TPointD reading) const {
+  const TPointD turned = Direction(reading);
+  return turned.X > 0 && std::abs(turned.Y) <= kMaxDrift * turned.X;
+}
+
 TAffineMatrix TovPageTurn::Matrix() const {
   // x' = m11·x + m21·y + dx, y' = m12·x + m22·y + dy, y down: the page's
   // middle stays the middle. A quarter turn clockwise gives (y, width - x),

@@ -31,6 +31,10 @@ class TovPageTurn {
   // Whether text running this way on the page as shown (y up) reads level
   // and rightwards on this page, within a degree.
   bool Reads(TPointD reading) const;
+  // Whether text running this way reads within a few degrees of level and
+  // rightwards on this page: a scan's lines drifting, the two pages of a
+  // spread each set a little askew.
+  bool ReadsNearly(TPointD reading) const;
   // Whether it leaves the page as shown as it is.
   bool KeepsThePage() const { return cos_ == 1 && sin_ == 0; }
   // The whole number of quarters nearest to this turn.
@@ -46,6 +50,8 @@ class TovPageTurn {
  private:
   // The tangent of one degree.
   static constexpr double kMaxTilt = 0.0175;
+  // The tangent of five degrees.
+  static constexpr double kMaxDrift = 0.0875;
 
   double cos_;
   double sin_;

@@ -19,14 +19,14 @@ std::string TovRTFDocArea::WriteTo() {
 }
 
 void TovRTFDocArea::AppendTo(std::string& text) {
-  const TovPageSettings& page = pageSettings_;
+  const TovPageSettings page = pageSettings_.Sheet();
   text += std::string(kCRLF) + "\\paperw" + Twips(page.Width()) + "\\paperh" + Twips(page.Height()) +
                      "\\margl" + Twips(page.LeftMargin()) + "\\margr" + Twips(page.RightMargin()) + "\\margt" +
                      Twips(page.TopMargin()) + "\\margb" + Twips(page.BottomMargin()) + "\\headery" +
                      Twips(page.HeaderHeight()) + "\\footery" + Twips(page.FooterHeight()) +
                      "\\nouicompat\\lnbrkrule";
   for (const auto& section : sections_) {
-    const TovPageSettings& sectionPage = section->GetPageSettings();
+    const TovPageSettings sectionPage = section->GetPageSettings().Sheet();
     text += "\\paperw" + Twips(sectionPage.Width()) + "\\paperh" + Twips(sectionPage.Height());
     section->AppendTo(text);
   }

@@ -178,13 +178,18 @@ std::string TovRTFPicture::WriteTo() {
 void TovRTFPicture::AppendTo(std::string& text) {
   std::string width = Twips(rect_.Right - rect_.Left), height = Twips(rect_.Bottom - rect_.Top);
   const char* behind = settings_.BehindText ? "1" : "0";
+  // From the page's corner (posrelh and posrelv 1: the page), or from the
+  // column and the paragraph the picture stands in.
+  const std::string anchor = settings_.FromPageCorner ? "\\shpbxpage\\shpbxignore\\shpbypage\\shpbyignore" +
+                                                            ShapeProperty("posrelh", "1") + ShapeProperty("posrelv", "1")
+                                                      : "\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore";
   const std::string tail = "}}}" + ShapeProperty("pibFlags", "2") + ShapeProperty("fRecolorFillAsPicture", "0") +
                            ShapeProperty("fUseShapeAnchor", "0") + ShapeProperty("fLine", "0") +
                            ShapeProperty("fBehindDocument", behind) + ShapeProperty("fLayoutInCell", "1") + "}}";
   text += "{\\shp{\\*\\shpinst\\shpleft" + Twips(rect_.Left) + "\\shptop" + Twips(rect_.Top) + "\\shpright" +
           Twips(rect_.Right) + "\\shpbottom" + Twips(rect_.Bottom) +
-          "\\shpfhdr0\\shpbxcolumn\\shpbxignore\\shpbypara\\shpbyignore\\shpwr3\\shpwrk0\\shpfblwtxt" + behind +
-          "\\shpz0" + ShapeProperty("shapeType", "75") + ShapeProperty("fFlipH", "0") + ShapeProperty("fFlipV", "0") +
+          "\\shpfhdr0" + anchor + "\\shpwr3\\shpwrk0\\shpfblwtxt" + behind + "\\shpz0" +
+          ShapeProperty("shapeType", "75") + ShapeProperty("fFlipH", "0") + ShapeProperty("fFlipV", "0") +
           "{\\sp{\\sn pib}{\\sv{\\pict\\picw" + width + "\\pich" + height + "\\picwgoal" + width + "\\pichgoal" +
           height;
   AppendPictureData(text, tail.size());

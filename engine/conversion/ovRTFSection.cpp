@@ -15,6 +15,13 @@ void AppendBand(std::string& text, const std::unique_ptr<TovRTFElements>& band, 
   text += "}" + std::string(kCRLF);
 }
 
+// \sectd sets the text flow back to across: every section of a page whose
+// lines run down in columns says so again (lines top to bottom, columns
+// right to left).
+std::string TextFlowWord(const TovPageSettings& page) {
+  return page.TextFlow() == TovTextFlow::DownInColumns ? "\\stextflow1" : "";
+}
+
 }  // namespace
 
 TovRTFSection::TovRTFSection(TovRTFSectionKind kind) : kind_(kind) {}
@@ -35,9 +42,10 @@ TovRTFElements& TovRTFSection::GetFooterList() {
 }
 
 std::string TovRTFSection::PageProperties() const {
-  const TovPageSettings& page = pageSettings_;
+  const TovPageSettings page = pageSettings_.Sheet();
   std::string text = std::string(kCRLF) + " \\sectd{";
   if (page.Orientation() == TPrinterOrientation::poLandscape) text += "\\lndscpsxn";
+  text += TextFlowWord(page);
   text += "\\dntblnsbdb\\pgwsxn" + Twips(page.Width()) + "\\pghsxn" + Twips(page.Height()) + "\\marglsxn" +
           Twips(page.LeftMargin()) + "\\margrsxn" + Twips(page.RightMargin()) + "\\margtsxn" +
           Twips(page.TopMargin()) + "\\margbsxn" + Twips(page.BottomMargin());
@@ -50,9 +58,9 @@ std::string TovRTFSection::PageProperties() const {
 }
 
 std::string TovRTFSection::ColumnProperties() const {
-  std::string text = "\\sectd\\sbknone{\\cols" + std::to_string(columnCount_);
-  std::string margins =
-      "\\marglsxn" + Twips(pageSettings_.LeftMargin()) + "\\margrsxn" + Twips(pageSettings_.RightMargin());
+  const TovPageSettings page = pageSettings_.Sheet();
+  std::string text = "\\sectd\\sbknone" + TextFlowWord(page) + "{\\cols" + std::to_string(columnCount_);
+  std::string margins = "\\marglsxn" + Twips(page.LeftMargin()) + "\\margrsxn" + Twips(page.RightMargin());
   for (size_t i = 0; i < columns_.size(); ++i)
     text += "\\colno" + std::to_string(i + 1) + "\\colsr" + Twips(columns_[i].SpaceAfter) + "\\colw" +
             Twips(columns_[i].Width) + margins;
@@ -63,7 +71,7 @@ std::string TovRTFSection::Opening() const {
   switch (kind_) {
     case TovRTFSectionKind::Page: return PageProperties();
     case TovRTFSectionKind::Column: return ColumnProperties();
-    default: return "\\sectd\\sbknone\\cols1{";
+    default: return "\\sectd\\sbknone" + TextFlowWord(pageSettings_) + "\\cols1{";
   }
 }
 

@@ -50,6 +50,18 @@ void TovPageSettings::SetOrientation(TPrinterOrientation value) {
   orientation_ = value;
 }
 
+TovPageSettings TovPageSettings::Sheet() const {
+  TovPageSettings sheet = *this;
+  if (textFlow_ != TovTextFlow::DownInColumns) return sheet;
+  sheet.width_ = height_;
+  sheet.height_ = width_;
+  sheet.leftMargin_ = bottomMargin_;
+  sheet.rightMargin_ = topMargin_;
+  sheet.topMargin_ = leftMargin_;
+  sheet.bottomMargin_ = rightMargin_;
+  return sheet;
+}
+
 TovImageSettings::TovImageSettings() : SourceDPI(ScreenPixelsPerInch()) {}
 
 void TovTextFormatting::Assign(const TovTextFormatting& source) {

@@ -22,6 +22,10 @@ enum class TovPaperSize : uint8_t {
 
 enum class TPrinterOrientation : uint8_t { poPortrait = 0, poLandscape = 1 };
 
+// How a page's lines run: across it, or down it in columns that follow
+// each other leftwards (Japanese written vertically).
+enum class TovTextFlow : uint8_t { Across, DownInColumns };
+
 class TovPageSettings {
  public:
   TovPageSettings();
@@ -55,6 +59,12 @@ class TovPageSettings {
   void SetFooterHeight(double value) { footerHeight_ = value * nativeFactor_; }
   int BinNumber() const { return binNumber_; }
   void SetBinNumber(int value) { binNumber_ = value; }
+  // Down in columns, the sides and margins are the page's as its lines
+  // read: the sheet turned a quarter anticlockwise, its right edge on top.
+  TovTextFlow TextFlow() const { return textFlow_; }
+  void SetTextFlow(TovTextFlow value) { textFlow_ = value; }
+  // The settings as the sheet has them, whichever way its lines run.
+  TovPageSettings Sheet() const;
   double NativeFactor() const { return nativeFactor_; }
   void SetNativeFactor(double value) { nativeFactor_ = value; }
 
@@ -70,6 +80,7 @@ class TovPageSettings {
   TovPaperSize paperSize_ = TovPaperSize::A4;
   TPrinterOrientation orientation_ = TPrinterOrientation::poPortrait;
   int binNumber_ = 0;
+  TovTextFlow textFlow_ = TovTextFlow::Across;
   double nativeFactor_ = 1;
 };
 
@@ -95,6 +106,8 @@ struct TovImageSettings {
   int JPEGQuality = 100;  // 1 .. 100
   int SourceDPI;          // the screen's pixels per inch at creation
   bool BehindText = false;
+  // Placed from the page's top left corner instead of the text's.
+  bool FromPageCorner = false;
 };
 
 struct TovBorder {

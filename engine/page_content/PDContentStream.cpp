@@ -672,10 +672,8 @@ void TovPDContentStream::ShowStrings(TOperands o) {
     if (!item) continue;
     if (item->IsNumber()) {
       const double amount = Number(item);
-      // Thousandths of the font size, scaled as the glyphs' advance is (ISO
-      // 32000-1, 9.4.4): a negative size or horizontal scaling runs the
-      // advance leftwards, and the adjustment with it.
-      state_->AdjustTextPosition(-amount / 1000.0 * state_->FontSize * state_->HorizontalScaling, 0);
+      const TPointD move = AdjustmentMove(amount);
+      state_->AdjustTextPosition(move.X, move.Y);
       device_->TextAdjust(*state_, amount);
     } else if (item->IsString()) {
       ShowPiece(*item);
@@ -744,6 +742,16 @@ TPointD TovPDContentStream::GlyphMove(const TovPDCharInfo& info, double spacing)
   state.LastGlyphOriginX = -info.vertical->originX * state.FontSize * state.HorizontalScaling;
   state.LastGlyphOriginY = -info.vertical->originY * state.FontSize;
   return {0, info.vertical->advance * state.FontSize + spacing};
+}
+
+// Where a TJ number moves the pen: thousandths of the font size (ISO
+// 32000-1, 9.4.4) back along a line, scaled as the glyphs' advance is (a
+// negative size or horizontal scaling runs it leftwards), or down a column
+// in vertical writing, unscaled, a positive number further down.
+TPointD TovPDContentStream::AdjustmentMove(double amount) const {
+  const double shift = -amount / 1000.0 * state_->FontSize;
+  if (state_->Font->GetWritingMode() == 1) return {0, shift};
+  return {shift * state_->HorizontalScaling, 0};
 }
 
 void TovPDContentStream::ShowText(const std::u32string& text, const std::string& bytes) {

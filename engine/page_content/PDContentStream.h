@@ -203,6 +203,7 @@ class TovPDContentStream : public TovPDElement {
   void ShowHexText(const std::string& digits);
   void ShowText(const std::u32string& text, const std::string& bytes);
   TPointD GlyphMove(const TovPDCharInfo& info, double spacing);
+  TPointD AdjustmentMove(double amount) const;
 
   TovPDExportDevice* device_ = nullptr;
   std::unique_ptr<TovPDState> state_;

@@ -43,6 +43,35 @@ TEST(TovRTFSection, ColumnSectionRepeatsMarginsPerColumn) {
             "\\colno2\\colsr0\\colw4800\\marglsxn720\\margrsxn480\\sect\r\n}");
 }
 
+// Settings of a page laid out as its columns read (the sheet turned a
+// quarter anticlockwise) are written as the sheet has them, and each kind
+// of section says again that its lines run down in columns.
+TEST(TovRTFSection, PageInColumnsWritesTheSheetAndItsTextFlow) {
+  TovPageSettings turned;
+  turned.SetPaperSize(TovPaperSize::Custom);
+  turned.SetWidth(1056);
+  turned.SetHeight(816);
+  turned.SetLeftMargin(16);
+  turned.SetTopMargin(32);
+  turned.SetRightMargin(48);
+  turned.SetBottomMargin(64);
+  turned.SetTextFlow(TovTextFlow::DownInColumns);
+  TovRTFSection page(TovRTFSectionKind::Page);
+  page.SetPageSettings(turned);
+  EXPECT_EQ(page.WriteTo(),
+            "\r\n \\sectd{\\stextflow1\\dntblnsbdb\\pgwsxn12240\\pghsxn15840\\marglsxn960\\margrsxn480"
+            "\\margtsxn240\\margbsxn720\\headery0\\footery0\\sectdefaultcl\r\n\\sect\r\n}")
+      << "the turned page's foot is the sheet's left edge, its top the sheet's right edge";
+  std::vector<TovRTFColumn> columns = {{0, 320}};
+  TovRTFSection inColumns(1, 40, columns);
+  inColumns.SetPageSettings(turned);
+  EXPECT_EQ(inColumns.WriteTo(), "\\sectd\\sbknone\\stextflow1{\\cols1\\colno1\\colsr0\\colw4800\\marglsxn960"
+                                 "\\margrsxn480\\sect\r\n}");
+  TovRTFSection plain(TovRTFSectionKind::Plain);
+  plain.SetPageSettings(turned);
+  EXPECT_EQ(plain.WriteTo(), "\\sectd\\sbknone\\stextflow1\\cols1{\\sect\r\n}");
+}
+
 TEST(TovRTFSection, BandsOnlyWhenTheyHoldElements) {
   TovRTFSection section(TovRTFSectionKind::Plain);
   section.GetHeaderList();

@@ -1355,6 +1355,81 @@ TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
   turned.push_back({"lines-running-up", orvtest::MakeSimplePdf(upAndDown, times),
                     "Up line 1 runs here Up line 2 runs here", "and the lines running up are a block of their own"});
   ExpectLinesKept(turned);
+  // Labels running up a page its level lines fill, with room neither below
+  // nor above them, follow the page's text, as mutool reads them; pdftotext
+  // sets them among its lines.
+  std::string fullPage;
+  for (int line = 0; line < 46; ++line)
+    fullPage += "BT /F1 11 Tf 72 " + std::to_string(800 - 16 * line) + " Td (Level line " + std::to_string(line + 10) +
+                " runs across the page) Tj ET\n";
+  std::string labelsRead;
+  for (int label = 0; label < 15; ++label) {
+    const std::string name = "Header" + std::to_string(label + 10);
+    fullPage += "BT /F1 9 Tf 0 1 -1 0 " + std::to_string(380 + 12 * label) + " 300 Tm (" + name + ") Tj ET\n";
+    labelsRead += " " + name;
+  }
+  // Lines at 45 degrees whose frame, turned back, starts at the page's left
+  // edge keep their first letters, as mutool reads them.
+  std::string steep;
+  std::string steepRead;
+  for (int line = 0; line < 10; ++line) {
+    const double step = 16 * std::numbers::sqrt2 / 2;
+    steep += "BT /F1 11 Tf 0.70711 -0.70711 0.70711 0.70711 " + std::to_string(150 - step * line) + " " +
+             std::to_string(700 - step * line) + " Tm (Line" + std::to_string(line + 10) + " of the steep frame) Tj ET\n";
+    steepRead += " Line" + std::to_string(line + 10) + " of the steep frame";
+  }
+  // Lines a few degrees apart, each level in its own frame, read as one
+  // page: a scan's lines drifting, a spread's two pages each set askew, a
+  // second block of lines at another small angle.
+  auto aslant = [](double degrees, double x, double y, const std::string& text) {
+    const double turn = degrees * std::numbers::pi / 180;
+    return "BT /F1 10 Tf " + std::to_string(std::cos(turn)) + " " + std::to_string(std::sin(turn)) + " " +
+           std::to_string(-std::sin(turn)) + " " + std::to_string(std::cos(turn)) + " " + std::to_string(x) + " " +
+           std::to_string(y) + " Tm (" + text + ") Tj ET\n";
+  };
+  std::string drifting, drifted, spread, spreadRead, twoBlocks, twoBlocksRead;
+  for (int line = 0; line < 20; ++line) {
+    const std::string number = std::to_string(line + 10);
+    drifting += aslant(1.5 + 1.6 * line / 19, 72, 760 - 30 * line, "Drift line " + number + " reads along here");
+    drifted += " Drift line " + number + " reads along here";
+    spread += aslant(1.5, 40, 760 - 30 * line, "Left page line " + number) +
+              aslant(-1.5, 320, 760 - 30 * line, "Right page line " + number);
+    spreadRead += " Left page line " + number + " Right page line " + number;
+  }
+  for (int line = 0; line < 16; ++line) {
+    twoBlocks += aslant(2, 72, 780 - 20 * line, "Main line " + std::to_string(line + 10) + " at two degrees");
+    twoBlocksRead += " Main line " + std::to_string(line + 10) + " at two degrees";
+  }
+  for (int line = 0; line < 4; ++line) {
+    twoBlocks += aslant(3.3, 72, 400 - 20 * line, "Second frame line " + std::to_string(line + 10));
+    twoBlocksRead += " Second frame line " + std::to_string(line + 10);
+  }
+  std::string levelAndSlanted, levelAndSlantedRead;
+  for (int line = 0; line < 16; ++line) {
+    levelAndSlanted += aslant(0, 72, 780 - 20 * line, "Level line " + std::to_string(line + 10) + " of the page");
+    levelAndSlantedRead += " Level line " + std::to_string(line + 10) + " of the page";
+  }
+  for (int line = 0; line < 6; ++line) {
+    const double turn = 20 * std::numbers::pi / 180;
+    levelAndSlanted += aslant(20, 300 + 14 * line * std::sin(turn), 300 - 14 * line * std::cos(turn),
+                              "Slanted note " + std::to_string(line + 10));
+    levelAndSlantedRead += " Slanted note " + std::to_string(line + 10);
+  }
+  ExpectLinesKept({{"lines-at-45-degrees", orvtest::MakeSimplePdf(steep, times), steepRead.substr(1),
+                    "the first letters, left of the frame's ink, come in with it"},
+                   {"lines-drifting-askew", orvtest::MakeSimplePdf(drifting, times), drifted.substr(1),
+                    "lines from 1.5 to 3.1 degrees are one page's"},
+                   {"spread-set-both-ways", orvtest::MakeSimplePdf(spread, times), spreadRead.substr(1),
+                    "pages at +1.5 and -1.5 degrees are one page's"},
+                   {"second-block-aslant", orvtest::MakeSimplePdf(twoBlocks, times), twoBlocksRead.substr(1),
+                    "four lines at 3.3 degrees beside sixteen at 2 are kept"},
+                   {"block-aslant-beside-level-lines", orvtest::MakeSimplePdf(levelAndSlanted, times),
+                    levelAndSlantedRead.substr(1), "six lines at 20 degrees follow the level page, not a label"}},
+                  kMutool);
+  ExpectLinesKept({{"labels-beside-a-full-page", orvtest::MakeSimplePdf(fullPage, times),
+                    "Level line 55 runs across the page" + labelsRead,
+                    "labels with no room beside the page's lines follow them, never laid over them"}},
+                  kMutool);
   // The heading beside them stands above them, where the page has room,
   // not past its foot after pages of empty paragraphs.
   const fs::path scratch = orvtest::ScratchDir();
@@ -1379,39 +1454,53 @@ TEST(QuenzorEngine, TextUprightOnATurnedPageReadsInOrder) {
 // met again included, and a column set in two strings joins where the
 // first one's advances end.
 TEST(QuenzorEngine, TextWrittenVerticallyReadsDownEachColumn) {
-  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  // Codes are the letters' own Unicode values.
+  const std::u16string letters = u"ABCDEFGHIJKLMNOPQRSTUVWXYZあのイーハトヴォすきとおった風";
   std::string toUnicode = "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName /Letters def\n"
-                          "1 begincodespacerange <0000> <FFFF> endcodespacerange\n26 beginbfchar\n";
+                          "1 begincodespacerange <0000> <FFFF> endcodespacerange\n" +
+                          std::to_string(letters.size()) + " beginbfchar\n";
   char code[32];
-  for (char letter : letters) {
+  for (char16_t letter : letters) {
     std::snprintf(code, sizeof code, "<%04X> <%04X>\n", static_cast<unsigned>(letter), static_cast<unsigned>(letter));
     toUnicode += code;
   }
   toUnicode += "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
-  auto hex = [&](const std::string& text) {
+  auto hex = [&](const std::u16string& text) {
     std::string digits = "<";
-    for (char letter : text) {
+    for (char16_t letter : text) {
       std::snprintf(code, sizeof code, "%04X", static_cast<unsigned>(letter));
       digits += code;
     }
     return digits + ">";
   };
-  auto page = [&](const std::string& content, const std::string& metrics) {
+  auto page = [&](const std::string& content, const std::string& metrics, const std::string& picture = "") {
     return orvtest::MakeSimplePdf(
         content,
         "<< /Font << /F1 << /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-V /ToUnicode 5 0 R "
         "/DescendantFonts [<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) "
         "/Ordering (Identity) /Supplement 0 >> /DW 600 " +
             metrics + " /FontDescriptor << /Type /FontDescriptor /FontName /Arial /Flags 32 /FontBBox [0 -200 1000 900] "
-                      "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >> >> >>",
-        orvtest::StreamObject(5, "", toUnicode));
+                      "/ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >> >>] >> >> " +
+            (picture.empty() ? "" : "/XObject << /Im1 6 0 R >> ") + ">>",
+        orvtest::StreamObject(5, "", toUnicode) + picture);
   };
-  const std::string columns = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex("BALLOON") + " Tj 1 0 0 1 460 700 Tm " +
-                              hex("COFFEE") + " Tj ET";
+  const std::string columns = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex(u"BALLOON") + " Tj 1 0 0 1 460 700 Tm " +
+                              hex(u"COFFEE") + " Tj ET";
   // 0.6 em a letter: the second string starts three letters, 36 points,
   // down, where an em a letter would set its first letter over the last.
-  const std::string split = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex("BAL") + " Tj 1 0 0 1 500 664 Tm " + hex("LOON") +
-                            " Tj ET";
+  const std::string split = "BT /F1 20 Tf 1 0 0 1 500 700 Tm " + hex(u"BAL") + " Tj 1 0 0 1 500 664 Tm " +
+                            hex(u"LOON") + " Tj ET";
+  // A TJ number moves the pen down the column, a positive one further down.
+  const std::u16string kana = u"あのイーハトーヴォのすきとおった風";
+  auto adjusted = [&](const std::string& amount) {
+    std::string shown = "BT /F1 12 Tf 1 0 0 1 500 760 Tm [";
+    for (char16_t letter : kana) shown += hex(std::u16string(1, letter)) + " " + amount + " ";
+    return shown + "] TJ ET";
+  };
+  const std::string kanaLine = "あのイーハトーヴォのすきとおった風";
+  // Horizontal scaling narrows the glyphs, not the steps down a column.
+  const std::string narrowed = "BT /F1 20 Tf 50 Tz 1 0 0 1 500 700 Tm " + hex(u"BALLOON") + " Tj 1 0 0 1 460 700 Tm " +
+                               hex(u"COFFEE") + " Tj ET";
   ExpectLinesKept({
       {"vertical-column", page(columns, ""), "BALLOON", "an em down a letter: its doubled letters stay"},
       {"vertical-second-column", page(columns, ""), "COFFEE", "the column beside it reads alike"},
@@ -1419,7 +1508,40 @@ TEST(QuenzorEngine, TextWrittenVerticallyReadsDownEachColumn) {
        "the default advance /DW2 gives joins the two strings"},
       {"vertical-advances-of-w2", page(split, "/W2 [65 90 -600 300 880]"), "BALLOON",
        "the advances /W2 gives its letters join the two strings"},
+      {"vertical-adjustment-of-fifty", page(adjusted("-50"), ""), kanaLine, "a twentieth of an em up a letter"},
+      {"vertical-adjustment-of-three-hundred", page(adjusted("-300"), ""), kanaLine,
+       "letters closed up by almost a third of an em"},
+      {"vertical-adjustment-forward", page(adjusted("200"), ""), kanaLine,
+       "a positive number opens the column a fifth of an em a letter, no word gap between kana"},
+      {"vertical-column-scaled", page(narrowed, ""), "BALLOON", "a column at 50 Tz steps down an em a letter"},
+      {"vertical-second-column-scaled", page(narrowed, ""), "COFFEE", "and so does the column beside it"},
   });
+  // A portrait page of columns and a photo stays portrait, its lines run
+  // down in columns, and the photo stands upright as drawn, as mutool and
+  // pdftoppm draw the page.
+  std::string columnsPage = "q 150 0 0 75 60 680 cm /Im1 Do Q";
+  for (int column = 0; column < 9; ++column)
+    columnsPage += " BT /F1 12 Tf 1 0 0 1 " + std::to_string(520 - 20 * column) + " 760 Tm " + hex(kana) + " Tj ET";
+  const QuadrantData quadrants = Quadrants();
+  const std::string photo = orvtest::StreamObject(
+      6, "/Type /XObject /Subtype /Image /Width 48 /Height 24 /BitsPerComponent 8 /ColorSpace /DeviceRGB",
+      quadrants.rgb);
+  const fs::path scratch = orvtest::ScratchDir();
+  const fs::path input = scratch / "columns-and-photo.pdf";
+  orvtest::WriteFile(input, page(columnsPage, "", photo));
+  const fs::path out = Output(scratch, "columns-and-photo");
+  ASSERT_EQ(Convert(input, out).exitCode, 0);
+  const std::string rtf = orvtest::ReadFile(out);
+  EXPECT_NE(rtf.find("\\stextflow1\\dntblnsbdb\\pgwsxn12240\\pghsxn15840"), std::string::npos)
+      << "a letter page of lines running down in columns, right to left";
+  const std::vector<std::string> pngs = RtfPngs(rtf);
+  ASSERT_EQ(pngs.size(), 1u);
+  const RgbaPixels pixels = ReadPngPixels(pngs[0]);
+  EXPECT_EQ(pixels.width, 48) << "the photo upright, not turned with the columns";
+  EXPECT_NE(rtf.find("\\shpleft1200\\shptop740\\shpright4200\\shpbottom2240\\shpfhdr0\\shpbxpage"),
+            std::string::npos)
+      << "where the page shows it, from the page's corner";
+  EXPECT_EQ(Occurrences(Squeezed(orvtest::RtfParagraphsText(rtf)), kanaLine), 9u) << "each column read down";
 }
 
 // Files whose every page qpdf turned a quarter either way convert into the

@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <string>
+#include <utility>
+
+#include "CodePage1252.h"
 
 namespace orvtest {
 namespace {
@@ -34,19 +37,30 @@ RtfTableRow CellsOf(std::string_view row) {
 
 std::string RtfPlainText(std::string_view rtf) {
   std::string text;
+  // UTF-16 units of \uN words, written out together so that a surrogate pair joins.
+  std::u16string units;
   for (size_t i = 0; i < rtf.size(); ++i) {
     char c = rtf[i];
     if (c == '\\' && i + 1 < rtf.size() && IsLetter(rtf[i + 1])) {
+      const size_t word = i + 1;
       ++i;
       while (i + 1 < rtf.size() && (IsLetter(rtf[i + 1]) || rtf[i + 1] == '-' ||
                                     std::isdigit(static_cast<unsigned char>(rtf[i + 1]))))
         ++i;
+      const std::string_view control = rtf.substr(word, i + 1 - word);
       if (i + 1 < rtf.size() && rtf[i + 1] == ' ') ++i;
+      if (control.size() > 1 && control[0] == 'u' && !IsLetter(control[1])) {
+        units += static_cast<char16_t>(std::strtol(std::string(control.substr(1)).c_str(), nullptr, 10));
+        // The one character a reader without Unicode shows instead.
+        if (i + 1 < rtf.size() && rtf[i + 1] == '?') ++i;
+        continue;
+      }
     } else if (c != '{' && c != '}' && c != '\r' && c != '\n') {
+      text += orv::cp1252::ToUtf8(std::exchange(units, {}));
       text += c;
     }
   }
-  return text;
+  return text + orv::cp1252::ToUtf8(units);
 }
 
 std::string RtfParagraphsText(std::string_view rtf) {

@@ -9,7 +9,8 @@
 namespace orvtest {
 
 // The text of an RTF document with control words, their parameters and
-// braces removed (the font table's names included).
+// braces removed (the font table's names included); characters written as
+// \uN are given in UTF-8.
 std::string RtfPlainText(std::string_view rtf);
 // The plain text with its paragraphs (\par) joined by one space, as a
 // reader shows them on lines of their own.
