@@ -222,6 +222,9 @@ class TPDFRenderer {
     TPDFDictionary* Resources = nullptr;
     bool PathOpen = false;
     TPdxPathArea PathArea;  // of the open path
+    // The open path again, kept while it begins in a shading pattern: its
+    // stroke is painted after the fill that clipped to it.
+    std::optional<TPDFGenericShape> PathCopy;
     // User space to the device's as the content started: the space its
     // patterns are placed in.
     TPdxMatrix PatternSpace = kIdentityMatrix;
@@ -385,9 +388,10 @@ class TPDFRenderer {
   std::optional<TCellInk> CellInkOf(TPDFStream& pattern, TPDFIndRef* reference);
   std::optional<TCellInk> MeasureCell(TPDFStream& pattern, TPDFIndRef* reference);
   void DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TPdxBox& box, TBitmap& cell);
-  // A fill in a shading pattern: inside the path and the shading's bounds.
+  // A fill in a shading pattern: inside the path and the shading's bounds,
+  // then the stroke of the path drawn again from its copy.
   bool PaintsInBounds(const TPDFColorPaint& paint) const;
-  void PaintInShading(bool strokes, bool evenOdd, bool closes);
+  void PaintInShading(bool strokes, bool evenOdd, bool closes, const TPDFGenericShape& path);
   // Fills the last shape inside the others, each handed through the matrix
   // from its space to the device's.
   void FillBounds(const std::vector<TPDFGenericShape>& bounds, const TPdxMatrix& toDevice);

@@ -264,21 +264,23 @@ bool TPDFRenderer::PaintsInBounds(const TPDFColorPaint& paint) const {
   return device_->KeepsUserSpace() || canvas_->Clips();
 }
 
-// The path clips (after its stroke, which the clip would otherwise lose),
-// and the shading's bounds are filled inside it.
-void TPDFRenderer::PaintInShading(bool strokes, bool evenOdd, bool closes) {
+// Fill, then stroke, as every paint does: the shading's bounds are filled
+// inside the path's clip, and the stroke, outside that clip, covers the
+// fill's edge.
+void TPDFRenderer::PaintInShading(bool strokes, bool evenOdd, bool closes, const TPDFGenericShape& path) {
   SaveGraphicsState();
   SetClip(evenOdd ? TPdxFillRule::EvenOdd : TPdxFillRule::NonZero);
-  PaintOnDevice(false, strokes, evenOdd, closes);
-  if (closes) canvas_->ClosePath();
-  if (strokes) {
-    ApplyStrokeStyle();
-    canvas_->Stroke();
-  } else {
-    canvas_->DiscardPath();
-  }
+  PaintOnDevice(false, false, evenOdd, closes);
+  canvas_->DiscardPath();
   FillBounds(*run_->State.FillPaint.Bounds, run_->State.FillPaint.BoundsMatrix);
   RestoreGraphicsState(false);
+  if (!strokes) return;
+  PathTarget().BeginPath();
+  DrawShape(PathTarget(), path, kIdentityMatrix);
+  PaintOnDevice(false, true, evenOdd, closes);
+  ApplyStrokeStyle();
+  if (closes) canvas_->ClosePath();
+  canvas_->Stroke();
 }
 
 void TPDFRenderer::FillBounds(const std::vector<TPDFGenericShape>& bounds, const TPdxMatrix& toDevice) {

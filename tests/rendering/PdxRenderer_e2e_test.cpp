@@ -360,6 +360,38 @@ std::string TilingAreaObjects() {
                                "0.1 0.2 0.7 rg 0 0 8 8 re f 0.15 0.25 0.75 rg 0 0 4 4 re f");
 }
 
+// A gradient box in a shading pattern with a 20-pt border stroked in the same
+// operator, and a closed triangle filled even-odd and stroked: fill, then
+// stroke, so the whole border shows.
+constexpr const char* kShadingFillAndStrokeResources =
+    "/MediaBox [0 0 300 192] /Resources << /Pattern << /P1 << /PatternType 2 /Shading 5 0 R >> >> >>";
+constexpr const char* kShadingFillAndStrokeContent =
+    "0 G 20 w /Pattern cs /P1 scn 60 48 180 96 re B 1 0 0 RG 6 w 1 j /Pattern cs /P1 scn 12 12 m 48 12 l 30 60 l b*";
+
+std::string AxialShading(int number, const char* coords, const char* extend) {
+  return std::to_string(number) + " 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [" + coords +
+         "] /Function " + GentleFunction("0.2 0.4 0.9", "0.25 0.45 0.95") + " /Extend [" + extend + "] >>\nendobj\n";
+}
+
+// Radial shadings extended at both ends in four panels: circles of one size
+// side by side (a band), growing circles (a cone from where the radius is
+// nothing), two circles without size (nothing), and growing circles in a
+// pattern whose matrix stretches one axis.
+constexpr const char* kExtendedRadialResources =
+    "/MediaBox [0 0 300 192] /Resources << /Shading << /S1 5 0 R /S2 6 0 R /S3 7 0 R >> "
+    "/Pattern << /P1 << /PatternType 2 /Shading 6 0 R /Matrix [1.6 0 0 0.5 100 10] >> >> >>";
+constexpr const char* kExtendedRadialContent =
+    "q 0 96 150 96 re W n /S1 sh Q q 150 96 150 96 re W n 1 0 0 1 150 96 cm /S2 sh Q "
+    "q 0 0 150 96 re W n /S3 sh Q /Pattern cs /P1 scn 150 0 150 96 re f";
+
+std::string ExtendedRadialObjects() {
+  const auto radial = [](int number, const char* coords) {
+    return std::to_string(number) + " 0 obj\n<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [" + coords +
+           "] /Function " + GentleFunction("0.8 0.3 0.2", "0.85 0.35 0.25") + " /Extend [true true] >>\nendobj\n";
+  };
+  return radial(5, "50 150 14 100 140 14") + radial(6, "30 48 8 80 48 20") + radial(7, "30 40 0 120 50 0");
+}
+
 // 600 small squares, each a tint of its own of a spot colour whose tint
 // transform is a 12 KB calculator program, then a blue bar and a line.
 std::string SquaresInManyTints() {
@@ -442,6 +474,12 @@ const VectorPage kPages[] = {
      "/Pattern cs /T1 scn 10 96 280 86 re f 1 g BT /Helv 36 Tf 30 120 Td (White words) Tj ET\n"
      "/Pattern cs /T1 scn q 280 0 0 80 10 10 cm BI /W 8 /H 2 /IM true /BPC 1 ID \x0F\xF0 EI Q",
      TilingAreaObjects()},
+    {"shading-fill-then-its-stroke", kShadingFillAndStrokeResources, kShadingFillAndStrokeContent,
+     AxialShading(5, "60 0 240 0", "false false")},
+    {"radial-shadings-extended-into-cones", kExtendedRadialResources, kExtendedRadialContent,
+     ExtendedRadialObjects()},
+    {"axial-shading-extended-at-its-start", kShadingFillAndStrokeResources, "/Pattern cs /P1 scn 0 0 300 192 re f",
+     AxialShading(5, "100 0 160 0", "true false")},
     {"inline-picture-opacity", "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> >>",
      kInlinePictureOpacityContent, PictureOpacityObjects()},
     // A box without area is no box: the MediaBox, else 612 × 792.
