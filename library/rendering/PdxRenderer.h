@@ -387,7 +387,14 @@ class TPDFRenderer {
   std::optional<std::array<double, 3>> MeanShadingColor(TPDFObject* shading, const TPdxShadingArea& area);
   std::optional<TCellInk> CellInkOf(TPDFStream& pattern, TPDFIndRef* reference);
   std::optional<TCellInk> MeasureCell(TPDFStream& pattern, TPDFIndRef* reference);
-  void DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TPdxBox& box, TBitmap& cell);
+  // Where a tiling pattern's ink is measured, in its space: one step, or
+  // along a side where the step is longer than the page shows, the part
+  // of one cell's box the page shows.
+  TPdxBox TilingWindow(const TPdxBox& box, double xStep, double yStep, const TPdxMatrix& toDevice) const;
+  // The cell's content once, under the matrix from its space to the
+  // picture's, clipped to its box.
+  void DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TPdxBox& box, const TPdxMatrix& toPicture,
+                TBitmap& cell);
   // A fill in a shading pattern: inside the path and the shading's bounds,
   // then the stroke of the path drawn again from its copy.
   bool PaintsInBounds(const TPDFColorPaint& paint) const;

@@ -640,6 +640,64 @@ TEST(ThinLinesInkBetweenThePeers, AtScreenAndPrintResolutions) {
   }
 }
 
+// Tiling patterns whose tiles the renderer paints as one tint: the share
+// of the page's ink lies between the peers', which draw the tiles. A cell
+// whose box is larger than its step; stripes in a long flat cell; hairline
+// hatches; steps longer than the page, over the one tile it shows; a
+// cell larger than the page, of which the page shows a dark corner.
+struct TilingPage {
+  const char* name;
+  const char* cell;
+  const char* content;
+  const char* fill;
+};
+
+const TilingPage kTilingPages[] = {
+    {"cell-box-larger-than-its-step", "/BBox [0 0 1000 1000] /XStep 10 /YStep 10", "0 g 0 0 5 5 re f",
+     "20 20 260 152 re f"},
+    {"stripes-in-a-long-flat-cell", "/BBox [0 0 72 4] /XStep 72 /YStep 4", "0 G 1 w 0 2 m 72 2 l S",
+     "20 20 260 152 re f"},
+    {"hairline-hatches", "/BBox [0 0 4 4] /XStep 4 /YStep 4", "0 G 0 w 0 2 m 4 2 l S", "20 20 260 152 re f"},
+    {"steps-longer-than-the-page", "/BBox [0 0 200 150] /XStep 1000 /YStep 1000", "1 0 0 rg 0 0 200 150 re f",
+     "0 0 200 150 re f"},
+    {"cell-larger-than-the-page", "/BBox [0 0 700 900] /XStep 700 /YStep 900",
+     "0.5 g 0 0 700 900 re f 0 g 0 0 250 150 re f", "0 0 300 192 re f"},
+};
+
+// The mean ink of a page picture over its channels: 0 for white paper, 1
+// for black all over.
+double PageInk(const orvtest::RgbImage& picture) {
+  double ink = 0;
+  for (const uint8_t value : picture.rgb) ink += (255 - value) / 255.0;
+  return picture.rgb.empty() ? 0 : ink / static_cast<double>(picture.rgb.size());
+}
+
+TEST(TilingInkBetweenThePeers, AtScreenAndPrintResolutions) {
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
+  const auto dir = orvtest::ScratchDir();
+  for (const auto& page : kTilingPages) {
+    const auto pdf = dir / (std::string(page.name) + ".pdf");
+    orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 300 192] /Resources << /Pattern << /P 5 0 R >> >>",
+                                             std::string("/Pattern cs /P scn ") + page.fill,
+                                             orvtest::StreamObject(5,
+                                                                   std::string("/PatternType 1 /PaintType 1 "
+                                                                               "/TilingType 1 /Resources << >> ") +
+                                                                       page.cell,
+                                                                   page.content)));
+    for (const int dpi : {72, 150}) {
+      const double ink = PageInk(orvtest::FacadePicture(pdf, dpi));
+      const double a = PageInk(orvtest::PeerPicture("pdftoppm", pdf, dpi));
+      const double b = PageInk(orvtest::PeerPicture("mutool", pdf, dpi));
+      std::cout << page.name << " at " << dpi << " dpi: ink " << ink << ", pdftoppm " << a << ", mutool " << b << "\n";
+      // A tenth either side for the peers' rounding of tiles to pixels.
+      EXPECT_GE(ink, 0.9 * std::min(a, b)) << page.name << " at " << dpi << " dpi";
+      EXPECT_LE(ink, 1.1 * std::max(a, b)) << page.name << " at " << dpi << " dpi";
+    }
+  }
+}
+
 // A bitmap font as producers write one: each Type 3 glyph is an inline
 // image, here an 8 × 8 stencil painted in the fill colour and a 2 × 2
 // picture whose /CS names an indexed space of the font's own resources.
