@@ -378,6 +378,15 @@ class TPDFRenderer {
   struct TCellInk {
     std::array<double, 3> Rgb;
     double Coverage;
+    // Where a step longer than the page shows leaves tiles: the boxes of
+    // those the page shows, in the pattern's space (null: everywhere).
+    std::shared_ptr<const std::vector<TPDFGenericShape>> Tiles;
+    TPdxMatrix TilesMatrix = kIdentityMatrix;
+  };
+  // The part of a tiling pattern measured, and the tiles the page shows.
+  struct TTilingView {
+    TPdxBox Window;
+    std::optional<TPDFGenericShape> Tiles;
   };
   bool SetShadingPattern(TPDFDictionary& pattern, TPDFPackedColor& color, std::string& text, TPDFColorPaint& paint);
   bool SetTilingPattern(TPDFStream& pattern, TPDFIndRef* reference, const std::string& base, TPDFPackedColor& color,
@@ -390,7 +399,7 @@ class TPDFRenderer {
   // Where a tiling pattern's ink is measured, in its space: one step, or
   // along a side where the step is longer than the page shows, the part
   // of one cell's box the page shows.
-  TPdxBox TilingWindow(const TPdxBox& box, double xStep, double yStep, const TPdxMatrix& toDevice) const;
+  TTilingView TilingWindow(const TPdxBox& box, double xStep, double yStep, const TPdxMatrix& toDevice) const;
   // The cell's content once, under the matrix from its space to the
   // picture's, clipped to its box.
   void DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TPdxBox& box, const TPdxMatrix& toPicture,

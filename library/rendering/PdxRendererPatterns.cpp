@@ -103,7 +103,10 @@ bool TPDFRenderer::SetTilingPattern(TPDFStream& pattern, TPDFIndRef* reference, 
   if (uncoloured) SetColor(base, color, text, cmyk, paint);
   else if (ink) SetRgbColor(ink->Rgb, color, text);
   else return false;
-  if (ink) paint.Opacity = ink->Coverage;
+  if (!ink) return true;
+  paint.Opacity = ink->Coverage;
+  paint.Bounds = ink->Tiles;
+  paint.BoundsMatrix = ink->TilesMatrix;
   return true;
 }
 
@@ -206,7 +209,8 @@ std::optional<TPDFRenderer::TCellInk> TPDFRenderer::MeasureCell(TPDFStream& patt
   if (!(box.Urx > box.Llx && box.Ury > box.Lly && xStep > 0 && yStep > 0)) return std::nullopt;
   TPdxMatrix toDevice;
   MatrixMultiply(toDevice, PatternMatrix(*pattern.Dictionary), run_->PatternSpace);
-  const TPdxBox window = TilingWindow(box, xStep, yStep, toDevice);
+  TTilingView view = TilingWindow(box, xStep, yStep, toDevice);
+  const TPdxBox& window = view.Window;
   const double width = window.Urx - window.Llx, height = window.Ury - window.Lly;
   const auto side = [](double length, double scale) {
     const double pixels = std::round(length * scale);
@@ -240,32 +244,54 @@ std::optional<TPDFRenderer::TCellInk> TPDFRenderer::MeasureCell(TPDFStream& patt
       alpha += 1 - ((white[0] - black[0]) + (white[1] - black[1]) + (white[2] - black[2])) / 3;
     }
   }
-  TCellInk ink{{1, 1, 1}, std::clamp(alpha / (double{1} * w * h), 0.0, 1.0)};
+  TCellInk ink{{1, 1, 1}, std::clamp(alpha / (double{1} * w * h), 0.0, 1.0), nullptr, toDevice};
+  if (view.Tiles)
+    ink.Tiles = std::make_shared<const std::vector<TPDFGenericShape>>(1, std::move(*view.Tiles));
   if (alpha > 0)
     for (size_t i = 0; i < 3; ++i) ink.Rgb[i] = std::clamp(premultiplied[i] / alpha, 0.0, 1.0);
   return ink;
 }
 
-TPdxBox TPDFRenderer::TilingWindow(const TPdxBox& box, double xStep, double yStep, const TPdxMatrix& toDevice) const {
+TPDFRenderer::TTilingView TPDFRenderer::TilingWindow(const TPdxBox& box, double xStep, double yStep,
+                                                     const TPdxMatrix& toDevice) const {
   const std::vector<TPointD> corners = PageCornersIn(toDevice);
-  TPdxBox window{box.Llx, box.Lly, box.Llx + xStep, box.Lly + yStep};
-  if (corners.empty()) return window;
+  TTilingView view{{box.Llx, box.Lly, box.Llx + xStep, box.Lly + yStep}, std::nullopt};
+  if (corners.empty()) return view;
   TPdxBox page{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (const TPointD& c : corners) {
     page.Llx = std::min(page.Llx, c.X), page.Urx = std::max(page.Urx, c.X);
     page.Lly = std::min(page.Lly, c.Y), page.Ury = std::max(page.Ury, c.Y);
   }
-  // The cell whose box holds the page's middle, or is nearest before it.
+  // Along a side where the step is longer than the page, the window is the
+  // cell that holds the page's middle (or the nearest before it), and the
+  // page shows at most two cells; along the others, every place has tiles.
+  struct TSpan {
+    bool Long = false;
+    std::vector<std::pair<double, double>> Cells;
+  };
   const auto shown = [](double& low, double& high, double pageLow, double pageHigh, double cellLow, double cellHigh,
                         double step) {
-    if (!(step > pageHigh - pageLow)) return;
+    TSpan span;
+    if (!(step > pageHigh - pageLow)) return span;
+    span.Long = true;
     const double offset = std::floor(((pageLow + pageHigh) / 2 - cellLow) / step) * step;
     low = std::max(pageLow, cellLow + offset), high = std::min(pageHigh, cellHigh + offset);
     if (!(high > low)) low = pageLow, high = pageHigh;
+    for (double k = std::floor((pageLow - cellHigh) / step) + 1; k * step + cellLow < pageHigh; ++k)
+      span.Cells.emplace_back(cellLow + k * step, cellHigh + k * step);
+    return span;
   };
-  shown(window.Llx, window.Urx, page.Llx, page.Urx, box.Llx, box.Urx, xStep);
-  shown(window.Lly, window.Ury, page.Lly, page.Ury, box.Lly, box.Ury, yStep);
-  return window;
+  TSpan across = shown(view.Window.Llx, view.Window.Urx, page.Llx, page.Urx, box.Llx, box.Urx, xStep);
+  TSpan down = shown(view.Window.Lly, view.Window.Ury, page.Lly, page.Ury, box.Lly, box.Ury, yStep);
+  if (!across.Long && !down.Long) return view;
+  if (!across.Long) across.Cells = {{page.Llx, page.Urx}};
+  if (!down.Long) down.Cells = {{page.Lly, page.Ury}};
+  view.Tiles.emplace();
+  for (const auto& [left, right] : across.Cells)
+    for (const auto& [bottom, top] : down.Cells)
+      AddPolygon(*view.Tiles,
+                 std::array{TPointD{left, bottom}, TPointD{right, bottom}, TPointD{right, top}, TPointD{left, top}});
+  return view;
 }
 
 // The cell's content on a canvas of its own over the picture. What goes

@@ -478,6 +478,11 @@ const VectorPage kPages[] = {
      AxialShading(5, "60 0 240 0", "false false")},
     {"radial-shadings-extended-into-cones", kExtendedRadialResources, kExtendedRadialContent,
      ExtendedRadialObjects()},
+    {"steps-longer-than-the-page", "/MediaBox [0 0 300 192] /Resources << /Pattern << /P 5 0 R >> >>",
+     "/Pattern cs /P scn 0 0 300 192 re f",
+     orvtest::StreamObject(5, "/PatternType 1 /PaintType 1 /TilingType 1 /Resources << >> /BBox [0 0 60 48] "
+                              "/XStep 1000 /YStep 1000 /Matrix [1 0 0 1 120 72]",
+                           "1 0 0 rg 0 0 60 48 re f")},
     {"axial-shading-extended-at-its-start", kShadingFillAndStrokeResources, "/Pattern cs /P1 scn 0 0 300 192 re f",
      AxialShading(5, "100 0 160 0", "true false")},
     {"inline-picture-opacity", "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> >>",
@@ -643,8 +648,9 @@ TEST(ThinLinesInkBetweenThePeers, AtScreenAndPrintResolutions) {
 // Tiling patterns whose tiles the renderer paints as one tint: the share
 // of the page's ink lies between the peers', which draw the tiles. A cell
 // whose box is larger than its step; stripes in a long flat cell; hairline
-// hatches; steps longer than the page, over the one tile it shows; a
-// cell larger than the page, of which the page shows a dark corner.
+// hatches; steps longer than the page, over the one tile it shows and
+// over the whole page round a small tile; a cell larger than the page, of
+// which the page shows a dark corner.
 struct TilingPage {
   const char* name;
   const char* cell;
@@ -660,6 +666,8 @@ const TilingPage kTilingPages[] = {
     {"hairline-hatches", "/BBox [0 0 4 4] /XStep 4 /YStep 4", "0 G 0 w 0 2 m 4 2 l S", "20 20 260 152 re f"},
     {"steps-longer-than-the-page", "/BBox [0 0 200 150] /XStep 1000 /YStep 1000", "1 0 0 rg 0 0 200 150 re f",
      "0 0 200 150 re f"},
+    {"steps-longer-than-the-page-round-a-small-cell", "/BBox [0 0 50 50] /XStep 1000 /YStep 1000",
+     "1 0 0 rg 0 0 50 50 re f", "0 0 300 192 re f"},
     {"cell-larger-than-the-page", "/BBox [0 0 700 900] /XStep 700 /YStep 900",
      "0.5 g 0 0 700 900 re f 0 g 0 0 250 150 re f", "0 0 300 192 re f"},
 };
