@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Limits.h"
@@ -59,6 +60,18 @@ std::vector<std::unique_ptr<TPDFFunction>> ShadingFunctions(TPDFObject* function
     functions.push_back(std::move(made));
   }
   return functions;
+}
+
+// The numbers k of the cells from cellLow + k step to cellHigh + k step
+// that meet low to high, along one side; the last few where a box larger
+// than its step makes many meet.
+std::vector<double> CellsMeeting(double low, double high, double cellLow, double cellHigh, double step) {
+  const double last = std::ceil((high - cellLow) / step) - 1;
+  const double first = std::max(std::floor((low - cellHigh) / step) + 1, last - limits::kMaxTilingCellCopies + 1);
+  std::vector<double> cells;
+  if (!std::isfinite(first) || !std::isfinite(last)) return cells;
+  for (int n = 0; n < limits::kMaxTilingCellCopies && first + n <= last; ++n) cells.push_back(first + n);
+  return cells;
 }
 
 }  // namespace
@@ -221,15 +234,8 @@ std::optional<TPDFRenderer::TCellInk> TPDFRenderer::MeasureCell(TPDFStream& patt
   TBitmap onWhite(w, h), onBlack(w, h);
   onBlack.FillRect(0, 0, w, h, 0);
   const double sx = w / width, sy = h / height;
-  const auto copies = [](double low, double high, double cellLow, double cellHigh, double step) {
-    const double last = std::ceil((high - cellLow) / step) - 1;
-    const double first = std::max(std::floor((low - cellHigh) / step) + 1, last - limits::kMaxTilingCellCopies + 1);
-    return std::pair{first, last};
-  };
-  const auto [firstX, lastX] = copies(window.Llx, window.Urx, box.Llx, box.Urx, xStep);
-  const auto [firstY, lastY] = copies(window.Lly, window.Ury, box.Lly, box.Ury, yStep);
-  for (double i = firstX; i <= lastX; ++i) {
-    for (double j = firstY; j <= lastY; ++j) {
+  for (const double i : CellsMeeting(window.Llx, window.Urx, box.Llx, box.Urx, xStep)) {
+    for (const double j : CellsMeeting(window.Lly, window.Ury, box.Lly, box.Ury, yStep)) {
       const TPdxMatrix toPicture{sx, 0, 0, -sy, (i * xStep - window.Llx) * sx, (window.Ury - j * yStep) * sy};
       DrawCell(pattern, reference, box, toPicture, onWhite);
       DrawCell(pattern, reference, box, toPicture, onBlack);
@@ -277,7 +283,7 @@ TPDFRenderer::TTilingView TPDFRenderer::TilingWindow(const TPdxBox& box, double 
     const double offset = std::floor(((pageLow + pageHigh) / 2 - cellLow) / step) * step;
     low = std::max(pageLow, cellLow + offset), high = std::min(pageHigh, cellHigh + offset);
     if (!(high > low)) low = pageLow, high = pageHigh;
-    for (double k = std::floor((pageLow - cellHigh) / step) + 1; k * step + cellLow < pageHigh; ++k)
+    for (const double k : CellsMeeting(pageLow, pageHigh, cellLow, cellHigh, step))
       span.Cells.emplace_back(cellLow + k * step, cellHigh + k * step);
     return span;
   };

@@ -403,8 +403,9 @@ std::optional<TPDFGenericShape> TPdxShadingArea::RadialHull(std::span<const TPoi
   const double r0 = coords_[2], dx = coords_[3] - coords_[0], dy = coords_[4] - coords_[1];
   const double grows = coords_[5] - r0, apart = std::hypot(dx, dy);
   // Circles all of one place and size give t no meaning: the peers paint
-  // nothing, as for circles without size.
-  if (r0 < 0 || coords_[5] < 0 || !(r0 > 0 || coords_[5] > 0) || (apart == 0 && grows == 0))
+  // nothing, as for circles without size (and for circles out of reach).
+  if (r0 < 0 || coords_[5] < 0 || !(r0 > 0 || coords_[5] > 0) || (apart == 0 && grows == 0) ||
+      !std::isfinite(apart + grows))
     return TPDFGenericShape{};
   const bool endless[2] = {extend_[0] && !(grows > 0), extend_[1] && !(grows < 0)};
   if ((endless[0] || endless[1]) && !(apart > std::fabs(grows))) return std::nullopt;
