@@ -192,6 +192,12 @@ inline constexpr size_t kMaxContentOperands = 1u << 16;
 inline constexpr size_t kMaxShadingMeshPieces = size_t{1} << 16;
 // Colours of a shading the pro renderer averages into the one it paints in.
 inline constexpr size_t kMaxShadingSamples = 256;
+// A tiling pattern's ink is measured on a picture of its step at the
+// device's scale, at most this many pixels a side (a larger step is
+// measured at a smaller scale), with at most this many copies of its cell
+// along each side (cells larger than their step overlap).
+inline constexpr int kMaxTilingPictureSide = 256;
+inline constexpr int kMaxTilingCellCopies = 4;
 // Values on a calculator function's stack (the pro engine's keeps what a
 // program leaves between evaluations); a push onto a full stack drops the
 // bottom value.

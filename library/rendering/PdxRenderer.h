@@ -222,6 +222,9 @@ class TPDFRenderer {
     TPDFDictionary* Resources = nullptr;
     bool PathOpen = false;
     TPdxPathArea PathArea;  // of the open path
+    // The open path again, kept while it begins in a shading pattern: its
+    // stroke is painted after the fill that clipped to it.
+    std::optional<TPDFGenericShape> PathCopy;
     // User space to the device's as the content started: the space its
     // patterns are placed in.
     TPdxMatrix PatternSpace = kIdentityMatrix;
@@ -375,6 +378,15 @@ class TPDFRenderer {
   struct TCellInk {
     std::array<double, 3> Rgb;
     double Coverage;
+    // Where a step longer than the page shows leaves tiles: the boxes of
+    // those the page shows, in the pattern's space (null: everywhere).
+    std::shared_ptr<const std::vector<TPDFGenericShape>> Tiles;
+    TPdxMatrix TilesMatrix = kIdentityMatrix;
+  };
+  // The part of a tiling pattern measured, and the tiles the page shows.
+  struct TTilingView {
+    TPdxBox Window;
+    std::optional<TPDFGenericShape> Tiles;
   };
   bool SetShadingPattern(TPDFDictionary& pattern, TPDFPackedColor& color, std::string& text, TPDFColorPaint& paint);
   bool SetTilingPattern(TPDFStream& pattern, TPDFIndRef* reference, const std::string& base, TPDFPackedColor& color,
@@ -384,10 +396,18 @@ class TPDFRenderer {
   std::optional<std::array<double, 3>> MeanShadingColor(TPDFObject* shading, const TPdxShadingArea& area);
   std::optional<TCellInk> CellInkOf(TPDFStream& pattern, TPDFIndRef* reference);
   std::optional<TCellInk> MeasureCell(TPDFStream& pattern, TPDFIndRef* reference);
-  void DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TPdxBox& box, TBitmap& cell);
-  // A fill in a shading pattern: inside the path and the shading's bounds.
+  // Where a tiling pattern's ink is measured, in its space: one step, or
+  // along a side where the step is longer than the page shows, the part
+  // of one cell's box the page shows.
+  TTilingView TilingWindow(const TPdxBox& box, double xStep, double yStep, const TPdxMatrix& toDevice) const;
+  // The cell's content once, under the matrix from its space to the
+  // picture's, clipped to its box.
+  void DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TPdxBox& box, const TPdxMatrix& toPicture,
+                TBitmap& cell);
+  // A fill in a shading pattern: inside the path and the shading's bounds,
+  // then the stroke of the path drawn again from its copy.
   bool PaintsInBounds(const TPDFColorPaint& paint) const;
-  void PaintInShading(bool strokes, bool evenOdd, bool closes);
+  void PaintInShading(bool strokes, bool evenOdd, bool closes, const TPDFGenericShape& path);
   // Fills the last shape inside the others, each handed through the matrix
   // from its space to the device's.
   void FillBounds(const std::vector<TPDFGenericShape>& bounds, const TPdxMatrix& toDevice);

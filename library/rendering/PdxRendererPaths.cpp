@@ -3,6 +3,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "CheckedMath.h"
 #include "Limits.h"
@@ -69,6 +71,8 @@ void TPDFRenderer::BeginPathOnce() {
   if (run_->PathOpen) return;
   run_->PathOpen = true;
   run_->PathArea.Reset();
+  run_->PathCopy.reset();
+  if (run_->State.FillPaint.Bounds) run_->PathCopy.emplace();
   PathTarget().BeginPath();
 }
 
@@ -78,6 +82,7 @@ void TPDFRenderer::MoveTo() {
   const TPdxPoint p = PopPoint();
   BeginPathOnce();
   PathTarget().MoveTo(p.X, p.Y);
+  if (run_->PathCopy) run_->PathCopy->MoveTo(p.X, p.Y);
   run_->PathArea.StartSubpath();
   run_->PathArea.Add(p.X, p.Y);
   run_->State.CurrentPoint = p;
@@ -86,6 +91,7 @@ void TPDFRenderer::MoveTo() {
 void TPDFRenderer::LineTo() {
   const TPdxPoint p = PopPoint();
   PathTarget().LineTo(p.X, p.Y);
+  if (run_->PathCopy) run_->PathCopy->LineTo(p.X, p.Y);
   run_->PathArea.Add(p.X, p.Y);
   run_->State.CurrentPoint = p;
 }
@@ -96,10 +102,17 @@ void TPDFRenderer::CurveTo(char form) {
   const TPdxPoint p1 = form == 'v' ? run_->State.CurrentPoint : PopPoint();
   run_->State.CurrentPoint = p3;
   for (const TPdxPoint& p : {p1, p2, p3}) run_->PathArea.Add(p.X, p.Y);
+  if (run_->PathCopy) run_->PathCopy->CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
   TPDFGenericCanvas& target = PathTarget();
   if (form == 'v') return target.CurveToFromCurrent(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
   if (form == 'y') return target.CurveToAtEnd(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
   target.CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+}
+
+void TPDFRenderer::ClosePath() {
+  PathTarget().ClosePath();
+  if (run_->PathCopy) run_->PathCopy->ClosePath();
+  run_->PathArea.CloseSubpath();
 }
 
 void TPDFRenderer::Rectangle() {
@@ -113,24 +126,21 @@ void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
   TPDFGenericCanvas& target = PathTarget();
   const TPdxPoint start = TransformPoint(a);
   target.MoveTo(start.X, start.Y);
+  if (run_->PathCopy) run_->PathCopy->MoveTo(start.X, start.Y);
   run_->PathArea.StartSubpath();
   run_->PathArea.Add(start.X, start.Y);
   for (const TPdxPoint& corner : {b, c, d}) {
     const TPdxPoint p = TransformPoint(corner);
     target.LineTo(p.X, p.Y);
+    if (run_->PathCopy) run_->PathCopy->LineTo(p.X, p.Y);
     run_->PathArea.Add(p.X, p.Y);
   }
-  target.ClosePath();
-  run_->PathArea.CloseSubpath();
-}
-
-void TPDFRenderer::ClosePath() {
-  PathTarget().ClosePath();
-  run_->PathArea.CloseSubpath();
+  ClosePath();
 }
 
 void TPDFRenderer::PaintPath(TPaintOp op) {
   run_->PathOpen = false;
+  const std::optional<TPDFGenericShape> copy = std::exchange(run_->PathCopy, std::nullopt);
   const bool strokes =
       op != TPaintOp::Fill && op != TPaintOp::FillEvenOdd && op != TPaintOp::EndPath && !run_->State.DashOfZeros;
   // An area in a pattern that could not be read keeps what lies under it.
@@ -140,7 +150,8 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
       op == TPaintOp::FillEvenOdd || op == TPaintOp::FillStrokeEvenOdd || op == TPaintOp::CloseFillStrokeEvenOdd;
   const bool closes =
       op == TPaintOp::CloseStroke || op == TPaintOp::CloseFillStroke || op == TPaintOp::CloseFillStrokeEvenOdd;
-  if (fills && run_->Visible && PaintsInBounds(run_->State.FillPaint)) return PaintInShading(strokes, evenOdd, closes);
+  if (fills && run_->Visible && copy && PaintsInBounds(run_->State.FillPaint))
+    return PaintInShading(strokes, evenOdd, closes, *copy);
   // A device in user space paints with the colours' text; the canvas (one
   // without a back end when the page goes to such a device) with the style.
   PaintOnDevice(fills, strokes, evenOdd, closes);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "Bitmap.h"
 #include "Limits.h"
@@ -18,8 +19,6 @@ namespace {
 constexpr int32_t kTilingPattern = 1;
 constexpr int32_t kShadingPattern = 2;
 constexpr int32_t kUncolouredTiling = 2;  // /PaintType
-// Pixels on a side of the picture a tiling cell is measured on.
-constexpr int kCellSide = 64;
 // A sample's weight is this plus its ink (one minus its luminance): a
 // gradient through white stands for its darker colours more than for the
 // paper, and text painted in it stays visible.
@@ -61,6 +60,18 @@ std::vector<std::unique_ptr<TPDFFunction>> ShadingFunctions(TPDFObject* function
     functions.push_back(std::move(made));
   }
   return functions;
+}
+
+// The numbers k of the cells from cellLow + k step to cellHigh + k step
+// that meet low to high, along one side; the last few where a box larger
+// than its step makes many meet.
+std::vector<double> CellsMeeting(double low, double high, double cellLow, double cellHigh, double step) {
+  const double last = std::ceil((high - cellLow) / step) - 1;
+  const double first = std::max(std::floor((low - cellHigh) / step) + 1, last - limits::kMaxTilingCellCopies + 1);
+  std::vector<double> cells;
+  if (!std::isfinite(first) || !std::isfinite(last)) return cells;
+  for (int n = 0; n < limits::kMaxTilingCellCopies && first + n <= last; ++n) cells.push_back(first + n);
+  return cells;
 }
 
 }  // namespace
@@ -105,7 +116,10 @@ bool TPDFRenderer::SetTilingPattern(TPDFStream& pattern, TPDFIndRef* reference, 
   if (uncoloured) SetColor(base, color, text, cmyk, paint);
   else if (ink) SetRgbColor(ink->Rgb, color, text);
   else return false;
-  if (ink) paint.Opacity = ink->Coverage;
+  if (!ink) return true;
+  paint.Opacity = ink->Coverage;
+  paint.Bounds = ink->Tiles;
+  paint.BoundsMatrix = ink->TilesMatrix;
   return true;
 }
 
@@ -193,9 +207,10 @@ std::optional<TPDFRenderer::TCellInk> TPDFRenderer::CellInkOf(TPDFStream& patter
   return cells_[&pattern] = MeasureCell(pattern, reference);
 }
 
-// The cell drawn once on white and once on black: where they differ the
-// cell lets the paper through. Its ink spreads over its step, which may be
-// wider than the cell.
+// The tiles that meet the window drawn once on white and once on black:
+// where they differ the tiles let the paper through. The picture is at the
+// device's scale along each side of the cell, so that pens keep the width
+// the page gives them.
 std::optional<TPDFRenderer::TCellInk> TPDFRenderer::MeasureCell(TPDFStream& pattern, TPDFIndRef* reference) {
   TPdxBox box;
   if (!ReadBox(ResolvedEntry(pattern.Dictionary, "BBox"), false, box)) return std::nullopt;
@@ -203,31 +218,92 @@ std::optional<TPDFRenderer::TCellInk> TPDFRenderer::MeasureCell(TPDFStream& patt
     auto* number = PdxCast<TPDFNumeric>(ResolvedEntry(pattern.Dictionary, key));
     return number ? std::fabs(number->GetValue()) : 0.0;
   };
-  const double area = (box.Urx - box.Llx) * (box.Ury - box.Lly), stepArea = step("XStep") * step("YStep");
-  if (!(area > 0) || !(stepArea > 0)) return std::nullopt;
-  TBitmap onWhite(kCellSide, kCellSide), onBlack(kCellSide, kCellSide);
-  onBlack.FillRect(0, 0, kCellSide, kCellSide, 0);
-  DrawCell(pattern, reference, box, onWhite);
-  DrawCell(pattern, reference, box, onBlack);
+  const double xStep = step("XStep"), yStep = step("YStep");
+  if (!(box.Urx > box.Llx && box.Ury > box.Lly && xStep > 0 && yStep > 0)) return std::nullopt;
+  TPdxMatrix toDevice;
+  MatrixMultiply(toDevice, PatternMatrix(*pattern.Dictionary), run_->PatternSpace);
+  TTilingView view = TilingWindow(box, xStep, yStep, toDevice);
+  const TPdxBox& window = view.Window;
+  const double width = window.Urx - window.Llx, height = window.Ury - window.Lly;
+  const auto side = [](double length, double scale) {
+    const double pixels = std::round(length * scale);
+    return pixels >= 1 ? static_cast<int>(std::min<double>(pixels, limits::kMaxTilingPictureSide)) : 1;
+  };
+  const int w = side(width, std::hypot(toDevice[0], toDevice[1])), h = side(height, std::hypot(toDevice[2], toDevice[3]));
+  if (!std::isfinite(width * height) || !(width > 0 && height > 0)) return std::nullopt;
+  TBitmap onWhite(w, h), onBlack(w, h);
+  onBlack.FillRect(0, 0, w, h, 0);
+  const double sx = w / width, sy = h / height;
+  for (const double i : CellsMeeting(window.Llx, window.Urx, box.Llx, box.Urx, xStep)) {
+    for (const double j : CellsMeeting(window.Lly, window.Ury, box.Lly, box.Ury, yStep)) {
+      const TPdxMatrix toPicture{sx, 0, 0, -sy, (i * xStep - window.Llx) * sx, (window.Ury - j * yStep) * sy};
+      DrawCell(pattern, reference, box, toPicture, onWhite);
+      DrawCell(pattern, reference, box, toPicture, onBlack);
+    }
+  }
   double alpha = 0;
   std::array<double, 3> premultiplied{};
-  for (int y = 0; y < kCellSide; ++y) {
-    for (int x = 0; x < kCellSide; ++x) {
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
       const auto white = Channels(onWhite.Pixel(x, y)), black = Channels(onBlack.Pixel(x, y));
       for (size_t i = 0; i < 3; ++i) premultiplied[i] += black[i];
       alpha += 1 - ((white[0] - black[0]) + (white[1] - black[1]) + (white[2] - black[2])) / 3;
     }
   }
-  const double pixels = double{kCellSide} * kCellSide;
-  TCellInk ink{{1, 1, 1}, std::clamp(alpha / pixels * std::min(1.0, area / stepArea), 0.0, 1.0)};
+  TCellInk ink{{1, 1, 1}, std::clamp(alpha / (double{1} * w * h), 0.0, 1.0), nullptr, toDevice};
+  if (view.Tiles)
+    ink.Tiles = std::make_shared<const std::vector<TPDFGenericShape>>(1, std::move(*view.Tiles));
   if (alpha > 0)
     for (size_t i = 0; i < 3; ++i) ink.Rgb[i] = std::clamp(premultiplied[i] / alpha, 0.0, 1.0);
   return ink;
 }
 
-// The cell's content on a canvas of its own, its box filling the picture.
-// What goes wrong inside it stays inside: the page's error is kept.
-void TPDFRenderer::DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TPdxBox& box, TBitmap& cell) {
+TPDFRenderer::TTilingView TPDFRenderer::TilingWindow(const TPdxBox& box, double xStep, double yStep,
+                                                     const TPdxMatrix& toDevice) const {
+  const std::vector<TPointD> corners = PageCornersIn(toDevice);
+  TTilingView view{{box.Llx, box.Lly, box.Llx + xStep, box.Lly + yStep}, std::nullopt};
+  if (corners.empty()) return view;
+  TPdxBox page{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const TPointD& c : corners) {
+    page.Llx = std::min(page.Llx, c.X), page.Urx = std::max(page.Urx, c.X);
+    page.Lly = std::min(page.Lly, c.Y), page.Ury = std::max(page.Ury, c.Y);
+  }
+  // Along a side where the step is longer than the page, the window is the
+  // cell that holds the page's middle (or the nearest before it), and the
+  // page shows at most two cells; along the others, every place has tiles.
+  struct TSpan {
+    bool Long = false;
+    std::vector<std::pair<double, double>> Cells;
+  };
+  const auto shown = [](double& low, double& high, double pageLow, double pageHigh, double cellLow, double cellHigh,
+                        double step) {
+    TSpan span;
+    if (!(step > pageHigh - pageLow)) return span;
+    span.Long = true;
+    const double offset = std::floor(((pageLow + pageHigh) / 2 - cellLow) / step) * step;
+    low = std::max(pageLow, cellLow + offset), high = std::min(pageHigh, cellHigh + offset);
+    if (!(high > low)) low = pageLow, high = pageHigh;
+    for (const double k : CellsMeeting(pageLow, pageHigh, cellLow, cellHigh, step))
+      span.Cells.emplace_back(cellLow + k * step, cellHigh + k * step);
+    return span;
+  };
+  TSpan across = shown(view.Window.Llx, view.Window.Urx, page.Llx, page.Urx, box.Llx, box.Urx, xStep);
+  TSpan down = shown(view.Window.Lly, view.Window.Ury, page.Lly, page.Ury, box.Lly, box.Ury, yStep);
+  if (!across.Long && !down.Long) return view;
+  if (!across.Long) across.Cells = {{page.Llx, page.Urx}};
+  if (!down.Long) down.Cells = {{page.Lly, page.Ury}};
+  view.Tiles.emplace();
+  for (const auto& [left, right] : across.Cells)
+    for (const auto& [bottom, top] : down.Cells)
+      AddPolygon(*view.Tiles,
+                 std::array{TPointD{left, bottom}, TPointD{right, bottom}, TPointD{right, top}, TPointD{left, top}});
+  return view;
+}
+
+// The cell's content on a canvas of its own over the picture. What goes
+// wrong inside it stays inside: the page's error is kept.
+void TPDFRenderer::DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TPdxBox& box,
+                            const TPdxMatrix& toPicture, TBitmap& cell) {
   const std::string keptError = ErrorText;
   TPDFGenericCanvas* keptDevice = device_;
   const TPdxMatrix keptMatrix = matrix_, keptBase = baseMatrix_;
@@ -238,8 +314,7 @@ void TPDFRenderer::DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TP
     settings.HighQuality = 1;  // coverage wants anti-aliased edges
     canvas.UseGDIPlus(&cell, settings);
     device_ = &canvas;
-    const double sx = kCellSide / (box.Urx - box.Llx), sy = kCellSide / (box.Ury - box.Lly);
-    matrix_ = baseMatrix_ = {sx, 0, 0, -sy, -box.Llx * sx, box.Ury * sy};
+    matrix_ = baseMatrix_ = toPicture;
     pageBox_ = box;
     struct TPutBack {
       TPDFRenderer& r;
@@ -253,6 +328,13 @@ void TPDFRenderer::DrawCell(TPDFStream& pattern, TPDFIndRef* reference, const TP
         r.pageBox_ = box;
       }
     } putBack{*this, keptDevice, keptMatrix, keptBase, keptBox};
+    TPDFGenericShape clip;
+    AddPolygon(clip, std::array{TPointD{box.Llx, box.Lly}, TPointD{box.Urx, box.Lly}, TPointD{box.Urx, box.Ury},
+                                TPointD{box.Llx, box.Ury}});
+    canvas.BeginPath();
+    DrawShape(canvas, clip, toPicture);
+    canvas.SetClipRule(TPdxFillRule::NonZero);
+    canvas.DiscardPath();
     RunContent(canvas, &pattern, nullptr, reference);
   }
   ErrorText = keptError;
@@ -264,21 +346,23 @@ bool TPDFRenderer::PaintsInBounds(const TPDFColorPaint& paint) const {
   return device_->KeepsUserSpace() || canvas_->Clips();
 }
 
-// The path clips (after its stroke, which the clip would otherwise lose),
-// and the shading's bounds are filled inside it.
-void TPDFRenderer::PaintInShading(bool strokes, bool evenOdd, bool closes) {
+// Fill, then stroke, as every paint does: the shading's bounds are filled
+// inside the path's clip, and the stroke, outside that clip, covers the
+// fill's edge.
+void TPDFRenderer::PaintInShading(bool strokes, bool evenOdd, bool closes, const TPDFGenericShape& path) {
   SaveGraphicsState();
   SetClip(evenOdd ? TPdxFillRule::EvenOdd : TPdxFillRule::NonZero);
-  PaintOnDevice(false, strokes, evenOdd, closes);
-  if (closes) canvas_->ClosePath();
-  if (strokes) {
-    ApplyStrokeStyle();
-    canvas_->Stroke();
-  } else {
-    canvas_->DiscardPath();
-  }
+  PaintOnDevice(false, false, evenOdd, closes);
+  canvas_->DiscardPath();
   FillBounds(*run_->State.FillPaint.Bounds, run_->State.FillPaint.BoundsMatrix);
   RestoreGraphicsState(false);
+  if (!strokes) return;
+  PathTarget().BeginPath();
+  DrawShape(PathTarget(), path, kIdentityMatrix);
+  PaintOnDevice(false, true, evenOdd, closes);
+  ApplyStrokeStyle();
+  if (closes) canvas_->ClosePath();
+  canvas_->Stroke();
 }
 
 void TPDFRenderer::FillBounds(const std::vector<TPDFGenericShape>& bounds, const TPdxMatrix& toDevice) {

@@ -71,6 +71,27 @@ std::vector<TPointD> ConvexHull(std::vector<TPointD> points) {
   return hull;
 }
 
+// The corners of a polygon that lies round the circle, so that it holds
+// all of it.
+void AddCircumscribed(const TPointD& centre, double r, std::vector<TPointD>& points) {
+  const double out = r / std::cos(std::numbers::pi / kCirclePoints);
+  for (int i = 0; i < kCirclePoints; ++i) {
+    const double angle = 2 * std::numbers::pi * i / kCirclePoints;
+    points.push_back({centre.X + out * std::cos(angle), centre.Y + out * std::sin(angle)});
+  }
+}
+
+// Where the outer tangents of circles moving along (ux, uy) and growing by
+// sine of their spread a unit of travel touch the circle.
+void AddTangentPoints(const TPointD& centre, double r, double ux, double uy, double sine,
+                      std::vector<TPointD>& points) {
+  const double cosine = std::sqrt(std::max(0.0, 1 - sine * sine));
+  for (const double side : {-1.0, 1.0}) {
+    const double nx = -sine * ux - side * cosine * uy, ny = -sine * uy + side * cosine * ux;
+    points.push_back({centre.X + r * nx, centre.Y + r * ny});
+  }
+}
+
 // Twice the signed area of a closed polygon: positive counter-clockwise.
 double SignedArea(std::span<const TPointD> points) {
   double sum = 0;
@@ -347,7 +368,7 @@ std::vector<TPDFGenericShape> TPdxShadingArea::Bounds(std::span<const TPointD> s
   std::vector<TPDFGenericShape> bounds = fixed_;
   std::optional<TPDFGenericShape> own;
   if (type_ == kAxialShading) own = AxialBand(seen);
-  if (type_ == kRadialShading) own = RadialHull();
+  if (type_ == kRadialShading) own = RadialHull(seen);
   if (own) bounds.push_back(std::move(*own));
   return bounds;
 }
@@ -369,34 +390,39 @@ std::optional<TPDFGenericShape> TPdxShadingArea::AxialBand(std::span<const TPoin
   return Polygon(std::array{at(start, -reach), at(end, -reach), at(end, reach), at(start, reach)});
 }
 
-// The circles of t from 0 to 1 fill the convex hull of the two end circles;
-// an /Extend flag carries it on to where the radius shrinks to nothing, or
-// without end (no bound) where it grows or stays.
-std::optional<TPDFGenericShape> TPdxShadingArea::RadialHull() const {
+// The circles of t from 0 to 1 fill the convex hull of the two end circles.
+// An /Extend flag carries them on: to where the radius shrinks to nothing,
+// or without end where it grows or stays. Circles that grow without end
+// fill the plane when one holds the other, and else the cone (a band when
+// the radius stays) that their outer tangents bound; that end is drawn at
+// a circle past everything seen, and the chord across it stands for its
+// far arc, which nothing seen lies in.
+std::optional<TPDFGenericShape> TPdxShadingArea::RadialHull(std::span<const TPointD> seen) const {
   if (coords_.size() < 6) return std::nullopt;
-  const double x0 = coords_[0], y0 = coords_[1], r0 = coords_[2], x1 = coords_[3], y1 = coords_[4], r1 = coords_[5];
-  if (r0 < 0 || r1 < 0) return TPDFGenericShape{};
-  const double grows = r1 - r0;
-  double low = 0, high = 1;
-  if (extend_[0]) {
-    if (!(grows > 0)) return std::nullopt;
-    low = -r0 / grows;
-  }
-  if (extend_[1]) {
-    if (!(grows < 0)) return std::nullopt;
-    high = r0 / -grows;
-  }
+  const TPointD from{coords_[0], coords_[1]};
+  const double r0 = coords_[2], dx = coords_[3] - coords_[0], dy = coords_[4] - coords_[1];
+  const double grows = coords_[5] - r0, apart = std::hypot(dx, dy);
+  // Circles all of one place and size give t no meaning: the peers paint
+  // nothing, as for circles without size (and for circles out of reach).
+  if (r0 < 0 || coords_[5] < 0 || !(r0 > 0 || coords_[5] > 0) || (apart == 0 && grows == 0) ||
+      !std::isfinite(apart + grows))
+    return TPDFGenericShape{};
+  const bool endless[2] = {extend_[0] && !(grows > 0), extend_[1] && !(grows < 0)};
+  if ((endless[0] || endless[1]) && !(apart > std::fabs(grows))) return std::nullopt;
+  // A circle covers a seen point only at |t| below this (the centres part
+  // faster than the radius grows), so one at twice it lies past them all.
+  double farthest = 0;
+  for (const TPointD& corner : seen) farthest = std::max(farthest, std::hypot(corner.X - from.X, corner.Y - from.Y));
+  const double past = apart > 0 ? 2 * (farthest + r0) / (apart - std::fabs(grows)) : 0;
+  const double ends[2] = {endless[0] ? std::min(0.0, -past) : extend_[0] && grows > 0 ? -r0 / grows : 0,
+                          endless[1] ? std::max(1.0, past) : extend_[1] && grows < 0 ? r0 / -grows : 1};
   std::vector<TPointD> points;
-  for (const double t : {low, high}) {
-    const double x = x0 + t * (x1 - x0), y = y0 + t * (y1 - y0), r = r0 + t * grows;
-    for (int i = 0; i < kCirclePoints; ++i) {
-      const double angle = 2 * std::numbers::pi * i / kCirclePoints;
-      // The polygon lies round the circle, so that it holds all of it.
-      const double out = r / std::cos(std::numbers::pi / kCirclePoints);
-      points.push_back({x + out * std::cos(angle), y + out * std::sin(angle)});
-    }
+  for (int i = 0; i < 2; ++i) {
+    const TPointD centre{from.X + ends[i] * dx, from.Y + ends[i] * dy};
+    const double r = std::max(0.0, r0 + ends[i] * grows);
+    if (endless[i]) AddTangentPoints(centre, r, dx / apart, dy / apart, grows / apart, points);
+    else AddCircumscribed(centre, r, points);
   }
-  if (!(r0 > 0 || r1 > 0)) return TPDFGenericShape{};
   return Polygon(ConvexHull(std::move(points)));
 }
 

@@ -38,7 +38,7 @@ class TPdxShadingArea {
   void ReadFunctionDomain(TPDFDictionary& entries, const TPDFLookupObject& lookup);
   void ReadMesh(TPDFStream& mesh, const TPDFLookupObject& lookup);
   std::optional<TPDFGenericShape> AxialBand(std::span<const TPointD> seen) const;
-  std::optional<TPDFGenericShape> RadialHull() const;
+  std::optional<TPDFGenericShape> RadialHull(std::span<const TPointD> seen) const;
 
   int32_t type_ = 0;
   TPdxDoubleArray coords_;

@@ -188,10 +188,10 @@ TEST(PdxEPSOutput, FillAndStrokeKeepThePathForTheStroke) {
 }
 
 // A pattern is written in the one colour the picture paints it in: a
-// shading's mean colour inside the path and the shading's band (after the
-// stroke, as the path becomes the clip); a tiling pattern's cell colour as
-// the paper shows through it; black strokes for a pattern not found; sh
-// inside the clip and the band.
+// shading's mean colour inside the path and the shading's band, then the
+// path again for its stroke, which the clip would cut; a tiling pattern's
+// cell colour as the paper shows through it; black strokes for a pattern
+// not found; sh inside the clip and the band.
 TEST(PdxEPSOutput, PatternsAreWrittenInOneColour) {
   struct Case {
     const char* content;
@@ -200,9 +200,10 @@ TEST(PdxEPSOutput, PatternsAreWrittenInOneColour) {
   };
   const Case cases[] = {
       {"/Pattern cs /P1 scn /Pattern CS /P1 SCN 10 10 50 50 re B",
-       {"q", "n", "10 10 m", "60 10 l", "60 60 l", "10 60 l", "h", "q", "W", "0.49 0 0.51 setrgbcolor", "s", "n",
-        "0 -241.4214 m", "100 -241.4214 l", "100 241.4214 l", "0 241.4214 l", "h", "f", "Q", "Q"},
-       "a shading pattern strokes in its colour and fills inside its band"},
+       {"q", "n", "10 10 m", "60 10 l", "60 60 l", "10 60 l", "h", "q", "W", "n", "0 -241.4214 m", "100 -241.4214 l",
+        "100 241.4214 l", "0 241.4214 l", "h", "0.49 0 0.51 setrgbcolor", "f", "Q", "n", "10 10 m", "60 10 l",
+        "60 60 l", "10 60 l", "h", "0.49 0 0.51 setrgbcolor", "s", "Q"},
+       "a shading pattern fills inside the path and its band, then strokes the path in its colour"},
       {"1 0 0 rg 0 0 1 RG /Pattern cs /P2 scn /Pattern CS /P2 SCN 10 10 50 50 re B",
        {"q", "n", "10 10 m", "60 10 l", "60 60 l", "10 60 l", "h", "0.75 0.75 0.75 setrgbcolor", "q", "f", "Q", "s",
         "Q"},

@@ -360,6 +360,38 @@ std::string TilingAreaObjects() {
                                "0.1 0.2 0.7 rg 0 0 8 8 re f 0.15 0.25 0.75 rg 0 0 4 4 re f");
 }
 
+// A gradient box in a shading pattern with a 20-pt border stroked in the same
+// operator, and a closed triangle filled even-odd and stroked: fill, then
+// stroke, so the whole border shows.
+constexpr const char* kShadingFillAndStrokeResources =
+    "/MediaBox [0 0 300 192] /Resources << /Pattern << /P1 << /PatternType 2 /Shading 5 0 R >> >> >>";
+constexpr const char* kShadingFillAndStrokeContent =
+    "0 G 20 w /Pattern cs /P1 scn 60 48 180 96 re B 1 0 0 RG 6 w 1 j /Pattern cs /P1 scn 12 12 m 48 12 l 30 60 l b*";
+
+std::string AxialShading(int number, const char* coords, const char* extend) {
+  return std::to_string(number) + " 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [" + coords +
+         "] /Function " + GentleFunction("0.2 0.4 0.9", "0.25 0.45 0.95") + " /Extend [" + extend + "] >>\nendobj\n";
+}
+
+// Radial shadings extended at both ends in four panels: circles of one size
+// side by side (a band), growing circles (a cone from where the radius is
+// nothing), two circles without size (nothing), and growing circles in a
+// pattern whose matrix stretches one axis.
+constexpr const char* kExtendedRadialResources =
+    "/MediaBox [0 0 300 192] /Resources << /Shading << /S1 5 0 R /S2 6 0 R /S3 7 0 R >> "
+    "/Pattern << /P1 << /PatternType 2 /Shading 6 0 R /Matrix [1.6 0 0 0.5 100 10] >> >> >>";
+constexpr const char* kExtendedRadialContent =
+    "q 0 96 150 96 re W n /S1 sh Q q 150 96 150 96 re W n 1 0 0 1 150 96 cm /S2 sh Q "
+    "q 0 0 150 96 re W n /S3 sh Q /Pattern cs /P1 scn 150 0 150 96 re f";
+
+std::string ExtendedRadialObjects() {
+  const auto radial = [](int number, const char* coords) {
+    return std::to_string(number) + " 0 obj\n<< /ShadingType 3 /ColorSpace /DeviceRGB /Coords [" + coords +
+           "] /Function " + GentleFunction("0.8 0.3 0.2", "0.85 0.35 0.25") + " /Extend [true true] >>\nendobj\n";
+  };
+  return radial(5, "50 150 14 100 140 14") + radial(6, "30 48 8 80 48 20") + radial(7, "30 40 0 120 50 0");
+}
+
 // 600 small squares, each a tint of its own of a spot colour whose tint
 // transform is a 12 KB calculator program, then a blue bar and a line.
 std::string SquaresInManyTints() {
@@ -442,6 +474,17 @@ const VectorPage kPages[] = {
      "/Pattern cs /T1 scn 10 96 280 86 re f 1 g BT /Helv 36 Tf 30 120 Td (White words) Tj ET\n"
      "/Pattern cs /T1 scn q 280 0 0 80 10 10 cm BI /W 8 /H 2 /IM true /BPC 1 ID \x0F\xF0 EI Q",
      TilingAreaObjects()},
+    {"shading-fill-then-its-stroke", kShadingFillAndStrokeResources, kShadingFillAndStrokeContent,
+     AxialShading(5, "60 0 240 0", "false false")},
+    {"radial-shadings-extended-into-cones", kExtendedRadialResources, kExtendedRadialContent,
+     ExtendedRadialObjects()},
+    {"steps-longer-than-the-page", "/MediaBox [0 0 300 192] /Resources << /Pattern << /P 5 0 R >> >>",
+     "/Pattern cs /P scn 0 0 300 192 re f",
+     orvtest::StreamObject(5, "/PatternType 1 /PaintType 1 /TilingType 1 /Resources << >> /BBox [0 0 60 48] "
+                              "/XStep 1000 /YStep 1000 /Matrix [1 0 0 1 120 72]",
+                           "1 0 0 rg 0 0 60 48 re f")},
+    {"axial-shading-extended-at-its-start", kShadingFillAndStrokeResources, "/Pattern cs /P1 scn 0 0 300 192 re f",
+     AxialShading(5, "100 0 160 0", "true false")},
     {"inline-picture-opacity", "/MediaBox [0 0 300 192] /Resources << /ExtGState 5 0 R /XObject << /Im1 6 0 R >> >>",
      kInlinePictureOpacityContent, PictureOpacityObjects()},
     // A box without area is no box: the MediaBox, else 612 × 792.
@@ -598,6 +641,67 @@ TEST(ThinLinesInkBetweenThePeers, AtScreenAndPrintResolutions) {
       // 0.3-pt pen at 72 dpi a fifth more ink than its width.
       EXPECT_GE(ink, 0.8 * std::min(a, b)) << widths[i] << " pt at " << dpi << " dpi";
       EXPECT_LE(ink, 1.1 * std::max(a, b)) << widths[i] << " pt at " << dpi << " dpi";
+    }
+  }
+}
+
+// Tiling patterns whose tiles the renderer paints as one tint: the share
+// of the page's ink lies between the peers', which draw the tiles. A cell
+// whose box is larger than its step; stripes in a long flat cell; hairline
+// hatches; steps longer than the page, over the one tile it shows and
+// over the whole page round a small tile; a cell larger than the page, of
+// which the page shows a dark corner.
+struct TilingPage {
+  const char* name;
+  const char* cell;
+  const char* content;
+  const char* fill;
+};
+
+const TilingPage kTilingPages[] = {
+    {"cell-box-larger-than-its-step", "/BBox [0 0 1000 1000] /XStep 10 /YStep 10", "0 g 0 0 5 5 re f",
+     "20 20 260 152 re f"},
+    {"stripes-in-a-long-flat-cell", "/BBox [0 0 72 4] /XStep 72 /YStep 4", "0 G 1 w 0 2 m 72 2 l S",
+     "20 20 260 152 re f"},
+    {"hairline-hatches", "/BBox [0 0 4 4] /XStep 4 /YStep 4", "0 G 0 w 0 2 m 4 2 l S", "20 20 260 152 re f"},
+    {"steps-longer-than-the-page", "/BBox [0 0 200 150] /XStep 1000 /YStep 1000", "1 0 0 rg 0 0 200 150 re f",
+     "0 0 200 150 re f"},
+    {"steps-longer-than-the-page-round-a-small-cell", "/BBox [0 0 50 50] /XStep 1000 /YStep 1000",
+     "1 0 0 rg 0 0 50 50 re f", "0 0 300 192 re f"},
+    {"cell-larger-than-the-page", "/BBox [0 0 700 900] /XStep 700 /YStep 900",
+     "0.5 g 0 0 700 900 re f 0 g 0 0 250 150 re f", "0 0 300 192 re f"},
+};
+
+// The mean ink of a page picture over its channels: 0 for white paper, 1
+// for black all over.
+double PageInk(const orvtest::RgbImage& picture) {
+  double ink = 0;
+  for (const uint8_t value : picture.rgb) ink += (255 - value) / 255.0;
+  return picture.rgb.empty() ? 0 : ink / static_cast<double>(picture.rgb.size());
+}
+
+TEST(TilingInkBetweenThePeers, AtScreenAndPrintResolutions) {
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
+  const auto dir = orvtest::ScratchDir();
+  for (const auto& page : kTilingPages) {
+    const auto pdf = dir / (std::string(page.name) + ".pdf");
+    orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 300 192] /Resources << /Pattern << /P 5 0 R >> >>",
+                                             std::string("/Pattern cs /P scn ") + page.fill,
+                                             orvtest::StreamObject(5,
+                                                                   std::string("/PatternType 1 /PaintType 1 "
+                                                                               "/TilingType 1 /Resources << >> ") +
+                                                                       page.cell,
+                                                                   page.content)));
+    for (const int dpi : {72, 150}) {
+      const double ink = PageInk(orvtest::FacadePicture(pdf, dpi));
+      const double a = PageInk(orvtest::PeerPicture("pdftoppm", pdf, dpi));
+      const double b = PageInk(orvtest::PeerPicture("mutool", pdf, dpi));
+      std::cout << page.name << " at " << dpi << " dpi: ink " << ink << ", pdftoppm " << a << ", mutool " << b << "\n";
+      // A tenth either side for the peers' rounding of tiles to pixels.
+      EXPECT_GE(ink, 0.9 * std::min(a, b)) << page.name << " at " << dpi << " dpi";
+      EXPECT_LE(ink, 1.1 * std::max(a, b)) << page.name << " at " << dpi << " dpi";
     }
   }
 }
