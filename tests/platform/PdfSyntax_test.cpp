@@ -86,6 +86,7 @@ TEST(PdfSyntax, ObjectKeywordsPassOverStreamDataToTheirEndAndNoFurther) {
   const std::string inner = "%PDF-1.4\n" + StreamObj(4, "0 1 0 rg") + PlainObj(1) + PlainObj(2) +
                             "xref\ntrailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
   const std::string attachedTail = "endstream\nendobj\n";
+  const std::string fake = "ab\nendstream\nendobj\n9 0 obj\n<< >>\nendobj\ncd";
   const struct {
     std::string text;
     std::string headers;
@@ -107,6 +108,23 @@ TEST(PdfSyntax, ObjectKeywordsPassOverStreamDataToTheirEndAndNoFurther) {
        "the same, the /Length a reference: the data run to the attached file's end marker"},
       {StreamObj(5, "abc endstream\nendobj\n9 0 obj", attachedTail, "") + PlainObj(6), "5 6",
        "a direct /Length that lands on endstream holds what reads like the end of the object"},
+      {StreamObj(5, fake, attachedTail, std::to_string(fake.size()) + " /Length1 " + std::to_string(fake.size())) +
+           PlainObj(6),
+       "5 6", "a /Length1 after the /Length is passed over, not taken for the stream's length"},
+      {StreamObj(5, "ab endobj (note)\n9 0 obj\n<< >>\ncd", attachedTail, "2") + PlainObj(6), "5 6",
+       "a wrong /Length: an endobj in the data that no object header follows does not end them"},
+      {StreamObj(5, fake, attachedTail, "8 0 R") + PlainObj(8, std::to_string(fake.size())), "5 8",
+       "a /Length held by another object is read from it"},
+      {StreamObj(5, fake, attachedTail, "8 0 R") + PlainObj(8, "3") + PlainObj(8, std::to_string(fake.size())) +
+           PlainObj(8, "4"),
+       "5 8 8 8",
+       "of that object's copies, any that lands on endstream"},
+      {StreamObj(5, "%FDF-1.2\n" + PlainObj(1) + PlainObj(2) + "trailer\n<< /Root 1 0 R >>\n%%EOF", attachedTail,
+                 "8 0 R") +
+           PlainObj(6),
+       "5 6", "an attached FDF runs to its end marker, the /Length it refers to missing"},
+      {StreamObj(5, "%!PS " + PlainObj(1) + PlainObj(2), attachedTail, "3 /Type /EmbeddedFile") + PlainObj(6), "5 6",
+       "an embedded file's wrong /Length: its data run to endstream, past what reads like objects"},
   };
   for (const auto& c : cases) EXPECT_EQ(WalkedHeaders(c.text), c.headers) << c.why;
 }
