@@ -1116,11 +1116,11 @@ std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::
        PeerReaders::MutoolWherePopplerDiffers},
       {"endstream-misspelt-length-by-reference", MisspeltEndstreamLengthByReference(page),
        "the content's endstream keyword misspelt, its /Length a reference; a second stream follows",
-       PeerReaders::PopplerWhereMutoolDrawsNothing},
+       PeerReaders::Both},
       {"font-data-holding-a-page", FontDataHoldingAPage(page),
        "a font program after the page, its /Length1 after its /Length, holds endstream and a page of the same "
        "number drawing nothing; startxref is lost",
-       PeerReaders::MutoolOnly},
+       PeerReaders::MutoolWherePopplerDiffers},
   };
 }
 
