@@ -189,9 +189,14 @@ bool WholeWordAt(std::string_view text, size_t at, std::string_view word) {
          (at + word.size() >= text.size() || !IsRegular(text[at + word.size()]));
 }
 
-bool HoldsWholeWord(std::string_view text, std::string_view word) {
-  for (size_t at = text.find(word); at != npos; at = text.find(word, at + 1))
-    if (WholeWordAt(text, at, word)) return true;
+// Whether the keyword stands as a whole word in text with one of the
+// characters next after it and white space ("trailer" before "<<", "xref"
+// before a subsection's first number), not as a word of a string.
+bool KeywordBefore(std::string_view text, std::string_view keyword, std::string_view next) {
+  for (size_t at = text.find(keyword); at != npos; at = text.find(keyword, at + 1)) {
+    const size_t following = SkipWhiteSpace(text, at + keyword.size());
+    if (WholeWordAt(text, at, keyword) && following < text.size() && next.find(text[following]) != npos) return true;
+  }
   return false;
 }
 
@@ -221,7 +226,18 @@ size_t FindObjectEnd(std::string_view text, size_t from) {
 bool UpdateOutrunsTheStartXRef(std::string_view tail) {
   if (tail.size() <= static_cast<size_t>(limits::kStartXRefWindow)) return false;
   const std::string_view after = tail.substr(std::min(tail.size(), kStartXRef.size()));
-  return HoldsWholeWord(after, "xref") || HoldsWholeWord(after, "trailer") || HoldsName(after, "/XRef");
+  return KeywordBefore(after, "xref", "0123456789") || KeywordBefore(after, "trailer", "<") ||
+         HoldsName(after, "/XRef");
+}
+
+size_t ObjectEndAfterData(std::string_view text, size_t at) {
+  if (at > text.size()) return npos;
+  const std::string_view probe = text.substr(at, limits::kObjectEndProbe);
+  // The first "obj" after the data is the end's: a wrong /Length inside
+  // data that hold objects of their own lands on none.
+  const size_t end = FindObjectEnd(probe, 0);
+  if (end == npos || probe.find(kObj) + kObj.size() != end || probe.substr(0, end).find(kEndStream) != npos) return npos;
+  return at + end;
 }
 
 size_t StreamDataStart(std::string_view text, size_t keyword) {
@@ -283,14 +299,15 @@ size_t TObjKeywords::DataEnd(size_t from, size_t keyword, size_t data) {
   const size_t header = before.rfind(kObj);
   const std::string_view dictionary = before.substr(header == npos ? 0 : header);
   const TLengthKey length = LastLength(dictionary);
-  if (length.Value >= 0 && EndstreamAfter(text_, data, length.Value))
-    return SkipWhiteSpace(text_, data + static_cast<size_t>(length.Value)) + kEndStream.size();
+  if (const size_t end = EndAfterLength(data, length.Value); end != npos) return end;
   if (length.Reference >= 0) {
-    // A /Length another object holds: any copy of it that lands on "endstream".
+    // A /Length another object holds: of its copies that land on the end,
+    // the longest, as data that hold "endstream" end after it.
+    size_t longest = npos;
     const auto [first, last] = IntegerObjects().equal_range(length.Reference);
     for (auto it = first; it != last; ++it)
-      if (EndstreamAfter(text_, data, it->second))
-        return SkipWhiteSpace(text_, data + static_cast<size_t>(it->second)) + kEndStream.size();
+      if (const size_t end = EndAfterLength(data, it->second); end != npos) longest = longest == npos ? end : std::max(longest, end);
+    if (longest != npos) return longest;
   }
   // An attached PDF or FDF holds streams and objects of its own: its data
   // run to its end marker.
@@ -302,6 +319,13 @@ size_t TObjKeywords::DataEnd(size_t from, size_t keyword, size_t data) {
   // An embedded file's bytes are no objects of this file, whatever they hold.
   if (endstream != npos && HoldsName(dictionary, kEmbeddedFile)) return endstream;
   return std::min(endstream, objectEnd_.From(text_, data));
+}
+
+size_t TObjKeywords::EndAfterLength(size_t data, int64_t length) const {
+  if (length < 0 || static_cast<uint64_t>(length) > text_.size() - data) return npos;
+  const auto end = data + static_cast<size_t>(length);
+  if (EndstreamAfter(text_, data, length)) return SkipWhiteSpace(text_, end) + kEndStream.size();
+  return ObjectEndAfterData(text_, end);
 }
 
 const std::unordered_multimap<int64_t, int64_t>& TObjKeywords::IntegerObjects() {

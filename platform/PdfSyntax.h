@@ -46,13 +46,18 @@ bool UpdateOutrunsTheStartXRef(std::string_view tail);
 // Past the first "endobj" at or after from that an object header ("N G
 // obj", after white space) follows; npos when there is none.
 size_t FindObjectEnd(std::string_view text, size_t from);
+// Where an object whose stream data end at at ends though its "endstream"
+// keyword is misspelt or missing: past an "endobj" that an object header
+// follows within limits::kObjectEndProbe bytes, with neither "endstream"
+// nor another "obj" before it; npos when there is none.
+size_t ObjectEndAfterData(std::string_view text, size_t at);
 
 // Each "obj" of a file's text outside stream data, in file order: what a
 // scan for object headers looks at, so that a content stream that shows
 // "1 0 obj", or an attached PDF, gives no objects. Stream data follow a
 // "stream" keyword that ends a dictionary's line; they end where the
 // stream's /Length (direct, or an integer object it refers to) lands on
-// "endstream", else where an attached PDF's or FDF's "%%EOF" meets it,
+// "endstream" or on the end of the object (ObjectEndAfterData), else where an attached PDF's or FDF's "%%EOF" meets it,
 // else at the first "endstream", or at the first "endobj" an object header
 // follows when that comes first and the stream is no embedded file: a
 // misspelt or missing "endstream" never hides the objects after its
@@ -86,6 +91,9 @@ class TObjKeywords {
   TStreamData NextStreamData(size_t from);
   // Where the data that start at data, after the keyword, end.
   size_t DataEnd(size_t from, size_t keyword, size_t data);
+  // Past the end of data of length bytes from data: their "endstream"
+  // keyword, or the end of their object; npos when neither stands there.
+  size_t EndAfterLength(size_t data, int64_t length) const;
   // The value of every "N G obj integer endobj" of the text by N, found
   // on first use.
   const std::unordered_multimap<int64_t, int64_t>& IntegerObjects();
