@@ -236,8 +236,8 @@ size_t ObjectEndAfterData(std::string_view text, size_t at) {
   // The first "obj" after the data is the end's: a wrong /Length inside
   // data that hold objects of their own lands on none.
   const size_t end = FindObjectEnd(probe, 0);
-  if (end == npos || probe.find(kObj) + kObj.size() != end || probe.substr(0, end).find(kEndStream) != npos) return npos;
-  return at + end;
+  const bool first = end != npos && probe.find(kObj) + kObj.size() == end;
+  return first && probe.substr(0, end).find(kEndStream) == npos ? at + end : npos;
 }
 
 size_t StreamDataStart(std::string_view text, size_t keyword) {
@@ -305,8 +305,10 @@ size_t TObjKeywords::DataEnd(size_t from, size_t keyword, size_t data) {
     // the longest, as data that hold "endstream" end after it.
     size_t longest = npos;
     const auto [first, last] = IntegerObjects().equal_range(length.Reference);
-    for (auto it = first; it != last; ++it)
-      if (const size_t end = EndAfterLength(data, it->second); end != npos) longest = longest == npos ? end : std::max(longest, end);
+    for (auto it = first; it != last; ++it) {
+      const size_t end = EndAfterLength(data, it->second);
+      if (end != npos && (longest == npos || end > longest)) longest = end;
+    }
     if (longest != npos) return longest;
   }
   // An attached PDF or FDF holds streams and objects of its own: its data
