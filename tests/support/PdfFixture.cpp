@@ -914,6 +914,18 @@ std::string FontDataHoldingAPage(const TObjects& page) {
                         {6, "<< /Length 0 >>\nstream\n\nendstream"}});
 }
 
+// The page, its catalog naming an embedded file after it whose /Length
+// stops short and whose notes hold "endobj" and then a page 3 of their own
+// drawing nothing; a second stream follows; startxref is lost.
+std::string EmbeddedNotesHoldingAPage(const TObjects& page) {
+  const std::string notes = "notes endobj (draft)\n3 0 obj\n" +
+                            Replaced(page[2].second, "/Contents 4 0 R", "/Contents 7 0 R") + "\nendobj\n";
+  return StartXRefLost({{1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.txt) 5 0 R] >> >> >>"},
+                        page[1], page[2], page[3], {5, "<< /Type /Filespec /F (a.txt) /EF << /F 6 0 R >> >>"},
+                        {6, "<< /Type /EmbeddedFile /Length 5 >>\nstream\n" + notes + "\nendstream"},
+                        {7, "<< /Length 0 >>\nstream\n\nendstream"}});
+}
+
 // An update of objects given, its table's /Prev named by prev (the
 // update's own table when empty); the offset of that table.
 size_t AddUpdate(std::string& pdf, const TObjects& objects, const std::string& prev) {
@@ -1117,6 +1129,10 @@ std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::
       {"endstream-misspelt-length-by-reference", MisspeltEndstreamLengthByReference(page),
        "the content's endstream keyword misspelt, its /Length a reference; a second stream follows",
        PeerReaders::Both},
+      {"embedded-notes-holding-a-page", EmbeddedNotesHoldingAPage(page),
+       "the catalog names an embedded file after the page, its /Length short, whose notes hold endobj and then a "
+       "page of the same number drawing nothing; startxref is lost",
+       PeerReaders::MutoolWherePopplerDiffers},
       {"font-data-holding-a-page", FontDataHoldingAPage(page),
        "a font program after the page, its /Length1 after its /Length, holds endstream and a page of the same "
        "number drawing nothing; startxref is lost",

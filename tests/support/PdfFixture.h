@@ -114,8 +114,9 @@ struct DamagedStructure {
 // stream; an attached FDF whose second object follows its first's endobj,
 // and an attached PDF with a line after its end marker, each /Length a
 // reference; a misspelt endstream keyword whose /Length is a reference;
-// and a font program whose /Length1 follows its /Length and whose data
-// hold "endstream" and a page.
+// an embedded file whose /Length stops short and whose notes hold
+// "endobj" and a page; and a font program whose /Length1 follows its
+// /Length and whose data hold "endstream" and a page.
 std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::string_view resources,
                                                 std::string_view content);
 
