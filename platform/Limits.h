@@ -85,6 +85,10 @@ inline constexpr int kMaxFetchNesting = 64;
 inline constexpr int64_t kMaxObjectOffsetSlip = 64;
 // Object headers a rebuild of a damaged cross-reference keeps from its scan.
 inline constexpr size_t kMaxScannedObjects = size_t{1} << 22;
+// Bytes after a stream's /Length looked at for the end of its object when
+// "endstream" does not follow: a misspelt keyword, "endobj" and the next
+// object's header.
+inline constexpr size_t kObjectEndProbe = 64;
 // Bytes searched backwards from the end of the file for "startxref" before the
 // whole file is searched.
 inline constexpr int kStartXRefWindow = 1024;

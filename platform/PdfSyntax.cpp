@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "IntConvert.h"
+#include "Limits.h"
 #include "Rounding.h"
 
 namespace orv {
@@ -88,6 +90,10 @@ constexpr std::string_view kStream = "stream";
 constexpr std::string_view kEndStream = "endstream";
 constexpr std::string_view kEndObj = "endobj";
 constexpr std::string_view kEndOfFile = "%%EOF";
+constexpr std::string_view kPdfHeader = "%PDF-";
+constexpr std::string_view kFdfHeader = "%FDF-";
+constexpr std::string_view kEmbeddedFile = "/EmbeddedFile";
+constexpr std::string_view kStartXRef = "startxref";
 constexpr size_t kMaxLengthDigits = 18;
 constexpr size_t npos = std::string_view::npos;
 
@@ -129,24 +135,76 @@ size_t FindAttachedEnd(std::string_view text, size_t from) {
   return npos;
 }
 
-// The value of the last /Length of a dictionary's text when it is a direct
-// integer; -1 when there is none or it refers to another object.
-int64_t DirectLength(std::string_view dictionary) {
+// The last /Length of a dictionary's text: its value when it is a direct
+// integer, else the number of the object it refers to (-1 for none).
+struct TLengthKey {
+  int64_t Value = -1;
+  int64_t Reference = -1;
+};
+
+// Digits read as a number: -1 for none, or for more than kMaxLengthDigits.
+int64_t DigitsValue(std::string_view text, size_t from, size_t to) {
+  if (to == from || to - from > kMaxLengthDigits) return -1;
+  int64_t value = 0;
+  for (size_t i = from; i < to; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+TLengthKey LastLength(std::string_view dictionary) {
   constexpr std::string_view kKey = "/Length";
   for (size_t key = dictionary.rfind(kKey); key != npos; key = key == 0 ? npos : dictionary.rfind(kKey, key - 1)) {
     const size_t digits = SkipWhiteSpace(dictionary, key + kKey.size());
     if (digits == key + kKey.size() && digits < dictionary.size() && IsRegular(dictionary[digits])) continue;  // /Length1
     const size_t end = SkipDigits(dictionary, digits);
-    if (end == digits || end - digits > kMaxLengthDigits) return -1;
     const size_t generation = SkipWhiteSpace(dictionary, end);
-    const size_t reference = SkipWhiteSpace(dictionary, SkipDigits(dictionary, generation));
-    if (generation > end && reference < dictionary.size() && dictionary[reference] == 'R' && IsDigit(dictionary[generation]))
-      return -1;
-    int64_t value = 0;
-    for (size_t i = digits; i < end; ++i) value = value * 10 + (dictionary[i] - '0');
-    return value;
+    const size_t generationEnd = SkipDigits(dictionary, generation);
+    const size_t reference = SkipWhiteSpace(dictionary, generationEnd);
+    const int64_t value = DigitsValue(dictionary, digits, end);
+    if (generation > end && generationEnd > generation && reference > generationEnd &&
+        dictionary.substr(reference, 1) == "R")
+      return {-1, value};
+    return {value, -1};
   }
-  return -1;
+  return {};
+}
+
+// The number of the "N G obj" header whose keyword stands at keyword, -1
+// when none does.
+int64_t HeaderNumberBefore(std::string_view text, size_t keyword) {
+  size_t at = keyword;
+  auto back = [&](bool (*accept)(char)) {
+    const size_t end = at;
+    while (at > 0 && accept(text[at - 1])) --at;
+    return end - at;
+  };
+  if (back(IsPDFWhiteSpace) == 0 || back(IsDigit) == 0 || back(IsPDFWhiteSpace) == 0) return -1;
+  const size_t numberEnd = at;
+  if (back(IsDigit) == 0 || (at > 0 && IsRegular(text[at - 1]) && !text.substr(0, at).ends_with(kEndObj))) return -1;
+  return DigitsValue(text, at, numberEnd);
+}
+
+// Whether what stands at at is a whole keyword: no regular character on either side.
+bool WholeWordAt(std::string_view text, size_t at, std::string_view word) {
+  return text.substr(at, word.size()) == word && (at == 0 || !IsRegular(text[at - 1])) &&
+         (at + word.size() >= text.size() || !IsRegular(text[at + word.size()]));
+}
+
+// Whether the keyword stands as a whole word in text with one of the
+// characters next after it and white space ("trailer" before "<<", "xref"
+// before a subsection's first number), not as a word of a string.
+bool KeywordBefore(std::string_view text, std::string_view keyword, std::string_view next) {
+  for (size_t at = text.find(keyword); at != npos; at = text.find(keyword, at + 1)) {
+    const size_t following = SkipWhiteSpace(text, at + keyword.size());
+    if (WholeWordAt(text, at, keyword) && following < text.size() && next.find(text[following]) != npos) return true;
+  }
+  return false;
+}
+
+// Whether the name ("/XRef") stands in text, not as the start of a longer one.
+bool HoldsName(std::string_view text, std::string_view name) {
+  for (size_t at = text.find(name); at != npos; at = text.find(name, at + 1))
+    if (at + name.size() >= text.size() || !IsRegular(text[at + name.size()])) return true;
+  return false;
 }
 
 // Whether the "stream" keyword at keyword closes a dictionary: the last
@@ -163,6 +221,23 @@ size_t FindObjectEnd(std::string_view text, size_t from) {
   for (size_t at = text.find(kEndObj, from); at != npos; at = text.find(kEndObj, at + 1))
     if (ObjectHeaderAt(text, SkipWhiteSpace(text, at + kEndObj.size()))) return at + kEndObj.size();
   return npos;
+}
+
+bool UpdateOutrunsTheStartXRef(std::string_view tail) {
+  if (tail.size() <= static_cast<size_t>(limits::kStartXRefWindow)) return false;
+  const std::string_view after = tail.substr(std::min(tail.size(), kStartXRef.size()));
+  return KeywordBefore(after, "xref", "0123456789") || KeywordBefore(after, "trailer", "<") ||
+         HoldsName(after, "/XRef");
+}
+
+size_t ObjectEndAfterData(std::string_view text, size_t at) {
+  if (at > text.size()) return npos;
+  const std::string_view probe = text.substr(at, limits::kObjectEndProbe);
+  // The first "obj" after the data is the end's: a wrong /Length inside
+  // data that hold objects of their own lands on none.
+  const size_t end = FindObjectEnd(probe, 0);
+  const bool first = end != npos && probe.find(kObj) + kObj.size() == end;
+  return first && probe.substr(0, end).find(kEndStream) == npos ? at + end : npos;
 }
 
 size_t StreamDataStart(std::string_view text, size_t keyword) {
@@ -222,15 +297,51 @@ TObjKeywords::TStreamData TObjKeywords::NextStreamData(size_t from) {
 size_t TObjKeywords::DataEnd(size_t from, size_t keyword, size_t data) {
   const std::string_view before = text_.substr(from, keyword - from);
   const size_t header = before.rfind(kObj);
-  const int64_t length = DirectLength(before.substr(header == npos ? 0 : header));
-  if (length >= 0 && EndstreamAfter(text_, data, length))
-    return SkipWhiteSpace(text_, data + static_cast<size_t>(length)) + kEndStream.size();
-  // An attached PDF holds streams and objects of its own: its data run to
-  // its end marker.
-  if (text_.substr(SkipWhiteSpace(text_, data), 5) == "%PDF-") {
+  const std::string_view dictionary = before.substr(header == npos ? 0 : header);
+  const TLengthKey length = LastLength(dictionary);
+  if (const size_t end = EndAfterLength(data, length.Value); end != npos) return end;
+  if (length.Reference >= 0) {
+    // A /Length another object holds: of its copies that land on the end,
+    // the longest, as data that hold "endstream" end after it.
+    size_t longest = npos;
+    const auto [first, last] = IntegerObjects().equal_range(length.Reference);
+    for (auto it = first; it != last; ++it) {
+      const size_t end = EndAfterLength(data, it->second);
+      if (end != npos && (longest == npos || end > longest)) longest = end;
+    }
+    if (longest != npos) return longest;
+  }
+  // An attached PDF or FDF holds streams and objects of its own: its data
+  // run to its end marker.
+  const std::string_view head = text_.substr(SkipWhiteSpace(text_, data), kPdfHeader.size());
+  if (head == kPdfHeader || head == kFdfHeader) {
     if (const size_t attached = attachedEnd_.From(text_, data); attached != npos) return attached;
   }
-  return std::min(endstream_.From(text_, data), objectEnd_.From(text_, data));
+  const size_t endstream = endstream_.From(text_, data);
+  // An embedded file's bytes are no objects of this file, whatever they hold.
+  if (endstream != npos && HoldsName(dictionary, kEmbeddedFile)) return endstream;
+  return std::min(endstream, objectEnd_.From(text_, data));
+}
+
+size_t TObjKeywords::EndAfterLength(size_t data, int64_t length) const {
+  if (length < 0 || static_cast<uint64_t>(length) > text_.size() - data) return npos;
+  const auto end = data + static_cast<size_t>(length);
+  if (EndstreamAfter(text_, data, length)) return SkipWhiteSpace(text_, end) + kEndStream.size();
+  return ObjectEndAfterData(text_, end);
+}
+
+const std::unordered_multimap<int64_t, int64_t>& TObjKeywords::IntegerObjects() {
+  if (integers_) return *integers_;
+  integers_.emplace();
+  for (size_t at = text_.find(kObj); at != npos; at = text_.find(kObj, at + 1)) {
+    const size_t digits = SkipWhiteSpace(text_, at + kObj.size());
+    if (digits == at + kObj.size()) continue;
+    const size_t end = SkipDigits(text_, digits);
+    const int64_t value = DigitsValue(text_, digits, end);
+    if (value < 0 || text_.substr(SkipWhiteSpace(text_, end), kEndObj.size()) != kEndObj) continue;
+    if (const int64_t number = HeaderNumberBefore(text_, at); number >= 0) integers_->emplace(number, value);
+  }
+  return *integers_;
 }
 
 std::string_view NextContentToken(std::string_view text, size_t& pos) {

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // The character classes and tokens of PDF text (ISO 32000-1, 7.2), which
 // PostScript font programs and calculator functions share. Plain text
@@ -31,17 +33,33 @@ size_t StreamDataStart(std::string_view text, size_t keyword);
 // from start.
 bool EndstreamAfter(std::string_view text, size_t start, int64_t length);
 
+// Whether tail, the text from the "startxref" a cross-reference chain read
+// whole was found by to the end of the file, holds an update that outruns
+// it: other readers look for "startxref" only in the file's last
+// limits::kStartXRefWindow bytes, and rebuild from a scan when it stands
+// further back with a cross-reference table, trailer or cross-reference
+// stream after it (an update whose own startxref a cut or damage lost).
+// Stray objects after a sound file, or a small update cut short, leave the
+// chain standing.
+bool UpdateOutrunsTheStartXRef(std::string_view tail);
+
 // Past the first "endobj" at or after from that an object header ("N G
 // obj", after white space) follows; npos when there is none.
 size_t FindObjectEnd(std::string_view text, size_t from);
+// Where an object whose stream data end at at ends though its "endstream"
+// keyword is misspelt or missing: past an "endobj" that an object header
+// follows within limits::kObjectEndProbe bytes, with neither "endstream"
+// nor another "obj" before it; npos when there is none.
+size_t ObjectEndAfterData(std::string_view text, size_t at);
 
 // Each "obj" of a file's text outside stream data, in file order: what a
 // scan for object headers looks at, so that a content stream that shows
 // "1 0 obj", or an attached PDF, gives no objects. Stream data follow a
 // "stream" keyword that ends a dictionary's line; they end where the
-// stream's direct /Length lands on "endstream", else where an attached
-// PDF's last "%%EOF" meets it, else at the first "endstream" or at the
-// first "endobj" an object header follows, whichever comes first: a
+// stream's /Length (direct, or an integer object it refers to) lands on
+// "endstream" or on the end of the object (ObjectEndAfterData), else where an attached PDF's or FDF's "%%EOF" meets it,
+// else at the first "endstream", or at the first "endobj" an object header
+// follows when that comes first and the stream is no embedded file: a
 // misspelt or missing "endstream" never hides the objects after its
 // stream. Without either end, nothing further is passed over. Linear in
 // the text's size.
@@ -73,12 +91,19 @@ class TObjKeywords {
   TStreamData NextStreamData(size_t from);
   // Where the data that start at data, after the keyword, end.
   size_t DataEnd(size_t from, size_t keyword, size_t data);
+  // Past the end of data of length bytes from data: their "endstream"
+  // keyword, or the end of their object; npos when neither stands there.
+  size_t EndAfterLength(size_t data, int64_t length) const;
+  // The value of every "N G obj integer endobj" of the text by N, found
+  // on first use.
+  const std::unordered_multimap<int64_t, int64_t>& IntegerObjects();
 
   std::string_view text_;
   size_t at_;
   TAhead endstream_;
   TAhead objectEnd_;
   TAhead attachedEnd_;
+  std::optional<std::unordered_multimap<int64_t, int64_t>> integers_;
   TStreamData data_;
 };
 

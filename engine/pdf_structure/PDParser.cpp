@@ -32,9 +32,6 @@ namespace {
 // none to go by) when "endstream" is neither where the length says nor
 // anywhere after the data's start.
 constexpr int64_t kMissingEndstreamSlack = 5000;
-// Bytes after the declared /Length looked at for the end of the object: a
-// misspelt keyword, "endobj" and the next object's header.
-constexpr size_t kObjectEndProbe = 64;
 
 bool IsCommand(const TovPDBaseObject& token, std::string_view text) { return token.CommandEquals(text); }
 
@@ -208,13 +205,12 @@ std::unique_ptr<TovPDBaseObject> TovPDParser::MakeStream(std::unique_ptr<TovPDDi
 bool TovPDParser::EndsItsObject(TovBaseStream& base, int64_t end) {
   TStream* file = base.GetStream();
   if (!file || end < 0 || end >= file->GetSize()) return false;
-  std::string probe(kObjectEndProbe, '\0');
+  std::string probe(limits::kObjectEndProbe, '\0');
   const int64_t restore = file->GetPosition();
   file->SetPosition(end);
   probe.resize(static_cast<size_t>(std::max(file->Read(probe.data(), static_cast<int32_t>(probe.size())), 0)));
   file->SetPosition(restore);
-  const size_t objectEnd = FindObjectEnd(probe, 0);
-  return objectEnd != std::string::npos && probe.substr(0, objectEnd).find("endstream") == std::string::npos;
+  return ObjectEndAfterData(probe, 0) != std::string::npos;
 }
 
 int64_t TovPDParser::LengthToEndstream(TovBaseStream& base, int64_t start, int64_t fallback) {

@@ -275,20 +275,21 @@ bool TovPDXRef::Read() {
   }
   // A chain that broke off (a /Prev missing its section or leading back)
   // leaves objects unlisted; other readers find them by scanning the file,
-  // and so do we. Objects after the startxref read are an update the chain
-  // does not reach (a download cut inside it, its startxref lost): the file
-  // is rebuilt from the scan, as other readers do, unless it is encrypted
-  // (its object streams cannot be read before the password is).
-  const bool update = !trailer_->GetRawValue("Encrypt") && ObjectsFollowTheStartXRef();
+  // and so do we. Objects after the startxref read may be an update the
+  // chain does not reach (a download cut inside it, its startxref lost):
+  // the file is rebuilt from the scan, as other readers do, unless it is
+  // encrypted (its object streams cannot be read before the password is).
+  const bool update = !trailer_->GetRawValue("Encrypt") && UpdateFollowsTheStartXRef();
   if (!ok_) ListScannedObjects();
   if (update) RebuildOrKeepTheChain();
   RebuildUnlessTheRootLeads();
   return ok_;
 }
 
-bool TovPDXRef::ObjectsFollowTheStartXRef() {
+bool TovPDXRef::UpdateFollowsTheStartXRef() {
   if (startXRefAt_ < 0 || startXRefAt_ >= FileSize()) return false;
   const std::string tail = ReadPlatformBytes(*stream_->GetStream(), startXRefAt_, FileSize() - startXRefAt_);
+  if (ok_ && !UpdateOutrunsTheStartXRef(tail)) return false;
   TObjKeywords keywords(tail);
   for (size_t at = keywords.Next(); at != std::string::npos; at = keywords.Next()) {
     int32_t number = 0;

@@ -145,9 +145,11 @@ class TovPDXRef : public TovObject, public TovPDXRefIntf {
   // The table and trailer rebuilt, those of the chain kept when the rebuild
   // finds no root.
   void RebuildOrKeepTheChain();
-  // Whether an object header follows the "startxref" read: an update the
-  // chain does not reach.
-  bool ObjectsFollowTheStartXRef();
+  // Whether object headers after the "startxref" read are an update the
+  // chain does not reach: the chain broke off, or the update outruns that
+  // startxref. Objects after a whole chain that other readers pass over
+  // (stray ones, a small update cut short) leave it standing.
+  bool UpdateFollowsTheStartXRef();
   // The table and trailer from the whole file, as other readers rebuild
   // them: every object header, the objects of the object streams among
   // them, /Root, /Info, /Encrypt and /ID of the last trailer dictionary or

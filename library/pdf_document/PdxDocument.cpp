@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "Limits.h"
+#include "PdfSyntax.h"
 #include "PdxDigest.h"
 #include "PdxObjectScan.h"
 #include "PdxPageTree.h"
@@ -182,14 +183,14 @@ void TPDFDocument::ReadXRef() {
 // such files do. Offsets a few bytes off move to their header; what stays
 // missing comes from a scan of the file for object headers and object
 // streams, and a missing trailer from the last one the file holds. Objects
-// after the startxref read are an update the chain does not reach (a
+// after the startxref read may be an update the chain does not reach (a
 // download cut inside it, its startxref lost): the file is rebuilt from the
 // scan with its last trailer, as other readers do, unless it is encrypted
 // (its object streams cannot be read before the password is).
 void TPDFDocument::MendXRef(bool chainRead, size_t startXRef) {
   TPDFObjectScan scan(FileText);
   MendEntryOffsets(scan);
-  if (!Trailer->GetValue("Encrypt") && ObjectsFollow(startXRef)) {
+  if (!Trailer->GetValue("Encrypt") && UpdateFollows(startXRef, chainRead)) {
     ForgetTheChain();
     chainRead = false;
   }
@@ -213,9 +214,11 @@ void TPDFDocument::ForgetTheChain() {
   hasTrailer_ = false;
 }
 
-bool TPDFDocument::ObjectsFollow(size_t position) const {
+bool TPDFDocument::UpdateFollows(size_t position, bool chainRead) const {
   if (position >= FileText.size()) return false;
-  TPDFObjectScan tail(std::string_view(FileText).substr(position));
+  const std::string_view text = std::string_view(FileText).substr(position);
+  if (chainRead && !UpdateOutrunsTheStartXRef(text)) return false;
+  TPDFObjectScan tail(text);
   return !tail.Headers().empty();
 }
 

@@ -114,8 +114,12 @@ class TPDFDocument : public TPDFObjectSource {
   void MendXRef(bool chainRead, size_t startXRef);
   // Its entries and trailer, for a rebuild from the scan.
   void ForgetTheChain();
-  // Whether an object header stands at or after position.
-  bool ObjectsFollow(size_t position) const;
+  // Whether object headers at or after position, where the startxref read
+  // stands, are an update the chain does not reach: the chain broke off,
+  // or the update outruns that startxref. Objects after a whole chain that
+  // other readers pass over (stray ones, a small update cut short) leave
+  // it standing.
+  bool UpdateFollows(size_t position, bool chainRead) const;
   // The newest copy of every object the scan found, for numbers not listed.
   void AddScannedEntries(TPDFObjectScan& scan);
   // False when the file holds no catalog with a page tree.

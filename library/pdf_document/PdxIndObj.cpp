@@ -173,9 +173,8 @@ bool TPDFIndObj::FindStreamData(std::string_view text, size_t& dataStart, size_t
   if (found == std::string_view::npos) {
     // No keyword after the /Length: it overshot, past an "endstream" further back.
     if (DataBeforeEndstream(text, dataStart, dataLength)) return true;
-    // No keyword at all (a misspelt one): a /Length written in the dictionary
-    // itself still says where the data end.
-    if (!PdxCast<TPDFNumeric>(dictionary->GetValue("Length"))) return false;
+    // No keyword at all (a misspelt one): the /Length, direct or held by
+    // another object, still says where the data end.
     dataLength = static_cast<size_t>(length);
     return true;
   }

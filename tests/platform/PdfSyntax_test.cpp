@@ -86,6 +86,7 @@ TEST(PdfSyntax, ObjectKeywordsPassOverStreamDataToTheirEndAndNoFurther) {
   const std::string inner = "%PDF-1.4\n" + StreamObj(4, "0 1 0 rg") + PlainObj(1) + PlainObj(2) +
                             "xref\ntrailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
   const std::string attachedTail = "endstream\nendobj\n";
+  const std::string fake = "ab\nendstream\nendobj\n9 0 obj\n<< >>\nendobj\ncd";
   const struct {
     std::string text;
     std::string headers;
@@ -107,8 +108,50 @@ TEST(PdfSyntax, ObjectKeywordsPassOverStreamDataToTheirEndAndNoFurther) {
        "the same, the /Length a reference: the data run to the attached file's end marker"},
       {StreamObj(5, "abc endstream\nendobj\n9 0 obj", attachedTail, "") + PlainObj(6), "5 6",
        "a direct /Length that lands on endstream holds what reads like the end of the object"},
+      {StreamObj(5, fake, attachedTail, std::to_string(fake.size()) + " /Length1 " + std::to_string(fake.size())) +
+           PlainObj(6),
+       "5 6", "a /Length1 after the /Length is passed over, not taken for the stream's length"},
+      {StreamObj(5, "ab endobj (note)\n9 0 obj\n<< >>\ncd", attachedTail, "2") + PlainObj(6), "5 6",
+       "a wrong /Length: an endobj in the data that no object header follows does not end them"},
+      {StreamObj(5, fake, attachedTail, "8 0 R") + PlainObj(8, std::to_string(fake.size())), "5 8",
+       "a /Length held by another object is read from it"},
+      {StreamObj(5, fake, attachedTail, "8 0 R") + PlainObj(8, "1") + PlainObj(8, std::to_string(fake.size())) +
+           PlainObj(8, "4"),
+       "5 8 8 8",
+       "of that object's copies, one that lands on endstream"},
+      {StreamObj(5, fake, attachedTail, "8 0 R") + PlainObj(8, std::to_string(fake.size())) + PlainObj(8, "3"),
+       "5 8 8", "of two that land, the longer: the shorter stops at what the data hold"},
+      {StreamObj(5, "%FDF-1.2\n" + PlainObj(1) + PlainObj(2) + "trailer\n<< /Root 1 0 R >>\n%%EOF", attachedTail,
+                 "8 0 R") +
+           PlainObj(6),
+       "5 6", "an attached FDF runs to its end marker, the /Length it refers to missing"},
+      {StreamObj(5, "%!PS " + PlainObj(1) + PlainObj(2), attachedTail, "3 /Type /EmbeddedFile") + PlainObj(6), "5 6",
+       "an embedded file's wrong /Length: its data run to endstream, past what reads like objects"},
+      {StreamObj(5, "notes", "endstrem\nendobj\n", "5 /Type /EmbeddedFile") + PlainObj(6) + StreamObj(7, "ab"),
+       "5 6 7", "an embedded file whose endstream is misspelt ends where its /Length lands on the object's end"},
   };
   for (const auto& c : cases) EXPECT_EQ(WalkedHeaders(c.text), c.headers) << c.why;
+}
+
+TEST(PdfSyntax, AnUpdateOutrunsTheStartXRefOnlyPastTheWindowWithASectionOfItsOwn) {
+  const std::string start = "startxref\n9\n%%EOF\n";
+  const std::string objects = PlainObj(4, "(" + std::string(1100, 'x') + ")");
+  const struct {
+    std::string tail;
+    bool outruns;
+    const char* why;
+  } cases[] = {
+      {start + objects + "xref\n4 1\n0000000009 00000 n \n", true, "a cut inside the update's table"},
+      {start + objects + "trailer\n<< /Root 1 0 R /Prev 9 >>\n", true, "the update's trailer, its startxref lost"},
+      {start + objects + "5 0 obj\n<< /Type /XRef /Size 6 >>\nstream\n", true,
+       "a cut inside the update's cross-reference stream"},
+      {start + objects, false, "objects alone: stray ones, or an update cut before its table"},
+      {start + objects + PlainObj(5, "<< /Contents (the trailer and xref notes) >>"), false,
+       "the keywords as words of a string"},
+      {start + PlainObj(4) + "xref\n4 1\n0000000009 00000 n \ntrailer\n<< /Prev 9 >>\n", false,
+       "within the kilobyte where readers find the older startxref"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(UpdateOutrunsTheStartXRef(c.tail), c.outruns) << c.why;
 }
 
 struct EscapeCase {

@@ -761,30 +761,37 @@ std::string StartXRefLost(const TObjects& objects, const std::string& trailerEnt
   return pdf.substr(0, pdf.rfind("startxref"));
 }
 
-// The page, its catalog naming the attached PDF given (stored uncompressed
-// after the page), the objects given after it; startxref is lost.
-std::string PageWithAttachment(const TObjects& page, const std::string& attached, const TObjects& after = {}) {
+// The page, its catalog naming the attached file given (stored uncompressed
+// after the page), the objects given after it; startxref is lost. With
+// lengthAfter, the attachment's /Length is a reference to an object written
+// after those (numbered one past them).
+std::string PageWithAttachment(const TObjects& page, const std::string& attached, const TObjects& after = {},
+                               bool lengthAfter = false) {
+  const std::string size = std::to_string(attached.size());
+  const std::string lengthObject = std::to_string(7 + after.size());
   TObjects objects = {
       {1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.pdf) 5 0 R] >> >> >>"},
       page[1],
       page[2],
       page[3],
       {5, "<< /Type /Filespec /F (a.pdf) /EF << /F 6 0 R >> >>"},
-      {6, "<< /Type /EmbeddedFile /Length " + std::to_string(attached.size()) + " >>\nstream\n" + attached +
-              "\nendstream"},
+      {6, "<< /Type /EmbeddedFile /Length " + (lengthAfter ? lengthObject + " 0 R" : size) + " >>\nstream\n" +
+              attached + "\nendstream"},
   };
   objects.insert(objects.end(), after.begin(), after.end());
+  if (lengthAfter) objects.emplace_back(7 + static_cast<int>(after.size()), size);
   return StartXRefLost(objects);
 }
 
-// The page, its catalog naming an attachment that is another one-page PDF
-// (objects 1 to 4 as well, its page of the same size a green square) stored
-// uncompressed, in a file whose startxref is lost.
-std::string AttachedPdf(const TObjects& page) {
-  const std::string attached =
-      SoundTable({page[0], page[1], page[2], {4, "<< /Length 23 >>\nstream\n0 1 0 rg 0 0 50 50 re f\nendstream"}});
-  return PageWithAttachment(page, attached);
+// Another one-page PDF (objects 1 to 4 as well, its page of the same size
+// a green square).
+std::string AttachedPdfText(const TObjects& page) {
+  return SoundTable({page[0], page[1], page[2], {4, "<< /Length 23 >>\nstream\n0 1 0 rg 0 0 50 50 re f\nendstream"}});
 }
+
+// The page, its catalog naming that PDF as an attachment stored
+// uncompressed, in a file whose startxref is lost.
+std::string AttachedPdf(const TObjects& page) { return PageWithAttachment(page, AttachedPdfText(page)); }
 
 // A stream of lines "0 0 0 rg", written after a damaged one.
 std::pair<int, std::string> SecondStream(int number, int lines = 40) {
@@ -832,6 +839,91 @@ std::string UpdateWhoseStartXRefIsLost(const TObjects& page, bool cut) {
   const std::string text = pdf.Text() + "xref\n4 2\n" + TableEntry(pdf.Offset(4)) + TableEntry(pdf.Offset(5)) +
                            "trailer\n<< /Size 6 /Root 1 0 R /Prev " + std::to_string(StartXRef(sound)) + " >>\n";
   return cut ? text.substr(0, table + 20) : text + "%%EOF\n";
+}
+
+// Where an update of a few hundred bytes after a sound file ends: inside
+// its table, before it, after its trailer (its startxref lost) or inside
+// its first stream.
+enum class TShortUpdateCut { InsideItsTable, BeforeItsTable, StartXRefLost, InsideItsStream };
+
+// The page under a table, then an update of a few hundred bytes that writes
+// another content and a second stream, cut as given: the older startxref
+// stands within a kilobyte of the end, where other readers find it.
+std::string SmallUpdateCutShort(const TObjects& page, TShortUpdateCut cut) {
+  const std::string sound = SoundTable(page);
+  TObjectFile pdf(sound);
+  pdf.Add(4, "<< /Length 20 >>\nstream\n0 0 0 rg 0 0 99 99 re\nendstream");
+  pdf.Add(5, SecondStream(5, 10).second);
+  const size_t table = pdf.Text().size();
+  const std::string text = pdf.Text() + "xref\n4 2\n" + TableEntry(pdf.Offset(4)) + TableEntry(pdf.Offset(5)) +
+                           "trailer\n<< /Size 6 /Root 1 0 R /Prev " + std::to_string(StartXRef(sound)) + " >>\n";
+  switch (cut) {
+    case TShortUpdateCut::InsideItsTable:
+      return text.substr(0, table + 20);
+    case TShortUpdateCut::BeforeItsTable:
+      return text.substr(0, table);
+    case TShortUpdateCut::StartXRefLost:
+      return text;
+    case TShortUpdateCut::InsideItsStream:
+      break;
+  }
+  return text.substr(0, pdf.Offset(4) + 40);
+}
+
+// The page under a table, or under a cross-reference stream (object 5);
+// then, after the end marker, objects with no section of their own: an
+// annotation numbered as the page, or a string as the catalog, and a
+// second stream.
+std::string StrayObjectsAfterTheEnd(const TObjects& page, bool xrefStream) {
+  std::string pdf = SoundTable(page);
+  if (xrefStream) {
+    TObjectFile objects = ObjectsFile(page);
+    const size_t stream = objects.Text().size();
+    TXRefEntries listed;
+    for (const auto& [number, body] : page) listed.emplace_back(number, 1, objects.Offset(number), 0);
+    listed.emplace_back(5, 1, stream, 0);
+    pdf = objects.Text() +
+          XRefStream(5, listed, "/Size 6 /Root 1 0 R /Length " + std::to_string(listed.size() * kXRefEntryBytes)) +
+          "startxref\n" + std::to_string(stream) + "\n%%EOF\n";
+  }
+  const std::string stray = xrefStream ? "1 0 obj\n(junk)\nendobj\n" : "3 0 obj\n<< /Type /Annot >>\nendobj\n";
+  return pdf + stray + "6 0 obj\n" + SecondStream(6).second + "\nendobj\n";
+}
+
+// The page's content with its /Length held by object 5 and its endstream
+// keyword misspelt, under a sound table; a second stream follows.
+std::string MisspeltEndstreamLengthByReference(const TObjects& page) {
+  const std::string& content = page[3].second;
+  const size_t length = content.find("/Length ");
+  const size_t close = content.find(" >>", length);
+  const std::string size = content.substr(length + 8, close - length - 8);
+  const std::string body = Replaced(content.substr(0, length) + "/Length 5 0 R" + content.substr(close), "\nendstream",
+                                    "\nendstrem");
+  return SoundTable({page[0], page[1], page[2], {4, body}, {5, size}, SecondStream(6)});
+}
+
+// The page after a font program whose /Length1 follows its /Length and
+// whose data hold "endstream" and a page 3 of its own drawing nothing;
+// startxref is lost.
+std::string FontDataHoldingAPage(const TObjects& page) {
+  const std::string data = "%!FontType1 endstream\nendobj\n3 0 obj\n" +
+                           Replaced(page[2].second, "/Contents 4 0 R", "/Contents 6 0 R") + "\nendobj\n";
+  const std::string size = std::to_string(data.size());
+  return StartXRefLost({page[0], page[1], page[2], page[3],
+                        {5, "<< /Length " + size + " /Length1 " + size + " >>\nstream\n" + data + "\nendstream"},
+                        {6, "<< /Length 0 >>\nstream\n\nendstream"}});
+}
+
+// The page, its catalog naming an embedded file after it whose /Length
+// stops short and whose notes hold "endobj" and then a page 3 of their own
+// drawing nothing; a second stream follows; startxref is lost.
+std::string EmbeddedNotesHoldingAPage(const TObjects& page) {
+  const std::string notes = "notes endobj (draft)\n3 0 obj\n" +
+                            Replaced(page[2].second, "/Contents 4 0 R", "/Contents 7 0 R") + "\nendobj\n";
+  return StartXRefLost({{1, "<< /Type /Catalog /Pages 2 0 R /Names << /EmbeddedFiles << /Names [(a.txt) 5 0 R] >> >> >>"},
+                        page[1], page[2], page[3], {5, "<< /Type /Filespec /F (a.txt) /EF << /F 6 0 R >> >>"},
+                        {6, "<< /Type /EmbeddedFile /Length 5 >>\nstream\n" + notes + "\nendstream"},
+                        {7, "<< /Length 0 >>\nstream\n\nendstream"}});
 }
 
 // An update of objects given, its table's /Prev named by prev (the
@@ -1005,6 +1097,46 @@ std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::
        PeerReaders::MutoolWherePopplerDiffers},
       {"update-startxref-lost", UpdateWhoseStartXRefIsLost(page, false),
        "an update writes the content anew; only its startxref is lost", PeerReaders::MutoolWherePopplerDiffers},
+      {"stray-objects-after-the-end", StrayObjectsAfterTheEnd(page, false),
+       "an annotation numbered as the page and a stream follow the end marker of a sound file, without a section of "
+       "their own",
+       PeerReaders::Both},
+      {"stray-objects-after-a-cross-reference-stream", StrayObjectsAfterTheEnd(page, true),
+       "a string numbered as the catalog and a stream follow the end marker of a file listed by a cross-reference "
+       "stream",
+       PeerReaders::Both},
+      {"small-update-cut-inside-its-table", SmallUpdateCutShort(page, TShortUpdateCut::InsideItsTable),
+       "an update of a few hundred bytes writes another content; the file ends inside its table", PeerReaders::Both},
+      {"small-update-cut-before-its-table", SmallUpdateCutShort(page, TShortUpdateCut::BeforeItsTable),
+       "the same, the file ending before the update's table", PeerReaders::Both},
+      {"small-update-startxref-lost", SmallUpdateCutShort(page, TShortUpdateCut::StartXRefLost),
+       "the same, the file ending after the update's trailer", PeerReaders::Both},
+      {"small-update-cut-inside-its-stream", SmallUpdateCutShort(page, TShortUpdateCut::InsideItsStream),
+       "the same, the file ending inside the update's content stream", PeerReaders::Both},
+      {"attached-fdf-length-by-reference",
+       PageWithAttachment(page,
+                          "%FDF-1.2\n1 0 obj\n<< /FDF << /Fields [] >> >>\nendobj\n2 0 obj\n<< /Type /Pages /Kids [] "
+                          "/Count 0 >>\nendobj\ntrailer\n<< /Root 1 0 R >>\n%%EOF\n",
+                          {SecondStream(7)}, true),
+       "the catalog names an uncompressed FDF attached after the page, its /Length a reference, whose second object "
+       "follows its first's endobj; startxref is lost",
+       PeerReaders::MutoolOnly},
+      {"attached-pdf-with-trailing-text-length-by-reference",
+       PageWithAttachment(page, AttachedPdfText(page) + "% sent by mail\n", {SecondStream(7)}, true),
+       "the catalog names an uncompressed PDF attached after the page, a line after its end marker, its /Length a "
+       "reference; startxref is lost",
+       PeerReaders::MutoolWherePopplerDiffers},
+      {"endstream-misspelt-length-by-reference", MisspeltEndstreamLengthByReference(page),
+       "the content's endstream keyword misspelt, its /Length a reference; a second stream follows",
+       PeerReaders::Both},
+      {"embedded-notes-holding-a-page", EmbeddedNotesHoldingAPage(page),
+       "the catalog names an embedded file after the page, its /Length short, whose notes hold endobj and then a "
+       "page of the same number drawing nothing; startxref is lost",
+       PeerReaders::MutoolWherePopplerDiffers},
+      {"font-data-holding-a-page", FontDataHoldingAPage(page),
+       "a font program after the page, its /Length1 after its /Length, holds endstream and a page of the same "
+       "number drawing nothing; startxref is lost",
+       PeerReaders::MutoolWherePopplerDiffers},
   };
 }
 

@@ -107,7 +107,16 @@ struct DamagedStructure {
 // with the word "stream", a content stream whose endstream keyword is
 // misspelt or missing, an attached PDF whose page follows its own content
 // stream, and an update whose startxref is lost or cut off with the end of
-// the file.
+// the file; objects with no section of their own after the end of a sound
+// file (an annotation numbered as the page after a table, a string as the
+// catalog after a cross-reference stream); an update of a few hundred
+// bytes, cut inside its table, before it, after its trailer or inside its
+// stream; an attached FDF whose second object follows its first's endobj,
+// and an attached PDF with a line after its end marker, each /Length a
+// reference; a misspelt endstream keyword whose /Length is a reference;
+// an embedded file whose /Length stops short and whose notes hold
+// "endobj" and a page; and a font program whose /Length1 follows its
+// /Length and whose data hold "endstream" and a page.
 std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::string_view resources,
                                                 std::string_view content);
 
