@@ -214,10 +214,14 @@ inline constexpr size_t kMaxTintCacheEntries = 1000;
 // afresh (the pro engine), or slots of the free engine's table of them.
 inline constexpr size_t kMaxPictureTintColors = 1 << 16;
 // Distinct sample values of one picture converted through its tint
-// transform as they are and kept (every value of two inks); later values
-// are read off a grid of converted points, a transform may be a program of
-// thousands of steps, and a picture may hold millions of colours.
+// transform as they are and kept (every value of two inks): a transform
+// may be a program of thousands of steps, and a picture may hold millions
+// of colours. Later values the grid cannot hold convert each time.
 inline constexpr size_t kMaxExactPictureTints = 1 << 16;
+// Of those, the first ones a picture meets, against which the grid of
+// converted points is checked before any value is read off it: past them,
+// a picture whose grid holds their colours reads new values off the grid.
+inline constexpr size_t kPictureTintsBeforeGrid = 1 << 12;
 // Converted points of that grid: 32 along each of three inks, 13 of four,
 // 5 of six; a grid of more inks (5 points an ink) converts the points its
 // picture's colours need, up to this many, then every value.
