@@ -307,10 +307,11 @@ inline constexpr size_t kMaxCodeSpaceRanges = 256;
 // CMap files below one that a chain of "usecmap" reaches (the installed set
 // goes one deep: a -V map over its -H map).
 inline constexpr int kMaxUseCMapDepth = 8;
-// The largest code a CMap's mapping sections keep: codes are held as signed
-// 32-bit values, and a show string's codes (at most four bytes, ISO 32000-1,
-// 9.7.6.2) that pass it are codes no lookup asks for.
-inline constexpr int64_t kMaxCMapCode = INT32_MAX;
+// The largest code a CMap's mapping sections keep: every code of four
+// bytes, the longest a show string's codes may be (ISO 32000-1, 9.7.6.2),
+// held unsigned (UTF-16 surrogate pairs and UTF-8 codes of four bytes lie
+// past 31 bits).
+inline constexpr int64_t kMaxCMapCode = UINT32_MAX;
 // The highest CID a composite font's widths name: CIDs are 16-bit (Adobe
 // Technical Note 5014); width entries past it are left out.
 inline constexpr int64_t kMaxCID = 0xFFFF;
