@@ -13,8 +13,13 @@ namespace {
 // as a share of a full channel: the few levels interpolation leaves on a
 // smooth transform or past one clamp, well short of a different colour.
 constexpr double kGridTolerance = 6.0 / 255;
-// Kept colours the grid is checked against, spread over all of them.
+// Kept colours the grid is checked against, spread over all of them, and
+// points of a grid held whole checked against their neighbours.
 constexpr size_t kGridChecks = 1024;
+// How much farther a point may lie from its neighbours' mean than
+// interpolation may stray: a smooth curve's second difference over one
+// step is some four times the error interpolating it leaves.
+constexpr double kCurveToError = 4;
 
 // Points along each axis of a grid whose points are made as needed: fine
 // enough that interpolating a smooth transform stays within the tolerance,
@@ -44,6 +49,13 @@ size_t HashOf(std::span<const uint8_t> key) {
 
 // Slots a table of kept colours starts with.
 constexpr size_t kFirstSlots = 256;
+
+// Whether every point of the grid fits the bound.
+bool WholeGridFits(size_t components, size_t side) {
+  size_t points = 1;
+  for (size_t i = 0; i < components && points <= limits::kMaxTintGridPoints; ++i) points *= side;
+  return points <= limits::kMaxTintGridPoints;
+}
 
 }  // namespace
 
@@ -94,6 +106,7 @@ TTintSampler::TTintSampler(size_t components, int32_t maxSample, double fullChan
       exact_(components_),
       key_(components_),
       side_(GridSide(components_, maxSample_)),
+      wholeGrid_(WholeGridFits(components_, side_)),
       points_(components_),
       positions_(components_),
       order_(components_),
@@ -121,11 +134,13 @@ TTintSampler::TColor TTintSampler::Exact(std::span<const uint8_t> key) {
 }
 
 // Checked once, when the first kept colours are in, against a spread of
-// them: a transform far from linear within the grid's cells (a threshold,
-// a steep curve between two points of a coarse grid) converts every value.
+// them, and on a spread of the grid's own points: a transform far from
+// linear within the grid's cells (a threshold, a steep curve between two
+// points of a coarse grid) converts every value, though the picture's
+// first colours all lie on one side of it.
 bool TTintSampler::GridTrusted() {
   if (trust_ == TGridTrust::Unchecked) {
-    trust_ = GridHoldsKeptColors() ? TGridTrust::Trusted : TGridTrust::Refused;
+    trust_ = GridHoldsKeptColors() && GridFollowsItsPoints() ? TGridTrust::Trusted : TGridTrust::Refused;
     if (trust_ == TGridTrust::Refused) points_.Clear();
   }
   return trust_ == TGridTrust::Trusted;
@@ -141,6 +156,35 @@ bool TTintSampler::GridHoldsKeptColors() {
     for (size_t c = 0; holds && c < exact.size(); ++c) holds = grid && std::abs((*grid)[c] - exact[c]) <= tolerance_;
   });
   return holds;
+}
+
+// Each point checked lies near the mean of its two neighbours along one
+// ink. Half their difference, a curve's second difference, is some four
+// times the error interpolating it leaves, and half the jump of a
+// threshold between them. Only a grid held whole is checked: the points
+// of one of more inks are those its picture's colours need.
+bool TTintSampler::GridFollowsItsPoints() {
+  if (!wholeGrid_ || side_ < 3) return true;
+  uint64_t state = 0x9E3779B97F4A7C15ull;  // a linear congruential sequence
+  const auto next = [&](uint64_t below) {
+    state = state * 6364136223846793005ull + 1442695040888963407ull;
+    return (state >> 33) % below;
+  };
+  for (size_t check = 0; check < kGridChecks; ++check) {
+    for (uint8_t& coordinate : corner_) coordinate = static_cast<uint8_t>(1 + next(side_ - 2));
+    const size_t ink = next(components_);
+    std::array<TColor, 3> line{};  // before, at and after the point
+    --corner_[ink];
+    for (TColor& point : line) {
+      const TColor* made = Point();
+      if (!made) return false;
+      point = *made;
+      ++corner_[ink];
+    }
+    for (size_t c = 0; c < line[1].size(); ++c)
+      if (std::abs(line[0][c] + line[2][c] - 2 * line[1][c]) / 2 > kCurveToError * tolerance_) return false;
+  }
+  return true;
 }
 
 // The value lies in one simplex of its grid cell: from the cell's low

@@ -80,6 +80,7 @@ class TTintSampler {
   TColor Exact(std::span<const uint8_t> key);
   bool GridTrusted();
   bool GridHoldsKeptColors();
+  bool GridFollowsItsPoints();
   // Nothing when a corner would take a point past the bound.
   std::optional<TColor> Interpolated(std::span<const uint8_t> key);
   // The grid point at corner_, or nullptr past the bound.
@@ -92,6 +93,7 @@ class TTintSampler {
   TKeyedColors exact_;         // by samples, a byte each
   std::vector<uint8_t> key_;   // scratch: samples
   size_t side_;  // grid points along each component
+  bool wholeGrid_;  // whether every point of the grid fits the bound
   TGridTrust trust_ = TGridTrust::Unchecked;
   TKeyedColors points_;             // by grid coordinates, a byte each
   std::vector<double> positions_;  // scratch, one per component

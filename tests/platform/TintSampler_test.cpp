@@ -176,6 +176,15 @@ TEST(TintSampler, ConversionsAreBoundedWhereTheGridHoldsTheColours) {
       pixel[i] = static_cast<uint8_t>((x * (i + 1) + y * (components - i)) * 255 / ((components + 1) * (kSide - 1)));
     return pixel;
   };
+  // Three inks whose first stays below 0.4 for the first 20,000 pixels,
+  // then runs from 0.47 to 0.53.
+  const auto belowThenAcross = [](size_t n, size_t components) {
+    std::vector<uint8_t> pixel(components);
+    pixel[0] = static_cast<uint8_t>(n < 20'000 ? n % 100 : 120 + n / 97 % 16);
+    pixel[1] = static_cast<uint8_t>(n);
+    pixel[2] = static_cast<uint8_t>(n >> 8);
+    return pixel;
+  };
   // Every ink of every pixel a value of its own, hashed.
   const auto scattered = [](size_t n, size_t components) {
     std::vector<uint8_t> pixel(components);
@@ -202,6 +211,7 @@ TEST(TintSampler, ConversionsAreBoundedWhereTheGridHoldsTheColours) {
       {"ten inks", 10, mixed, smooth, TGrid::Holds},
       {"thirty-two inks", 32, mixed, smooth, TGrid::Holds},
       {"threshold", 3, threshold, scattered, TGrid::Refused},
+      {"a threshold the first colours never reach", 3, threshold, belowThenAcross, TGrid::Refused},
       {"ten inks scattered", 10, mixed, scattered, TGrid::RunsOut},
   };
   for (const auto& c : cases) {
