@@ -71,7 +71,11 @@ Pages written here at run time:
   others left out); a 600 dpi gray scan with a line of text on a /Rotate 90 page (the picture was once turned,
   encoded, decoded, turned back and encoded again);
 - repeated-picture: for the free engine, one 400 x 400 RGB picture drawn 2000 times at one box beside a line
-  of text (each draw was once decoded and packed before it was dropped as the one before again).
+  of text (each draw was once decoded and packed before it was dropped as the one before again);
+- turned-sliver, installed-tounicode-fonts: for the free engine, a 1000 x 1000 picture drawn 500 points long
+  and 0.01 thick at 45 degrees (once drawn anew at 11,541 x 11,541 pixels); a line in each of 300 composite
+  fonts whose ToUnicode maps build on the installed Adobe-Japan1-UCS2 map with usecmap (once read again for
+  every font).
 The renderer (render_pages, 72 dpi) runs against `pdftoppm` and `mutool draw` on every page not said to be
 for the free engine; the free
 engine against `pdfimages -png` plus `pdftotext` (which together do its picture and text work) on all of them.
@@ -561,6 +565,35 @@ def turned_scan(path, width=5100, height=6600):
     text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R", entries="/Rotate 90")
 
 
+def turned_sliver(path, side=1000):
+    """A side x side picture drawn as a sliver 500 points long and 0.01 thick, turned 45 degrees."""
+    pdf = Writer()
+    image = pdf.stream(f"/Type /XObject /Subtype /Image /Width {side} /Height {side} /ColorSpace /DeviceRGB "
+                       "/BitsPerComponent 8", shifted_rows(side, side, 3, 1))
+    along, across = 500 / math.sqrt(2), 0.01 / math.sqrt(2)
+    content = ("BT /F1 12 Tf 72 760 Td (A line above the sliver.) Tj ET\n"
+               f"q {along:.6f} {along:.6f} {-across:.6f} {across:.6f} 100 100 cm /Im0 Do Q\n")
+    text_page(pdf, path, content, xobjects=f"/Im0 {image} 0 R")
+
+
+def installed_tounicode_fonts(path, fonts=300):
+    """A line in each of fonts composite fonts over DejaVu Sans whose ToUnicode maps hold no lines of their
+    own and build on the installed Adobe-Japan1-UCS2 map (some 19,000 lines), named with usecmap."""
+    pdf = Writer()
+    shared = dejavu_type0(pdf, "/Identity-H")
+    descendant = pdf.objects[shared - 1].split(b"[", 1)[1].split(b" ", 1)[0].decode()
+    names, lines = [], []
+    for i in range(fonts):
+        to_unicode = pdf.stream("", b"/CIDInit /ProcSet findresource begin 12 dict begin begincmap "
+                                    b"/Adobe-Japan1-UCS2 usecmap /CMapName /Custom def /CMapType 2 def "
+                                    b"endcmap CMapName currentdict /CMap defineresource pop end end")
+        font = pdf.add(f"<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H "
+                       f"/DescendantFonts [{descendant} 0 R] /ToUnicode {to_unicode} 0 R >>")
+        names.append(f"/F{i + 2} {font} 0 R")
+        lines.append(f"BT /F{i + 2} 9 Tf 20 {780 - 2.5 * i:.1f} Td <00220023> Tj ET")
+    text_page(pdf, path, "\n".join(lines) + "\n", fonts=" ".join(names))
+
+
 def repeated_picture(path, side=400, draws=2000):
     pdf = Writer()
     image = pdf.stream(f"/Type /XObject /Subtype /Image /Width {side} /Height {side} /ColorSpace /DeviceRGB "
@@ -670,7 +703,8 @@ CONVERTED = {**RENDERED, "flate-pictures": flate_pictures, "saved-paths": saved_
              "huge-mask": huge_mask, "tall-page": tall_page, "stitching-tree": stitching_tree,
              "shared-sampled": shared_sampled, "font-changes": font_changes, "costly-tint-text": costly_tint_text,
              "hidden-pictures": hidden_pictures, "flat-pictures": flat_pictures, "turned-scan": turned_scan,
-             "repeated-picture": repeated_picture,
+             "repeated-picture": repeated_picture, "turned-sliver": turned_sliver,
+             "installed-tounicode-fonts": installed_tounicode_fonts,
              "long-glyph-names": long_glyph_names, "long-font-names": long_font_names}
 
 

@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kMaxInput = 1 << 20;
 constexpr size_t kMaxRangesLookedUp = 64;
 
-void LookUp(const orv::TovPDCMapParser& parser, int32_t code) {
+void LookUp(const orv::TovPDCMapParser& parser, uint32_t code) {
   parser.Lookup(code);
   parser.LookupText(code);
 }
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   orv::TMemoryStream stream(bytes);
   const orv::TovPDCMapParser parser(stream);
-  for (int32_t code : {0, 0x41, 0xFFFF, INT32_MAX - 1, INT32_MAX}) LookUp(parser, code);
+  for (uint32_t code : {0u, 0x41u, 0xFFFFu, 0x7FFFFFFFu, 0x80000000u, 0xD842DF9Fu, 0xFFFFFFFFu}) LookUp(parser, code);
   const auto& ranges = parser.GetRanges();
   for (size_t i = 0; i < std::min(ranges.size(), kMaxRangesLookedUp); ++i) {
     LookUp(parser, ranges[i].Low);

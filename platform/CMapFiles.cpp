@@ -38,6 +38,12 @@ std::unique_ptr<TovPDCMapParser> ReadCMapFile(const std::filesystem::path& path,
   return parser;
 }
 
+const TovPDCMapParser* TCMapFileCache::Read(const std::filesystem::path& path) {
+  auto found = files_.find(path);
+  if (found == files_.end()) found = files_.emplace(path, ReadCMapFile(path)).first;
+  return found->second.get();
+}
+
 bool IsPlainCMapName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
   return std::all_of(name.begin(), name.end(), [](char c) {

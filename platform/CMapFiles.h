@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string_view>
 
@@ -33,5 +34,18 @@ std::filesystem::path FindCMapFile(const std::filesystem::path& folder, std::str
 // depth: how many CMaps deep the file is used already (an embedded CMap's
 // chain may lead into the files).
 std::unique_ptr<TovPDCMapParser> ReadCMapFile(const std::filesystem::path& path, int depth = 0);
+
+// CMap files as one document reads them: each read (ReadCMapFile) once, on
+// first use, and kept while the cache lives, a file that cannot be read
+// included; a document's fonts name the same installed maps hundreds of
+// times. One thread at a time.
+class TCMapFileCache {
+ public:
+  // Borrowed, valid while the cache lives; nullptr when the file cannot be read.
+  const TovPDCMapParser* Read(const std::filesystem::path& path);
+
+ private:
+  std::map<std::filesystem::path, std::unique_ptr<TovPDCMapParser>> files_;
+};
 
 }  // namespace orv

@@ -224,10 +224,14 @@ inline constexpr size_t kMaxTintCacheEntries = 1000;
 // afresh (the pro engine), or slots of the free engine's table of them.
 inline constexpr size_t kMaxPictureTintColors = 1 << 16;
 // Distinct sample values of one picture converted through its tint
-// transform as they are and kept (every value of two inks); later values
-// are read off a grid of converted points, a transform may be a program of
-// thousands of steps, and a picture may hold millions of colours.
+// transform as they are and kept (every value of two inks): a transform
+// may be a program of thousands of steps, and a picture may hold millions
+// of colours. Later values the grid cannot hold convert each time.
 inline constexpr size_t kMaxExactPictureTints = 1 << 16;
+// Of those, the first ones a picture meets, against which the grid of
+// converted points is checked before any value is read off it: past them,
+// a picture whose grid holds their colours reads new values off the grid.
+inline constexpr size_t kPictureTintsBeforeGrid = 1 << 12;
 // Converted points of that grid: 32 along each of three inks, 13 of four,
 // 5 of six; a grid of more inks (5 points an ink) converts the points its
 // picture's colours need, up to this many, then every value.
@@ -313,10 +317,11 @@ inline constexpr size_t kMaxCodeSpaceRanges = 256;
 // CMap files below one that a chain of "usecmap" reaches (the installed set
 // goes one deep: a -V map over its -H map).
 inline constexpr int kMaxUseCMapDepth = 8;
-// The largest code a CMap's mapping sections keep: codes are held as signed
-// 32-bit values, and a show string's codes (at most four bytes, ISO 32000-1,
-// 9.7.6.2) that pass it are codes no lookup asks for.
-inline constexpr int64_t kMaxCMapCode = INT32_MAX;
+// The largest code a CMap's mapping sections keep: every code of four
+// bytes, the longest a show string's codes may be (ISO 32000-1, 9.7.6.2),
+// held unsigned (UTF-16 surrogate pairs and UTF-8 codes of four bytes lie
+// past 31 bits).
+inline constexpr int64_t kMaxCMapCode = UINT32_MAX;
 // The highest CID a composite font's widths name: CIDs are 16-bit (Adobe
 // Technical Note 5014); width entries past it are left out.
 inline constexpr int64_t kMaxCID = 0xFFFF;

@@ -94,7 +94,7 @@ std::optional<TovCMapTarget> Destination(const std::string& token, bool bf) {
 
 // What a range gives code: its number target counted up from its first
 // code; none past what a value holds.
-std::optional<int32_t> RangeValue(const TovCIDRange& range, int32_t code) {
+std::optional<int32_t> RangeValue(const TovCIDRange& range, uint32_t code) {
   const int64_t value = int64_t{code} - range.Low + range.Target.Value;
   if (value > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(value);
@@ -102,14 +102,14 @@ std::optional<int32_t> RangeValue(const TovCIDRange& range, int32_t code) {
 
 // The text of a range's code: a bf string raises its last unit (in 16 bits,
 // as a unit counts), a number is one unit.
-std::optional<std::u16string> RangeText(const TovCIDRange& range, int32_t code) {
+std::optional<std::u16string> RangeText(const TovCIDRange& range, uint32_t code) {
   if (!range.Target.Text) {
     auto value = RangeValue(range, code);
     if (!value) return std::nullopt;
     return std::u16string(1, static_cast<char16_t>(*value));
   }
   std::u16string text = *range.Target.Text;
-  if (!text.empty()) text.back() = static_cast<char16_t>(text.back() + static_cast<uint32_t>(code - range.Low));
+  if (!text.empty()) text.back() = static_cast<char16_t>(text.back() + (code - range.Low));
   return text;
 }
 
@@ -208,8 +208,10 @@ TovPDCMapParser::TovPDCMapParser(TStream& stream) {
     } else if (token == "begincodespacerange") {
       ReadCodeSpace(tokenizer);
     } else if (token == "begincidrange" || token == "beginbfrange") {
+      (token == "beginbfrange" ? textSections_ : cidSections_) = true;
       ReadRanges(tokenizer, token == "beginbfrange");
     } else if (token == "begincidchar" || token == "beginbfchar") {
+      (token == "beginbfchar" ? textSections_ : cidSections_) = true;
       ReadCodes(tokenizer, token == "beginbfchar");
     } else if (token == "usecmap" && previous.size() > 1 && previous[0] == '/') {
       useCMap_ = previous.substr(1);
@@ -221,7 +223,7 @@ TovPDCMapParser::TovPDCMapParser(TStream& stream) {
 }
 
 void TovPDCMapParser::IndexRanges() {
-  std::vector<std::pair<int32_t, int32_t>> lastFirst;
+  std::vector<std::pair<int64_t, int64_t>> lastFirst;
   lastFirst.reserve(ranges_.size());
   for (auto range = ranges_.rbegin(); range != ranges_.rend(); ++range) lastFirst.emplace_back(range->Low, range->High);
   rangeIndex_ = TovPDRangeIndex(lastFirst);
@@ -240,12 +242,14 @@ void TovPDCMapParser::Inherit(const TovPDCMapParser& used) {
   IndexRanges();
   codeSpace_.insert(codeSpace_.begin(), used.codeSpace_.begin(), used.codeSpace_.end());
   codeSpace_.resize(std::min(codeSpace_.size(), limits::kMaxCodeSpaceRanges));
+  textSections_ = textSections_ || used.textSections_;
+  cidSections_ = cidSections_ || used.cidSections_;
   for (auto [mine, theirs] : {std::pair{&registry_, &used.registry_}, {&ordering_, &used.ordering_},
                               {&supplement_, &used.supplement_}})
     if (mine->empty()) *mine = *theirs;
 }
 
-void TovPDCMapParser::AddCode(int32_t code, TovCMapTarget target) {
+void TovPDCMapParser::AddCode(uint32_t code, TovCMapTarget target) {
   codeIndex_[code] = static_cast<int32_t>(codes_.size());
   codes_.push_back({std::move(target), code});
 }
@@ -256,7 +260,7 @@ void TovPDCMapParser::ReadCodes(TovPSTokenizer& tokenizer, bool bf) {
     if (!tokenizer.NextToken(destination)) return;
     auto code = Number(source);
     auto target = Destination(destination, bf);
-    if (code && target && InCodeSpace(*code)) AddCode(static_cast<int32_t>(*code), std::move(*target));
+    if (code && target && InCodeSpace(*code)) AddCode(static_cast<uint32_t>(*code), std::move(*target));
   }
 }
 
@@ -301,7 +305,7 @@ void TovPDCMapParser::ReadRanges(TovPSTokenizer& tokenizer, bool bf) {
     auto target = Destination(valueToken, bf);
     // A range reaching past the code space keeps the codes inside it.
     if (low && high && target && InCodeSpace(*low))
-      ranges_.push_back({static_cast<int32_t>(std::min(*high, limits::kMaxCMapCode)), static_cast<int32_t>(*low),
+      ranges_.push_back({static_cast<uint32_t>(std::min(*high, limits::kMaxCMapCode)), static_cast<uint32_t>(*low),
                          std::move(*target)});
   }
 }
@@ -312,27 +316,27 @@ void TovPDCMapParser::ReadRangeArray(TovPSTokenizer& tokenizer, std::optional<in
   for (; tokenizer.NextToken(item) && item != "]"; ++code) {
     auto target = Destination(item, bf);
     if (low && target && InCodeSpace(code))
-      ranges_.push_back({static_cast<int32_t>(code), static_cast<int32_t>(code), std::move(*target)});
+      ranges_.push_back({static_cast<uint32_t>(code), static_cast<uint32_t>(code), std::move(*target)});
   }
 }
 
-const TovCIDRange* TovPDCMapParser::FindRange(int32_t code) const {
+const TovCIDRange* TovPDCMapParser::FindRange(uint32_t code) const {
   std::optional<size_t> fromLast = rangeIndex_.Find(code);
   return fromLast ? &ranges_[ranges_.size() - 1 - *fromLast] : nullptr;
 }
 
-int32_t TovPDCMapParser::LookupRange(int32_t code) const {
+int32_t TovPDCMapParser::LookupRange(uint32_t code) const {
   const TovCIDRange* range = FindRange(code);
   return range ? RangeValue(*range, code).value_or(-1) : -1;
 }
 
-int32_t TovPDCMapParser::Lookup(int32_t code) const {
+int32_t TovPDCMapParser::Lookup(uint32_t code) const {
   auto found = codeIndex_.find(code);
   if (found != codeIndex_.end()) return codes_[static_cast<size_t>(found->second)].Target.Value;
   return LookupRange(code);
 }
 
-std::optional<std::u16string> TovPDCMapParser::LookupText(int32_t code) const {
+std::optional<std::u16string> TovPDCMapParser::LookupText(uint32_t code) const {
   auto found = codeIndex_.find(code);
   if (found != codeIndex_.end()) return TargetText(codes_[static_cast<size_t>(found->second)].Target);
   const TovCIDRange* range = FindRange(code);

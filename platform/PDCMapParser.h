@@ -50,8 +50,8 @@ struct TovCMapTarget {
 // Codes Low..High map to Target, Target + 1, ...; a string target counts up
 // in its last unit.
 struct TovCIDRange {
-  int32_t High;
-  int32_t Low;
+  uint32_t High;
+  uint32_t Low;
   TovCMapTarget Target;
 };
 
@@ -65,7 +65,7 @@ struct TovCodeSpaceRange {
 // Code maps to Target.
 struct TovCIDCode {
   TovCMapTarget Target;
-  int32_t Code;
+  uint32_t Code;
 };
 
 // The mapping sections of a CMap (ISO 32000-1, 9.7.5 and 9.10.3): cid and
@@ -78,13 +78,13 @@ class TovPDCMapParser {
 
   // Single codes first (the last entry for a code wins), then the ranges;
   // -1 when unmapped. A string target answers its first unit.
-  int32_t Lookup(int32_t code) const;
+  int32_t Lookup(uint32_t code) const;
   // Through the ranges only (the last range holding the code wins); -1 when none.
-  int32_t LookupRange(int32_t code) const;
+  int32_t LookupRange(uint32_t code) const;
   // The text a ToUnicode map gives a code, in the order Lookup searches: a
   // string target whole (empty: the code stands for no text), a number as
   // one unit; nullopt when unmapped.
-  std::optional<std::u16string> LookupText(int32_t code) const;
+  std::optional<std::u16string> LookupText(uint32_t code) const;
 
   // How many of the leading bytes make the first code, by the code-space
   // ranges (ISO 32000-1, 9.7.6.2): the shortest that falls in a range of its
@@ -97,6 +97,10 @@ class TovPDCMapParser {
   // Takes the mappings, code space and system info of the CMap this one
   // uses under its own: its own entries come later, and so win.
   void Inherit(const TovPDCMapParser& used);
+  // Whether its mappings are all bf sections: a map of codes to text (a
+  // ToUnicode map, a collection's Unicode companion), not an encoding
+  // CMap's map of codes to CIDs (Identity-H, UniJIS-UCS2-H).
+  bool MapsToText() const { return textSections_ && !cidSections_; }
 
   const std::string& GetRegistry() const { return registry_; }
   const std::string& GetOrdering() const { return ordering_; }
@@ -112,19 +116,21 @@ class TovPDCMapParser {
   // The destinations of "[...]" for codes from low on, one code each.
   void ReadRangeArray(TovPSTokenizer& tokenizer, std::optional<int64_t> low, bool bf);
   void ReadCodeSpace(TovPSTokenizer& tokenizer);
-  void AddCode(int32_t code, TovCMapTarget target);
+  void AddCode(uint32_t code, TovCMapTarget target);
   void IndexRanges();
-  const TovCIDRange* FindRange(int32_t code) const;
+  const TovCIDRange* FindRange(uint32_t code) const;
 
   std::string useCMap_;
   std::string ordering_;
   std::string registry_;
   std::string supplement_;
   int32_t wMode_ = 0;
+  bool textSections_ = false;
+  bool cidSections_ = false;
   std::vector<TovCodeSpaceRange> codeSpace_;
   std::vector<TovCIDRange> ranges_;
   std::vector<TovCIDCode> codes_;
-  std::unordered_map<int32_t, int32_t> codeIndex_;
+  std::unordered_map<uint32_t, int32_t> codeIndex_;
   // Over ranges_ from the last: the last range holding a code wins.
   TovPDRangeIndex rangeIndex_;
 };

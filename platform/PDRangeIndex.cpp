@@ -6,7 +6,7 @@
 
 namespace orv {
 
-TovPDRangeIndex::TovPDRangeIndex(const std::vector<std::pair<int32_t, int32_t>>& ranges) {
+TovPDRangeIndex::TovPDRangeIndex(const std::vector<std::pair<int64_t, int64_t>>& ranges) {
   // The codes taken so far, as merged intervals: each range keeps only its
   // gaps between them, and the intervals it meets merge into one, so every
   // interval is walked over once before it is merged away.
@@ -30,8 +30,8 @@ TovPDRangeIndex::TovPDRangeIndex(const std::vector<std::pair<int32_t, int32_t>>&
   std::sort(pieces_.begin(), pieces_.end(), [](const TPiece& a, const TPiece& b) { return a.low < b.low; });
 }
 
-std::optional<size_t> TovPDRangeIndex::Find(int32_t code) const {
-  auto after = std::upper_bound(pieces_.begin(), pieces_.end(), int64_t{code},
+std::optional<size_t> TovPDRangeIndex::Find(int64_t code) const {
+  auto after = std::upper_bound(pieces_.begin(), pieces_.end(), code,
                                 [](int64_t value, const TPiece& piece) { return value < piece.low; });
   if (after == pieces_.begin()) return std::nullopt;
   const TPiece& piece = *std::prev(after);

@@ -17,11 +17,11 @@ class TovPDRangeIndex {
   TovPDRangeIndex() = default;
   // ranges as (low, high), first in precedence first; empty ones (low > high)
   // never answer.
-  explicit TovPDRangeIndex(const std::vector<std::pair<int32_t, int32_t>>& ranges);
+  explicit TovPDRangeIndex(const std::vector<std::pair<int64_t, int64_t>>& ranges);
 
   // Position in that list of the range that answers for code; nullopt when
   // none holds it.
-  std::optional<size_t> Find(int32_t code) const;
+  std::optional<size_t> Find(int64_t code) const;
 
  private:
   // Disjoint, sorted by low.

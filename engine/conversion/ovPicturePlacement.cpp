@@ -149,15 +149,18 @@ std::unique_ptr<TBitmap> TovPicturePlacement::Skewed(const TBitmap& source, uint
   const TovRect box = Box(1);
   const double boxWidth = box.Right - box.Left, boxHeight = box.Bottom - box.Top;
   if (!std::isfinite(det) || det == 0 || !std::isfinite(boxWidth) || !std::isfinite(boxHeight)) return nullptr;
-  // The picture's own density (its pixels over the area they cover) over
-  // its whole box, so that a turned photo keeps its resolution; no coarser
-  // than the device's, so that a small picture turned large keeps its edges.
-  // Never finer than its pixels lie along its finer edge: a matrix all but
-  // flat covers next to no area, and would fill a large box from a few pixels.
+  // As fine as the picture's pixels lie along its coarser edge, so that a
+  // turned photo keeps its resolution, or as its own pixels spread over its
+  // box, where that is finer (a picture squeezed along one edge); never
+  // finer than its own density (its pixels over the area they cover), and
+  // no coarser than the device's, so that a small picture turned large
+  // keeps its edges. A sliver's thin edge packs its pixels finer than any
+  // page shows them: filling its box at that density would take billions.
   const double own = double(source.Width()) * source.Height();
-  const double alongEdges = std::max(source.Width() / std::hypot(across_.X, across_.Y),
-                                     source.Height() / std::hypot(down_.X, down_.Y));
-  const double scale = std::max(1.0, std::min(std::sqrt(own / std::abs(det)), alongEdges));
+  const double coarserEdge = std::min(source.Width() / std::hypot(across_.X, across_.Y),
+                                      source.Height() / std::hypot(down_.X, down_.Y));
+  const double overBox = std::sqrt(own / (boxWidth * boxHeight));
+  const double scale = std::max(1.0, std::min(std::sqrt(own / std::abs(det)), std::max(coarserEdge, overBox)));
   const auto pixels = [&](double side) { return std::max(1.0, std::ceil(side * scale - kRounding)); };
   double width = pixels(boxWidth), height = pixels(boxHeight);
   const double most = double(pixelsLeft);

@@ -46,7 +46,7 @@ std::optional<std::pair<uint16_t, uint16_t>> CIDRange(int64_t first, int64_t las
 // Over a list of CID ranges in /W order: the first one holding a CID answers.
 template <typename TRange>
 TovPDRangeIndex IndexOf(const std::vector<TRange>& list) {
-  std::vector<std::pair<int32_t, int32_t>> ranges;
+  std::vector<std::pair<int64_t, int64_t>> ranges;
   ranges.reserve(list.size());
   for (const TRange& range : list) ranges.emplace_back(range.first, range.last);
   return TovPDRangeIndex(ranges);
@@ -179,10 +179,8 @@ std::u16string_view TovPDCIDFont::TextOfGlyph(int32_t cid) const {
 // same character whether the program is embedded or not) or the glyph's
 // name; a CID nothing names is no text, not the raw CID's character
 // ("\u2936"). Only a font with neither map keeps its value as the text.
-std::u16string TovPDCIDFont::TextOf(int32_t code, int32_t cid) const {
-  if (toUnicodeMap_) {
-    if (auto mapped = toUnicodeMap_->LookupText(code)) return std::move(*mapped);
-  }
+std::u16string TovPDCIDFont::TextOf(uint32_t code, int32_t cid) const {
+  if (auto mapped = ToUnicodeMapText(code)) return std::move(*mapped);
   if (const TovPDCMapParser* companion = cmap_->GetUnicodeParser()) {
     auto text = companion->LookupText(cid);
     return text ? std::move(*text) : std::u16string();
@@ -260,9 +258,8 @@ size_t TovPDCIDFont::HexCodeBytes(std::string_view bytes) const {
   return length == 0 ? 2 : length;
 }
 
-int32_t TovPDCIDFont::RawCode(std::u32string_view text, size_t pos) const {
-  // Codes past the largest a CMap keeps (limits::kMaxCMapCode) map to nothing.
-  if (cmap_->GetParser() || pos + 1 >= text.size()) return static_cast<int32_t>(text[pos]);
+uint32_t TovPDCIDFont::RawCode(std::u32string_view text, size_t pos) const {
+  if (cmap_->GetParser() || pos + 1 >= text.size()) return text[pos];
   return (text[pos] & 0xFF) * 256 + (text[pos + 1] & 0xFF);
 }
 

@@ -82,11 +82,11 @@ class TovPDCIDFont : public TovPDFont {
   TovPDCharInfo::TVertical CIDVertical(int32_t cid, double width) const;
   // The code as the show string holds it: one character, or two bytes for
   // an Identity-like CMap.
-  int32_t RawCode(std::u32string_view text, size_t pos) const;
+  uint32_t RawCode(std::u32string_view text, size_t pos) const;
   void ReadGlyphUnicodes(const TovPDDictionary& descendant);
   // The text the program's name of the glyph a CID shows gives; empty for none.
   std::u16string_view TextOfGlyph(int32_t cid) const;
-  std::u16string TextOf(int32_t code, int32_t cid) const;
+  std::u16string TextOf(uint32_t code, int32_t cid) const;
 
   std::unique_ptr<TovPDCMap> cmap_;
   double defaultWidth_ = 1.0;

@@ -136,7 +136,7 @@ int32_t TovPDCMap::Decode(std::u32string_view text, size_t pos, int32_t& advance
   int32_t value = 0;
   if (parser_) {
     advance = 1;
-    value = pos < text.size() ? parser_->Lookup(static_cast<int32_t>(text[pos])) : -1;
+    value = pos < text.size() ? parser_->Lookup(text[pos]) : -1;
   } else {
     advance = 2;
     if (pos >= text.size()) return 0;

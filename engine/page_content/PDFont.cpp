@@ -175,10 +175,19 @@ void TovPDFont::ReadToUnicode(const TovPDDictionary& dictionary) {
   TMemoryStream stream(program);
   toUnicodeMap_ = std::make_unique<TovPDCMapParser>(stream);
   // Producers build a ToUnicode map on a collection's Unicode companion
-  // ("/Adobe-Korea1-UCS2 usecmap") and write only the codes it lacks.
+  // ("/Adobe-Korea1-UCS2 usecmap") and write only the codes it lacks. The
+  // document reads the companion once for all its fonts. An encoding CMap
+  // named there maps codes to CIDs, which are no characters: it is passed over.
   const std::filesystem::path used = FindCMapFile(CMapFolder(), toUnicodeMap_->GetUseCMap());
-  if (!used.empty())
-    if (const auto below = ReadCMapFile(used, 1)) toUnicodeMap_->Inherit(*below);
+  if (used.empty() || !document_) return;
+  const TovPDCMapParser* below = document_->CMapFiles().Read(used);
+  if (below && below->MapsToText()) toUnicodeBase_ = below;
+}
+
+std::optional<std::u16string> TovPDFont::ToUnicodeMapText(uint32_t code) const {
+  if (!toUnicodeMap_) return std::nullopt;
+  if (auto own = toUnicodeMap_->LookupText(code)) return own;
+  return toUnicodeBase_ ? toUnicodeBase_->LookupText(code) : std::nullopt;
 }
 
 std::filesystem::path TovPDFont::CMapFolder() const {
@@ -186,12 +195,10 @@ std::filesystem::path TovPDFont::CMapFolder() const {
   return folder.empty() ? std::filesystem::path(kInstalledCMapFolder) : std::filesystem::path(folder);
 }
 
-std::u16string TovPDFont::MappedText(int32_t code, std::u16string fallback) const {
+std::u16string TovPDFont::MappedText(uint32_t code, std::u16string fallback) const {
   // ISO 32000-1, 9.10.2: a ToUnicode map, where it has the code, is the
   // first source of a character's Unicode value.
-  if (toUnicodeMap_) {
-    if (auto mapped = toUnicodeMap_->LookupText(code)) return std::move(*mapped);
-  }
+  if (auto mapped = ToUnicodeMapText(code)) return std::move(*mapped);
   // An encoding that names a Latin ligature glyph (/fi) gives no text of its
   // own: its letters are what a reader types and searches for.
   static constexpr std::u16string_view kLigatureLetters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};

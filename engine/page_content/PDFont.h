@@ -51,7 +51,7 @@ struct TovPDCharInfo {
     double originY = 0.88;
   };
   std::optional<TVertical> vertical;
-  int32_t code = 0;         // the character code as the show string holds it
+  uint32_t code = 0;        // the character code as the show string holds it
 };
 
 // Base of the font objects: made from one /Font entry of a resource
@@ -141,8 +141,11 @@ class TovPDFont : public TovPDElement {
   // The folder CMaps are read from: the document's setting, else the
   // installed set.
   std::filesystem::path CMapFolder() const;
+  // The text the ToUnicode map gives a code (its own lines, then those of
+  // the installed map it builds on); nullopt when it has none for it.
+  std::optional<std::u16string> ToUnicodeMapText(uint32_t code) const;
   // The text the ToUnicode map gives a code, or the fallback text.
-  std::u16string MappedText(int32_t code, std::u16string fallback) const;
+  std::u16string MappedText(uint32_t code, std::u16string fallback) const;
   TovPDDictionary& Dictionary() const;
 
   std::string resourceName_;
@@ -162,6 +165,8 @@ class TovPDFont : public TovPDElement {
   std::string encodingName_;
   uint8_t embedState_ = 0;
   std::unique_ptr<TovPDCMapParser> toUnicodeMap_;
+  // The installed map of text the ToUnicode map builds on: the document's.
+  const TovPDCMapParser* toUnicodeBase_ = nullptr;
   int32_t italicAngle_ = 0;
 
  private:

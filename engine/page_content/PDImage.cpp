@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "Bitmap.h"
@@ -523,25 +522,24 @@ std::unique_ptr<TBitmap> TovPDImage::ColorKeyBitmap() {
   if (gray) bitmap->SetPalette(GrayRamp());
   // ISO 32000-1, 8.9.6.4: a pixel is masked (white) when every one of its
   // samples lies within its own pair of the key, a palette index as a whole;
-  // a key without a pair for each component masks nothing. 16-bit samples
-  // arrive as their high byte, and are compared at that depth.
+  // a key without a pair for each component masks nothing. Samples are
+  // compared whole, 16-bit ones too.
   const bool covers = colorKey_.size() >= 2 * static_cast<size_t>(n);
-  const double depth = GetBitsPerComponent() == 16 ? 1.0 / 256 : 1.0;
-  auto keyed = [&](std::span<const uint8_t> samples) {
-    for (size_t c = 0; covers && c < samples.size(); ++c) {
-      if (samples[c] < std::floor(colorKey_[2 * c] * depth) || samples[c] > std::floor(colorKey_[2 * c + 1] * depth))
-        return false;
+  TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
+  auto keyed = [&](size_t at) {
+    for (size_t c = 0; covers && c < static_cast<size_t>(n); ++c) {
+      const double sample = rows.WholeSample(at + c);
+      if (sample < colorKey_[2 * c] || sample > colorKey_[2 * c + 1]) return false;
     }
     return covers;
   };
-  TovPDImageStream rows(Data(), GetWidth(), n, GetBitsPerComponent());
   rows.Reset();
   for (int32_t y = 0; y < GetHeight(); ++y) {
     std::span<const uint8_t> row = rows.ReadRow();
     std::span<uint8_t> line = bitmap->ScanLine(y);
     for (int32_t x = 0; x < GetWidth(); ++x) {
       const size_t at = static_cast<size_t>(x) * n;
-      const bool masked = keyed(row.subspan(at, static_cast<size_t>(n)));
+      const bool masked = keyed(at);
       if (gray)
         line[x] = masked ? 255 : row[at];
       else

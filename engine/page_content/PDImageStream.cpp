@@ -42,4 +42,10 @@ std::span<const uint8_t> TovPDImageStream::ReadRow() {
   return {row_.data(), samplesPerRow_};
 }
 
+uint32_t TovPDImageStream::WholeSample(size_t i) const {
+  if (bits_ == 16) return 2 * i + 1 < raw_.size() ? uint32_t{raw_[2 * i]} << 8 | raw_[2 * i + 1] : 0;
+  const std::vector<uint8_t>& samples = bits_ == 8 ? raw_ : row_;
+  return i < samples.size() ? samples[i] : 0;
+}
+
 }  // namespace orv

@@ -22,6 +22,9 @@ class TovPDImageStream : public TovObject {
   void Reset();
   // The next row's width × components samples; data missing at the end reads 0.
   std::span<const uint8_t> ReadRow();
+  // Sample i of the row read last at its own depth: a 16-bit sample whole,
+  // where ReadRow gives its high byte.
+  uint32_t WholeSample(size_t i) const;
   size_t GetSamplesPerRow() const { return samplesPerRow_; }
 
  private:

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "CMapFiles.h"
 #include "EncryptionSettings.h"
 #include "PDBaseDoc.h"
 #include "PDBaseExceptions.h"
@@ -125,6 +126,12 @@ void TovPDDocument::Close() {
   catalog_.reset();
   baseDoc_.reset();
   input_.reset();
+  cmapFiles_.reset();
+}
+
+TCMapFileCache& TovPDDocument::CMapFiles() {
+  if (!cmapFiles_) cmapFiles_ = std::make_unique<TCMapFileCache>();
+  return *cmapFiles_;
 }
 
 TovPDDocInfo* TovPDDocument::GetDocInfo() {

@@ -10,6 +10,7 @@
 
 namespace orv {
 
+class TCMapFileCache;
 class TStream;
 class TovEncryptionSettings;
 class TovPDBaseDoc;
@@ -67,6 +68,9 @@ class TovPDDocument : public TovObject {
   int32_t GetLastObjectNumber() const;
   void SetLastObjectNumber(int32_t number);
   const std::string& GetCMapFolder() const { return cmapFolder_; }
+  // The CMap files the document's fonts read, each parsed once; kept until
+  // Close, after the pages that borrow them.
+  TCMapFileCache& CMapFiles();
   // The digit of a "%PDF-1.x" header for x in 0..7; 0 before the first load.
   uint8_t GetVersion();
   bool IsEncrypted() const { return encrypted_; }
@@ -101,6 +105,7 @@ class TovPDDocument : public TovObject {
   std::unique_ptr<TovEncryptionSettings> securitySettings_;
   bool encrypted_ = false;
   std::string cmapFolder_;
+  std::unique_ptr<TCMapFileCache> cmapFiles_;
   TovPDContentLayer* contentLayer_ = nullptr;
   std::map<std::pair<int32_t, int32_t>, std::shared_ptr<const TovObject>> shared_;
 };

@@ -136,8 +136,8 @@ bool Matches(const TPdxCodespaceRange& range, std::string_view s, size_t p) {
   if (bytes > s.size() - p) return false;
   for (size_t i = 0; i < bytes; ++i) {
     const auto shift = static_cast<uint32_t>(8 * (bytes - 1 - i));
-    const uint32_t low = static_cast<uint32_t>(range.Low) >> shift & 0xFF;
-    const uint32_t high = static_cast<uint32_t>(range.High) >> shift & 0xFF;
+    const uint32_t low = range.Low >> shift & 0xFF;
+    const uint32_t high = range.High >> shift & 0xFF;
     if (Byte(s, p + i) < low || Byte(s, p + i) > high) return false;
   }
   return true;
@@ -325,9 +325,7 @@ TPdxCodespace CodespaceOfCMap(std::string_view encodingName) {
   TPdxCodespace codespace;
   if (const TovPDCMapParser* installed = InstalledCMap(encodingName))
     for (const TovCodeSpaceRange& range : installed->GetCodeSpace())
-      if (range.High <= static_cast<uint32_t>(limits::kMaxCMapCode))
-        codespace.push_back({static_cast<int32_t>(range.Low), static_cast<int32_t>(range.High),
-                             static_cast<int32_t>(range.Bytes)});
+      codespace.push_back({range.Low, range.High, static_cast<int32_t>(range.Bytes)});
   return codespace;
 }
 
@@ -354,7 +352,7 @@ std::optional<uint32_t> CodeToCIDByCMap(std::string_view encodingName, uint32_t 
   if (IsIdentityEncoding(encodingName)) return code;
   if (const TPdxCMap* map = ShiftJISMap(encodingName)) return map->LookupCode(0, code);
   if (const TovPDCMapParser* installed = InstalledCMap(encodingName)) {
-    const int32_t cid = code <= limits::kMaxCMapCode ? installed->Lookup(static_cast<int32_t>(code)) : -1;
+    const int32_t cid = installed->Lookup(code);
     return cid < 0 ? 0 : static_cast<uint32_t>(cid);
   }
   // Without the installed map the codes stand for their CIDs.
@@ -373,8 +371,8 @@ std::u16string CodeToUnicodeByCMap(std::string_view encodingName, std::string_vi
 std::u16string CIDToUnicode(std::string_view cidSystemInfo, uint32_t cid) {
   if (IsJapan1(cidSystemInfo)) return Predefined(TPdxPredefinedCMap::AdobeJapan1).LookupText(2, cid);
   const TovPDCMapParser* installed = InstalledUnicodeMap(cidSystemInfo);
-  if (!installed || cid > static_cast<uint32_t>(limits::kMaxCMapCode)) return {};
-  return installed->LookupText(static_cast<int32_t>(cid)).value_or(std::u16string());
+  if (!installed) return {};
+  return installed->LookupText(cid).value_or(std::u16string());
 }
 
 }  // namespace orv::pdx

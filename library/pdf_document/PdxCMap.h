@@ -48,7 +48,8 @@ class TPdxCMapSection {
 };
 
 struct TPdxCodespaceRange {
-  int32_t Low, High, Bytes;
+  uint32_t Low, High;
+  int32_t Bytes;
 };
 using TPdxCodespace = std::vector<TPdxCodespaceRange>;
 
@@ -60,7 +61,7 @@ void SplitCodesByCodespace(const TPdxCodespace& codespace, std::string_view s, s
 class TPdxCMap {
  public:
   void AddMapping(uint32_t codeLength, uint32_t code, std::string_view value);
-  void AddCodespaceRange(int32_t low, int32_t high, int32_t bytes) { CodespaceRanges.push_back({low, high, bytes}); }
+  void AddCodespaceRange(uint32_t low, uint32_t high, int32_t bytes) { CodespaceRanges.push_back({low, high, bytes}); }
   std::u16string LookupText(uint32_t codeLength, uint32_t code) const;
   // Any code length when codeLength is 0.
   uint16_t LookupCode(uint32_t codeLength, uint32_t code) const;

@@ -204,7 +204,7 @@ TPdxCodespace TPDFFontCollection::ParseCodespace(std::string_view text) {
       if (low < 0 || high < 0) break;
       const auto bytes = static_cast<int32_t>((digits + 1) / 2);
       if (bytes >= 1 && bytes <= 4 && codespace.size() < limits::kMaxCodeSpaceRanges)
-        codespace.push_back({low, high, bytes});
+        codespace.push_back({static_cast<uint32_t>(low), static_cast<uint32_t>(high), bytes});
     }
     at = stop + kEnd.size();
   }
@@ -656,8 +656,9 @@ std::string UsedCMapName(std::string_view cmap) {
 // map: a ToUnicode map's own lines come first, and the first covering entry
 // wins.
 void AddInstalledUnicode(std::string_view name, TPDFCMap& map) {
+  // An encoding CMap named there maps codes to CIDs, which are no characters.
   const TovPDCMapParser* installed = IsPlainCMapName(name) ? InstalledCMap(name) : nullptr;
-  if (!installed) return;
+  if (!installed || !installed->MapsToText()) return;
   // A target of no text gives no entry.
   const auto units = [](const TovCMapTarget& target) {
     return target.Text ? std::vector<int32_t>(target.Text->begin(), target.Text->end())

@@ -166,6 +166,18 @@ TEST(PicturePlacement, ASkewedPictureIsDrawnTurnedInsideItsBoxWithinThePixelsLef
   EXPECT_LE(sliver->Width(), 800);
   EXPECT_LE(sliver->Height(), 800);
   EXPECT_GE(plenty, (uint64_t{1} << 27) - 800 * 800) << "the page's budget is left for its other pictures";
+  // A sliver turned 45 degrees: 100 x 100 pixels along 50 device pixels and
+  // across 0.01. Its thin edge packs them at 10,000 a device pixel, and its
+  // own density over its area is 141: drawn at either, its 35 x 35 box would
+  // take millions of pixels for a line the page shows a pixel wide. It takes
+  // no more pixels than it has.
+  const double along = 50 / std::sqrt(2.0), across = 0.01 / std::sqrt(2.0);
+  const uint64_t budget = uint64_t{1} << 22;
+  uint64_t left = budget;
+  auto thin = Shown(TovPDMatrix{along, along, -across, across, 300, 300},
+                    std::make_unique<TBitmap>(100, 100, TPixelFormat::pf24bit), left);
+  EXPECT_LE(uint64_t(thin->Width()) * thin->Height(), 100u * 100u);
+  EXPECT_GE(left, budget - 100 * 100) << "the page's budget is left for its other pictures";
 }
 
 }  // namespace

@@ -74,6 +74,8 @@ TEST(PDImageTest, SaveAsBitmapConvertsSamples) {
        "8: ffffff 808080", "colour key: samples in range become white"},
       {Image("/Width 3 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceRGB /Mask [0 0 0 0 0 0]", "00C800000000C8C8C8"),
        "", "24: 00c800 ffffff c8c8c8", "colour key: a pixel is keyed only when all its samples are in range"},
+      {Image("/Width 2 /Height 1 /BitsPerComponent 16 /ColorSpace /DeviceGray /Mask [4660 4660]", "123412FF"), "",
+       "8: ffffff 121212", "colour key: 16-bit samples are compared whole, not by their high byte"},
       {Image("/Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceRGB 1 <FF000000FF00>] /Mask [1 1]",
              "0001"),
        "", "24: ff0000 ffffff", "colour key on a palette index keeps the colours"},

@@ -25,7 +25,7 @@ TovPDCMapParser ParseProgram(std::string_view program) {
 
 struct LookupCase {
   const char* program;
-  int32_t code;
+  uint32_t code;
   int32_t expected;
   const char* why;
 };
@@ -56,14 +56,17 @@ TEST(PDCMapParser, LookupsFollowTheMappingSections) {
        "a range ending at the largest four-byte code holds the codes below it"},
       {"1 begincidrange <0000> <FFFF> 2147483647 endcidrange", 0, INT32_MAX, "the largest value"},
       {"1 begincidrange <0000> <FFFF> 2147483647 endcidrange", 1, -1, "a value counted past the largest is none"},
-      {"1 begincidrange <80000000> <FFFFFFFF> 5 endcidrange", INT32_MAX, -1, "a range wholly past the codes kept"},
+      {"1 begincidrange <80000000> <FFFFFFFF> 5 endcidrange", INT32_MAX, -1, "a code below the range"},
+      {"1 begincidrange <D800DC00> <DBFFDFFF> 5 endcidrange", 0xD800DC01, 6,
+       "a code past 31 bits: a UTF-16 surrogate pair, as UniJIS-UTF16-H maps them"},
+      {"1 begincidchar <F0A0AE9F> 13706 endcidchar", 0xF0A0AE9F, 13706, "a four-byte UTF-8 code, as UniJIS-UTF8-H"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseProgram(c.program).Lookup(c.code), c.expected) << c.why;
 }
 
 struct TextCase {
   const char* program;
-  int32_t code;
+  uint32_t code;
   std::optional<std::u16string> expected;
   const char* why;
 };
@@ -87,6 +90,7 @@ TEST(PDCMapParser, TextKeepsEveryUnitOfABfDestination) {
       {"1 beginbfchar <01> <00zz> <02> <0042> endbfchar", 1, std::nullopt, "a malformed destination is skipped"},
       {"1 beginbfrange <00000000> <7FFFFFFF> <FFFF> endbfrange", INT32_MAX, u"\uFFFE",
        "a string's last unit counts up in 16 bits"},
+      {"1 beginbfchar <D842DF9F> <D842DF9F> endbfchar", 0xD842DF9F, u"\U00020B9F", "a code past 31 bits"},
       {"1 beginbfrange <0000> <FFFF> 2147483647 endbfrange", 1, std::nullopt,
        "a number counted past the largest value is unmapped"},
   };

@@ -7,7 +7,7 @@
 namespace orv {
 namespace {
 
-using TRanges = std::vector<std::pair<int32_t, int32_t>>;
+using TRanges = std::vector<std::pair<int64_t, int64_t>>;
 
 // The plain scan the index stands in for: the first range holding the code.
 std::optional<size_t> FirstHolding(const TRanges& ranges, int32_t code) {

@@ -97,14 +97,19 @@ std::string RawImage(const std::string& dictionary, const std::string& data) {
          " >>\nstream\n" + data + "\nendstream";
 }
 
-// A composite font (/F2) whose descendant and ToUnicode map are given; the
-// page shows 4000 glyphs in it.
-std::string CompositeFontPdf(const std::string& descendantExtra, const std::string& toUnicode) {
+// A composite font (/F2) whose descendant and ToUnicode map are given, its
+// encoding Identity-H or given with more objects; the page shows 4000
+// glyphs in it.
+std::string CompositeFontPdf(const std::string& descendantExtra, const std::string& toUnicode,
+                             const std::string& encoding = "/Identity-H",
+                             const std::vector<std::pair<int, std::string>>& more = {}) {
   const std::string glyphs = Repeated("0041004200430044", 1000);
+  std::vector<std::pair<int, std::string>> objects = {{6, toUnicode}};
+  objects.insert(objects.end(), more.begin(), more.end());
   return HostilePdf("BT /F2 12 Tf 72 600 Td <" + glyphs + "> Tj ET",
-                    "/F2 << /Type /Font /Subtype /Type0 /BaseFont /Hostile /Encoding /Identity-H "
-                    "/DescendantFonts [5 0 R] /ToUnicode 6 0 R >>",
-                    "", {{6, toUnicode}},
+                    "/F2 << /Type /Font /Subtype /Type0 /BaseFont /Hostile /Encoding " + encoding +
+                        " /DescendantFonts [5 0 R] /ToUnicode 6 0 R >>",
+                    "", objects,
                     {{5, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Hostile /CIDSystemInfo << /Registry "
                          "(Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor << /Type /FontDescriptor "
                          "/FontName /Hostile /Flags 4 /FontBBox [0 0 1000 1000] /ItalicAngle 0 /Ascent 800 "
@@ -171,6 +176,13 @@ std::vector<THostileCase> HostileCases() {
                                                 "1 beginbfrange <0041> <0044> <0041> endbfrange endcmap\n")),
        "ABCD"},
       {"ToUnicode decompression bomb", CompositeFontPdf("", FlateStream("", std::string(64u << 20, ' '))), ""},
+      {"embedded CMap whose /UseCMap names itself",
+       CompositeFontPdf("", kPlainToUnicode, "7 0 R",
+                        {{7, FlateStream("/Type /CMap /CMapName /Looped /UseCMap 7 0 R",
+                                         "/CIDInit /ProcSet findresource begin 12 dict begin begincmap /CMapName "
+                                         "/Looped def 1 begincodespacerange <0000> <FFFF> endcodespacerange 1 "
+                                         "begincidrange <0000> <FFFF> 0 endcidrange endcmap end end\n")}}),
+       "ABCD"},
       {"60 MB string in the content stream",
        HostilePdf("BT /F1 12 Tf 72 500 Td (" + std::string(60u << 20, 'x') + ") Tj ET", "", "", {}), "xxxxxxxx"},
       {"a million text objects of one line each", HostilePdf(Repeated(PageOfTextObjects(), 1'000'000 / 60), "", "", {}),

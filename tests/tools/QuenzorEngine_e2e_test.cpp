@@ -1726,6 +1726,30 @@ TEST(QuenzorEngine, CJKTextReadsEveryLineOfItsCMaps) {
   }
 }
 
+// A ToUnicode map that names an encoding CMap with usecmap (Identity-H,
+// UniJIS-UCS2-H) maps codes to CIDs there, which are no text: the name is
+// passed over, and the page reads as it does without it, its own lines for
+// あいう and the collection's Unicode map for the CIDs of A and B, where
+// the map's CIDs once came out as characters (U+0022, combining marks).
+// pdftotext reads the map's own lines alike; both peers lose A and B even
+// without the name.
+TEST(QuenzorEngine, AToUnicodeMapNamingAnEncodingCMapReadsAsOneNamingNone) {
+  const fs::path scratch = orvtest::ScratchDir();
+  const auto text = [&](const std::string& name, const std::string& uses) {
+    const fs::path input = scratch / (name + ".pdf"), out = Output(scratch, name);
+    orvtest::WriteFile(input, orvtest::ToUnicodeUsingPage(uses));
+    EXPECT_EQ(Convert(input, out).exitCode, 0) << name;
+    // The line, from its first character to its paragraph's end.
+    const std::string rtf = orvtest::ReadFile(out);
+    const size_t first = rtf.find("\\u12354?");
+    return first == std::string::npos ? rtf : rtf.substr(first, rtf.find("\\par", first) - first);
+  };
+  const std::string plain = text("naming-none", "");
+  EXPECT_EQ(plain, RtfUnicodeEscapes("\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86") + "AB");
+  for (const char* cmap : {"Identity-H", "UniJIS-UCS2-H"})
+    EXPECT_EQ(text(cmap, "/" + std::string(cmap) + " usecmap"), plain) << cmap;
+}
+
 // The appearances of annotations a viewer shows are the page's text, as
 // pdftotext reads them: not a hidden one, one kept from view, a popup, nor
 // the state /AS does not choose. Each word stands between the page's own.
