@@ -21,6 +21,7 @@
 #include "PdxImageList.h"
 #include "PdxOptionalContent.h"
 #include "PdxPathArea.h"
+#include "PdxPenReach.h"
 #include "PdxPicasso.h"
 #include "PdxPrinterSurface.h"
 #include "PdxShadingArea.h"
@@ -222,6 +223,7 @@ class TPDFRenderer {
     TPDFDictionary* Resources = nullptr;
     bool PathOpen = false;
     TPdxPathArea PathArea;  // of the open path
+    TPdxPenReach PenReach;  // of the open path
     // User space to the device's as the content started: the space its
     // patterns are placed in.
     TPdxMatrix PatternSpace = kIdentityMatrix;
@@ -330,6 +332,7 @@ class TPDFRenderer {
   void MoveTo();
   void LineTo();
   void CurveTo(char form);
+  void ClosePath();
   void Rectangle();
   // A closed four-corner subpath of user-space corners, in order.
   void AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d);
@@ -338,7 +341,11 @@ class TPDFRenderer {
   void PaintOnDevice(bool fills, bool strokes, bool evenOdd, bool closes);
   void SetClip(TPdxFillRule rule);
   void SetLineStyle(char op);
+  // A path's stroke, its pen measured across the way the path runs.
   void ApplyStrokeStyle();
+  // Glyph outlines' stroke, whose directions are not kept.
+  void ApplyOutlineStrokeStyle();
+  void ApplyPen(const std::optional<TPdxPenReach::TReach>& path);
   void ApplyFillStyle(TPdxFillRule rule);
   // Pictures are painted as fills are: in the fill opacity and blend mode.
   void ApplyPictureStyle();

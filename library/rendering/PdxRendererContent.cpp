@@ -182,7 +182,7 @@ bool TPDFRenderer::Dispatch(const std::string& token) {
       {"v", [](TPDFRenderer& r) { r.CurveTo('v'); }},
       {"y", [](TPDFRenderer& r) { r.CurveTo('y'); }},
       {"re", [](TPDFRenderer& r) { r.Rectangle(); }},
-      {"h", [](TPDFRenderer& r) { r.PathTarget().ClosePath(); }},
+      {"h", [](TPDFRenderer& r) { r.ClosePath(); }},
       {"S", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::Stroke); }},
       {"s", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::CloseStroke); }},
       {"f", [](TPDFRenderer& r) { r.PaintPath(TPaintOp::Fill); }},

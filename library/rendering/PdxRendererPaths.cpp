@@ -33,6 +33,22 @@ constexpr double kAreaLessFillPen = 0.1;
 // stays visible.
 constexpr double kLeastPenInk = 0.25;
 
+// A pen widened to a pixel keeps round and square caps only while they
+// reach at least half as far as the true pen's along the path: a flattened
+// pen's caps reach next to nothing, and a trace of short strokes drawn with
+// a pixel's caps would lay each stroke's ink over its neighbours'.
+constexpr double kLeastCapShare = 0.5;
+
+// The state's cap, butt where the pen's caps would reach far past the true
+// pen's; reach is the true pen's length along the path, in drawn pen
+// widths. A dot of no length, or dashes of no length, keep their caps.
+TPdxLineCap CapOf(const TPDFGraphicsState& state, std::optional<double> reach) {
+  const auto cap = static_cast<TPdxLineCap>(std::clamp(state.LineCap, 0, 2));
+  const bool dots = state.DashArray && std::any_of(state.DashArray->begin(), state.DashArray->end(),
+                                                   [](double d) { return d == 0; });
+  return reach && *reach < kLeastCapShare && !dots ? TPdxLineCap::Butt : cap;
+}
+
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 // How much the matrix stretches lengths: the side of the square whose area
@@ -69,6 +85,7 @@ void TPDFRenderer::BeginPathOnce() {
   if (run_->PathOpen) return;
   run_->PathOpen = true;
   run_->PathArea.Reset();
+  run_->PenReach.Reset();
   PathTarget().BeginPath();
 }
 
@@ -80,6 +97,7 @@ void TPDFRenderer::MoveTo() {
   PathTarget().MoveTo(p.X, p.Y);
   run_->PathArea.StartSubpath();
   run_->PathArea.Add(p.X, p.Y);
+  run_->PenReach.MoveTo(p.X, p.Y);
   run_->State.CurrentPoint = p;
 }
 
@@ -87,6 +105,7 @@ void TPDFRenderer::LineTo() {
   const TPdxPoint p = PopPoint();
   PathTarget().LineTo(p.X, p.Y);
   run_->PathArea.Add(p.X, p.Y);
+  run_->PenReach.LineTo(p.X, p.Y, matrix_);
   run_->State.CurrentPoint = p;
 }
 
@@ -95,11 +114,19 @@ void TPDFRenderer::CurveTo(char form) {
   const TPdxPoint p2 = form == 'y' ? p3 : PopPoint();
   const TPdxPoint p1 = form == 'v' ? run_->State.CurrentPoint : PopPoint();
   run_->State.CurrentPoint = p3;
-  for (const TPdxPoint& p : {p1, p2, p3}) run_->PathArea.Add(p.X, p.Y);
+  for (const TPdxPoint& p : {p1, p2, p3}) {
+    run_->PathArea.Add(p.X, p.Y);
+    run_->PenReach.LineTo(p.X, p.Y, matrix_);
+  }
   TPDFGenericCanvas& target = PathTarget();
   if (form == 'v') return target.CurveToFromCurrent(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
   if (form == 'y') return target.CurveToAtEnd(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
   target.CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+}
+
+void TPDFRenderer::ClosePath() {
+  PathTarget().ClosePath();
+  run_->PenReach.Close(matrix_);
 }
 
 void TPDFRenderer::Rectangle() {
@@ -115,12 +142,15 @@ void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
   target.MoveTo(start.X, start.Y);
   run_->PathArea.StartSubpath();
   run_->PathArea.Add(start.X, start.Y);
+  run_->PenReach.MoveTo(start.X, start.Y);
   for (const TPdxPoint& corner : {b, c, d}) {
     const TPdxPoint p = TransformPoint(corner);
     target.LineTo(p.X, p.Y);
     run_->PathArea.Add(p.X, p.Y);
+    run_->PenReach.LineTo(p.X, p.Y, matrix_);
   }
   target.ClosePath();
+  run_->PenReach.Close(matrix_);
 }
 
 void TPDFRenderer::PaintPath(TPaintOp op) {
@@ -142,6 +172,7 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
     canvas_->DiscardPath();
     return;
   }
+  if (strokes && closes) run_->PenReach.Close(matrix_);
   if (strokes) ApplyStrokeStyle();
   if (fills) ApplyFillStyle(evenOdd ? TPdxFillRule::EvenOdd : TPdxFillRule::NonZero);
   if (closes) canvas_->ClosePath();
@@ -180,18 +211,24 @@ void TPDFRenderer::SetClip(TPdxFillRule rule) {
   canvas_->SetClipRule(rule);
 }
 
+void TPDFRenderer::ApplyStrokeStyle() { ApplyPen(run_->PenReach.Mean()); }
+
+void TPDFRenderer::ApplyOutlineStrokeStyle() { ApplyPen(std::nullopt); }
+
 // The pen is never thinner than one output pixel: ISO 32000-1 8.4.3.2 has
 // width 0 draw the thinnest line the device can, and thinner strokes stay
 // visible as they do in the peers (a chart's traces under a matrix that
 // shrinks heights 25 times more than widths would vanish). Below a pixel
-// the stroke's ink follows its true width, as anti-aliasing would have it,
-// down to a visible least; a matrix that flattens the pen to nothing draws
-// nothing.
-void TPDFRenderer::ApplyStrokeStyle() {
+// the stroke's ink follows its width across the path, as anti-aliasing
+// would have it, down to a visible least; a matrix that flattens the pen
+// to nothing draws nothing. Without the path's directions the pen is
+// measured at its widest.
+void TPDFRenderer::ApplyPen(const std::optional<TPdxPenReach::TReach>& path) {
   const auto& state = run_->State;
+  const double lineWidth = std::fabs(state.LineWidth);
   const double expansion = Expansion(matrix_);
-  const double width = std::fabs(state.LineWidth) * expansion;
-  const double trueWidth = std::fabs(state.LineWidth) * LongestStretch(matrix_);
+  const double width = lineWidth * (path ? path->Across : expansion);
+  const double trueWidth = path ? width : lineWidth * LongestStretch(matrix_);
   const double ink = !(expansion > 0) ? 0 : state.LineWidth == 0 ? 1 : std::clamp(trueWidth, kLeastPenInk, 1.0);
   canvas_->SetStrokeOpacity(state.StrokeOpacity * state.StrokePaint.Opacity * ink);
   canvas_->SetStrokeColor(static_cast<int32_t>(state.StrokeColor));
@@ -208,7 +245,7 @@ void TPDFRenderer::ApplyStrokeStyle() {
   }
   canvas_->SetDash(dashes, phase);
   canvas_->SetLineJoin(static_cast<TPdxLineJoin>(std::clamp(state.LineJoin, 0, 2)));
-  canvas_->SetLineCap(static_cast<TPdxLineCap>(std::clamp(state.LineCap, 0, 2)));
+  canvas_->SetLineCap(CapOf(state, path ? std::optional(lineWidth * path->Along / pen) : std::nullopt));
   canvas_->SetMiterLimit(state.MiterLimit);
 }
 

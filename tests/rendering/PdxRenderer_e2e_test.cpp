@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -97,6 +98,31 @@ std::string ChartTraces() {
   for (int i = 0; i <= 240; ++i)
     content += " " + std::to_string(22 + 2 * i) + " " + std::to_string(2000 + i * 37 % 11 * 60) + " l";
   return content + " S Q";
+}
+
+// Ten leads of a heart trace as a report writes them: one path of one
+// segment for each sample, at 1 w under a matrix that shrinks heights 25
+// times more than widths, so the pen is wide across the spikes and all but
+// nothing across the flat stretches. The cap is the report's.
+std::string OneSegmentTraces(double xScale, int cap) {
+  const auto beat = [](double t) {
+    const double b = std::fmod(t, 140);
+    const auto bump = [b](double at, double width, double height) {
+      return height * std::exp(-((b - at) / width) * ((b - at) / width));
+    };
+    return bump(30, 6, 90) + bump(52, 1.5, -110) + bump(56, 1.6, 1000) + bump(60, 1.5, -260) + bump(90, 10, 200) +
+           15 * std::sin(t / 13);
+  };
+  const double yScale = xScale / 25, stretch = 0.8 / xScale;
+  std::string content = "q " + std::to_string(xScale) + " 0 0 " + std::to_string(yScale) + " 10 20 cm " +
+                        std::to_string(cap) + " J 1 w 0 G\n";
+  for (int lead = 0; lead < 10; ++lead) {
+    const double base = (6 + lead * 17) / yScale;
+    const auto at = [&](int x) { return std::to_string(base + beat(x / stretch + 47 * lead) * stretch); };
+    for (int x = 1; x < static_cast<int>(350 * stretch); ++x)
+      content += std::to_string(x - 1) + " " + at(x - 1) + " m " + std::to_string(x) + " " + at(x) + " l S\n";
+  }
+  return content + "Q";
 }
 
 // Pens thinner than a pixel: a heading set as fill-and-stroke text at 0.5 w,
@@ -401,6 +427,11 @@ const VectorPage kPages[] = {
      "0.9 g 0 0 300 200 re f", kTurnedAppearance},
     {"chart-traces-under-a-shrinking-matrix", "/MediaBox [0 0 300 192] /Resources << >>", ChartTraces(), "",
      THeldTo::Pdftoppm},
+    // Each stroke inks as wide as its pen is across it: the spikes as wide
+    // as the pen is long, the flat stretches faintly.
+    {"one-segment-traces", "/MediaBox [0 0 300 192] /Resources << >>", OneSegmentTraces(1.2, 0), ""},
+    {"one-segment-traces-of-a-pen-wide-across-the-spikes", "/MediaBox [0 0 300 192] /Resources << >>",
+     OneSegmentTraces(2, 0), ""},
     {"thin-pens", "/MediaBox [0 0 300 192] /Resources << /Font << /Helv 5 0 R >> >>", ThinPens(),
      "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n"},
     {"annotations-after-a-clip-left-open", kAnnotationsPage, std::string(kClippedPage) + " 12 12 96 84 re W n",
@@ -550,6 +581,13 @@ double LineInk(const orvtest::RgbImage& picture, double xPoints, int dpi) {
   return rows ? ink / rows : 0;
 }
 
+// The share of the page's channels' darkness: 1 for black all over.
+double PageInk(const orvtest::RgbImage& picture) {
+  double ink = 0;
+  for (const uint8_t channel : picture.rgb) ink += (255 - channel) / 255.0;
+  return picture.rgb.empty() ? 0 : ink / static_cast<double>(picture.rgb.size());
+}
+
 // Lines thinner than a pixel keep a visible minimum, as both peers do
 // (mutool about a quarter pixel's ink, pdftoppm a whole pixel), and wider
 // ones ink as their width: each line's ink lies between the peers'.
@@ -578,6 +616,40 @@ TEST(ThinLinesInkBetweenThePeers, AtScreenAndPrintResolutions) {
       // 0.3-pt pen at 72 dpi a fifth more ink than its width.
       EXPECT_GE(ink, 0.8 * std::min(a, b)) << widths[i] << " pt at " << dpi << " dpi";
       EXPECT_LE(ink, 1.1 * std::max(a, b)) << widths[i] << " pt at " << dpi << " dpi";
+    }
+  }
+}
+
+// Heart traces of one-segment strokes, where the peers' anti-aliasing
+// differs too much for their pixels to agree: the page's ink lies between
+// theirs. Round caps reach as far along a flat stretch as the pen's long
+// axis, not a widened pen's.
+TEST(OneSegmentTracesInkBetweenThePeers, AtScreenAndPrintResolutions) {
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
+  struct Row {
+    double xScale;
+    int cap;
+    const char* why;
+  };
+  const Row rows[] = {
+      {1.2, 1, "round caps on strokes about a pixel long"},
+      {0.5, 1, "round caps on strokes shorter than a pixel"},
+      {1.2, 0, "butt caps"},
+  };
+  const auto dir = orvtest::ScratchDir();
+  for (const Row& row : rows) {
+    const auto pdf = dir / (std::to_string(row.xScale) + "-" + std::to_string(row.cap) + ".pdf");
+    orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 300 192] /Resources << >>",
+                                             OneSegmentTraces(row.xScale, row.cap)));
+    for (const int dpi : {72, 150}) {
+      const double ink = PageInk(orvtest::FacadePicture(pdf, dpi));
+      const double a = PageInk(orvtest::PeerPicture("pdftoppm", pdf, dpi));
+      const double b = PageInk(orvtest::PeerPicture("mutool", pdf, dpi));
+      std::cout << row.why << " at " << dpi << " dpi: ink " << ink << ", pdftoppm " << a << ", mutool " << b << "\n";
+      EXPECT_GE(ink, 0.8 * std::min(a, b)) << row.why << " at " << dpi << " dpi";
+      EXPECT_LE(ink, 1.1 * std::max(a, b)) << row.why << " at " << dpi << " dpi";
     }
   }
 }
