@@ -96,6 +96,8 @@ TPdxBox VisiblePageBox(const TPDFLookupObject& lookup, TPDFDictionary* page, TPD
 struct TPDFColorPaint {
   double Opacity = 1;
   bool SparesAreas = false;
+  // A shading's, which paints at the soft mask's mean opacity.
+  bool IsShading = false;
   // Shapes in the shading's space that each clip its areas; null: the
   // whole path.
   std::shared_ptr<const std::vector<TPDFGenericShape>> Bounds;
@@ -134,6 +136,12 @@ struct TPDFGraphicsState {
   int32_t TextRenderMode = 0;
   double StrokeOpacity = 1;
   double FillOpacity = 1;  // pictures' too
+  // What the transparency groups being drawn let through, each at the fill
+  // opacity it is drawn with: the opacities set inside scale by it.
+  double GroupOpacity = 1;
+  // The soft mask's mean opacity where it lets the content through: masks
+  // are not applied, and shadings, which fade out under them, paint at it.
+  double SoftMaskOpacity = 1;
   TPdxBlendMode BlendMode = TPdxBlendMode::Normal;
   TPdxClipHandle ClipHandle = nullptr;
   double DashPhase = 0;
@@ -397,6 +405,17 @@ class TPDFRenderer {
   // Fills the last shape inside the others, each handed through the matrix
   // from its space to the device's.
   void FillBounds(const std::vector<TPDFGenericShape>& bounds, const TPdxMatrix& toDevice);
+  // The opacity a colour's pattern gives it, a shading's under the soft
+  // mask's mean.
+  double PaintOpacity(const TPDFColorPaint& paint) const;
+  // A form that is a transparency group is drawn at the opacity in force:
+  // ISO 32000-1 11.6.6 resets the opacities inside it.
+  void EnterGroup(TPDFDictionary& form);
+  // /SMask of a graphics state: a mask's mean opacity, /None's 1.
+  void ApplySoftMask(TPDFObject* value);
+  double MeanMaskOpacity(TPDFDictionary& mask);
+  double MeasureMask(TPDFDictionary& mask, TPDFStream& group);
+  TPDFPackedColor BackdropOf(TPDFDictionary& mask);
   // sh: the named shading painted where it paints inside the clip.
   void ShowShading(const std::string& name);
   // User space to the device's (the output's pixels, or the space a device
@@ -450,6 +469,8 @@ class TPDFRenderer {
   // The page's shadings and tiling cells as patterns and sh paint them.
   std::unordered_map<const TPDFObject*, TShadingPaint> shadings_;
   std::unordered_map<const TPDFObject*, std::optional<TCellInk>> cells_;
+  // The mean opacity of the page's soft masks.
+  std::unordered_map<const TPDFObject*, double> maskOpacities_;
   TPdxBox pageBox_;
   std::unique_ptr<TPDFGenericCanvas> eps_;
   std::unique_ptr<TPDFGenericCanvas> funnel_;

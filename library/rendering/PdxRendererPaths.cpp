@@ -230,7 +230,7 @@ void TPDFRenderer::ApplyPen(const std::optional<TPdxPenReach::TReach>& path) {
   const double width = lineWidth * (path ? path->Across : expansion);
   const double trueWidth = path ? width : lineWidth * LongestStretch(matrix_);
   const double ink = !(expansion > 0) ? 0 : state.LineWidth == 0 ? 1 : std::clamp(trueWidth, kLeastPenInk, 1.0);
-  canvas_->SetStrokeOpacity(state.StrokeOpacity * state.StrokePaint.Opacity * ink);
+  canvas_->SetStrokeOpacity(state.StrokeOpacity * PaintOpacity(state.StrokePaint) * ink);
   canvas_->SetStrokeColor(static_cast<int32_t>(state.StrokeColor));
   canvas_->SetBlendMode(state.BlendMode);
   const double pen = std::max(1.0, width);
@@ -252,7 +252,7 @@ void TPDFRenderer::ApplyPen(const std::optional<TPdxPenReach::TReach>& path) {
 void TPDFRenderer::ApplyFillStyle(TPdxFillRule rule) {
   const auto& state = run_->State;
   ApplyPictureStyle();
-  canvas_->SetFillOpacity(state.FillOpacity * state.FillPaint.Opacity);
+  canvas_->SetFillOpacity(state.FillOpacity * PaintOpacity(state.FillPaint));
   canvas_->SetFillRule(rule);
   canvas_->SetFillColor(static_cast<int32_t>(state.FillColor));
 }

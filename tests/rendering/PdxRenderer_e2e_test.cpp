@@ -502,6 +502,18 @@ const VectorPage kPages[] = {
      "0 0 1 rg 24 24 96 96 re f",
      orvtest::StreamObject(5, "", "1 0 0 rg 156 24 96 96 re f 1 0") +
          orvtest::StreamObject(6, "", "0 rg 24 144 252 36 re f")},
+    // A transparency group drawn at ca 0.79 whose own state sets ca 1 is
+    // drawn at 0.79 over the yellow; a form that is no group, at its own 1.
+    {"group-drawn-at-an-opacity-its-state-resets",
+     "/MediaBox [0 0 300 192] /Resources << /ExtGState << /H << /ca 0.79 /CA 0.79 >> >> "
+     "/XObject << /Fm1 5 0 R /Fm2 6 0 R >> >>",
+     "1 1 0 rg 0 0 300 192 re f q /H gs /Fm1 Do Q q 1 0 0 1 150 0 cm /H gs /Fm2 Do Q",
+     orvtest::StreamObject(5, "/Type /XObject /Subtype /Form /BBox [0 0 150 192] /Group << /S /Transparency >> "
+                              "/Resources << /ExtGState << /G1 << /ca 1 /CA 1 >> >> >>",
+                           "/G1 gs 0 0 1 rg 12 12 126 168 re f 1 0 0 RG 6 w 24 24 m 126 168 l S") +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Form /BBox [0 0 150 192] "
+                                  "/Resources << /ExtGState << /G1 << /ca 1 /CA 1 >> >> >>",
+                               "/G1 gs 1 0 0 rg 12 12 126 84 re f 0 g 12 96 126 84 re f")},
     {"soft-mask-of-mid-grey", "/MediaBox [0 0 300 192] /Resources << /XObject << /Im1 5 0 R >> >>",
      "0.1 g 0 0 300 192 re f q 264 0 0 168 12 12 cm /Im1 Do Q", HalfMaskedPicture()},
     {"squares-in-many-tints-of-a-long-calculator", "/MediaBox [0 0 300 200] /Resources << /ColorSpace << /CS0 5 0 R >> >>",
@@ -620,36 +632,66 @@ TEST(ThinLinesInkBetweenThePeers, AtScreenAndPrintResolutions) {
   }
 }
 
-// Heart traces of one-segment strokes, where the peers' anti-aliasing
-// differs too much for their pixels to agree: the page's ink lies between
-// theirs. Round caps reach as far along a flat stretch as the pen's long
-// axis, not a widened pen's.
-TEST(OneSegmentTracesInkBetweenThePeers, AtScreenAndPrintResolutions) {
+// A bar of a gentle gradient faded out to the right by a luminosity soft
+// mask, as a slide's fading band is written: shown by sh in a clip, and
+// filled in the gradient as a pattern.
+constexpr const char* kFadedBarResources =
+    "/MediaBox [0 0 300 192] /Resources << /ExtGState << /GS1 5 0 R >> /Shading << /S 8 0 R >> "
+    "/Pattern << /P << /PatternType 2 /Shading 8 0 R >> >> >>";
+
+std::string FadedBarObjects() {
+  return "5 0 obj\n<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 6 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Form /BBox [0 0 300 192] /Group << /S /Transparency "
+                                  "/CS /DeviceGray >> /Resources << /Shading << /M 7 0 R >> >>",
+                               "/M sh") +
+         "7 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [20 0 280 0] /Function << /FunctionType 2 "
+         "/Domain [0 1] /C0 [1] /C1 [0] /N 1 >> /Extend [true true] >>\nendobj\n"
+         "8 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 20 0 172] /Function " +
+         GentleFunction("0.1 0.2 0.6", "0.15 0.3 0.75") + " /Extend [true true] >>\nendobj\n";
+}
+
+// Pages whose peers' pixels cannot be matched, but whose ink can: the
+// page's ink lies between theirs.
+struct InkPage {
+  const char* why;
+  const char* pageEntries;
+  std::string content;
+  std::string extraObjects;
+};
+
+const InkPage kInkPages[] = {
+    // Heart traces of one-segment strokes, where the peers' anti-aliasing
+    // differs too much for their pixels to agree. Round caps reach as far
+    // along a flat stretch as the pen's long axis, not a widened pen's.
+    {"traces with round caps on strokes about a pixel long", "/MediaBox [0 0 300 192] /Resources << >>",
+     OneSegmentTraces(1.2, 1), ""},
+    {"traces with round caps on strokes shorter than a pixel", "/MediaBox [0 0 300 192] /Resources << >>",
+     OneSegmentTraces(0.5, 1), ""},
+    {"traces with butt caps", "/MediaBox [0 0 300 192] /Resources << >>", OneSegmentTraces(1.2, 0), ""},
+    // Soft masks are not applied; a shading under one paints no more than
+    // the mask's mean opacity, not a solid bar.
+    {"a shading shown under a soft mask", kFadedBarResources, "q /GS1 gs 20 20 260 152 re W n /S sh Q",
+     FadedBarObjects()},
+    {"a shading pattern filled under a soft mask", kFadedBarResources,
+     "q /GS1 gs /Pattern cs /P scn 20 20 260 152 re f Q", FadedBarObjects()},
+};
+
+TEST(InkPagesBetweenThePeers, AtScreenAndPrintResolutions) {
   for (const char* tool : {"pdftoppm", "mutool"}) {
     if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
   }
-  struct Row {
-    double xScale;
-    int cap;
-    const char* why;
-  };
-  const Row rows[] = {
-      {1.2, 1, "round caps on strokes about a pixel long"},
-      {0.5, 1, "round caps on strokes shorter than a pixel"},
-      {1.2, 0, "butt caps"},
-  };
   const auto dir = orvtest::ScratchDir();
-  for (const Row& row : rows) {
-    const auto pdf = dir / (std::to_string(row.xScale) + "-" + std::to_string(row.cap) + ".pdf");
-    orvtest::WriteFile(pdf, orvtest::PagePdf("/MediaBox [0 0 300 192] /Resources << >>",
-                                             OneSegmentTraces(row.xScale, row.cap)));
+  for (size_t i = 0; i < std::size(kInkPages); ++i) {
+    const InkPage& page = kInkPages[i];
+    const auto pdf = dir / ("page-" + std::to_string(i) + ".pdf");
+    orvtest::WriteFile(pdf, orvtest::PagePdf(page.pageEntries, page.content, page.extraObjects));
     for (const int dpi : {72, 150}) {
       const double ink = PageInk(orvtest::FacadePicture(pdf, dpi));
       const double a = PageInk(orvtest::PeerPicture("pdftoppm", pdf, dpi));
       const double b = PageInk(orvtest::PeerPicture("mutool", pdf, dpi));
-      std::cout << row.why << " at " << dpi << " dpi: ink " << ink << ", pdftoppm " << a << ", mutool " << b << "\n";
-      EXPECT_GE(ink, 0.8 * std::min(a, b)) << row.why << " at " << dpi << " dpi";
-      EXPECT_LE(ink, 1.1 * std::max(a, b)) << row.why << " at " << dpi << " dpi";
+      std::cout << page.why << " at " << dpi << " dpi: ink " << ink << ", pdftoppm " << a << ", mutool " << b << "\n";
+      EXPECT_GE(ink, 0.8 * std::min(a, b)) << page.why << " at " << dpi << " dpi";
+      EXPECT_LE(ink, 1.1 * std::max(a, b)) << page.why << " at " << dpi << " dpi";
     }
   }
 }
