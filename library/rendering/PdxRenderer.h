@@ -354,6 +354,7 @@ class TPDFRenderer {
   // Glyph outlines' stroke, whose directions are not kept.
   void ApplyOutlineStrokeStyle();
   void ApplyPen(const std::optional<TPdxPenReach::TReach>& path);
+  void StrokeInGroups(const std::vector<TPdxPenReach::TGroup>& groups);
   void ApplyFillStyle(TPdxFillRule rule);
   // Pictures are painted as fills are: in the fill opacity and blend mode.
   void ApplyPictureStyle();

@@ -114,10 +114,8 @@ void TPDFRenderer::CurveTo(char form) {
   const TPdxPoint p2 = form == 'y' ? p3 : PopPoint();
   const TPdxPoint p1 = form == 'v' ? run_->State.CurrentPoint : PopPoint();
   run_->State.CurrentPoint = p3;
-  for (const TPdxPoint& p : {p1, p2, p3}) {
-    run_->PathArea.Add(p.X, p.Y);
-    run_->PenReach.LineTo(p.X, p.Y, matrix_);
-  }
+  for (const TPdxPoint& p : {p1, p2, p3}) run_->PathArea.Add(p.X, p.Y);
+  run_->PenReach.CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, matrix_);
   TPDFGenericCanvas& target = PathTarget();
   if (form == 'v') return target.CurveToFromCurrent(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
   if (form == 'y') return target.CurveToAtEnd(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
@@ -176,7 +174,12 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
   if (strokes) ApplyStrokeStyle();
   if (fills) ApplyFillStyle(evenOdd ? TPdxFillRule::EvenOdd : TPdxFillRule::NonZero);
   if (closes) canvas_->ClosePath();
-  if (strokes && fills) {
+  const bool dashed = run_->State.DashArray && !run_->State.DashArray->empty();
+  const auto groups = strokes && !dashed ? run_->PenReach.Groups() : std::vector<TPdxPenReach::TGroup>{};
+  if (groups.size() > 1) {
+    fills ? canvas_->Fill() : canvas_->DiscardPath();
+    StrokeInGroups(groups);
+  } else if (strokes && fills) {
     canvas_->FillAndStroke();
   } else if (strokes) {
     canvas_->Stroke();
@@ -198,6 +201,23 @@ void TPDFRenderer::FillWithHairlines() {
     canvas_->LineTo(line.X1, line.Y1);
   }
   canvas_->Stroke();
+}
+
+// Each group of pieces is stroked at its own width across; pieces that
+// follow each other in a group stay joined. Dashes would restart in each
+// group, so a dashed path is stroked whole.
+void TPDFRenderer::StrokeInGroups(const std::vector<TPdxPenReach::TGroup>& groups) {
+  for (const TPdxPenReach::TGroup& group : groups) {
+    canvas_->BeginPath();
+    const TPdxPenReach::TPiece* last = nullptr;
+    for (const TPdxPenReach::TPiece& piece : group.Pieces) {
+      if (!last || last->X1 != piece.X0 || last->Y1 != piece.Y0) canvas_->MoveTo(piece.X0, piece.Y0);
+      canvas_->LineTo(piece.X1, piece.Y1);
+      last = &piece;
+    }
+    ApplyPen(group.Mean);
+    canvas_->Stroke();
+  }
 }
 
 void TPDFRenderer::PaintOnDevice(bool fills, bool strokes, bool evenOdd, bool closes) {

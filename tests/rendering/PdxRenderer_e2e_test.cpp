@@ -100,27 +100,49 @@ std::string ChartTraces() {
   return content + " S Q";
 }
 
+// A heart beat's height at time t, as a report samples it.
+double HeartBeat(double t) {
+  const double b = std::fmod(t, 140);
+  const auto bump = [b](double at, double width, double height) {
+    return height * std::exp(-((b - at) / width) * ((b - at) / width));
+  };
+  return bump(30, 6, 90) + bump(52, 1.5, -110) + bump(56, 1.6, 1000) + bump(60, 1.5, -260) + bump(90, 10, 200) +
+         15 * std::sin(t / 13);
+}
+
 // Ten leads of a heart trace as a report writes them: one path of one
 // segment for each sample, at 1 w under a matrix that shrinks heights 25
 // times more than widths, so the pen is wide across the spikes and all but
 // nothing across the flat stretches. The cap is the report's.
 std::string OneSegmentTraces(double xScale, int cap) {
-  const auto beat = [](double t) {
-    const double b = std::fmod(t, 140);
-    const auto bump = [b](double at, double width, double height) {
-      return height * std::exp(-((b - at) / width) * ((b - at) / width));
-    };
-    return bump(30, 6, 90) + bump(52, 1.5, -110) + bump(56, 1.6, 1000) + bump(60, 1.5, -260) + bump(90, 10, 200) +
-           15 * std::sin(t / 13);
-  };
   const double yScale = xScale / 25, stretch = 0.8 / xScale;
   std::string content = "q " + std::to_string(xScale) + " 0 0 " + std::to_string(yScale) + " 10 20 cm " +
                         std::to_string(cap) + " J 1 w 0 G\n";
   for (int lead = 0; lead < 10; ++lead) {
     const double base = (6 + lead * 17) / yScale;
-    const auto at = [&](int x) { return std::to_string(base + beat(x / stretch + 47 * lead) * stretch); };
+    const auto at = [&](int x) { return std::to_string(base + HeartBeat(x / stretch + 47 * lead) * stretch); };
     for (int x = 1; x < static_cast<int>(350 * stretch); ++x)
       content += std::to_string(x - 1) + " " + at(x - 1) + " m " + std::to_string(x) + " " + at(x) + " l S\n";
+  }
+  return content + "Q";
+}
+
+// The same leads each drawn as one path of many segments, with round joins
+// and caps, and ellipses of curves beside them: each piece strokes at the
+// pen's width across it, not the path's mean.
+std::string SquashedPaths() {
+  std::string content = "q 1.2 0 0 0.048 10 20 cm 1 J 1 j 1 w 0 G\n";
+  for (int lead = 0; lead < 10; ++lead) {
+    const double base = (6 + lead * 17) / 0.048;
+    content += "0 " + std::to_string(base + HeartBeat(47 * lead) / 1.5) + " m";
+    for (int x = 1; x < 180; ++x)
+      content += " " + std::to_string(x) + " " + std::to_string(base + HeartBeat(x * 1.5 + 47 * lead) / 1.5) + " l";
+    content += " S\n";
+  }
+  for (int i = 0; i < 4; ++i) {
+    const std::string cx = std::to_string(200 + 10 * (i % 2)), cy = std::to_string(400 + 900 * i);
+    content += "q 1 0 0 1 " + cx + " " + cy + " cm 20 0 m 20 331 11 600 0 600 c -11 600 -20 331 -20 0 c "
+               "-20 -331 -11 -600 0 -600 c 11 -600 20 -331 20 0 c S Q\n";
   }
   return content + "Q";
 }
@@ -430,6 +452,8 @@ const VectorPage kPages[] = {
     // Each stroke inks as wide as its pen is across it: the spikes as wide
     // as the pen is long, the flat stretches faintly.
     {"one-segment-traces", "/MediaBox [0 0 300 192] /Resources << >>", OneSegmentTraces(1.2, 0), ""},
+    {"traces-and-ellipses-in-paths-of-many-pieces", "/MediaBox [0 0 300 192] /Resources << >>", SquashedPaths(),
+     ""},
     {"one-segment-traces-of-a-pen-wide-across-the-spikes", "/MediaBox [0 0 300 192] /Resources << >>",
      OneSegmentTraces(2, 0), ""},
     {"thin-pens", "/MediaBox [0 0 300 192] /Resources << /Font << /Helv 5 0 R >> >>", ThinPens(),
