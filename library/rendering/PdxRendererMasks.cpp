@@ -11,9 +11,9 @@ namespace orv::pdx {
 
 namespace {
 
-// Pixels on a side of the picture a mask is measured on: its mean is all
-// that is kept.
-constexpr int kMaskSide = 32;
+// Pixels on a side of the picture a mask is measured on, the side a
+// tiling cell's picture has (the box is drawn over that many pixels).
+constexpr int kMaskSide = 64;
 
 std::array<double, 3> ChannelsOf(TColor color) {
   return {(color & 0xFF) / 255.0, (color >> 8 & 0xFF) / 255.0, (color >> 16 & 0xFF) / 255.0};

@@ -674,6 +674,16 @@ std::string FadedBarObjects() {
          GentleFunction("0.1 0.2 0.6", "0.15 0.3 0.75") + " /Extend [true true] >>\nendobj\n";
 }
 
+// The same bar under an alpha mask whose group covers its left half: the
+// mask's mean over its box is a half.
+std::string HalfMaskedBarObjects() {
+  return "5 0 obj\n<< /Type /ExtGState /SMask << /Type /Mask /S /Alpha /G 6 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Form /BBox [20 20 280 172] /Group << /S /Transparency >>",
+                               "0 g 20 20 130 152 re f") +
+         "8 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 20 0 172] /Function " +
+         GentleFunction("0.1 0.2 0.6", "0.15 0.3 0.75") + " /Extend [true true] >>\nendobj\n";
+}
+
 // Pages whose peers' pixels cannot be matched, but whose ink can: the
 // page's ink lies between theirs.
 struct InkPage {
@@ -698,6 +708,8 @@ const InkPage kInkPages[] = {
      FadedBarObjects()},
     {"a shading pattern filled under a soft mask", kFadedBarResources,
      "q /GS1 gs /Pattern cs /P scn 20 20 260 152 re f Q", FadedBarObjects()},
+    {"a shading under an alpha mask over half of it", kFadedBarResources, "q /GS1 gs 20 20 260 152 re W n /S sh Q",
+     HalfMaskedBarObjects()},
 };
 
 TEST(InkPagesBetweenThePeers, AtScreenAndPrintResolutions) {
