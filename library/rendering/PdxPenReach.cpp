@@ -26,10 +26,8 @@ double Reach(const TPdxMatrix& m, double x, double y) { return std::hypot(m[0] *
 // Whether the matrix's longest stretch passes its shortest by more than
 // the pen's width may vary.
 bool Squashes(const TPdxMatrix& m) {
-  const double a = m[0], b = m[1], c = m[2], d = m[3];
-  const double sum = a * a + b * b + c * c + d * d;
-  const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
-  return !((sum - spread) * kRoundEnough * kRoundEnough >= sum + spread);
+  const TStretches stretches = StretchesOf(m);
+  return !(stretches.Shortest * kRoundEnough >= stretches.Longest);
 }
 
 double Cubic(double p0, double p1, double p2, double p3, double t) {
@@ -43,6 +41,13 @@ int GroupOf(double across) {
 }
 
 }  // namespace
+
+TStretches StretchesOf(const TPdxMatrix& m) {
+  const double a = m[0], b = m[1], c = m[2], d = m[3];
+  const double sum = a * a + b * b + c * c + d * d;
+  const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
+  return {std::sqrt((sum + spread) / 2), std::sqrt(std::max(0.0, sum - spread) / 2)};
+}
 
 void TPdxPenReach::Reset() {
   startX_ = startY_ = x_ = y_ = length_ = across_ = along_ = 0;

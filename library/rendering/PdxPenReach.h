@@ -7,6 +7,13 @@
 
 namespace orv::pdx {
 
+// How much the matrix stretches lengths at most and at least (its singular
+// values): a round pen's widths across its longest and shortest axes.
+struct TStretches {
+  double Longest = 0, Shortest = 0;
+};
+TStretches StretchesOf(const TPdxMatrix& m);
+
 // How far a round pen of unit width reaches across a path and along it, in
 // output space. A matrix that squashes one axis makes the pen an ellipse: a
 // chart's flat trace is then far thinner than its spikes, and neither is

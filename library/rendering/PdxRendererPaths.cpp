@@ -56,16 +56,6 @@ bool StartsWith(const std::string& text, std::string_view prefix) { return text.
 // round in user space becomes an ellipse the devices draw at this width.
 double Expansion(const TPdxMatrix& m) { return std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2])); }
 
-// The most the matrix stretches a length (its larger singular value): the
-// width across the strokes it stretches most, which the peers' thin lines
-// show as much ink as.
-double LongestStretch(const TPdxMatrix& m) {
-  const double a = m[0], b = m[1], c = m[2], d = m[3];
-  const double sum = a * a + b * b + c * c + d * d;
-  const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
-  return std::sqrt((sum + spread) / 2);
-}
-
 // Adds the space to its list; the identifier names it by its place there.
 template <typename T>
 std::string Kept(std::vector<std::unique_ptr<T>>& list, std::unique_ptr<T> space, const std::string& prefix) {
@@ -248,7 +238,7 @@ void TPDFRenderer::ApplyPen(const std::optional<TPdxPenReach::TReach>& path) {
   const double lineWidth = std::fabs(state.LineWidth);
   const double expansion = Expansion(matrix_);
   const double width = lineWidth * (path ? path->Across : expansion);
-  const double trueWidth = path ? width : lineWidth * LongestStretch(matrix_);
+  const double trueWidth = path ? width : lineWidth * StretchesOf(matrix_).Longest;
   const double ink = !(expansion > 0) ? 0 : state.LineWidth == 0 ? 1 : std::clamp(trueWidth, kLeastPenInk, 1.0);
   canvas_->SetStrokeOpacity(state.StrokeOpacity * PaintOpacity(state.StrokePaint) * ink);
   canvas_->SetStrokeColor(static_cast<int32_t>(state.StrokeColor));
