@@ -176,7 +176,7 @@ inline constexpr uint64_t kMaxGlyphMaskPixels = 256 * 256;
 // straight pieces, a curve in at most so many, to stroke each at the pen's
 // width across it; a path of more pieces is stroked at their mean width.
 inline constexpr int kMaxCurvePieces = 32;
-inline constexpr size_t kMaxStrokePieces = size_t{1} << 20;
+inline constexpr size_t kMaxStrokePieces = size_t{1} << 18;
 
 // ---- Rendering (both engines' content interpreters, then the pro renderer) ----
 
