@@ -176,6 +176,11 @@ inline constexpr size_t kMaxInlineHeaderTokens = 4096;
 inline constexpr size_t kMaxGlyphMasks = 4096;
 inline constexpr size_t kMaxGlyphMaskBytes = size_t{32} << 20;
 inline constexpr uint64_t kMaxGlyphMaskPixels = 256 * 256;
+// A path stroked under a matrix that stretches one axis more keeps its
+// straight pieces, a curve in at most so many, to stroke each at the pen's
+// width across it; a path of more pieces is stroked at their mean width.
+inline constexpr int kMaxCurvePieces = 32;
+inline constexpr size_t kMaxStrokePieces = size_t{1} << 18;
 
 // ---- Rendering (both engines' content interpreters, then the pro renderer) ----
 

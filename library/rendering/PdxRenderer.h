@@ -21,6 +21,7 @@
 #include "PdxImageList.h"
 #include "PdxOptionalContent.h"
 #include "PdxPathArea.h"
+#include "PdxPenReach.h"
 #include "PdxPicasso.h"
 #include "PdxPrinterSurface.h"
 #include "PdxShadingArea.h"
@@ -95,6 +96,8 @@ TPdxBox VisiblePageBox(const TPDFLookupObject& lookup, TPDFDictionary* page, TPD
 struct TPDFColorPaint {
   double Opacity = 1;
   bool SparesAreas = false;
+  // A shading's, which paints at the soft mask's mean opacity.
+  bool IsShading = false;
   // Shapes in the shading's space that each clip its areas; null: the
   // whole path.
   std::shared_ptr<const std::vector<TPDFGenericShape>> Bounds;
@@ -133,6 +136,12 @@ struct TPDFGraphicsState {
   int32_t TextRenderMode = 0;
   double StrokeOpacity = 1;
   double FillOpacity = 1;  // pictures' too
+  // What the transparency groups being drawn let through, each at the fill
+  // opacity it is drawn with: the opacities set inside scale by it.
+  double GroupOpacity = 1;
+  // The soft mask's mean opacity where it lets the content through: masks
+  // are not applied, and shadings, which fade out under them, paint at it.
+  double SoftMaskOpacity = 1;
   TPdxBlendMode BlendMode = TPdxBlendMode::Normal;
   TPdxClipHandle ClipHandle = nullptr;
   double DashPhase = 0;
@@ -225,6 +234,7 @@ class TPDFRenderer {
     // The open path again, kept while it begins in a shading pattern: its
     // stroke is painted after the fill that clipped to it.
     std::optional<TPDFGenericShape> PathCopy;
+    TPdxPenReach PenReach;  // of the open path
     // User space to the device's as the content started: the space its
     // patterns are placed in.
     TPdxMatrix PatternSpace = kIdentityMatrix;
@@ -342,7 +352,12 @@ class TPDFRenderer {
   void PaintOnDevice(bool fills, bool strokes, bool evenOdd, bool closes);
   void SetClip(TPdxFillRule rule);
   void SetLineStyle(char op);
+  // A path's stroke, its pen measured across the way the path runs.
   void ApplyStrokeStyle();
+  // Glyph outlines' stroke, whose directions are not kept.
+  void ApplyOutlineStrokeStyle();
+  void ApplyPen(const std::optional<TPdxPenReach::TReach>& path);
+  void StrokeInGroups(const std::vector<TPdxPenReach::TGroup>& groups);
   void ApplyFillStyle(TPdxFillRule rule);
   // Pictures are painted as fills are: in the fill opacity and blend mode.
   void ApplyPictureStyle();
@@ -411,6 +426,17 @@ class TPDFRenderer {
   // Fills the last shape inside the others, each handed through the matrix
   // from its space to the device's.
   void FillBounds(const std::vector<TPDFGenericShape>& bounds, const TPdxMatrix& toDevice);
+  // The opacity a colour's pattern gives it, a shading's under the soft
+  // mask's mean.
+  double PaintOpacity(const TPDFColorPaint& paint) const;
+  // A form that is a transparency group is drawn at the opacity in force:
+  // ISO 32000-1 11.6.6 resets the opacities inside it.
+  void EnterGroup(TPDFDictionary& form);
+  // /SMask of a graphics state: a mask's mean opacity, /None's 1.
+  void ApplySoftMask(TPDFObject* value);
+  double MeanMaskOpacity(TPDFDictionary& mask);
+  double MeasureMask(TPDFDictionary& mask, TPDFStream& group);
+  TPDFPackedColor BackdropOf(TPDFDictionary& mask);
   // sh: the named shading painted where it paints inside the clip.
   void ShowShading(const std::string& name);
   // User space to the device's (the output's pixels, or the space a device
@@ -464,6 +490,8 @@ class TPDFRenderer {
   // The page's shadings and tiling cells as patterns and sh paint them.
   std::unordered_map<const TPDFObject*, TShadingPaint> shadings_;
   std::unordered_map<const TPDFObject*, std::optional<TCellInk>> cells_;
+  // The mean opacity of the page's soft masks.
+  std::unordered_map<const TPDFObject*, double> maskOpacities_;
   TPdxBox pageBox_;
   std::unique_ptr<TPDFGenericCanvas> eps_;
   std::unique_ptr<TPDFGenericCanvas> funnel_;

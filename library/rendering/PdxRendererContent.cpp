@@ -359,8 +359,9 @@ void TPDFRenderer::ApplyExtGState(const std::string& name) {
     state.MiterLimit = v;
   });
   ApplyDashEntry(ResolvedEntry(dictionary, "D"));
-  number("CA", [&](double v) { state.StrokeOpacity = v; });
-  number("ca", [&](double v) { state.FillOpacity = v; });
+  number("CA", [&](double v) { state.StrokeOpacity = v * state.GroupOpacity; });
+  number("ca", [&](double v) { state.FillOpacity = v * state.GroupOpacity; });
+  if (TPDFObject* mask = ResolvedEntry(dictionary, "SMask")) ApplySoftMask(mask);
   if (TPDFObject* mode = ResolvedEntry(dictionary, "BM")) ApplyBlendMode(mode);
   auto* font = PdxCast<TPDFArray>(ResolvedEntry(dictionary, "Font"));
   if (font && font->GetCount() == 2) {

@@ -35,22 +35,28 @@ constexpr double kAreaLessFillPen = 0.1;
 // stays visible.
 constexpr double kLeastPenInk = 0.25;
 
+// A pen widened to a pixel keeps round and square caps only while they
+// reach at least half as far as the true pen's along the path: a flattened
+// pen's caps reach next to nothing, and a trace of short strokes drawn with
+// a pixel's caps would lay each stroke's ink over its neighbours'.
+constexpr double kLeastCapShare = 0.5;
+
+// The state's cap, butt where the pen's caps would reach far past the true
+// pen's; reach is the true pen's length along the path, in drawn pen
+// widths. A dot of no length, or dashes of no length, keep their caps.
+TPdxLineCap CapOf(const TPDFGraphicsState& state, std::optional<double> reach) {
+  const auto cap = static_cast<TPdxLineCap>(std::clamp(state.LineCap, 0, 2));
+  const bool dots = state.DashArray && std::any_of(state.DashArray->begin(), state.DashArray->end(),
+                                                   [](double d) { return d == 0; });
+  return reach && *reach < kLeastCapShare && !dots ? TPdxLineCap::Butt : cap;
+}
+
 bool StartsWith(const std::string& text, std::string_view prefix) { return text.rfind(prefix, 0) == 0; }
 
 // How much the matrix stretches lengths: the side of the square whose area
 // the unit square's image has. Exact for turns and even scales; a pen
 // round in user space becomes an ellipse the devices draw at this width.
 double Expansion(const TPdxMatrix& m) { return std::sqrt(std::fabs(m[0] * m[3] - m[1] * m[2])); }
-
-// The most the matrix stretches a length (its larger singular value): the
-// width across the strokes it stretches most, which the peers' thin lines
-// show as much ink as.
-double LongestStretch(const TPdxMatrix& m) {
-  const double a = m[0], b = m[1], c = m[2], d = m[3];
-  const double sum = a * a + b * b + c * c + d * d;
-  const double spread = std::hypot(a * a + b * b - c * c - d * d, 2 * (a * c + b * d));
-  return std::sqrt((sum + spread) / 2);
-}
 
 // Adds the space to its list; the identifier names it by its place there.
 template <typename T>
@@ -73,6 +79,7 @@ void TPDFRenderer::BeginPathOnce() {
   run_->PathArea.Reset();
   run_->PathCopy.reset();
   if (run_->State.FillPaint.Bounds) run_->PathCopy.emplace();
+  run_->PenReach.Reset();
   PathTarget().BeginPath();
 }
 
@@ -85,6 +92,7 @@ void TPDFRenderer::MoveTo() {
   if (run_->PathCopy) run_->PathCopy->MoveTo(p.X, p.Y);
   run_->PathArea.StartSubpath();
   run_->PathArea.Add(p.X, p.Y);
+  run_->PenReach.MoveTo(p.X, p.Y);
   run_->State.CurrentPoint = p;
 }
 
@@ -93,6 +101,7 @@ void TPDFRenderer::LineTo() {
   PathTarget().LineTo(p.X, p.Y);
   if (run_->PathCopy) run_->PathCopy->LineTo(p.X, p.Y);
   run_->PathArea.Add(p.X, p.Y);
+  run_->PenReach.LineTo(p.X, p.Y, matrix_);
   run_->State.CurrentPoint = p;
 }
 
@@ -103,6 +112,7 @@ void TPDFRenderer::CurveTo(char form) {
   run_->State.CurrentPoint = p3;
   for (const TPdxPoint& p : {p1, p2, p3}) run_->PathArea.Add(p.X, p.Y);
   if (run_->PathCopy) run_->PathCopy->CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
+  run_->PenReach.CurveTo(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y, matrix_);
   TPDFGenericCanvas& target = PathTarget();
   if (form == 'v') return target.CurveToFromCurrent(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
   if (form == 'y') return target.CurveToAtEnd(p1.X, p1.Y, p2.X, p2.Y, p3.X, p3.Y);
@@ -113,6 +123,7 @@ void TPDFRenderer::ClosePath() {
   PathTarget().ClosePath();
   if (run_->PathCopy) run_->PathCopy->ClosePath();
   run_->PathArea.CloseSubpath();
+  run_->PenReach.Close(matrix_);
 }
 
 void TPDFRenderer::Rectangle() {
@@ -129,11 +140,13 @@ void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
   if (run_->PathCopy) run_->PathCopy->MoveTo(start.X, start.Y);
   run_->PathArea.StartSubpath();
   run_->PathArea.Add(start.X, start.Y);
+  run_->PenReach.MoveTo(start.X, start.Y);
   for (const TPdxPoint& corner : {b, c, d}) {
     const TPdxPoint p = TransformPoint(corner);
     target.LineTo(p.X, p.Y);
     if (run_->PathCopy) run_->PathCopy->LineTo(p.X, p.Y);
     run_->PathArea.Add(p.X, p.Y);
+    run_->PenReach.LineTo(p.X, p.Y, matrix_);
   }
   ClosePath();
 }
@@ -159,10 +172,16 @@ void TPDFRenderer::PaintPath(TPaintOp op) {
     canvas_->DiscardPath();
     return;
   }
+  if (strokes && closes) run_->PenReach.Close(matrix_);
   if (strokes) ApplyStrokeStyle();
   if (fills) ApplyFillStyle(evenOdd ? TPdxFillRule::EvenOdd : TPdxFillRule::NonZero);
   if (closes) canvas_->ClosePath();
-  if (strokes && fills) {
+  const bool dashed = run_->State.DashArray && !run_->State.DashArray->empty();
+  const auto groups = strokes && !dashed ? run_->PenReach.Groups() : std::vector<TPdxPenReach::TGroup>{};
+  if (groups.size() > 1) {
+    fills ? canvas_->Fill() : canvas_->DiscardPath();
+    StrokeInGroups(groups);
+  } else if (strokes && fills) {
     canvas_->FillAndStroke();
   } else if (strokes) {
     canvas_->Stroke();
@@ -186,6 +205,23 @@ void TPDFRenderer::FillWithHairlines() {
   canvas_->Stroke();
 }
 
+// Each group of pieces is stroked at its own width across; pieces that
+// follow each other in a group stay joined. Dashes would restart in each
+// group, so a dashed path is stroked whole.
+void TPDFRenderer::StrokeInGroups(const std::vector<TPdxPenReach::TGroup>& groups) {
+  for (const TPdxPenReach::TGroup& group : groups) {
+    canvas_->BeginPath();
+    const TPdxPenReach::TPiece* last = nullptr;
+    for (const TPdxPenReach::TPiece& piece : group.Pieces) {
+      if (!last || last->X1 != piece.X0 || last->Y1 != piece.Y0) canvas_->MoveTo(piece.X0, piece.Y0);
+      canvas_->LineTo(piece.X1, piece.Y1);
+      last = &piece;
+    }
+    ApplyPen(group.Mean);
+    canvas_->Stroke();
+  }
+}
+
 void TPDFRenderer::PaintOnDevice(bool fills, bool strokes, bool evenOdd, bool closes) {
   const auto& state = run_->State;
   device_->PaintUserPath({fills, strokes, evenOdd, closes, run_->Visible, state.FillColorText, state.StrokeColorText});
@@ -197,20 +233,26 @@ void TPDFRenderer::SetClip(TPdxFillRule rule) {
   canvas_->SetClipRule(rule);
 }
 
+void TPDFRenderer::ApplyStrokeStyle() { ApplyPen(run_->PenReach.Mean()); }
+
+void TPDFRenderer::ApplyOutlineStrokeStyle() { ApplyPen(std::nullopt); }
+
 // The pen is never thinner than one output pixel: ISO 32000-1 8.4.3.2 has
 // width 0 draw the thinnest line the device can, and thinner strokes stay
 // visible as they do in the peers (a chart's traces under a matrix that
 // shrinks heights 25 times more than widths would vanish). Below a pixel
-// the stroke's ink follows its true width, as anti-aliasing would have it,
-// down to a visible least; a matrix that flattens the pen to nothing draws
-// nothing.
-void TPDFRenderer::ApplyStrokeStyle() {
+// the stroke's ink follows its width across the path, as anti-aliasing
+// would have it, down to a visible least; a matrix that flattens the pen
+// to nothing draws nothing. Without the path's directions the pen is
+// measured at its widest.
+void TPDFRenderer::ApplyPen(const std::optional<TPdxPenReach::TReach>& path) {
   const auto& state = run_->State;
+  const double lineWidth = std::fabs(state.LineWidth);
   const double expansion = Expansion(matrix_);
-  const double width = std::fabs(state.LineWidth) * expansion;
-  const double trueWidth = std::fabs(state.LineWidth) * LongestStretch(matrix_);
+  const double width = lineWidth * (path ? path->Across : expansion);
+  const double trueWidth = path ? width : lineWidth * StretchesOf(matrix_).Longest;
   const double ink = !(expansion > 0) ? 0 : state.LineWidth == 0 ? 1 : std::clamp(trueWidth, kLeastPenInk, 1.0);
-  canvas_->SetStrokeOpacity(state.StrokeOpacity * state.StrokePaint.Opacity * ink);
+  canvas_->SetStrokeOpacity(state.StrokeOpacity * PaintOpacity(state.StrokePaint) * ink);
   canvas_->SetStrokeColor(static_cast<int32_t>(state.StrokeColor));
   canvas_->SetBlendMode(state.BlendMode);
   const double pen = std::max(1.0, width);
@@ -225,14 +267,14 @@ void TPDFRenderer::ApplyStrokeStyle() {
   }
   canvas_->SetDash(dashes, phase);
   canvas_->SetLineJoin(static_cast<TPdxLineJoin>(std::clamp(state.LineJoin, 0, 2)));
-  canvas_->SetLineCap(static_cast<TPdxLineCap>(std::clamp(state.LineCap, 0, 2)));
+  canvas_->SetLineCap(CapOf(state, path ? std::optional(lineWidth * path->Along / pen) : std::nullopt));
   canvas_->SetMiterLimit(state.MiterLimit);
 }
 
 void TPDFRenderer::ApplyFillStyle(TPdxFillRule rule) {
   const auto& state = run_->State;
   ApplyPictureStyle();
-  canvas_->SetFillOpacity(state.FillOpacity * state.FillPaint.Opacity);
+  canvas_->SetFillOpacity(state.FillOpacity * PaintOpacity(state.FillPaint));
   canvas_->SetFillRule(rule);
   canvas_->SetFillColor(static_cast<int32_t>(state.FillColor));
 }

@@ -131,6 +131,7 @@ bool TPDFRenderer::SetShadingPattern(TPDFDictionary& pattern, TPDFPackedColor& c
   auto* state = PdxCast<TPDFDictionary>(ResolvedEntry(&pattern, "ExtGState"));
   auto* opacity = PdxCast<TPDFNumeric>(ResolvedEntry(state, &paint == &run_->State.FillPaint ? "ca" : "CA"));
   if (opacity) paint.Opacity = std::clamp(opacity->GetValue(), 0.0, 1.0);
+  paint.IsShading = true;
   MatrixMultiply(paint.BoundsMatrix, PatternMatrix(pattern), run_->PatternSpace);
   auto bounds = shading->Area.Bounds(PageCornersIn(paint.BoundsMatrix));
   if (!bounds.empty()) paint.Bounds = std::make_shared<const std::vector<TPDFGenericShape>>(std::move(bounds));
@@ -405,6 +406,7 @@ void TPDFRenderer::ShowShading(const std::string& name) {
   auto& state = run_->State;
   SetRgbColor(*shading->Rgb, state.FillColor, state.FillColorText);
   state.FillPaint = {};
+  state.FillPaint.IsShading = true;
   FillBounds(bounds, toDevice);
   RestoreGraphicsState(false);
 }

@@ -152,7 +152,7 @@ void TPDFRenderer::ShowText() {
   show.Masked = state.TextRenderMode == static_cast<int32_t>(TRenderMode::Fill) && !show.Type3 &&
                 !device_->KeepsUserSpace();
   ApplyFillStyle(TPdxFillRule::NonZero);
-  ApplyStrokeStyle();
+  ApplyOutlineStrokeStyle();
   ShowInGlyphSpace(show);
   if (show.Masked) canvas_->FillGlyphs();
   // Painted in user space: the line width is the state's.
@@ -381,7 +381,7 @@ void TPDFRenderer::PaintText(int32_t mode) {
   // A dash of zeros strokes nothing, glyphs' outlines included.
   if (run_->State.DashOfZeros) mode = WithoutStroke(mode);
   PaintOnDevice(ModeFills(mode), ModeStrokes(mode), false, false);
-  if (ModeStrokes(mode)) ApplyStrokeStyle();
+  if (ModeStrokes(mode)) ApplyOutlineStrokeStyle();
   if (ModeFills(mode)) ApplyFillStyle(TPdxFillRule::NonZero);
   switch (static_cast<TRenderMode>(mode)) {
     case TRenderMode::Fill:

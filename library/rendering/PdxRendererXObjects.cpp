@@ -78,6 +78,7 @@ void TPDFRenderer::DrawForm(TPDFStream& form, TPDFIndRef* reference) {
   if (const auto matrix = FormMatrix(ResolvedEntry(form.Dictionary, "Matrix"))) ConcatOrPrepend(*matrix);
   FallbackResources = run_->Resources;
   SaveGraphicsState();
+  EnterGroup(*form.Dictionary);
   inheritState_ = true;
   inheritedState_ = std::make_unique<TPDFGraphicsState>(run_->State);
   TPdxBox box;
@@ -218,7 +219,7 @@ void TPDFRenderer::DrawPicture(TPDFImageDecoder& decoder) {
   const bool stencil = decoder.MaskKind == TPDFMaskKind::Stencil;
   if (stencil && paint.SparesAreas) return;
   ApplyPictureStyle();
-  if (stencil) canvas_->SetFillOpacity(run_->State.FillOpacity * paint.Opacity);
+  if (stencil) canvas_->SetFillOpacity(run_->State.FillOpacity * PaintOpacity(paint));
   decoder.DrawToCanvas(*canvas_, matrix_, static_cast<int32_t>(run_->State.FillColor));
 }
 

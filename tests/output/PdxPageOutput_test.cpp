@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -150,7 +151,9 @@ std::vector<double> HtmlPens(const std::string& html) {
 // The pen is measured from the whole matrix and is never thinner than one
 // output pixel, in every output that records pens: a line of width 0 and
 // one of 1 w under a matrix that shrinks x ten and y fifty times are one
-// pixel wide, and 4 w under one that doubles x and halves y is four.
+// pixel wide, and 4 w under one that doubles x and halves y is as wide as
+// the pen is across its segment, which runs from (20, 50) to (200, 150):
+// 4 · |(-2 · 100, 0.5 · 180)| / |(-100, 180)|.
 TEST(PdxPageOutput, EveryOutputTakesThePenOfTheWholeMatrix) {
   orv::pdx::TPDFDocument document;
   ASSERT_EQ(document.OpenFromText(orvtest::PagePdf("/MediaBox [0 0 300 200]",
@@ -162,14 +165,20 @@ TEST(PdxPageOutput, EveryOutputTakesThePenOfTheWholeMatrix) {
   const struct {
     TPDFOutputKind kind;
     std::vector<double> (*pens)(const std::string&);
+    bool wholePixels;  // GDI's pens
   } outputs[] = {
-      {TPDFOutputKind::EnhancedMetafile, EmfPens},
-      {TPDFOutputKind::GDIPlusMetafile, EmfPlusPens},
-      {TPDFOutputKind::HTML5, HtmlPens},
+      {TPDFOutputKind::EnhancedMetafile, EmfPens, true},
+      {TPDFOutputKind::GDIPlusMetafile, EmfPlusPens, false},
+      {TPDFOutputKind::HTML5, HtmlPens, false},
   };
+  const double across = 4 * std::hypot(2 * 100, 0.5 * 180) / std::hypot(100, 180);
   for (const auto& output : outputs) {
     const TDrawn drawn = Draw(document, PageOutputOption(output.kind));
-    EXPECT_EQ(output.pens(drawn.bytes), (std::vector<double>{1, 1, 4})) << static_cast<int>(output.kind);
+    const std::vector<double> pens = output.pens(drawn.bytes);
+    const std::vector<double> expected{1, 1, output.wholePixels ? std::round(across) : across};
+    ASSERT_EQ(pens.size(), expected.size()) << static_cast<int>(output.kind);
+    // HTML writes two decimals.
+    for (size_t i = 0; i < pens.size(); ++i) EXPECT_NEAR(pens[i], expected[i], 0.005) << static_cast<int>(output.kind);
   }
 }
 

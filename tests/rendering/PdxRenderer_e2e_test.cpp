@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -106,6 +107,53 @@ std::string ChartTraces() {
   for (int i = 0; i <= 240; ++i)
     content += " " + std::to_string(22 + 2 * i) + " " + std::to_string(2000 + i * 37 % 11 * 60) + " l";
   return content + " S Q";
+}
+
+// A heart beat's height at time t, as a report samples it.
+double HeartBeat(double t) {
+  const double b = std::fmod(t, 140);
+  const auto bump = [b](double at, double width, double height) {
+    return height * std::exp(-((b - at) / width) * ((b - at) / width));
+  };
+  return bump(30, 6, 90) + bump(52, 1.5, -110) + bump(56, 1.6, 1000) + bump(60, 1.5, -260) + bump(90, 10, 200) +
+         15 * std::sin(t / 13);
+}
+
+// Ten leads of a heart trace as a report writes them: one path of one
+// segment for each sample, at 1 w under a matrix that shrinks heights 25
+// times more than widths, so the pen is wide across the spikes and all but
+// nothing across the flat stretches. The cap is the report's.
+std::string OneSegmentTraces(double xScale, int cap) {
+  const double yScale = xScale / 25, stretch = 0.8 / xScale;
+  std::string content = "q " + std::to_string(xScale) + " 0 0 " + std::to_string(yScale) + " 10 20 cm " +
+                        std::to_string(cap) + " J 1 w 0 G\n";
+  for (int lead = 0; lead < 10; ++lead) {
+    const double base = (6 + lead * 17) / yScale;
+    const auto at = [&](int x) { return std::to_string(base + HeartBeat(x / stretch + 47 * lead) * stretch); };
+    for (int x = 1; x < static_cast<int>(350 * stretch); ++x)
+      content += std::to_string(x - 1) + " " + at(x - 1) + " m " + std::to_string(x) + " " + at(x) + " l S\n";
+  }
+  return content + "Q";
+}
+
+// The same leads each drawn as one path of many segments, with round joins
+// and caps, and ellipses of curves beside them: each piece strokes at the
+// pen's width across it, not the path's mean.
+std::string SquashedPaths() {
+  std::string content = "q 1.2 0 0 0.048 10 20 cm 1 J 1 j 1 w 0 G\n";
+  for (int lead = 0; lead < 10; ++lead) {
+    const double base = (6 + lead * 17) / 0.048;
+    content += "0 " + std::to_string(base + HeartBeat(47 * lead) / 1.5) + " m";
+    for (int x = 1; x < 180; ++x)
+      content += " " + std::to_string(x) + " " + std::to_string(base + HeartBeat(x * 1.5 + 47 * lead) / 1.5) + " l";
+    content += " S\n";
+  }
+  for (int i = 0; i < 4; ++i) {
+    const std::string cx = std::to_string(200 + 10 * (i % 2)), cy = std::to_string(400 + 900 * i);
+    content += "q 1 0 0 1 " + cx + " " + cy + " cm 20 0 m 20 331 11 600 0 600 c -11 600 -20 331 -20 0 c "
+               "-20 -331 -11 -600 0 -600 c 11 -600 20 -331 20 0 c S Q\n";
+  }
+  return content + "Q";
 }
 
 // Pens thinner than a pixel: a heading set as fill-and-stroke text at 0.5 w,
@@ -442,6 +490,13 @@ const VectorPage kPages[] = {
      "0.9 g 0 0 300 200 re f", kTurnedAppearance},
     {"chart-traces-under-a-shrinking-matrix", "/MediaBox [0 0 300 192] /Resources << >>", ChartTraces(), "",
      THeldTo::Pdftoppm},
+    // Each stroke inks as wide as its pen is across it: the spikes as wide
+    // as the pen is long, the flat stretches faintly.
+    {"one-segment-traces", "/MediaBox [0 0 300 192] /Resources << >>", OneSegmentTraces(1.2, 0), ""},
+    {"traces-and-ellipses-in-paths-of-many-pieces", "/MediaBox [0 0 300 192] /Resources << >>", SquashedPaths(),
+     ""},
+    {"one-segment-traces-of-a-pen-wide-across-the-spikes", "/MediaBox [0 0 300 192] /Resources << >>",
+     OneSegmentTraces(2, 0), ""},
     {"thin-pens", "/MediaBox [0 0 300 192] /Resources << /Font << /Helv 5 0 R >> >>", ThinPens(),
      "5 0 obj\n<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>\nendobj\n"},
     {"annotations-after-a-clip-left-open", kAnnotationsPage, std::string(kClippedPage) + " 12 12 96 84 re W n",
@@ -534,6 +589,18 @@ const VectorPage kPages[] = {
      "0 0 1 rg 24 24 96 96 re f",
      orvtest::StreamObject(5, "", "1 0 0 rg 156 24 96 96 re f 1 0") +
          orvtest::StreamObject(6, "", "0 rg 24 144 252 36 re f")},
+    // A transparency group drawn at ca 0.79 whose own state sets ca 1 is
+    // drawn at 0.79 over the yellow; a form that is no group, at its own 1.
+    {"group-drawn-at-an-opacity-its-state-resets",
+     "/MediaBox [0 0 300 192] /Resources << /ExtGState << /H << /ca 0.79 /CA 0.79 >> >> "
+     "/XObject << /Fm1 5 0 R /Fm2 6 0 R >> >>",
+     "1 1 0 rg 0 0 300 192 re f q /H gs /Fm1 Do Q q 1 0 0 1 150 0 cm /H gs /Fm2 Do Q",
+     orvtest::StreamObject(5, "/Type /XObject /Subtype /Form /BBox [0 0 150 192] /Group << /S /Transparency >> "
+                              "/Resources << /ExtGState << /G1 << /ca 1 /CA 1 >> >> >>",
+                           "/G1 gs 0 0 1 rg 12 12 126 168 re f 1 0 0 RG 6 w 24 24 m 126 168 l S") +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Form /BBox [0 0 150 192] "
+                                  "/Resources << /ExtGState << /G1 << /ca 1 /CA 1 >> >> >>",
+                               "/G1 gs 1 0 0 rg 12 12 126 84 re f 0 g 12 96 126 84 re f")},
     {"soft-mask-of-mid-grey", "/MediaBox [0 0 300 192] /Resources << /XObject << /Im1 5 0 R >> >>",
      "0.1 g 0 0 300 192 re f q 264 0 0 168 12 12 cm /Im1 Do Q", HalfMaskedPicture()},
     {"squares-in-many-tints-of-a-long-calculator", "/MediaBox [0 0 300 200] /Resources << /ColorSpace << /CS0 5 0 R >> >>",
@@ -613,6 +680,13 @@ double LineInk(const orvtest::RgbImage& picture, double xPoints, int dpi) {
   return rows ? ink / rows : 0;
 }
 
+// The share of the page's channels' darkness: 1 for black all over.
+double PageInk(const orvtest::RgbImage& picture) {
+  double ink = 0;
+  for (const uint8_t channel : picture.rgb) ink += (255 - channel) / 255.0;
+  return picture.rgb.empty() ? 0 : ink / static_cast<double>(picture.rgb.size());
+}
+
 // Lines thinner than a pixel keep a visible minimum, as both peers do
 // (mutool about a quarter pixel's ink, pdftoppm a whole pixel), and wider
 // ones ink as their width: each line's ink lies between the peers'.
@@ -672,12 +746,73 @@ const TilingPage kTilingPages[] = {
      "0.5 g 0 0 700 900 re f 0 g 0 0 250 150 re f", "0 0 300 192 re f"},
 };
 
-// The mean ink of a page picture over its channels: 0 for white paper, 1
-// for black all over.
-double PageInk(const orvtest::RgbImage& picture) {
-  double ink = 0;
-  for (const uint8_t value : picture.rgb) ink += (255 - value) / 255.0;
-  return picture.rgb.empty() ? 0 : ink / static_cast<double>(picture.rgb.size());
+// A bar of a gentle gradient faded out to the right by a luminosity soft
+// mask, as a slide's fading band is written: shown by sh in a clip, and
+// filled in the gradient as a pattern.
+constexpr const char* kFadedBarResources =
+    "/MediaBox [0 0 300 192] /Resources << /ExtGState << /GS1 5 0 R >> /Shading << /S 8 0 R >> "
+    "/Pattern << /P << /PatternType 2 /Shading 8 0 R >> >> >>";
+
+std::string FadedBarObjects() {
+  return "5 0 obj\n<< /Type /ExtGState /SMask << /Type /Mask /S /Luminosity /G 6 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Form /BBox [0 0 300 192] /Group << /S /Transparency "
+                                  "/CS /DeviceGray >> /Resources << /Shading << /M 7 0 R >> >>",
+                               "/M sh") +
+         "7 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceGray /Coords [20 0 280 0] /Function << /FunctionType 2 "
+         "/Domain [0 1] /C0 [1] /C1 [0] /N 1 >> /Extend [true true] >>\nendobj\n"
+         "8 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 20 0 172] /Function " +
+         GentleFunction("0.1 0.2 0.6", "0.15 0.3 0.75") + " /Extend [true true] >>\nendobj\n";
+}
+
+// The same bar under an alpha mask whose group covers its left half: the
+// mask's mean over its box is a half.
+std::string HalfMaskedBarObjects() {
+  return "5 0 obj\n<< /Type /ExtGState /SMask << /Type /Mask /S /Alpha /G 6 0 R >> >>\nendobj\n" +
+         orvtest::StreamObject(6, "/Type /XObject /Subtype /Form /BBox [20 20 280 172] /Group << /S /Transparency >>",
+                               "0 g 20 20 130 152 re f") +
+         "8 0 obj\n<< /ShadingType 2 /ColorSpace /DeviceRGB /Coords [0 20 0 172] /Function " +
+         GentleFunction("0.1 0.2 0.6", "0.15 0.3 0.75") + " /Extend [true true] >>\nendobj\n";
+}
+
+// Pages whose peers' pixels cannot be matched, but whose ink can: the
+// page's ink lies between theirs.
+struct InkPage {
+  const char* why;
+  const char* pageEntries;
+  std::string content;
+  std::string extraObjects;
+};
+
+const InkPage kInkPages[] = {
+    // Heart traces of one-segment strokes, where the peers' anti-aliasing
+    // differs too much for their pixels to agree. Round caps reach as far
+    // along a flat stretch as the pen's long axis, not a widened pen's.
+    {"traces with round caps on strokes about a pixel long", "/MediaBox [0 0 300 192] /Resources << >>",
+     OneSegmentTraces(1.2, 1), ""},
+    {"traces with round caps on strokes shorter than a pixel", "/MediaBox [0 0 300 192] /Resources << >>",
+     OneSegmentTraces(0.5, 1), ""},
+    {"traces with butt caps", "/MediaBox [0 0 300 192] /Resources << >>", OneSegmentTraces(1.2, 0), ""},
+    // Soft masks are not applied; a shading under one paints no more than
+    // the mask's mean opacity, not a solid bar.
+    {"a shading shown under a soft mask", kFadedBarResources, "q /GS1 gs 20 20 260 152 re W n /S sh Q",
+     FadedBarObjects()},
+    {"a shading pattern filled under a soft mask", kFadedBarResources,
+     "q /GS1 gs /Pattern cs /P scn 20 20 260 152 re f Q", FadedBarObjects()},
+    {"a shading under an alpha mask over half of it", kFadedBarResources, "q /GS1 gs 20 20 260 152 re W n /S sh Q",
+     HalfMaskedBarObjects()},
+};
+
+// The page's ink at screen and print resolutions lies between the peers':
+// no less than `low` of the lesser, no more than a tenth over the greater.
+void ExpectInkBetweenThePeers(const std::filesystem::path& pdf, const std::string& name, double low) {
+  for (const int dpi : {72, 150}) {
+    const double ink = PageInk(orvtest::FacadePicture(pdf, dpi));
+    const double a = PageInk(orvtest::PeerPicture("pdftoppm", pdf, dpi));
+    const double b = PageInk(orvtest::PeerPicture("mutool", pdf, dpi));
+    std::cout << name << " at " << dpi << " dpi: ink " << ink << ", pdftoppm " << a << ", mutool " << b << "\n";
+    EXPECT_GE(ink, low * std::min(a, b)) << name << " at " << dpi << " dpi";
+    EXPECT_LE(ink, 1.1 * std::max(a, b)) << name << " at " << dpi << " dpi";
+  }
 }
 
 TEST(TilingInkBetweenThePeers, AtScreenAndPrintResolutions) {
@@ -694,15 +829,21 @@ TEST(TilingInkBetweenThePeers, AtScreenAndPrintResolutions) {
                                                                                "/TilingType 1 /Resources << >> ") +
                                                                        page.cell,
                                                                    page.content)));
-    for (const int dpi : {72, 150}) {
-      const double ink = PageInk(orvtest::FacadePicture(pdf, dpi));
-      const double a = PageInk(orvtest::PeerPicture("pdftoppm", pdf, dpi));
-      const double b = PageInk(orvtest::PeerPicture("mutool", pdf, dpi));
-      std::cout << page.name << " at " << dpi << " dpi: ink " << ink << ", pdftoppm " << a << ", mutool " << b << "\n";
-      // A tenth either side for the peers' rounding of tiles to pixels.
-      EXPECT_GE(ink, 0.9 * std::min(a, b)) << page.name << " at " << dpi << " dpi";
-      EXPECT_LE(ink, 1.1 * std::max(a, b)) << page.name << " at " << dpi << " dpi";
-    }
+    // A tenth either side for the peers' rounding of tiles to pixels.
+    ExpectInkBetweenThePeers(pdf, page.name, 0.9);
+  }
+}
+
+TEST(InkPagesBetweenThePeers, AtScreenAndPrintResolutions) {
+  for (const char* tool : {"pdftoppm", "mutool"}) {
+    if (!orvtest::HaveTool(tool)) GTEST_SKIP() << tool << " missing";
+  }
+  const auto dir = orvtest::ScratchDir();
+  for (size_t i = 0; i < std::size(kInkPages); ++i) {
+    const InkPage& page = kInkPages[i];
+    const auto pdf = dir / ("page-" + std::to_string(i) + ".pdf");
+    orvtest::WriteFile(pdf, orvtest::PagePdf(page.pageEntries, page.content, page.extraObjects));
+    ExpectInkBetweenThePeers(pdf, page.why, 0.8);
   }
 }
 
