@@ -33,23 +33,11 @@ struct TovFormatter::TChar {
 
 namespace {
 
-// Word gaps are judged on the em, never on the space of the installed font
-// that stands in for the PDF's: that differs between machines (a CJK
-// fallback's space is half an em, a face that cannot be loaded measures
-// nothing).
-//
-// Between strings, TeX and other typesetters set word gaps as text
-// positioning without a space character: kerns stay below a tenth of an
-// em, the tightest word gaps above a fifth.
-double WordGapPt(const TFont& font) {
-  constexpr double kWordGapEm = 0.15;
-  return kWordGapEm * std::abs(font.Size);
-}
-
 // Inside one string the gap comes from character spacing: letter-spaced
 // text (tracked up to a fifth of an em) stays one word, while a converter
 // that sets "R M" as "RM" with a Tc of the font's own space (Calibri's
-// 0.226 em, Times's quarter em, and wider) separates two words.
+// 0.226 em, Times's quarter em, and wider) separates two words. On the em,
+// as WordGapPt is.
 double InStringWordGapPt(const TFont& font) {
   constexpr double kInStringWordGapEm = 0.21;
   return kInStringWordGapEm * std::abs(font.Size);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PageScript.h"
+#include "SpaceMeasurer.h"
 
 namespace {
 
@@ -200,6 +201,60 @@ TEST(TableEmit, ACellLineBesideAnotherIsPaddedWithSpacesItsFontCanMeasure) {
         << c.why << "\n" << writer.Log();
   }
   SetTextMeasurer(saved);
+}
+
+// Two runs of one cell line: "No" from 72 to 85.3 and "11:55" after it,
+// as over-wide advances or a tab stop set it.
+TEST(TableEmit, RunsOfACellLineStandApartByAWordGapWhateverTheStandInMeasures) {
+  struct Case {
+    double secondX;
+    const char* expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {81, "WriteText \" 11:55\"", "started left of the label's end by 0.43 em"},
+      {88, "WriteText \" 11:55\"", "a quarter em after it"},
+      {85.6, "WriteText \"11:55\"", "touching it"},
+  };
+  const double spaceRatios[] = {0.55, 0.2};
+  orvtest::ScreenGuard screen(72);
+  for (double spaceRatio : spaceRatios) {
+    auto saved = SetTextMeasurer(std::make_shared<orvtest::SpaceMeasurer>(spaceRatio));
+    for (const Case& c : cases) {
+      orvtest::RecordingWriter writer;
+      writer.GetPageSettings().SetLeftMargin(72);
+      TovFormatterContext context;
+      TovFormatterPage page(context, &writer);
+      TovFormatterTable* table = page.Make<TovFormatterTable>(1);
+      table->X = 72;
+      table->Y = 90;
+      table->AddTableRow(20);
+      TovFormatterTextLine* line = page.Make<TovFormatterTextLine>();
+      auto run = [&](double x, double width, const char16_t* text) {
+        TovFormatterText* r = page.Make<TovFormatterText>();
+        r->X = x;
+        r->Y = 100;
+        r->Text = text;
+        r->Width = width;
+        r->Font = PageScript::Font();
+        line->AddRun(r);
+      };
+      line->X = 72;
+      line->Y = 100;
+      line->SetHeight(10);
+      run(72, 13.3, u"No");
+      run(c.secondX, 25, u"11:55");
+      line->SetRight(c.secondX + 25);
+      table->AddCellLine(0, line);
+      table->Format();
+      table->Emit(writer);
+      EXPECT_THAT(TableCalls(writer), ElementsAre("BeginTable 1 0 90", "AddRow 20", "SetCellRight 0 1",
+                                                  "BeginCellParagraph 0 valign=0 left=0", "WriteText \"No\"",
+                                                  c.expected, "EndTable"))
+          << c.why << ", a space of " << spaceRatio << " em\n" << writer.Log();
+    }
+    SetTextMeasurer(saved);
+  }
 }
 
 }  // namespace

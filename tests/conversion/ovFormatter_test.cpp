@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -10,6 +9,7 @@
 #include "Limits.h"
 #include "CodePage1252.h"
 #include "PageScript.h"
+#include "SpaceMeasurer.h"
 
 namespace {
 
@@ -69,23 +69,6 @@ TEST(FormatterAddChar, AGapAfterAOneCharacterRunIsAWordBreak) {
   EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"A B"});
 }
 
-// A stand-in for the installed font whose letters measure half an em, as
-// PageScript's do, and whose space takes its own share of the em.
-class SpaceMeasurer : public TTextMeasurer {
- public:
-  explicit SpaceMeasurer(double spaceRatio) : space_(spaceRatio) {}
-  TTextSize TextExtent(std::string_view text, const TFont& font) override {
-    TTextSize size = letters_.TextExtent(text, font);
-    const auto spaces = static_cast<int>(std::count(text.begin(), text.end(), ' '));
-    size.Width += spaces * (space_.TextExtent(" ", font).Width - letters_.TextExtent(" ", font).Width);
-    return size;
-  }
-
- private:
-  TFixedWidthMeasurer letters_{0.5};
-  TFixedWidthMeasurer space_;
-};
-
 // The answer must not hang on which font a machine measures with.
 struct StandInSpace {
   double spaceRatio;
@@ -113,7 +96,7 @@ TEST(FormatterAddChar, CharacterSpacingAsWideAsASpaceSeparatesWords) {
   for (const StandInSpace& standIn : kStandInSpaces) {
     for (const auto& c : cases) {
       PageScript script;
-      SetTextMeasurer(std::make_shared<SpaceMeasurer>(standIn.spaceRatio));
+      SetTextMeasurer(std::make_shared<orvtest::SpaceMeasurer>(standIn.spaceRatio));
       script.Text(100, 100, "RM", PageScript::Font(), {.charSpacing = c.charSpacing});
       EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{c.expected}) << c.why << ", " << standIn.what;
     }
@@ -132,7 +115,7 @@ TEST(FormatterAddChar, AKernBetweenStringsIsNoWordGapWhateverTheStandInMeasures)
   for (const StandInSpace& standIn : kStandInSpaces) {
     for (const auto& c : cases) {
       PageScript script;
-      SetTextMeasurer(std::make_shared<SpaceMeasurer>(standIn.spaceRatio));
+      SetTextMeasurer(std::make_shared<orvtest::SpaceMeasurer>(standIn.spaceRatio));
       script.Text(100, 100, "AA");
       script.Text(c.secondX, 100, "B");
       EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{c.expected}) << c.why << ", " << standIn.what;
