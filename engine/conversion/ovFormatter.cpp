@@ -33,21 +33,14 @@ struct TovFormatter::TChar {
 
 namespace {
 
-// TeX and other typesetters set word gaps as text positioning without a
-// space character. The gap is measured with the PDF's own widths, so it is
-// compared with the font size rather than with the substitute font's space:
-// kerns stay below a tenth of an em, the tightest word gaps above a fifth.
-double WordGapPt(const TFont& font, double spaceWidth) {
-  constexpr double kWordGapEm = 0.15;
-  return std::min(spaceWidth, kWordGapEm * std::abs(font.Size));
-}
-
 // Inside one string the gap comes from character spacing: letter-spaced
-// text stays one word, while a gap nearly as wide as the font's space (a
-// converter that sets "R M" as "RM" with a wide Tc) separates two words.
-double InStringWordGapPt(double spaceWidth) {
-  constexpr double kShareOfSpace = 0.8;
-  return kShareOfSpace * spaceWidth;
+// text (tracked up to a fifth of an em) stays one word, while a converter
+// that sets "R M" as "RM" with a Tc of the font's own space (Calibri's
+// 0.226 em, Times's quarter em, and wider) separates two words. On the em,
+// as WordGapPt is.
+double InStringWordGapPt(const TFont& font) {
+  constexpr double kInStringWordGapEm = 0.21;
+  return kInStringWordGapEm * std::abs(font.Size);
 }
 
 // Ideographs and kana stand apart from each other for justification or
@@ -269,7 +262,7 @@ void TovFormatter::PlaceAt(const TChar& c, TovFormatterTextLine& line, const Tov
   // The glyph's own span is its pen's, exact where its ink box is measured
   // in a stand-in font; its neighbours' ink stands close to their pens.
   const double ppp = PixelsPerPoint();
-  const double gap = inWordGap ? 0 : WordGapPt(c.Font, SpaceWidthPt(c.Font)) * ppp;
+  const double gap = inWordGap ? 0 : WordGapPt(c.Font) * ppp;
   // Numbered as the run it stands in: the line's last run stays the newest.
   TovFormatterText* run = MakeRun(c, before.Y);
   run->Id = before.Id;
@@ -379,19 +372,18 @@ bool TovFormatter::JoinCurrentLine(const TChar& c, double baseline) {
 
 void TovFormatter::AddWordGap(const TChar& c, TovFormatterText& run) {
   if (c.Font.Name == kWideFallbackFont || c.Char == u' ' || (!run.Text.empty() && run.Text.back() == u' ')) return;
-  double space = SpaceWidthPt(c.Font);
-  double gap = c.ContinuesString ? InStringWordGapPt(space) : WordGapPt(c.Font, space);
+  double gap = c.ContinuesString ? InStringWordGapPt(c.Font) : WordGapPt(c.Font);
   // Where a smaller script begins or ends on another baseline, the larger
   // font's kerning decides going in; coming out, any visible gap is a word
   // break, as "T16 to" shows.
   const bool script = std::abs(run.Y - (pageSettings_.Height() - c.Y)) > kScriptShift && run.Font.Size != c.Font.Size;
-  if (script && c.Font.Size < run.Font.Size) gap = WordGapPt(run.Font, SpaceWidthPt(run.Font));
+  if (script && c.Font.Size < run.Font.Size) gap = WordGapPt(run.Font);
   if (script && c.Font.Size > run.Font.Size) gap = kScriptGapEm * std::abs(run.Font.Size);
   if (IsSetWithoutSpaces(c.Char) && !run.Text.empty() && IsSetWithoutSpaces(run.Text.back()))
     gap = std::max(gap, kUnspacedWordGapEm * std::abs(c.Font.Size));
   if (c.X - run.EndX <= gap) return;
   run.Text += u' ';
-  run.Width += space;
+  run.Width += SpaceWidthPt(c.Font);
   // One box a character, so that the layout finds each word's place.
   run.AddCharBox({run.EndX * PixelsPerPoint(), c.Box.Top, c.X * PixelsPerPoint(), c.Box.Bottom});
 }

@@ -15,8 +15,8 @@ namespace {
 
 using TLine = TovFormatterTextLine;
 
-// Half a space of white between two runs parts two words.
-constexpr double kApartShare = 0.5;
+// Baselines closer than this, in points, are one.
+constexpr double kSameBaselinePt = 0.5;
 // A paragraph's lines follow at some 1.2 times the font size (raised or
 // lowered text closer); a table's padded rows farther apart.
 constexpr double kWrapPitch = 1.5;
@@ -92,8 +92,10 @@ size_t SpacesBefore(const TovFormatterText& run, const TovFormatterText* written
   double gap = written != nullptr ? run.X - (written->X + written->Width) : 0;
   int64_t pad = continued ? std::max<int64_t>(RoundEven(gap / space), 0) : 0;
   const bool blank = lastWritten == u' ' || (!run.Text.empty() && run.Text.front() == u' ');
-  const bool sameBaseline = written != nullptr && std::abs(written->Y - run.Y) < kApartShare;
-  const bool apart = sameBaseline && (gap > kApartShare * space || gap < -space);
+  const bool sameBaseline = written != nullptr && std::abs(written->Y - run.Y) < kSameBaselinePt;
+  // Apart by a word gap either way: over-wide advances set a run's start
+  // left of the last one's end.
+  const bool apart = sameBaseline && std::abs(gap) > WordGapPt(run.Font);
   if (pad == 0 && apart && !blank) pad = 1;
   return static_cast<size_t>(pad);
 }

@@ -1,6 +1,7 @@
 #include "ovLayoutText.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "CodePage1252.h"
 #include "Rounding.h"
@@ -54,6 +55,14 @@ double TextHeightPt(std::string_view text, const TFont& font) {
 }
 
 double SpaceWidthPt(const TFont& font) { return TextWidthPt(" ", font); }
+
+// TeX and other typesetters set word gaps as text positioning without a
+// space character: kerns stay below a tenth of an em, the tightest word
+// gaps above a fifth.
+double WordGapPt(const TFont& font) {
+  constexpr double kWordGapEm = 0.15;
+  return kWordGapEm * std::abs(font.Size);
+}
 
 std::string LineText(const TovFormatterTextLine& line) {
   std::string text;

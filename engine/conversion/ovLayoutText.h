@@ -33,6 +33,11 @@ bool IsSetWithoutSpaces(char16_t c);
 double TextWidthPt(std::string_view text, const TFont& font);
 double TextHeightPt(std::string_view text, const TFont& font);
 double SpaceWidthPt(const TFont& font);
+// A gap on the page between two strings wider than this parts two words.
+// Judged on the em, never on the space of the installed font that stands
+// in for the PDF's: that differs between machines (a CJK fallback's space
+// is half an em, a face that cannot be loaded measures nothing).
+double WordGapPt(const TFont& font);
 
 // The texts of all runs joined, 8-bit.
 std::string LineText(const TovFormatterTextLine& line);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "PageScript.h"
+#include "SpaceMeasurer.h"
 
 namespace {
 
@@ -156,6 +157,48 @@ class PartlyBlindMeasurer : public TTextMeasurer {
   TFixedWidthMeasurer fixed_{0.5};
 };
 
+// A table of one cell and one row 20 high, at 72 points from the page's
+// left margin (72) and 90 from its top, whose lines a test adds.
+struct OneCellTable {
+  OneCellTable() {
+    table->X = 72;
+    table->Y = 90;
+    table->AddTableRow(20);
+  }
+  // A line on baseline 100 whose runs a test adds.
+  TovFormatterTextLine& AddLine(double x) {
+    TovFormatterTextLine* line = page.Make<TovFormatterTextLine>();
+    line->X = x;
+    line->Y = 100;
+    line->SetHeight(10);
+    table->AddCellLine(0, line);
+    return *line;
+  }
+  void AddRun(TovFormatterTextLine& line, double x, double width, const char16_t* text, const TFont& font) {
+    TovFormatterText* run = page.Make<TovFormatterText>();
+    run->X = x;
+    run->Y = line.Y;
+    run->Text = text;
+    run->Width = width;
+    run->Font = font;
+    line.AddRun(run);
+    line.SetRight(x + width);
+  }
+  std::vector<std::string> Emit() {
+    table->Format();
+    table->Emit(writer);
+    return TableCalls(writer);
+  }
+
+  struct MarginedWriter : orvtest::RecordingWriter {
+    MarginedWriter() { GetPageSettings().SetLeftMargin(72); }
+  };
+  MarginedWriter writer;
+  TovFormatterContext context;
+  TovFormatterPage page{context, &writer};
+  TovFormatterTable* table = page.Make<TovFormatterTable>(1);
+};
+
 TEST(TableEmit, ACellLineBesideAnotherIsPaddedWithSpacesItsFontCanMeasure) {
   struct Case {
     const char* font;
@@ -169,37 +212,46 @@ TEST(TableEmit, ACellLineBesideAnotherIsPaddedWithSpacesItsFontCanMeasure) {
   orvtest::ScreenGuard screen(72);
   auto saved = SetTextMeasurer(std::make_shared<PartlyBlindMeasurer>());
   for (const Case& c : cases) {
-    orvtest::RecordingWriter writer;
-    writer.GetPageSettings().SetLeftMargin(72);
-    TovFormatterContext context;
-    TovFormatterPage page(context, &writer);
-    TovFormatterTable* table = page.Make<TovFormatterTable>(1);
-    table->X = 72;
-    table->Y = 90;
-    table->AddTableRow(20);
-    auto line = [&](double x, const char16_t* text) {
-      TovFormatterTextLine* l = page.Make<TovFormatterTextLine>();
-      TovFormatterText* run = page.Make<TovFormatterText>();
-      l->X = run->X = x;
-      l->Y = run->Y = 100;
-      l->SetHeight(10);
-      run->Text = text;
-      run->Width = 20;
-      run->Font = PageScript::Font(c.font);
-      l->AddRun(run);
-      l->SetRight(x + 20);
-      table->AddCellLine(0, l);
-    };
-    line(72, u"Left");
-    line(110, u"Right");
-    table->Format();
-    table->Emit(writer);
-    EXPECT_THAT(TableCalls(writer), ElementsAre("BeginTable 1 0 90", "AddRow 20", "SetCellRight 0 1",
-                                                "BeginCellParagraph 0 valign=0 left=0", "WriteText \"Left\"",
-                                                c.expected, "EndTable"))
-        << c.why << "\n" << writer.Log();
+    OneCellTable cell;
+    for (auto [x, text] : {std::pair{72.0, u"Left"}, std::pair{110.0, u"Right"}})
+      cell.AddRun(cell.AddLine(x), x, 20, text, PageScript::Font(c.font));
+    EXPECT_THAT(cell.Emit(), ElementsAre("BeginTable 1 0 90", "AddRow 20", "SetCellRight 0 1",
+                                         "BeginCellParagraph 0 valign=0 left=0", "WriteText \"Left\"", c.expected,
+                                         "EndTable"))
+        << c.why << "\n" << cell.writer.Log();
   }
   SetTextMeasurer(saved);
+}
+
+// Two runs of one cell line: "No" from 72 to 85.3 and "11:55" after it,
+// as over-wide advances or a tab stop set it.
+TEST(TableEmit, RunsOfACellLineStandApartByAWordGapWhateverTheStandInMeasures) {
+  struct Case {
+    double secondX;
+    const char* expected;
+    const char* why;
+  };
+  const Case cases[] = {
+      {81, "WriteText \" 11:55\"", "started left of the label's end by 0.43 em"},
+      {88, "WriteText \" 11:55\"", "a quarter em after it"},
+      {85.6, "WriteText \"11:55\"", "touching it"},
+  };
+  const double spaceRatios[] = {0.55, 0.2};
+  orvtest::ScreenGuard screen(72);
+  for (double spaceRatio : spaceRatios) {
+    auto saved = SetTextMeasurer(std::make_shared<orvtest::SpaceMeasurer>(spaceRatio));
+    for (const Case& c : cases) {
+      OneCellTable cell;
+      TovFormatterTextLine& line = cell.AddLine(72);
+      cell.AddRun(line, 72, 13.3, u"No", PageScript::Font());
+      cell.AddRun(line, c.secondX, 25, u"11:55", PageScript::Font());
+      EXPECT_THAT(cell.Emit(), ElementsAre("BeginTable 1 0 90", "AddRow 20", "SetCellRight 0 1",
+                                           "BeginCellParagraph 0 valign=0 left=0", "WriteText \"No\"", c.expected,
+                                           "EndTable"))
+          << c.why << ", a space of " << spaceRatio << " em\n" << cell.writer.Log();
+    }
+    SetTextMeasurer(saved);
+  }
 }
 
 }  // namespace

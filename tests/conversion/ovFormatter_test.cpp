@@ -9,6 +9,7 @@
 #include "Limits.h"
 #include "CodePage1252.h"
 #include "PageScript.h"
+#include "SpaceMeasurer.h"
 
 namespace {
 
@@ -68,22 +69,57 @@ TEST(FormatterAddChar, AGapAfterAOneCharacterRunIsAWordBreak) {
   EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{"A B"});
 }
 
+// The answer must not hang on which font a machine measures with.
+struct StandInSpace {
+  double spaceRatio;
+  const char* what;
+};
+const StandInSpace kStandInSpaces[] = {
+    {0.5, "a space of half an em, as a CJK fallback face measures"},
+    {0.2, "a narrow space"},
+    {0, "no space, as a face that cannot be loaded measures"},
+};
+
 TEST(FormatterAddChar, CharacterSpacingAsWideAsASpaceSeparatesWords) {
-  // The space measures 5 points; inside one string only a gap of more than
-  // four of them is a word gap, so letter-spaced text stays one word.
+  // Inside one string only a gap of more than a fifth of an em is a word
+  // gap, so letter-spaced text stays one word.
   struct {
     double charSpacing;
     const char* expected;
     const char* why;
   } cases[] = {
       {4.5, "R M", "a converter's word gap set as character spacing"},
+      {2.5, "R M", "a quarter em, Times's own space set as character spacing"},
       {2, "RM", "letter spacing"},
       {-1, "RM", "tight spacing"},
   };
-  for (const auto& c : cases) {
-    PageScript script;
-    script.Text(100, 100, "RM", PageScript::Font(), {.charSpacing = c.charSpacing});
-    EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{c.expected}) << c.why;
+  for (const StandInSpace& standIn : kStandInSpaces) {
+    for (const auto& c : cases) {
+      PageScript script;
+      SetTextMeasurer(std::make_shared<orvtest::SpaceMeasurer>(standIn.spaceRatio));
+      script.Text(100, 100, "RM", PageScript::Font(), {.charSpacing = c.charSpacing});
+      EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{c.expected}) << c.why << ", " << standIn.what;
+    }
+  }
+}
+
+TEST(FormatterAddChar, AKernBetweenStringsIsNoWordGapWhateverTheStandInMeasures) {
+  struct {
+    double secondX;  // "AA" ends at 110
+    const char* expected;
+    const char* why;
+  } cases[] = {
+      {111, "AAB", "a kern of a tenth of an em"},
+      {112, "AA B", "a fifth of an em"},
+  };
+  for (const StandInSpace& standIn : kStandInSpaces) {
+    for (const auto& c : cases) {
+      PageScript script;
+      SetTextMeasurer(std::make_shared<orvtest::SpaceMeasurer>(standIn.spaceRatio));
+      script.Text(100, 100, "AA");
+      script.Text(c.secondX, 100, "B");
+      EXPECT_EQ(Lines(script.formatter), std::vector<std::string>{c.expected}) << c.why << ", " << standIn.what;
+    }
   }
 }
 
