@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build -DORV_BUILD_GUI=ON -DORV_BUILD_TESTS=OFF
+source scripts/normal-build-options.sh
+bash scripts/build.sh build "${normal_build_options[@]}" -DORV_BUILD_TESTS=OFF
 output="$PWD/build/sample.doc"
 if ! message=$(build/tools/QuenzorEngine.bin startergui "-i $PWD/samples/sample.pdf" "-o $output" \
   "-p ----------" "-f Formatted" "-m yes") || [ -n "$message" ]; then

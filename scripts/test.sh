@@ -26,6 +26,7 @@ jobs=$(nproc)
 # Every tree is configured with the tests and the windows, whatever an
 # earlier command (run-main.sh) left in its cache; a run that finds no tests fails.
 tests_on=(-DORV_BUILD_TESTS=ON -DORV_BUILD_GUI=ON)
+source scripts/normal-build-options.sh
 
 # Runs each unit program of a tree in SHARDS processes (gtest's sharding),
 # side by side: run_unit_programs TREE SECONDS SHARDS [GTEST_FLAG]
@@ -39,7 +40,8 @@ run_unit_programs() {
       { cat "$log"; echo "$0 failed (shard $1 of $RUN_SHARDS)"; exit 1; }'
 }
 
-bash scripts/build.sh build "${tests_on[@]}" -DORV_SANITIZE=OFF -DORV_WERROR=ON
+# run-main.sh's settings: what it built is reused.
+bash scripts/build.sh build "${normal_build_options[@]}" "${tests_on[@]}"
 step_done "normal build"
 # ctest gives every test a process of its own; each unit program also runs
 # once whole, in shuffled order, so a test that passes only alone (a setting

@@ -14,4 +14,9 @@ QString FromNativePath(const std::string& path) { return QFile::decodeName(QByte
 
 std::string ToNativePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
+// One encoding with the paths: a message built around a path keeps its bytes.
+QString FromShownText(const std::string& text) { return FromNativePath(text); }
+
+std::string ToShownText(const QString& text) { return ToNativePath(text); }
+
 }  // namespace orv

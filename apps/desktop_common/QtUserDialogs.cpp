@@ -15,7 +15,7 @@ namespace {
 
 // The program's texts end their lines with CR LF.
 QString Displayed(const std::string& text) {
-  return FromProgramText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return FromShownText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
 // "Description (*.ext)|*.ext|..." as Qt's "Description (*.ext);;...".
@@ -33,7 +33,7 @@ QString QtFilter(const std::string& filter) {
 std::optional<std::string> RunFileDialog(QWidget* owner, QFileDialog::AcceptMode mode, const std::string& filter,
                                          const std::string& defaultExtension, const std::string& title) {
   QFileDialog dialog(owner);
-  if (!title.empty()) dialog.setWindowTitle(FromProgramText(title));
+  if (!title.empty()) dialog.setWindowTitle(FromShownText(title));
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
   dialog.setNameFilter(QtFilter(filter));

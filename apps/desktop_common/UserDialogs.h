@@ -33,9 +33,11 @@ struct TAboutTexts {
 };
 
 // Every message box and dialog the window opens goes through here, so tests
-// can script the answers. Message, caption and prompt texts are the
-// program's 8-bit strings (Windows-1252); file names are native paths.
-// Each box and dialog is modal and centred on its owner.
+// can script the answers. Message, caption, prompt and title texts are shown
+// text, in the paths' native encoding (ProgramText.h), so that one naming a
+// file shows its name whatever the script; the values typed into a query are
+// the program's Windows-1252; file names are native paths. Each box and
+// dialog is modal and centred on its owner.
 class TUserDialogs {
  public:
   virtual ~TUserDialogs() = default;

@@ -424,7 +424,7 @@ bool TMainForm::ConfirmStart() {
   }
   std::error_code ignored;
   if (!std::filesystem::exists(ToNativePath(output), ignored)) return true;
-  std::string question = ToProgramText(output) + " already exists." + "\r\n\r\n" + "Do you want to replace it?";
+  std::string question = ToShownText(output) + " already exists." + "\r\n\r\n" + "Do you want to replace it?";
   return dialogs_.ShowMessage(this, TBoxKind::Confirmation, question, TBoxButtons::YesNo) == TBoxAnswer::Yes;
 }
 

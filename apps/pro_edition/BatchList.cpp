@@ -82,6 +82,11 @@ std::string DamagedFileText(const std::string& path) {
   return path + "\r\n\r\n" + "Couldn't read PDF header info!" + "\r\n" + "Probably this file is damaged!";
 }
 
+std::string PageRangePrompt(const std::string& path) {
+  return "Please enter the page range for\r\n\r\n" + path + "\r\n\r\n" +
+         "Example: 1, 3, 5-9  (leave it blank for all pages):" + "\r\n";
+}
+
 std::vector<std::string> PdfFilesOfFolder(const std::filesystem::path& folder) {
   std::vector<std::string> files;
   std::error_code error;

@@ -48,6 +48,9 @@ std::string UnreadableFileReason(const std::filesystem::path& path);
 // path + the box text of a file whose PDF header could not be read.
 std::string DamagedFileText(const std::string& path);
 
+// The prompt of the query for the page range of the row of path.
+std::string PageRangePrompt(const std::string& path);
+
 // The PDF files of a folder (not its subfolders), skipping hidden ones, sorted
 // by name without regard to letter case.
 std::vector<std::string> PdfFilesOfFolder(const std::filesystem::path& folder);

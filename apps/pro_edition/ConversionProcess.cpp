@@ -51,19 +51,6 @@ std::string SameFileKey(const std::string& path) {
   return (failed ? fs::path(path).lexically_normal() : canonical).string();
 }
 
-std::string AlreadyWrittenText(const std::string& document, const std::string& earlierPdf) {
-  return "Not converted: " + document + " was already written from " + earlierPdf + " in this batch.";
-}
-
-// A silent engine that left no document, or an empty one, did not convert
-// the row: the user must not find a green row and no file.
-std::string MissingDocumentText(const std::string& document) {
-  std::error_code failed;
-  const uintmax_t size = fs::file_size(document, failed);
-  if (!failed && size > 0) return {};
-  return "Not converted: the engine printed nothing, but " + document + " is missing or empty.";
-}
-
 using TPoster = std::function<void(std::function<void()>)>;
 
 // The rows' conversions, on the worker thread: every change of the window is
@@ -87,7 +74,7 @@ class TBatch {
     Show(&TConversionHost::ShowRowStatus, row.index, ItemStatus(TRowState::Unsuccessful, withPassword), false,
          failure);
     if (!options_.stopOnError) return true;
-    Show(&TConversionHost::ShowErrorMessage, row.path + "\r\n\r\n" + failure);
+    Show(&TConversionHost::ShowErrorMessage, FailedRowText(row.path, failure));
     return false;
   }
 
@@ -134,6 +121,23 @@ class TBatch {
 };
 
 }  // namespace
+
+std::string AlreadyWrittenText(const std::string& document, const std::string& earlierPdf) {
+  return "Not converted: " + document + " was already written from " + earlierPdf + " in this batch.";
+}
+
+// A silent engine that left no document, or an empty one, did not convert
+// the row: the user must not find a green row and no file.
+std::string MissingDocumentText(const std::string& document) {
+  std::error_code failed;
+  const uintmax_t size = fs::file_size(document, failed);
+  if (!failed && size > 0) return {};
+  return "Not converted: the engine printed nothing, but " + document + " is missing or empty.";
+}
+
+std::string FailedRowText(const std::string& pdf, const std::string& failure) {
+  return pdf + "\r\n\r\n" + failure;
+}
 
 std::string RowDocumentPath(const TConversionRow& row, const TConversionOptions& options) {
   return DocumentPath(Absolute(row.path), std::string(TrimBlanks(options.outputFolder)));

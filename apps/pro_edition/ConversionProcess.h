@@ -33,6 +33,14 @@ struct TConversionOptions {
 // output folder or else beside the PDF.
 std::string RowDocumentPath(const TConversionRow& row, const TConversionOptions& options);
 
+// Why a row was not converted though the engine printed nothing: its
+// document was written from an earlier row of the batch, or is missing or
+// empty (MissingDocumentText is empty for a document that is there).
+std::string AlreadyWrittenText(const std::string& document, const std::string& earlierPdf);
+std::string MissingDocumentText(const std::string& document);
+// The box that ends a batch at a failed row ("Stop on error").
+std::string FailedRowText(const std::string& pdf, const std::string& failure);
+
 // What the run asks of the window. Every call arrives on the window's
 // thread, posted in order.
 class TConversionHost {

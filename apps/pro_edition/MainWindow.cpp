@@ -542,7 +542,7 @@ ItemStatus TMainForm::RowStatus(int row) const {
 
 // The failure's text stays with its row, whether or not a box showed it.
 void TMainForm::SetRowReason(int row, const std::string& reason) {
-  const QString text = FromProgramText(std::string(TrimBlanks(reason)));
+  const QString text = FromShownText(std::string(TrimBlanks(reason)));
   for (int column = 0; column < sListViewPDF_->columnCount(); ++column)
     if (QTableWidgetItem* item = sListViewPDF_->item(row, column)) item->setToolTip(text);
 }
@@ -783,9 +783,8 @@ void TMainForm::SelectForStatus(ItemStatus status) {
 
 void TMainForm::sListViewPDFClick(int row, int column) {
   if (!Idle() || column != static_cast<int>(TListColumn::PageRange) || row < 0) return;
-  const std::string prompt = "Please enter the page range for\r\n\r\n" + RowPath(row) + "\r\n\r\n" +
-                             "Example: 1, 3, 5-9  (leave it blank for all pages):" + "\r\n";
-  std::optional<std::string> range = dialogs_.AskText(this, "Page Range setting", prompt, RowRange(row));
+  std::optional<std::string> range =
+      dialogs_.AskText(this, "Page Range setting", PageRangePrompt(RowPath(row)), RowRange(row));
   if (range) SetRowRange(row, std::string(TrimBlanks(*range)));
 }
 

@@ -18,6 +18,10 @@ bool Blank(const std::string& text) { return TrimBlanks(text).empty(); }
 
 }  // namespace
 
+std::string PasswordPrompt(const std::string& path) {
+  return path + "\r\n\r\n" + "This PDF is password protected! Please enter the password:" + "\r\n";
+}
+
 TReadingPDFsProcess::TReadingPDFsProcess(QObject* uiContext, QWidget* owner, TReadingHost& host,
                                          TUserDialogs& dialogs, std::vector<std::string> files)
     : owner_(owner), host_(host), dialogs_(dialogs), files_(std::move(files)), worker_(uiContext) {}
@@ -85,9 +89,7 @@ std::optional<std::string> TReadingPDFsProcess::AskPassword(const std::string& p
   std::optional<std::string> answer;
   worker_.Synchronize([&] {
     if (worker_.Stopped()) return;
-    answer = dialogs_.AskPassword(
-        owner_, "Password needed",
-        path + "\r\n\r\n" + "This PDF is password protected! Please enter the password:" + "\r\n");
+    answer = dialogs_.AskPassword(owner_, "Password needed", PasswordPrompt(path));
   });
   return answer;
 }

@@ -17,6 +17,9 @@ namespace pdx {
 class TPdxLibrary;
 }
 
+// The password query's prompt for the file at path.
+std::string PasswordPrompt(const std::string& path);
+
 // A file read into a new row.
 struct TReadRow {
   std::string path;

@@ -5,18 +5,12 @@
 
 namespace orv {
 
-namespace {
-
-// Why the file did not open: gone or no file since it was listed, a password
-// that no longer opens it, or contents the engine cannot read.
 std::string OpenFailureText(const std::string& path, int32_t lastError) {
   const std::string reason = UnreadableFileReason(path);
   if (!reason.empty()) return path + "\r\n\r\n" + "The file cannot be opened: " + reason + ".";
   if (lastError == pdx::kPdxErrorPassword) return path + "\r\n\r\n" + "Wrong password, please try it again!";
   return DamagedFileText(path);
 }
-
-}  // namespace
 
 TRenderingPageProcess::TRenderingPageProcess(QObject* uiContext, TRenderingHost& host, pdx::TPdxLibrary& engine,
                                              std::string fileName, std::string password)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "WindowWorker.h"
@@ -11,6 +12,11 @@ namespace orv {
 namespace pdx {
 class TPdxLibrary;
 }
+
+// Why the preview's file did not open: gone or no file since it was listed,
+// a password that no longer opens it (lastError), or contents the engine
+// cannot read.
+std::string OpenFailureText(const std::string& path, int32_t lastError);
 
 // What the rendering job asks of the window; every call on its thread.
 class TRenderingHost {

@@ -50,7 +50,7 @@ std::string FeedbackPrompt(bool proEdition) {
 std::string DonatePrompt() {
   return "Donate this free software!\r\n\r\n"
          "  If you like Free Orvandel you may like to\r\n"
-         "  donate the very small sum of $15.00 or \x80"
+         "  donate the very small sum of $15.00 or \u20ac"
          "15.00 on PayPal\r\n"
          "  to help us keep developing and updating. Thank you!\r\n\r\n"
          "  Please click on OK button to donate.";

@@ -29,7 +29,7 @@ std::string SocialLink(const std::string& website, TSocialSite site);
 std::string FeedbackAddress(const std::string& webHost);
 
 // The texts of the information boxes shown before the feedback and donate
-// links (8-bit, Windows-1252: the donate text holds the euro sign 0x80).
+// links (shown text, UTF-8: the donate text holds the euro sign).
 std::string FeedbackPrompt(bool proEdition);
 std::string DonatePrompt();
 

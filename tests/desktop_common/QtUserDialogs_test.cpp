@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "ForeignNames.h"
 #include "QtTestApp.h"
 #include "TestPaths.h"
 
@@ -72,8 +73,8 @@ TEST(QtUserDialogs, MessageBoxShowsTheTextAndMapsTheAnswer) {
       else
         box.button(c.pressed)->click();
     });
-    // Windows-1252 with CR LF: 0x80 is the euro sign.
-    EXPECT_EQ(dialogs.ShowMessage(&owner, c.kind, "Donate\r\n\x80" "15.00", c.buttons), c.answer);
+    // UTF-8 with CR LF.
+    EXPECT_EQ(dialogs.ShowMessage(&owner, c.kind, "Donate\r\n\u20ac15.00", c.buttons), c.answer);
     EXPECT_EQ(shownText, QString::fromUtf8("Donate\n\u20ac15.00"));
     EXPECT_EQ(shownOwner, &owner);
     EXPECT_EQ(shownIcon, c.icon);
@@ -114,6 +115,35 @@ TEST(QtUserDialogs, PasswordQueryMasksItsFieldAndAnswersInTheCodePage) {
 
   WhenShown<QInputDialog>([](QInputDialog& dialog) { dialog.reject(); });
   EXPECT_EQ(dialogs.AskPassword(nullptr, "Password needed", "Enter it:"), std::nullopt);
+}
+
+// A box or a query that names a file shows the name as the file system has
+// it, whatever its script.
+TEST(QtUserDialogs, BoxesAndQueriesShowFileNamesInAnyScript) {
+  orv::TQtUserDialogs dialogs;
+  for (const TForeignName& foreign : kForeignNames) {
+    const std::string text = std::string("Cannot create file \"/tmp/") + foreign.name + "/a.doc\".\r\nNo such file";
+    const QString expected = QString::fromUtf8(foreign.name);
+    QString shown;
+    WhenShown<QMessageBox>([&](QMessageBox& box) {
+      shown = box.text();
+      box.reject();
+    });
+    dialogs.ShowMessage(nullptr, TBoxKind::Error, text, TBoxButtons::Ok);
+    EXPECT_TRUE(shown.contains(expected)) << foreign.script << ": message " << shown.toStdString();
+    auto labelOfQuery = [&](const std::function<void()>& ask) {
+      WhenShown<QInputDialog>([&](QInputDialog& dialog) {
+        shown = dialog.labelText() + dialog.windowTitle();
+        dialog.reject();
+      });
+      ask();
+      return shown;
+    };
+    EXPECT_EQ(labelOfQuery([&] { dialogs.AskPassword(nullptr, foreign.name, text); }).count(expected), 2)
+        << foreign.script << ": password query " << shown.toStdString();
+    EXPECT_EQ(labelOfQuery([&] { dialogs.AskText(nullptr, foreign.name, text, {}); }).count(expected), 2)
+        << foreign.script << ": text query " << shown.toStdString();
+  }
 }
 
 TEST(QtUserDialogs, FileDialogsUseTheFilterAndTheDefaultExtension) {

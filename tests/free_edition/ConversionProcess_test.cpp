@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 
+#include "ForeignNames.h"
 #include "PdfFixture.h"
 #include "QtTestApp.h"
 #include "TestPaths.h"
@@ -94,6 +95,26 @@ TEST(ConversionProcess, FailuresEndTheRunWithTheirMessage) {
     EXPECT_TRUE(posted.pages.empty()) << c.why;
     EXPECT_FALSE(posted.offUiThread) << c.why;
     EXPECT_FALSE(process->Terminate()) << c.why << ": a failed run has nothing left to stop";
+  }
+}
+
+// The converter's message about a document it cannot write names it as the
+// file system has it, whatever its script: the window shows it as it comes.
+TEST(ConversionProcess, FailureNamingTheDocumentShowsItsNameInAnyScript) {
+  const fs::path scratch = ScratchDir();
+  WriteFile(scratch / "in.pdf", MakeSimplePdf(""));
+  for (const TForeignName& foreign : kForeignNames) {
+    // The folder is not there: as root a folder without write permission is written all the same.
+    const fs::path output = scratch / foreign.name / (std::string(foreign.file) + ".doc");
+    QObject window;
+    TPosted posted;
+    auto process = MakeProcess(window, Job(scratch / "in.pdf", output), posted);
+    process->Start();
+    ASSERT_TRUE(PumpEventsUntil([&] { return posted.outcome.has_value(); })) << foreign.script;
+    ASSERT_TRUE(posted.outcome->failed) << foreign.script;
+    const std::string& text = posted.outcome->errorText;
+    EXPECT_TRUE(text.starts_with("Cannot create file")) << foreign.script << ": " << text;
+    EXPECT_TRUE(ShowsName(text, output.string())) << foreign.script << ": " << text;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DesktopShell.h"
+#include "ProgramText.h"
 #include "UserDialogs.h"
 #include "WindowFixture.h"
 
@@ -126,12 +127,11 @@ TEST_F(FreeEditionLinksTest, FeedbackAndDonateOpenOnlyAfterOk) {
   }
 }
 
-TEST_F(FreeEditionLinksTest, DonateTextReachesTheDialogsAsCodePageBytes) {
+TEST_F(FreeEditionLinksTest, DonateTextShowsTheEuroSign) {
   links.Donate(owner);
   ASSERT_EQ(dialogs.boxes.size(), 1u);
-  EXPECT_NE(dialogs.boxes[0].text.find("$15.00 or \x80"
-                                       "15.00 on PayPal"),
-            std::string::npos);
+  EXPECT_TRUE(FromShownText(dialogs.boxes[0].text).contains(QString::fromUtf8("$15.00 or \u20ac15.00 on PayPal")))
+      << dialogs.boxes[0].text;
 }
 
 TEST_F(FreeEditionLinksTest, WebHostAndFeedbackFollowTheWebsite) {

@@ -13,7 +13,9 @@
 #include <QUrl>
 
 #include "FileDrop.h"
+#include "ForeignNames.h"
 #include "LocalHttpServer.h"
+#include "PdfFixture.h"
 #include "QtTestApp.h"
 #include "ScopedEnv.h"
 #include "TestPaths.h"
@@ -207,6 +209,26 @@ TEST_F(WindowTest, StartWithoutInputWarns) {
   EXPECT_EQ(dialogs.boxes[0].kind, TBoxKind::Warning);
   EXPECT_EQ(dialogs.boxes[0].text, "Please specify the input PDF file!");
   EXPECT_FALSE(window->ConversionUnderWay());
+}
+
+// The question before an existing document is replaced names it as the file
+// system has it, whatever its script.
+TEST_F(WindowTest, ReplaceQuestionNamesTheDocumentInAnyScript) {
+  WriteFile(scratch / "in.pdf", MakeSimplePdf(""));
+  for (const TForeignName& foreign : kForeignNames) {
+    const fs::path doc = scratch / foreign.name / (std::string(foreign.file) + ".doc");
+    fs::create_directories(doc.parent_path());
+    WriteFile(doc, "old");
+    dialogs.boxes.clear();
+    auto window = MakeWindow();
+    Find<QLineEdit>(*window, "sFilenameEditInput")->setText(QString::fromUtf8((scratch / "in.pdf").c_str()));
+    Find<QLineEdit>(*window, "sFilenameEditOutput")->setText(QString::fromUtf8(doc.c_str()));
+    Find<QAction>(*window, "StartConversion1")->trigger();  // answered No
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << foreign.script << ": " << testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(dialogs.boxes[0].kind, TBoxKind::Confirmation) << foreign.script;
+    EXPECT_TRUE(ShowsName(dialogs.boxes[0].text, doc.string())) << foreign.script << ": " << dialogs.boxes[0].text;
+    EXPECT_EQ(ReadFile(doc), "old") << foreign.script;
+  }
 }
 
 TEST_F(WindowTest, GetProVersionStartsAnInstalledProEditionOrOpensItsPage) {

@@ -56,6 +56,18 @@ int Children(const std::string& mark, const std::string& name) {
   return children;
 }
 
+// Up to 20 s for the count of Children(mark, name) to reach expected: a
+// child may not have started its program yet when the spawn returns, and an
+// ended one is reaped when its waiter gets the processor. The last count.
+int WaitForChildren(const std::string& mark, const std::string& name, int expected) {
+  int children = Children(mark, name);
+  for (int i = 0; i < 2000 && children != expected; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    children = Children(mark, name);
+  }
+  return children;
+}
+
 // The children cannot end before the test lets them, so a caller that waited
 // for one would never get past the spawning; once let go, they end and are
 // reaped without the caller's help.
@@ -67,14 +79,9 @@ TEST(SpawnDetachedTest, FinishedChildrenAreReapedWithoutWaitingForThem) {
   std::filesystem::copy_file("/bin/sh", shell);
   for (int i = 0; i < kChildren; ++i)
     SpawnDetached({shell.string(), "-c", "while [ ! -e \"$0\" ]; do sleep 0.02; done", go.string()});
-  EXPECT_EQ(Children(go.string(), "waitgo"), kChildren) << "the children still wait";
+  EXPECT_EQ(WaitForChildren(go.string(), "waitgo", kChildren), kChildren) << "the children still wait";
   orvtest::WriteFile(go, "");
-  int children = kChildren;
-  for (int i = 0; i < 2000 && children > 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    children = Children(go.string(), "waitgo");
-  }
-  EXPECT_EQ(children, 0) << "ended children are reaped";
+  EXPECT_EQ(WaitForChildren(go.string(), "waitgo", 0), 0) << "ended children are reaped";
 }
 
 // A viewer started for a document may outlive the program: it must hold

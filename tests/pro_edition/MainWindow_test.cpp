@@ -28,8 +28,14 @@
 #include "LocalHttpServer.h"
 #include "PdfFixture.h"
 #include "ConversionHostRecorder.h"
+#include "ConversionEngine.h"
+#include "ExistingDocuments.h"
 #include "FileDrop.h"
+#include "ForeignNames.h"
+#include "PdxFacade.h"
 #include "PreviewView.h"
+#include "ReadingPDFsProcess.h"
+#include "RenderingPageProcess.h"
 #include "ProWindowFixture.h"
 #include "QtTestApp.h"
 #include "Subprocess.h"
@@ -814,6 +820,90 @@ TEST_F(MainWindow, StopNoticeStillUpWhenTheBatchEndsIsClosed) {
   EXPECT_FALSE(window->Converting());
   EXPECT_EQ(Status(*window, 0), orv::ItemStatus::Successful);
   EXPECT_EQ(Status(*window, 1), orv::ItemStatus::Waiting) << "the stopped batch never reached it";
+}
+
+// Every text the window shows that names a file, itself or in the engine's
+// line, shows the name as the file system has it, whatever its script.
+TEST(ProEditionTexts, TextsNamingAFileShowTheNameInAnyScript) {
+  using TBuild = std::function<std::string(const fs::path& pdf, const fs::path& doc)>;
+  struct Row {
+    const char* text;
+    TBuild build;
+  };
+  auto engineLine = [](const fs::path& doc) {
+    return "Cannot create file \"" + doc.string() + "\". Permission denied";
+  };
+  auto replaceQuestion = [](bool inOutputFolder) {
+    return [inOutputFolder](const fs::path&, const fs::path& doc) {
+      orv::TConversionOptions options;
+      if (inOutputFolder) options.outputFolder = doc.parent_path().string();
+      return orv::ReplaceQuestion({doc.string()}, options);
+    };
+  };
+  const Row rows[] = {
+      {"replace question, output folder", replaceQuestion(true)},
+      {"replace question, beside the PDF", replaceQuestion(false)},
+      {"damaged file", [](const fs::path& pdf, const fs::path&) { return orv::DamagedFileText(pdf); }},
+      {"password query", [](const fs::path& pdf, const fs::path&) { return orv::PasswordPrompt(pdf); }},
+      {"page range query", [](const fs::path& pdf, const fs::path&) { return orv::PageRangePrompt(pdf); }},
+      {"preview of a damaged file",
+       [](const fs::path& pdf, const fs::path&) { return orv::OpenFailureText(pdf, orv::pdx::kPdxErrorUnreadable); }},
+      {"preview of a file gone",
+       [](const fs::path& pdf, const fs::path&) { return orv::OpenFailureText(pdf.string() + ".gone", 0); }},
+      {"preview with a password that no longer opens it",
+       [](const fs::path& pdf, const fs::path&) { return orv::OpenFailureText(pdf, orv::pdx::kPdxErrorPassword); }},
+      {"engine's line",
+       [&](const fs::path&, const fs::path& doc) {
+         return orv::EngineFailureText({orv::TProgramEnd::Exited, 1, engineLine(doc)}, "/opt/QuenzorEngine.bin");
+       }},
+      {"engine not started",
+       [](const fs::path& pdf, const fs::path& doc) {
+         return orv::EngineFailureText({}, (doc.parent_path() / pdf.stem()).string());
+       }},
+      {"document missing", [](const fs::path&, const fs::path& doc) { return orv::MissingDocumentText(doc); }},
+      {"document written earlier",
+       [](const fs::path& pdf, const fs::path& doc) { return orv::AlreadyWrittenText(doc, pdf); }},
+      {"row failed, batch stopped",
+       [&](const fs::path& pdf, const fs::path& doc) { return orv::FailedRowText(pdf, engineLine(doc)); }},
+  };
+  const fs::path scratch = orvtest::ScratchDir();
+  for (const orvtest::TForeignName& foreign : orvtest::kForeignNames) {
+    const fs::path folder = scratch / foreign.name;
+    fs::create_directories(folder);
+    const fs::path pdf = folder / (std::string(foreign.file) + ".pdf");
+    orvtest::WriteFile(pdf, "%PDF-1.4 damaged");
+    const fs::path doc = folder / (std::string(foreign.file) + ".doc");
+    for (const Row& row : rows) {
+      const std::string text = row.build(pdf, doc);
+      EXPECT_TRUE(orvtest::ShowsName(text, foreign.name) && orvtest::ShowsName(text, foreign.file))
+          << foreign.script << ", " << row.text << ": " << text;
+    }
+  }
+}
+
+// The engine's line naming a file shows the name as the file system has it,
+// in the row's tooltip and in the box that ends the batch at the row.
+TEST_F(MainWindow, EnginesLineShowsFileNamesInAnyScript) {
+  orvtest::WriteFakeEngine(scratch, "echo \"Cannot create file \\\"${3#-o }\\\". Permission denied\"\n");
+  for (const orvtest::TForeignName& foreign : orvtest::kForeignNames) {
+    const fs::path folder = scratch / foreign.name;
+    fs::create_directories(folder);
+    const fs::path pdf = folder / (std::string(foreign.file) + ".pdf");
+    orvtest::WriteFile(pdf, orvtest::TwoPagePdf());
+    dialogs.boxes.clear();
+    auto window = MakeWindow();
+    AddFiles(*window, {pdf});
+    Find<QCheckBox>(*window, "sCheckBoxStopOnError")->setChecked(true);
+    window->sBitBtnStartClick();
+    ASSERT_TRUE(orvtest::PumpEventsUntil([&] { return !window->Converting(); })) << foreign.script;
+    const QString tooltip = List(*window).item(0, 0)->toolTip();
+    for (const char* part : {foreign.name, foreign.file})
+      EXPECT_TRUE(tooltip.contains(QString::fromUtf8(part))) << foreign.script << ": " << tooltip.toStdString();
+    ASSERT_EQ(dialogs.boxes.size(), 1u) << foreign.script;
+    const std::string& box = dialogs.boxes[0].text;
+    EXPECT_TRUE(orvtest::ShowsName(box, foreign.name) && orvtest::ShowsName(box, foreign.file))
+        << foreign.script << ": " << box;
+  }
 }
 
 // A failed row says why in its tooltip, also when no box showed it.

@@ -50,7 +50,7 @@ TEST(WebLinks, PromptTexts) {
   EXPECT_EQ(FeedbackPrompt(true), FeedbackPrompt(false) + "\r\n");
   EXPECT_TRUE(FeedbackPrompt(false).starts_with("Feedback\r\n\r\n"));
   std::string donate = DonatePrompt();
-  const std::string euroLine = "$15.00 or \x80" "15.00 on PayPal\r\n";  // the euro sign is byte 0x80
+  const std::string euroLine = "$15.00 or \xE2\x82\xAC" "15.00 on PayPal\r\n";  // the euro sign in UTF-8
   EXPECT_NE(donate.find(euroLine), std::string::npos);
   EXPECT_NE(donate.find("If you like Free Orvandel you may like to"), std::string::npos);
   EXPECT_TRUE(donate.ends_with("\r\n\r\n  Please click on OK button to donate."));
