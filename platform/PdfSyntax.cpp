@@ -233,11 +233,17 @@ bool UpdateOutrunsTheStartXRef(std::string_view tail) {
 size_t ObjectEndAfterData(std::string_view text, size_t at) {
   if (at > text.size()) return npos;
   const std::string_view probe = text.substr(at, limits::kObjectEndProbe);
-  // The first "obj" after the data is the end's: a wrong /Length inside
-  // data that hold objects of their own lands on none.
+  // The first "obj" after the data is the end's, and only a keyword stands
+  // before it: a wrong /Length inside data that hold objects of their own
+  // lands on none, or inside one of them, before its dictionary's end.
   const size_t end = FindObjectEnd(probe, 0);
   const bool first = end != npos && probe.find(kObj) + kObj.size() == end;
-  return first && probe.substr(0, end).find(kEndStream) == npos ? at + end : npos;
+  if (!first) return npos;
+  const std::string_view before = probe.substr(0, end - kEndObj.size());
+  const bool keyword = std::all_of(before.begin(), before.end(), [](char c) {
+    return IsPDFWhiteSpace(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+  return keyword && before.find(kEndStream) == npos ? at + end : npos;
 }
 
 size_t StreamDataStart(std::string_view text, size_t keyword) {

@@ -48,8 +48,9 @@ bool UpdateOutrunsTheStartXRef(std::string_view tail);
 size_t FindObjectEnd(std::string_view text, size_t from);
 // Where an object whose stream data end at at ends though its "endstream"
 // keyword is misspelt or missing: past an "endobj" that an object header
-// follows within limits::kObjectEndProbe bytes, with neither "endstream"
-// nor another "obj" before it; npos when there is none.
+// follows within limits::kObjectEndProbe bytes, with nothing but white
+// space and a keyword's letters before it (neither "endstream" nor another
+// "obj"); npos when there is none.
 size_t ObjectEndAfterData(std::string_view text, size_t at);
 
 // Each "obj" of a file's text outside stream data, in file order: what a

@@ -149,18 +149,23 @@ std::unique_ptr<TBitmap> TovPicturePlacement::Skewed(const TBitmap& source, uint
   const TovRect box = Box(1);
   const double boxWidth = box.Right - box.Left, boxHeight = box.Bottom - box.Top;
   if (!std::isfinite(det) || det == 0 || !std::isfinite(boxWidth) || !std::isfinite(boxHeight)) return nullptr;
-  // As fine as the picture's pixels lie along its coarser edge, so that a
-  // turned photo keeps its resolution, or as its own pixels spread over its
-  // box, where that is finer (a picture squeezed along one edge); never
-  // finer than its own density (its pixels over the area they cover), and
-  // no coarser than the device's, so that a small picture turned large
+  // As fine as the picture's rows or columns lie, the coarser of the two,
+  // so that a turned photo keeps its resolution and a sheared one its rows
+  // (they lie closer than its slanted edge is long), though never finer
+  // than its pixels lie along its finer edge; or as its own pixels spread
+  // over its box, where that is finer (a picture squeezed along one edge);
+  // never finer than its own density (its pixels over the area they cover),
+  // and no coarser than the device's, so that a small picture turned large
   // keeps its edges. A sliver's thin edge packs its pixels finer than any
   // page shows them: filling its box at that density would take billions.
   const double own = double(source.Width()) * source.Height();
-  const double coarserEdge = std::min(source.Width() / std::hypot(across_.X, across_.Y),
-                                      source.Height() / std::hypot(down_.X, down_.Y));
+  const double acrossLength = std::hypot(across_.X, across_.Y), downLength = std::hypot(down_.X, down_.Y);
+  const double rows = source.Height() * acrossLength / std::abs(det);
+  const double columns = source.Width() * downLength / std::abs(det);
+  const double finerEdge = std::max(source.Width() / acrossLength, source.Height() / downLength);
+  const double coarserLines = std::min({rows, columns, finerEdge});
   const double overBox = std::sqrt(own / (boxWidth * boxHeight));
-  const double scale = std::max(1.0, std::min(std::sqrt(own / std::abs(det)), std::max(coarserEdge, overBox)));
+  const double scale = std::max(1.0, std::min(std::sqrt(own / std::abs(det)), std::max(coarserLines, overBox)));
   const auto pixels = [&](double side) { return std::max(1.0, std::ceil(side * scale - kRounding)); };
   double width = pixels(boxWidth), height = pixels(boxHeight);
   const double most = double(pixelsLeft);

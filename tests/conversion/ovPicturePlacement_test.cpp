@@ -149,15 +149,25 @@ TEST(PicturePlacement, ASkewedPictureIsDrawnTurnedInsideItsBoxWithinThePixelsLef
   uint64_t none = 0;
   auto upright = Shown(turned, std::make_unique<TBitmap>(red), none);
   EXPECT_EQ(upright->Width(), 4) << "with no pixels left it is drawn as it is";
-  // A photo of 120 x 90 pixels turned 30 degrees at half its size, 60 x 45
-  // device pixels: its box of 74.5 x 69 is filled at the photo's own two
-  // pixels a device pixel, not squeezed to the count of its own pixels.
-  uint64_t ample = uint64_t{1} << 27;
+  // A photo of 120 x 90 pixels at half its size, 60 x 45 device pixels,
+  // fills its box at its own two pixels a device pixel, not squeezed to the
+  // count of its own pixels.
   const double c30 = std::cos(std::acos(-1.0) / 6), s30 = 0.5;
-  auto photo = Shown(TovPDMatrix{60 * c30, 60 * s30, -45 * s30, 45 * c30, 500, 300},
-                     std::make_unique<TBitmap>(120, 90, TPixelFormat::pf24bit), ample);
-  EXPECT_EQ(photo->Width(), 149);
-  EXPECT_EQ(photo->Height(), 138);
+  const struct {
+    TovPDMatrix ctm;
+    int width, height;
+    const char* what;
+  } photos[] = {
+      {{60 * c30, 60 * s30, -45 * s30, 45 * c30, 500, 300}, 149, 138, "turned 30 degrees: a box of 74.5 x 69"},
+      {{60, 0, 45, 45, 500, 300}, 210, 90, "sheared 45 degrees: its 90 rows lie 45 high, its slanted edge is longer"},
+      {{60, 0, -45, 45, 500, 300}, 210, 90, "sheared the other way"},
+  };
+  for (const auto& c : photos) {
+    uint64_t ample = uint64_t{1} << 27;
+    auto photo = Shown(c.ctm, std::make_unique<TBitmap>(120, 90, TPixelFormat::pf24bit), ample);
+    EXPECT_EQ(photo->Width(), c.width) << c.what;
+    EXPECT_EQ(photo->Height(), c.height) << c.what;
+  }
   // One pixel under a matrix all but flat: its parallelogram is a sliver of
   // an 800 x 800 box, and it takes no more pixels than that box at the
   // device's resolution, however many the page has left.

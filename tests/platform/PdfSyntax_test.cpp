@@ -129,6 +129,14 @@ TEST(PdfSyntax, ObjectKeywordsPassOverStreamDataToTheirEndAndNoFurther) {
        "an embedded file's wrong /Length: its data run to endstream, past what reads like objects"},
       {StreamObj(5, "notes", "endstrem\nendobj\n", "5 /Type /EmbeddedFile") + PlainObj(6) + StreamObj(7, "ab"),
        "5 6 7", "an embedded file whose endstream is misspelt ends where its /Length lands on the object's end"},
+      {StreamObj(5, "notes", "end stream\nendobj\n", "5 /Type /EmbeddedFile") + PlainObj(6), "5 6",
+       "so does one whose keyword is split in two"},
+      {StreamObj(5, "%!PS " + PlainObj(1, "<< /Pages 2 0 R >>") + PlainObj(2), attachedTail,
+                 "12 /Type /EmbeddedFile") +
+           PlainObj(6),
+       "5 6", "an embedded file's short /Length landing inside an object of its data, before that one's endobj"},
+      {StreamObj(5, inner, attachedTail, std::to_string(inner.find("1 0 obj") + 7)) + PlainObj(6) + StreamObj(7, "ab"),
+       "5 6 7", "an attached PDF's short /Length landing inside its catalog: the data run to its end marker"},
   };
   for (const auto& c : cases) EXPECT_EQ(WalkedHeaders(c.text), c.headers) << c.why;
 }

@@ -914,6 +914,16 @@ std::string FontDataHoldingAPage(const TObjects& page) {
                         {6, "<< /Length 0 >>\nstream\n\nendstream"}});
 }
 
+// The page, its catalog naming that PDF as an attachment whose /Length
+// stops inside the attached catalog, a line before its endobj; startxref
+// is lost.
+std::string AttachedPdfShortInsideItsCatalog(const TObjects& page) {
+  const std::string attached = AttachedPdfText(page);
+  const std::string shortLength = std::to_string(attached.find("1 0 obj") + 7);
+  return Replaced(PageWithAttachment(page, attached), "/Length " + std::to_string(attached.size()) + " >>",
+                  "/Length " + shortLength + " >>");
+}
+
 // The page, its catalog naming an embedded file after it whose /Length
 // stops short and whose notes hold "endobj" and then a page 3 of their own
 // drawing nothing; a second stream follows; startxref is lost.
@@ -1132,6 +1142,10 @@ std::vector<DamagedStructure> DamagedStructures(std::string_view mediaBox, std::
       {"embedded-notes-holding-a-page", EmbeddedNotesHoldingAPage(page),
        "the catalog names an embedded file after the page, its /Length short, whose notes hold endobj and then a "
        "page of the same number drawing nothing; startxref is lost",
+       PeerReaders::MutoolWherePopplerDiffers},
+      {"attached-pdf-short-inside-its-catalog", AttachedPdfShortInsideItsCatalog(page),
+       "the catalog names an uncompressed PDF attached after the page, its /Length stopping inside the attached "
+       "catalog's object; startxref is lost",
        PeerReaders::MutoolWherePopplerDiffers},
       {"font-data-holding-a-page", FontDataHoldingAPage(page),
        "a font program after the page, its /Length1 after its /Length, holds endstream and a page of the same "
