@@ -123,6 +123,8 @@ void TPDFPicasso::BeginPath() { device_->BeginPath(); }
 void TPDFPicasso::MoveTo(double x, double y) {
   device_->MoveTo(x, y);
   SetCurrentPoint(x, y);
+  subpathX_ = x;
+  subpathY_ = y;
 }
 
 void TPDFPicasso::LineTo(double x, double y) {
@@ -140,7 +142,10 @@ void TPDFPicasso::QuadCurveTo(double x1, double y1, double x2, double y2) {
   SetCurrentPoint(x2, y2);
 }
 
-void TPDFPicasso::ClosePath() { device_->ClosePath(); }
+void TPDFPicasso::ClosePath() {
+  device_->ClosePath();
+  SetCurrentPoint(subpathX_, subpathY_);
+}
 void TPDFPicasso::Stroke() { device_->Paint(TPicassoPaint::Stroke); }
 void TPDFPicasso::Fill() { device_->Paint(TPicassoPaint::Fill); }
 void TPDFPicasso::FillAndStroke() { device_->Paint(TPicassoPaint::FillAndStroke); }

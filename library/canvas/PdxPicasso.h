@@ -128,6 +128,8 @@ class TPDFPicasso : public TPDFGenericCanvas {
   void SetCurrentPoint(double x, double y);
 
   TPicassoState state_;
+  // Where the open subpath began: a closed one leaves the current point there.
+  double subpathX_ = 0, subpathY_ = 0;
   TGDIPlusSettings settings_;
   // Where a GDI+ device will draw, set before UseGDIPlus.
   TGpDrawTarget gdiPlusTarget_;

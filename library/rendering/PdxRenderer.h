@@ -110,6 +110,7 @@ struct TPDFColorPaint {
 // array, which the saves share until d replaces it.
 struct TPDFGraphicsState {
   TPdxPoint CurrentPoint{110, 700};  // output space
+  TPdxPoint SubpathStart{110, 700};  // where h leaves the current point
   TPDFPackedColor FillColor = 0;
   std::string FillColorText;
   double FillCMYK[4] = {0, 0, 0, 0};

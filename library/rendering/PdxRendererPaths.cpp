@@ -93,7 +93,7 @@ void TPDFRenderer::MoveTo() {
   run_->PathArea.StartSubpath();
   run_->PathArea.Add(p.X, p.Y);
   run_->PenReach.MoveTo(p.X, p.Y);
-  run_->State.CurrentPoint = p;
+  run_->State.CurrentPoint = run_->State.SubpathStart = p;
 }
 
 void TPDFRenderer::LineTo() {
@@ -124,6 +124,7 @@ void TPDFRenderer::ClosePath() {
   if (run_->PathCopy) run_->PathCopy->ClosePath();
   run_->PathArea.CloseSubpath();
   run_->PenReach.Close(matrix_);
+  run_->State.CurrentPoint = run_->State.SubpathStart;
 }
 
 void TPDFRenderer::Rectangle() {
@@ -136,6 +137,7 @@ void TPDFRenderer::Rectangle() {
 void TPDFRenderer::AddQuad(TPdxPoint a, TPdxPoint b, TPdxPoint c, TPdxPoint d) {
   TPDFGenericCanvas& target = PathTarget();
   const TPdxPoint start = TransformPoint(a);
+  run_->State.SubpathStart = start;
   target.MoveTo(start.X, start.Y);
   if (run_->PathCopy) run_->PathCopy->MoveTo(start.X, start.Y);
   run_->PathArea.StartSubpath();

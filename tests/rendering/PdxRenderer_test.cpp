@@ -280,6 +280,8 @@ TEST(PdxRenderer, OperatorsPaintWhatTheStateSays) {
       {"<< >>", "0 g 10 100.5 m 290 100.5 l h 290 60.5 l 10 60.5 l f", 150, 100, kRuleInk,
        "... and one closed by h, after which the path draws on without an m"},
       {"<< >>", "0 g 10 100.5 280 0 re 290 60.5 l 10 60.5 l f", 150, 100, kRuleInk, "... or drawn by re"},
+      {"<< >>", "0 0 1 rg 20 20 m 280 20 l 280 30 l h 100 60 l 200 180 l 20 180 l f", 40, 100, kBlue,
+       "after h a path draws on from where its subpath began"},
       {"<< >>", "0 0 1 rg 10 10 100 100 re 30 30 40 40 re f*", 50, 50, kWhite, "even-odd leaves the hole"},
       {"<< >>", "0 0 1 rg 10 10 100 100 re 30 30 40 40 re f", 50, 50, kBlue, "nonzero fills the hole"},
       {"<< >>", "q 0 0 50 50 re W n 1 0 0 rg 0 0 300 200 re f Q 0 0 1 rg 100 100 10 10 re f", 150, 100, kWhite,
